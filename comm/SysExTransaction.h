@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+/**
+    One request to the unit: the request message, the replies the communication engine
+    matched to it, how many replies complete it, a time-out and a status.
+
+    The requester creates the transaction, fills the public fields (request, timeoutMs,
+    expectedCount, cancellable, userTag), queues it on the engine and then polls getStatus()
+    from its own thread until the status is final. While getStatus() reads 0 the engine may
+    touch the transaction and it must not be deleted; once it reads non-zero the engine has
+    let go and the requester may delete it at once. Completion is never signalled by a callback.
+
+    Each group of fields has its own lock because the engine thread writes the record while
+    the requester's thread reads it. Not copyable.
+*/
+class SysExTransaction
+{
+public:
+    enum Status : uint32_t
+    {
+        pending = 0,
+        complete = 1,
+        timedOut = 2,   // also: never sent because the output was closed
+        cancelled = 3
+    };
+
+    explicit SysExTransaction (uint32_t timeoutMilliseconds);
+    ~SysExTransaction();
+
+    //==============================================================================
+    // Written by the requester before queueing.
+
+    /** The message to send: a complete frame, copied in before queueing. */
+    juce::MidiMessage request;
+
+    /** Time-out in milliseconds, measured from sending and from each partial reply. */
+    uint32_t timeoutMs;
+
+    /** Free for the requester; the engine never reads it. */
+    uint32_t userTag = 0;
+
+    /** Replies that complete the transaction (0: none expected). The engine may change it. */
+    void setExpectedCount (uint32_t count);
+    uint32_t getExpectedCount() const;
+
+    /** Whether a cancellation request is honoured (default true). */
+    void setCancellable (bool shouldBeCancellable);
+
+    //==============================================================================
+    // Read by the requester.
+
+    /** 0 for as long as the engine holds the transaction, then the final status. */
+    uint32_t getStatus() const;
+
+    /** Copies reply index into out; false (out untouched) when there is no such reply. */
+    bool getResponse (juce::MidiMessage& out, unsigned int index) const;
+
+    /** The number of replies matched so far. */
+    int getNumResponses() const;
+
+    /** Appends the raw bytes of every reply, in order, to out. */
+    void getAllResponseBytes (juce::MemoryBlock& out) const;
+
+    /** Asks the engine to drop the transaction while it is still queued (only when cancellable). */
+    void requestCancel();
+
+    //==============================================================================
+    // The engine's side: called on the engine thread (or by whoever owns the queue).
+
+    /** Stores a matched reply; completes the transaction when the expected count is reached. */
+    void addResponse (const juce::MidiMessage& message);
+
+    /** Whether a cancellation was requested. */
+    bool isCancelRequested() const;
+
+    /** The raw status, whatever the engine's hold. */
+    uint32_t getRawStatus() const;
+    void setStatus (uint32_t newStatus);
+
+    /** Whether the engine holds the transaction (queued or in flight). */
+    bool isInEngine() const;
+    void setInEngine (bool held);
+
+    /** The millisecond counter at the last activity (sending or a partial reply). */
+    uint32_t getLastActivityMs() const;
+    void setLastActivityMs (uint32_t milliseconds);
+
+    /** Whether more than timeoutMs have passed since the last activity, at the given counter value. */
+    bool hasTimedOut (uint32_t nowMs) const;
+
+    /** Milliseconds from then to now on the wrapping 32-bit millisecond counter. */
+    static uint32_t elapsedMs (uint32_t then, uint32_t now) noexcept { return now - then; }
+
+private:
+    std::vector<juce::MidiMessage> responses;
+    juce::CriticalSection responseLock;
+
+    uint32_t lastActivityMs = 0;
+    juce::CriticalSection timeLock;
+
+    uint32_t status = pending;
+    juce::CriticalSection statusLock;
+
+    bool inEngine = false;
+    juce::CriticalSection inEngineLock;
+
+    uint32_t expectedCount = 1;
+    juce::CriticalSection expectedLock;
+
+    bool cancellable = true;
+    bool cancelRequested = false;
+    juce::CriticalSection cancelLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SysExTransaction)
+};

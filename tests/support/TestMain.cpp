@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include "app/UserFolders.h"
+
+// Every test runner starts JUCE (message manager on this thread) and keeps the whole run
+// away from the real user's folders.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    const auto runRoot = juce::File::createTempFile ("ostra-tests");
+    runRoot.createDirectory();
+    UserFolders::setRootOverride (runRoot);
+
+    const int result = RUN_ALL_TESTS();
+
+    UserFolders::setRootOverride ({});
+    runRoot.deleteRecursively();
+    return result;
+}
