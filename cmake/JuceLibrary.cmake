@@ -42,3 +42,5 @@ target_include_directories (ostra_juce SYSTEM INTERFACE
 target_compile_definitions (ostra_juce INTERFACE
     $<TARGET_PROPERTY:ostra_juce,COMPILE_DEFINITIONS>)
 set_target_properties (ostra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# JUCE's own module code is not ours to keep warning-free.
+target_compile_options (ostra_juce PRIVATE -w)
