@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+/**
+    An open MIDI input of the port layer. Messages reach the callback given at opening, whole,
+    on a thread that is not the message thread, between start() and stop().
+    Destroying the object stops it first; after the destructor returns the callback is never called again.
+*/
+class MidiPortInput
+{
+public:
+    virtual ~MidiPortInput() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+/** An open MIDI output of the port layer: sends a message at once, on the calling thread. */
+class MidiPortOutput
+{
+public:
+    virtual ~MidiPortOutput() = default;
+    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+};
+
+/**
+    One source of MIDI ports, with the shape of JUCE's MidiInput/MidiOutput calls: list the ports
+    with name and identifier, open an input with a callback, open an output. Opening returns
+    nullptr when the port is gone or refuses. Implementations are thread-safe.
+*/
+class MidiPortBackend
+{
+public:
+    virtual ~MidiPortBackend() = default;
+
+    virtual juce::Array<juce::MidiDeviceInfo> getAvailableInputs() = 0;
+    virtual juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() = 0;
+
+    /** The callback's source argument is nullptr for ports that are not JUCE's own. */
+    virtual std::unique_ptr<MidiPortInput> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) = 0;
+    virtual std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier) = 0;
+};
+
+/**
+    The ports the program sees: the system's ports (JUCE: ALSA on Linux, CoreMIDI on macOS)
+    first, then the virtual ports that a simulated unit publishes (in this process, or in another
+    process over a local socket). This is what the MIDI port pair lists and opens.
+
+    Tests may replace the backends. Any thread may call these functions.
+*/
+namespace MidiPortLayer
+{
+    /** All inputs: the system's, then the virtual ones. */
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs();
+
+    /** All outputs: the system's, then the virtual ones. */
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs();
+
+    /** Opens the input with this identifier; nullptr when there is none or it refuses. */
+    std::unique_ptr<MidiPortInput> openInput (const juce::String& identifier, juce::MidiInputCallback& callback);
+
+    /** Opens the output with this identifier; nullptr when there is none or it refuses. */
+    std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier);
+
+    /** Whether the system's own ports are listed (tests turn them off so a host's real ports never appear). */
+    void setSystemPortsEnabled (bool enabled);
+}
