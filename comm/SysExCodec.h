@@ -102,16 +102,29 @@ namespace SysExCodec
     /** True for a function-0x64 acknowledgement of at least 8 bytes; fills out. */
     bool parseAck (const juce::MidiMessage& message, AckRecord& out);
 
-    /** Starts a splitter on a copy of the data; model 255 any F0, 254 any model. False when data is null. */
+    /**
+        Starts a splitter on a copy of the data; model 255 any F0, 254 any model. Counts into
+        messageCount the messages nextStreamMessage will yield. False when data is null.
+    */
     bool initStreamSplitter (SysExStreamSplitter& splitter, const void* data, size_t size, uint8_t model);
 
-    /** Appends the next message (with any stray bytes after it) to out; false at the end. */
+    /**
+        Appends the next message to out (out is not cleared first) and returns true, or returns
+        false at the end of the stream. A message runs from its header to its F7; bytes between
+        messages belong to none of them and are skipped, so each counted header yields exactly one
+        message. A message without an F7 runs up to the next header or the end of the data.
+        A header with nothing after it, or with another header straight after it, is no message.
+    */
     bool nextStreamMessage (SysExStreamSplitter& splitter, juce::MemoryBlock& out);
 
-    /** Cuts the data at every header F0 00 01 74 model [function] (function 255: any) and appends the pieces. */
+    /**
+        Cuts the data at every header F0 00 01 74 model [function] (function 255: any) and appends
+        the pieces: each runs from its header to the next one; bytes before the first header form a
+        first piece of their own. Appends nothing for null or empty data.
+    */
     void splitMessages (const void* data, size_t size, uint8_t function, uint8_t model,
                         juce::OwnedArray<juce::MemoryBlock>& pieces);
 
-    /** The index of the first occurrence of pattern in buffer, or -1. */
+    /** The index of the first occurrence of pattern in buffer, or -1 (also for null or empty arguments). */
     int findBytes (const uint8_t* buffer, int bufferLength, const uint8_t* pattern, int patternLength);
 }
