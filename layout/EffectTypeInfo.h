@@ -19,7 +19,7 @@ struct EffectTypeRecord
     int32_t mixParamId;
     int32_t globalMixParamId;
     int32_t reserved;
-    const char* name;          // single-byte text
+    const char* name;          // UTF-8 text
 };
 
 /**
