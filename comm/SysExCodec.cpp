@@ -125,7 +125,12 @@ void SysExCodec::buildFrame (juce::MidiMessage& out, int function, const uint8_t
     frame[static_cast<size_t> (6 + length)] = checksum (frame.data(), 6 + length);
     frame[static_cast<size_t> (7 + length)] = sysExEnd;
 
-    out = juce::MidiMessage (frame.data(), static_cast<int> (frame.size()), 0.0);
+    assignMessage (out, juce::MidiMessage (frame.data(), static_cast<int> (frame.size()), 0.0));
+}
+
+void SysExCodec::assignMessage (juce::MidiMessage& target, const juce::MidiMessage& source)
+{
+    target = source;
 }
 
 uint8_t SysExCodec::checksum (const uint8_t* bytes, int count) noexcept

@@ -68,6 +68,13 @@ namespace SysExCodec
     /** The manufacturer id that follows F0 in every frame. */
     constexpr uint8_t manufacturerId[3] = { 0x00, 0x01, 0x74 };
 
+    /**
+        Replaces target with a copy of source. JUCE 7.0.5's move assignment of juce::MidiMessage
+        does not free the storage of a long message it replaces, so code that may replace a long
+        message copies instead of moving.
+    */
+    void assignMessage (juce::MidiMessage& target, const juce::MidiMessage& source);
+
     /** Builds the frame around length payload bytes (each already 0..0x7F) and replaces out with it. */
     void buildFrame (juce::MidiMessage& out, int function, const uint8_t* payload, int length, uint8_t model);
 
