@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The one way the program asks the user something or tells the user something.
+
+    Every alert box goes through getInstance(), so that tests can put a recording
+    implementation in place and see exactly what would have been shown. The default
+    implementation shows the framework's modal alert windows (modal loops are permitted in
+    this program, so the call returns once the user has dismissed the box).
+
+    Message thread only.
+*/
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    /**
+        Shows a message box with one button (the framework's default button text) and returns
+        once it has been dismissed. Message thread.
+    */
+    virtual void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+
+    //==============================================================================
+    /** The service in force: the replacement set for testing, else the framework's. Message thread. */
+    static DialogService& getInstance();
+
+    /**
+        Puts a replacement in force (not owned; it must outlive its use), or restores the
+        framework's implementation when given nullptr. Message thread.
+    */
+    static void setImplementationForTesting (DialogService* replacement);
+
+    /** Puts a replacement in force for the lifetime of this object, then restores the previous one. */
+    class ScopedReplacement
+    {
+    public:
+        explicit ScopedReplacement (DialogService& replacement);
+        ~ScopedReplacement();
+
+    private:
+        DialogService* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedReplacement)
+    };
+};
+
+/** The framework's alert windows. Message thread. */
+class JuceDialogService final : public DialogService
+{
+public:
+    JuceDialogService() = default;
+
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (JuceDialogService)
+};
