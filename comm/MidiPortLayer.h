@@ -66,4 +66,10 @@ namespace MidiPortLayer
 
     /** Whether the system's own ports are listed (tests turn them off so a host's real ports never appear). */
     void setSystemPortsEnabled (bool enabled);
-}
+
+    /**
+        Replaces the system's backend (tests put a fake one in its place to see the list order);
+        nullptr brings back JUCE's own. Calls already running finish on the old backend.
+    */
+    void setSystemBackend (std::unique_ptr<MidiPortBackend> backend);
+} // namespace MidiPortLayer

@@ -58,6 +58,11 @@ namespace VirtualMidiPorts
     */
     std::unique_ptr<VirtualPortPair> publishToOtherProcesses (const juce::String& inputName, const juce::String& outputName);
 
-    /** The folder where pairs published to other processes place their sockets. */
+    /**
+        The folder where pairs published to other processes place their sockets:
+        "<root>/runtime/ostra-midi" while UserFolders has a root override, else
+        "$XDG_RUNTIME_DIR/ostra-midi", else "/tmp/ostra-midi-<uid>". Publishing creates it
+        with mode 0700; a folder that is not private to the user is not used.
+    */
     juce::File getSocketFolder();
-}
+} // namespace VirtualMidiPorts

@@ -1,0 +1,546 @@
+#include "comm/MidiProcessing.h"
+
+#include "comm/MidiPortLayer.h"
+#include "comm/ReplyMatcher.h"
+#include "comm/SysExTransaction.h"
+
+namespace
+{
+    constexpr uint32_t portCheckIntervalMs = 1001;
+    constexpr uint32_t listRefreshIntervalMs = 2001;
+    constexpr int timerIntervalMs = 100;
+    constexpr int passWaitMs = 1;
+
+    // A stop waits this long before it says so; it then goes on waiting, since killing the
+    // thread could leave a lock held or a transaction half-released.
+    constexpr int stopWarningMs = 5000;
+
+    juce::CriticalSection& getInstanceLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
+    MidiProcessing* instance = nullptr;
+    bool instanceBeingCreated = false;
+    bool instanceDeleted = false;
+
+    MidiDeviceList toDeviceList (const juce::Array<juce::MidiDeviceInfo>& devices)
+    {
+        MidiDeviceList list;
+        list.ensureStorageAllocated (devices.size());
+
+        for (const auto& device : devices)
+            list.add ({ device.name, device.name, device.identifier, 0 });
+
+        return list;
+    }
+
+    void release (SysExTransaction& transaction, uint32_t status)
+    {
+        transaction.setStatus (status);
+        transaction.setInEngine (false);
+    }
+}
+
+//==============================================================================
+MidiProcessing* MidiProcessing::getInstance()
+{
+    const juce::ScopedLock sl (getInstanceLock());
+
+    if (instance != nullptr || instanceBeingCreated || instanceDeleted)
+        return instance;
+
+    instanceBeingCreated = true;
+    instance = new MidiProcessing();
+    instanceBeingCreated = false;
+    return instance;
+}
+
+void MidiProcessing::deleteInstance()
+{
+    MidiProcessing* toDelete = nullptr;
+
+    {
+        const juce::ScopedLock sl (getInstanceLock());
+        toDelete = instance;
+        instance = nullptr;
+        instanceDeleted = true;
+    }
+
+    delete toDelete;
+}
+
+MidiProcessing::MidiProcessing()
+    : juce::Thread ("MidiProcessing")
+{
+    refreshDeviceLists();
+    startTimer (timerIntervalMs);
+}
+
+MidiProcessing::~MidiProcessing()
+{
+    stopTimer();
+    multiMessageSender.stop();
+    stop();
+
+    {
+        const juce::ScopedLock sl (getInstanceLock());
+        if (instance == this)
+            instance = nullptr;
+    }
+
+    commPort.closeInput();
+    commPort.closeOutput();
+}
+
+//==============================================================================
+void MidiProcessing::queueTransaction (SysExTransaction* transaction)
+{
+    if (transaction == nullptr)
+        return;
+
+    bool isPaused = false;
+
+    {
+        const juce::ScopedLock sl (pauseLock);
+        isPaused = paused;
+    }
+
+    const juce::ScopedLock sl (queueLock);
+
+    if (! accepting)
+    {
+        // A stopped engine sends nothing; holding the request would leave its requester polling for ever.
+        release (*transaction, SysExTransaction::timedOut);
+        return;
+    }
+
+    if (isPaused)
+        transaction->requestCancel();
+
+    transaction->setStatus (SysExTransaction::pending);
+    transaction->setInEngine (true);
+    queue.add (transaction);
+    notify();
+}
+
+bool MidiProcessing::start (bool withInput, bool withOutput)
+{
+    const juce::ScopedLock lifecycle (lifecycleLock);
+
+    bool inputResult = true;
+    bool outputResult = true;
+    juce::String inputName, outputName;
+
+    if (withInput || withOutput)
+    {
+        inputResult = withInput && commPort.getInputName (true, inputName);
+        outputResult = withOutput && commPort.getOutputName (true, outputName);
+
+        if (! inputResult && ! outputResult)
+            return false;
+    }
+
+    {
+        const juce::ScopedLock sl (startNamesLock);
+        startInputName = inputName;
+        startOutputName = outputName;
+    }
+
+    {
+        const juce::ScopedLock sl (connectionLock);
+        usePorts = withInput || withOutput;
+        inputOpen = inputResult;
+        outputOpen = outputResult;
+    }
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        accepting = true;
+    }
+
+    if (isThreadRunning() || startThread (juce::Thread::Priority::normal))
+        return true;
+
+    // No thread could be made: nothing would ever send what was queued.
+    {
+        const juce::ScopedLock sl (queueLock);
+        accepting = false;
+    }
+
+    releaseEverything();
+    return false;
+}
+
+bool MidiProcessing::openPorts (const juce::String& inputName, const juce::String& outputName, bool exact)
+{
+    if (! commPort.openInputByName (inputName, exact))
+        return false;
+
+    if (commPort.openOutputByName (outputName, exact))
+    {
+        start (true, true);
+        return true;
+    }
+
+    stop();
+    commPort.closeInput();
+    commPort.closeOutput();
+    return false;
+}
+
+void MidiProcessing::stop()
+{
+    const juce::ScopedLock lifecycle (lifecycleLock);
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        accepting = false;
+    }
+
+    signalThreadShouldExit();
+    notify();
+
+    if (! waitForThreadToExit (stopWarningMs))
+    {
+        // A pass never blocks for long; reaching this means a port call is hanging.
+        jassertfalse;
+        waitForThreadToExit (-1);
+    }
+
+    {
+        const juce::ScopedLock sl (connectionLock);
+        inputOpen = false;
+        outputOpen = false;
+        usePorts = true;
+    }
+
+    releaseEverything();
+}
+
+void MidiProcessing::closePorts()
+{
+    stop();
+    commPort.closeInput();
+    commPort.closeOutput();
+}
+
+void MidiProcessing::releaseEverything()
+{
+    const juce::ScopedLock sl (queueLock);
+
+    if (inFlight != nullptr)
+    {
+        auto* transaction = inFlight;
+        setInFlight (nullptr);
+        release (*transaction, SysExTransaction::timedOut);
+    }
+
+    // What could be cancelled is cancelled; what could not was never sent, as with a closed output.
+    for (auto* transaction : queue)
+    {
+        transaction->requestCancel();
+        release (*transaction, transaction->isCancelRequested() ? SysExTransaction::cancelled
+                                                                : SysExTransaction::timedOut);
+    }
+
+    queue.clearQuick();
+}
+
+void MidiProcessing::setCommPaused (bool shouldPause)
+{
+    const juce::ScopedLock sl (pauseLock);
+    paused = shouldPause;
+
+    if (shouldPause)
+    {
+        const juce::ScopedLock queueSl (queueLock);
+        for (auto* transaction : queue)
+            transaction->requestCancel();
+    }
+}
+
+bool MidiProcessing::isCommPaused() const
+{
+    const juce::ScopedLock sl (pauseLock);
+    return paused;
+}
+
+void MidiProcessing::requestPurge()
+{
+    const juce::ScopedLock sl (purgeLock);
+    purgeRequested = true;
+}
+
+//==============================================================================
+bool MidiProcessing::isConnected() const
+{
+    const juce::ScopedLock sl (connectionLock);
+    return usePorts && inputOpen && outputOpen;
+}
+
+bool MidiProcessing::isInputOpen() const
+{
+    const juce::ScopedLock sl (connectionLock);
+    return usePorts && inputOpen;
+}
+
+bool MidiProcessing::isOutputOpen() const
+{
+    const juce::ScopedLock sl (connectionLock);
+    return usePorts && outputOpen;
+}
+
+bool MidiProcessing::getInputName (bool primary, juce::String& out) const
+{
+    return commPort.getInputName (primary, out);
+}
+
+bool MidiProcessing::getOutputName (bool primary, juce::String& out) const
+{
+    return commPort.getOutputName (primary, out);
+}
+
+//==============================================================================
+void MidiProcessing::refreshDeviceLists()
+{
+    const auto inputs = toDeviceList (MidiPortLayer::getAvailableInputs());
+    const auto outputs = toDeviceList (MidiPortLayer::getAvailableOutputs());
+
+    commPort.setInputDevices (inputs);
+    commPort.setOutputDevices (outputs);
+}
+
+void MidiProcessing::getInputDevices (MidiDeviceList& out) const
+{
+    commPort.getInputDevices (out);
+}
+
+void MidiProcessing::getOutputDevices (MidiDeviceList& out) const
+{
+    commPort.getOutputDevices (out);
+}
+
+bool MidiProcessing::openPortByIdentifier (bool input, const juce::String& identifier)
+{
+    return input ? commPort.openInputByIdentifier (identifier)
+                 : commPort.openOutputByIdentifier (identifier);
+}
+
+void MidiProcessing::getPortIdentifier (bool input, juce::String& out) const
+{
+    if (input)
+        commPort.getInputIdentifier (out);
+    else
+        commPort.getOutputIdentifier (out);
+}
+
+void MidiProcessing::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    {
+        const juce::ScopedLock sl (listRefreshLock);
+        if (SysExTransaction::elapsedMs (lastListRefreshMs, now) < listRefreshIntervalMs)
+            return;
+
+        lastListRefreshMs = now;
+    }
+
+    refreshDeviceLists();
+}
+
+//==============================================================================
+void MidiProcessing::run()
+{
+    while (! threadShouldExit())
+    {
+        takeReceivedMessages();
+        matchReceivedMessages();
+        finishInFlightWhenDone();
+
+        if (inFlight == nullptr)
+            sendNextTransaction();
+
+        received.clear();
+        checkPorts();
+        cancelMarkedTransactions();
+
+        wait (passWaitMs);
+    }
+}
+
+void MidiProcessing::takeReceivedMessages()
+{
+    if (usePorts)
+    {
+        commPort.takeReceivedMessages (received);
+        return;
+    }
+
+    const juce::ScopedLock sl (offlineInputLock);
+    received.addEvents (offlineInput, 0, -1, 0);
+    offlineInput.clear();
+}
+
+void MidiProcessing::matchReceivedMessages()
+{
+    for (const auto metadata : received)
+    {
+        if (metadata.numBytes < 1 || metadata.data[0] != 0xF0)
+            continue;
+
+        // No lock is held here, so a requester polling its transaction never waits on matching.
+        ReplyMatcher::matchReply (metadata.getMessage(), inFlight);
+    }
+}
+
+void MidiProcessing::finishInFlightWhenDone()
+{
+    if (inFlight == nullptr)
+        return;
+
+    if (inFlight->getExpectedCount() == 0)
+        inFlight->setStatus (SysExTransaction::complete);
+
+    const auto status = inFlight->getRawStatus();
+    const auto now = juce::Time::getMillisecondCounter();
+    bool finished = status == SysExTransaction::complete;
+
+    if (! finished && inFlight->getLastActivityMs() != 0 && inFlight->hasTimedOut (now))
+    {
+        inFlight->setStatus (SysExTransaction::timedOut);
+        finished = true;
+    }
+
+    if (finished)
+    {
+        auto* transaction = inFlight;
+        setInFlight (nullptr);
+        transaction->setInEngine (false);
+    }
+}
+
+void MidiProcessing::sendNextTransaction()
+{
+    SysExTransaction* next = nullptr;
+
+    {
+        const juce::ScopedLock sl (queueLock);
+
+        while (! queue.isEmpty())
+        {
+            auto* head = queue.removeAndReturn (0);
+
+            if (! head->isCancelRequested())
+            {
+                next = head;
+                break;
+            }
+
+            release (*head, SysExTransaction::cancelled);
+        }
+    }
+
+    if (next == nullptr)
+        return;
+
+    bool outputConnected = false;
+
+    {
+        const juce::ScopedLock sl (connectionLock);
+        outputConnected = outputOpen;
+    }
+
+    if (! outputConnected)
+    {
+        release (*next, SysExTransaction::timedOut);
+        return;
+    }
+
+    next->setLastActivityMs (juce::Time::getMillisecondCounter());
+    setInFlight (next);
+
+    if (usePorts)
+    {
+        commPort.sendMessageNow (next->request);
+        commPort.markSent();
+        return;
+    }
+
+    const juce::ScopedLock sl (offlineOutputLock);
+    offlineOutput.clear();
+    offlineOutput.addEvent (next->request, 0);
+}
+
+void MidiProcessing::checkPorts()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (! usePorts || SysExTransaction::elapsedMs (lastPortCheckMs, now) < portCheckIntervalMs)
+        return;
+
+    juce::String inputName, outputName;
+    const bool inputExists = commPort.getInputName (true, inputName) && commPort.hasInputNamed (inputName);
+    const bool outputExists = commPort.getOutputName (true, outputName) && commPort.hasOutputNamed (outputName);
+
+    {
+        const juce::ScopedLock sl (connectionLock);
+        inputOpen = inputExists;
+        outputOpen = outputExists;
+    }
+
+    juce::String reopenInputName, reopenOutputName;
+
+    {
+        const juce::ScopedLock sl (startNamesLock);
+        reopenInputName = startInputName;
+        reopenOutputName = startOutputName;
+    }
+
+    // A port reopened here counts as connected only from the next check on.
+    if (reopenInputName.isNotEmpty() && ! inputExists)
+    {
+        commPort.closeInput();
+        commPort.openInputByName (reopenInputName, false);
+    }
+
+    if (reopenOutputName.isNotEmpty() && ! outputExists)
+    {
+        commPort.closeOutput();
+        commPort.openOutputByName (reopenOutputName, false);
+    }
+
+    lastPortCheckMs = now;
+}
+
+void MidiProcessing::cancelMarkedTransactions()
+{
+    {
+        const juce::ScopedLock sl (purgeLock);
+        if (! purgeRequested)
+            return;
+
+        purgeRequested = false;
+    }
+
+    const juce::ScopedLock sl (queueLock);
+
+    for (int i = queue.size(); --i >= 0;)
+    {
+        auto* transaction = queue.getUnchecked (i);
+
+        if (transaction->isCancelRequested())
+        {
+            queue.remove (i);
+            release (*transaction, SysExTransaction::cancelled);
+        }
+    }
+}
+
+void MidiProcessing::setInFlight (SysExTransaction* transaction)
+{
+    const juce::ScopedLock sl (queueLock);
+    inFlight = transaction;
+}

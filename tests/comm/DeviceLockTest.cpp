@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "comm/DeviceLock.h"
+#include "comm/MidiProcessing.h"
+#include "support/RecordingDialogService.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    // Where juce::InterProcessLock keeps the file of a lock on Linux.
+    juce::File lockFileFor (const juce::String& lockName)
+    {
+        const juce::File varTmp ("/var/tmp");
+        return (varTmp.isDirectory() ? varTmp : juce::File ("/tmp")).getChildFile (lockName);
+    }
+
+    // Port names of our own, so that no other test or program shares these locks.
+    juce::String uniquePortName (const juce::String& base)
+    {
+        return base + " " + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    }
+
+    /**
+        A second process that holds the lock of a name, as another of the maker's programs would.
+        The child does nothing after fork() but system calls: open the lock file, take the same
+        kind of record lock juce::InterProcessLock takes, say so through a pipe, and hold it
+        until the pipe from the parent closes.
+    */
+    class LockHoldingProcess
+    {
+    public:
+        explicit LockHoldingProcess (const juce::String& lockName)
+            : path (lockFileFor (lockName).getFullPathName().toStdString())
+        {
+            int ready[2] = { -1, -1 };
+            int release[2] = { -1, -1 };
+
+            if (pipe (ready) != 0 || pipe (release) != 0)
+                return;
+
+            child = fork();
+
+            if (child == 0)
+            {
+                close (ready[0]);
+                close (release[1]);
+
+                const int file = open (path.c_str(), O_RDWR | O_CREAT, 0644);
+                struct flock lock = {};
+                lock.l_type = F_WRLCK;
+                lock.l_whence = SEEK_SET;
+
+                const char answer = (file >= 0 && fcntl (file, F_SETLK, &lock) == 0) ? 'y' : 'n';
+                [[maybe_unused]] const auto written = write (ready[1], &answer, 1);
+
+                char ignored = 0;
+                while (read (release[0], &ignored, 1) > 0)
+                {
+                }
+
+                _exit (0);
+            }
+
+            close (ready[1]);
+            close (release[0]);
+            releasePipe = release[1];
+
+            char answer = 'n';
+            holding = child > 0 && read (ready[0], &answer, 1) == 1 && answer == 'y';
+            close (ready[0]);
+        }
+
+        ~LockHoldingProcess()
+        {
+            if (releasePipe >= 0)
+                close (releasePipe);
+
+            if (child > 0)
+            {
+                int status = 0;
+                waitpid (child, &status, 0);
+            }
+
+            unlink (path.c_str());
+        }
+
+        bool isHolding() const noexcept { return holding; }
+
+    private:
+        std::string path;
+        pid_t child = -1;
+        int releasePipe = -1;
+        bool holding = false;
+    };
+
+    /** Removes the lock files a test made. */
+    struct LockFileCleanup
+    {
+        ~LockFileCleanup()
+        {
+            for (const auto& name : names)
+                lockFileFor (name).deleteFile();
+        }
+
+        juce::StringArray names;
+    };
+} // namespace
+
+TEST (DeviceLock, lockNamesJoinTheModelByteInHexadecimalAndBothPortNames)
+{
+    struct Case
+    {
+        uint32_t model;
+        const char* input;
+        const char* output;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { 18, "Unit In", "Unit Out", "KEL.12.Unit-In.Unit-Out" },
+        { 16, "Unit In", "Unit Out", "KEL.10.Unit-In.Unit-Out" },
+        { 21, "Unit In", "Unit Out", "KEL.15.Unit-In.Unit-Out" },
+        { 0x7F, "A", "B", "KEL.7F.A.B" },
+        { 0x12ABCD, "A", "B", "KEL.ABCD.A.B" },                           // only the low 16 bits
+        { 18, "  Unit In  ", "\tUnit Out\n", "KEL.12.Unit-In.Unit-Out" }, // white space at the ends is dropped
+        { 18, "Unit  In", "", "KEL.12.Unit--In." },                       // every blank becomes a hyphen
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DeviceLock::makeLockName (c.model, c.input, c.output), juce::String (c.expected)) << c.input << " / " << c.output;
+}
+
+TEST (DeviceLock, portNamesThatAreUnsafeInAFileNameStayOneFileInTheTemporaryFolder)
+{
+    const juce::String hostile[] = { "../../etc/passwd", "..", "/", "a\\b", "x/../../y", "Unit\x01In", "~root", "*?:<>|\"" };
+
+    juce::StringArray names;
+
+    for (const auto& port : hostile)
+    {
+        const auto name = DeviceLock::makeLockName (18, port, port);
+        EXPECT_TRUE (name.startsWith ("KEL.12."));
+        EXPECT_FALSE (name.containsAnyOf ("/\\\x01*?:<>|\"")) << name;
+        EXPECT_EQ (lockFileFor (name).getParentDirectory(), lockFileFor ("x").getParentDirectory()) << name;
+        names.add (name);
+    }
+
+    // Escaping keeps different ports apart.
+    EXPECT_NE (DeviceLock::makeLockName (18, "a/b", "c"), DeviceLock::makeLockName (18, "a_b", "c"));
+    EXPECT_NE (DeviceLock::makeLockName (18, "a/b", "c"), DeviceLock::makeLockName (18, "a%2Fb", "c"));
+    EXPECT_EQ (DeviceLock::makeLockName (18, juce::String::fromUTF8 ("\xc3\x9cnit"), "B"), juce::String ("KEL.12.%C3%9Cnit.B"));
+}
+
+TEST (DeviceLock, veryLongPortNamesGiveANameThatFitsAFileAndStillTellPortsApart)
+{
+    const auto longStart = juce::String::repeatedString ("Ostra ", 100);
+    const auto first = DeviceLock::makeLockName (18, longStart + "1", longStart + "1");
+    const auto second = DeviceLock::makeLockName (18, longStart + "2", longStart + "2");
+
+    EXPECT_LE (first.getNumBytesAsUTF8(), static_cast<size_t> (255));
+    EXPECT_NE (first, second);
+    EXPECT_EQ (first, DeviceLock::makeLockName (18, longStart + "1", longStart + "1"));
+}
+
+TEST (DeviceLock, acquiringTwiceThroughTheSameSlotSucceedsBothTimes)
+{
+    const auto input = uniquePortName ("Unit In"), output = uniquePortName ("Unit Out");
+    LockFileCleanup cleanup{ { DeviceLock::makeLockName (18, input, output) } };
+    RecordingDialogService dialogs;
+    const DialogService::ScopedReplacement replacement (dialogs);
+
+    std::unique_ptr<juce::InterProcessLock> slot;
+
+    // The engine's entry point is the one callers use.
+    EXPECT_TRUE (MidiProcessing::acquireDeviceLock (slot, 18, input, output, true));
+    EXPECT_NE (slot, nullptr);
+    EXPECT_TRUE (MidiProcessing::acquireDeviceLock (slot, 18, input, output, true));
+    EXPECT_NE (slot, nullptr);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST (DeviceLock, aLockHeldByAnotherProcessIsRefusedAtOnceWithTheWarningBox)
+{
+    const auto input = uniquePortName (" Unit In"), output = uniquePortName ("Unit Out ");
+    const auto lockName = DeviceLock::makeLockName (18, input, output);
+    LockFileCleanup cleanup{ { lockName } };
+    RecordingDialogService dialogs;
+    const DialogService::ScopedReplacement replacement (dialogs);
+
+    // The slot starts with a lock of its own, which the failed attempt must let go of.
+    std::unique_ptr<juce::InterProcessLock> slot;
+    const auto otherOutput = uniquePortName ("Other Out");
+    cleanup.names.add (DeviceLock::makeLockName (18, input, otherOutput));
+    ASSERT_TRUE (DeviceLock::acquire (slot, 18, input, otherOutput, false));
+
+    {
+        const LockHoldingProcess other (lockName);
+        ASSERT_TRUE (other.isHolding());
+
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (DeviceLock::acquire (slot, 18, input, output, true));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 500u);
+        EXPECT_EQ (slot, nullptr);
+
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_EQ (dialogs.messageBoxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (dialogs.messageBoxes[0].title, juce::String ("Ostra-Edit"));
+        EXPECT_EQ (dialogs.messageBoxes[0].text,
+                   juce::String ("The device you selected is in use by another Norvane application.\n\n"
+                                 "Please quit that application before continuing with Ostra-Edit."));
+
+        // Without the flag the refusal is silent.
+        EXPECT_FALSE (DeviceLock::acquire (slot, 18, input, output, false));
+        EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    }
+
+    // Once the other program has gone, the ports are ours.
+    EXPECT_TRUE (DeviceLock::acquire (slot, 18, input, output, true));
+    EXPECT_NE (slot, nullptr);
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+}
