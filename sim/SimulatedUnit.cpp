@@ -1,0 +1,185 @@
+#include "sim/SimulatedUnit.h"
+
+#include "comm/ParamCodec.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExIdentity.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+    constexpr uint8_t sysExStart = 0xF0;
+    constexpr uint8_t sysExEnd = 0xF7;
+    constexpr int frameOverhead = 8;   // F0, three id bytes, model, function ... checksum, F7
+
+    /** A name as the unit holds it: 32 bytes of 7-bit characters, blank padded. */
+    void writeBlankPaddedText (const juce::String& text, uint8_t* out, int size)
+    {
+        std::memset (out, ' ', (size_t) size);
+        const auto utf8 = text.toStdString();
+
+        for (int i = 0; i < size && i < (int) utf8.size(); ++i)
+            out[i] = (uint8_t) (utf8[(size_t) i] & 0x7F);
+    }
+}
+
+SimulatedUnit::SimulatedUnit (SimulatedUnitState& stateToUse)
+    : state (stateToUse)
+{
+}
+
+bool SimulatedUnit::isValidFrame (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (data == nullptr || size < frameOverhead || data[0] != sysExStart || data[size - 1] != sysExEnd)
+        return false;
+
+    if (std::memcmp (data + 1, SysExCodec::manufacturerId, sizeof (SysExCodec::manufacturerId)) != 0)
+        return false;
+
+    // Everything between F0 and F7 is 7-bit on the wire; a stray status byte means a broken message.
+    for (int i = 1; i < size - 1; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return SysExCodec::checksum (data, size - 2) == data[size - 2];
+}
+
+std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& message)
+{
+    if (! isValidFrame (message))
+        return {};
+
+    const auto* data = message.getRawData();
+    const auto model = data[4];
+    const auto function = data[5];
+    const int payloadSize = message.getRawDataSize() - frameOverhead;
+
+    // The probe is addressed to every unit at once; everything else must be meant for an Ostra.
+    if (function == SysExCodec::functionProbe)
+    {
+        if (model == SysExCodec::modelProbe || model == SimulatedUnitState::modelByte)
+            return { makeAck (SysExCodec::functionProbe, 0) };
+
+        return {};
+    }
+
+    if (model != SimulatedUnitState::modelByte)
+        return {};
+
+    if (function == SysExCodec::functionFirmwareVersion && payloadSize == 0)
+        return { makeFirmwareVersionReply() };
+
+    if (function == SysExCodec::functionSysInfo && payloadSize == 0)
+        return { makeSystemInformationReply() };
+
+    if (function == SysExCodec::functionParameter)
+        return respondToParameterMessage (message);
+
+    if (std::find (std::begin (uploadFunctions), std::end (uploadFunctions), function) != std::end (uploadFunctions))
+        return { makeAck (function, nextUploadResult()) };
+
+    // Requests the unit does not know yet get no answer; later work teaches the responder each new request.
+    return {};
+}
+
+std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const juce::MidiMessage& message)
+{
+    ParamMessageHalf request;
+
+    if (! ParamCodec::parse (message, request))
+        return {};
+
+    ParamCodec codec (SimulatedUnitState::modelByte);
+    auto& reply = codec.record.reply;
+    reply.requestId = request.requestId;   // the editor matches a reply by its request id alone
+    reply.a = request.a;
+    reply.b = request.b;
+
+    if (request.requestId == requestValueAndText && request.a == unitNameBlock && request.b == unitNameParameter)
+    {
+        // The name's bytes and a terminating zero, within the 32 bytes a name reply may carry.
+        const auto name = state.getUnitName().toStdString();
+        const int textLength = std::min ((int) name.size(), SimulatedUnitState::nameLength - 1);
+
+        for (int i = 0; i < textLength; ++i)
+            reply.payload[i] = (uint8_t) (name[(size_t) i] & 0x7F);
+
+        reply.payload[textLength] = 0;
+        reply.length = (uint32_t) textLength + 1;
+        reply.value = 0;
+        reply.flag = 0;
+
+        juce::MidiMessage out;
+        codec.build (out, reply);
+        return { out };
+    }
+
+    // Other function-0x01 requests are taught to the unit as the editor comes to send them.
+    return {};
+}
+
+uint8_t SimulatedUnit::nextUploadResult()
+{
+    const juce::ScopedLock sl (uploadLock);
+
+    if (uploadsBeforeRefusal < 0)
+        return 0;
+
+    if (uploadsBeforeRefusal-- > 0)
+        return 0;
+
+    uploadsBeforeRefusal = -1;
+    return refusalCode;
+}
+
+void SimulatedUnit::refuseUploadMessage (int acceptedFirst, uint8_t errorCode)
+{
+    const juce::ScopedLock sl (uploadLock);
+    uploadsBeforeRefusal = acceptedFirst;
+    refusalCode = (uint8_t) (errorCode & 0x7F);
+}
+
+juce::MidiMessage SimulatedUnit::makeAck (uint8_t function, uint8_t result) const
+{
+    const uint8_t payload[] = { (uint8_t) (function & 0x7F), (uint8_t) (result & 0x7F) };
+    juce::MidiMessage out;
+    SysExCodec::buildFrame (out, SysExCodec::functionAck, payload, (int) sizeof (payload), SimulatedUnitState::modelByte);
+    return out;
+}
+
+juce::MidiMessage SimulatedUnit::makeFirmwareVersionReply() const
+{
+    // major, minor, word2-4, word5-6, then the 32-byte build stamp: a 39-byte payload, 47 bytes in all.
+    // The unit's meaning of word2 to word6 is unknown; it reports them as 0.
+    uint8_t payload[7 + SimulatedUnitState::nameLength] = {};
+    payload[0] = (uint8_t) (state.getFirmwareMajor() & 0x7F);
+    payload[1] = (uint8_t) (state.getFirmwareMinor() & 0x7F);
+    writeBlankPaddedText (state.getBuildStamp(), payload + 7, SimulatedUnitState::nameLength);
+
+    juce::MidiMessage out;
+    SysExCodec::buildFrame (out, SysExCodec::functionFirmwareVersion, payload, (int) sizeof (payload),
+                            SimulatedUnitState::modelByte);
+    return out;
+}
+
+juce::MidiMessage SimulatedUnit::makeSystemInformationReply() const
+{
+    // value (8 bits over two bytes), then four 14-bit fields: a 10-byte payload, 18 bytes in all.
+    const auto info = state.getSystemInformation();
+    uint8_t payload[10] = {};
+    payload[0] = (uint8_t) (info.value & 0x7F);
+    payload[1] = (uint8_t) ((info.value >> 7) & 0x01);
+    SysExCodec::encode7BitInt (info.field1, payload + 2, 2);
+    SysExCodec::encode7BitInt (info.field2, payload + 4, 2);
+    SysExCodec::encode7BitInt (info.field3, payload + 6, 2);
+    SysExCodec::encode7BitInt (info.presetCount, payload + 8, 2);
+
+    juce::MidiMessage out;
+    SysExCodec::buildFrame (out, SysExCodec::functionSysInfo, payload, (int) sizeof (payload),
+                            SimulatedUnitState::modelByte);
+    return out;
+}

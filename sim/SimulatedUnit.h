@@ -1,0 +1,70 @@
+#pragma once
+
+#include "sim/SimulatedUnitState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+/**
+    The simulated Ostra's answers: given one message the editor sent, the messages the unit sends
+    back, framed with the Ostra's model byte and a valid checksum.
+
+    Like the unit, it answers only what it understands: a message that is not a well-formed frame,
+    whose checksum is wrong or that is meant for another model gets no answer, and neither does a
+    request it does not know. It answers the probe, the firmware-version and system-information
+    questions, the question for the unit's name, and acknowledges each message of a stored stream
+    (preset, cabinet and list uploads).
+
+    It reads and changes the state it is given, which must outlive it. respond() may be called from
+    any thread; the state's own lock guards what it reads and writes.
+*/
+class SimulatedUnit
+{
+public:
+    /** Functions of the stored streams the unit accepts, one acknowledgement per message. */
+    static constexpr uint8_t uploadFunctions[] = {
+        0x77, 0x78, 0x79,   // preset header, data, end
+        0x7A, 0x7B, 0x7C,   // cabinet header, data, end
+        0x5A, 0x5B, 0x5C,   // large (legacy) cabinet header, data, end
+        0x74, 0x75, 0x76    // value list header, data, end
+    };
+
+    /** The function-0x01 question for the unit's name: request id 26 on block 1, parameter 1348. */
+    static constexpr uint32_t requestValueAndText = 26;
+    static constexpr uint32_t unitNameBlock = 1;
+    static constexpr uint32_t unitNameParameter = 1348;
+
+    explicit SimulatedUnit (SimulatedUnitState& stateToUse);
+
+    /** The replies to one received message, in the order the unit sends them; empty for no answer. Any thread. */
+    std::vector<juce::MidiMessage> respond (const juce::MidiMessage& message);
+
+    /**
+        Makes the unit refuse one message of a stored stream: after acceptedFirst more upload
+        messages have been acknowledged with result 0, the next one is acknowledged with errorCode
+        (1 to 127). Once only; a negative acceptedFirst cancels a pending refusal. Any thread.
+    */
+    void refuseUploadMessage (int acceptedFirst, uint8_t errorCode);
+
+    /** Whether a message is a well-formed frame of the protocol with a correct checksum. */
+    static bool isValidFrame (const juce::MidiMessage& message);
+
+    SimulatedUnitState& getState() noexcept { return state; }
+
+private:
+    juce::MidiMessage makeAck (uint8_t function, uint8_t result) const;
+    juce::MidiMessage makeFirmwareVersionReply() const;
+    juce::MidiMessage makeSystemInformationReply() const;
+    std::vector<juce::MidiMessage> respondToParameterMessage (const juce::MidiMessage& message);
+    uint8_t nextUploadResult();
+
+    SimulatedUnitState& state;
+
+    juce::CriticalSection uploadLock;
+    int uploadsBeforeRefusal = -1;
+    uint8_t refusalCode = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
+};

@@ -1,0 +1,367 @@
+#include "comm/MidiPortLayer.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExIdentity.h"
+#include "sim/SimulatedUnit.h"
+#include "sim/SimulatedUnitPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    /** What the program's open input receives, with the time and thread of each delivery. */
+    class ReplyCollector : public juce::MidiInputCallback
+    {
+    public:
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+        {
+            const juce::ScopedLock sl (lock);
+            replies.push_back (message);
+            arrivalTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+            deliveredOnMessageThread = deliveredOnMessageThread
+                                    || juce::MessageManager::getInstance()->isThisTheMessageThread();
+            arrived.signal();
+        }
+
+        /** Waits until count replies have arrived; false after the time-out. */
+        bool waitFor (int count, int timeoutMs)
+        {
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+            while (size() < count)
+            {
+                const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+
+                if (remaining <= 0)
+                    return false;
+
+                arrived.wait (juce::jlimit (1, 20, (int) remaining));
+            }
+
+            return true;
+        }
+
+        int size() const
+        {
+            const juce::ScopedLock sl (lock);
+            return (int) replies.size();
+        }
+
+        juce::MidiMessage at (int index) const
+        {
+            const juce::ScopedLock sl (lock);
+            return replies.at ((size_t) index);
+        }
+
+        double arrivalTime (int index) const
+        {
+            const juce::ScopedLock sl (lock);
+            return arrivalTimes.at ((size_t) index);
+        }
+
+        bool wasDeliveredOnMessageThread() const
+        {
+            const juce::ScopedLock sl (lock);
+            return deliveredOnMessageThread;
+        }
+
+    private:
+        juce::CriticalSection lock;
+        juce::WaitableEvent arrived;
+        std::vector<juce::MidiMessage> replies;
+        std::vector<double> arrivalTimes;
+        bool deliveredOnMessageThread = false;
+    };
+
+    juce::MidiMessage probe()
+    {
+        juce::MidiMessage out;
+        SysExCodec::buildProbe (out);
+        return out;
+    }
+
+    juce::MidiMessage versionQuestion()
+    {
+        juce::MidiMessage out;
+        SysExCodec::buildFirmwareVersionRequest (out, 0x12);
+        return out;
+    }
+
+    bool isListed (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
+    {
+        for (const auto& port : ports)
+            if (port.identifier == identifier)
+                return true;
+
+        return false;
+    }
+
+    /** A simulated unit published in this process, with the program's side of its ports open. */
+    class SimulatedUnitPortsDevice : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            MidiPortLayer::setSystemPortsEnabled (false);
+            unit = SimulatedUnitPorts::publishInProcess (11);
+            ASSERT_NE (unit, nullptr);
+            openPorts (*unit);
+        }
+
+        void TearDown() override
+        {
+            if (input != nullptr)
+                input->stop();
+
+            input.reset();
+            output.reset();
+            unit.reset();
+            MidiPortLayer::setSystemPortsEnabled (true);
+        }
+
+        void openPorts (SimulatedUnitPorts& target)
+        {
+            input = MidiPortLayer::openInput (target.getInputIdentifier(), collector);
+            output = MidiPortLayer::openOutput (target.getOutputIdentifier());
+            ASSERT_NE (input, nullptr);
+            ASSERT_NE (output, nullptr);
+            input->start();
+        }
+
+        void send (const juce::MidiMessage& message, int times = 1)
+        {
+            for (int i = 0; i < times; ++i)
+                output->sendMessageNow (message);
+        }
+
+        /** Waits until the unit has received count messages, answered them all and the answers had time to arrive. */
+        void settle (SimulatedUnitPorts& target, int count)
+        {
+            ASSERT_TRUE (target.waitForReceivedMessages (count, 2000));
+            ASSERT_TRUE (target.waitUntilIdle (2000));
+            juce::Thread::sleep (50);
+        }
+
+        void settle (int count) { settle (*unit, count); }
+
+        std::unique_ptr<SimulatedUnitPorts> unit;
+        ReplyCollector collector;
+        std::unique_ptr<MidiPortInput> input;
+        std::unique_ptr<MidiPortOutput> output;
+    };
+}
+
+TEST_F (SimulatedUnitPortsDevice, listsItsPortsUnderTheOstraName)
+{
+    const auto inputs = MidiPortLayer::getAvailableInputs();
+    const auto outputs = MidiPortLayer::getAvailableOutputs();
+
+    ASSERT_TRUE (isListed (inputs, unit->getInputIdentifier()));
+    ASSERT_TRUE (isListed (outputs, unit->getOutputIdentifier()));
+
+    for (const auto& port : inputs)
+    {
+        if (port.identifier == unit->getInputIdentifier())
+        {
+            EXPECT_TRUE (port.name.contains ("Ostra"));
+        }
+    }
+}
+
+TEST_F (SimulatedUnitPortsDevice, answersAProbeThroughThePortsOffTheMessageThread)
+{
+    send (probe());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    const std::vector<uint8_t> expected { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x64, 0x00, 0x00, 0x73, 0xF7 };
+    const auto reply = collector.at (0);
+    EXPECT_EQ (std::vector<uint8_t> (reply.getRawData(), reply.getRawData() + reply.getRawDataSize()), expected);
+    EXPECT_FALSE (collector.wasDeliveredOnMessageThread());
+    EXPECT_EQ (unit->countReceived (0x00), 1);
+    EXPECT_EQ (unit->getNumRepliesSent(), 1);
+}
+
+TEST_F (SimulatedUnitPortsDevice, repliesComeInTheOrderOfTheRequests)
+{
+    send (probe());
+    send (versionQuestion());
+    send (probe());
+
+    ASSERT_TRUE (collector.waitFor (3, 2000));
+    EXPECT_EQ (collector.at (0).getRawData()[5], 0x64);
+    EXPECT_EQ (collector.at (1).getRawData()[5], 0x08);
+    EXPECT_EQ (collector.at (2).getRawData()[5], 0x64);
+}
+
+TEST_F (SimulatedUnitPortsDevice, dropsTheNextRepliesThenAnswersAgain)
+{
+    unit->dropNextReplies (2);
+    send (probe(), 3);
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    settle (3);
+    EXPECT_EQ (collector.size(), 1);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 3);
+}
+
+TEST_F (SimulatedUnitPortsDevice, dropsARepeatableFractionOfRepliesForASeed)
+{
+    auto answeredWithSeed = [this] (int64_t seed)
+    {
+        unit->clearLog();
+        unit->setFaultSeed (seed);
+        unit->setDropFraction (0.5);
+        send (probe(), 40);
+        settle (40);
+        return unit->getNumRepliesSent();
+    };
+
+    const int first = answeredWithSeed (99);
+    const int again = answeredWithSeed (99);
+
+    EXPECT_GT (first, 0);
+    EXPECT_LT (first, 40);
+    EXPECT_EQ (first, again);
+}
+
+TEST_F (SimulatedUnitPortsDevice, delaysEveryReplyByTheAnswerDelay)
+{
+    unit->setAnswerDelay (250);
+    const auto sentAt = juce::Time::getMillisecondCounterHiRes();
+    send (probe());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    EXPECT_GE (collector.arrivalTime (0) - sentAt, 240.0);
+}
+
+TEST_F (SimulatedUnitPortsDevice, corruptsAReplySoItsChecksumFails)
+{
+    unit->corruptNextReplies (1);
+    send (versionQuestion(), 2);
+
+    ASSERT_TRUE (collector.waitFor (2, 2000));
+    EXPECT_EQ (collector.at (0).getRawDataSize(), 47);
+    EXPECT_FALSE (SimulatedUnit::isValidFrame (collector.at (0)));
+    EXPECT_TRUE (SimulatedUnit::isValidFrame (collector.at (1)));
+}
+
+TEST_F (SimulatedUnitPortsDevice, truncatesAReplyToItsFirstBytes)
+{
+    unit->truncateNextReplies (1, 12);
+    send (versionQuestion());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    const auto reply = collector.at (0);
+    EXPECT_EQ (reply.getRawDataSize(), 13);
+    EXPECT_EQ (reply.getRawData()[12], 0xF7);
+    EXPECT_FALSE (SimulatedUnit::isValidFrame (reply));
+}
+
+TEST_F (SimulatedUnitPortsDevice, answersLateAfterTheGivenDelay)
+{
+    unit->answerNextLate (1, 600);
+    const auto sentAt = juce::Time::getMillisecondCounterHiRes();
+    send (probe());
+    send (versionQuestion());
+
+    // The second request, answered on time, overtakes the late one.
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    EXPECT_EQ (collector.at (0).getRawData()[5], 0x08);
+
+    ASSERT_TRUE (collector.waitFor (2, 2000));
+    EXPECT_EQ (collector.at (1).getRawData()[5], 0x64);
+    EXPECT_GE (collector.arrivalTime (1) - sentAt, 590.0);
+}
+
+TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished)
+{
+    unit->vanishAfterReplies (2);
+
+    send (probe(), 4);
+
+    ASSERT_TRUE (collector.waitFor (2, 2000));
+    juce::Thread::sleep (150);
+    EXPECT_EQ (collector.size(), 2);
+    EXPECT_TRUE (unit->isWithdrawn());
+    EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
+    EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()));
+
+    unit->republish();
+    EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
+
+    input->stop();
+    input.reset();
+    output.reset();
+    openPorts (*unit);
+    send (probe());
+    EXPECT_TRUE (collector.waitFor (3, 2000));
+}
+
+TEST_F (SimulatedUnitPortsDevice, refusesToOpenWhileAsked)
+{
+    unit->setRefusesToOpen (true);
+    ReplyCollector other;
+    EXPECT_EQ (MidiPortLayer::openInput (unit->getInputIdentifier(), other), nullptr);
+    EXPECT_EQ (MidiPortLayer::openOutput (unit->getOutputIdentifier()), nullptr);
+
+    unit->setRefusesToOpen (false);
+    EXPECT_NE (MidiPortLayer::openOutput (unit->getOutputIdentifier()), nullptr);
+}
+
+TEST_F (SimulatedUnitPortsDevice, aSilentPairBesideTheUnitLogsRequestsButNeverAnswers)
+{
+    auto silentUnit = SimulatedUnitPorts::publishInProcess (11, SimulatedUnitPorts::defaultSilentPortName,
+                                                            SimulatedUnitPorts::defaultSilentPortName);
+    ASSERT_NE (silentUnit, nullptr);
+    silentUnit->setSilent (true);
+
+    ReplyCollector silentCollector;
+    auto silentInput = MidiPortLayer::openInput (silentUnit->getInputIdentifier(), silentCollector);
+    auto silentOutput = MidiPortLayer::openOutput (silentUnit->getOutputIdentifier());
+    ASSERT_NE (silentInput, nullptr);
+    ASSERT_NE (silentOutput, nullptr);
+    silentInput->start();
+
+    silentOutput->sendMessageNow (probe());
+    send (probe());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    settle (*silentUnit, 1);
+    EXPECT_EQ (silentCollector.size(), 0);
+    EXPECT_EQ (silentUnit->countReceived (0x00), 1);
+    EXPECT_EQ (silentUnit->getNumRepliesSent(), 0);
+
+    silentInput->stop();
+}
+
+TEST_F (SimulatedUnitPortsDevice, ignoresARequestWithABadChecksumButLogsIt)
+{
+    const auto good = probe();
+    std::vector<uint8_t> bytes (good.getRawData(), good.getRawData() + good.getRawDataSize());
+    bytes[bytes.size() - 2] ^= 0x01;
+    send (juce::MidiMessage (bytes.data(), (int) bytes.size(), 0.0));
+    send (probe());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    settle (2);
+    EXPECT_EQ (collector.size(), 1);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 2);
+}
+
+TEST_F (SimulatedUnitPortsDevice, aStateChangeOnTheUnitShowsInItsNextAnswer)
+{
+    std::thread changer ([this] { unit->getState().setFirmwareVersion (9, 3); });
+    changer.join();
+    send (versionQuestion());
+
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    FirmwareVersionRecord record;
+    ASSERT_TRUE (SysExCodec::parseFirmwareVersion (collector.at (0), record));
+    EXPECT_EQ (record.major, 9u);
+    EXPECT_EQ (record.minor, 3u);
+}
