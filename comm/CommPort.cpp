@@ -316,15 +316,20 @@ void CommPort::addReceivedMessage (const juce::MidiMessage& message)
     if (size == 0)
         return;
 
-    const juce::ScopedLock sl (inputBufferLock);
+    {
+        const juce::ScopedLock sl (inputBufferLock);
 
-    const auto fits = size <= static_cast<size_t> (maxMessageBytes) && bufferedBytes + size <= maxBufferedBytes;
+        const auto fits = size <= static_cast<size_t> (maxMessageBytes) && bufferedBytes + size <= maxBufferedBytes;
 
-    if (fits && inputBuffer.addEvent (message.getRawData(), message.getRawDataSize(), 0))
-        bufferedBytes += size;
+        if (fits && inputBuffer.addEvent (message.getRawData(), message.getRawDataSize(), 0))
+            bufferedBytes += size;
 
-    const juce::ScopedLock flagLock (receivedLock);
-    receivedFlag = true;
+        const juce::ScopedLock flagLock (receivedLock);
+        receivedFlag = true;
+    }
+
+    if (auto* thread = threadToWake.load())
+        thread->notify();
 }
 
 void CommPort::markSent()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdint>
@@ -171,6 +173,13 @@ public:
     void addReceivedMessage (const juce::MidiMessage& message);
 
     /**
+        A thread to wake (juce::Thread::notify) whenever a message has been buffered, so that the
+        engine need not spin while it waits for an answer; nullptr for none. The thread must outlive
+        the open input. Any thread.
+    */
+    void setThreadToWakeOnReceive (juce::Thread* thread) noexcept { threadToWake.store (thread); }
+
+    /**
         The longest message the input buffer keeps. juce::MidiBuffer records each event's length
         in 16 bits, and walking it adds a 6-byte event header to that length in 16 bits too, so an
         event of more than 65529 bytes would make the walk read out of bounds.
@@ -191,6 +200,7 @@ public:
     static constexpr size_t maxBufferedBytes = 8 * 1024 * 1024;
 
 private:
+    std::atomic<juce::Thread*> threadToWake { nullptr };
     bool openInputRecord (const MidiPortIdentity& record);
     bool openOutputRecord (const MidiPortIdentity& record);
     bool closeInputLocked();

@@ -10,6 +10,7 @@ namespace
     constexpr uint32_t listRefreshIntervalMs = 2001;
     constexpr int timerIntervalMs = 100;
     constexpr int passWaitMs = 1;
+    constexpr uint32_t idleWaitMs = 250;
 
     // A stop waits this long before it says so; it then goes on waiting, since killing the
     // thread could leave a lock held or a transaction half-released.
@@ -74,6 +75,7 @@ void MidiProcessing::deleteInstance()
 MidiProcessing::MidiProcessing()
     : juce::Thread ("MidiProcessing")
 {
+    commPort.setThreadToWakeOnReceive (this);
     refreshDeviceLists();
     startTimer (timerIntervalMs);
 }
@@ -367,8 +369,29 @@ void MidiProcessing::run()
         checkPorts();
         cancelMarkedTransactions();
 
-        wait (passWaitMs);
+        wait (nextWaitMs());
     }
+}
+
+int MidiProcessing::nextWaitMs()
+{
+    // While a request is out or waiting, the pass runs every millisecond (time-outs, cancellations);
+    // an answer wakes the thread at once. With nothing to do the thread sleeps until the next port
+    // check, woken early by a queued request or a received message, so an idle engine costs nothing.
+    {
+        const juce::ScopedLock sl (queueLock);
+        if (inFlight != nullptr || ! queue.isEmpty())
+            return passWaitMs;
+    }
+
+    if (! usePorts)
+        return passWaitMs;
+
+    const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, juce::Time::getMillisecondCounter());
+    if (sinceCheck >= portCheckIntervalMs)
+        return passWaitMs;
+
+    return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, portCheckIntervalMs - sinceCheck));
 }
 
 void MidiProcessing::takeReceivedMessages()

@@ -151,6 +151,7 @@ public:
 private:
     void run() override;
 
+    int nextWaitMs();
     void takeReceivedMessages();
     void matchReceivedMessages();
     void finishInFlightWhenDone();

@@ -1,5 +1,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 
+#include "comm/SysExCodec.h"
+
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
 
@@ -338,12 +340,16 @@ void SysExMultiMsgTimer::queueInFlight (const void* bytes, size_t size, uint32_t
     jassert (inFlight == nullptr); // the one before must have been retired
 
     inFlight = std::make_unique<SysExTransaction> (timeoutMs);
-    inFlight->request = juce::MidiMessage (bytes, static_cast<int> (size));
+    SysExCodec::assignMessage (inFlight->request, juce::MidiMessage (bytes, static_cast<int> (size)));
     inFlight->setExpectedCount (expectedCount);
-    engine->queueTransaction (inFlight.get());
 
-    const juce::ScopedLock sl (sentLock);
-    ++sentCount;
+    {
+        // Counted before it is queued: the engine may send it, and the unit answer, at once.
+        const juce::ScopedLock sl (sentLock);
+        ++sentCount;
+    }
+
+    engine->queueTransaction (inFlight.get());
 }
 
 uint32_t SysExMultiMsgTimer::getTimeoutFor (uint8_t function) const

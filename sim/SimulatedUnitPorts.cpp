@@ -216,11 +216,16 @@ void SimulatedUnitPorts::run()
             continue;
         }
 
+        {
+            // Counted before it leaves, so that whoever has received it also sees it counted.
+            const juce::ScopedLock sl (lock);
+            ++repliesSent;
+        }
+
         pair->sendToHost (toSend);
 
         const juce::ScopedLock sl (lock);
         --repliesBeingSent;
-        ++repliesSent;
 
         if (vanishCountdown > 0 && --vanishCountdown == 0)
         {

@@ -564,6 +564,12 @@ TEST_P (VirtualPortPairs, destroyingThePairOrThePortsWhileMessagesFlowShutsDownC
             output->sendMessageNow (makeSysEx (500, static_cast<uint8_t> (i)));
 
         pair.reset();
+
+        // Across processes, echoes the unit sent before it went may still be in the socket; they
+        // are allowed to arrive, but nothing sent after it went ever does.
+        if (GetParam() == PairKind::socket)
+            settle();
+
         const auto countAfterPairWent = callback.count();
         output->sendMessageNow (juce::MidiMessage::noteOn (1, 1, 0.5f));
         settle();
