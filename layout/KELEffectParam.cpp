@@ -1,0 +1,163 @@
+#include "layout/KELEffectParam.h"
+
+#include "skin/IdNameTables.h"
+
+KELEffectParam::KELEffectParam() = default;
+
+// A change message still pending dies with the broadcaster (its AsyncUpdater cancels it), so a page
+// is never called back with a binding that no longer exists.
+KELEffectParam::~KELEffectParam() = default;
+
+//==============================================================================
+void KELEffectParam::getSelectedText (juce::String& text) const
+{
+    text = {};
+}
+
+void KELEffectParam::closeValueEditor()
+{
+}
+
+bool KELEffectParam::isValueEditorOpen() const
+{
+    return false;
+}
+
+void KELEffectParam::updateTooltip()
+{
+    if (auto* component = dynamic_cast<juce::Component*> (this))
+        component->setTitle (buildHelpText());
+}
+
+juce::String KELEffectParam::buildHelpText() const
+{
+    auto text = description.isEmpty() ? name : description;
+    text = text.replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' ');
+
+    if (valueText.isNotEmpty())
+        text << ": " << valueText;
+
+    if (modifiable)
+        text << ", " << (modifierEnabled ? "Modifier Enabled" : "Modifier Disabled");
+
+    return text;
+}
+
+void KELEffectParam::sendParamEvent (int32_t code, bool synchronous, int32_t argument)
+{
+    {
+        const juce::ScopedLock lock (eventLock);
+        eventCode = code;
+        eventArg = argument;
+    }
+
+    if (synchronous)
+        sendSynchronousChangeMessage();
+    else
+        sendChangeMessage();
+}
+
+//==============================================================================
+KELEffectParam* KELEffectParam::fromChangeSource (juce::ChangeBroadcaster* source)
+{
+    // While a widget is being destroyed its binding part is already gone and the cast fails: the
+    // page then ignores the message instead of reading a half-destroyed binding.
+    auto* binding = dynamic_cast<KELEffectParam*> (source);
+
+    if (binding == nullptr || static_cast<juce::ChangeBroadcaster*> (binding) != source)
+        return nullptr;
+
+    return binding;
+}
+
+int32_t KELEffectParam::getEventCode() const
+{
+    const juce::ScopedLock lock (eventLock);
+    return eventCode;
+}
+
+int32_t KELEffectParam::getEventArg() const
+{
+    const juce::ScopedLock lock (eventLock);
+    return eventArg;
+}
+
+void KELEffectParam::setUnit (int32_t newUnitId)
+{
+    const auto newUnitText = lookupTextById (ParamUnitTable, newUnitId);
+    unitId = newUnitId;
+
+    if (newUnitText != unitText)
+    {
+        unitText = newUnitText;
+        unitChanged();
+    }
+}
+
+void KELEffectParam::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return;
+
+    name = newName;
+    updateTooltip();
+    nameChanged();
+}
+
+void KELEffectParam::setDescription (const juce::String& newDescription)
+{
+    if (newDescription == description)
+        return;
+
+    description = newDescription;
+    updateTooltip();
+}
+
+void KELEffectParam::setModifierEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == modifierEnabled)
+        return;
+
+    modifierEnabled = shouldBeEnabled;
+    modifierEnabledChanged();
+}
+
+void KELEffectParam::setModifiable (bool shouldBeModifiable)
+{
+    if (shouldBeModifiable == modifiable)
+        return;
+
+    modifiable = shouldBeModifiable;
+    modifiableChanged();
+}
+
+void KELEffectParam::setModifierEditable (bool shouldBeEditable)
+{
+    if (shouldBeEditable == modifierEditable)
+        return;
+
+    modifierEditable = shouldBeEditable;
+    modifierEditableChanged();
+}
+
+void KELEffectParam::setDisplayRange (float newMin, float newMax)
+{
+    displayRangeSet = false;
+
+    if (newMin == displayMin && newMax == displayMax)
+        return;
+
+    displayMin = newMin;
+    displayMax = newMax;
+    displayRangeChanged();
+}
+
+void KELEffectParam::setOptionFlags (bool shouldWheelBeEnabled, bool shouldWheelBeAlternate)
+{
+    if (shouldWheelBeEnabled == wheelEnabled && shouldWheelBeAlternate == wheelAlternate)
+        return;
+
+    wheelEnabled = shouldWheelBeEnabled;
+    wheelAlternate = shouldWheelBeAlternate;
+    optionFlagsChanged();
+}
