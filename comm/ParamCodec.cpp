@@ -142,37 +142,36 @@ void ParamCodec::setNamePayload (const juce::String& name)
     record.request.length = nameFieldBytes;
 }
 
-void ParamCodec::buildSceneChange (juce::MidiMessage& out, uint32_t scene)
+void ParamCodec::buildCommand (juce::MidiMessage& out, uint32_t id, uint32_t a, uint32_t b)
 {
+    // A fixed request without payload; the value keeps what the record held from the last message.
     auto& request = record.request;
-    request.requestId = requestIdFor (requestSceneChange);
-    request.a = 0;
-    request.b = 1;
-    request.value = scene;
+    request.requestId = requestIdFor (id);
+    request.a = a;
+    request.b = b;
     request.length = 0;
     build (out, request);
+}
+
+void ParamCodec::buildCommand (juce::MidiMessage& out, uint32_t id, uint32_t a, uint32_t b, uint32_t value)
+{
+    record.request.value = value;
+    buildCommand (out, id, a, b);
+}
+
+void ParamCodec::buildSceneChange (juce::MidiMessage& out, uint32_t scene)
+{
+    buildCommand (out, requestSceneChange, 0, 1, scene);
 }
 
 void ParamCodec::buildPresetSave (juce::MidiMessage& out, uint32_t presetNumber)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestPresetSave);
-    request.a = 0;
-    request.b = 0;
-    request.value = presetNumber;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestPresetSave, 0, 0, presetNumber);
 }
 
 void ParamCodec::buildPresetChange (juce::MidiMessage& out, uint32_t presetNumber)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestPresetChange);
-    request.a = 0;
-    request.b = 0;
-    request.value = presetNumber;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestPresetChange, 0, 0, presetNumber);
 }
 
 void ParamCodec::buildPresetName (juce::MidiMessage& out, const juce::String& name)
@@ -196,54 +195,27 @@ void ParamCodec::buildSceneName (juce::MidiMessage& out, uint32_t scene, const j
 
 void ParamCodec::buildGridPosition (juce::MidiMessage& out, uint32_t position)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestGridPosition);
-    request.a = 0;
-    request.b = 0;
-    request.value = position;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestGridPosition, 0, 0, position);
 }
 
 void ParamCodec::buildBlockInsert (juce::MidiMessage& out, uint32_t blockId)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestBlockInsert);
-    request.a = blockId;
-    request.b = 0;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestBlockInsert, blockId, 0);
 }
 
 void ParamCodec::buildBlockDelete (juce::MidiMessage& out)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestBlockDelete);
-    request.a = 0;
-    request.b = 0;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestBlockDelete, 0, 0);
 }
 
 void ParamCodec::buildBlockReset (juce::MidiMessage& out, uint32_t blockId)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestBlockReset);
-    request.a = blockId;
-    request.b = 0;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestBlockReset, blockId, 0);
 }
 
 void ParamCodec::buildBlockMove (juce::MidiMessage& out, uint32_t value)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestBlockMove);
-    request.a = 0;
-    request.b = 0;
-    request.value = value;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestBlockMove, 0, 0, value);
 }
 
 void ParamCodec::buildBlockSwap (juce::MidiMessage& out, uint32_t blockId, uint8_t first, uint8_t second, uint8_t third)
@@ -261,34 +233,17 @@ void ParamCodec::buildBlockSwap (juce::MidiMessage& out, uint32_t blockId, uint8
 
 void ParamCodec::buildSetBypass (juce::MidiMessage& out, uint32_t blockId, uint32_t state)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestSetBypass);
-    request.a = blockId;
-    request.b = 0;
-    request.value = state;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestSetBypass, blockId, 0, state);
 }
 
 void ParamCodec::buildToggleBypass (juce::MidiMessage& out, uint32_t blockId)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestToggleBypass);
-    request.a = blockId;
-    request.b = 0;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestToggleBypass, blockId, 0);
 }
 
 void ParamCodec::buildSetChannel (juce::MidiMessage& out, uint32_t blockId, uint32_t channel)
 {
-    auto& request = record.request;
-    request.requestId = requestIdFor (requestSetChannel);
-    request.a = blockId;
-    request.b = 0;
-    request.value = channel;
-    request.length = 0;
-    build (out, request);
+    buildCommand (out, requestSetChannel, blockId, 0, channel);
 }
 
 void ParamCodec::buildChannelCopy (juce::MidiMessage& out, uint32_t blockId, uint8_t first, uint8_t second)

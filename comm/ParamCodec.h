@@ -171,4 +171,6 @@ private:
     uint32_t requestIdFor (uint32_t id) const noexcept;
     uint32_t requestIdFrom (const uint32_t (&idsByModel)[3]) const noexcept;
     void setNamePayload (const juce::String& name);
+    void buildCommand (juce::MidiMessage& out, uint32_t id, uint32_t a, uint32_t b);
+    void buildCommand (juce::MidiMessage& out, uint32_t id, uint32_t a, uint32_t b, uint32_t value);
 };
