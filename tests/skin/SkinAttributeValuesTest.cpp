@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "skin/SkinAttributeValues.h"
+
+#include <limits>
+
+namespace
+{
+    struct IntCase
+    {
+        const char* text;
+        int32_t expected;
+    };
+
+    struct FloatCase
+    {
+        const char* text;
+        float expected;
+    };
+
+    struct RectangleCase
+    {
+        const char* text;
+        int x, y, width, height;
+    };
+
+    struct ColourCase
+    {
+        const char* text;
+        uint32_t expected;
+    };
+
+    struct JustificationCase
+    {
+        const char* text;
+        int expected;
+    };
+}
+
+//==============================================================================
+TEST (SkinAttributeValues, integersReadTheLeadingDigitsAsAtoiDoes)
+{
+    const IntCase cases[] =
+    {
+        { "12px", 12 },
+        { "x", 0 },
+        { "-5", -5 },
+        { "+7", 7 },
+        { " 42", 42 },
+        { "\t\r\n 9", 9 },
+        { "", 0 },
+        { "   ", 0 },
+        { "-", 0 },
+        { "+-3", 0 },
+        { "- 3", 0 },
+        { "17.9", 17 },
+        { "007", 7 },
+        { "2147483647", 2147483647 },
+        { "-2147483648", std::numeric_limits<int32_t>::min() },
+        { "99999999999999999999", std::numeric_limits<int32_t>::max() },
+        { "-99999999999999999999", std::numeric_limits<int32_t>::min() },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSkinInt (c.text), c.expected) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, leadingWhiteSpaceIsEverySpaceCharacter)
+{
+    EXPECT_EQ (parseSkinInt ("\v\f 8"), 8);
+    EXPECT_FLOAT_EQ (parseSkinFloat ("\v\f 0.5"), 0.5f);
+    EXPECT_EQ (parseSkinRectangle ("\v\f1,2,3,4"), juce::Rectangle<int> (1, 2, 3, 4));
+    EXPECT_EQ (parseSkinJustification ("\v 33"), juce::Justification (33));
+}
+
+TEST (SkinAttributeValues, numbersReadSignFractionAndExponentAndStopAtTheFirstOtherCharacter)
+{
+    const FloatCase cases[] =
+    {
+        { "1.5", 1.5f },
+        { "2e1", 20.0f },
+        { "abc", 0.0f },
+        { "", 0.0f },
+        { "  -0.25", -0.25f },
+        { "+3", 3.0f },
+        { ".5", 0.5f },
+        { "-.5", -0.5f },
+        { "5.", 5.0f },
+        { ".", 0.0f },
+        { "12.5px", 12.5f },
+        { "1e-3", 0.001f },
+        { "nan", 0.0f },
+        { "inf", 0.0f },
+        { "-inf", 0.0f },
+        { "1e39", 0.0f },
+        { "-1e400", 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (parseSkinFloat (c.text), c.expected) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, integerRectanglesSplitAtEachBreakCharacter)
+{
+    const RectangleCase cases[] =
+    {
+        { "0,23,81,15", 0, 23, 81, 15 },
+        { "0 23 81 15", 0, 23, 81, 15 },
+        { "10,20", 10, 20, 0, 0 },
+        { "10, 20, 30, 40", 10, 0, 20, 0 },
+        { "", 0, 0, 0, 0 },
+        { "   ", 0, 0, 0, 0 },
+        { "  5,6,7,8", 5, 6, 7, 8 },
+        { "5;6;7;8", 5, 6, 7, 8 },
+        { "5,6,7,8,9", 5, 6, 7, 8 },
+        { "1,,3,4", 1, 0, 3, 4 },
+        { "1\t2\r3\n4", 1, 2, 3, 4 },
+        { "-1,-2,30px,4.9", -1, -2, 30, 4 },
+        { "a,b,c,d", 0, 0, 0, 0 },
+        { ",1,2,3", 0, 1, 2, 3 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSkinRectangle (c.text), juce::Rectangle<int> (c.x, c.y, c.width, c.height)) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, floatRectanglesKeepTheirFractions)
+{
+    EXPECT_EQ (parseSkinFloatRectangle ("0.5,1.25,10,2"), juce::Rectangle<float> (0.5f, 1.25f, 10.0f, 2.0f));
+    EXPECT_EQ (parseSkinFloatRectangle ("1.5, 2.5"), juce::Rectangle<float> (1.5f, 0.0f, 2.5f, 0.0f));
+    EXPECT_EQ (parseSkinFloatRectangle (""), juce::Rectangle<float>());
+    EXPECT_EQ (parseSkinFloatRectangle ("nan,inf,1e39,3"), juce::Rectangle<float> (0.0f, 0.0f, 0.0f, 3.0f));
+}
+
+TEST (SkinAttributeValues, coloursAreNamesOrHexadecimalDigitsWithTheRestSkipped)
+{
+    const ColourCase cases[] =
+    {
+        { "kelYellow", 0xFFFFBC00 },
+        { "kelYellowDim", 0xFFA47C16 },
+        { "kelYellowPlugin", 0xFFECB300 },
+        { "kelUniversalBlue", 0xFF00CCFF },
+        { "kelUniversalValue", 0xFFFFFFFF },
+        { "kelAqua", 0xFF00FFFF },
+        { "black", 0xFF000000 },
+        { "white", 0xFFFFFFFF },
+        { "ff888888", 0xFF888888 },
+        { "0xFF888888", 0xFF888888 },
+        { "0x00ffffff", 0x00FFFFFF },
+        { "#ff0000", 0x00FF0000 },
+        { "Black", 0x00000BAC },
+        { "White", 0x0000000E },
+        { "ff11223344", 0x11223344 },
+        { "", 0x00000000 },
+        { "0", 0x00000000 },
+        { "ffbebebe", 0xFFBEBEBE },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSkinColour (c.text).getARGB(), c.expected) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, justificationsAreExactNamesOrTheirIntegerValue)
+{
+    const JustificationCase cases[] =
+    {
+        { "left", 1 },
+        { "right", 2 },
+        { "horizontallyCentred", 4 },
+        { "top", 8 },
+        { "bottom", 16 },
+        { "verticallyCentred", 32 },
+        { "horizontallyJustified", 64 },
+        { "centred", 36 },
+        { "centredLeft", 33 },
+        { "centredRight", 34 },
+        { "centredTop", 12 },
+        { "centredBottom", 20 },
+        { "topLeft", 9 },
+        { "topRight", 10 },
+        { "bottomLeft", 17 },
+        { "bottomRight", 18 },
+        { "36", 36 },
+        { " 9", 9 },
+        { "Centred", 0 },
+        { "centredLLeft", 0 },
+        { "", 0 },
+        { "33px", 33 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSkinJustification (c.text).getFlags(), c.expected) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, namedJustificationsMatchTheFrameworksFlags)
+{
+    EXPECT_EQ (parseSkinJustification ("centred"), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (parseSkinJustification ("centredLeft"), juce::Justification (juce::Justification::centredLeft));
+    EXPECT_EQ (parseSkinJustification ("bottomRight"), juce::Justification (juce::Justification::bottomRight));
+    EXPECT_EQ (parseSkinJustification ("horizontallyJustified"), juce::Justification (juce::Justification::horizontallyJustified));
+}
