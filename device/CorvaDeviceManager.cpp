@@ -1,0 +1,138 @@
+#include "device/CorvaDeviceManager.h"
+
+#include "comm/MidiProcessing.h"
+#include "comm/SysExTransaction.h"
+#include "device/DeviceManagerThread.h"
+#include "files/PresetCabBundleData.h"
+#include "files/PresetCabBundleThread.h"
+
+#include <algorithm>
+#include <vector>
+
+CorvaDeviceManager::CorvaDeviceManager (const Services& services)
+    : engine (services.engine),
+      effectManager (services.effectManager),
+      configuration (services.configuration),
+      presetTranslator (services.presetTranslator),
+      deviceLockSlot (services.deviceLockSlot),
+      bundleRecord (std::make_unique<PresetCabBundleData>()),
+      multiMsgSender (services.engine != nullptr ? &services.engine->getMultiMessageSender() : nullptr)
+{
+    defineOperations();
+}
+
+CorvaDeviceManager::~CorvaDeviceManager()
+{
+    // Saving changed effect definitions at exit belongs here, before anything is freed, once the
+    // effect manager can write its definitions cache.
+    candidates.clear();
+    stopWorkerThreads();
+    releaseRequests();
+    operationQueue.clear();
+}
+
+void CorvaDeviceManager::stopWorkerThreads()
+{
+    // Signal all first, so that they wind down together rather than one after the other.
+    for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
+                                  static_cast<juce::Thread*> (jobThread.get()),
+                                  static_cast<juce::Thread*> (bundleThread.get()) })
+        if (thread != nullptr)
+            thread->signalThreadShouldExit();
+
+    for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
+                                  static_cast<juce::Thread*> (jobThread.get()),
+                                  static_cast<juce::Thread*> (bundleThread.get()) })
+        if (thread != nullptr)
+            thread->stopThread (shutdownWaitMs);
+
+    pollingThread.reset();
+    jobThread.reset();
+    bundleThread.reset();
+}
+
+void CorvaDeviceManager::releaseRequests()
+{
+    std::vector<SysExTransaction*> owned (requestList.begin(), requestList.end());
+
+    if (stepRequest != nullptr && std::find (owned.begin(), owned.end(), stepRequest) == owned.end())
+        owned.push_back (stepRequest);
+
+    requestList.clear();
+    stepRequest = nullptr;
+
+    if (owned.empty())
+        return;
+
+    // Without an engine nothing can hold them.
+    if (engine == nullptr)
+    {
+        for (auto* transaction : owned)
+            delete transaction;
+
+        return;
+    }
+
+    for (auto* transaction : owned)
+        transaction->requestCancel();
+
+    engine->requestPurge();
+
+    const auto startMs = juce::Time::getMillisecondCounter();
+
+    for (auto* transaction : owned)
+    {
+        while (transaction->getStatus() == SysExTransaction::pending && juce::Time::getMillisecondCounter() - startMs < (uint32_t)shutdownWaitMs)
+            juce::Thread::sleep (1);
+
+        // A request the engine still holds is left to it: freeing it would let the engine write
+        // into freed memory, which is worse than the few bytes it costs.
+        if (transaction->getStatus() != SysExTransaction::pending)
+            delete transaction;
+    }
+}
+
+//==============================================================================
+DeviceInformation CorvaDeviceManager::getDeviceInformation() const
+{
+    DeviceInformation information;
+    information.firmwareVersion = firmwareVersion;
+    information.model = firmwareVersion.model;
+    return information;
+}
+
+void CorvaDeviceManager::setCandidates (const juce::Array<Candidate>& newCandidates)
+{
+    candidates = newCandidates;
+    candidateIndex = 0;
+}
+
+bool CorvaDeviceManager::isBlockAvailable (uint32_t blockId) const noexcept
+{
+    return blockId < (uint32_t)numBlockIds && blockAvailable[(size_t)blockId] != 0;
+}
+
+//==============================================================================
+bool CorvaDeviceManager::isEditorRefreshFlagSet() const
+{
+    const juce::ScopedLock sl (editorRefreshLock);
+    return editorRefreshFlag != 0;
+}
+
+void CorvaDeviceManager::setEditorRefreshFlag (bool isSet)
+{
+    const juce::ScopedLock sl (editorRefreshLock);
+    editorRefreshFlag = isSet ? 1 : 0;
+}
+
+bool CorvaDeviceManager::isPollingEnabled() const
+{
+    const juce::ScopedLock sl (pollingEnabledLock);
+    return pollingEnabled != 0;
+}
+
+void CorvaDeviceManager::setPollingEnabled (bool shouldBeEnabled)
+{
+    const juce::ScopedLock sl (pollingEnabledLock);
+    pollingEnabled = shouldBeEnabled ? 1 : 0;
+}

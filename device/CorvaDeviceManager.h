@@ -1,0 +1,436 @@
+#pragma once
+
+#include "app/MostRecentPresetList.h"
+#include "comm/ParamCodec.h"
+#include "comm/SysExIdentity.h"
+#include "device/BlockStateRecord.h"
+#include "device/DeviceEvent.h"
+#include "device/DeviceInformation.h"
+#include "device/DeviceManagerThread.h"
+#include "device/DeviceOperationTable.h"
+#include "device/PresetBlockList.h"
+#include "device/PresetStateMachine.h"
+#include "device/PxLayoutData.h"
+#include "pages/BlockRecord.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class CorvaGlobalConfiguration;
+class EffectManager;
+class KELProgressBar;
+class MidiProcessing;
+class PresetCabBundleData;
+class PresetCabBundleThread;
+class PresetTranslator;
+class SysExMultiMsgTimer;
+class SysExTransaction;
+struct PxSwitchCategory;
+
+/**
+    The editor's model of the connected unit of the third generation, and the engine that changes it.
+
+    It holds what the editor knows of the unit (model, firmware, name, system information, which
+    block ids exist, the current preset with its routing grid and the state of every block, the
+    scratchpad cabinet names, the clipboards and the results of bulk reads), owns the 59 device
+    operations with their queue, and announces the operations' beginnings and ends through one
+    event slot. The model subclass (OstraDeviceManager) answers the pure virtual operations and
+    the firmware gates.
+
+    One instance lives for the whole program; the singleton container creates it and deletes it
+    first at shutdown. Its listeners hear of a new event when the main window's timer calls
+    deliverPendingEvent, synchronously on the message thread.
+
+    Threads: the operations, their queue, the clipboards and the results are for the message thread
+    only. The event slot, the preset, the block table and the flags with their own lock may be read
+    from any thread; each is guarded by its own recursive lock. Where two are held together, the
+    preset lock comes before the block-table lock.
+*/
+class CorvaDeviceManager : public juce::ChangeBroadcaster
+{
+public:
+    /** The services the device manager works with; any of them may be missing (then it does without). */
+    struct Services
+    {
+        MidiProcessing* engine = nullptr;
+        EffectManager* effectManager = nullptr;
+        CorvaGlobalConfiguration* configuration = nullptr;
+        PresetTranslator* presetTranslator = nullptr;
+        /** The application's slot for the inter-process device lock. */
+        std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
+    };
+
+    /** A unit that may answer on the chosen ports, as the main window found it. */
+    struct Candidate
+    {
+        int32_t model = 0;
+        int32_t firmwareMajor = 0;
+        int32_t firmwareMinor = 0;
+        int32_t flag = 0;
+    };
+
+    /** One scratchpad cabinet: its name and the unit's value for it. */
+    struct ScratchCab
+    {
+        juce::String name;
+        uint32_t value = 0;
+    };
+
+    static constexpr int numOperations = DeviceOperationTable::numOperations;
+    static constexpr int numBlockIds = 206;
+    static constexpr int numGridCells = PresetBlockList::numCells;
+    static constexpr int numScratchCabs = 16;
+    static constexpr int recentPresetLimit = 10;
+
+    /** The blocks that stand in no grid cell and have a state record of their own. */
+    static constexpr uint32_t controllersBlockId = 2;
+    static constexpr uint32_t footControllerBlockId = 199;
+    static constexpr uint32_t performanceBlockId = 201;
+
+    /**
+        How long destruction waits for a worker thread to stop, and for each request still held by the
+        communication engine to be let go. A worker waits for its own request to leave the engine, and
+        the longest request (a preset or cabinet transfer) may run 10000 ms, so the wait must be longer
+        than that: a thread that overran would otherwise be killed while it holds locks and requests.
+    */
+    static constexpr int shutdownWaitMs = 12000;
+
+    /** Builds the model with every operation defined and idle. Message thread. */
+    explicit CorvaDeviceManager (const Services& services);
+
+    /**
+        Stops the worker threads still running (waiting up to shutdownWaitMs each), lets go of its
+        requests once the engine has, and frees everything it owns. Message thread.
+    */
+    ~CorvaDeviceManager() override;
+
+    //==============================================================================
+    // The event slot
+
+    /**
+        Posts an event: under the event lock the slot takes the code and flags and is marked pending,
+        overwriting an event that has not been delivered yet. Any thread.
+    */
+    void postEvent (uint32_t code, uint8_t firstFlag, uint8_t secondFlag);
+
+    /**
+        The code of the last event and, for non-null outputs, its two flags, read under the event lock.
+        Does not clear the pending flag. Any thread.
+    */
+    uint32_t getLastEvent (uint8_t* firstFlag, uint8_t* secondFlag) const;
+
+    /** Whether an event waits to be delivered. Any thread. */
+    bool isEventPending() const;
+
+    /**
+        Takes and clears the pending flag under the event lock; when it was set, tells every listener
+        synchronously (they read the event with getLastEvent). Returns whether it delivered an event.
+        Message thread: the main window's timer.
+    */
+    bool deliverPendingEvent();
+
+    //==============================================================================
+    // Device operations
+
+    /** One of the 59 operations. Message thread. */
+    PresetStateMachine& getOperation (OperationId id) noexcept;
+    const PresetStateMachine& getOperation (OperationId id) const noexcept;
+
+    /**
+        Queues an operation: counts it in the settings' busy counter when countsAsBusy is set (polling
+        is held off while that counter is above 0), resets it and its arguments, marks it active and
+        running with the time it was queued, and appends it to the queue. The requester fills the
+        arguments afterwards.
+
+        A null operation is ignored, and so is a second request for an operation that is already
+        active: it keeps running with its own arguments and is not counted again. Returns whether the
+        operation was queued. Message thread.
+    */
+    bool queueOperation (PresetStateMachine* operation);
+
+    /** The queued operations, oldest (the head) first. Message thread. */
+    const juce::Array<PresetStateMachine*>& getOperationQueue() const noexcept { return operationQueue; }
+
+    /** The oldest queued operation, or nullptr when the queue is empty. Message thread. */
+    PresetStateMachine* getHeadOperation() const noexcept { return operationQueue.getFirst(); }
+
+    /**
+        Removes an operation that has ended (no longer active) from the queue and, when it counts as
+        busy, takes it off the busy counter (never below 0). An active operation, or one that is not
+        queued, is left alone and false returned. Message thread: the owner of the queue.
+    */
+    bool removeEndedOperation (PresetStateMachine* operation);
+
+    //==============================================================================
+    // Identity of the unit
+
+    /** The model byte of the unit that answered the version query (18 for the Ostra; 0 until then). */
+    uint8_t getModelByte() const noexcept { return firmwareVersion.model; }
+
+    /** The firmware version and model byte, as worker threads receive them. Message thread. */
+    DeviceInformation getDeviceInformation() const;
+
+    bool isVersionValid() const noexcept { return versionValid != 0; }
+    const FirmwareVersionRecord& getFirmwareVersion() const noexcept { return firmwareVersion; }
+    bool isSysInfoValid() const noexcept { return sysInfoValid != 0; }
+    const SysInfoRecord& getSysInfo() const noexcept { return sysInfo; }
+    const juce::String& getDeviceName() const noexcept { return deviceName; }
+
+    /** Replaces the units that may answer on the chosen ports and starts again with the first. Message thread. */
+    void setCandidates (const juce::Array<Candidate>& newCandidates);
+    const juce::Array<Candidate>& getCandidates() const noexcept { return candidates; }
+
+    /** Whether the block id exists on the connected unit for its firmware; false for ids beyond the table. */
+    bool isBlockAvailable (uint32_t blockId) const noexcept;
+
+    //==============================================================================
+    // The current preset, its grid and the block table
+
+    /** Whether a block list of the current preset has been stored. Any thread (preset lock). */
+    bool isPresetValid() const;
+
+    /** A copy of the current preset's block list (all zero before the first). Any thread (preset lock). */
+    PresetBlockList getPresetBlockList() const;
+
+    /** The grid cell at column 0..13 and row 0..5 (cell column x 6 + row); an empty cell outside the grid. Any thread. */
+    PresetBlockList::GridCell getGridCell (int column, int row) const;
+
+    /**
+        Stores a valid block list that the polling thread reported as the current preset and marks the
+        preset valid. Message thread: the main window's timer.
+    */
+    void storePolledBlockList (const PresetBlockList& list);
+
+    /**
+        Rebuilds the block table from one polling pass: every record is cleared, then each polled record
+        is placed, the block-table lock taken per record: blocks 2, 199 and 201 into their own records,
+        any other block, once a preset is valid, into the record of the first grid cell that holds its
+        block id. Records of blocks in no cell (an all-zero record of a failed read among them) are
+        dropped. Message thread: the main window's timer.
+    */
+    void storePolledBlockStates (const juce::Array<BlockStateRecord>& polledStates);
+
+    /** Forgets the preset: not valid, an all-zero block list and block table. Message thread. */
+    void clearPreset();
+
+    /** A copy of the block table's record for grid cell 0..83; an all-zero record outside. Any thread. */
+    BlockStateRecord getBlockTableRecord (int cell) const;
+
+    /** A copy of the own record of block 2, 199 or 201; an all-zero record for any other id. Any thread. */
+    BlockStateRecord getOwnStateRecord (uint32_t blockId) const;
+
+    /** The preset lock: readers of the grid take it, and the main window while it collects polled data. */
+    juce::CriticalSection& getPresetLock() noexcept { return presetLock; }
+
+    /** Taken by the librarian's worker while it writes a preset name into the editor-side name list. */
+    juce::CriticalSection& getPresetNameLock() noexcept { return presetNameLock; }
+
+    //==============================================================================
+    // Flags
+
+    /** Whether the editor-refresh parameter was last read as nonzero. Any thread (its own lock). */
+    bool isEditorRefreshFlagSet() const;
+    void setEditorRefreshFlag (bool isSet);
+
+    /** Polled data are copied into the model only while this is set. Any thread (its own lock). */
+    bool isPollingEnabled() const;
+    void setPollingEnabled (bool shouldBeEnabled);
+
+    /** Set when Initialization is requested; the pages that act on it clear it. Message thread. */
+    bool isInitRequested() const noexcept { return initRequested != 0; }
+    void setInitRequested (bool isRequested) noexcept { initRequested = isRequested ? 1 : 0; }
+
+    /** The millisecond counter of the main window's last copy of polled states; 0 forces a copy. Message thread. */
+    uint32_t getLastBlockCopyMs() const noexcept { return lastBlockCopyMs; }
+    void setLastBlockCopyMs (uint32_t milliseconds) noexcept { lastBlockCopyMs = milliseconds; }
+
+    /** The flag field of the unit's last answer to a block insert. Message thread. */
+    uint32_t getInsertResult() const noexcept { return insertResult; }
+
+    //==============================================================================
+    // Results and clipboards (message thread)
+
+    const juce::MemoryBlock& getPresetDumpData() const noexcept { return presetDumpData; }
+    const juce::MemoryBlock& getCabDumpData() const noexcept { return cabDumpData; }
+    PresetCabBundleData& getBundleRecord() noexcept { return *bundleRecord; }
+    const juce::String& getPresetSceneNamesText() const noexcept { return presetSceneNamesText; }
+    MostRecentPresetList& getRecentPresets() noexcept { return recentPresets; }
+    const juce::Array<ScratchCab>& getScratchCabs() const noexcept { return scratchCabs; }
+
+    BlockRecord& getBlockClipboard() noexcept { return blockClipboard; }
+    BlockRecord& getChannelClipboard() noexcept { return channelClipboard; }
+    BlockRecord& getPasteRecord() noexcept { return pasteRecord; }
+    PxLayoutSwitch& getSwitchClipboard() noexcept { return switchClipboard; }
+    juce::Array<PxLayoutData>& getLayoutClipboard() noexcept { return layoutClipboard; }
+
+    /** The operation progress display of the main window, or none. Message thread. */
+    void setProgressBar (KELProgressBar* newProgressBar) noexcept { progressBar = newProgressBar; }
+    KELProgressBar* getProgressBar() const noexcept { return progressBar; }
+
+    //==============================================================================
+    // Model services and firmware gates: the base class answers false (or nothing); the model
+    // subclass answers from the firmware version. Any thread unless said otherwise.
+
+    /** Asks the unit for a block's state values; the answer goes to reply processing. Message thread. */
+    virtual void sendBlockQuery (uint32_t blockId) = 0;
+    virtual void sendBlockQueryExtended (uint32_t blockId) = 0;
+
+    virtual bool supportsDeviceQueries() const;
+    virtual bool featureGate1() const;
+    virtual bool getGatedParameter (uint32_t& blockId, uint32_t& parameterId) const;
+    virtual bool getGatedParameterPair (uint32_t& firstBlockId, uint32_t& firstParameterId,
+                                        uint32_t& secondBlockId, uint32_t& secondParameterId) const;
+
+    /** The message operations write why a feature is missing into message and answer false. */
+    virtual bool supportsLayoutLinks (juce::String& message) const;
+
+    virtual bool getSwitchParamLabel (int category, int function, int index, juce::String& text) const;
+    virtual const PxSwitchCategory* getSwitchFunctionTable (int category) const;
+    virtual bool supportsSceneManager (juce::String& message) const;
+    virtual bool supportsSceneSwap (juce::String& message) const;
+    virtual bool supportsPerformanceView (juce::String& message) const;
+    virtual bool featureGate2() const;
+    virtual bool featureGate3() const;
+    virtual bool featureGate4() const;
+    virtual bool featureGate5() const;
+    virtual bool supportsNameQuery() const;
+    virtual bool featureGate6() const;
+    virtual bool supportsBundles (juce::String& message) const;
+    virtual bool supportsSetlists (juce::String& message) const;
+    virtual bool featureGate7() const;
+    virtual bool featureGate8() const;
+    virtual bool featureGate9() const;
+    virtual bool featureGate10() const;
+    virtual bool featureGate11() const;
+    virtual bool getEditorRefreshParameter (uint32_t& blockId, uint32_t& parameterId) const;
+    virtual bool featureGate12() const;
+    virtual bool featureGate13() const;
+    virtual bool getFixedParameterId (uint32_t& parameterId) const;
+
+    // Cabinet services. Banks: 0 "Factory 1", 1 "Factory 2", 2 "User", 3 "Legacy", 4 "Scratchpad".
+    virtual bool hasUserCabinetList() const = 0;
+    virtual bool getCabName (int bank, int index, juce::String& name, uint32_t& value) const = 0;
+    virtual int getCabNameList (int bank, juce::StringArray& names, juce::Array<uint32_t>& values,
+                                juce::Array<uint32_t>& ids) const = 0;
+    virtual bool getCabBankName (int bank, bool shortForm, juce::String& text) const = 0;
+    virtual bool isWritableCabBank (int bank) const = 0;
+    virtual bool isUserCabBank (int bank) const = 0;
+    virtual bool isScratchCabBank (int bank) const = 0;
+    virtual bool featureGate14 (int bank) const;
+    virtual void getWritableCabBanks (bool includeUser, bool unused, bool includeScratch, juce::Array<int>& banks) const = 0;
+    virtual void setCabName (int bank, int index, const juce::String& name, uint32_t value) = 0;
+    virtual int findEmptyCab (int bank, int startIndex) const = 0;
+    virtual uint32_t mapCabCode (uint32_t code) const = 0;
+    virtual bool importCabImpulseResponse (int bank, int number, const juce::MemoryBlock& impulseData,
+                                           bool updateName, juce::MemoryBlock& messages) = 0;
+
+    virtual void deviceHook1();
+    virtual void deviceHook2();
+    virtual void deviceHook3();
+    virtual void deviceHook4();
+
+    /** Queues Export User Cab for a cabinet; false when it cannot. Message thread. */
+    virtual bool requestExportUserCab (int bank, int index) = 0;
+
+    /** A new stopped worker thread of the model for that unit, with that name (empty: the default name). */
+    virtual std::unique_ptr<DeviceManagerThread> createDeviceManagerThread (const DeviceInformation& deviceInformation,
+                                                                            const juce::String& threadName) = 0;
+
+protected:
+    /** Fills the steps, events, display flags and names of every operation from the operation table. Called once by the constructor. */
+    void defineOperations();
+
+    //==============================================================================
+    // Services
+    MidiProcessing* engine = nullptr;
+    EffectManager* effectManager = nullptr;
+    CorvaGlobalConfiguration* configuration = nullptr;
+    PresetTranslator* presetTranslator = nullptr;
+    std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
+
+    // Identity
+    juce::Array<Candidate> candidates;
+    uint32_t candidateIndex = 0;
+    std::array<uint8_t, numBlockIds> blockAvailable{};
+    KELProgressBar* progressBar = nullptr;
+
+    /** The step runner's one request in flight; it is also on requestList. */
+    SysExTransaction* stepRequest = nullptr;
+
+    /** Requests awaiting reply processing, oldest first. Those without user flag 1 are owned here. */
+    std::deque<SysExTransaction*> requestList;
+
+    ParamCodec paramCodec;
+
+    DeviceEvent lastEvent;
+    juce::CriticalSection eventLock;
+
+    juce::String deviceName;
+    uint8_t versionValid = 0;
+    FirmwareVersionRecord firmwareVersion;
+    uint8_t probeModelValid = 0;
+    uint8_t probeModel = 0;
+    uint8_t sysInfoValid = 0;
+    SysInfoRecord sysInfo;
+
+    // The current preset; presetValid and presetBlockList are guarded by presetLock.
+    uint8_t presetValid = 0;
+    PresetBlockList presetBlockList;
+    juce::CriticalSection presetLock;
+
+    uint8_t editorRefreshFlag = 0;
+    juce::CriticalSection editorRefreshLock;
+
+    uint8_t pollingEnabled = 0;
+    juce::CriticalSection pollingEnabledLock;
+
+    uint8_t initRequested = 0;
+
+    juce::Array<ScratchCab> scratchCabs;
+
+    // The block table: one record per grid cell, and the three blocks without a cell; guarded by blockTableLock.
+    std::array<BlockStateRecord, numGridCells> blockTable{};
+    BlockStateRecord block2State;
+    BlockStateRecord block199State;
+    BlockStateRecord block201State;
+    juce::CriticalSection blockTableLock;
+
+    // Results and clipboards
+    juce::MemoryBlock presetDumpData;
+    juce::MemoryBlock cabDumpData;
+    std::unique_ptr<PresetCabBundleData> bundleRecord;
+    juce::String presetSceneNamesText;
+    MostRecentPresetList recentPresets{ recentPresetLimit };
+    BlockRecord blockClipboard;
+    BlockRecord channelClipboard;
+    juce::OwnedArray<BlockRecord> blockLibraryEntries;
+    BlockRecord pasteRecord;
+    PxLayoutSwitch switchClipboard;
+    juce::Array<PxLayoutData> layoutClipboard;
+    uint32_t insertResult = 0;
+    uint32_t lastBlockCopyMs = 0;
+
+    // Workers
+    SysExMultiMsgTimer* multiMsgSender = nullptr;
+    std::unique_ptr<DeviceManagerThread> pollingThread;
+    std::unique_ptr<DeviceManagerThread> jobThread;
+    std::unique_ptr<PresetCabBundleThread> bundleThread;
+
+    juce::CriticalSection translatorLock;
+    juce::CriticalSection presetNameLock;
+
+    // Operations
+    juce::Array<PresetStateMachine*> operationQueue;
+    std::array<PresetStateMachine, numOperations> operations;
+
+private:
+    BlockStateRecord* findOwnStateRecord (uint32_t blockId) noexcept;
+    void stopWorkerThreads();
+    void releaseRequests();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaDeviceManager)
+};

@@ -1,0 +1,73 @@
+#include "device/CorvaDeviceManager.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+
+void CorvaDeviceManager::defineOperations()
+{
+    for (int index = 0; index < numOperations; ++index)
+    {
+        const auto& definition = DeviceOperationTable::operations[(size_t)index];
+        auto& operation = operations[(size_t)index];
+
+        operation.name = definition.name;
+        operation.beginEvent = definition.beginEvent;
+        operation.endEvent = definition.endEvent;
+
+        operation.steps.clearQuick();
+        operation.required.clearQuick();
+        operation.addStep (stepBeginCommunications, true);
+
+        for (int step = 0; step < definition.numInnerSteps; ++step)
+            operation.addStep (definition.innerSteps[(size_t)step], ((definition.optionalMask >> step) & 1u) == 0);
+
+        operation.addStep (stepCompleteCommunications, true);
+
+        const bool silent = definition.display == DeviceOperationTable::silent;
+        operation.showProgress = silent ? 0 : 1;
+        operation.showWaitCursor = silent ? 0 : 1;
+        operation.progressDelayMs = definition.display == DeviceOperationTable::progressAtOnce ? 0 : DeviceOperationTable::defaultProgressDelayMs;
+        operation.countsAsBusy = 1;
+    }
+}
+
+PresetStateMachine& CorvaDeviceManager::getOperation (OperationId id) noexcept
+{
+    const auto index = (int)id;
+    jassert (juce::isPositiveAndBelow (index, numOperations)); // an OperationId always names one of the 59
+    return operations[(size_t)juce::jlimit (0, numOperations - 1, index)];
+}
+
+const PresetStateMachine& CorvaDeviceManager::getOperation (OperationId id) const noexcept
+{
+    return const_cast<CorvaDeviceManager*> (this)->getOperation (id);
+}
+
+bool CorvaDeviceManager::queueOperation (PresetStateMachine* operation)
+{
+    // Queueing an active operation again would reset it under the step runner and list it twice.
+    if (operation == nullptr || operation->active != 0)
+        return false;
+
+    if (operation->countsAsBusy != 0 && configuration != nullptr)
+        configuration->addPollingBusy();
+
+    operation->reset();
+    operation->active = 1;
+    operation->queuedAtMs = juce::Time::getMillisecondCounter();
+    operation->status = KelStateMachine::running;
+    operationQueue.add (operation);
+    return true;
+}
+
+bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
+{
+    if (operation == nullptr || operation->active != 0 || ! operationQueue.contains (operation))
+        return false;
+
+    operationQueue.removeFirstMatchingValue (operation);
+
+    if (operation->countsAsBusy != 0 && configuration != nullptr)
+        configuration->releasePollingBusy();
+
+    return true;
+}
