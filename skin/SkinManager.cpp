@@ -1,0 +1,338 @@
+#include "skin/SkinManager.h"
+
+#include "skin/SkinImageDecoder.h"
+#include "skin/SkinResourceChecks.h"
+
+#include <climits>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+    const juce::String notAValidSkinFile ("Not a valid Skin file");
+
+    /** A number as a standard output stream writes it by default: six significant digits, so 2.0 reads "2". */
+    juce::String formatVersion (double version)
+    {
+        std::ostringstream stream;
+        stream.imbue (std::locale::classic());
+        stream << version;
+        return stream.str();
+    }
+
+    /*  The component file is UTF-8. Text that is not valid UTF-8 must not become a
+        juce::String as it stands: the framework's string walking trusts every lead byte and would
+        step past the end of such a string. It is read, as the framework reads a text file of
+        unknown encoding, as Windows-1252 instead.
+    */
+    juce::String decodeComponentFile (const juce::MemoryBlock* block)
+    {
+        if (block == nullptr || block->getSize() == 0 || block->getSize() > (size_t) INT_MAX)
+            return {};
+
+        return juce::String::createStringFromData (block->getData(), (int) block->getSize());
+    }
+
+    /** Reads up to the first bytes of a member, as many as the image formats look at to recognise one. */
+    void readHead (juce::InputStream& stream, juce::MemoryBlock& destination)
+    {
+        constexpr int headSize = 64;
+        char buffer[headSize];
+        int total = 0;
+
+        while (total < headSize)
+        {
+            const auto numRead = stream.read (buffer + total, headSize - total);
+
+            if (numRead <= 0)
+                break;
+
+            total += numRead;
+        }
+
+        destination.replaceAll (buffer, (size_t) total);
+    }
+}
+
+//==============================================================================
+SkinManager::SkinManager()
+    : juce::FileBasedDocument (".xml", "*.xml", "Load Skin", "Save Skin")
+{
+}
+
+SkinManager::~SkinManager() = default;
+
+//==============================================================================
+juce::Result SkinManager::loadSkinArchive (const void* archiveData, size_t archiveSize)
+{
+    static const char noBytes = 0;
+
+    if (archiveData == nullptr)
+    {
+        archiveData = &noBytes;
+        archiveSize = 0;
+    }
+
+    juce::ZipFile archive (new juce::MemoryInputStream (archiveData, archiveSize, false), true);
+    juce::MemoryBlock componentFile;
+    const auto index = archive.getIndexOfFileName (componentFileName);
+
+    if (index >= 0)
+    {
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+
+        if (stream != nullptr && ! SkinResourceChecks::readRemaining (*stream, componentFile, SkinResourceChecks::maxMemberBytes))
+            componentFile.reset();
+    }
+
+    const auto header = checkSkinHeader (&componentFile);
+
+    if (header.failed())
+        return header;
+
+    return loadResources (archive);
+}
+
+juce::Result SkinManager::checkSkinHeader (const juce::MemoryBlock* componentFile)
+{
+    componentTree.reset();
+    engineVersion = supportedEngineVersion;
+
+    componentTree = SkinResourceChecks::parseXmlDocument (decodeComponentFile (componentFile));
+
+    const auto result = componentTree != nullptr ? checkRootAttributes()
+                                                 : juce::Result::fail (notAValidSkinFile);
+
+    headerValid = result.wasOk();
+    return result;
+}
+
+juce::Result SkinManager::checkRootAttributes()
+{
+    jassert (componentTree != nullptr); // both callers have just parsed one
+
+    if (! componentTree->getTagName().equalsIgnoreCase ("SKIN"))
+    {
+        componentTree.reset();
+        return juce::Result::fail (notAValidSkinFile);
+    }
+
+    skinArchiveName = componentTree->getStringAttribute ("skin");
+    skinVersion = componentTree->getStringAttribute ("skinEngineVersion").getDoubleValue();
+
+    if (skinVersion != engineVersion)
+    {
+        componentTree.reset();
+        return juce::Result::fail ("Wrong Skin Engine Version; " + formatVersion (skinVersion)
+                                   + " != " + formatVersion (engineVersion));
+    }
+
+    if (skinArchiveName.isEmpty())
+    {
+        componentTree.reset();
+        return juce::Result::fail (notAValidSkinFile);
+    }
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::Result SkinManager::loadResources (juce::ZipFile& archive)
+{
+    if (archive.getNumEntries() == 0)
+        return juce::Result::fail (notAValidSkinFile);
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+        loadMember (archive, i);
+
+    return juce::Result::ok();
+}
+
+void SkinManager::loadMember (juce::ZipFile& archive, int index)
+{
+    const auto* entry = archive.getEntry (index);
+    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+
+    if (entry == nullptr || stream == nullptr)
+        return;
+
+    const auto& path = entry->filename;
+
+    // The archive's name bytes become the string as they stand; one that is not UTF-8 could
+    // lead the framework's string walking past its end, and names no resource a skin uses.
+    if (! juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) std::strlen (path.toRawUTF8())))
+        return;
+
+    juce::MemoryBlock content;
+    readHead (*stream, content);
+
+    juce::MemoryInputStream head (content, false);
+    const auto isImage = juce::ImageFileFormat::findImageFormatForStream (head) != nullptr;
+    const auto isDrawable = path.endsWithIgnoreCase (".svg");
+    const auto isSerialisedTypeface = path.endsWithIgnoreCase (".stf");
+    const auto isFontFile = path.endsWithIgnoreCase (".ttf") || path.endsWithIgnoreCase (".otf");
+
+    // Layout files, release notes and folders are someone else's: not even read whole.
+    if (! isImage && ! isDrawable && ! isSerialisedTypeface && ! isFontFile)
+        return;
+
+    // A member too large to read counts as one that did not decode.
+    if (! SkinResourceChecks::readRemaining (*stream, content, SkinResourceChecks::maxMemberBytes - content.getSize()))
+        content.reset();
+
+    if (isImage)
+        addImage (path, content);
+    else if (isDrawable)
+        addDrawable (path, content);
+    else
+        addFont (path, content, isSerialisedTypeface);
+}
+
+void SkinManager::addImage (const juce::String& path, const juce::MemoryBlock& content)
+{
+    const auto image = SkinImageDecoder::decode (content.getData(), content.getSize());
+
+    // The first member under a path keeps it, as the framework's image cache would.
+    if (image.isValid())
+        images.emplace (path.hashCode64(), image);
+}
+
+void SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content)
+{
+    std::unique_ptr<juce::Drawable> drawable;
+
+    if (content.getSize() <= (size_t) INT_MAX)
+    {
+        const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
+        const auto svg = SkinResourceChecks::parseXmlDocument (text);
+
+        if (svg != nullptr && svg->getTagName().equalsIgnoreCase ("svg") && SkinResourceChecks::isSvgSafe (*svg))
+            drawable = juce::Drawable::createFromSVG (*svg);
+    }
+
+    drawableNames.add (path);
+    drawables.push_back (std::move (drawable));
+}
+
+void SkinManager::addFont (const juce::String& path, const juce::MemoryBlock& content, bool isSerialisedTypeface)
+{
+    juce::Typeface::Ptr typeface;
+
+    if (isSerialisedTypeface)
+    {
+        if (SkinResourceChecks::isSerialisedTypefaceSound (content.getData(), content.getSize()))
+        {
+            juce::MemoryInputStream stream (content, false);
+            typeface = juce::Typeface::Ptr (new juce::CustomTypeface (stream));
+        }
+    }
+    else if (SkinResourceChecks::isFontFileLoadable (content.getData(), content.getSize()))
+    {
+        // On Linux this always gives a typeface object; one whose data did not load has no name.
+        auto created = juce::Typeface::createSystemTypefaceFor (content.getData(), content.getSize());
+
+        if (created != nullptr && created->getName().isNotEmpty())
+            typeface = created;
+    }
+
+    fontNames.add (path);
+    typefaces.push_back (typeface);
+}
+
+//==============================================================================
+juce::Image SkinManager::getImage (juce::int64 pathHash) const
+{
+    auto found = images.find (pathHash);
+
+    if (found == images.end())
+        found = images.find (juce::String (missingImagePath).hashCode64());
+
+    return found != images.end() ? found->second : juce::Image();
+}
+
+juce::Drawable* SkinManager::getDrawable (const juce::String& path, bool makeCopy) const
+{
+    if (makeCopy)
+        return createDrawableCopy (path).release();
+
+    const auto index = drawableNames.indexOf (path);
+    return index >= 0 ? drawables[(size_t) index].get() : nullptr;
+}
+
+std::unique_ptr<juce::Drawable> SkinManager::createDrawableCopy (const juce::String& path) const
+{
+    if (auto* drawable = getDrawable (path, false))
+        return drawable->createCopy();
+
+    return nullptr;
+}
+
+juce::Typeface* SkinManager::getFont (const juce::String& path) const
+{
+    const auto findTypeface = [this] (const juce::String& name) -> juce::Typeface*
+    {
+        const auto index = fontNames.indexOf (name);
+        return index >= 0 ? typefaces[(size_t) index].get() : nullptr;
+    };
+
+    if (auto* typeface = findTypeface (path))
+        return typeface;
+
+    return findTypeface (missingFontPath);
+}
+
+//==============================================================================
+juce::String SkinManager::getDocumentTitle()
+{
+    const auto file = getFile();
+
+    if (file.getFullPathName().isNotEmpty() && file.exists())
+        return file.getFileName();
+
+    return "Unnamed";
+}
+
+juce::Result SkinManager::loadDocument (const juce::File& file)
+{
+    componentTree.reset();
+
+    // A fresh manager has not checked a header yet; without this it would refuse every skin
+    // as made for engine version 0.
+    engineVersion = supportedEngineVersion;
+
+    if (file.existsAsFile() && file.getSize() <= (juce::int64) SkinResourceChecks::maxMemberBytes)
+        componentTree = SkinResourceChecks::parseXmlDocument (file.loadFileAsString());
+
+    if (componentTree == nullptr)
+        return juce::Result::fail (notAValidSkinFile);
+
+    const auto header = checkRootAttributes();
+
+    if (header.failed())
+        return header;
+
+    // The archive name comes from the file, so it may not lead out of the file's folder.
+    const auto folder = file.getParentDirectory();
+    const auto archiveFile = folder.getChildFile (skinArchiveName.substring (0, 256));
+
+    if (! archiveFile.isAChildOf (folder))
+        return juce::Result::fail (notAValidSkinFile);
+
+    juce::ZipFile archive (archiveFile);
+    return loadResources (archive);
+}
+
+juce::Result SkinManager::saveDocument (const juce::File&)
+{
+    return juce::Result::fail ("Couldn't create Skin file.");
+}
+
+juce::File SkinManager::getLastDocumentOpened()
+{
+    return {};
+}
+
+void SkinManager::setLastDocumentOpened (const juce::File&)
+{
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/*  Checks that a skin's members pass before they reach the framework's decoders.
+
+    A skin archive may come from a file the user chose, so its members are outside data. The
+    framework's decoders trust their input in a few places: a serialised typeface may declare
+    billions of glyphs, a font file may lack what the font loader takes for granted, XML may
+    declare self-referencing entities or nest deeper than the stack, and an SVG may reference
+    itself or embed a damaged image. These functions find such input first, so that the loader
+    can treat it as a member that did not decode. (Images go through SkinImageDecoder.)
+
+    None of them keeps state; any thread may call them.
+*/
+namespace SkinResourceChecks
+{
+    /** The largest member (after decompression) that the loader reads whole. */
+    constexpr size_t maxMemberBytes = 32 * 1024 * 1024;
+
+    /** The deepest nesting of elements that an XML text may have. */
+    constexpr int maxXmlNesting = 256;
+
+    /** The longest chain of internal references (use, clip-path) that an SVG may have. */
+    constexpr int maxSvgReferenceDepth = 32;
+
+    /** The most glyphs and kerning pairs that a serialised typeface may declare. */
+    constexpr int maxTypefaceGlyphs = 65536;
+    constexpr int maxTypefaceKerningPairs = 1 << 20;
+
+    /**
+        Appends the rest of the stream to the block. Returns false, leaving the block as it was,
+        when the stream holds more than maxBytes (so a claimed or real size never leads to a
+        huge allocation).
+    */
+    bool readRemaining (juce::InputStream& stream, juce::MemoryBlock& destination, size_t maxBytes);
+
+    /**
+        Whether the data is a complete serialised typeface in the framework's format (zlib
+        compressed): every glyph path ends, every count is within bounds and every number is
+        finite, so that juce::CustomTypeface reads it without running past its end.
+    */
+    bool isSerialisedTypefaceSound (const void* data, size_t size);
+
+    /**
+        Whether FreeType opens the TrueType or OpenType data as a face with at least one
+        character map. The framework's font loader assumes both without checking and crashes on
+        data that is neither.
+    */
+    bool isFontFileLoadable (const void* data, size_t size);
+
+    /**
+        Parses a whole XML document, as juce::XmlDocument::parse does, after refusing text that
+        declares entities or nests elements deeper than maxXmlNesting. Returns nullptr when the
+        text is refused or is not XML.
+    */
+    std::unique_ptr<juce::XmlElement> parseXmlDocument (const juce::String& text);
+
+    /**
+        Whether the framework's SVG parser can turn this document into a drawable without
+        running away: its internal references (use and clip-path) form no cycle and no chain
+        longer than maxSvgReferenceDepth, and each embedded image is a data URL that decodes
+        cleanly (no image is read from a file, and no GIF reaches the framework's GIF reader).
+    */
+    bool isSvgSafe (const juce::XmlElement& svg);
+}
