@@ -3,12 +3,16 @@
 #include <juce_events/juce_events.h>
 
 #include "app/UserFolders.h"
+#include "support/X11TestDisplay.h"
 
 // Every test runner starts JUCE (message manager on this thread) and keeps the whole run
 // away from the real user's folders.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        ensureWindowManagerAtoms();
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "layout/KELEffectParam.h"
+#include "support/MessageLoop.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+/**
+    A real top-level window on the (virtual) desktop that widgets under test sit in, with mouse
+    events fed through the window's peer as the windowing system would feed them, so that the
+    framework's own hover, press and click tracking runs.
+
+    Needs a display: run the gui tests under Xvfb.
+*/
+class WidgetTestHost : public juce::Component
+{
+public:
+    WidgetTestHost()
+    {
+        setOpaque (true);
+        setBounds (40, 40, 480, 320);
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+        runMessageLoopFor (20);
+    }
+
+    ~WidgetTestHost() override
+    {
+        // Leave the pointer outside every window so that the next test starts without hover.
+        moveTo ({ -20.0f, -20.0f });
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    /** Moves the pointer, without buttons, to a point in the host's coordinates. */
+    void moveTo (juce::Point<float> position) { send (position, {}); }
+
+    /** Moves the pointer to the centre of a child and presses the given button there. */
+    void pressOn (juce::Component& child, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto centre = centreOf (child);
+        send (centre, {});
+        send (centre, button);
+    }
+
+    /** Releases all buttons where the pointer is. */
+    void release() { send (lastPosition, {}); }
+
+    /** A full click on a child. */
+    void clickOn (juce::Component& child, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        pressOn (child, button);
+        release();
+    }
+
+    juce::Point<float> centreOf (juce::Component& child) const
+    {
+        return getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
+    }
+
+private:
+    void send (juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        lastPosition = position;
+
+        // The framework also asks where the system's pointer really is (Component::isMouseOver),
+        // so the pointer goes where the event says.
+        juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+
+        // Every event a little later than the last, and far enough apart not to count as a double click.
+        time += 1000;
+
+        if (auto* peer = getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::Point<float> lastPosition;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** Records each event a binding reports, as (code, argument), when its change message arrives. */
+class BindingEventRecorder : public juce::ChangeListener
+{
+public:
+    explicit BindingEventRecorder (KELEffectParam& bindingToWatch) : binding (bindingToWatch)
+    {
+        binding.addChangeListener (this);
+    }
+
+    ~BindingEventRecorder() override { binding.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override
+    {
+        if (auto* from = KELEffectParam::fromChangeSource (source))
+            events.emplace_back (from->getEventCode(), from->getEventArg());
+    }
+
+    /** Lets pending change messages arrive. */
+    void deliver() { runMessageLoopFor (30); }
+
+    std::vector<std::pair<int, int>> events;
+
+private:
+    KELEffectParam& binding;
+};
+
+/** The component as the framework paints it (effects and alpha included), on a transparent background. */
+inline juce::Image paintedImageOf (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+/** How many pixels of the image, within area, satisfy the predicate. */
+template <typename Predicate>
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, Predicate predicate)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (predicate (image.getPixelAt (x, y)))
+                ++count;
+
+    return count;
+}
+
+/** The highest alpha among the image's pixels within area. */
+inline int maxAlpha (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int highest = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            highest = juce::jmax (highest, (int) image.getPixelAt (x, y).getAlpha());
+
+    return highest;
+}
+
+/** True when the two colours differ by at most tolerance in every channel. */
+inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 8)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
+        && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+}
+
+/**
+    Lays captioned pictures out in rows on one sheet and writes it as a PNG into the working
+    directory (the build folder when run by ctest), for a person to review.
+*/
+class ScreenshotSheet
+{
+public:
+    void add (const juce::String& caption, const juce::Image& picture) { entries.push_back ({ caption, picture }); }
+
+    juce::File save (const juce::String& fileName) const
+    {
+        const int cellWidth = 240, captionHeight = 18, margin = 10;
+        int cellHeight = 0;
+
+        for (const auto& entry : entries)
+            cellHeight = juce::jmax (cellHeight, entry.second.getHeight());
+
+        cellHeight += captionHeight + margin;
+        const int columns = 3;
+        const int rows = ((int) entries.size() + columns - 1) / columns;
+
+        juce::Image sheet (juce::Image::ARGB, columns * cellWidth + margin, rows * cellHeight + margin, true);
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff303030));
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const int x = margin + (int) (i % columns) * cellWidth;
+            const int y = margin + (int) (i / columns) * cellHeight;
+            g.setColour (juce::Colours::white);
+            g.setFont (13.0f);
+            g.drawText (entries[i].first, x, y, cellWidth - margin, captionHeight, juce::Justification::centredLeft);
+            g.drawImageAt (entries[i].second, x, y + captionHeight);
+        }
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+        juce::TemporaryFile temp (file);
+
+        if (auto out = temp.getFile().createOutputStream())
+        {
+            juce::PNGImageFormat().writeImageToStream (sheet, *out);
+            out->flush();
+            out.reset();
+            temp.overwriteTargetFileWithTemporary();
+        }
+
+        return file;
+    }
+
+private:
+    std::vector<std::pair<juce::String, juce::Image>> entries;
+};
