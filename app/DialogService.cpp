@@ -41,3 +41,21 @@ void JuceDialogService::showMessageBox (juce::MessageBoxIconType icon, const juc
     // The program is built with modal loops permitted, so the box blocks until dismissed.
     juce::AlertWindow::showMessageBox (icon, title, text);
 }
+
+int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Runs a modal loop until the menu is dismissed (modal loops are permitted in this program).
+    // The framework shows a menu through a non-const call, so a copy is shown.
+    auto shownMenu = menu;
+    return shownMenu.showMenu (options);
+}
+
+bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Blocks until answered (modal loops are permitted in this program).
+    return juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
+}

@@ -5,10 +5,11 @@
 /**
     The one way the program asks the user something or tells the user something.
 
-    Every alert box goes through getInstance(), so that tests can put a recording
-    implementation in place and see exactly what would have been shown. The default
-    implementation shows the framework's modal alert windows (modal loops are permitted in
-    this program, so the call returns once the user has dismissed the box).
+    Every alert box and pop-up menu goes through getInstance(), so that tests can put a
+    recording implementation in place and see exactly what would have been shown. The default
+    implementation shows the framework's modal alert windows and menus (modal loops are
+    permitted in this program, so each call returns once the user has dismissed the box or
+    the menu).
 
     Message thread only.
 */
@@ -22,6 +23,19 @@ public:
         once it has been dismissed. Message thread.
     */
     virtual void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+
+    /**
+        Shows a pop-up menu and returns once it has been dismissed: the id of the item chosen,
+        or 0 when nothing was chosen. A command item chosen in the menu has already been invoked
+        through its command manager when this returns. Message thread.
+    */
+    virtual int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) = 0;
+
+    /**
+        Asks a question with OK and Cancel buttons and returns once it has been answered: true for OK.
+        Message thread.
+    */
+    virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
@@ -47,13 +61,15 @@ public:
     };
 };
 
-/** The framework's alert windows. Message thread. */
+/** The framework's alert windows and pop-up menus. Message thread. */
 class JuceDialogService final : public DialogService
 {
 public:
     JuceDialogService() = default;
 
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
+    bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

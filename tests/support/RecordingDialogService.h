@@ -5,7 +5,9 @@
 #include <vector>
 
 /**
-    A dialog service for tests: records every box it is asked to show and answers at once.
+    A dialog service for tests: records every box and pop-up menu it is asked to show and
+    answers at once (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
+    OK/Cancel question with okCancelAnswer, OK unless a test sets it).
     Put it in force with DialogService::ScopedReplacement.
 */
 class RecordingDialogService : public DialogService
@@ -23,5 +25,27 @@ public:
         messageBoxes.push_back ({ icon, title, text });
     }
 
+    struct PopupMenuRequest
+    {
+        juce::PopupMenu menu;             // a copy of the menu as it was shown
+        juce::Component* targetComponent; // the component the menu was shown at, or nullptr
+    };
+
+    int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override
+    {
+        popupMenus.push_back ({ menu, options.getTargetComponent() });
+        return popupMenuAnswer;
+    }
+
+    bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    {
+        okCancelBoxes.push_back ({ icon, title, text });
+        return okCancelAnswer;
+    }
+
     std::vector<MessageBox> messageBoxes;
+    std::vector<MessageBox> okCancelBoxes;
+    bool okCancelAnswer = true;
+    std::vector<PopupMenuRequest> popupMenus;
+    int popupMenuAnswer = 0;
 };

@@ -1,0 +1,425 @@
+#include "widgets/KELDrawableButton.h"
+
+#include "layout/ParamEvent.h"
+#include "skin/TestSkinArchive.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+#include "WidgetTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    const auto normalColour = juce::Colours::red;
+    const auto overColour = juce::Colours::lime;
+    const auto downColour = juce::Colours::blue;
+    const auto normalOnColour = juce::Colours::yellow;
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    std::unique_ptr<juce::Drawable> square (juce::Colour colour)
+    {
+        auto drawable = std::make_unique<juce::DrawableRectangle>();
+        drawable->setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 40.0f, 40.0f)));
+        drawable->setFill (colour);
+        drawable->setStrokeThickness (0.0f);
+        return drawable;
+    }
+
+    /** A 40 by 40 button at (10, 10) showing one plain colour per state. */
+    DrawableButtonDesc colouredDesc()
+    {
+        DrawableButtonDesc desc;
+        desc.bounds = { 10, 10, 40, 40 };
+        desc.imageNormal = square (normalColour);
+        desc.imageOver = square (overColour);
+        desc.imageDown = square (downColour);
+        desc.imageNormalOn = square (normalOnColour);
+        return desc;
+    }
+
+    /** Records what the bound page would read when the change message arrives. */
+    class PageRecorder : public juce::ChangeListener
+    {
+    public:
+        struct Event
+        {
+            int32_t code;
+            int32_t argument;
+            uint16_t value;
+        };
+
+        explicit PageRecorder (KELEffectParam& bindingToWatch) : binding (bindingToWatch) { binding.addChangeListener (this); }
+        ~PageRecorder() override { binding.removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override
+        {
+            if (auto* from = KELEffectParam::fromChangeSource (source))
+                events.push_back ({ from->getEventCode(), from->getEventArg(), from->getValue16() });
+        }
+
+        std::vector<Event> events;
+
+    private:
+        KELEffectParam& binding;
+    };
+
+    juce::Colour centreColourOf (juce::Component& component)
+    {
+        const auto image = paintedImageOf (component);
+        return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+    }
+}
+
+//==============================================================================
+TEST (KELDrawableButton, eachStateShowsItsPicture)
+{
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    EXPECT_EQ (centreColourOf (*button), normalColour);
+
+    host.moveTo (host.centreOf (*button));
+    EXPECT_EQ (button->getState(), juce::Button::buttonOver);
+    EXPECT_EQ (centreColourOf (*button), overColour);
+
+    host.pressOn (*button);
+    EXPECT_EQ (centreColourOf (*button), downColour);
+
+    host.release();
+    host.moveTo ({ 400.0f, 300.0f });
+    button->setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (centreColourOf (*button), normalOnColour);
+
+    button->setEnabled (false);
+    EXPECT_EQ (centreColourOf (*button), normalOnColour) << "a disabled button shows its normal pictures";
+}
+
+TEST (KELDrawableButton, anAcceptedReleaseReportsClickedWithTheValueOfTheButtonUnderThePointer)
+{
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    button->sendEvents = true;
+
+    PageRecorder page (*button);
+    int clicks = 0;
+    button->onClick = [&clicks] { ++clicks; };
+
+    host.clickOn (*button);
+    ASSERT_TRUE (runMessageLoopUntil ([&page] { return ! page.events.empty(); }, 2000));
+
+    EXPECT_EQ (clicks, 1);
+    ASSERT_EQ (page.events.size(), 1u);
+    EXPECT_EQ (page.events[0].code, ParamEvent::clicked);
+    EXPECT_EQ (page.events[0].argument, 0);
+    EXPECT_EQ (page.events[0].value, 1) << "the pointer is still over the button";
+
+    host.moveTo ({ 400.0f, 300.0f });
+    EXPECT_EQ (button->getValue16(), 0);
+
+    button->sendEvents = false;
+    host.clickOn (*button);
+    runMessageLoopFor (50);
+    EXPECT_EQ (clicks, 2);
+    EXPECT_EQ (page.events.size(), 1u) << "without sendEvents the binding reports nothing";
+}
+
+TEST (KELDrawableButton, theMouseButtonsItAnswersFollowLeftAndRightClicks)
+{
+    struct Case
+    {
+        bool leftClicks, rightClicks;
+        juce::ModifierKeys button;
+        bool clicks;
+    };
+
+    const Case cases[] = {
+        { true, true, left, true },
+        { true, true, right, true },
+        { true, false, left, true },
+        { true, false, right, false },
+        { false, true, left, false },
+        { false, true, right, true },
+        { false, false, left, false },
+        { false, false, right, false },
+    };
+
+    WidgetTestHost host;
+
+    for (const auto& c : cases)
+    {
+        auto button = KELDrawableButton::create (colouredDesc());
+        host.addAndMakeVisible (*button);
+        button->leftClicks = c.leftClicks;
+        button->rightClicks = c.rightClicks;
+        button->sendEvents = true;
+
+        PageRecorder page (*button);
+        int clicks = 0;
+        button->onClick = [&clicks] { ++clicks; };
+
+        const auto what = juce::String ("left ") + (c.leftClicks ? "on" : "off") + ", right " + (c.rightClicks ? "on" : "off")
+                        + ", " + (c.button.isLeftButtonDown() ? "left" : "right") + " button";
+
+        host.pressOn (*button, c.button);
+        EXPECT_EQ (button->isDown(), c.clicks) << what << ": an ignored press leaves the look as it was";
+        host.release();
+        runMessageLoopFor (30);
+
+        EXPECT_EQ (clicks, c.clicks ? 1 : 0) << what;
+        EXPECT_EQ (page.events.size(), c.clicks ? 1u : 0u) << what;
+
+        host.moveTo ({ 400.0f, 300.0f });
+    }
+}
+
+TEST (KELDrawableButton, anIgnoredPressThatFocusesTheButtonDoesNotShowItPressed)
+{
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    button->rightClicks = false;
+
+    // The window has the keyboard focus once the windowing system has mapped it; the button
+    // then takes it on a press, before its mouseDown.
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setBounds (300, 10, 20, 20);
+    host.addAndMakeVisible (other);
+    ASSERT_TRUE (runMessageLoopUntil ([&other]
+                                      {
+                                          other.grabKeyboardFocus();
+                                          return other.hasKeyboardFocus (false);
+                                      }, 2000));
+
+    host.pressOn (*button, right);
+    EXPECT_TRUE (button->hasKeyboardFocus (false));
+    EXPECT_EQ (button->getState(), juce::Button::buttonOver);
+    host.release();
+}
+
+TEST (KELDrawableButton, whileNotEditableItIgnoresPressesButTheCaptionStillFollowsTheMouse)
+{
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    button->sendEvents = true;
+    button->captionNormalColour = juce::Colours::grey;
+    button->captionOverColour = juce::Colours::white;
+    button->captionDownColour = juce::Colours::orange;
+    button->setCaptionLabel (std::make_unique<juce::Label>());
+    button->setName ("Bypass");
+    button->setModifierEditable (false);
+
+    auto* caption = button->getCaptionLabel();
+    ASSERT_NE (caption, nullptr);
+    EXPECT_EQ (caption->getText(), "Bypass") << "the caption shows the binding's name";
+    EXPECT_EQ (caption->findColour (juce::Label::textColourId), juce::Colours::grey);
+
+    PageRecorder page (*button);
+    int clicks = 0;
+    button->onClick = [&clicks] { ++clicks; };
+
+    host.moveTo (host.centreOf (*button));
+    EXPECT_EQ (caption->findColour (juce::Label::textColourId), juce::Colours::white);
+
+    host.pressOn (*button);
+    EXPECT_EQ (caption->findColour (juce::Label::textColourId), juce::Colours::orange);
+    EXPECT_FALSE (button->isDown());
+
+    host.release();
+    runMessageLoopFor (50);
+    EXPECT_EQ (clicks, 0);
+    EXPECT_TRUE (page.events.empty());
+
+    host.moveTo ({ 400.0f, 300.0f });
+    EXPECT_EQ (caption->findColour (juce::Label::textColourId), juce::Colours::grey);
+
+    button->setModifierEditable (true);
+    host.clickOn (*button);
+    EXPECT_EQ (clicks, 1) << "editable again";
+}
+
+TEST (KELDrawableButton, aPopupClickShowsTheMenuTableThroughTheDialogService)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    static constexpr MenuCommandRecord menu[] = {
+        { 5000, "Clear Section", "", "Setlist", MenuCommandRecord::enabledFlag },
+        { MenuCommandRecord::separatorId },
+        { 5017, "Clear All Songs", "", "Song", MenuCommandRecord::enabledFlag },
+        { MenuCommandRecord::endOfTableId }
+    };
+
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    button->setMenuRecords (menu);
+    int clicks = 0;
+    button->onClick = [&clicks] { ++clicks; };
+
+    host.clickOn (*button);
+    EXPECT_TRUE (dialogs.popupMenus.empty()) << "a plain click opens no menu";
+
+    dialogs.popupMenuAnswer = 5017;
+    host.clickOn (*button, right);
+    ASSERT_EQ (dialogs.popupMenus.size(), 1u);
+    EXPECT_EQ (dialogs.popupMenus[0].targetComponent, button.get());
+
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (dialogs.popupMenus[0].menu); it.next();)
+        items.add (it.getItem().isSeparator ? "-" : juce::String (it.getItem().itemID) + ":" + it.getItem().text);
+
+    EXPECT_EQ (items.joinIntoString (" "), "5000:Clear Section - 5017:Clear All Songs");
+    EXPECT_EQ (clicks, 2) << "the right click still clicks the button";
+
+    button->setMenuRecords ({});
+    host.clickOn (*button, right);
+    EXPECT_EQ (dialogs.popupMenus.size(), 1u) << "without a table there is no menu";
+}
+
+TEST (KELDrawableButton, afterAClickItWatchesUntilAModalComponentOpensOrCloses)
+{
+    WidgetTestHost host;
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+
+    host.clickOn (*button);
+    EXPECT_TRUE (button->isTimerRunning());
+    runMessageLoopFor (350);
+    EXPECT_TRUE (button->isTimerRunning()) << "nothing modal opened";
+
+    juce::Component dialog;
+    dialog.enterModalState (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 1000));
+
+    dialog.exitModalState (0);
+    host.clickOn (*button);
+    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 1000))
+        << "the modal component has closed since the last look";
+}
+
+TEST (KELDrawableButton, theUnitsValueShowsAsThePressedLook)
+{
+    auto button = KELDrawableButton::create (colouredDesc());
+
+    button->setDeviceValue (1, 127, "On");
+    EXPECT_EQ (button->getState(), juce::Button::buttonDown);
+    EXPECT_EQ (centreColourOf (*button), downColour);
+    EXPECT_EQ (button->getValue16(), 1);
+
+    button->setDeviceValue (0, 0, "Off");
+    EXPECT_EQ (button->getState(), juce::Button::buttonNormal);
+    EXPECT_EQ (centreColourOf (*button), normalColour);
+    EXPECT_EQ (button->getValue16(), 0);
+}
+
+TEST (KELDrawableButton, eachStateGivesItsPictureItsOpacityWhileEnabled)
+{
+    auto desc = colouredDesc();
+    desc.useOpacity = true;
+    desc.opacityNormal = 0.5f;
+    desc.opacityOver = 0.25f;
+    desc.opacityDown = 3.0f;  // kept within 0..1
+
+    auto button = KELDrawableButton::create (desc);
+    EXPECT_FLOAT_EQ (button->getOpacityDown(), 1.0f);
+    EXPECT_NEAR (button->getCurrentImage()->getAlpha(), 0.5f, 0.003f);
+    EXPECT_NEAR (centreColourOf (*button).getFloatAlpha(), 0.5f, 0.01f);
+
+    button->setState (juce::Button::buttonOver);
+    EXPECT_NEAR (button->getCurrentImage()->getAlpha(), 0.25f, 0.003f);
+
+    button->setState (juce::Button::buttonDown);
+    EXPECT_NEAR (button->getCurrentImage()->getAlpha(), 1.0f, 0.003f);
+
+    button->setOpacities (false, 0.5f, 0.5f, 0.5f);
+    button->setState (juce::Button::buttonNormal);
+    EXPECT_NEAR (button->getCurrentImage()->getAlpha(), 1.0f, 0.003f) << "opacity off shows the pictures opaque";
+}
+
+TEST (KELDrawableButton, aSkinElementBuildsTheButtonFromItsLayeredPictures)
+{
+    TestSkinArchive skin;
+    const auto element = xmlOf ("<Widget positionX=\"5\" positionY=\"6\" imageNormal=\"nope.svg; svg/box.svg\""
+                                " imageDown=\"img/dot.png\" style=\"Bogus\" toolTip=\"Engage\""
+                                " accessibilityLabel=\"Engage block\"/>");
+
+    DrawableButtonDesc desc;
+    KELDrawableButton::createFromLayout (&skin.getSkin(), element.get(), desc);
+    auto button = KELDrawableButton::create (desc);
+
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (5, 6, 32, 12)) << "size of the normal picture, rounded";
+    EXPECT_EQ (button->getStyle(), juce::DrawableButton::ImageRaw) << "an unknown style name";
+    EXPECT_EQ (button->getTooltip(), "Engage");
+    EXPECT_EQ (button->getDescription(), "Engage block");
+    EXPECT_EQ (button->getTitle(), "Engage block");
+    EXPECT_EQ (centreColourOf (*button), juce::Colours::red) << "the unknown drawing adds nothing, the known one shows";
+
+    button->setState (juce::Button::buttonDown);
+    const auto pressed = paintedImageOf (*button);
+    EXPECT_EQ (pressed.getPixelAt (0, 0), juce::Colours::red) << "the pressed picture is the 4 by 3 dot image";
+    EXPECT_EQ (pressed.getPixelAt (2, 1).getAlpha(), 0);
+    EXPECT_EQ (pressed.getPixelAt (10, 6).getAlpha(), 0);
+}
+
+TEST (KELDrawableButton, scalingRecordsTheDesignBoundsAndScalesTheButton)
+{
+    auto button = KELDrawableButton::create (colouredDesc());
+    button->setScale (2.0);
+
+    EXPECT_EQ (button->getDesignRectangle(), juce::Rectangle<int> (10, 10, 40, 40));
+    EXPECT_EQ (button->getTransform(), juce::AffineTransform::scale (2.0f));
+}
+
+TEST (KELDrawableButton, screenshotOfTheStates)
+{
+    TestSkinArchive skin;
+    const auto element = xmlOf ("<Widget imageNormal=\"nope.svg; svg/box.svg\"/>");
+    DrawableButtonDesc skinDesc;
+    KELDrawableButton::createFromLayout (&skin.getSkin(), element.get(), skinDesc);
+
+    WidgetTestHost host;
+    ScreenshotSheet sheet;
+    const auto picture = [] (juce::Component& component)
+    {
+        return component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
+    };
+
+    auto button = KELDrawableButton::create (colouredDesc());
+    host.addAndMakeVisible (*button);
+    sheet.add ("normal (red)", picture (*button));
+
+    host.moveTo (host.centreOf (*button));
+    sheet.add ("mouse over (green)", picture (*button));
+
+    host.pressOn (*button);
+    sheet.add ("pressed (blue)", picture (*button));
+    host.release();
+    host.moveTo ({ 400.0f, 300.0f });
+
+    button->setToggleState (true, juce::dontSendNotification);
+    sheet.add ("toggled on (yellow)", picture (*button));
+
+    button->setToggleState (false, juce::dontSendNotification);
+    button->setOpacities (true, 0.3f, 1.0f, 1.0f);
+    sheet.add ("normal at opacity 0.3", picture (*button));
+
+    auto captioned = KELDrawableButton::create (colouredDesc());
+    captioned->setSize (80, 40);
+    captioned->captionNormalColour = juce::Colours::white;
+    captioned->setCaptionLabel (std::make_unique<juce::Label>());
+    captioned->setName ("Caption");
+    sheet.add ("caption label", picture (*captioned));
+
+    auto fromSkin = KELDrawableButton::create (skinDesc);
+    sheet.add ("skin: unknown; box.svg", picture (*fromSkin));
+
+    sheet.save ("KELDrawableButton.png");
+}
