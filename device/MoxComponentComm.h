@@ -1,0 +1,305 @@
+#pragma once
+
+#include "comm/ParamCodec.h"
+#include "device/BlockSetCnt.h"
+#include "device/ParamStateRecord.h"
+#include "device/ParamValueRequest.h"
+#include "device/ParameterAction.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+#include <functional>
+
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class EffectManager;
+class MidiProcessing;
+class SysExTransaction;
+struct ListReply;
+
+/** A performance control as the performance page writes it: slot 0..9, per preset or global, three values and two names. */
+struct PerformanceControlRecord
+{
+    int index = 0;
+    bool global = false;
+    int32_t values[3] = { 0, 0, 0 };
+    juce::String names[2];
+};
+
+/**
+    The mix-in through which every page, dialog and panel that talks to the unit directly sends its
+    requests and receives the answers.
+
+    It owns the page's pending requests, a function-0x01 codec with its record, two coalescing lanes
+    for parameter changes, a set of tracked blocks and the state that merges rapid edits into one undo
+    step. It sends through the communication engine and never blocks: the page calls processPending()
+    on every tick of its timer, which hands each finished request, oldest first, to the virtual
+    callbacks the page overrides, and then sends what the lanes hold back.
+
+    The lanes: while a change of a parameter is unanswered, a newer change of the same parameter (with
+    non-zero flags on lane 0, always on setParameterOnLane) waits in the lane instead of being sent,
+    replacing any change already waiting, and goes out once the answer has been handled. While a lane
+    holds a waiting change it holds the settings' busy counter at 1 at least, which suspends polling.
+
+    Transactions carry this owner's flags in their userTag: keepTransaction (the page deletes it after
+    its reply was handled; until then it is the mixin's), replyHandled, warnOnTimeOut.
+
+    Destroying the mixin releases the busy counter its lanes hold, deletes its finished requests and
+    cancels the rest, which are deleted once the engine has let go of them (TransactionReaper).
+
+    Message thread only (or the one thread that owns the object, for a probe thread).
+*/
+class MoxComponentComm
+{
+public:
+    /** The services a mixin works with; any may be missing, and then what needs it does nothing. */
+    struct Services
+    {
+        MidiProcessing* engine = nullptr;
+        EffectManager* effectManager = nullptr;
+        CorvaGlobalConfiguration* configuration = nullptr;
+        CorvaDeviceManager* deviceManager = nullptr;
+
+        /**
+            The block's current channel (0 to 3) as the device model knows it; false when it does not.
+            Undo reads the value to restore on that channel. Without it the channel is 0.
+        */
+        std::function<bool (uint16_t blockId, int& channel)> blockChannel;
+    };
+
+    /** One coalescing lane. parked holds block id 0 when nothing waits. */
+    struct ParamLane
+    {
+        bool counted = false;
+        ParamValueRequest parked{ 0, ParamValueRequest::noParamId, 0, 0.0f };
+        SysExTransaction* inFlight = nullptr;
+        ParamValueRequest lastSent;
+        float lastValue = 0.0f;
+    };
+
+    // The owner's flags in a transaction's userTag.
+    static constexpr uint32_t keepTransaction = 1;
+    static constexpr uint32_t replyHandled = 2;
+    static constexpr uint32_t warnOnTimeOut = 4;
+
+    /** Request ids of the function-0x01 requests the mixin builds or answers by name (on models 16 to 18). */
+    enum RequestIds : uint32_t
+    {
+        subId25Request = 25,
+        valueAndTextRequest = 26,
+        subId27Request = 27,
+        paramInfoRequest = 28,
+        valueTextRequest = 31,
+        subId34Request = 34,
+        subId35Request = 35,
+        subId57Request = 57,
+        subId58Request = 58,
+        nameRequest = 75,
+        subId81Request = 81,
+        subId88Request = 88,
+        subId90Request = 90,
+        subId122Request = 122,
+        trackedBlockRequest = 123
+    };
+
+    /** The global block: its parameters 1332 to 1347 report their value in the text, and it holds the global performance controls. */
+    static constexpr uint16_t globalBlockId = 1;
+
+    /** Time-out of every request the mixin sends. */
+    static constexpr uint32_t requestTimeoutMs = 3000;
+
+    /** The model byte of the codec until the page copies the unit's. */
+    static constexpr uint8_t initialModelByte = 16;
+
+    static constexpr int numLanes = 2;
+    static constexpr int dataBufferSize = 512;
+
+    /** The count that onReply35 receives with the data buffer. */
+    static constexpr int reply35Count = 128;
+
+    /** A mixin working with the given services (the singleton container's, for the program's pages). */
+    explicit MoxComponentComm (const Services& services);
+
+    /** See the class description. */
+    virtual ~MoxComponentComm();
+
+    //==============================================================================
+    // Virtual operations, in the order of the class's virtual table. The callbacks do nothing here;
+    // pages override those they need. All run on the message thread, from processPending().
+
+    /**
+        Hands every finished request at the head of the pending list to its callback, oldest first,
+        stopping at the first one still held by the engine; then sends what each lane holds back when
+        the lane is free. A call made from inside a callback (a nested message loop) returns at once.
+    */
+    virtual void processPending();
+
+    /** Asks the engine to drop every pending request unsent; those not yet sent come back cancelled. */
+    virtual void cancelPending();
+
+    /** Replies to requests 9 to 16, 82 and 26. */
+    virtual void onParameterState (const ParamStateRecord& state);
+
+    /** Reply to request 25. */
+    virtual void onReply25 (const ParamStateRecord& state);
+
+    /** Reply to request 27: blockId, paramId and the reply's value as intValue. */
+    virtual void onReply27 (const ParamStateRecord& state);
+
+    /** Reply to request 34: its a, b and value (b is kept as the data parameter id). */
+    virtual void onReply34 (uint32_t a, uint32_t b, uint32_t value);
+
+    /** Reply to request 35: data is the mixin's data buffer (dataBufferSize bytes), count is reply35Count. */
+    virtual void onReply35 (uint32_t a, uint32_t b, const uint8_t* data, int count);
+
+    /** Replies to requests 57 and 58. */
+    virtual void onReply57 (uint32_t a, uint32_t b, uint32_t value);
+
+    /** Reply to request 28, after the effect manager took in the definition. */
+    virtual void onParamInfo (uint32_t a, uint32_t b);
+
+    /** Reply to request 122: the block and its global-block link. */
+    virtual void onReply122 (uint32_t a, uint32_t value);
+
+    /** Reply to request 81, whatever its flag. */
+    virtual void onReply81 (uint32_t flag);
+
+    /** Reply to a function-0x1F request: the header's first field, the list and all reply bytes. */
+    virtual void onListReply (uint32_t first, const ListReply& list, const juce::MemoryBlock& replyBytes);
+
+    /** Reply to request 31; a reply with a non-zero flag arrives as a = 0, b = 0 and an empty text. */
+    virtual void onTextReply (uint32_t a, uint32_t b, uint32_t zero, const juce::String& text);
+
+    /** Reply to request 75. */
+    virtual void onNameReply (const juce::String& text, uint32_t value);
+
+    /** Replies to requests 88 and 90: their a and value. */
+    virtual void onReply88 (uint32_t a, uint32_t value);
+    virtual void onReply90 (uint32_t a, uint32_t value);
+
+    /** Reply to request 123, after the tracked block's entry was updated (also when none matched). */
+    virtual void onTrackedBlockReply (uint32_t a, uint32_t value);
+
+    /** Any completed request of a function other than 0x01 and 0x1F. */
+    virtual void onOtherReply (SysExTransaction& transaction, uint32_t flags);
+
+    /**
+        Sends one parameter change. With an undo manager the change is recorded as a ParameterAction
+        (merged with the last one when the same block, parameter and request id changed less than
+        100 ms before) and the undo manager performs it, which calls this again without one. With
+        non-zero flags, a change of the parameter lane 0 has in flight waits in lane 0; otherwise it is
+        sent at once, and takes lane 0 when the lane is free.
+    */
+    virtual void setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager);
+
+    /** Writes a performance control (request 9, flags 0): block 201, or with the global flag block 1 from parameter 8309. */
+    virtual void setPerformanceControl (const PerformanceControlRecord& control);
+
+    /** Turns a completed function-0x01 request into the callback of its request id. */
+    virtual void handleReply (SysExTransaction& transaction, uint32_t flags);
+
+    //==============================================================================
+    // Sending.
+
+    /**
+        Queues a built message as a new 3000 ms request with userTag 0 and lists it as pending; returns
+        it (owned by the mixin until its reply was handled), or nullptr without an engine.
+    */
+    SysExTransaction* sendRequest (const juce::MidiMessage& message);
+
+    /** Sends a change through lane 0 or 1: a change of the parameter in flight on that lane always waits. */
+    void setParameterOnLane (const ParamValueRequest& request, int lane);
+
+    // Request builders; the request id is sent on models 16 to 18 (0 otherwise), the value is kept
+    // from the previous message except where given. Each returns the request or nullptr.
+    SysExTransaction* requestSubId25 (uint32_t a, uint32_t b);
+    SysExTransaction* requestValueAndText (uint32_t a, uint32_t b);
+    SysExTransaction* requestSubId27 (uint32_t a, uint32_t b);
+    SysExTransaction* requestParamInfo (uint32_t a, uint32_t b);
+    SysExTransaction* requestSubId34 (uint32_t a, uint32_t b);
+    SysExTransaction* requestSubId35 (uint32_t a, uint32_t b);
+    SysExTransaction* requestSubId57 (uint32_t a, uint32_t b);
+
+    /** Request 114 (models 16, 17) or 121 (model 18); its reply calls nothing. */
+    SysExTransaction* requestModelSubId (uint32_t a, uint32_t value, uint32_t b);
+
+    /** Asks for the state of every tracked block whose hold is not in force (request 123 on the Ostra), when the unit supports it. */
+    void refreshTrackedBlocks();
+
+    /** Asks for the value list of n (function 0x1F); the answer arrives in onListReply. */
+    SysExTransaction* requestFunction1F (uint32_t n);
+
+    /** Writes up to 10 characters of text, two per parameter, into parameters first to first + 4 of a block. */
+    void setTextParameters (uint16_t blockId, uint16_t firstParamId, const juce::String& text);
+
+    /** Sends the MIDI control change (controller, value 0) on the unit's channel; no answer is expected. */
+    SysExTransaction* sendControlChange (int controller);
+
+    //==============================================================================
+    // State.
+
+    /** The codec: its model byte is the page's copy of the unit's, which the page sets when it refreshes from the device. */
+    ParamCodec& getCodec() noexcept { return codec; }
+    void setModelByte (uint8_t model) noexcept { codec.model = model; }
+
+    int getNumPending() const noexcept { return pending.size(); }
+    SysExTransaction* getPending (int index) const noexcept { return pending[index]; }
+
+    const ParamLane& getLane (int lane) const noexcept { return lanes[juce::jlimit (0, numLanes - 1, lane)]; }
+
+    BlockSetCnt& getTrackedBlocks() noexcept { return trackedBlocks; }
+
+    const uint8_t* getDataBuffer() const noexcept { return dataBuffer; }
+    uint32_t getDataParamId() const noexcept { return dataParamId; }
+
+    /** The last edit recorded for undo, as a plain record. */
+    const ParameterAction& getLastEdit() const noexcept { return lastEdit; }
+
+    const Services& getServices() const noexcept { return mixinServices; }
+
+    /** Replaces the millisecond counter that undo merging and block tracking read (tests). */
+    void setMillisecondClock (std::function<uint32_t()> clock);
+
+protected:
+    /** The settings' busy counter is taken by the lanes through these. */
+    void raiseBusyCount (ParamLane& lane);
+    void lowerBusyCount (ParamLane& lane);
+
+private:
+    void recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager);
+    void setParameterOn (int lane, const ParamValueRequest& request, bool mayWait);
+    SysExTransaction* sendChange (const ParamValueRequest& request);
+    SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);
+    void finishTransaction (SysExTransaction* transaction);
+    void sendParkedChanges();
+    void reportTimeOut (const SysExTransaction& transaction, uint32_t flags);
+    uint32_t requestIdFor (uint32_t id) const noexcept;
+    uint32_t now() const;
+    int getMidiChannel() const;
+
+    // The reply rules of the parameter replies.
+    void fillUnitsValue (ParamStateRecord& state, bool withOnOff, bool withDisplayKind14) const;
+    static void applyGlobalBlockRule (ParamStateRecord& state);
+    void handleParameterReply (const juce::MidiMessage& reply);
+    void handleReply25 (const ParamMessageHalf& half);
+    void handleReply26 (const ParamMessageHalf& half);
+    void handleReply123 (const ParamMessageHalf& half);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MoxComponentComm)
+
+    Services mixinServices;
+    juce::Array<SysExTransaction*> pending;
+    ParamCodec codec{ initialModelByte };
+    ParamLane lanes[numLanes];
+    uint8_t dataBuffer[dataBufferSize] = {};
+    uint32_t dataParamId = 0;
+    BlockSetCnt trackedBlocks;
+    ParameterAction lastEdit;
+
+    std::function<uint32_t()> millisecondClock;
+    bool processing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxComponentComm)
+};
