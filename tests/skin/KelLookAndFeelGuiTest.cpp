@@ -123,6 +123,24 @@ namespace
         int ticksSeen = 0;
     };
 
+    /** A small window of ours, brought to the front with the keyboard focus, so that this process is the foreground one. */
+    class ForegroundWindow
+    {
+    public:
+        ForegroundWindow()
+        {
+            window.setBounds (0, 0, 40, 40);
+            window.setWantsKeyboardFocus (true);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            window.toFront (true);
+            runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
+        }
+
+    private:
+        juce::Component window;
+    };
+
     /** Shows a button the look-and-feel owns in a window's title bar, and takes it out again before the window goes. */
     class ShownInTitleBar
     {
@@ -202,6 +220,10 @@ TEST_F (KelLookAndFeelGui, aPopupMenuHasTheSkinsBackgroundBorderAndText)
     menu.addItem (2, "Rename Preset...");
     menu.addSeparator();
     menu.addItem (3, "Export Preset...", false);
+
+    // A pop-up menu closes at once while another program is in front, as it is while no window
+    // of this process has had the focus yet.
+    ForegroundWindow foreground;
 
     ModalCatcher catcher;
     const auto chosen = DialogService::getInstance().showPopupMenu (
