@@ -47,6 +47,18 @@ namespace
         return text;
     }
 
+    /**
+        Parses the message into the reply half and returns what the reply parsers return before they
+        set their outputs: malformedReply for a message that did not parse, else the reply's flag.
+    */
+    uint32_t parseReplyStatus (const juce::MidiMessage& message, ParamMessageHalf& reply)
+    {
+        if (! ParamCodec::parse (message, reply))
+            return ParamCodec::malformedReply;
+
+        return reply.flag;
+    }
+
     /** A name slot the unit marks as empty starts with a byte above 0x7F. */
     bool startsWithHighByte (const ParamMessageHalf& half)
     {
@@ -274,11 +286,8 @@ uint32_t ParamCodec::parseParameterReply (const juce::MidiMessage& message, uint
 {
     const auto& reply = record.reply;
 
-    if (! parse (message, record.reply))
-        return malformedReply;
-
-    if (reply.flag != 0)
-        return reply.flag;
+    if (const auto status = parseReplyStatus (message, record.reply); status != 0)
+        return status;
 
     a = reply.a;
     b = reply.b;
@@ -291,11 +300,8 @@ uint32_t ParamCodec::parseValueTextReply (const juce::MidiMessage& message, uint
 {
     const auto& reply = record.reply;
 
-    if (! parse (message, record.reply))
-        return malformedReply;
-
-    if (reply.flag != 0)
-        return reply.flag;
+    if (const auto status = parseReplyStatus (message, record.reply); status != 0)
+        return status;
 
     a = reply.a;
     b = reply.b;
@@ -307,11 +313,8 @@ uint32_t ParamCodec::parseNameReply (const juce::MidiMessage& message, juce::Str
 {
     const auto& reply = record.reply;
 
-    if (! parse (message, record.reply))
-        return malformedReply;
-
-    if (reply.flag != 0)
-        return reply.flag;
+    if (const auto status = parseReplyStatus (message, record.reply); status != 0)
+        return status;
 
     if (startsWithHighByte (reply))
     {
@@ -328,11 +331,8 @@ uint32_t ParamCodec::parsePresetNameReply (const juce::MidiMessage& message, uin
 {
     const auto& reply = record.reply;
 
-    if (! parse (message, record.reply))
-        return malformedReply;
-
-    if (reply.flag != 0)
-        return reply.flag;
+    if (const auto status = parseReplyStatus (message, record.reply); status != 0)
+        return status;
 
     value = record.request.value;
     text = startsWithHighByte (reply) ? juce::String() : payloadText (reply, nameFieldBytes, false);

@@ -3,8 +3,6 @@
 #include "comm/ParamCodec.h"
 #include "device/WireRecordFields.h"
 
-#include <cstring>
-
 using namespace WireRecordFields;
 
 //==============================================================================
@@ -12,20 +10,17 @@ std::optional<BlockStateRecord> BlockStateRecord::fromPayload (const uint8_t* da
 {
     // A short record would read as a zero channel, channel count and parameter count for a real
     // block, so it is refused rather than padded. Bytes beyond the layout are not ours.
-    if (data == nullptr || size < (size_t) numBytes)
+    BlockStateRecord record;
+
+    if (! copyFromPayload (record.bytes, data, size))
         return std::nullopt;
 
-    BlockStateRecord record;
-    std::memcpy (record.bytes.data(), data, (size_t) numBytes);
     return record;
 }
 
 std::optional<BlockStateRecord> BlockStateRecord::fromReply (const ParamMessageHalf& reply)
 {
-    if (reply.flag != 0 || reply.length > (uint32_t) sizeof (reply.payload))
-        return std::nullopt;
-
-    return fromPayload (reply.payload, (size_t) reply.length);
+    return recordFromReply<BlockStateRecord> (reply);
 }
 
 //==============================================================================

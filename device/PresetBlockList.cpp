@@ -4,7 +4,6 @@
 #include "device/WireRecordFields.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace WireRecordFields;
 
@@ -13,20 +12,17 @@ std::optional<PresetBlockList> PresetBlockList::fromPayload (const uint8_t* data
 {
     // A short list would leave the rest of the grid looking empty: the preset would seem to have
     // lost its blocks, so it is refused rather than padded. Bytes beyond the layout are not ours.
-    if (data == nullptr || size < (size_t) numBytes)
+    PresetBlockList list;
+
+    if (! copyFromPayload (list.bytes, data, size))
         return std::nullopt;
 
-    PresetBlockList list;
-    std::memcpy (list.bytes.data(), data, (size_t) numBytes);
     return list;
 }
 
 std::optional<PresetBlockList> PresetBlockList::fromReply (const ParamMessageHalf& reply)
 {
-    if (reply.flag != 0 || reply.length > (uint32_t) sizeof (reply.payload))
-        return std::nullopt;
-
-    return fromPayload (reply.payload, (size_t) reply.length);
+    return recordFromReply<PresetBlockList> (reply);
 }
 
 //==============================================================================

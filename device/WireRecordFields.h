@@ -1,10 +1,13 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 /**
     Reading and writing the fields of the unit's fixed wire records (little-endian numbers and
@@ -13,6 +16,36 @@
 */
 namespace WireRecordFields
 {
+    /**
+        Copies a record's bytes from the start of an unpacked payload. Returns false, leaving the
+        record as it was, when there is no data or fewer bytes than the record holds: a short record
+        would read as zero fields of a real one, so it is refused rather than padded. Bytes beyond
+        the record are not its own and are left.
+    */
+    template <size_t recordSize>
+    bool copyFromPayload (std::array<uint8_t, recordSize>& bytes, const uint8_t* data, size_t size) noexcept
+    {
+        if (data == nullptr || size < recordSize)
+            return false;
+
+        std::memcpy (bytes.data(), data, recordSize);
+        return true;
+    }
+
+    /**
+        The record a parsed reply half carries, through Record::fromPayload: nothing when the unit
+        reported an error (a non-zero flag), when the length does not fit the half's payload, or
+        when fromPayload refuses the payload.
+    */
+    template <typename Record>
+    std::optional<Record> recordFromReply (const ParamMessageHalf& reply)
+    {
+        if (reply.flag != 0 || reply.length > (uint32_t) sizeof (reply.payload))
+            return std::nullopt;
+
+        return Record::fromPayload (reply.payload, (size_t) reply.length);
+    }
+
     template <int offset, size_t recordSize>
     uint32_t readU32 (const std::array<uint8_t, recordSize>& bytes) noexcept
     {

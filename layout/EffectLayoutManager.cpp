@@ -205,7 +205,7 @@ std::unique_ptr<EffectPage> EffectLayoutManager::readPage (int32_t effectTypeInd
     page->name = getText (element, "name");
 
     const auto& pageNumber = getText (element, "pageNum");
-    page->pageNumber = pageNumber.isEmpty() ? defaultPageNumber : readInteger (pageNumber);
+    page->pageNumber = pageNumber.isEmpty() ? defaultPageNumber : parseSkinInt (pageNumber);
 
     page->typeFilterText = getText (element, "typeContains");
 
@@ -262,7 +262,7 @@ std::unique_ptr<EffectPage> EffectLayoutManager::readPage (int32_t effectTypeInd
             page->tables.push_back (readControlTable (effectTypeIndex, *table));
     }
 
-    page->graphIndex = static_cast<uint8_t> (readInteger (getText (element, "graphIndex")));
+    page->graphIndex = static_cast<uint8_t> (parseSkinInt (getText (element, "graphIndex")));
     page->readVersionBounds (element);
     page->showBlockLibrary = readBoolean (element, "show_block_library", page->showBlockLibrary);
 
@@ -291,7 +291,7 @@ std::unique_ptr<EditorImage> EffectLayoutManager::readImage (int32_t effectTypeI
     auto image = std::make_unique<EditorImage>();
 
     image->image = getText (element, "image");
-    image->placement = readNumberRectangle (getText (element, "placement"));
+    image->placement = parseSkinFloatRectangle (getText (element, "placement"));
     readControllingAttributes (effectTypeIndex, element, *image);
 
     return image;
@@ -301,10 +301,10 @@ std::unique_ptr<EditorField> EffectLayoutManager::readField (int32_t effectTypeI
 {
     auto field = std::make_unique<EditorField>();
 
-    field->placement = readNumberRectangle (getText (element, "placement"));
+    field->placement = parseSkinFloatRectangle (getText (element, "placement"));
     field->strokeColour = readHexColour (getText (element, "strokeColor"));
-    field->strokeWidth = readNumber (getText (element, "strokeWidth"));
-    field->cornerRadius = readNumber (getText (element, "radius"));
+    field->strokeWidth = parseSkinFloat (getText (element, "strokeWidth"));
+    field->cornerRadius = parseSkinFloat (getText (element, "radius"));
     readControllingAttributes (effectTypeIndex, element, *field);
 
     return field;
@@ -314,7 +314,7 @@ std::unique_ptr<ControlTable> EffectLayoutManager::readControlTable (int32_t eff
 {
     auto table = std::make_unique<ControlTable>();
 
-    const int32_t verticalSpacing = readInteger (getText (element, "vSpacing"));
+    const int32_t verticalSpacing = parseSkinInt (getText (element, "vSpacing"));
     const auto position = readIntegerPair (getText (element, "position"));
 
     const auto& effectName = getText (element, "effectName");

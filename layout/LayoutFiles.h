@@ -81,10 +81,10 @@ namespace LayoutFiles
     juce::Result checkHeader (const juce::XmlElement& root);
 
     /**
-        Parses layout-file text into its root element. Besides well-formed XML it refuses what layout
-        files never hold and the XML parser handles badly: a document type declaration, an entity
-        reference other than the five predefined ones and numeric character references, elements
-        nested deeper than maxElementDepth. Returns nullptr with a one-line reason in error.
+        Parses layout-file text into its root element with the safe XML parser (skin/SafeXmlParser.h)
+        under the layout files' limits: at most maxFileBytes, elements nested at most maxElementDepth
+        deep, no document type declaration. Returns nullptr with a one-line reason in error ("it is
+        not well-formed XML (line 3: an unterminated attribute value)"); error is cleared on success.
     */
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String& error);
 

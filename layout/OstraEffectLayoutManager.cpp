@@ -127,7 +127,7 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
 
     if (offset.isNotEmpty())
     {
-        const int32_t value = readInteger (offset);
+        const int32_t value = parseSkinInt (offset);
 
         if (value >= 0)
             item->parameterOffset = static_cast<uint16_t> (value);
@@ -142,7 +142,7 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     if (offsetX.isNotEmpty())
     {
         item->hasXOffset = true;
-        item->xOffset = readInteger (offsetX);
+        item->xOffset = parseSkinInt (offsetX);
     }
 
     const auto& offsetY = getText (e, "offsetY");
@@ -150,7 +150,7 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     if (offsetY.isNotEmpty())
     {
         item->hasYOffset = true;
-        item->yOffset = readInteger (offsetY);
+        item->yOffset = parseSkinInt (offsetY);
     }
 
     const auto& position = getText (e, "positionExact");
@@ -166,7 +166,7 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     const auto& column = getText (e, "col");
 
     if (column.isNotEmpty())
-        item->column = readInteger (column);
+        item->column = parseSkinInt (column);
 
     if (resolveParamName (effectTypeIndex, getText (e, "controllingParamName"), item->controllingParameterId))
     {
@@ -192,18 +192,18 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     resolveParamName (effectTypeIndex, getText (e, "graphMarkerX"), item->graphMarkerXParameterId);
     resolveParamName (effectTypeIndex, getText (e, "graphMarkerY"), item->graphMarkerYParameterId);
 
-    item->minimumDb = readNumber (getText (e, "min_dB"));
-    item->maximumDb = readNumber (getText (e, "max_dB"));
+    item->minimumDb = parseSkinFloat (getText (e, "min_dB"));
+    item->maximumDb = parseSkinFloat (getText (e, "max_dB"));
     item->useMarker = readBoolean (e, "useMarker", false);
 
     const auto& markerColour = getText (e, "markerColor");
 
     if (markerColour.isNotEmpty())
-        item->markerColour = readSkinColour (markerColour);
+        item->markerColour = parseSkinColour (markerColour).getARGB();
 
-    item->sectionLabelColumnCount = readInteger (getText (e, "sectionLabel_col_count"));
-    item->sectionLabelPixelCount = readInteger (getText (e, "sectionLabel_pixel_count"));
-    item->separatorHeight = readInteger (getText (e, "seperator_height"));
+    item->sectionLabelColumnCount = parseSkinInt (getText (e, "sectionLabel_col_count"));
+    item->sectionLabelPixelCount = parseSkinInt (getText (e, "sectionLabel_pixel_count"));
+    item->separatorHeight = parseSkinInt (getText (e, "seperator_height"));
     item->disabledText = getText (e, "disabledText");
     item->dynamicParamInfo = readBoolean (e, "dynamicParamInfo", false);
     item->dynamicParamId = readBoolean (e, "dynamicParamId", false);
@@ -221,7 +221,7 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     if (labelColour.isNotEmpty())
     {
         item->hasLabelColour = true;
-        item->labelColour = readSkinColour (labelColour);
+        item->labelColour = parseSkinColour (labelColour).getARGB();
     }
 
     const auto& message = getText (e, "message");

@@ -99,7 +99,7 @@ juce::Result SkinManager::checkSkinHeader (const juce::MemoryBlock* componentFil
     componentTree.reset();
     engineVersion = supportedEngineVersion;
 
-    componentTree = SkinResourceChecks::parseXmlDocument (decodeComponentFile (componentFile));
+    componentTree = SafeXmlParser::parseText (decodeComponentFile (componentFile), SkinResourceChecks::componentFileXml);
 
     const auto result = componentTree != nullptr ? checkRootAttributes()
                                                  : juce::Result::fail (notAValidSkinFile);
@@ -205,7 +205,7 @@ void SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock
     if (content.getSize() <= (size_t) INT_MAX)
     {
         const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
-        const auto svg = SkinResourceChecks::parseXmlDocument (text);
+        const auto svg = SafeXmlParser::parseText (text, SkinResourceChecks::svgXml);
 
         if (svg != nullptr && svg->getTagName().equalsIgnoreCase ("svg") && SkinResourceChecks::isSvgSafe (*svg))
             drawable = juce::Drawable::createFromSVG (*svg);
@@ -302,7 +302,7 @@ juce::Result SkinManager::loadDocument (const juce::File& file)
     engineVersion = supportedEngineVersion;
 
     if (file.existsAsFile() && file.getSize() <= (juce::int64) SkinResourceChecks::maxMemberBytes)
-        componentTree = SkinResourceChecks::parseXmlDocument (file.loadFileAsString());
+        componentTree = SafeXmlParser::parseText (file.loadFileAsString(), SkinResourceChecks::componentFileXml);
 
     if (componentTree == nullptr)
         return juce::Result::fail (notAValidSkinFile);

@@ -124,90 +124,6 @@ namespace
     }
 
     //==============================================================================
-    bool startsWithAt (const char* text, size_t size, size_t at, const char* literal) noexcept
-    {
-        const auto length = std::strlen (literal);
-        return at <= size && size - at >= length && std::memcmp (text + at, literal, length) == 0;
-    }
-
-    size_t positionAfter (const char* text, size_t size, size_t from, const char* literal) noexcept
-    {
-        for (auto at = from; at < size; ++at)
-            if (startsWithAt (text, size, at, literal))
-                return at + std::strlen (literal);
-
-        return size;
-    }
-
-    /*  Estimates the nesting depth the framework's XML parser would reach, never below it:
-        comments, CDATA, declarations and processing instructions are skipped, quoted attribute
-        values are honoured, and a closing tag never takes the count below zero.
-    */
-    bool isNestingWithinLimit (const juce::String& text)
-    {
-        const auto* chars = text.toRawUTF8();
-        const auto size = text.getNumBytesAsUTF8();
-        int depth = 0;
-
-        for (size_t i = 0; i < size;)
-        {
-            if (chars[i] != '<')
-            {
-                ++i;
-                continue;
-            }
-
-            if (startsWithAt (chars, size, i, "<!--"))
-                i = positionAfter (chars, size, i + 4, "-->");
-            else if (startsWithAt (chars, size, i, "<![CDATA["))
-                i = positionAfter (chars, size, i + 9, "]]>");
-            else if (startsWithAt (chars, size, i, "<!") || startsWithAt (chars, size, i, "<?"))
-                i = positionAfter (chars, size, i + 2, ">");
-            else if (startsWithAt (chars, size, i, "</"))
-            {
-                depth = std::max (0, depth - 1);
-                i = positionAfter (chars, size, i + 2, ">");
-            }
-            else
-            {
-                char quote = 0, previous = 0;
-                auto selfClosing = false;
-                auto j = i + 1;
-
-                for (; j < size; ++j)
-                {
-                    const auto c = chars[j];
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        selfClosing = previous == '/';
-                        ++j;
-                        break;
-                    }
-
-                    previous = c;
-                }
-
-                if (! selfClosing && ++depth > SkinResourceChecks::maxXmlNesting)
-                    return false;
-
-                i = j;
-            }
-        }
-
-        return true;
-    }
-
-    //==============================================================================
     /*  The parts of an SVG document that its parser can re-enter by reference: the framework
         follows "xlink:href" of use elements, and "clip-path" (an attribute, a style entry or a
         style-sheet rule, inherited from every ancestor) to a clip path whose content it parses
@@ -515,15 +431,6 @@ bool SkinResourceChecks::isFontFileLoadable (const void* data, size_t size)
 
     FT_Done_FreeType (library);
     return loadable;
-}
-
-std::unique_ptr<juce::XmlElement> SkinResourceChecks::parseXmlDocument (const juce::String& text)
-{
-    // The framework expands entities recursively and without limit, so none may be declared.
-    if (text.containsIgnoreCase ("<!ENTITY") || ! isNestingWithinLimit (text))
-        return nullptr;
-
-    return juce::XmlDocument::parse (text);
 }
 
 bool SkinResourceChecks::isSvgSafe (const juce::XmlElement& svg)

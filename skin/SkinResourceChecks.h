@@ -1,17 +1,17 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "skin/SafeXmlParser.h"
 
-#include <memory>
+#include <juce_core/juce_core.h>
 
 /*  Checks that a skin's members pass before they reach the framework's decoders.
 
     A skin archive may come from a file the user chose, so its members are outside data. The
     framework's decoders trust their input in a few places: a serialised typeface may declare
-    billions of glyphs, a font file may lack what the font loader takes for granted, XML may
-    declare self-referencing entities or nest deeper than the stack, and an SVG may reference
-    itself or embed a damaged image. These functions find such input first, so that the loader
-    can treat it as a member that did not decode. (Images go through SkinImageDecoder.)
+    billions of glyphs, a font file may lack what the font loader takes for granted, and an SVG
+    may reference itself or embed a damaged image. These functions find such input first, so
+    that the loader can treat it as a member that did not decode. (Images go through
+    SkinImageDecoder; XML goes through SafeXmlParser with the limits below.)
 
     None of them keeps state; any thread may call them.
 */
@@ -22,6 +22,15 @@ namespace SkinResourceChecks
 
     /** The deepest nesting of elements that an XML text may have. */
     constexpr int maxXmlNesting = 256;
+
+    /** How the component file ("__components.xml") is parsed: plain XML, no document type. */
+    inline constexpr SafeXmlParser::Limits componentFileXml { maxMemberBytes, maxXmlNesting, false };
+
+    /**
+        How an SVG member is parsed: as the component file, except that it may start with the
+        document type declaration that names the SVG definition, as drawing programs write it.
+    */
+    inline constexpr SafeXmlParser::Limits svgXml { maxMemberBytes, maxXmlNesting, true };
 
     /** The longest chain of internal references (use, clip-path) that an SVG may have. */
     constexpr int maxSvgReferenceDepth = 32;
@@ -50,13 +59,6 @@ namespace SkinResourceChecks
         data that is neither.
     */
     bool isFontFileLoadable (const void* data, size_t size);
-
-    /**
-        Parses a whole XML document, as juce::XmlDocument::parse does, after refusing text that
-        declares entities or nests elements deeper than maxXmlNesting. Returns nullptr when the
-        text is refused or is not XML.
-    */
-    std::unique_ptr<juce::XmlElement> parseXmlDocument (const juce::String& text);
 
     /**
         Whether the framework's SVG parser can turn this document into a drawable without

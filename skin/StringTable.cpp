@@ -1,37 +1,27 @@
 #include "skin/StringTable.h"
 
+#include "skin/SafeXmlParser.h"
 #include "skin/StringTableEntries.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace
 {
     /**
-        The largest language file read. The English texts take some 12 KB; a translation with
-        every text at its longest in four-byte characters stays far below this.
+        How the language file must read before the framework's properties reader is given it: plain
+        UTF-8 XML by the common rules of the safe parser (no entities, no processing instruction
+        inside an element), at most 1 MiB, nested at most 16 deep. The English texts take some
+        12 KB and the format nests two deep (PROPERTIES, VALUE), so a real translation stays far
+        inside both. This also keeps out the framework's binary property forms, whose compressed
+        variant could unpack to any size: the language file is XML.
     */
-    constexpr juce::int64 maxLanguageFileBytes = 1024 * 1024;
+    constexpr SafeXmlParser::Limits languageFileXml { 1024 * 1024, 16, false };
 
-    /**
-        The most '<' characters a language file may hold. The framework's XML reader recurses once
-        per nested element and a few tens of thousands of levels overflow the stack; a file of 119
-        VALUE elements with comments needs a few hundred.
-    */
-    constexpr int maxMarkupCharacters = 1024;
-
-    /**
-        Whether the framework's properties reader may be given the file. Refused are files that are
-        too large, nested deeper than its recursive XML reader survives, or written in the
-        framework's binary property forms, whose compressed variant could unpack to any size:
-        the language file is plain XML. An absent file is fine (it reads as no values).
-    */
+    /** Whether the framework's properties reader may be given the file. An absent file is fine (it reads as no values). */
     bool isSafeToRead (const juce::File& file)
     {
         if (! file.existsAsFile())
             return true;
 
-        if (file.getSize() > maxLanguageFileBytes)
+        if (file.getSize() > (juce::int64) languageFileXml.maxBytes)
             return false;
 
         juce::MemoryBlock content;
@@ -39,13 +29,7 @@ namespace
         if (! file.loadFileAsData (content))
             return false;
 
-        const auto* bytes = static_cast<const char*> (content.getData());
-        const auto size = content.getSize();
-
-        if (size >= 4 && (std::memcmp (bytes, "PROP", 4) == 0 || std::memcmp (bytes, "CPRP", 4) == 0))
-            return false;
-
-        return std::count (bytes, bytes + size, '<') <= maxMarkupCharacters;
+        return SafeXmlParser::parseData (content.getData(), content.getSize(), languageFileXml) != nullptr;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/PaintedButtonDesc.h"
+#include "skin/SafeXmlParser.h"
 #include "skin/SkinAttributeValues.h"
+#include "skin/SkinResourceChecks.h"
 #include "skin/SkinShapeDesc.h"
 #include "../skin/TestSkinArchive.h"
 
@@ -183,9 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     parseSkinJustification (text);
 
     // Odd first bytes fill every attribute of a widget and of its named children with the text's
-    // lines in turn; even ones read the text as a skin section, its root and its widgets. One or
-    // the other per run keeps the runs quick. Nesting is bounded by the input's length, which
-    // the fuzzer keeps short.
+    // lines in turn; even ones read the text as a skin section (parsed as the skin manager parses
+    // its component file), its root and its widgets. One or the other per run keeps the runs
+    // quick.
     if (size > 0 && (data[0] & 1) != 0)
     {
         const auto values = juce::StringArray::fromLines (text);
@@ -213,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         parseAsEveryDescription (skin, widget);
     }
-    else if (auto section = juce::parseXML (text))
+    else if (auto section = SafeXmlParser::parseText (text, SkinResourceChecks::componentFileXml))
     {
         parseAsEveryDescription (skin, *section);
 

@@ -56,6 +56,7 @@ TEST (SkinAttributeValues, integersReadTheLeadingDigitsAsAtoiDoes)
         { "17.9", 17 },
         { "007", 7 },
         { "2147483647", 2147483647 },
+        { "2147483648", std::numeric_limits<int32_t>::max() },
         { "-2147483648", std::numeric_limits<int32_t>::min() },
         { "99999999999999999999", std::numeric_limits<int32_t>::max() },
         { "-99999999999999999999", std::numeric_limits<int32_t>::min() },
@@ -88,12 +89,14 @@ TEST (SkinAttributeValues, numbersReadSignFractionAndExponentAndStopAtTheFirstOt
         { "5.", 5.0f },
         { ".", 0.0f },
         { "12.5px", 12.5f },
+        { "-0.25dB", -0.25f },
         { "1e-3", 0.001f },
         { "nan", 0.0f },
         { "inf", 0.0f },
         { "-inf", 0.0f },
         { "1e39", 0.0f },
         { "-1e400", 0.0f },
+        { "-1e60", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -129,6 +132,8 @@ TEST (SkinAttributeValues, floatRectanglesKeepTheirFractions)
     EXPECT_EQ (parseSkinFloatRectangle ("0.5,1.25,10,2"), juce::Rectangle<float> (0.5f, 1.25f, 10.0f, 2.0f));
     EXPECT_EQ (parseSkinFloatRectangle ("1.5, 2.5"), juce::Rectangle<float> (1.5f, 0.0f, 2.5f, 0.0f));
     EXPECT_EQ (parseSkinFloatRectangle (""), juce::Rectangle<float>());
+    EXPECT_EQ (parseSkinFloatRectangle ("1,,3,4,5"), juce::Rectangle<float> (1.0f, 0.0f, 3.0f, 4.0f));
+    EXPECT_EQ (parseSkinFloatRectangle ("7"), juce::Rectangle<float> (7.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ (parseSkinFloatRectangle ("nan,inf,1e39,3"), juce::Rectangle<float> (0.0f, 0.0f, 0.0f, 3.0f));
 }
 

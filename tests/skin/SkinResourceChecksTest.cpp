@@ -39,9 +39,14 @@ namespace
         out.writeInt (numGlyphs);
     }
 
+    std::unique_ptr<juce::XmlElement> parseSvg (const char* text)
+    {
+        return SafeXmlParser::parseText (text, SkinResourceChecks::svgXml);
+    }
+
     bool isSvgSafe (const char* text)
     {
-        const auto svg = SkinResourceChecks::parseXmlDocument (text);
+        const auto svg = parseSvg (text);
         return svg != nullptr && SkinResourceChecks::isSvgSafe (*svg);
     }
 }
@@ -90,24 +95,6 @@ TEST (SkinResourceChecks, serialisedTypefacesMustEndWhereTheirCountsSay)
     EXPECT_FALSE (SkinResourceChecks::isSerialisedTypefaceSound (garbage.toRawUTF8(), garbage.getNumBytesAsUTF8()));
 }
 
-TEST (SkinResourceChecks, xmlWithEntitiesOrRunawayNestingIsRefused)
-{
-    EXPECT_NE (SkinResourceChecks::parseXmlDocument ("<a x=\"&lt;&amp;\"><b/><!-- <c> --><![CDATA[<d>]]></a>"), nullptr);
-    EXPECT_EQ (SkinResourceChecks::parseXmlDocument ("<!DOCTYPE a [<!entity e \"x\">]><a>&e;</a>"), nullptr);
-    EXPECT_EQ (SkinResourceChecks::parseXmlDocument ("no markup"), nullptr);
-
-    const auto nested = [] (int depth, const char* open)
-    {
-        return juce::String::repeatedString (open, depth) + juce::String::repeatedString ("</a>", depth);
-    };
-
-    EXPECT_NE (SkinResourceChecks::parseXmlDocument (nested (SkinResourceChecks::maxXmlNesting, "<a>")), nullptr);
-    EXPECT_EQ (SkinResourceChecks::parseXmlDocument (nested (SkinResourceChecks::maxXmlNesting + 1, "<a>")), nullptr);
-
-    // A quoted ">" or "/>" inside a tag neither ends it nor closes it.
-    EXPECT_EQ (SkinResourceChecks::parseXmlDocument (nested (SkinResourceChecks::maxXmlNesting + 1, "<a v=\"/>\">")), nullptr);
-}
-
 TEST (SkinResourceChecks, svgsThatWouldReferThemselvesForEverAreRefused)
 {
     struct Case
@@ -129,6 +116,8 @@ TEST (SkinResourceChecks, svgsThatWouldReferThemselvesForEverAreRefused)
         { "<svg><g style=\"clip-path: url( # c )\"><clipPath id=\"c\"><g><rect/></g></clipPath></g></svg>", false },
         { "<svg><style>.k { clip-path: url(#c) }</style><g class=\"k\"><clipPath id=\"c\"><g/></clipPath></g></svg>", false },
         { "<svg><image xlink:href=\"/etc/hostname\" width=\"4\" height=\"4\"/></svg>", false },
+        // The framework's XML reader would loop for ever on this one before any check could see it.
+        { "<svg><?pi x?>text</svg>", false },
     };
 
     for (const auto& c : cases)
@@ -139,7 +128,7 @@ TEST (SkinResourceChecks, svgsThatWouldReferThemselvesForEverAreRefused)
         // What is judged safe must really parse.
         if (c.safe)
         {
-            EXPECT_NE (juce::Drawable::createFromSVG (*SkinResourceChecks::parseXmlDocument (c.svg)), nullptr);
+            EXPECT_NE (juce::Drawable::createFromSVG (*parseSvg (c.svg)), nullptr);
         }
     }
 

@@ -327,6 +327,11 @@ TEST (StringTable, languageFilesTheReaderCannotSafelyTakeAreIgnored)
 
     ASSERT_TRUE (binary.copyFileTo (file));
     expectTexts ("Yes", "binary form");
+
+    // A processing instruction followed by text inside an element, on which the framework's
+    // reader loops for ever.
+    ASSERT_TRUE (file.replaceWithText (languageFileWith (override + "<?pi x?>text")));
+    expectTexts ("Yes", "processing instruction");
 }
 
 TEST (StringTable, aFolderInPlaceOfTheLanguageFileIsTreatedAsNoFile)
