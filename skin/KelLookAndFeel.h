@@ -65,7 +65,10 @@ public:
     /** Reads the "TitlebarSkin" section: gradient, height, status text style, window buttons and the three owned buttons. */
     void loadTitlebarSkin();
 
-    /** Sets the builder that loadTitlebarSkin() makes the pause, settings and netbook buttons with. */
+    /**
+        Sets the builder that loadTitlebarSkin() makes the pause, settings and netbook buttons with;
+        by default the skin's image-button builder (buildImageButtonFromSkin).
+    */
     void setImageButtonBuilder (ImageButtonBuilder builder);
 
     //==============================================================================

@@ -416,11 +416,27 @@ TEST (KelLookAndFeel, withoutAButtonBuilderTheOwnedButtonsStayEmpty)
                                              .toRawUTF8());
 
     KelLookAndFeel lookAndFeel;
+    lookAndFeel.setImageButtonBuilder (nullptr);
     lookAndFeel.loadSkin (&archive.getSkin());
 
     EXPECT_EQ (lookAndFeel.pauseButton, nullptr);
     EXPECT_EQ (lookAndFeel.netbookButton, nullptr);
     EXPECT_EQ (lookAndFeel.netbookButtonX, 0);
+}
+
+TEST (KelLookAndFeel, byDefaultTheSkinsImageButtonBuilderMakesTheOwnedButtons)
+{
+    TestSkinArchive archive;
+    useComponentTree (archive.getSkin(), skinWith ("<TitlebarSkin><Widget name=\"pauseButton\" upImage=\"img/dot.png\"/>"
+                                                   "<Widget name=\"netbookButton\" positionX=\"-50\"/></TitlebarSkin>")
+                                             .toRawUTF8());
+
+    KelLookAndFeel lookAndFeel;
+    lookAndFeel.loadSkin (&archive.getSkin());
+
+    EXPECT_NE (lookAndFeel.pauseButton, nullptr);
+    EXPECT_NE (lookAndFeel.netbookButton, nullptr);
+    EXPECT_EQ (lookAndFeel.netbookButtonX, -50);
 }
 
 TEST (KelLookAndFeel, sectionTagsMatchExactly)
