@@ -20,6 +20,11 @@
 #include <deque>
 #include <memory>
 
+namespace juce
+{
+    class PopupMenu;
+}
+
 class CorvaGlobalConfiguration;
 class EffectManager;
 class KELProgressBar;
@@ -160,7 +165,8 @@ public:
 
     /**
         Removes an operation that has ended (no longer active) from the queue and, when it counts as
-        busy, takes it off the busy counter (never below 0). An active operation, or one that is not
+        busy, takes it off the busy counter (never below 0). A Save Preset that ended done writes the
+        saved name into the preset-name list now. An active operation, or one that is not
         queued, is left alone and false returned. Message thread: the owner of the queue.
     */
     bool removeEndedOperation (PresetStateMachine* operation);
@@ -186,6 +192,21 @@ public:
 
     /** Whether the block id exists on the connected unit for its firmware; false for ids beyond the table. */
     bool isBlockAvailable (uint32_t blockId) const noexcept;
+
+    /** Bit 6 of the firmware major marks a test release; every version comparison leaves it out. */
+    static constexpr uint32_t firmwareTestReleaseBit = 0x40;
+
+    /** Whether both the firmware version and the system information have been read: every firmware gate needs them. */
+    bool isIdentityKnown() const noexcept { return versionValid != 0 && sysInfoValid != 0; }
+
+    /** The firmware major as the gates compare it: with the test-release bit cleared. */
+    uint32_t getGateMajor() const noexcept { return firmwareVersion.major & ~firmwareTestReleaseBit; }
+
+    /**
+        Whether the identity is known and the firmware is major.minor or later: a higher major, or the same
+        major and at least that minor. Any thread (the identity changes only while the unit is queried).
+    */
+    bool hasFirmwareAtLeast (uint32_t major, uint32_t minor) const noexcept;
 
     //==============================================================================
     // The current preset, its grid and the block table
@@ -252,6 +273,42 @@ public:
     uint32_t getInsertResult() const noexcept { return insertResult; }
 
     //==============================================================================
+    // Reply processing (message thread)
+
+    /** User flags in the userTag of a request the device manager sent on its own account. */
+    static constexpr uint32_t requestKeptBySender = 1;
+    static constexpr uint32_t requestHandled = 2;
+    static constexpr uint32_t requestWarnOnTimeOut = 4;
+
+    /**
+        Puts a request that has been queued on the engine on the request list, behind the others, so
+        that processReplies applies its answer. Without user flag 1 the list owns it from now on. A null
+        pointer is ignored. Message thread.
+    */
+    void addToRequestList (SysExTransaction* transaction);
+
+    /** The number of requests awaiting reply processing. Message thread. */
+    int getNumRequestsAwaitingReplies() const noexcept { return (int) requestList.size(); }
+
+    /**
+        Looks at the oldest request on the request list. Once it has finished, its answer is written into
+        the model (or its time-out reported: a warning box for user flag 4), it gets user flag 2 and leaves
+        the list, and it is deleted unless its sender keeps it (user flag 1). A pending request holds back
+        the ones behind it. At most one request per call. Message thread: the main window's timer.
+    */
+    virtual void processReplies();
+
+    /** Applies the first reply of a finished function-0x01 request; false when it is not such a reply. Message thread. */
+    virtual bool handleParamReply (const SysExTransaction& transaction);
+
+    /** The model byte of the unit that acknowledged the probe, and whether one did. */
+    bool isProbeModelValid() const noexcept { return probeModelValid != 0; }
+    uint8_t getProbeModel() const noexcept { return probeModel; }
+
+    /** The text of the message box titled for a request that timed out. */
+    static juce::String makeTimeOutText (uint32_t function, int received, uint32_t expected);
+
+    //==============================================================================
     // Results and clipboards (message thread)
 
     const juce::MemoryBlock& getPresetDumpData() const noexcept { return presetDumpData; }
@@ -270,6 +327,117 @@ public:
     /** The operation progress display of the main window, or none. Message thread. */
     void setProgressBar (KELProgressBar* newProgressBar) noexcept { progressBar = newProgressBar; }
     KELProgressBar* getProgressBar() const noexcept { return progressBar; }
+
+    //==============================================================================
+    // Queries of the device model. Any thread: each takes the lock it names and copies out.
+
+    /**
+        The state record of a block, under the block-table lock: an all-zero record for block 0, the own
+        records of blocks 2, 199 and 201; otherwise, once a preset is valid, the record of the first grid
+        cell holding the block. False when there is none.
+    */
+    bool getBlockState (uint32_t blockId, BlockStateRecord& state) const;
+
+    /**
+        The current channel of a block: 0 for shunts and block 1, the own records' channels for blocks 2,
+        199 and 201, otherwise the channel of the first table record of that block. False before a preset
+        is valid and when no record holds the block.
+    */
+    bool getBlockChannel (uint32_t blockId, uint32_t& channel) const;
+
+    /** The 84 grid cells in cell order, each block id | input mask << 16; left untouched before a preset is valid. */
+    void getPresetBlocks (juce::Array<uint32_t>& cells) const;
+
+    /**
+        The first block of the effect type that the unit has and (once a preset is valid) that stands in no
+        grid cell. False when there is none.
+    */
+    bool getBlockIdsOfType (int effectType, uint32_t& blockId) const;
+
+    /**
+        The grid cells a cell takes its input from (in the column before, rows in order) and feeds (in the
+        column after). Nothing for a cell outside the grid or before a preset is valid.
+    */
+    void getBlockInputsOutputs (int cell, juce::Array<int>& inputCells, juce::Array<int>& outputCells) const;
+
+    /**
+        The preset names as lists show them (trimmed, "<EMPTY>" when blank), indexed by preset number.
+        With withCurrentName set and the current preset edited, the current preset's name stands at its
+        number (slots before it that the list does not hold read "<UNREAD>").
+    */
+    void getPresetNameList (juce::StringArray& names, bool withCurrentName) const;
+
+    /** Appends a new copy of every block-library entry. Message thread (the entries are). */
+    void getBlockLibraryEntries (juce::OwnedArray<BlockRecord>& entries) const;
+
+    /**
+        Fills the recent-preset menu: one item per recent preset (id number x 65536 + 2545, "%03d: " or,
+        for units with more than 999 presets, "%04d: " of the number plus the display offset, then its
+        name), a separator and "Clear" (2546); a single disabled "<Empty>" (2546) without recent presets.
+        Message thread.
+    */
+    void getNumberedPresetNames (juce::PopupMenu& menu) const;
+
+    static constexpr int recentPresetItemBase = 2545;
+    static constexpr int clearRecentPresetsItemId = 2546;
+
+    //==============================================================================
+    // Requests. Message thread. Each queues its operation unless that is already active, and only then
+    // fills the operation's arguments; the operation's events tell when it has run.
+
+    /**
+        Queues Initialization (and marks it requested), then in any case replaces the polling thread: the
+        old one is stopped (waiting long enough for its request to leave the engine) and a new
+        "PollingThread" is started polling.
+    */
+    void requestInitialization();
+
+    /**
+        Queues Change Preset. With prompt set, a valid, edited current preset and PROMPT_EDITED on, asks
+        first; Cancel queues nothing.
+    */
+    void requestChangePreset (int presetNumber, bool prompt);
+
+    /** Queues Revert Preset for the current preset; nothing before a preset is valid. */
+    void requestRevertPreset();
+
+    void requestSetPresetName (const juce::String& name);
+
+    /**
+        Queues Save Preset. The current preset's name is written into the preset-name list at that
+        number only once the save has succeeded (see removeEndedOperation).
+    */
+    void requestSavePreset (int presetNumber);
+
+    /** Queues Paste Preset with a copy of the data; false without data or while it is active. */
+    bool requestPastePreset (int bank, int slot, const juce::MemoryBlock* presetData);
+
+    void requestSetSceneName (int scene, const juce::String& name);
+
+    /** Set Channel in all scenes, or in the current scene; nothing for block 0 or a shunt. */
+    void requestSetChannel (uint32_t blockId, uint32_t channel, bool allScenes);
+
+    void requestInsertBlock (int cell, uint32_t blockId);
+
+    /** Insert Block for entries of cell (low 8 bits) | block id << 16; nothing for an empty list. */
+    void requestInsertBlocks (const juce::Array<uint32_t>& entries);
+
+    void requestSwapBlocks (uint32_t blockId, uint32_t positionA, uint32_t positionB, uint8_t mode);
+
+    /** Block Paste of a copy of the record, or of the block clipboard; nothing for block 0 or a shunt. */
+    void requestPasteBlock (uint32_t blockId, const BlockRecord* record);
+
+    /**
+        Queues Import User Cab with the upload messages the model builds from the impulse response (and
+        the name list updated); false while it is active or when the messages cannot be built.
+    */
+    virtual bool importUserCab (int bank, int number, const juce::MemoryBlock& impulseData);
+
+    /**
+        The step effects_pool: clears blockAvailable and marks the blocks the unit has for its firmware.
+        Message thread.
+    */
+    virtual void fillBlockAvailability();
 
     //==============================================================================
     // Model services and firmware gates: the base class answers false (or nothing); the model
@@ -414,6 +582,10 @@ protected:
     uint32_t insertResult = 0;
     uint32_t lastBlockCopyMs = 0;
 
+    /** The name Save Preset writes into the preset-name list once it has succeeded, and at which number. */
+    juce::String pendingSavedPresetName;
+    int pendingSavedPresetNumber = -1;
+
     // Workers
     SysExMultiMsgTimer* multiMsgSender = nullptr;
     std::unique_ptr<DeviceManagerThread> pollingThread;
@@ -431,6 +603,17 @@ private:
     BlockStateRecord* findOwnStateRecord (uint32_t blockId) noexcept;
     void stopWorkerThreads();
     void releaseRequests();
+    void handleProbeReply (const SysExTransaction& transaction);
+    void handleVersionReply (const SysExTransaction& transaction);
+    void handleSysInfoReply (const SysExTransaction& transaction);
+    void handleFunction03Reply (const SysExTransaction& transaction);
+    void handleFunction19Reply (const SysExTransaction& transaction);
+    void handleValueAndTextReply (const juce::MidiMessage& reply);
+    void handleSubId27Reply (const juce::MidiMessage& reply);
+    uint32_t findReplyChannel (uint32_t blockId) const;
+    void finishPendingPresetNameSave (bool saved);
+    void replacePollingThread();
+    int getPresetNumberOffset() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaDeviceManager)
 };

@@ -66,6 +66,9 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
 
     operationQueue.removeFirstMatchingValue (operation);
 
+    if (operation == &getOperation (OperationId::savePreset))
+        finishPendingPresetNameSave (operation->status == KelStateMachine::done);
+
     if (operation->countsAsBusy != 0 && configuration != nullptr)
         configuration->releasePollingBusy();
 

@@ -1,17 +1,466 @@
 #include "device/DeviceManagerThread.h"
 
-DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation)
+#include "comm/MidiProcessing.h"
+#include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
+#include "skin/NameUtilities.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    /** The debug trace: the diagnostic lines of the jobs go here and nowhere else; a release build drops them. */
+    void trace (const juce::String& line)
+    {
+        DBG (line);
+        juce::ignoreUnused (line);
+    }
+
+    uint32_t bitsOfFloat (float value) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    float floatOfBits (uint32_t bits) noexcept
+    {
+        float value = 0.0f;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    constexpr int maxBlockDataTries = 3;
+} // namespace
+
+DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation,
+                                          const Services& servicesToUse)
     : juce::Thread (nameOfThread.isEmpty() ? juce::String (defaultThreadName) : nameOfThread),
+      services (servicesToUse),
       deviceInfo (deviceInformation)
+{
+    codec.model = deviceInfo.model;
+    switchRecord.perPresetOverride = PxLayoutSwitch::noOverride;
+}
+
+DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation)
+    : DeviceManagerThread (nameOfThread, deviceInformation, Services())
 {
 }
 
 DeviceManagerThread::~DeviceManagerThread()
 {
-    // Deleting a running thread would leave its requests in the engine with nobody to free them.
+    // Deleting a running thread would leave its request in the engine with nobody to free it.
     jassert (! isThreadRunning());
 }
 
+//==============================================================================
 void DeviceManagerThread::run()
 {
+    if (services.engine == nullptr)
+        return;
+
+    setStatusText (initialStatusText);
+    runJob();
+}
+
+void DeviceManagerThread::runJob()
+{
+    // Each job family adds its codes here; a code without a job (6, those outside 1..32, and the
+    // families not built yet) ends the thread with the status it started with.
+    switch (jobCode)
+    {
+        case jobPollDevice:
+            pollDevice();
+            break;
+        case jobReadAllDefinitions:
+            readAllDefinitions();
+            break;
+        case jobReadParamDefinition:
+            readParamDefinition();
+            break;
+        case jobReadPresetNames:
+            readPresetNames();
+            break;
+        case jobReadCabinetNames:
+            readCabinetNameJob();
+            break;
+        case jobListPresetSceneNames:
+            listPresetSceneNames();
+            break;
+        default:
+            break;
+    }
+}
+
+void DeviceManagerThread::readCabinetNameJob()
+{
+    const auto argument = (int32_t) jobArgument;
+
+    if (argument == -2)
+    {
+        readExtraCabinetNames (false, true);
+    }
+    else if (argument == -1)
+    {
+        readExtraCabinetNames (true, true);
+    }
+    else
+    {
+        cabinetNames.clearQuick();
+        readCabinetNames (argument);
+    }
+}
+
+bool DeviceManagerThread::wantsParamDefinition (int32_t, int32_t)
+{
+    return true;
+}
+
+void DeviceManagerThread::readExtraCabinetNames (bool, bool) {}
+
+void DeviceManagerThread::readCabinetNames (int32_t) {}
+
+//==============================================================================
+bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
+{
+    if (isThreadRunning())
+        return false;
+
+    jobCode = code;
+    jobArgument = argument;
+    return true;
+}
+
+bool DeviceManagerThread::stopAndWait (int timeoutMs)
+{
+    signalThreadShouldExit();
+    notify();
+
+    // The job notices within a millisecond, cancels its request and waits for the engine to let go
+    // of it; the purge asked for here spares it waiting for the engine's next pass on its own.
+    requestPurgeFromEngine();
+    return waitForThreadToExit (timeoutMs);
+}
+
+void DeviceManagerThread::setStatusText (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    statusText = text;
+}
+
+void DeviceManagerThread::getStatusText (juce::String& out) const
+{
+    out = {};
+
+    if (isThreadRunning())
+    {
+        const juce::ScopedLock sl (statusLock);
+        out = statusText;
+    }
+}
+
+void DeviceManagerThread::getCopiedBlock (BlockRecord& out) const
+{
+    if (isThreadRunning() || copiedBlocks.isEmpty())
+        return;
+
+    out.copyFrom (*copiedBlocks.getFirst());
+}
+
+void DeviceManagerThread::getCopiedBlocks (juce::OwnedArray<BlockRecord>& out) const
+{
+    if (isThreadRunning())
+        return;
+
+    for (const auto* record : copiedBlocks)
+    {
+        auto copy = std::make_unique<BlockRecord>();
+        copy->copyFrom (*record);
+        out.add (copy.release());
+    }
+}
+
+void DeviceManagerThread::setBlockToPaste (const BlockRecord* record)
+{
+    if (isThreadRunning())
+        return;
+
+    copiedBlocks.clear();
+
+    if (record != nullptr)
+    {
+        auto copy = std::make_unique<BlockRecord>();
+        copy->copyFrom (*record);
+        copiedBlocks.add (copy.release());
+    }
+}
+
+void DeviceManagerThread::setConnectionList (const juce::Array<uint64_t>& connections)
+{
+    if (! isThreadRunning())
+        connectionList = connections;
+}
+
+void DeviceManagerThread::setSwitchRecord (const PxLayoutSwitch* record)
+{
+    if (record != nullptr && ! isThreadRunning())
+        switchRecord = *record;
+}
+
+void DeviceManagerThread::getSwitchRecord (PxLayoutSwitch* out) const
+{
+    if (out != nullptr && ! isThreadRunning())
+        *out = switchRecord;
+}
+
+void DeviceManagerThread::setUpdateArguments (const juce::Array<int32_t>& presets, uint32_t channel, const BatchRequest& request)
+{
+    if (isThreadRunning())
+        return;
+
+    batchPresets = presets;
+    batchChannel = channel;
+    batchRequest = request;
+}
+
+//==============================================================================
+void DeviceManagerThread::requestPurgeFromEngine()
+{
+    if (services.engine != nullptr)
+        services.engine->requestPurge();
+}
+
+uint32_t DeviceManagerThread::sendAndWait (SysExTransaction* transaction)
+{
+    if (transaction == nullptr)
+        return 0;
+
+    for (;;)
+    {
+        const auto status = transaction->getStatus();
+
+        if (status == SysExTransaction::timedOut)
+        {
+            trace ("\tDeviceManagerThread: Message timed out. Recvd " + juce::String (transaction->getNumResponses()) + ", expected " + juce::String (transaction->getExpectedCount()));
+
+            // With the ports gone every later request would time out as well: end the job instead.
+            if (services.engine != nullptr && ! services.engine->isConnected())
+                signalThreadShouldExit();
+
+            return status;
+        }
+
+        if (status != SysExTransaction::pending)
+            return status;
+
+        // Never queued (or queued nowhere): no engine will ever finish it, so there is nothing to wait for.
+        if (! transaction->isInEngine() && transaction->getRawStatus() == SysExTransaction::pending)
+            return 0;
+
+        wait (1);
+
+        if (threadShouldExit())
+        {
+            // A queued request is dropped at the engine's next purge; one in flight still completes
+            // or times out. Either way the engine lets go of it before this returns, so the caller
+            // may delete it.
+            transaction->requestCancel();
+            requestPurgeFromEngine();
+            wait (1);
+        }
+    }
+}
+
+uint32_t DeviceManagerThread::mapRequestId (uint32_t id) const noexcept
+{
+    return codec.model >= firstModelWithRequestIds && codec.model <= lastModelWithRequestIds ? id : 0;
+}
+
+bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
+                                       const uint8_t* payload, int payloadSize, juce::MidiMessage* reply, bool shouldMapRequestId)
+{
+    if (services.engine == nullptr)
+        return false;
+
+    auto& request = codec.record.request;
+    request.requestId = shouldMapRequestId ? mapRequestId (requestId) : requestId;
+    request.a = a;
+    request.b = b;
+    request.value = value;
+    request.length = 0;
+
+    if (payload != nullptr && payloadSize > 0)
+    {
+        const auto size = std::min (payloadSize, SysExCodec::maxPayloadBytes);
+        std::memcpy (request.payload, payload, (size_t) size);
+        request.length = (uint32_t) size;
+    }
+
+    auto transaction = std::make_unique<SysExTransaction> (requestTimeoutMs);
+    codec.build (transaction->request, request);
+    services.engine->queueTransaction (transaction.get());
+
+    bool accepted = false;
+
+    if (sendAndWait (transaction.get()) == SysExTransaction::complete)
+    {
+        juce::MidiMessage message;
+
+        if (transaction->getResponse (message, 0) && ParamCodec::parse (message, codec.record.reply))
+        {
+            accepted = codec.record.reply.flag == 0;
+
+            if (reply != nullptr)
+                *reply = message;
+        }
+    }
+
+    // sendAndWait returns only once the engine has let go; should that ever fail, leaking the
+    // transaction is better than the engine writing into freed memory.
+    if (transaction->getStatus() == SysExTransaction::pending)
+        transaction.release();
+
+    return accepted;
+}
+
+//==============================================================================
+bool DeviceManagerThread::changePreset (uint32_t presetNumber)
+{
+    return sendRequest (changePresetRequestId, 0, 0, presetNumber);
+}
+
+bool DeviceManagerThread::requestSubId23 (uint32_t blockId, uint32_t& channel)
+{
+    if (! sendRequest (channelRequestId, blockId, 0, 0))
+        return false;
+
+    channel = codec.record.reply.value;
+    return true;
+}
+
+bool DeviceManagerThread::setChannel (uint32_t blockId, uint32_t channel)
+{
+    return sendRequest (setChannelRequestId, blockId, 0, channel);
+}
+
+bool DeviceManagerThread::savePreset (uint32_t presetNumber)
+{
+    return sendRequest (savePresetRequestId, 0, 0, presetNumber);
+}
+
+bool DeviceManagerThread::sendParameterCommand (uint32_t blockId, uint32_t paramId, uint32_t requestId, float value)
+{
+    // Checking the flag too: a unit that refuses a layout write or a batch change has not made it.
+    return sendRequest (requestId, blockId, paramId, bitsOfFloat (value), nullptr, 0, nullptr, false);
+}
+
+bool DeviceManagerThread::requestSubId27 (uint32_t blockId, uint32_t paramId, uint32_t& value)
+{
+    if (! sendRequest (wholeValueRequestId, blockId, paramId, 0))
+        return false;
+
+    value = codec.record.reply.value;
+    return true;
+}
+
+bool DeviceManagerThread::requestValueAndText (uint32_t blockId, uint32_t paramId, float& value, juce::String& text)
+{
+    if (! sendRequest (valueAndTextRequestId, blockId, paramId, 0))
+        return false;
+
+    value = floatOfBits (codec.record.reply.value);
+    text = makeValueText (codec.record.reply);
+    return true;
+}
+
+juce::String DeviceManagerThread::makeValueText (const ParamMessageHalf& reply)
+{
+    char characters[valueTextBytes] = {};
+    const auto length = std::min<uint32_t> (reply.length, (uint32_t) valueTextBytes);
+
+    for (uint32_t i = 0; i < length; ++i)
+        characters[i] = reply.payload[i] >= 0x80 ? ' ' : (char) reply.payload[i];
+
+    characters[valueTextBytes - 1] = 0;
+    return juce::String (characters);
+}
+
+void DeviceManagerThread::setSceneName (uint32_t scene, const juce::String& name)
+{
+    uint8_t field[nameFieldSize] = {};
+    padName (name, field);
+    sendRequest (sceneNameRequestId, 0, scene, 0, field, (int) sizeof (field));
+}
+
+bool DeviceManagerThread::requestModifierId (uint32_t blockId, uint32_t paramId, uint32_t& modifierId)
+{
+    modifierId = 0;
+
+    if (! sendRequest (modifierIdRequestId, blockId, paramId, 0))
+        return false;
+
+    modifierId = codec.record.reply.value;
+    return true;
+}
+
+bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, juce::MemoryBlock* rawBytes)
+{
+    if (services.engine == nullptr)
+        return false;
+
+    for (int attempt = 0; attempt < maxBlockDataTries && ! threadShouldExit(); ++attempt)
+    {
+        auto transaction = std::make_unique<SysExTransaction> (requestTimeoutMs);
+        SysExCodec::buildFunction1F (*transaction, blockId);
+        services.engine->queueTransaction (transaction.get());
+
+        const bool succeeded = sendAndWait (transaction.get()) == SysExTransaction::complete && SysExCodec::parseFunction1FReply (*transaction, list);
+
+        if (succeeded && rawBytes != nullptr)
+            transaction->getAllResponseBytes (*rawBytes);
+
+        if (transaction->getStatus() == SysExTransaction::pending)
+            transaction.release();
+
+        if (succeeded)
+            return true;
+    }
+
+    return false;
+}
+
+bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
+{
+    if (services.engine == nullptr)
+        return false;
+
+    auto& sender = services.engine->getMultiMessageSender();
+
+    // Another stream still going (a page's, say): wait for it rather than cut it off.
+    while (sender.isBusy())
+    {
+        if (threadShouldExit())
+            return false;
+
+        wait (1);
+    }
+
+    if (! sender.setData (data.getData(), data.getSize(), deviceInfo.model) || ! sender.start (1))
+        return false;
+
+    if (threadShouldExit())
+        return false;
+
+    auto state = sender.getState();
+
+    while (state < SysExMultiMsgTimer::stopped && ! threadShouldExit())
+    {
+        wait (1);
+        state = sender.getState();
+    }
+
+    return state == SysExMultiMsgTimer::done;
 }

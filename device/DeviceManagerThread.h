@@ -1,38 +1,436 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
+#include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
+#include "device/PresetBlockList.h"
+#include "device/PxLayoutData.h"
+#include "pages/BlockRecord.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
+class BlockLibraryManager;
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class EffectManager;
+class MidiProcessing;
+class SysExTransaction;
+struct ListReply;
+
 /**
-    A worker thread of the device manager that runs one job per start; a second instance, named
-    "PollingThread", polls the unit.
+    A worker thread of the device manager that runs one job per start.
 
-    So far only what the device model itself needs: the thread with its name and its copy of the
-    device information. It runs no job yet (as a thread without a communication engine does);
-    the job dispatcher, the jobs' inputs and outputs and the polling results come with the jobs.
+    Device operation steps that need dozens or thousands of requests (every block definition, every
+    preset name, a block copy with its modifiers, a foot-controller layout) run here instead of on the
+    message thread. The owner picks the job (setJob: a code 1 to 32 and a 32-bit argument), hands
+    larger inputs over through the setters, starts the thread, copies getStatusText() into its progress
+    display while it runs, and collects the results through the getters once it has ended. The setters
+    and getters act only while the thread is stopped: the job's inputs and outputs have no lock.
 
-    The device manager creates it through its thread factory, owns it and deletes it only after
-    it has stopped.
+    A second instance named "PollingThread", running job 1, is the polling thread: it asks the unit
+    for the current preset's block list and block states at a steady pace and publishes them under
+    resultsLock, which the owner takes only with a try-lock (tryGetPublishedBlockList,
+    tryGetPublishedStates) so that the message thread never waits for a polling pass.
+
+    Every request goes through the one communication engine, one at a time, and is waited for by
+    polling its transaction every millisecond (sendAndWait). A job asked to exit cancels the request it
+    waits for and still waits until the engine has let go of it, so stopping a job takes at most one
+    request time-out: stop it with stopAndWait (or stopThread with at least stopWaitMs), never with a
+    shorter wait, which would kill a thread that holds a request and locks.
+
+    The device manager creates it through its thread factory, owns it and deletes it only after it
+    has stopped. The model subclass (the Ostra's) answers wantsParamDefinition and the cabinet-name reads.
 */
 class DeviceManagerThread : public juce::Thread
 {
 public:
-    /** The name it is given, or "DeviceManagerThread" when that is empty. Any thread. */
+    /** The services a job works with; any may be missing (a thread without an engine runs no job). Not owned. */
+    struct Services
+    {
+        MidiProcessing* engine = nullptr;
+        EffectManager* effectManager = nullptr;
+        BlockLibraryManager* libraryManager = nullptr;
+        CorvaDeviceManager* deviceManager = nullptr;
+        CorvaGlobalConfiguration* configuration = nullptr;
+    };
+
+    /** The job codes; a code outside 1 to 32, and code 6, run nothing. */
+    enum JobCode : uint32_t
+    {
+        jobPollDevice = 1,
+        jobReadAllDefinitions = 2,
+        jobReadParamDefinition = 3,
+        jobReadPresetNames = 4,
+        jobReadCabinetNames = 5,
+        jobNone = 6,
+        jobSetChannelAllScenes = 7,
+        jobBypassAllScenes = 8,
+        jobBypassAll = 9,
+        jobSceneCopy = 10,
+        jobSceneSwap = 11,
+        jobReadBlockLibrary = 12,
+        jobCopyBlocks = 13,
+        jobPasteBlocks = 14,
+        jobPasteChannel = 15,
+        jobCopyChannelToAll = 16,
+        jobConnectCells = 17,
+        jobRevertPreset = 18,
+        jobClearPreset = 19,
+        jobCopyLayoutSwitch = 20,
+        jobPasteLayoutSwitch = 21,
+        jobClearLayoutSwitch = 22,
+        jobSwapLayoutSwitches = 23,
+        jobCopyLayouts = 24,
+        jobPasteLayouts = 25,
+        jobClearLayouts = 26,
+        jobCopyPresetSwitch = 27,
+        jobPastePresetSwitch = 28,
+        jobClearPresetSwitch = 29,
+        jobUnlinkGlobalBlocks = 30,
+        jobBatchSetParameter = 31,
+        jobListPresetSceneNames = 32
+    };
+
+    /** One cabinet of a name read: its name and the unit's value for it. */
+    struct CabinetName
+    {
+        juce::String name;
+        uint32_t value = 0;
+    };
+
+    /** The parameter change that job 31 makes in each listed preset. */
+    struct BatchRequest
+    {
+        uint16_t blockId = 0;
+        uint16_t paramId = 0;
+        uint32_t requestId = 0;
+        float value = 0.0f;
+    };
+
+    static constexpr const char* defaultThreadName = "DeviceManagerThread";
+    static constexpr const char* pollingThreadName = "PollingThread";
+    static constexpr const char* initialStatusText = "Initializing...";
+
+    /** The time-out of every request a job sends. */
+    static constexpr uint32_t requestTimeoutMs = 3000;
+
+    /**
+        How long a stop waits for a job to end. A job asked to exit waits until its request leaves the
+        engine; the longest request anything in the program waits on (a librarian transfer) runs
+        10000 ms, so the wait is longer than that, with a margin for the engine's passes.
+    */
+    static constexpr int stopWaitMs = 12000;
+
+    /** The model bytes on which the typed requests send their request ids; other models send id 0. */
+    static constexpr uint8_t firstModelWithRequestIds = 16;
+    static constexpr uint8_t lastModelWithRequestIds = 18;
+
+    /** Request ids of the typed requests and of the polling (as sent on models 16 to 18). */
+    static constexpr uint32_t blockStateRequestId = 1;
+    static constexpr uint32_t setChannelRequestId = 22;
+    static constexpr uint32_t channelRequestId = 23;
+    static constexpr uint32_t valueAndTextRequestId = 26;
+    static constexpr uint32_t wholeValueRequestId = 27;
+    static constexpr uint32_t savePresetRequestId = 38;
+    static constexpr uint32_t changePresetRequestId = 39;
+    static constexpr uint32_t sceneNameRequestId = 43;
+    static constexpr uint32_t blockListRequestId = 46;
+    static constexpr uint32_t modifierIdRequestId = 57;
+
+    /** The blocks without a grid cell whose states every polling pass reads after the grid's, in this order. */
+    static constexpr uint32_t ownStateBlockIds[] = { 2, 199, 201 };
+
+    /** The text of requestValueAndText: at most 31 characters. */
+    static constexpr int valueTextBytes = 32;
+
+    /**
+        The most parameters the definition jobs ask about for one effect type: a parameter id travels as
+        14 bits, so a larger count from the unit can only be wrong.
+    */
+    static constexpr uint32_t maxDefinitionParameters = 16384;
+
+    /**
+        The most value names the definition jobs read for one parameter, from its minimum on. The unit's
+        range says how many there are; a wrong or hostile range (0 to 1e9, say) must not keep a job
+        asking for ever or grow the name list without end.
+    */
+    static constexpr int maxValueNamesPerParameter = 4096;
+
+    /**
+        A stopped thread named nameOfThread, or "DeviceManagerThread" when that is empty, for the unit
+        described by deviceInformation: its model byte goes into the codec (16 until then). Any thread.
+    */
+    DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation,
+                         const Services& servicesToUse);
+
+    /** The same without services: a thread that runs no job (until a subclass or test gives it some). */
     DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation);
 
-    /** The thread must have stopped. */
+    /** The thread must have stopped (see stopAndWait). */
     ~DeviceManagerThread() override;
 
     /** The device information the thread was created for. */
     const DeviceInformation& getDeviceInformation() const noexcept { return deviceInfo; }
 
-    static constexpr const char* defaultThreadName = "DeviceManagerThread";
+    const Services& getServices() const noexcept { return services; }
+
+    //==============================================================================
+    // The owner's side: message thread (the owner of the thread).
+
+    /** Chooses the job of the next start. False, nothing changed, while the thread runs. */
+    bool setJob (uint32_t code, uint32_t argument);
+
+    uint32_t getJobCode() const noexcept { return jobCode; }
+    uint32_t getJobArgument() const noexcept { return jobArgument; }
+
+    /**
+        Asks the job to end, asks the engine to drop the cancelled request it waits for, and waits up
+        to timeoutMs for the thread to end; never kills it. Returns whether it has ended: when not, the
+        owner must not delete it yet. Message thread.
+    */
+    bool stopAndWait (int timeoutMs = stopWaitMs);
+
+    /** Empties out; while the thread runs, copies the job's status text into it (under the status lock). Any thread. */
+    void getStatusText (juce::String& out) const;
+
+    /** Copies the first copied block into out; nothing when there is none or while the thread runs. */
+    void getCopiedBlock (BlockRecord& out) const;
+
+    /** Appends a new copy of every copied block to out; nothing while the thread runs. */
+    void getCopiedBlocks (juce::OwnedArray<BlockRecord>& out) const;
+
+    /** Empties the copied blocks, then, for a non-null record, holds a copy of it as the block to paste. Nothing while the thread runs. */
+    void setBlockToPaste (const BlockRecord* record);
+
+    /** The input of job 17: the connections to make and break. Nothing while the thread runs. */
+    void setConnectionList (const juce::Array<uint64_t>& connections);
+
+    /** The input of jobs 21 and 28 (nothing for null, or while the thread runs). */
+    void setSwitchRecord (const PxLayoutSwitch* record);
+
+    /** Copies the output of jobs 20 and 27 into out (nothing for null, or while the thread runs). */
+    void getSwitchRecord (PxLayoutSwitch* out) const;
+
+    /** The inputs of job 31: the preset numbers, the channel (-1 for all) and the change. Nothing while the thread runs. */
+    void setUpdateArguments (const juce::Array<int32_t>& presets, uint32_t channel, const BatchRequest& request);
+
+    /**
+        The outputs and inputs that the device manager reads and writes directly between jobs: the
+        preset names of job 4, the cabinet names of job 5, the layouts of jobs 24 and 25 and the text
+        of job 32. Only while the thread is stopped.
+    */
+    juce::StringArray& getPresetNames() noexcept { return presetNames; }
+    juce::Array<CabinetName>& getCabinetNames() noexcept { return cabinetNames; }
+    PxLayoutDataArray& getLayouts() noexcept { return layouts; }
+    juce::String& getResultText() noexcept { return resultText; }
+
+    //==============================================================================
+    // The polling results: the owner's side.
+
+    /**
+        Copies the published block list and whether it is valid, taking the results lock only with a
+        try-lock. False, outputs untouched, when the polling thread holds it (try again next tick).
+        Any thread; the main window's timer calls it.
+    */
+    bool tryGetPublishedBlockList (PresetBlockList& list, bool& isValid) const;
+
+    /** Copies the states of the last completed polling pass the same way; false when the lock is busy. Any thread. */
+    bool tryGetPublishedStates (juce::Array<BlockStateRecord>& states) const;
+
+    /** Stops the block-list part of the polling for the life of this instance (under the results lock). Any thread. */
+    void setSuspendListPolling();
+
+    /** Stops the block-state part of the polling for the life of this instance (under the results lock). Any thread. */
+    void setSuspendStatePolling();
+
+    //==============================================================================
+    // Requests. The job's own thread; tests may call them from one other thread while the thread is stopped.
+
+    /**
+        Waits for a queued transaction to finish and returns its final status (1 complete, 2 timed out,
+        3 cancelled), or 0 for no transaction or one that was never queued. Polls every millisecond.
+        When the thread is asked to exit meanwhile, it asks the transaction to cancel and the engine to
+        purge cancelled transactions, and goes on waiting until the engine has let go of it, so the
+        caller may always delete it afterwards. A time-out while the engine reports no connection asks
+        this thread to exit.
+    */
+    uint32_t sendAndWait (SysExTransaction* transaction);
+
+    /**
+        The request pattern of every job: fills the codec's request half (the request id model-mapped
+        when mapRequestId is set, a, b, value and the payload), sends it with a 3000 ms time-out and
+        waits. When the transaction completes, its first reply is parsed into the codec's reply half and
+        copied to reply (when given). True when it completed, parsed and the unit's flag is 0.
+    */
+    bool sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
+                      const uint8_t* payload = nullptr, int payloadSize = 0,
+                      juce::MidiMessage* reply = nullptr, bool mapRequestId = true);
+
+    /** The request id sent for id with this thread's model byte: id on models 16 to 18, else 0. */
+    uint32_t mapRequestId (uint32_t id) const noexcept;
+
+    /** Request 39: makes the preset current. */
+    bool changePreset (uint32_t presetNumber);
+
+    /** Request 23: the block's current channel into channel. */
+    bool requestSubId23 (uint32_t blockId, uint32_t& channel);
+
+    /** Request 22: sets the block's channel. */
+    bool setChannel (uint32_t blockId, uint32_t channel);
+
+    /** Request 38: stores the current preset as presetNumber. */
+    bool savePreset (uint32_t presetNumber);
+
+    /**
+        Sends requestId (never model-mapped) for the block's parameter with the float as value. True
+        only when the unit answered and accepted it (its flag is 0): a refusal is not a success.
+    */
+    bool sendParameterCommand (uint32_t blockId, uint32_t paramId, uint32_t requestId, float value);
+
+    /** Request 27: the parameter's current whole value into value. */
+    bool requestSubId27 (uint32_t blockId, uint32_t paramId, uint32_t& value);
+
+    /**
+        Request 26: the parameter's value and its text (at most 31 characters, cut at the first 0,
+        bytes of 128 or more shown as blanks).
+    */
+    bool requestValueAndText (uint32_t blockId, uint32_t paramId, float& value, juce::String& text);
+
+    /** Request 43: the scene's name, padded with blanks to 32 bytes. The unit's answer is not checked. */
+    void setSceneName (uint32_t scene, const juce::String& name);
+
+    /** Request 57: the id of the modifier attached to the parameter (0 for none) into modifierId, which is 0 first. */
+    bool requestModifierId (uint32_t blockId, uint32_t paramId, uint32_t& modifierId);
+
+    /**
+        Reads a block's value list (function 0x1F), up to three tries. With rawBytes, a successful try
+        also appends the raw replies (the block's dump) to it.
+    */
+    bool requestBlockData (uint32_t blockId, ListReply& list, juce::MemoryBlock* rawBytes);
+
+    /**
+        Sends a stream of messages through the engine's multi-message sender and waits for it. True
+        only when the sender reports every message sent and accepted.
+    */
+    bool uploadMultiMessageData (const juce::MemoryBlock& data);
+
+    /**
+        Request 46: the current preset's block list. With force the cached list is dropped; without,
+        a valid cached list is used as it is. A reply shorter than the record leaves the list invalid
+        and zeroed. Returns whether the list is valid. Holds the block-list lock for the exchange.
+    */
+    bool requestPresetBlocks (bool force);
+
+    /**
+        Request 1: the state of one block. When the unit answers, out becomes its 80-byte record, or an
+        all-zero record when the answer is not exactly 80 bytes, and the result is true. A failed first
+        try is tried once more; out is untouched when both fail, and nothing is sent once the thread
+        is asked to exit.
+    */
+    bool requestBlockState (uint32_t blockId, BlockStateRecord& out);
+
+    /**
+        The text of a request-26 reply: at most 32 payload bytes, with the last of the 32 forced to 0 (so
+        at most 31 characters), bytes of 128 or more as blanks, up to the first 0. Any thread.
+    */
+    static juce::String makeValueText (const ParamMessageHalf& reply);
+
+    /** The state of a request-1 reply: its record when the payload is exactly 80 bytes, else all zero. Any thread. */
+    static BlockStateRecord makeBlockState (const ParamMessageHalf& reply);
+
+protected:
+    //==============================================================================
+    // Answered by the model subclass; the base answers as a model without filters or cabinets.
+
+    /** Whether the definition jobs read this parameter of the effect type. The base reads all. */
+    virtual bool wantsParamDefinition (int32_t effectType, int32_t paramId);
+
+    /** Reads the user bank into the effect manager and the scratchpad into cabinetNames. The base reads nothing. */
+    virtual void readExtraCabinetNames (bool userBank, bool scratchpad);
+
+    /** Appends the names of one cabinet bank to cabinetNames. The base reads nothing. */
+    virtual void readCabinetNames (int32_t bank);
+
+    //==============================================================================
+    // The jobs.
+
+    /** Job 1: polls the unit until the thread is asked to exit. */
+    void pollDevice();
+
+    /** Job 2: every block definition and the factory and legacy cabinet names. */
+    void readAllDefinitions();
+
+    /** Job 3: one parameter's definition (argument: low half block id, high half parameter id). */
+    void readParamDefinition();
+
+    /** Job 4: every preset name into presetNames and the effect manager. */
+    void readPresetNames();
+
+    /** Job 32: every preset with its scene names, as text, into resultText. */
+    void listPresetSceneNames();
+
+    /** Job 31: sets one parameter in each preset of batchPresets and saves it (inputs: setUpdateArguments). */
+    void batchSetParameter();
+
+    /** Sets the status text the owner shows (under the status lock). */
+    void setStatusText (const juce::String& text);
+
+    //==============================================================================
+    Services services;
+    ParamCodec codec{ firstModelWithRequestIds };
+
+    uint32_t jobCode = 0;
+    uint32_t jobArgument = 0;
+
+    DeviceInformation deviceInfo;
+
+    // The polling members; lock order: resultsLock, then stateListLock, then blockListLock.
+    juce::CriticalSection blockListLock;
+    uint8_t blockListValid = 0;
+    PresetBlockList presetBlockList;
+    uint32_t lastListPollMs = 0;
+
+    juce::CriticalSection stateListLock;
+    juce::Array<BlockStateRecord> workingStates;
+    uint32_t lastStatePollMs = 0;
+
+    juce::CriticalSection resultsLock;
+    uint8_t publishedListValid = 0;
+    PresetBlockList publishedBlockList;
+    juce::Array<BlockStateRecord> publishedStates;
+    uint8_t suspendListPolling = 0;
+    uint8_t suspendStatePolling = 0;
+
+    // The jobs' inputs and outputs: touched by the owner only while the thread is stopped.
+    juce::StringArray presetNames;
+    juce::Array<uint64_t> connectionList;
+    juce::Array<CabinetName> cabinetNames;
+    juce::OwnedArray<BlockRecord> copiedBlocks;
+    PxLayoutSwitch switchRecord;
+    PxLayoutDataArray layouts;
+    juce::String resultText;
+    juce::Array<int32_t> batchPresets;
+    uint32_t batchChannel = 0;
+    BatchRequest batchRequest;
+
+    juce::String statusText;
+    juce::CriticalSection statusLock;
 
 private:
     void run() override;
+    void runJob();
+    void readCabinetNameJob();
 
-    DeviceInformation deviceInfo;
+    void requestPurgeFromEngine();
+    bool publishBlockList();
+    void collectBlockStates();
+    void publishBlockStates();
+    BlockStateRecord readStateOrZero (uint32_t blockId);
+    uint32_t getListPeriodMs() const noexcept;
+    uint32_t getStatePeriodMs() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManagerThread)
 };

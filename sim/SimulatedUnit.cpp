@@ -3,6 +3,10 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedNames.h"
+#include "sim/SimulatedParameters.h"
+#include "sim/SimulatedPresetState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,8 +122,67 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
         return { out };
     }
 
+    if (request.requestId == SimulatedDefinitions::requestParamDefinition)
+        return { makeDefinitionReply (codec) };
+
+    if (request.requestId == SimulatedDefinitions::requestValueName)
+        return { makeValueNameReply (codec, request.value) };
+
+    if (SimulatedNames::answers (request.requestId))
+        return { SimulatedNames::respond (state, request) };
+
+    if (SimulatedParameters::answers (request.requestId))
+        return { SimulatedParameters::respond (state, request) };
+
+    if (SimulatedPresetState::answers (request.requestId))
+        return { SimulatedPresetState::respond (state, request) };
+
     // Other function-0x01 requests are taught to the unit as the editor comes to send them.
     return {};
+}
+
+juce::MidiMessage SimulatedUnit::makeDefinitionReply (ParamCodec& codec) const
+{
+    auto& reply = codec.record.reply;
+    reply.value = 0;
+    reply.length = 0;
+    reply.flag = SimulatedDefinitions::errorUnknownParameter;
+
+    if (const auto definition = SimulatedDefinitions::findDefinition (reply.a, reply.b))
+    {
+        reply.length = (uint32_t) SimulatedDefinitions::writePayload (*definition, state.getDefinitionPayloadSize(), reply.payload);
+        reply.flag = 0;
+    }
+
+    juce::MidiMessage out;
+    codec.build (out, reply);
+    return out;
+}
+
+juce::MidiMessage SimulatedUnit::makeValueNameReply (ParamCodec& codec, uint32_t value) const
+{
+    auto& reply = codec.record.reply;
+    reply.value = value;
+    reply.length = 0;
+    reply.flag = SimulatedDefinitions::errorUnknownValue;
+
+    if (const auto name = SimulatedDefinitions::findValueName (reply.a, reply.b, (int32_t) value))
+    {
+        // The name's 7-bit characters and a closing 0, within the 32 bytes a value name may take.
+        const auto text = name->toStdString();
+        const int textLength = std::min ((int) text.size(), SimulatedUnitState::nameLength - 1);
+
+        for (int i = 0; i < textLength; ++i)
+            reply.payload[i] = (uint8_t) (text[(size_t) i] & 0x7F);
+
+        reply.payload[textLength] = 0;
+        reply.length = (uint32_t) textLength + 1;
+        reply.flag = 0;
+    }
+
+    juce::MidiMessage out;
+    codec.build (out, reply);
+    return out;
 }
 
 uint8_t SimulatedUnit::nextUploadResult()

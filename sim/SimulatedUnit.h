@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class ParamCodec;
+
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +16,8 @@
     Like the unit, it answers only what it understands: a message that is not a well-formed frame,
     whose checksum is wrong or that is meant for another model gets no answer, and neither does a
     request it does not know. It answers the probe, the firmware-version and system-information
-    questions, the question for the unit's name, and acknowledges each message of a stored stream
+    questions, the question for the unit's name, the questions for a parameter's definition and for
+    the names of its values (SimulatedDefinitions), and acknowledges each message of a stored stream
     (preset, cabinet and list uploads).
 
     It reads and changes the state it is given, which must outlive it. respond() may be called from
@@ -58,6 +61,10 @@ private:
     juce::MidiMessage makeFirmwareVersionReply() const;
     juce::MidiMessage makeSystemInformationReply() const;
     std::vector<juce::MidiMessage> respondToParameterMessage (const juce::MidiMessage& message);
+
+    /** The replies to a parameter-definition and a value-name request whose a and b the codec's reply half already echoes. */
+    juce::MidiMessage makeDefinitionReply (ParamCodec& codec) const;
+    juce::MidiMessage makeValueNameReply (ParamCodec& codec, uint32_t value) const;
     uint8_t nextUploadResult();
 
     SimulatedUnitState& state;

@@ -21,6 +21,8 @@ namespace
     constexpr int defaultFirmwareMajor = 12;
     constexpr int defaultFirmwareMinor = 0;
     constexpr const char* defaultUnitName = "Ostra";
+    constexpr int shortDefinitionPayload = 32;
+    constexpr int longDefinitionPayload = 36;
 }
 
 SimulatedUnitState::SimulatedUnitState (int64_t initialSeed)
@@ -50,6 +52,7 @@ void SimulatedUnitState::fillDefaults()
     buildStamp = juce::String::formatted ("Build %08X", (unsigned int) random.nextInt());
     systemInformation = {};
     unitName = defaultUnitName;
+    definitionPayloadSize = shortDefinitionPayload;
 
     presets.assign ((size_t) numPresets, Preset {});
 
@@ -146,6 +149,20 @@ juce::String SimulatedUnitState::getUnitName() const
 {
     const juce::ScopedLock sl (lock);
     return unitName;
+}
+
+void SimulatedUnitState::setDefinitionPayloadSize (int bytes)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (bytes == shortDefinitionPayload || bytes == longDefinitionPayload)
+        definitionPayloadSize = bytes;
+}
+
+int SimulatedUnitState::getDefinitionPayloadSize() const
+{
+    const juce::ScopedLock sl (lock);
+    return definitionPayloadSize;
 }
 
 //==============================================================================
@@ -329,6 +346,7 @@ bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) con
 
     return firmwareMajor == other.firmwareMajor && firmwareMinor == other.firmwareMinor
         && buildStamp == other.buildStamp && unitName == other.unitName
+        && definitionPayloadSize == other.definitionPayloadSize
         && presets == other.presets && currentPreset == other.currentPreset && current == other.current
         && currentScene == other.currentScene && edited == other.edited
         && blockStates == other.blockStates && parameters == other.parameters;

@@ -96,6 +96,13 @@ public:
     void setUnitName (const juce::String& name);
     juce::String getUnitName() const;
 
+    /**
+        The size of the payload of a parameter-definition reply: 32 bytes (the default) or 36 bytes, the
+        two forms the unit sends. Other sizes are ignored.
+    */
+    void setDefinitionPayloadSize (int bytes);
+    int getDefinitionPayloadSize() const;
+
     //==============================================================================
     // Presets. Numbers are 0 to 511 (bank = number / 128); out-of-range numbers are ignored. Any thread.
 
@@ -156,6 +163,7 @@ private:
     juce::String buildStamp;
     SystemInformation systemInformation;
     juce::String unitName;
+    int definitionPayloadSize = 32;
 
     std::vector<Preset> presets;
     int currentPreset = 0;

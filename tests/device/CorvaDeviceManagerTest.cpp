@@ -351,12 +351,13 @@ TEST (CorvaDeviceManager, theBaseGatesExplainWhatIsMissing)
     OstraDeviceManager manager ({});
     juce::String message;
 
-    EXPECT_FALSE (manager.supportsSetlists (message));
+    // The base's own answers, which the Ostra replaces for the gates it has.
+    EXPECT_FALSE (manager.CorvaDeviceManager::supportsSetlists (message));
     EXPECT_EQ (message, juce::String ("Setlists/Songs is not supported by this firmware."));
-    EXPECT_FALSE (manager.supportsSceneManager (message));
+    EXPECT_FALSE (manager.CorvaDeviceManager::supportsSceneManager (message));
     EXPECT_EQ (message, juce::String ("Scene Manager is not supported."));
     EXPECT_TRUE (manager.featureGate2());
-    EXPECT_FALSE (manager.featureGate1());
+    EXPECT_FALSE (manager.CorvaDeviceManager::featureGate1());
 }
 
 TEST (CorvaDeviceManager, theThreadFactoryNamesItsThreads)

@@ -272,8 +272,8 @@ TEST (SimulatedUnit, staysSilentForRequestsItDoesNotKnowOrThatAreForAnotherModel
         frame (0x08, {}, 0x10),               // version question for another model
         frame (0x47, {}, 0x7F),
         frame (0x00, {}, 0x11),               // probe addressed to another model
-        nameRequest (39, 0, 0),               // function 0x01 requests not taught yet
-        nameRequest (26, 1, 1349),
+        nameRequest (44, 0, 0),               // function 0x01 requests not taught yet
+        nameRequest (130, 1, 1349),
         frame (0x64, { 0x00, 0x00 }),         // an acknowledgement is never answered
     };
 

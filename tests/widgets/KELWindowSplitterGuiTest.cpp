@@ -68,8 +68,9 @@ namespace
     private:
         void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater)
         {
+            // The system pointer is left where it is: moving it would make the X server report a
+            // motion with no button held, which the framework takes for a release mid-drag.
             last = position;
-            juce::Desktop::setMousePosition (host.localPointToGlobal (position).roundToInt());
             time += millisecondsLater;
 
             if (auto* peer = host.getPeer())

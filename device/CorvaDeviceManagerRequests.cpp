@@ -1,0 +1,267 @@
+#include "device/CorvaDeviceManager.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+#include "app/DialogService.h"
+#include "device/BlockIdFunctions.h"
+#include "layout/EffectManager.h"
+
+// The requests pages, dialogs and commands make of the device model. Each queues one device operation
+// and, only when it was queued, fills that operation's arguments: a request for an operation that is
+// already active must not change the arguments it is running with.
+
+void CorvaDeviceManager::requestInitialization()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (queueOperation (&getOperation (OperationId::initialization)))
+        initRequested = 1;
+
+    replacePollingThread();
+}
+
+void CorvaDeviceManager::replacePollingThread()
+{
+    if (pollingThread != nullptr)
+    {
+        // A thread that has not let go of its request yet cannot be deleted; it keeps polling rather
+        // than being killed, and the next Initialization tries again.
+        if (! pollingThread->stopAndWait())
+            return;
+
+        pollingThread.reset();
+    }
+
+    auto newThread = createDeviceManagerThread (getDeviceInformation(), DeviceManagerThread::pollingThreadName);
+
+    if (newThread == nullptr)
+        return;
+
+    newThread->setJob (DeviceManagerThread::jobPollDevice, 0);
+    newThread->startThread();
+    pollingThread = std::move (newThread);
+}
+
+void CorvaDeviceManager::requestChangePreset (int presetNumber, bool prompt)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (prompt && configuration != nullptr && configuration->promptEdited)
+    {
+        bool isEdited = false;
+
+        {
+            const juce::ScopedLock presetScope (presetLock);
+            isEdited = presetValid != 0 && presetBlockList.isEdited();
+        }
+
+        if (isEdited
+            && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                               "The current preset is edited.\nDo you want to change preset?"))
+            return;
+    }
+
+    auto& operation = getOperation (OperationId::changePreset);
+
+    if (queueOperation (&operation))
+        operation.number = (uint32_t) presetNumber;
+}
+
+void CorvaDeviceManager::requestRevertPreset()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    uint32_t currentPreset = 0;
+
+    {
+        const juce::ScopedLock presetScope (presetLock);
+
+        if (presetValid == 0)
+            return;
+
+        currentPreset = presetBlockList.getPresetNumber();
+    }
+
+    auto& operation = getOperation (OperationId::revertPreset);
+
+    if (queueOperation (&operation))
+        operation.number = currentPreset;
+}
+
+void CorvaDeviceManager::requestSetPresetName (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::setPresetName);
+
+    if (queueOperation (&operation))
+        operation.text = name;
+}
+
+void CorvaDeviceManager::requestSavePreset (int presetNumber)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::savePreset);
+
+    if (! queueOperation (&operation))
+        return;
+
+    operation.number = (uint32_t) presetNumber;
+
+    // The name goes into the list only once the unit has stored the preset: a save that fails must
+    // not leave the list showing a name the unit does not have.
+    pendingSavedPresetNumber = -1;
+    pendingSavedPresetName = {};
+
+    const juce::ScopedLock presetScope (presetLock);
+
+    if (presetValid != 0 && presetNumber >= 0)
+    {
+        pendingSavedPresetNumber = presetNumber;
+        pendingSavedPresetName = presetBlockList.getPresetName();
+    }
+}
+
+void CorvaDeviceManager::finishPendingPresetNameSave (bool saved)
+{
+    const auto number = pendingSavedPresetNumber;
+    const auto name = pendingSavedPresetName;
+    pendingSavedPresetNumber = -1;
+    pendingSavedPresetName = {};
+
+    if (saved && number >= 0 && effectManager != nullptr)
+        NameList::setName (*effectManager, EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId, number, name);
+}
+
+bool CorvaDeviceManager::requestPastePreset (int bank, int slot, const juce::MemoryBlock* presetData)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (presetData == nullptr || presetData->isEmpty())
+        return false;
+
+    auto& operation = getOperation (OperationId::pastePreset);
+
+    if (! queueOperation (&operation))
+        return false;
+
+    operation.dumpBank = (uint16_t) (bank & 0xFF);
+    operation.dumpSlot = (uint16_t) (slot & 0xFF);
+    operation.data = *presetData;
+    operation.progressFull = 0;
+    return true;
+}
+
+void CorvaDeviceManager::requestSetSceneName (int scene, const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::setSceneName);
+
+    if (queueOperation (&operation))
+    {
+        operation.number = (uint32_t) scene;
+        operation.text = name;
+    }
+}
+
+void CorvaDeviceManager::requestSetChannel (uint32_t blockId, uint32_t channel, bool allScenes)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (blockId == 0 || isShuntBlockId (blockId))
+        return;
+
+    if (allScenes)
+    {
+        auto& operation = getOperation (OperationId::setChannelInAllScenes);
+
+        if (queueOperation (&operation))
+            operation.jobArgument = (channel << 16) + (blockId & 0xFFFF);
+
+        return;
+    }
+
+    auto& operation = getOperation (OperationId::setChannel);
+
+    if (queueOperation (&operation))
+        operation.channelChanges.add (((uint64_t) channel << 32) | (blockId & 0xFFFF));
+}
+
+void CorvaDeviceManager::requestInsertBlock (int cell, uint32_t blockId)
+{
+    requestInsertBlocks ({ ((uint32_t) cell & 0xFF) | (blockId << 16) });
+}
+
+void CorvaDeviceManager::requestInsertBlocks (const juce::Array<uint32_t>& entries)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (entries.isEmpty())
+        return;
+
+    auto& operation = getOperation (OperationId::insertBlock);
+
+    if (! queueOperation (&operation))
+        return;
+
+    operation.inserts = entries;
+    operation.loopCount = (uint32_t) entries.size();
+    operation.gridPosition = entries.getFirst() & 0xFF;
+    operation.blockId = entries.getFirst() >> 16;
+    insertResult = 0;
+}
+
+void CorvaDeviceManager::requestSwapBlocks (uint32_t blockId, uint32_t positionA, uint32_t positionB, uint8_t mode)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::swapBlocks);
+
+    if (! queueOperation (&operation))
+        return;
+
+    operation.blockId = blockId;
+    operation.positions = { positionA, positionB };
+    operation.swapMode = mode;
+}
+
+void CorvaDeviceManager::requestPasteBlock (uint32_t blockId, const BlockRecord* record)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (blockId == 0 || isShuntBlockId (blockId))
+        return;
+
+    auto& operation = getOperation (OperationId::blockPaste);
+
+    if (! queueOperation (&operation))
+        return;
+
+    operation.blockId = blockId;
+    const auto& source = record != nullptr ? *record : blockClipboard;
+
+    if (&source != &pasteRecord)
+        pasteRecord.copyFrom (source);
+}
+
+bool CorvaDeviceManager::importUserCab (int bank, int number, const juce::MemoryBlock& impulseData)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::importUserCab);
+
+    if (operation.active != 0)
+        return false;
+
+    juce::MemoryBlock messages;
+
+    if (! importCabImpulseResponse (bank, number, impulseData, true, messages))
+        return false;
+
+    if (! queueOperation (&operation))
+        return false;
+
+    operation.data = std::move (messages);
+    return true;
+}

@@ -1,0 +1,224 @@
+#include "device/DeviceManagerThread.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+
+// Job 1, the polling thread: the current preset's block list at a steady pace, every block's state
+// when that list changed or after a longer interval, both published under resultsLock for the
+// main window's timer. Lock order: resultsLock, then stateListLock, then blockListLock.
+
+namespace
+{
+    constexpr int blockStateTries = 2;
+}
+
+uint32_t DeviceManagerThread::getListPeriodMs() const noexcept
+{
+    // The main window's timer rewrites the periods on every tick (0 while polling must rest); a
+    // period is one aligned word, read fresh on every pass.
+    return services.configuration != nullptr ? services.configuration->blockListPeriodMs : 0;
+}
+
+uint32_t DeviceManagerThread::getStatePeriodMs() const noexcept
+{
+    return services.configuration != nullptr ? services.configuration->blockStatePeriodMs : 0;
+}
+
+void DeviceManagerThread::pollDevice()
+{
+    for (;;)
+    {
+        if (threadShouldExit())
+        {
+            // The owner must not copy a last pass into the model once polling has ended.
+            const juce::ScopedLock resultsScope (resultsLock);
+            const juce::ScopedLock statesScope (stateListLock);
+            publishedListValid = 0;
+            publishedBlockList = {};
+            publishedStates.clear();
+            return;
+        }
+
+        bool listSuspended = false;
+        bool stateSuspended = false;
+
+        {
+            const juce::ScopedLock resultsScope (resultsLock);
+            listSuspended = suspendListPolling != 0;
+            stateSuspended = suspendStatePolling != 0;
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+        bool changed = false;
+
+        if (! listSuspended)
+        {
+            const auto listPeriod = getListPeriodMs();
+
+            if (listPeriod != 0 && now - lastListPollMs > listPeriod)
+            {
+                requestPresetBlocks (true);
+                lastListPollMs = now;
+            }
+
+            changed = publishBlockList();
+        }
+
+        if (! stateSuspended)
+        {
+            const auto statePeriod = getStatePeriodMs();
+
+            if (statePeriod != 0 && (changed || now - lastStatePollMs > statePeriod))
+            {
+                setStatusText ({});
+                collectBlockStates();
+                lastStatePollMs = now;
+                publishBlockStates();
+            }
+        }
+
+        if (! threadShouldExit())
+            wait (1);
+    }
+}
+
+bool DeviceManagerThread::publishBlockList()
+{
+    const juce::ScopedLock resultsScope (resultsLock);
+    const juce::ScopedLock listScope (blockListLock);
+
+    // The CPU meter changes on almost every reply; on its own it must not cost a pass over every block.
+    const bool changed = ! presetBlockList.isSameIgnoringCpuUsage (publishedBlockList);
+    publishedBlockList = presetBlockList;
+    publishedListValid = blockListValid;
+    return changed;
+}
+
+void DeviceManagerThread::collectBlockStates()
+{
+    const juce::ScopedLock statesScope (stateListLock);
+    workingStates.clearQuick();
+
+    {
+        const juce::ScopedLock listScope (blockListLock);
+
+        for (int cell = 0; cell < PresetBlockList::numCells && ! threadShouldExit(); ++cell)
+        {
+            const auto blockId = presetBlockList.getCell (cell).blockId;
+
+            if (blockId != 0)
+                workingStates.add (readStateOrZero (blockId));
+        }
+    }
+
+    for (const auto blockId : ownStateBlockIds)
+    {
+        if (threadShouldExit())
+            break;
+
+        workingStates.add (readStateOrZero (blockId));
+    }
+}
+
+void DeviceManagerThread::publishBlockStates()
+{
+    const juce::ScopedLock resultsScope (resultsLock);
+    const juce::ScopedLock statesScope (stateListLock);
+    publishedStates = workingStates;
+}
+
+BlockStateRecord DeviceManagerThread::readStateOrZero (uint32_t blockId)
+{
+    // A block whose state could not be read keeps its place as an all-zero record, which the owner
+    // matches to no cell.
+    BlockStateRecord record;
+    requestBlockState (blockId, record);
+    return record;
+}
+
+//==============================================================================
+bool DeviceManagerThread::requestPresetBlocks (bool force)
+{
+    const juce::ScopedLock listScope (blockListLock);
+
+    if (force)
+        blockListValid = 0;
+    else if (blockListValid != 0)
+        return true;
+
+    presetBlockList = {};
+
+    // A short list would make the preset seem to have lost blocks: only a whole record counts.
+    if (sendRequest (blockListRequestId, 0, 0, 0))
+    {
+        if (const auto list = PresetBlockList::fromReply (codec.record.reply))
+        {
+            presetBlockList = *list;
+            blockListValid = 1;
+        }
+    }
+
+    return blockListValid != 0;
+}
+
+bool DeviceManagerThread::requestBlockState (uint32_t blockId, BlockStateRecord& out)
+{
+    for (int attempt = 0; attempt < blockStateTries; ++attempt)
+    {
+        if (threadShouldExit())
+            return false;
+
+        if (sendRequest (blockStateRequestId, blockId, 0, 0))
+        {
+            out = makeBlockState (codec.record.reply);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+BlockStateRecord DeviceManagerThread::makeBlockState (const ParamMessageHalf& reply)
+{
+    // Only a record of exactly the unit's size is taken; anything else reads as no state.
+    if (reply.length == (uint32_t) BlockStateRecord::numBytes)
+        if (const auto record = BlockStateRecord::fromReply (reply))
+            return *record;
+
+    return {};
+}
+
+//==============================================================================
+bool DeviceManagerThread::tryGetPublishedBlockList (PresetBlockList& list, bool& isValid) const
+{
+    const juce::ScopedTryLock sl (resultsLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    list = publishedBlockList;
+    isValid = publishedListValid != 0;
+    return true;
+}
+
+bool DeviceManagerThread::tryGetPublishedStates (juce::Array<BlockStateRecord>& states) const
+{
+    const juce::ScopedTryLock sl (resultsLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    states = publishedStates;
+    return true;
+}
+
+void DeviceManagerThread::setSuspendListPolling()
+{
+    const juce::ScopedLock sl (resultsLock);
+    suspendListPolling = 1;
+}
+
+void DeviceManagerThread::setSuspendStatePolling()
+{
+    const juce::ScopedLock sl (resultsLock);
+    suspendStatePolling = 1;
+}

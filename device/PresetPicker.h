@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+
+/**
+    The numbered preset picker as the device layer uses it: fill it with numbered items, show it, and
+    read the user's answer when it broadcasts. The librarian's shared picker window implements it;
+    tests give a recording one.
+
+    The picker tells its listeners of an answer through its change broadcaster. The answer (result
+    code and chosen item numbers) is guarded by the picker's own lock, so getAnswer copies both
+    together. Message thread, except getAnswer, which any thread may call.
+*/
+class PresetPicker
+{
+public:
+    /** The result code of an answer the user confirmed; any other code (1 cancel, ...) chose nothing. */
+    static constexpr int resultConfirmed = 2;
+
+    /** The longest name an item may be given when the picker lets it be renamed. */
+    static constexpr int maxNameLength = 31;
+
+    /** One numbered entry of the picker. */
+    struct Item
+    {
+        /** What the answer reports when the user chooses this item. */
+        uint32_t number = 0;
+        juce::String numberText;
+        juce::String name;
+        bool renamable = false;
+        int maximumNameLength = maxNameLength;
+        juce::String allowedNameCharacters;
+        /** The colour group of the name in the colour-assignment table; 0 for none. */
+        uint32_t colourGroup = 0;
+    };
+
+    virtual ~PresetPicker() = default;
+
+    /** The broadcaster whose change messages announce the user's answers. */
+    virtual juce::ChangeBroadcaster& getChangeBroadcaster() noexcept = 0;
+
+    /**
+        Fills the picker with the items, selects the item with the number currentItem and shows it, on
+        behalf of owner (which must also be a listener of getChangeBroadcaster to hear the answer).
+    */
+    virtual void showPicker (juce::ChangeListener* owner, const juce::Array<Item>& items, const juce::String& title,
+                             uint32_t currentItem, bool severalSelectable) = 0;
+
+    /** Hides the picker and resets its list, selection and buttons. */
+    virtual void hidePicker() = 0;
+
+    /** Copies the result code and the chosen item numbers of the last answer, together, under the picker's lock. */
+    virtual void getAnswer (int& resultCode, juce::Array<uint32_t>& chosenNumbers) const = 0;
+
+    /** The characters a preset name may hold. */
+    virtual juce::String getNameCharacters() const = 0;
+};

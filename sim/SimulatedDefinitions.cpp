@@ -1,0 +1,431 @@
+/*
+    The simulated unit's parameter definitions (answers to requests 28 and 31).
+
+    What the unit's documentation leaves open, and what the simulated unit therefore assumes:
+    - Which blocks answer: every block id 1-1023 whose effect type (by the Ostra's block-type table) the
+      unit has blocks of (the effect-type table's instance count above 0) and that has parameters; the
+      definition belongs to the type, so every block of a type, whatever its instance number, reports
+      the same. A parameter id at or above the type's parameter count gets errorUnknownParameter.
+    - Payload: 32-bit little-endian words. Word 0 carries the parameter id (the editor ignores it); the
+      info word holds the display format in bits 4-7 and the unit id of the editor's unit table in bits
+      8-15; the fourth float is the parameter's default value; the condition word is 1 exactly when the
+      values have names; the flags word has bit 0 set for a parameter that takes a modifier. The 36-byte
+      form has one more word, 0, between the maximum and the scale. The unit sends the form its state
+      says (32 bytes unless a test chooses 36).
+    - Display formats: 1 for an enumeration with named values, 2 for a continuous number, 10 for a
+      whole number, 13 for on/off. Named values always count from 0, so the value v is the v-th name.
+    - Ranges: continuous values are kept normalised where the display is a percentage (0..1 or -1..1 with
+      the scale 100); every other range is in display units with the scale 1.
+    - Kinds of values follow the parameter's symbolic name (bypass mode, bypass, type, tempo, mix, level,
+      gain, frequency, rate, time, pan, feedback, Q ...); a name the rules do not know is a knob 0..10,
+      and a parameter the tables do not name is a whole number 0..127. A few parameters whose choices the
+      editor builds from the range get the ranges their pages need (modifier channel 0..4, reverb springs,
+      plex delay lines ...). The foot controllers' switch functions (block 199: 0-107 and 972-1079) and
+      categories (block 200: 0-23 and 216-239) share one definition per run, as the editor folds them.
+    - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
+      names of the first input and output.
+    - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
+      a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
+    - The model names are made up for the simulated unit.
+*/
+#include "sim/SimulatedDefinitions.h"
+
+#include "device/BlockIdFunctions.h"
+#include "layout/EffectTypeInfo.h"
+#include "layout/ParamNameTables.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+    //==============================================================================
+    // Names of values
+
+    constexpr const char* bypassModeNames[] = { "THRU", "MUTE FX OUT", "MUTE OUT", "MUTE FX IN", "MUTE IN" };
+    constexpr const char* offOnNames[] = { "OFF", "ON" };
+    constexpr const char* slopeNames[] = { "6 DB/OCT", "12 DB/OCT", "18 DB/OCT", "24 DB/OCT", "36 DB/OCT", "48 DB/OCT" };
+    constexpr const char* qualityNames[] = { "ECONOMY", "NORMAL", "HIGH", "ULTRA-HIGH" };
+    constexpr const char* keyNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    constexpr const char* tempoNames[] = {
+        "NONE", "1/64 TRIP", "1/64", "1/32 TRIP", "1/32", "1/16 TRIP", "1/16", "1/8 TRIP", "1/8", "1/8 DOT",
+        "1/4 TRIP", "1/4", "1/4 DOT", "1/2 TRIP", "1/2", "1/2 DOT", "WHOLE", "2 BARS", "3 BARS", "4 BARS"
+    };
+
+    constexpr const char* modifierSourceNames[] = {
+        "NONE", "LFO 1A", "LFO 1B", "LFO 2A", "LFO 2B", "ADSR 1", "ADSR 2", "SEQUENCER", "ENVELOPE", "PITCH",
+        "MANUAL A", "MANUAL B", "MANUAL C", "MANUAL D", "SCENE CONTROL", "EXTERNAL 1", "EXTERNAL 2",
+        "EXTERNAL 3", "EXTERNAL 4", "EXTERNAL 5", "EXTERNAL 6", "EXTERNAL 7", "EXTERNAL 8"
+    };
+
+    constexpr const char* switchFunctionNames[] = {
+        "UNASSIGNED", "PRESET UP", "PRESET DOWN", "PRESET SELECT", "SCENE UP", "SCENE DOWN", "SCENE SELECT",
+        "BANK UP", "BANK DOWN", "TAP TEMPO", "TUNER", "EFFECT BYPASS", "EFFECT CHANNEL", "LOOPER RECORD",
+        "LOOPER PLAY", "LOOPER UNDO", "CONTROL SWITCH", "LAYOUT SELECT", "VIEW SELECT", "MASTER LAYOUT"
+    };
+
+    constexpr const char* switchCategoryNames[] = {
+        "UNASSIGNED", "PRESET", "SCENE", "EFFECT", "CHANNEL", "TAP TEMPO", "TUNER", "LOOPER", "CONTROL SWITCH",
+        "LAYOUT", "MIDI", "VOLUME", "PERFORMANCE", "UTILITY"
+    };
+
+    // The models of the blocks that have them (made-up names in the unit's upper-case form).
+    constexpr const char* compressorNames[] = { "STUDIO COMP", "PEDAL COMP 1", "PEDAL COMP 2", "DYNAMICS PROCESSOR", "OPTICAL COMP", "JFET COMP", "VCA BUS COMP", "TUBE COMP" };
+    constexpr const char* graphicEqNames[] = { "10 BAND CONST Q", "10 BAND VARI Q", "8 BAND CONST Q", "7 BAND CONST Q", "5 BAND CONST Q", "5 BAND PASSIVE", "3 BAND CONSOLE" };
+    constexpr const char* ampNames[] = { "CLEAN 59", "TWEED BRIGHT", "BRIT 800", "PLEXI 100W", "USA LEAD", "MODERN HIGH GAIN", "JAZZ 120", "CLASS A 30W", "BOUTIQUE OD", "RECTIFIED RED", "BASS 400", "CHIMEY 15" };
+    constexpr const char* cabinetModeNames[] = { "MONO", "STEREO", "PREAMP" };
+    constexpr const char* reverbNames[] = { "ROOM, SMALL", "ROOM, MEDIUM", "ROOM, LARGE", "HALL, SMALL", "HALL, LARGE", "PLATE, SMALL", "PLATE, LARGE", "SPRING, SMALL", "SPRING, LARGE", "CATHEDRAL", "CHAMBER", "AMBIENCE" };
+    constexpr const char* delayModelNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "TAPE", "PING-PONG", "DUAL", "REVERSE", "SWEEP", "DUCKING", "LO-FI", "WORN TAPE" };
+    constexpr const char* delayTypeNames[] = { "MONO", "STEREO", "DUAL", "PING-PONG", "REVERSE", "SWEEP" };
+    constexpr const char* multiDelayNames[] = { "QUAD TAP", "PLEX SHIFT", "RHYTHM TAP", "BAND DELAY", "QUAD SERIES", "DIFFUSER" };
+    constexpr const char* plexDelayNames[] = { "PLEX DELAY", "PLEX DETUNE", "PLEX SHIFT" };
+    constexpr const char* chorusNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "DIMENSION 1", "DIMENSION 2", "8-VOICE", "VIBRATO", "TRIANGLE", "WARBLE" };
+    constexpr const char* flangerNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "THRU-ZERO", "JET", "STEREO JET" };
+    constexpr const char* phaserNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "CLASSIC VIBE", "SCRIPT 45", "BLOCK 90", "BARBERPOLE", "STEREO 8-STAGE" };
+    constexpr const char* wahNames[] = { "CLASSIC", "VINTAGE", "MODERN", "FAT", "COLOR", "MORPHING" };
+    constexpr const char* tremoloNames[] = { "TREMOLO", "PANNER", "HARMONIC", "BIAS", "OPTICAL" };
+    constexpr const char* pitchNames[] = { "DETUNE", "WHAMMY", "OCTAVE DIVIDER", "INTELLIGENT", "CHORDAL", "CRYSTALS", "ARPEGGIATOR", "CUSTOM SHIFTER", "VIRTUAL CAPO" };
+    constexpr const char* filterNames[] = { "NULL", "LOWPASS", "BANDPASS", "HIGHPASS", "LOWSHELF", "HIGHSHELF", "PEAKING", "NOTCH", "TILT EQ", "ALLPASS" };
+    constexpr const char* driveNames[] = { "TUBE DRIVE 3-KNOB", "TUBE DRIVE 4-KNOB", "FET BOOST", "FET PREAMP", "BLACK GLASS", "OCTAVE FUZZ", "SILICON FUZZ", "GERMANIUM FUZZ", "TREBLE BOOST", "BASS DRIVE", "TIMELESS OD", "SHRED DIST" };
+    constexpr const char* enhancerNames[] = { "CLASSIC", "MODERN", "STEREOIZER" };
+    constexpr const char* megatapNames[] = { "LINEAR", "EXPONENTIAL", "LOGARITHMIC", "RANDOM" };
+    constexpr const char* gateNames[] = { "CLASSIC EXPANDER", "MODERN EXPANDER", "CLASSIC GATE", "MODERN GATE", "DOWNWARD EXPANDER" };
+    constexpr const char* ringModNames[] = { "FULL RANGE", "HIGHPASS", "LOWPASS" };
+    constexpr const char* tenTapNames[] = { "NORMAL", "RHYTHM", "SPREAD", "CASCADE" };
+    constexpr const char* resonatorNames[] = { "COMB", "MODAL", "CHORDAL" };
+    constexpr const char* volumeNames[] = { "LINEAR", "LOG 20A", "LOG 30A", "LOG 40A", "LOG 50A" };
+
+    struct NameTable
+    {
+        const char* const* names = nullptr;
+        int count = 0;
+    };
+
+    template <size_t N>
+    constexpr NameTable table (const char* const (&names)[N])
+    {
+        return { names, (int) N };
+    }
+
+    /** The model names of a type's selecting parameter (its type parameter; Delay's DELAY_TYPE has its own list). */
+    struct ModelNames
+    {
+        int effectType;
+        int paramId;
+        NameTable names;
+    };
+
+    constexpr ModelNames modelNames[] = {
+        { 7, 12, table (compressorNames) },
+        { 8, 15, table (graphicEqNames) },
+        { 10, 10, table (ampNames) },
+        { 11, 31, table (cabinetModeNames) },
+        { 12, 10, table (reverbNames) },
+        { 13, 10, table (delayModelNames) },
+        { 13, 11, table (delayTypeNames) },
+        { 14, 0, table (multiDelayNames) },
+        { 15, 0, table (plexDelayNames) },
+        { 16, 0, table (chorusNames) },
+        { 17, 0, table (flangerNames) },
+        { 19, 0, table (phaserNames) },
+        { 20, 0, table (wahNames) },
+        { 22, 0, table (tremoloNames) },
+        { 23, 0, table (pitchNames) },
+        { 24, 0, table (filterNames) },
+        { 25, 0, table (driveNames) },
+        { 26, 6, table (enhancerNames) },
+        { 33, 28, table (megatapNames) },
+        { 35, 14, table (gateNames) },
+        { 36, 10, table (ringModNames) },
+        { 38, 0, table (tenTapNames) },
+        { 39, 0, table (resonatorNames) },
+        { 40, 9, table (volumeNames) },
+    };
+
+    //==============================================================================
+    // Kinds of values
+
+    constexpr int unitNone = 0, unitDb = 1, unitHz = 2, unitMs = 4, unitPercent = 5;
+
+    struct Shape
+    {
+        int format;
+        int unitId;
+        float minValue;
+        float maxValue;
+        float scale;
+        float defaultValue;
+        bool modifiable;
+        NameTable names;
+    };
+
+    constexpr Shape enumerated (NameTable names)
+    {
+        return { SimulatedDefinitions::formatEnumerated, unitNone, 0.0f, (float) (names.count - 1), 1.0f, 0.0f, false, names };
+    }
+
+    constexpr Shape wholeNumber (int minValue, int maxValue, int defaultValue = 0)
+    {
+        return { SimulatedDefinitions::formatInteger, unitNone, (float) minValue, (float) maxValue, 1.0f, (float) defaultValue, false, {} };
+    }
+
+    constexpr Shape continuous (int unitId, float minValue, float maxValue, float scale, float defaultValue)
+    {
+        return { SimulatedDefinitions::formatNumber, unitId, minValue, maxValue, scale, defaultValue, true, {} };
+    }
+
+    constexpr Shape onOffShape { SimulatedDefinitions::formatOnOff, unitNone, 0.0f, 1.0f, 1.0f, 0.0f, false, {} };
+    constexpr Shape knobShape = continuous (unitNone, 0.0f, 10.0f, 1.0f, 5.0f);
+    constexpr Shape unnamedShape = wholeNumber (0, 127);
+
+    /** Parameters whose pages need a particular range or list, by type and a run of ids. */
+    struct SpecialParams
+    {
+        int effectType;
+        int firstId;
+        int lastId;
+        Shape shape;
+    };
+
+    constexpr SpecialParams specialParams[] = {
+        { 3, 0, 0, enumerated (table (modifierSourceNames)) },       // MOD_CTRLID
+        { 3, 8, 8, wholeNumber (0, 1023) },                          // MOD_EFFECTID: a block id
+        { 3, 9, 9, wholeNumber (0, 16383) },                         // MOD_PARAM: a parameter id
+        { 3, 17, 17, wholeNumber (0, 4) },                           // MOD_CHANNEL: All, channels A-D
+        { 12, 24, 24, wholeNumber (4, 8, 6) },                       // REVERB_DENSITY
+        { 12, 27, 27, wholeNumber (2, 6, 3) },                       // REVERB_NUMSPRINGS
+        { 14, 59, 60, wholeNumber (1, 4, 1) },                       // MULTITAP_FBKSEND, MULTITAP_FBKRET
+        { 15, 1, 1, wholeNumber (1, 8, 4) },                         // PLEX_NUMDLINES
+        { 23, 8, 8, enumerated (table (keyNames)) },                 // PITCH_KEY
+        { 23, 63, 63, wholeNumber (1, 8, 1) },                       // PITCH_CUSTOMNOTES
+        { 23, 64, 70, wholeNumber (-24, 24) },                       // PITCH_NOTE2 ... PITCH_NOTE8
+        { 23, 107, 107, wholeNumber (0, 11) },                       // PITCH_TONIC
+        { 24, 22, 22, wholeNumber (1, 8, 2) },                       // FILTER_APORDER
+        { 25, 33, 33, wholeNumber (1, 5, 1) },                       // FUZZ_PDQTY
+        { 25, 35, 35, wholeNumber (1, 5, 1) },                       // FUZZ_NDQTY
+        { 56, 0, 107, enumerated (table (switchFunctionNames)) },    // tap functions of the layout switches
+        { 56, 972, 1079, enumerated (table (switchFunctionNames)) }, // hold functions
+        { 56, 2237, 2240, wholeNumber (0, 8) },                      // current layout of each foot controller
+        { 56, 5640, 5643, wholeNumber (0, 4) },                      // current view of each foot controller
+        { 57, 0, 23, enumerated (table (switchCategoryNames)) },     // tap categories of the per-preset switches
+        { 57, 216, 239, enumerated (table (switchCategoryNames)) },  // hold categories
+    };
+
+    //==============================================================================
+    juce::String lastWordOf (const juce::String& name)
+    {
+        return name.fromLastOccurrenceOf ("_", false, false);
+    }
+
+    /** Q, Q1, LOWQ, HIGHQ2 ...: a filter's quality factor. */
+    bool isQualityFactor (const juce::String& lastWord)
+    {
+        auto rest = lastWord;
+
+        if (rest.startsWith ("LOW"))
+            rest = rest.substring (3);
+        else if (rest.startsWith ("HIGH"))
+            rest = rest.substring (4);
+
+        return rest.startsWithChar ('Q') && rest.substring (1).containsOnly ("0123456789");
+    }
+
+    Shape shapeFromName (int effectType, int paramId, const juce::String& name)
+    {
+        const auto& type = EffectTypeInfo[effectType];
+        const auto last = lastWordOf (name);
+
+        if (name.endsWith ("_BYPASSMODE"))
+            return enumerated (table (bypassModeNames));
+
+        if (name.endsWith ("_BYPASS"))
+            return onOffShape;
+
+        for (const auto& models : modelNames)
+            if (models.effectType == effectType && models.paramId == paramId)
+                return enumerated (models.names);
+
+        if (paramId == type.typeParamId || last == "TYPE" || last == "MODEL" || last == "BASETYPE" || last == "MODE")
+            return { SimulatedDefinitions::formatEnumerated, unitNone, 0.0f, 3.0f, 1.0f, 0.0f, false, {} };
+
+        if (name.contains ("TEMPO") || last == "QUANTIZE")
+            return enumerated (table (tempoNames));
+
+        if (last == "GLOBALMIX" || last == "HOLD" || last.endsWith ("ENABLE") || last.endsWith ("IGNORE")
+            || last == "KILLDRY" || last.endsWith ("SPILL"))
+            return enumerated (table (offOnNames));
+
+        if (last.endsWith ("SLOPE"))
+            return enumerated (table (slopeNames));
+
+        if (last == "QUALITY")
+            return enumerated (table (qualityNames));
+
+        if (name.contains ("MIX"))
+            return continuous (unitPercent, 0.0f, 1.0f, 100.0f, 0.5f);
+
+        if (name.contains ("LEVEL") || name.contains ("VOLUME"))
+            return continuous (unitDb, -80.0f, 20.0f, 1.0f, 0.0f);
+
+        if (name.contains ("GAIN") || name.contains ("BOOST"))
+            return continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f);
+
+        if (name.contains ("FREQ") || last.endsWith ("CUT"))
+            return continuous (unitHz, 20.0f, 20000.0f, 1.0f, 1000.0f);
+
+        if (last == "RATE")
+            return continuous (unitHz, 0.05f, 20.0f, 1.0f, 1.0f);
+
+        if (name.contains ("TIME") || name.contains ("DELAY") || last == "ATTACK" || last == "RELEASE" || last == "DECAY")
+            return continuous (unitMs, 0.0f, 2000.0f, 1.0f, 250.0f);
+
+        if (last == "PAN" || name.contains ("BALANCE") || name.contains ("FDBK") || name.contains ("FEEDBACK"))
+            return continuous (unitPercent, -1.0f, 1.0f, 100.0f, 0.0f);
+
+        if (isQualityFactor (last))
+            return continuous (unitNone, 0.1f, 10.0f, 1.0f, 0.707f);
+
+        return knobShape;
+    }
+
+    /** The type's own name table; the inputs and outputs without one use the first input's or output's. */
+    ParamNameTable nameTableOf (int effectType)
+    {
+        auto names = OstraEffectTables::getParamNameTable (effectType);
+
+        if (names.entries == nullptr && (effectType == 44 || effectType == 45))
+            names = OstraEffectTables::getParamNameTable (41);
+
+        if (names.entries == nullptr && (effectType == 48 || effectType == 49))
+            names = OstraEffectTables::getParamNameTable (46);
+
+        return names;
+    }
+
+    juce::String symbolicNameOf (int effectType, int paramId)
+    {
+        const auto names = nameTableOf (effectType);
+
+        if (names.entries == nullptr)
+            return {};
+
+        for (auto* entry = names.entries; entry->id != IdNameEntry::endOfTable; ++entry)
+            if (entry->id == paramId && entry->text != nullptr)
+                return juce::String::fromUTF8 (entry->text);
+
+        return {};
+    }
+
+    void writeWord (uint8_t* out, int index, uint32_t word)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[index * 4 + i] = (uint8_t) (word >> (8 * i));
+    }
+
+    void writeFloat (uint8_t* out, int index, float value)
+    {
+        uint32_t bits = 0;
+        static_assert (sizeof (bits) == sizeof (value), "the unit sends IEEE-754 single floats");
+        std::memcpy (&bits, &value, sizeof (bits));
+        writeWord (out, index, bits);
+    }
+}
+
+//==============================================================================
+bool SimulatedDefinitions::holdsEffectType (int effectType) noexcept
+{
+    const auto* type = getEffectTypeRecord (effectType);
+    constexpr int shuntType = 6;
+
+    return type != nullptr && effectType != 0 && effectType != shuntType && type->instanceCount > 0 && type->paramCount > 0;
+}
+
+std::optional<SimulatedDefinitions::Definition> SimulatedDefinitions::findDefinition (uint32_t blockId, uint32_t paramId)
+{
+    if (blockId == 0 || blockId > 1023)
+        return std::nullopt;
+
+    const auto effectType = (int) layoutTypeOfBlockId (blockId);
+
+    if (! holdsEffectType (effectType) || paramId >= (uint32_t) EffectTypeInfo[effectType].paramCount)
+        return std::nullopt;
+
+    Definition definition;
+    definition.paramId = (uint16_t) paramId;
+    definition.effectType = effectType;
+    definition.name = symbolicNameOf (effectType, (int) paramId);
+
+    auto shape = definition.name.isNotEmpty() ? shapeFromName (effectType, (int) paramId, definition.name) : unnamedShape;
+
+    for (const auto& special : specialParams)
+        if (special.effectType == effectType && (int) paramId >= special.firstId && (int) paramId <= special.lastId)
+            shape = special.shape;
+
+    definition.displayFormat = shape.format;
+    definition.unitId = shape.unitId;
+    definition.minValue = shape.minValue;
+    definition.maxValue = shape.maxValue;
+    definition.scale = shape.scale;
+    definition.defaultValue = shape.defaultValue;
+    definition.modifiable = shape.modifiable;
+
+    if (shape.format == formatEnumerated)
+    {
+        definition.numValueNames = (int) shape.maxValue + 1;
+        definition.valueNames = shape.names.names;
+
+        if (definition.valueNames == nullptr)
+            definition.namePrefix = lastWordOf (definition.name);
+    }
+
+    return definition;
+}
+
+juce::String SimulatedDefinitions::getValueName (const Definition& definition, int index)
+{
+    if (index < 0 || index >= definition.numValueNames)
+        return {};
+
+    if (definition.valueNames != nullptr)
+        return definition.valueNames[index];
+
+    return definition.namePrefix + " " + juce::String (index + 1);
+}
+
+std::optional<juce::String> SimulatedDefinitions::findValueName (uint32_t blockId, uint32_t paramId, int32_t value)
+{
+    const auto definition = findDefinition (blockId, paramId);
+
+    if (! definition.has_value() || definition->numValueNames == 0)
+        return std::nullopt;
+
+    const auto index = (int64_t) value - (int64_t) definition->minValue;
+
+    if (index < 0 || index >= definition->numValueNames)
+        return std::nullopt;
+
+    return getValueName (*definition, (int) index);
+}
+
+int SimulatedDefinitions::writePayload (const Definition& definition, int payloadSize, uint8_t* out)
+{
+    const bool longForm = payloadSize == longPayloadSize;
+    const auto info = ((uint32_t) (definition.unitId & 0xFF) << 8) | ((uint32_t) (definition.displayFormat & 0x0F) << 4);
+
+    int word = 0;
+    writeWord (out, word++, definition.paramId);
+    writeWord (out, word++, info);
+    writeFloat (out, word++, definition.minValue);
+    writeFloat (out, word++, definition.maxValue);
+
+    if (longForm)
+        writeWord (out, word++, 0);
+
+    writeFloat (out, word++, definition.scale);
+    writeFloat (out, word++, definition.defaultValue);
+    writeWord (out, word++, definition.numValueNames > 0 ? 1u : 0u);
+    writeWord (out, word++, definition.modifiable ? 1u : 0u);
+
+    return word * 4;
+}

@@ -1,0 +1,232 @@
+#include "sim/SimulatedParameters.h"
+
+#include "device/BlockIdFunctions.h"
+#include "sim/SimulatedDefinitions.h"
+#include "skin/IdNameTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr uint8_t ostraModel = SimulatedUnitState::modelByte;
+
+    // Blocks without definitions whose parameters the unit still holds: the global block, the
+    // controllers, the foot-controller layouts and switch data, and the performance controls.
+    constexpr uint32_t blocksWithoutDefinitions[] = { 1, 2, 199, 200, 201 };
+
+    uint32_t bitsOfFloat (float value) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    float floatOfBits (uint32_t bits) noexcept
+    {
+        float value = 0.0f;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    float normalise (const SimulatedParameters::Shape& shape, float value) noexcept
+    {
+        const auto range = shape.maxValue - shape.minValue;
+        return range > 0.0f ? juce::jlimit (0.0f, 1.0f, (value - shape.minValue) / range) : 0.0f;
+    }
+
+    float withinRange (const SimulatedParameters::Shape& shape, float value) noexcept
+    {
+        const auto limited = juce::jlimit (shape.minValue, shape.maxValue, value);
+        return shape.wholeNumbers ? std::round (limited) : limited;
+    }
+
+    float stepOf (const SimulatedParameters::Shape& shape, bool large) noexcept
+    {
+        const auto range = shape.maxValue - shape.minValue;
+
+        if (! shape.wholeNumbers)
+            return range / (large ? 10.0f : 100.0f);
+
+        return large ? std::max (1.0f, std::round (range / 10.0f)) : 1.0f;
+    }
+
+    int channelOf (SimulatedUnitState& state, uint32_t blockId)
+    {
+        return juce::jlimit (0, SimulatedUnitState::numChannels - 1, state.getBlockState ((int) blockId).channel);
+    }
+
+    /** Writes the text's 7-bit characters and a closing 0 as the reply's payload (at most 31 characters). */
+    void setTextPayload (ParamMessageHalf& reply, const juce::String& text)
+    {
+        const auto bytes = text.toStdString();
+        const int length = std::min ((int) bytes.size(), SimulatedUnitState::nameLength - 1);
+
+        for (int i = 0; i < length; ++i)
+            reply.payload[i] = (uint8_t) (bytes[(size_t) i] & 0x7F);
+
+        reply.payload[length] = 0;
+        reply.length = (uint32_t) length + 1;
+    }
+} // namespace
+
+bool SimulatedParameters::answers (uint32_t requestId) noexcept
+{
+    switch (requestId)
+    {
+        case requestSetValue:
+        case requestStepUp:
+        case requestStepDown:
+        case requestLargeStepUp:
+        case requestLargeStepDown:
+        case requestToggle:
+        case requestExecute:
+        case requestReadNormalised:
+        case requestValueAndText:
+        case requestReadWholeValue:
+        case requestSetNormalised:
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32_t blockId, uint32_t paramId)
+{
+    Shape shape;
+
+    if (const auto definition = SimulatedDefinitions::findDefinition (blockId, paramId))
+    {
+        shape.minValue = definition->minValue;
+        shape.maxValue = std::max (definition->minValue, definition->maxValue);
+        shape.scale = definition->scale;
+        shape.displayFormat = definition->displayFormat;
+        shape.unitId = definition->unitId;
+        shape.wholeNumbers = definition->displayFormat != SimulatedDefinitions::formatNumber;
+        shape.hasDefinition = true;
+        return shape;
+    }
+
+    const bool heldWithoutDefinition = std::find (std::begin (blocksWithoutDefinitions), std::end (blocksWithoutDefinitions), blockId) != std::end (blocksWithoutDefinitions);
+
+    if (! heldWithoutDefinition && ! isBlockIdAvailable (blockId, ostraModel))
+        return std::nullopt;
+
+    shape.displayFormat = SimulatedDefinitions::formatInteger;
+    return shape;
+}
+
+juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t paramId, float value)
+{
+    const auto shape = findShape (blockId, paramId);
+
+    if (! shape.has_value())
+        return {};
+
+    if (shape->hasDefinition)
+    {
+        if (const auto name = SimulatedDefinitions::findValueName (blockId, paramId, (int32_t) std::lround (value)))
+            return *name;
+
+        if (shape->displayFormat == SimulatedDefinitions::formatOnOff)
+            return value >= 0.5f ? "ON" : "OFF";
+    }
+
+    const auto shown = value * (shape->scale != 0.0f ? shape->scale : 1.0f);
+    auto text = shape->wholeNumbers ? juce::String ((int64_t) std::llround (shown)) : juce::String (shown, 1);
+    const auto unit = lookupTextById (ParamUnitTable, shape->unitId);
+
+    if (unit.isNotEmpty())
+        text << " " << unit;
+
+    return text;
+}
+
+juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const ParamMessageHalf& request)
+{
+    ParamCodec codec (ostraModel);
+    auto& reply = codec.record.reply;
+    reply.requestId = request.requestId; // the editor matches a reply by its request id alone
+    reply.a = request.a;
+    reply.b = request.b;
+    reply.value = 0;
+    reply.length = 0;
+    reply.flag = 0;
+
+    juce::MidiMessage out;
+    const auto shape = findShape (request.a, request.b);
+
+    if (! shape.has_value())
+    {
+        reply.flag = SimulatedDefinitions::errorUnknownParameter;
+        codec.build (out, reply);
+        return out;
+    }
+
+    const auto blockId = (int) request.a;
+    const auto paramId = (int) request.b;
+    const auto channel = channelOf (state, request.a);
+    const auto current = withinRange (*shape, state.getParameter (blockId, channel, paramId));
+    auto value = current;
+
+    switch (request.requestId)
+    {
+        case requestSetValue:
+            value = floatOfBits (request.value);
+            break;
+        case requestSetNormalised:
+            value = shape->minValue + floatOfBits (request.value) * (shape->maxValue - shape->minValue);
+            break;
+        case requestStepUp:
+            value = current + stepOf (*shape, false);
+            break;
+        case requestStepDown:
+            value = current - stepOf (*shape, false);
+            break;
+        case requestLargeStepUp:
+            value = current + stepOf (*shape, true);
+            break;
+        case requestLargeStepDown:
+            value = current - stepOf (*shape, true);
+            break;
+        case requestToggle:
+            value = current <= shape->minValue ? shape->maxValue : shape->minValue;
+            break;
+        default:
+            break;
+    }
+
+    if (! std::isfinite (value))
+    {
+        reply.flag = SimulatedDefinitions::errorUnknownValue;
+        codec.build (out, reply);
+        return out;
+    }
+
+    value = withinRange (*shape, value);
+
+    const bool changes = request.requestId != requestReadNormalised && request.requestId != requestValueAndText && request.requestId != requestReadWholeValue && request.requestId != requestExecute;
+
+    if (changes)
+    {
+        state.setParameter (blockId, channel, paramId, value);
+        state.setEdited (true);
+    }
+
+    if (request.requestId == requestReadWholeValue)
+    {
+        reply.value = (uint32_t) (int32_t) std::lround (value);
+    }
+    else
+    {
+        reply.value = bitsOfFloat (normalise (*shape, value));
+
+        if (request.requestId != requestReadNormalised)
+            setTextPayload (reply, getDisplayText (request.a, request.b, value));
+    }
+
+    codec.build (out, reply);
+    return out;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "comm/ParamCodec.h"
+#include "sim/SimulatedUnitState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <optional>
+
+/**
+    The simulated Ostra's answers to the parameter requests that set, step and read a block
+    parameter's value: 9 (set in the parameter's units), 10 to 13 (step up, step down, large step up,
+    large step down), 14 (toggle), 16 (execute), 82 (set normalised), 25 (read normalised), 26 (read
+    value and display text) and 27 (read the value in whole units).
+
+    Values live in the unit's state, per block, channel (the block's current one) and parameter, in
+    the parameter's own units, so an edit changes the unit and can be read back.
+
+    What the unit's documentation leaves open, and what the simulated unit therefore assumes:
+    - A parameter with a definition (SimulatedDefinitions) keeps its value within the definition's
+      range; enumerated, whole-number and on/off values are whole numbers. A parameter without one, of
+      the global block (1), the controllers (2), the foot-controller blocks (199, 200), the performance
+      controls (201) or a block the unit has, is a whole number 0..65535 with the text of its number.
+      Any other block answers with SimulatedDefinitions::errorUnknownParameter.
+    - A value that is not a finite number is refused with SimulatedDefinitions::errorUnknownValue.
+    - The normalised value is (value - minimum) / (maximum - minimum), 0 for an empty range.
+    - A step is one unit for whole numbers and a hundredth of the range for continuous values; a large
+      step is a tenth of the range (at least one unit for whole numbers). Steps stop at the range's ends.
+    - Toggle moves the value to the maximum when it is at the minimum, else to the minimum. Execute
+      changes nothing and answers the value.
+    - Every change marks the current preset edited.
+    - Replies to 9 to 16, 82 and 26 carry the normalised value and the display text (value name, "ON" or
+      "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
+      " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole
+      number.
+
+    Pure functions of the state they are given: any thread (the state has its own lock).
+*/
+class SimulatedParameters
+{
+public:
+    static constexpr uint32_t requestSetValue = 9;
+    static constexpr uint32_t requestStepUp = 10;
+    static constexpr uint32_t requestStepDown = 11;
+    static constexpr uint32_t requestLargeStepUp = 12;
+    static constexpr uint32_t requestLargeStepDown = 13;
+    static constexpr uint32_t requestToggle = 14;
+    static constexpr uint32_t requestExecute = 16;
+    static constexpr uint32_t requestReadNormalised = 25;
+    static constexpr uint32_t requestValueAndText = 26;
+    static constexpr uint32_t requestReadWholeValue = 27;
+    static constexpr uint32_t requestSetNormalised = 82;
+
+    /** The range of a parameter without a definition. */
+    static constexpr float rawMaximum = 65535.0f;
+
+    /** What the unit knows of one parameter: its range, how it shows, and its definition's texts. */
+    struct Shape
+    {
+        float minValue = 0.0f;
+        float maxValue = rawMaximum;
+        float scale = 1.0f;
+        int displayFormat = 0;
+        int unitId = 0;
+        bool wholeNumbers = true;
+        bool hasDefinition = false;
+    };
+
+    /** Whether the request id is answered here. */
+    static bool answers (uint32_t requestId) noexcept;
+
+    /** The shape of a block's parameter, or none for a block the unit does not have. */
+    static std::optional<Shape> findShape (uint32_t blockId, uint32_t paramId);
+
+    /** The reply to a request whose id answers() accepts, changing the state for the requests that set or step. */
+    static juce::MidiMessage respond (SimulatedUnitState& state, const ParamMessageHalf& request);
+
+    /** The display text of a value (in the parameter's units) of a block's parameter. */
+    static juce::String getDisplayText (uint32_t blockId, uint32_t paramId, float value);
+};

@@ -1,0 +1,319 @@
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/MidiPortLayer.h"
+#include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
+#include "device/DeviceManagerThread.h"
+#include "device/OstraDeviceManager.h"
+#include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedUnitPorts.h"
+
+#include "support/MessageLoop.h"
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    /** Lets a test hold the results lock, as a polling pass would. */
+    class InspectableThread : public DeviceManagerThread
+    {
+    public:
+        using DeviceManagerThread::DeviceManagerThread;
+        using DeviceManagerThread::resultsLock;
+    };
+
+    /** The polling thread talking to the simulated unit through the real engine. */
+    class PollingWithSimulatedUnit : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            MidiPortLayer::setSystemPortsEnabled (false);
+            unit = SimulatedUnitPorts::publishInProcess (31, "Ostra X", "Ostra X");
+            ASSERT_NE (unit, nullptr);
+
+            engine = std::make_unique<MidiProcessing>();
+            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+
+            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("polling.settings"));
+
+            DeviceManagerThread::Services services;
+            services.engine = engine.get();
+            services.configuration = configuration.get();
+
+            DeviceInformation information;
+            information.model = SysExCodec::modelOstra;
+            polling = std::make_unique<InspectableThread> (DeviceManagerThread::pollingThreadName, information, services);
+            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
+        }
+
+        void TearDown() override
+        {
+            if (polling != nullptr)
+            {
+                EXPECT_TRUE (polling->stopAndWait());
+            }
+
+            polling.reset();
+            engine.reset();
+            unit.reset();
+            configuration.reset();
+        }
+
+        void startPolling (uint32_t listPeriodMs, uint32_t statePeriodMs)
+        {
+            configuration->blockListPeriodMs = listPeriodMs;
+            configuration->blockStatePeriodMs = statePeriodMs;
+            ASSERT_TRUE (polling->startThread());
+        }
+
+        juce::Array<BlockStateRecord> waitForStates()
+        {
+            juce::Array<BlockStateRecord> states;
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 5000));
+            return states;
+        }
+
+        int countRequests (uint32_t requestId) const
+        {
+            int count = 0;
+
+            for (const auto& message : unit->getReceivedMessages())
+            {
+                ParamMessageHalf half;
+
+                if (ParamCodec::parse (message, half) && half.requestId == requestId)
+                    ++count;
+            }
+
+            return count;
+        }
+
+        /** What the main window's timer does each tick: copy what the polling published into the model. */
+        void copyIntoModel (CorvaDeviceManager& model)
+        {
+            const juce::ScopedLock presetScope (model.getPresetLock());
+
+            PresetBlockList list;
+            bool isValid = false;
+
+            if (polling->tryGetPublishedBlockList (list, isValid) && isValid)
+                model.storePolledBlockList (list);
+
+            juce::Array<BlockStateRecord> states;
+
+            if (polling->tryGetPublishedStates (states) && ! states.isEmpty())
+                model.storePolledBlockStates (states);
+        }
+
+        TempFolder folder;
+        std::unique_ptr<SimulatedUnitPorts> unit;
+        std::unique_ptr<MidiProcessing> engine;
+        std::unique_ptr<OstraGlobalConfiguration> configuration;
+        std::unique_ptr<InspectableThread> polling;
+    };
+}
+
+TEST_F (PollingWithSimulatedUnit, aPassPublishesTheListAndOneStatePerOccupiedCellThenBlocks2_199And201)
+{
+    startPolling (50, 100000);
+    const auto states = waitForStates();
+
+    PresetBlockList list;
+    bool isValid = false;
+    ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
+    EXPECT_TRUE (isValid);
+    EXPECT_TRUE (list.isSameIgnoringCpuUsage (SimulatedPresetState::makeBlockList (unit->getState())));
+
+    std::vector<uint32_t> expectedIds;
+
+    for (int cell = 0; cell < PresetBlockList::numCells; ++cell)
+        if (! list.getCell (cell).isEmpty())
+            expectedIds.push_back (list.getCell (cell).blockId);
+
+    ASSERT_GE (expectedIds.size(), 3u);
+    expectedIds.insert (expectedIds.end(), { 2, 199, 201 });
+
+    ASSERT_EQ ((size_t) states.size(), expectedIds.size());
+
+    for (size_t i = 0; i < expectedIds.size(); ++i)
+        EXPECT_EQ (states[(int) i].getBlockId(), expectedIds[i]) << i;
+}
+
+TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceModel)
+{
+    OstraDeviceManager model ({});
+    auto& state = unit->getState();
+    startPolling (50, 200);
+
+    // Another preset chosen on the unit.
+    state.setCurrentPreset (12);
+    const auto expected = SimulatedPresetState::makeBlockList (state);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        copyIntoModel (model);
+        return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
+    }, 5000));
+
+    // A block switched off and set to channel D: the list stays the same, the next state pass shows it.
+    const auto cell = [&]
+    {
+        for (int index = 0; index < PresetBlockList::numCells; ++index)
+            if (! expected.getCell (index).isEmpty())
+                return index;
+
+        return -1;
+    }();
+
+    ASSERT_GE (cell, 0);
+    const auto blockId = expected.getCell (cell).blockId;
+    state.setBlockState (blockId, { true, 3 });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        copyIntoModel (model);
+        const auto record = model.getBlockTableRecord (cell);
+        return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
+    }, 5000));
+
+    // A block placed in an empty cell.
+    const int emptyCell = PresetBlockList::getCellIndex (13, 5);
+    ASSERT_TRUE (expected.getCell (emptyCell).isEmpty());
+    state.setGridCell (emptyCell, { 70, 0 });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        copyIntoModel (model);
+        return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
+    }, 5000));
+
+    EXPECT_TRUE (model.getPresetBlockList().isEdited());
+}
+
+TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)
+{
+    startPolling (20, 1000000);
+    waitForStates();
+    const auto statesAfterFirstPass = countRequests (DeviceManagerThread::blockStateRequestId);
+
+    // The simulated meter moves every 250 ms: several new lists, none of them a new preset.
+    runMessageLoopFor (1100);
+    EXPECT_GT (countRequests (DeviceManagerThread::blockListRequestId), 10);
+    EXPECT_EQ (countRequests (DeviceManagerThread::blockStateRequestId), statesAfterFirstPass);
+
+    // Any other change starts a pass at once, long before the state period.
+    unit->getState().setCurrentScene (5);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return countRequests (DeviceManagerThread::blockStateRequestId) > statesAfterFirstPass; }, 2000));
+}
+
+TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
+{
+    startPolling (0, 0);
+    runMessageLoopFor (300);
+
+    EXPECT_EQ (unit->getNumReceivedMessages(), 0);
+
+    PresetBlockList list;
+    bool isValid = true;
+    ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
+    EXPECT_FALSE (isValid);
+    EXPECT_EQ (list, PresetBlockList());
+}
+
+TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFor)
+{
+    startPolling (20, 1000000);
+    waitForStates();
+
+    polling->setSuspendListPolling();
+    runMessageLoopFor (100);
+    const auto lists = countRequests (DeviceManagerThread::blockListRequestId);
+    const auto states = countRequests (DeviceManagerThread::blockStateRequestId);
+
+    unit->getState().setCurrentScene (6);
+    runMessageLoopFor (400);
+    EXPECT_EQ (countRequests (DeviceManagerThread::blockListRequestId), lists);
+    EXPECT_EQ (countRequests (DeviceManagerThread::blockStateRequestId), states);
+}
+
+TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeverWaits)
+{
+    startPolling (50, 100000);
+    waitForStates();
+
+    std::atomic<bool> held { false };
+    std::atomic<bool> release { false };
+
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (polling->resultsLock);
+        held = true;
+
+        while (! release)
+            juce::Thread::sleep (1);
+    });
+
+    while (! held)
+        juce::Thread::sleep (1);
+
+    PresetBlockList list;
+    bool isValid = false;
+    juce::Array<BlockStateRecord> states;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (polling->tryGetPublishedBlockList (list, isValid));
+    EXPECT_FALSE (polling->tryGetPublishedStates (states));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
+    EXPECT_TRUE (states.isEmpty());
+
+    release = true;
+    holder.join();
+
+    // The polling thread itself holds the lock for a moment now and then; a later tick gets through.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 2000));
+    EXPECT_TRUE (isValid);
+    EXPECT_FALSE (states.isEmpty());
+}
+
+TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClearsThePublishedResults)
+{
+    // Slow answers make a state pass take longer than a second.
+    unit->setAnswerDelay (60);
+    startPolling (20, 20);
+    waitForStates();
+
+    ASSERT_TRUE (unit->waitForReceivedMessages (unit->getNumReceivedMessages() + 3, 5000));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (polling->stopAndWait());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+
+    PresetBlockList list;
+    bool isValid = true;
+    juce::Array<BlockStateRecord> states;
+    ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
+    ASSERT_TRUE (polling->tryGetPublishedStates (states));
+    EXPECT_FALSE (isValid);
+    EXPECT_EQ (list, PresetBlockList());
+    EXPECT_TRUE (states.isEmpty());
+}
+
+TEST_F (PollingWithSimulatedUnit, whenTheConnectionIsLostThePollingEndsByItself)
+{
+    startPolling (20, 100);
+    waitForStates();
+
+    engine->stop();
+    EXPECT_TRUE (polling->waitForThreadToExit (5000));
+
+    PresetBlockList list;
+    bool isValid = true;
+    ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
+    EXPECT_FALSE (isValid);
+}

@@ -1,0 +1,298 @@
+#include "comm/ParamCodec.h"
+#include "device/BlockTypeTable.h"
+#include "layout/EffectTypeInfo.h"
+#include "layout/OstraEffectManager.h"
+#include "layout/ParamNameTables.h"
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedUnit.h"
+#include "sim/SimulatedUnitState.h"
+#include "skin/IdNameTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    struct Unit
+    {
+        SimulatedUnitState state;
+        SimulatedUnit unit { state };
+        ParamCodec codec { SimulatedUnitState::modelByte };
+
+        /** Sends one function-0x01 request; the unit's replies. */
+        std::vector<juce::MidiMessage> send (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0)
+        {
+            auto& request = codec.record.request;
+            request.requestId = requestId;
+            request.a = a;
+            request.b = b;
+            request.value = value;
+            request.length = 0;
+
+            juce::MidiMessage message;
+            codec.build (message, request);
+            return unit.respond (message);
+        }
+
+        /** Sends one function-0x01 request and parses the one reply into the codec's reply half. */
+        bool ask (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0)
+        {
+            const auto replies = send (requestId, a, b, value);
+
+            if (replies.size() != 1 || ! SimulatedUnit::isValidFrame (replies.front()))
+                return false;
+
+            return ParamCodec::parse (replies.front(), codec.record.reply) && codec.record.reply.requestId == requestId;
+        }
+
+        const ParamMessageHalf& reply() const noexcept { return codec.record.reply; }
+    };
+
+    /** The first block id of an effect type, as the editor's definition job picks it; 0 when none. */
+    uint16_t firstBlockOfType (int effectType)
+    {
+        for (const auto& pair : BlockTypeTable)
+            if (pair.effectType == effectType && pair.blockId >= 0 && pair.blockId < 1024)
+                return (uint16_t) pair.blockId;
+
+        return 0;
+    }
+
+    std::vector<int> heldTypes()
+    {
+        std::vector<int> types;
+
+        for (int type = 1; type < numEffectTypes; ++type)
+            if (SimulatedDefinitions::holdsEffectType (type))
+                types.push_back (type);
+
+        return types;
+    }
+
+    /**
+        Reads every definition of the type and every value name from the unit, as the editor's job does,
+        into the manager, checking each answer against what the unit means. Returns the failures.
+    */
+    int readType (Unit& unit, OstraEffectManager& manager, int type)
+    {
+        const auto block = firstBlockOfType (type);
+        const int paramCount = EffectTypeInfo[type].paramCount;
+        const auto expectedSize = (uint32_t) unit.state.getDefinitionPayloadSize();
+        int failures = 0;
+
+        for (int param = 0; param < paramCount; ++param)
+        {
+            const auto meant = SimulatedDefinitions::findDefinition (block, (uint32_t) param);
+
+            if (! meant.has_value() || ! unit.ask (SimulatedDefinitions::requestParamDefinition, block, (uint32_t) param)
+                || unit.reply().flag != 0 || unit.reply().a != block || unit.reply().b != (uint32_t) param
+                || unit.reply().length != expectedSize)
+            {
+                ADD_FAILURE() << "type " << type << " parameter " << param << ": no definition reply";
+                ++failures;
+                continue;
+            }
+
+            if (! manager.setParamDefinition (block, (uint16_t) param, unit.reply().payload, unit.reply().length))
+            {
+                ADD_FAILURE() << "type " << type << " parameter " << param << ": the payload does not parse";
+                ++failures;
+                continue;
+            }
+
+            // Grouped parameters share the definition of their first id; read each group once.
+            if (OstraEffectManager::foldGroupedParamId (block, (uint16_t) param) != param)
+                continue;
+
+            const auto stored = manager.findParamDef (block, (uint16_t) param);
+            const bool matches = stored.has_value() && stored->getValueFormat() == meant->displayFormat
+                              && stored->minValue == meant->minValue && stored->maxValue == meant->maxValue
+                              && stored->scale == meant->scale && stored->fourthValue == meant->defaultValue
+                              && stored->acceptsModifier() == meant->modifiable
+                              && stored->hasNamedValues() == (meant->numValueNames > 0)
+                              && (int) ((stored->info >> 8) & 0xFF) == meant->unitId
+                              && (meant->unitId == 0 || lookupTextById (ParamUnitTable, meant->unitId).isNotEmpty());
+
+            if (! matches)
+            {
+                ADD_FAILURE() << "type " << type << " parameter " << param << ": stored definition differs";
+                ++failures;
+                continue;
+            }
+
+            if (! stored->hasNamedValues())
+                continue;
+
+            for (auto value = (int) stored->minValue; value <= (int) stored->maxValue; ++value)
+            {
+                uint32_t a = 0, b = 0;
+                juce::String text;
+                const auto replies = unit.send (SimulatedDefinitions::requestValueName, block, (uint32_t) param, (uint32_t) value);
+
+                // The editor's own reply parser for value names.
+                if (replies.size() != 1 || unit.codec.parseValueTextReply (replies.front(), a, b, text) != 0
+                    || a != block || b != (uint32_t) param
+                    || text != SimulatedDefinitions::getValueName (*meant, value - (int) meant->minValue)
+                    || text.isEmpty() || text.length() > 31)
+                {
+                    ADD_FAILURE() << "type " << type << " parameter " << param << " value " << value << ": bad name";
+                    ++failures;
+                    continue;
+                }
+
+                manager.addParamValueText ((uint16_t) a, (uint16_t) b, text);
+            }
+
+            if (manager.findParamDef (block, (uint16_t) param)->valueTexts.size() != meant->numValueNames)
+            {
+                ADD_FAILURE() << "type " << type << " parameter " << param << ": names missing";
+                ++failures;
+            }
+        }
+
+        return failures;
+    }
+}
+
+TEST (SimulatedDefinitions, theUnitHoldsTheTypesItHasBlocksOf)
+{
+    const auto types = heldTypes();
+    EXPECT_EQ (types.size(), 49u);
+
+    for (const int type : { 1, 2, 3, 4, 7, 10, 11, 12, 13, 41, 44, 46, 48, 50, 53, 56, 57, 58 })
+        EXPECT_TRUE (SimulatedDefinitions::holdsEffectType (type)) << type;
+
+    for (const int type : { 0, 5, 6, 27, 32, 45, 49, 51, 52, 55, 59, -1 })
+        EXPECT_FALSE (SimulatedDefinitions::holdsEffectType (type)) << type;
+}
+
+TEST (SimulatedDefinitions, everyAnswerOfTheUnitParsesWithTheManagersParser)
+{
+    for (const int payloadSize : { SimulatedDefinitions::shortPayloadSize, SimulatedDefinitions::longPayloadSize })
+    {
+        Unit unit;
+        unit.state.setDefinitionPayloadSize (payloadSize);
+        OstraEffectManager manager;
+
+        for (const int type : heldTypes())
+            ASSERT_EQ (readType (unit, manager, type), 0) << "type " << type << ", " << payloadSize << " bytes";
+
+        EXPECT_EQ (manager.getNumEffectTypeRecords(), (int) heldTypes().size());
+    }
+}
+
+TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
+{
+    struct Case
+    {
+        uint32_t block, param;
+        const char* name;
+        int format;
+        int unitId;
+        int numValueNames;
+    };
+
+    const Case cases[] = {
+        { 66, 0, "REVERB_MIX", SimulatedDefinitions::formatNumber, 5, 0 },
+        { 66, 3, "REVERB_BYPASSMODE", SimulatedDefinitions::formatEnumerated, 0, 5 },
+        { 66, 5, "REVERB_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },
+        { 66, 10, "REVERB_TYPE", SimulatedDefinitions::formatEnumerated, 0, 12 },
+        { 66, 11, "REVERB_TIME", SimulatedDefinitions::formatNumber, 4, 0 },
+        { 66, 64, "REVERB_PREDLYTEMPO", SimulatedDefinitions::formatEnumerated, 0, 20 },
+        { 58, 1, "DISTORT_LEVEL", SimulatedDefinitions::formatNumber, 1, 0 },
+        { 58, 16, "DISTORT_HPFREQ", SimulatedDefinitions::formatNumber, 2, 0 },
+        { 3, 0, "MOD_CTRLID", SimulatedDefinitions::formatEnumerated, 0, 23 },
+        { 3, 17, "MOD_CHANNEL", SimulatedDefinitions::formatInteger, 0, 0 },
+        { 40, 6, "INPUT_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },      // the USB input uses the first input's names
+        { 199, 0, "PX_PARAM_TAP_FUNCS_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 20 },
+        { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 20 },          // shares the definition of 0
+        { 200, 216, "", SimulatedDefinitions::formatEnumerated, 0, 14 },
+        { 1, 3000, "", SimulatedDefinitions::formatInteger, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto definition = SimulatedDefinitions::findDefinition (c.block, c.param);
+        ASSERT_TRUE (definition.has_value()) << c.name;
+        EXPECT_EQ (definition->name, c.name);
+        EXPECT_EQ (definition->displayFormat, c.format) << c.name;
+        EXPECT_EQ (definition->unitId, c.unitId) << c.name;
+        EXPECT_EQ (definition->numValueNames, c.numValueNames) << c.name;
+
+        if (c.numValueNames > 0)
+        {
+            EXPECT_EQ (definition->maxValue - definition->minValue + 1.0f, (float) c.numValueNames) << c.name;
+        }
+    }
+
+    // Every named parameter of a held type reports the name its table gives.
+    for (const int type : heldTypes())
+    {
+        const auto names = OstraEffectTables::getParamNameTable (type);
+
+        for (int i = 0; i < names.count; ++i)
+        {
+            if (names.entries[i].id < EffectTypeInfo[type].paramCount)
+            {
+                EXPECT_EQ (SimulatedDefinitions::findDefinition (firstBlockOfType (type), (uint32_t) names.entries[i].id)->name,
+                           names.entries[i].text);
+            }
+        }
+    }
+}
+
+TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)
+{
+    Unit unit;
+
+    struct Case
+    {
+        uint32_t requestId, block, param, value, expectedFlag;
+    };
+
+    const Case cases[] = {
+        { 28, 66, 73, 0, SimulatedDefinitions::errorUnknownParameter },     // past the Reverb's parameters
+        { 28, 134, 0, 0, SimulatedDefinitions::errorUnknownParameter },     // the unit has no vocoder
+        { 28, 0, 0, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 1024, 0, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 500, 0, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 31, 66, 10, 12, SimulatedDefinitions::errorUnknownValue },        // one past the last reverb type
+        { 31, 66, 10, 0xFFFFFFFFu, SimulatedDefinitions::errorUnknownValue },
+        { 31, 66, 11, 0, SimulatedDefinitions::errorUnknownValue },         // REVERB_TIME has no named values
+        { 31, 134, 0, 0, SimulatedDefinitions::errorUnknownValue },
+        { 28, 66, 72, 0, 0 },
+        { 31, 66, 10, 11, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (unit.ask (c.requestId, c.block, c.param, c.value)) << c.requestId << " " << c.block << "/" << c.param;
+        EXPECT_EQ (unit.reply().flag, c.expectedFlag) << c.requestId << " " << c.block << "/" << c.param;
+        EXPECT_EQ (unit.reply().a, c.block);
+        EXPECT_EQ (unit.reply().b, c.param);
+
+        if (c.expectedFlag != 0)
+        {
+            EXPECT_EQ (unit.reply().length, 0u);
+        }
+    }
+}
+
+TEST (SimulatedDefinitions, answersAreTheSameEveryTime)
+{
+    Unit first, second;
+    second.state.reset (77);
+
+    for (const uint32_t param : { 0u, 10u, 11u, 64u })
+    {
+        ASSERT_TRUE (first.ask (28, 67, param));
+        ASSERT_TRUE (second.ask (28, 67, param));
+        EXPECT_EQ (first.reply().length, second.reply().length);
+        EXPECT_EQ (std::memcmp (first.reply().payload, second.reply().payload, first.reply().length), 0);
+    }
+
+    ASSERT_TRUE (first.ask (31, 66, 10, 4));
+    EXPECT_EQ (juce::String ((const char*) first.reply().payload), "HALL, LARGE");
+}

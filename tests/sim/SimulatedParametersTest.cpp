@@ -1,0 +1,172 @@
+#include "sim/SimulatedParameters.h"
+#include "comm/ParamCodec.h"
+#include "comm/SysExCodec.h"
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedUnit.h"
+#include "sim/SimulatedUnitState.h"
+
+#include "device/ParameterSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+    uint32_t bitsOf (float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    float floatOf (uint32_t bits)
+    {
+        float value = 0.0f;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    /** Sends one function-0x01 request to the unit and parses its one reply. */
+    ParamMessageHalf ask (SimulatedUnit& unit, uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0)
+    {
+        ParamCodec codec (SysExCodec::modelOstra);
+        auto& request = codec.record.request;
+        request.requestId = requestId;
+        request.a = a;
+        request.b = b;
+        request.value = value;
+
+        juce::MidiMessage message;
+        codec.build (message, request);
+        const auto replies = unit.respond (message);
+
+        ParamMessageHalf reply;
+        EXPECT_EQ (replies.size(), 1u);
+
+        if (! replies.empty())
+        {
+            EXPECT_TRUE (SimulatedUnit::isValidFrame (replies[0]));
+            EXPECT_TRUE (ParamCodec::parse (replies[0], reply));
+        }
+
+        return reply;
+    }
+
+    juce::String textOf (const ParamMessageHalf& reply)
+    {
+        juce::String text;
+
+        for (uint32_t i = 0; i < std::min<uint32_t> (reply.length, 31) && reply.payload[i] != 0; ++i)
+            text += (char) reply.payload[i];
+
+        return text;
+    }
+} // namespace
+
+TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
+{
+    const auto found = findSimulatedParameter (SimulatedDefinitions::formatInteger, 20.0f);
+    ASSERT_TRUE (found.has_value());
+    const auto minimum = found->definition.minValue;
+    const auto maximum = found->definition.maxValue;
+    const auto range = maximum - minimum;
+
+    SimulatedUnitState state;
+    SimulatedUnit unit (state);
+
+    struct Step
+    {
+        uint32_t requestId;
+        float value;    // what is sent (bits of the float)
+        float expected; // the unit's value afterwards
+    };
+
+    const auto largeStep = std::max (1.0f, std::round (range / 10.0f));
+    const Step steps[] = {
+        { 9, minimum + 4.4f, minimum + 4.0f }, // whole numbers only
+        { 10, 0.0f, minimum + 5.0f },
+        { 11, 0.0f, minimum + 4.0f },
+        { 12, 0.0f, minimum + 4.0f + largeStep },
+        { 13, 0.0f, minimum + 4.0f },
+        { 82, 1.0f, maximum },
+        { 10, 0.0f, maximum }, // steps stop at the end of the range
+        { 9, maximum + 1000.0f, maximum },
+        { 82, -3.0f, minimum },
+        { 11, 0.0f, minimum },
+        { 14, 0.0f, maximum },
+        { 14, 0.0f, minimum },
+        { 16, 7.0f, minimum }, // execute changes nothing
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE ("request " + std::to_string (step.requestId));
+        const auto reply = ask (unit, step.requestId, found->blockId, found->paramId, bitsOf (step.value));
+
+        EXPECT_EQ (reply.requestId, step.requestId);
+        EXPECT_EQ (reply.flag, 0u);
+        EXPECT_EQ (reply.a, found->blockId);
+        EXPECT_EQ (reply.b, found->paramId);
+        EXPECT_FLOAT_EQ (state.getParameter (found->blockId, 0, found->paramId), step.expected);
+        EXPECT_NEAR (floatOf (reply.value), (step.expected - minimum) / range, 1.0e-6f);
+        EXPECT_EQ (textOf (reply), SimulatedParameters::getDisplayText (found->blockId, found->paramId, step.expected));
+    }
+
+    ask (unit, 9, found->blockId, found->paramId, bitsOf (minimum + 3.0f));
+    EXPECT_EQ ((int32_t) ask (unit, 27, found->blockId, found->paramId).value, (int32_t) minimum + 3);
+
+    const auto normalised = ask (unit, 25, found->blockId, found->paramId);
+    EXPECT_NEAR (floatOf (normalised.value), 3.0f / range, 1.0e-6f);
+    EXPECT_EQ (normalised.length, 0u);
+
+    const auto valueAndText = ask (unit, 26, found->blockId, found->paramId);
+    EXPECT_NEAR (floatOf (valueAndText.value), 3.0f / range, 1.0e-6f);
+    EXPECT_TRUE (textOf (valueAndText).startsWith (juce::String ((int) minimum + 3)));
+    EXPECT_TRUE (state.isEdited());
+}
+
+TEST (SimulatedParameters, valuesAreKeptPerChannelOfTheBlock)
+{
+    const auto found = findSimulatedParameter (SimulatedDefinitions::formatNumber);
+    ASSERT_TRUE (found.has_value());
+
+    SimulatedUnitState state;
+    SimulatedUnit unit (state);
+
+    ask (unit, 82, found->blockId, found->paramId, bitsOf (0.25f));
+    state.setBlockState (found->blockId, { false, 2 });
+    ask (unit, 82, found->blockId, found->paramId, bitsOf (0.75f));
+
+    const auto minimum = found->definition.minValue;
+    const auto range = found->definition.maxValue - minimum;
+    EXPECT_NEAR (state.getParameter (found->blockId, 0, found->paramId), minimum + 0.25f * range, 1.0e-4f);
+    EXPECT_NEAR (state.getParameter (found->blockId, 2, found->paramId), minimum + 0.75f * range, 1.0e-4f);
+    EXPECT_NEAR (floatOf (ask (unit, 25, found->blockId, found->paramId).value), 0.75f, 1.0e-5f);
+}
+
+TEST (SimulatedParameters, anEnumeratedValueShowsItsNameAndAnAbsentBlockOrABadValueIsRefused)
+{
+    const auto enumerated = findSimulatedParameter (SimulatedDefinitions::formatEnumerated);
+    ASSERT_TRUE (enumerated.has_value());
+
+    SimulatedUnitState state;
+    SimulatedUnit unit (state);
+
+    const auto reply = ask (unit, 9, enumerated->blockId, enumerated->paramId, bitsOf (enumerated->definition.minValue + 1.0f));
+    EXPECT_EQ (textOf (reply), SimulatedDefinitions::getValueName (enumerated->definition, 1));
+
+    EXPECT_EQ (ask (unit, 26, 1000, 3).flag, SimulatedDefinitions::errorUnknownParameter);
+    EXPECT_EQ (ask (unit, 9, 1000, 3, bitsOf (1.0f)).flag, SimulatedDefinitions::errorUnknownParameter);
+    EXPECT_EQ (state.getNumParameterValues(), 1);
+
+    EXPECT_EQ (ask (unit, 9, enumerated->blockId, enumerated->paramId, bitsOf (std::numeric_limits<float>::quiet_NaN())).flag,
+               SimulatedDefinitions::errorUnknownValue);
+
+    // The performance controls have no definitions but hold whole numbers.
+    const auto control = ask (unit, 9, 201, 40, bitsOf (65.0f));
+    EXPECT_EQ (control.flag, 0u);
+    EXPECT_EQ (textOf (control), "65");
+    EXPECT_EQ ((int32_t) ask (unit, 27, 201, 40).value, 65);
+}
