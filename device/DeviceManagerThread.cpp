@@ -90,6 +90,9 @@ void DeviceManagerThread::runJob()
         case jobListPresetSceneNames:
             listPresetSceneNames();
             break;
+        case jobBatchSetParameter:
+            batchSetParameter();
+            break;
         default:
             break;
     }

@@ -4,6 +4,7 @@
 #include "comm/SysExTransaction.h"
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManagerThread.h"
+#include "device/PxSwitchTables.h"
 #include "layout/EffectManager.h"
 
 static_assert (OstraDeviceManager::ostraModelByte == SysExCodec::modelOstra, "the Ostra answers with model byte 18");
@@ -472,4 +473,14 @@ std::unique_ptr<DeviceManagerThread> OstraDeviceManager::createDeviceManagerThre
     threadServices.deviceManager = this;
     threadServices.configuration = configuration;
     return std::make_unique<OstraDeviceManagerThread> (threadName, deviceInformation, threadServices);
+}
+
+const PxSwitchCategory* OstraDeviceManager::getSwitchFunctionTable (int category) const
+{
+    return PxSwitchTables::getSwitchFunctionTable (*this, category);
+}
+
+bool OstraDeviceManager::getSwitchParamLabel (int category, int function, int index, juce::String& text) const
+{
+    return PxSwitchTables::getSwitchParamLabel (*this, category, function, index, text);
 }

@@ -141,6 +141,12 @@ public:
     /** Queues Export User Cab for a user (0-1023) or scratchpad (0-15) slot; false otherwise or while it is active. Message thread. */
     bool requestExportUserCab (int bank, int index) override;
 
+    /** The foot-controller switch functions of a category for this unit's firmware (tables A to D). */
+    const PxSwitchCategory* getSwitchFunctionTable (int category) const override;
+
+    /** The label of a switch function's parameter value for this unit's firmware. */
+    bool getSwitchParamLabel (int category, int function, int index, juce::String& text) const override;
+
     /** A new OstraDeviceManagerThread with this device manager's services. Message thread. */
     std::unique_ptr<DeviceManagerThread> createDeviceManagerThread (const DeviceInformation& deviceInformation,
                                                                     const juce::String& threadName) override;
