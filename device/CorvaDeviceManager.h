@@ -172,6 +172,70 @@ public:
     bool removeEndedOperation (PresetStateMachine* operation);
 
     //==============================================================================
+    // The operation step runner (message thread)
+
+    /**
+        Runs one step of an operation (the head of the queue): sends at most one request, starts or
+        watches one worker job or one multi-message transfer, and moves the cursor once that has
+        finished. A timed-out request is sent again up to three times per step. The caller reads the
+        operation's active and status afterwards. A null operation is ignored. Message thread.
+    */
+    void runOperationStep (PresetStateMachine* operation);
+
+    /**
+        What the owner of the queue does on each tick while communication is on: runs a step of the head
+        operation and, when it has ended, takes it off the queue. A failed operation then shows the
+        communication time-out alert (when its alertOnFailure is set) and posts event 1, as does one
+        whose request was cancelled. Returns whether the head ended. Message thread.
+    */
+    bool runHeadOperation();
+
+    /** The text of the communication time-out alert for an operation that failed on its endStep. */
+    static juce::String makeOperationTimeOutText (const KelStateMachine& operation);
+
+    /**
+        Queues a request on the communication engine and on the request list, so that reply processing
+        applies its answer first: a transaction with the message, the user flags and the time-out. The
+        caller keeps it when user flag 1 is given. nullptr without an engine. Message thread.
+    */
+    SysExTransaction* sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs);
+
+    /** A preset dump request for bank and slot (user flag 1, 3000 ms), queued as by sendRequest. Message thread. */
+    SysExTransaction* requestPresetDump (uint32_t bank, uint32_t slot);
+
+    /** A cabinet dump request (user flag 1, 3000 ms), queued as by sendRequest. Message thread. */
+    SysExTransaction* requestCabDump (uint32_t cabNumber);
+
+    /**
+        Makes preset dump data fit the connected unit, under the translator lock. Data of the unit's own
+        model is left as it is; data of another model fails, because sending it unconverted would give
+        the unit a preset of a different layout. Fails also for data that is not an Ostra-family dump.
+        Any thread.
+    */
+    bool translatePresetForDevice (juce::MemoryBlock& presetData);
+
+    /**
+        Points preset dump data at a destination (bank, slot) by rebuilding its 0x77 header in place,
+        under the translator lock. False, data untouched, when the header is missing or does not parse
+        or build. Any thread.
+    */
+    bool retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData);
+
+    /** How the progress display of the running operation should look. */
+    struct ProgressDisplay
+    {
+        bool visible = false;
+        double value = 0.0;
+        juce::String text;
+    };
+
+    /** The state the step runner gives the main window's progress display. Message thread. */
+    const ProgressDisplay& getProgressDisplay() const noexcept { return progressDisplay; }
+
+    /** Whether a request of the step runner is in flight (the owner cancels a begun operation only once none is). */
+    bool isStepRequestInFlight() const noexcept { return stepRequest != nullptr; }
+
+    //==============================================================================
     // Identity of the unit
 
     /** The model byte of the unit that answered the version query (18 for the Ostra; 0 until then). */
@@ -599,7 +663,16 @@ protected:
     juce::Array<PresetStateMachine*> operationQueue;
     std::array<PresetStateMachine, numOperations> operations;
 
+    /** What the step runner shows while an operation runs. */
+    ProgressDisplay progressDisplay;
+
+    /** Set when a step has told the user why its operation failed, so that no time-out alert follows. */
+    bool operationFailureShown = false;
+
 private:
+    struct StepRunner;
+    friend struct StepRunner;
+
     BlockStateRecord* findOwnStateRecord (uint32_t blockId) noexcept;
     void stopWorkerThreads();
     void releaseRequests();

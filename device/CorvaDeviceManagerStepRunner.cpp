@@ -1,0 +1,758 @@
+#include "device/CorvaDeviceManager.h"
+
+#include "app/DialogService.h"
+#include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExIdentity.h"
+#include "comm/SysExMultiMsgTimer.h"
+#include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
+#include "skin/KelLookAndFeel.h"
+
+#include <cstring>
+
+// The step runner: one step of the head operation per tick of the main window's timer. A step either
+// does its work at once, or starts one request, one worker job or one transfer and holds the cursor
+// until that has finished and reply processing has applied the answer.
+
+namespace
+{
+    constexpr uint32_t standardTimeoutMs = 3000;
+    constexpr uint32_t longTimeoutMs = 10000;
+    constexpr uint8_t triesPerStep = 3;
+    constexpr int candidateTimeOutsBeforeNext = 2;
+
+    constexpr uint32_t unitInUseEvent = 2;
+    constexpr uint32_t timeOutEvent = 1;
+
+    constexpr uint32_t queryNameRequestId = 26;
+    constexpr uint32_t setValueRequestId = 9;
+    constexpr uint32_t deviceNameBlockId = 1;
+    constexpr uint32_t deviceNameParamId = 1348;
+    constexpr uint32_t tempoBlockId = 2;
+    constexpr uint32_t tempoParamId = 32;
+    constexpr uint32_t scratchCabsArgument = 0xFFFFFFFEu; // -2: the scratchpad bank
+
+    constexpr int functionByteIndex = 5;
+    constexpr int modelByteIndex = 4;
+    constexpr uint8_t presetHeaderFunction = 0x77;
+    constexpr uint8_t sysExEnd = 0xF7;
+    constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
+
+    const char* const importErrorTitle = "Ostra-Edit";
+
+    /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
+    uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
+    {
+        return (model >= 16 && model <= 18) ? requestId : 0;
+    }
+
+    uint32_t bitsOfFloat (float value) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    void showImportError (const char* text)
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
+    }
+} // namespace
+
+//==============================================================================
+/** The steps themselves; a friend, so that the device manager's header names no step helpers. */
+struct CorvaDeviceManager::StepRunner
+{
+    CorvaDeviceManager& dm;
+    PresetStateMachine& op;
+
+    /** Sends a step's request; the runner keeps it (user flag 1) until reply processing has handled it. */
+    void send (const juce::MidiMessage& message, uint32_t timeoutMs)
+    {
+        dm.stepRequest = dm.sendRequest (message, requestKeptBySender, timeoutMs);
+    }
+
+    void sendParam (uint32_t requestId, uint32_t blockId, uint32_t paramId, uint32_t value)
+    {
+        auto& request = dm.paramCodec.record.request;
+        request.requestId = requestId;
+        request.a = blockId;
+        request.b = paramId;
+        request.value = value;
+        request.length = 0;
+
+        juce::MidiMessage message;
+        dm.paramCodec.build (message, request);
+        send (message, standardTimeoutMs);
+    }
+
+    template <typename Build>
+    void sendBuilt (Build&& build, uint32_t timeoutMs = standardTimeoutMs)
+    {
+        juce::MidiMessage message;
+        build (message);
+        send (message, timeoutMs);
+    }
+
+    void postOperationEvent (uint32_t code, uint8_t secondFlag)
+    {
+        if (code != 0)
+            dm.postEvent (code, 1, secondFlag);
+    }
+
+    //==============================================================================
+    void takeDeviceLock()
+    {
+        if (dm.candidates.size() != 1 || dm.engine == nullptr || dm.deviceLockSlot == nullptr)
+            return;
+
+        juce::String inputName, outputName;
+        dm.engine->getInputName (true, inputName);
+        dm.engine->getOutputName (true, outputName);
+
+        if (! MidiProcessing::acquireDeviceLock (*dm.deviceLockSlot, (uint32_t) dm.candidates.getReference (0).model,
+                                                 inputName, outputName, false))
+            dm.postEvent (unitInUseEvent, 1, 0);
+    }
+
+    void queryDeviceVersion()
+    {
+        uint8_t model = 0;
+
+        if (dm.probeModelValid != 0)
+        {
+            model = dm.probeModel;
+        }
+        else
+        {
+            if (op.retries >= candidateTimeOutsBeforeNext)
+            {
+                ++dm.candidateIndex;
+                op.retries = 0;
+            }
+
+            if (dm.candidateIndex >= (uint32_t) dm.candidates.size())
+                return; // no unit left to ask: the step advances without a version
+
+            model = (uint8_t) (dm.candidates.getReference ((int) dm.candidateIndex).model & 0x7F);
+        }
+
+        SysExCodec::currentModel = model;
+        dm.paramCodec.model = model;
+        sendBuilt ([model] (juce::MidiMessage& m)
+                   { SysExCodec::buildFrame (m, SysExCodec::functionFirmwareVersion, nullptr, 0, model); });
+    }
+
+    void queryDeviceName()
+    {
+        if (dm.supportsNameQuery())
+            sendParam (fixedRequestIdFor (dm.paramCodec.model, queryNameRequestId), deviceNameBlockId, deviceNameParamId, 0);
+    }
+
+    //==============================================================================
+    /** The common pattern of every worker-job step: start it, hold while it runs, then take its result. */
+    template <typename Prepare, typename TakeResult>
+    void runJob (uint32_t code, uint32_t argument, Prepare&& prepare, TakeResult&& takeResult)
+    {
+        if (dm.jobThread == nullptr)
+        {
+            dm.jobThread = dm.createDeviceManagerThread (dm.getDeviceInformation(), {});
+
+            if (dm.jobThread != nullptr && ! dm.jobThread->isThreadRunning())
+            {
+                dm.jobThread->setJob (code, argument);
+                prepare (*dm.jobThread);
+                dm.jobThread->startThread();
+            }
+        }
+
+        if (dm.jobThread == nullptr)
+        {
+            op.waiting = 0;
+            return;
+        }
+
+        if (dm.jobThread->isThreadRunning())
+        {
+            dm.jobThread->getStatusText (op.busyText);
+            op.waiting = 1;
+            return;
+        }
+
+        takeResult (*dm.jobThread);
+        op.waiting = 0;
+        dm.jobThread.reset();
+    }
+
+    void runJob (uint32_t code, uint32_t argument)
+    {
+        runJob (code, argument, [] (DeviceManagerThread&) {}, [] (DeviceManagerThread&) {});
+    }
+
+    void takeScratchCabs (DeviceManagerThread& job)
+    {
+        const auto& names = job.getCabinetNames();
+
+        if (names.size() < numScratchCabs)
+            return;
+
+        dm.scratchCabs.clearQuick();
+
+        for (int i = 0; i < numScratchCabs; ++i)
+            dm.scratchCabs.add ({ names.getReference (i).name, names.getReference (i).value });
+    }
+
+    //==============================================================================
+    bool isSenderBusy() const
+    {
+        return dm.multiMsgSender != nullptr && dm.multiMsgSender->isBusy();
+    }
+
+    /** preset_import and cabir_import: wait for the sender, then hand it the operation's messages. */
+    void runTransfer (bool isPresetImport)
+    {
+        if (isSenderBusy())
+        {
+            op.waiting = 1;
+            return;
+        }
+
+        op.waiting = 0;
+
+        if (op.data.isEmpty() || dm.multiMsgSender == nullptr)
+            return;
+
+        if (isPresetImport)
+        {
+            // Data the unit cannot take is not sent, and the operation must not report success.
+            if (! dm.translatePresetForDevice (op.data))
+            {
+                failWithBox ("Import Preset Error: Unable to convert preset data.");
+                return;
+            }
+
+            if (! dm.retargetPresetDump (op.dumpBank, op.dumpSlot, op.data))
+            {
+                failWithBox ("Import Preset Error: Unable to set destination preset number.");
+                return;
+            }
+        }
+
+        dm.multiMsgSender->setData (op.data.getData(), op.data.getSize(), dm.firmwareVersion.model);
+        dm.multiMsgSender->start (1);
+    }
+
+    void failWithBox (const char* text)
+    {
+        showImportError (text);
+        dm.operationFailureShown = true;
+        op.setStatus (KelStateMachine::failed);
+    }
+
+    //==============================================================================
+    void run (uint32_t code)
+    {
+        auto& codec = dm.paramCodec;
+
+        switch (code)
+        {
+            case stepBeginCommunications:
+                postOperationEvent (op.beginEvent, 1);
+                break;
+
+            case stepCompleteCommunications:
+                postOperationEvent (op.endEvent, 0);
+                op.setStatus (KelStateMachine::done);
+                break;
+
+            case stepLoopStart:
+                break;
+
+            case stepLoopEnd:
+                ++op.loopIndex;
+                break;
+
+            case stepTakeDeviceLock:
+                takeDeviceLock();
+                break;
+
+            case stepQueryDeviceModel:
+                sendBuilt ([] (juce::MidiMessage& m)
+                           { SysExCodec::buildFrame (m, SysExCodec::functionProbe, nullptr, 0, SysExCodec::modelProbe); },
+                           longTimeoutMs);
+                break;
+
+            case stepQueryDeviceVersion: queryDeviceVersion(); break;
+            case stepQueryDeviceName: queryDeviceName(); break;
+
+            case stepQuerySysInfo:
+                sendBuilt ([] (juce::MidiMessage& m)
+                           { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, SysExCodec::currentModel.load()); });
+                break;
+
+            case stepBlockLibRead: runJob (DeviceManagerThread::jobReadBlockLibrary, 0); break;
+            case stepGetParamInfoAll: runJob (DeviceManagerThread::jobReadAllDefinitions, 0); break;
+            case stepGetParamInfo: runJob (DeviceManagerThread::jobReadParamDefinition, op.jobArgument); break;
+            case stepGetPatchNames: runJob (DeviceManagerThread::jobReadPresetNames, 0); break;
+
+            case stepGetUserCabinets:
+            case stepGetScratchCabinets:
+                runJob (DeviceManagerThread::jobReadCabinetNames, code == stepGetUserCabinets ? op.jobArgument : scratchCabsArgument,
+                        [] (DeviceManagerThread&) {}, [this] (DeviceManagerThread& job) { takeScratchCabs (job); });
+                break;
+
+            case stepEffectsPool: dm.fillBlockAvailability(); break;
+
+            case stepPatchSave:
+                sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetSave (m, op.number); }, longTimeoutMs);
+                break;
+
+            case stepPatchChange: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetChange (m, op.number); }); break;
+
+            case stepPatchRevert:
+                runJob (DeviceManagerThread::jobRevertPreset, dm.getPresetBlockList().getPresetNumber());
+                break;
+
+            case stepPatchClear: runJob (DeviceManagerThread::jobClearPreset, 0); break;
+            case stepPatchName: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetName (m, op.text); }); break;
+            case stepSceneChange: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildSceneChange (m, op.number); }); break;
+            case stepSceneName: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildSceneName (m, op.number, op.text); }); break;
+            case stepSceneCopyTo: runJob (DeviceManagerThread::jobSceneCopy, op.jobArgument); break;
+            case stepSceneSwap: runJob (DeviceManagerThread::jobSceneSwap, op.jobArgument); break;
+            case stepPatchDump: dm.stepRequest = dm.requestPresetDump (op.dumpBank, op.dumpSlot); break;
+            case stepCabDump: dm.stepRequest = dm.requestCabDump (op.number); break;
+
+            case stepBundleImport:
+            case stepBundleExport:
+                // The bundle worker offers no import or export yet: reporting success would tell the
+                // user that presets were moved when nothing was.
+                dm.operationFailureShown = true;
+                showImportError ("Bundle transfers are not available in this version.");
+                op.setStatus (KelStateMachine::failed);
+                break;
+
+            case stepPatchBatchSet:
+                runJob (DeviceManagerThread::jobBatchSetParameter, 0,
+                        [this] (DeviceManagerThread& job)
+                        {
+                            DeviceManagerThread::BatchRequest request;
+                            request.blockId = op.batchValue.blockId;
+                            request.paramId = op.batchValue.parameterId;
+                            request.requestId = op.batchValue.requestId;
+                            request.value = op.batchValue.value;
+                            job.setUpdateArguments (op.batchTargets, op.number, request);
+                        },
+                        [] (DeviceManagerThread&) {});
+                break;
+
+            case stepPatchSceneNames:
+                runJob (DeviceManagerThread::jobListPresetSceneNames, 0, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job) { dm.presetSceneNamesText = job.getResultText(); });
+                break;
+
+            case stepPresetImport: runTransfer (true); break;
+            case stepCabIrImport: runTransfer (false); break;
+            case stepMultiMsgTimerCheck: op.waiting = isSenderBusy() ? 1 : 0; break;
+
+            case stepSetTempo: sendParam (setValueRequestId, tempoBlockId, tempoParamId, bitsOfFloat (op.tempo)); break;
+            case stepGridSetPosition: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildGridPosition (m, op.gridPosition); }); break;
+            case stepEffectDelete: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockDelete (m); }); break;
+
+            case stepEffectDeleteRepeat:
+                if (! op.positions.isEmpty())
+                {
+                    op.positions.remove (0);
+
+                    if (! op.positions.isEmpty())
+                        op.gridPosition = op.positions.getFirst();
+                }
+                break;
+
+            case stepEffectInsert: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockInsert (m, op.blockId); }); break;
+
+            case stepEffectInsertRepeat:
+                if (! op.inserts.isEmpty())
+                {
+                    op.inserts.remove (0);
+
+                    if (! op.inserts.isEmpty())
+                    {
+                        op.gridPosition = op.inserts.getFirst() & 0xFFu;
+                        op.blockId = op.inserts.getFirst() >> 16;
+                    }
+                }
+                break;
+
+            case stepEffectBypass:
+                sendBuilt ([&] (juce::MidiMessage& m)
+                           {
+                               if (op.number > 1)
+                                   codec.buildToggleBypass (m, op.blockId);
+                               else
+                                   codec.buildSetBypass (m, op.blockId, op.number);
+                           });
+                break;
+
+            case stepEffectBypassAllScenes: runJob (DeviceManagerThread::jobBypassAllScenes, op.jobArgument); break;
+            case stepEffectBypassAll: runJob (DeviceManagerThread::jobBypassAll, op.jobArgument); break;
+
+            case stepEffectSetChannel:
+                if (! op.channelChanges.isEmpty())
+                {
+                    const auto change = op.channelChanges.removeAndReturn (0);
+                    sendBuilt ([&] (juce::MidiMessage& m)
+                               { codec.buildSetChannel (m, (uint32_t) (change & 0xFFFFu), (uint32_t) (change >> 32)); });
+                }
+                break;
+
+            case stepEffectSetChannelAllScenes: runJob (DeviceManagerThread::jobSetChannelAllScenes, op.jobArgument); break;
+
+            case stepEffectChannelCopyTo:
+                sendBuilt ([&] (juce::MidiMessage& m)
+                           { codec.buildChannelCopy (m, op.copyBlock, (uint8_t) op.copySecond, (uint8_t) op.copyFirst); });
+                break;
+
+            case stepEffectReset: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockReset (m, op.blockId); }); break;
+            case stepEffectMove: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockMove (m, op.number); }); break;
+
+            case stepEffectSwap:
+            {
+                const auto first = (uint8_t) (op.positions.size() > 0 ? op.positions[0] & 0xFFu : 0u);
+                const auto second = (uint8_t) (op.positions.size() > 1 ? op.positions[1] & 0xFFu : 0u);
+                sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockSwap (m, op.blockId, first, second, op.swapMode); });
+                break;
+            }
+
+            case stepBlockConnect:
+                runJob (DeviceManagerThread::jobConnectCells, 0,
+                        [this] (DeviceManagerThread& job) { job.setConnectionList (op.blockList); }, [] (DeviceManagerThread&) {});
+                break;
+
+            case stepBlockCopyToBlocklib:
+                runJob (DeviceManagerThread::jobCopyBlocks, op.blockId & 0xFFFFu, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job)
+                        {
+                            dm.blockLibraryEntries.clear();
+                            job.getCopiedBlocks (dm.blockLibraryEntries);
+                        });
+                break;
+
+            case stepBlockCopyToClipboard:
+                runJob (DeviceManagerThread::jobCopyBlocks, op.blockId, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job) { job.getCopiedBlock (dm.blockClipboard); });
+                break;
+
+            case stepBlockPasteFromClipboard:
+                runJob (DeviceManagerThread::jobPasteBlocks, op.blockId,
+                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.pasteRecord); }, [] (DeviceManagerThread&) {});
+                break;
+
+            case stepChannelCopyToClipboard:
+                runJob (DeviceManagerThread::jobCopyBlocks, op.blockId, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job)
+                        {
+                            job.getCopiedBlock (dm.channelClipboard);
+                            dm.channelClipboard.channelOnly = 1;
+                            dm.channelClipboard.savedChannel = op.channel;
+                        });
+                break;
+
+            case stepChannelPasteFromClipboard:
+                runJob (DeviceManagerThread::jobPasteChannel, op.jobArgument,
+                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.pasteRecord); }, [] (DeviceManagerThread&) {});
+                break;
+
+            case stepChannelCopyToAll: runJob (DeviceManagerThread::jobCopyChannelToAll, op.jobArgument); break;
+            case stepPxClearLayout: runJob (DeviceManagerThread::jobClearLayouts, op.jobArgument); break;
+
+            case stepPxCopyLayout:
+                runJob (DeviceManagerThread::jobCopyLayouts, op.jobArgument, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job) { dm.layoutClipboard = job.getLayouts(); });
+                break;
+
+            case stepPxPasteLayout:
+                runJob (DeviceManagerThread::jobPasteLayouts, op.jobArgument,
+                        [this] (DeviceManagerThread& job)
+                        {
+                            auto& layouts = job.getLayouts();
+                            layouts.clearQuick();
+                            layouts.addArray (dm.layoutClipboard);
+                        },
+                        [] (DeviceManagerThread&) {});
+                break;
+
+            case stepPxClearSwitch: runJob (DeviceManagerThread::jobClearLayoutSwitch, op.jobArgument); break;
+
+            case stepPxCopySwitch:
+            case stepPpCopySwitch:
+                runJob (code == stepPxCopySwitch ? DeviceManagerThread::jobCopyLayoutSwitch : DeviceManagerThread::jobCopyPresetSwitch,
+                        op.jobArgument, [] (DeviceManagerThread&) {},
+                        [this] (DeviceManagerThread& job) { job.getSwitchRecord (&dm.switchClipboard); });
+                break;
+
+            case stepPxPasteSwitch:
+            case stepPpPasteSwitch:
+                runJob (code == stepPxPasteSwitch ? DeviceManagerThread::jobPasteLayoutSwitch : DeviceManagerThread::jobPastePresetSwitch,
+                        op.jobArgument, [this] (DeviceManagerThread& job) { job.setSwitchRecord (&dm.switchClipboard); },
+                        [] (DeviceManagerThread&) {});
+                break;
+
+            case stepPxSwapSwitch: runJob (DeviceManagerThread::jobSwapLayoutSwitches, op.jobArgument); break;
+            case stepPpClearSwitch: runJob (DeviceManagerThread::jobClearPresetSwitch, op.jobArgument); break;
+            case stepGlobalBlockUnlinkAll: runJob (DeviceManagerThread::jobUnlinkGlobalBlocks, 0); break;
+
+            case stepQueryEditorRefresh:
+            case stepClearEditorRefresh:
+            {
+                uint32_t blockId = 0, paramId = 0;
+
+                if (dm.getEditorRefreshParameter (blockId, paramId))
+                {
+                    if (code == stepQueryEditorRefresh)
+                        sendParam (fixedRequestIdFor (dm.paramCodec.model, queryNameRequestId), blockId, paramId, 0);
+                    else
+                        sendParam (setValueRequestId, blockId, paramId, 0);
+                }
+                break;
+            }
+
+            default:
+                break; // codes without work, and codes the table does not know
+        }
+    }
+
+    /** Lets go of a handled request and moves on, tries again, or ends the operation. */
+    void complete()
+    {
+        if (! op.active)
+            return;
+
+        auto* request = dm.stepRequest;
+
+        if (request == nullptr)
+        {
+            op.nextStep();
+            return;
+        }
+
+        const auto status = request->getStatus();
+
+        if (status == SysExTransaction::pending || (request->userTag & requestHandled) == 0)
+            return;
+
+        delete request;
+        dm.stepRequest = nullptr;
+
+        if (status == SysExTransaction::complete)
+        {
+            op.nextStep();
+        }
+        else if (status == SysExTransaction::cancelled)
+        {
+            // The request never reached the unit (communication was paused or stopped): the operation
+            // did not happen, so it must neither end as done nor post its end event.
+            op.setStatus (KelStateMachine::cancelled);
+        }
+        else if (++op.retries >= triesPerStep)
+        {
+            if (op.isCursorInsideSteps() && op.required[op.cursor] != 0)
+                op.setStatus (KelStateMachine::failed);
+            else
+                op.nextStep();
+        }
+    }
+};
+
+//==============================================================================
+void CorvaDeviceManager::runOperationStep (PresetStateMachine* operation)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (operation == nullptr)
+        return;
+
+    const bool showProgress = operation->showProgress != 0;
+    const bool showWaitCursor = operation->showWaitCursor != 0;
+    const auto busyText = operation->busyText;
+
+    if (operation->active == 0)
+        return;
+
+    if (showProgress && juce::Time::getMillisecondCounter() - operation->queuedAtMs > operation->progressDelayMs)
+    {
+        progressDisplay.value = (operation->progressFull != 0 || multiMsgSender == nullptr) ? 1.0 : multiMsgSender->getProgress();
+        progressDisplay.text = busyText;
+        progressDisplay.visible = true;
+    }
+
+    if (showWaitCursor)
+        KelLookAndFeel::setBusyOnDefault (true);
+
+    StepRunner runner { *this, *operation };
+
+    if (engine != nullptr && ! engine->isConnected())
+    {
+        if (stepRequest != nullptr)
+        {
+            if (stepRequest->getStatus() == SysExTransaction::pending || (stepRequest->userTag & requestHandled) == 0)
+            {
+                operation = nullptr; // wait for the engine and reply processing to let go of it
+            }
+            else
+            {
+                delete stepRequest;
+                stepRequest = nullptr;
+            }
+        }
+
+        if (operation != nullptr)
+            runner.op.setStatus (KelStateMachine::aborted);
+    }
+    else
+    {
+        const auto code = operation->getCurrentStepCode();
+        const bool actsWhileInFlight = code == stepBeginCommunications || code == stepCompleteCommunications
+                                    || code == stepTakeDeviceLock;
+
+        if (stepRequest == nullptr || actsWhileInFlight)
+            runner.run (code);
+
+        runner.complete();
+    }
+
+    if (runner.op.active == 0)
+    {
+        if (showProgress)
+            progressDisplay.visible = false;
+
+        if (showWaitCursor)
+            KelLookAndFeel::setBusyOnDefault (false);
+    }
+}
+
+bool CorvaDeviceManager::runHeadOperation()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* head = getHeadOperation();
+
+    if (head == nullptr)
+        return false;
+
+    runOperationStep (head);
+
+    if (head->active != 0)
+        return false;
+
+    removeEndedOperation (head);
+
+    if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
+    {
+        const auto text = makeOperationTimeOutText (*head);
+        juce::MessageManager::callAsync ([text]
+                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+    }
+
+    if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
+        postEvent (timeOutEvent, 0, 0);
+
+    operationFailureShown = false;
+    return true;
+}
+
+juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)
+{
+    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
+
+    return "Communication time-out:\n\nUnable to complete the following communication request: " + name + " : "
+         + DeviceOperationTable::describeStep (operation.endStep)
+         + "\n\nPlease check the selected ports in the Settings / Preferences dialog and try again.";
+}
+
+//==============================================================================
+SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (timeoutMs);
+    transaction->request = message;
+    transaction->userTag = userFlags;
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t slot)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (standardTimeoutMs);
+    SysExCodec::buildFunction03 (*transaction, bank, slot, 0);
+    transaction->userTag = requestKeptBySender;
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (standardTimeoutMs);
+    SysExCodec::buildFunction19 (*transaction, cabNumber);
+    transaction->userTag = requestKeptBySender;
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+bool CorvaDeviceManager::translatePresetForDevice (juce::MemoryBlock& presetData)
+{
+    const juce::ScopedLock sl (translatorLock);
+
+    const auto* bytes = static_cast<const uint8_t*> (presetData.getData());
+
+    if (presetData.getSize() < 6 || std::memcmp (bytes, presetDataPrefix, sizeof (presetDataPrefix)) != 0)
+        return false;
+
+    // Presets of a sibling model need the preset translator's conversion, which this build does not
+    // carry; sending them unconverted would hand the unit a preset laid out for another model.
+    return bytes[modelByteIndex] == firmwareVersion.model;
+}
+
+bool CorvaDeviceManager::retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)
+{
+    const juce::ScopedLock sl (translatorLock);
+
+    const auto size = (int) presetData.getSize();
+    auto* bytes = static_cast<uint8_t*> (presetData.getData());
+
+    if (size < 6 || bytes[functionByteIndex] != presetHeaderFunction)
+        return false;
+
+    int headerLength = 0;
+
+    while (headerLength < size && bytes[headerLength] != sysExEnd)
+        ++headerLength;
+
+    if (headerLength >= size)
+        return false;
+
+    const juce::MidiMessage header (bytes, headerLength + 1);
+    PresetDumpHeader parsed;
+
+    if (! SysExCodec::parseFunction77 (header, parsed))
+        return false;
+
+    juce::MidiMessage rebuilt;
+
+    if (! SysExCodec::buildFunction77 (rebuilt, bank, slot, parsed.wordCount))
+        return false;
+
+    std::memcpy (bytes, rebuilt.getRawData(), (size_t) juce::jmin (headerLength + 1, rebuilt.getRawDataSize()));
+    return true;
+}
