@@ -93,6 +93,33 @@ void DeviceManagerThread::runJob()
         case jobBatchSetParameter:
             batchSetParameter();
             break;
+        case jobCopyBlocks:        copyBlocks(); break;
+        case jobPasteBlocks:       pasteBlocks(); break;
+        case jobPasteChannel:      pasteChannelJob(); break;
+        case jobCopyChannelToAll:  copyChannelToAll(); break;
+        case jobConnectCells:      connectBlocks(); break;
+        case jobSetChannelAllScenes:
+        case jobBypassAllScenes:
+        case jobBypassAll:
+        case jobSceneCopy:
+        case jobSceneSwap:
+        case jobRevertPreset:
+        case jobClearPreset:
+        case jobUnlinkGlobalBlocks:
+            runPresetJob();
+            break;
+        case jobCopyLayoutSwitch:
+        case jobPasteLayoutSwitch:
+        case jobClearLayoutSwitch:
+        case jobSwapLayoutSwitches:
+        case jobCopyLayouts:
+        case jobPasteLayouts:
+        case jobClearLayouts:
+        case jobCopyPresetSwitch:
+        case jobPastePresetSwitch:
+        case jobClearPresetSwitch:
+            runLayoutJob();
+            break;
         default:
             break;
     }

@@ -205,6 +205,20 @@ public:
     /** Empties the copied blocks, then, for a non-null record, holds a copy of it as the block to paste. Nothing while the thread runs. */
     void setBlockToPaste (const BlockRecord* record);
 
+    /**
+        The streams jobs 14 to 16 could not send whole (refused, timed out, or holding no message for this
+        unit's model byte) during their last run; 0 while the thread runs.
+    */
+    uint32_t getFailedUploadCount() const noexcept { return isThreadRunning() ? 0 : failedUploads; }
+
+    /**
+        Builds a list upload for block (or modifier) first: the 0x74 header, 0x75 messages of at most
+        256 values each (fewer where the model byte's messages carry fewer) and a 0x76 end carrying the
+        XOR of the values, all for SysExCodec::currentModel. False, out untouched, when the count does
+        not fit the header. Any thread.
+    */
+    static bool buildListStream (uint32_t first, const juce::Array<uint32_t>& values, juce::MemoryBlock& out);
+
     /** The input of job 17: the connections to make and break. Nothing while the thread runs. */
     void setConnectionList (const juce::Array<uint64_t>& connections);
 
@@ -369,11 +383,144 @@ protected:
     /** Job 4: every preset name into presetNames and the effect manager. */
     void readPresetNames();
 
-    /** Job 32: every preset with its scene names, as text, into resultText. */
+    /**
+        Job 32: every preset with its scene names, as text, into resultText. It makes each preset
+        current in turn, which drops the current preset's unsaved edits; whoever starts it must have
+        confirmed with the user first (PresetBlockList::isEdited tells whether there are edits to lose).
+    */
     void listPresetSceneNames();
 
-    /** Job 31: sets one parameter in each preset of batchPresets and saves it (inputs: setUpdateArguments). */
+    /**
+        Job 31: sets one parameter in each preset of batchPresets and saves it (inputs: setUpdateArguments).
+        It changes the unit's preset once per preset, which drops the current preset's unsaved edits;
+        the job cannot ask, so whoever starts it must have confirmed with the user first
+        (PresetBlockList::isEdited tells whether there are edits to lose).
+    */
     void batchSetParameter();
+
+    /** Job 13: clears copiedBlocks, then copies the whole preset (argument 0) or the one block the argument names. */
+    void copyBlocks();
+
+    /** Empties copiedBlocks. */
+    void clearCopiedBlocks();
+
+    /** Reads a block's dump and its modifiers' dumps into record; nothing for a block id above 1023 or a shunt. */
+    void copyBlock (BlockRecord& record, uint32_t blockId);
+
+    /** Copies every block of the current preset's grid in cell order, then blocks 2 and 201, into copiedBlocks. */
+    void copyPreset();
+
+    /** Job 14: sends each copied block's dump to the target block (argument, low half) and re-creates its modifiers. */
+    void pasteBlocks();
+
+    /** Job 15: pastes the first copied block's channel onto the target (low half) channel (high half; 0xFFFF for all). */
+    void pasteChannelJob();
+
+    /** Copies the record's channel onto channel (-1: every channel) of targetBlock, then its modifiers. */
+    void pasteChannel (const BlockRecord& record, uint32_t targetBlock, int32_t channel);
+
+    /** Job 16: makes every channel of the block (low half) a copy of the source channel (high half). */
+    void copyChannelToAll();
+
+    /** Attaches a modifier to each parameter of targetBlock that the record holds a modifier dump for, and sends that dump to it. */
+    void assignModifiers (const BlockRecord& record, uint32_t targetBlock);
+
+    /** Job 17: makes or breaks each cable of connectionList; the answers are not checked. */
+    void connectBlocks();
+
+    /** Sends a stream through uploadMultiMessageData and counts a failure into failedUploads. */
+    bool uploadAndCount (const juce::MemoryBlock& data);
+
+    /** Runs the preset and scene job of jobCode (7 to 11, 18, 19, 30). */
+    void runPresetJob();
+
+    /** Job 7: the block's (low half) channel (high half) in all eight scenes, back on the scene it started on. */
+    void setChannelAllScenes();
+
+    /** Job 8: the block's (low half) bypass (high half) in all eight scenes, back on the scene it started on. */
+    void setBypassAllScenes();
+
+    /** Selects each scene and sends requestId for the block with the value; the first failure stops the sending. */
+    void setInAllScenes (uint32_t requestId, uint32_t blockId, uint32_t value);
+
+    /** Job 9: sets the bypass (argument) of every effect block (ids 37 to 205) of the grid. */
+    void setBypassAllBlocks();
+
+    /** Job 10: copies the source scene (low half) with its name and values onto each scene of the mask (high half). */
+    void copyScene();
+
+    /** Job 11: swaps scenes A (low half) and B (high half) with their values; nothing is sent when either is above 7. */
+    void swapScenes();
+
+    /**
+        Job 18: reloads the stored preset (argument), dropping the current edits. The job cannot ask:
+        whoever starts it must have confirmed with the user (PresetBlockList::isEdited tells whether
+        there are edits to lose).
+    */
+    void revertPreset();
+
+    /**
+        Job 19: empties the current (edited) preset: grid, channels of blocks 2 and 201, name "<EMPTY>",
+        scene names. The edits are lost; whoever starts it must have confirmed with the user first.
+    */
+    void clearPreset();
+
+    /** Job 30: unlinks every block of the grid from its global block. */
+    void unlinkGlobalBlocks();
+
+    /** The per-model request id (models 16, 17, 18) of idsByModel; 0 on other models. */
+    uint32_t getModelRequestId (const uint32_t (&idsByModel)[3]) const noexcept;
+
+    /** Runs the foot-controller layout job of jobCode (20 to 29). */
+    void runLayoutJob();
+
+    /** Where one tap or hold function lives among the layout blocks' parameters. */
+    struct FunctionParameters;
+
+    /** Reads a layout switch's tap or hold function into out; out is cleared (not valid) when the reads fail. */
+    bool readSwitchFunction (int layout, int switchIndex, bool tap, PxSwitchFunction& out);
+
+    /** Writes a valid function to a layout switch with its links; false (nothing sent) for an invalid one. */
+    bool writeSwitchFunction (int layout, int switchIndex, bool tap, const PxSwitchFunction& function);
+
+    /** Writes link (1 to 3) of a layout switch's tap or hold function: its layout and, where the unit has them, its view. */
+    bool writeSwitchLink (bool tap, int layout, int switchIndex, int link, int32_t linkedLayout, int32_t view);
+
+    /** The per-preset override of a layout switch; -1 for none, a switch out of range or a failed read. */
+    int32_t readSwitchOverride (int layout, int switchIndex);
+
+    bool writeSwitchOverride (int layout, int switchIndex, int32_t value);
+
+    /** Clears a layout switch's functions, sets its override to none and its links to 0. */
+    bool clearSwitch (int layout, int switchIndex);
+
+    /** Job 23: moves (mode 1), copies (2) or swaps (3) switches of a layout: (L << 24) | (source << 16) | (destination << 8) | mode. */
+    void swapSwitch();
+
+    /** Appends the layout to layouts when its name can be read. */
+    void readLayout (int layout);
+
+    /**
+        Writes layouts to the unit from firstTarget (0 when out of range) on. A record without data
+        keeps its place: the next record still goes to the next layout.
+    */
+    void pasteLayouts (int firstTarget);
+
+    /** Clears the layout's name and switches. */
+    void clearLayout (int layout);
+
+    bool readPerPresetFunction (int presetSwitch, bool tap, PxSwitchFunction& out);
+    bool writePerPresetFunction (int presetSwitch, bool tap, const PxSwitchFunction& function);
+    bool clearPerPresetSwitch (int presetSwitch);
+
+    bool hasLayoutLinkViews() const;
+    bool writeLayoutNumber (uint32_t blockId, uint32_t paramId, int32_t value);
+    bool readLayoutNumber (uint32_t blockId, uint32_t paramId, int32_t& value);
+    bool writeLayoutText (uint32_t blockId, uint32_t firstParamId, const juce::String& text, int length);
+    bool clearLayoutParameters (uint32_t blockId, uint32_t firstParamId, int count);
+    bool readFunctionFields (const FunctionParameters& parameters, PxSwitchFunction& out);
+    bool writeFunctionFields (const FunctionParameters& parameters, const PxSwitchFunction& function);
+    bool clearFunctionFields (const FunctionParameters& parameters);
 
     /** Sets the status text the owner shows (under the status lock). */
     void setStatusText (const juce::String& text);
@@ -415,6 +562,7 @@ protected:
     juce::Array<int32_t> batchPresets;
     uint32_t batchChannel = 0;
     BatchRequest batchRequest;
+    uint32_t failedUploads = 0;
 
     juce::String statusText;
     juce::CriticalSection statusLock;

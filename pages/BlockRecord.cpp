@@ -17,3 +17,17 @@ void BlockRecord::copyFrom (const BlockRecord& source)
     dataBlobs = source.dataBlobs;
     channelData = source.channelData;
 }
+
+void BlockRecord::setData (const juce::MemoryBlock& bytes)
+{
+    dataBlobs.clearQuick();
+    dataBlobs.add (bytes);
+}
+
+void BlockRecord::addChannelData (uint16_t paramId, const juce::MemoryBlock& bytes)
+{
+    BlockChannelData entry;
+    entry.channel = paramId;
+    entry.data = bytes;
+    channelData.add (entry);
+}

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
-/** The data of one channel of a block, as the unit returned it. */
+/**
+    One keyed extra blob of a block, as the unit returned it. For a block copied from the unit the key
+    is a parameter id and the data the dump of the modifier attached to that parameter.
+*/
 struct BlockChannelData
 {
     uint16_t reserved = 0;
-    /** 0 = channel A; 65535 = no channel. */
+    /** The key: the parameter id the modifier acts on. */
     uint16_t channel = 0;
     juce::MemoryBlock data;
 };
@@ -33,6 +36,12 @@ public:
     /** Makes this record a full copy of source, every field and list. */
     void copyFrom (const BlockRecord& source);
 
+    /** Makes bytes (the block's dump) the record's only blob. */
+    void setData (const juce::MemoryBlock& bytes);
+
+    /** Appends the dump of the modifier attached to parameter paramId (as the key of a channelData entry). */
+    void addChannelData (uint16_t paramId, const juce::MemoryBlock& bytes);
+
     /** The effect type (0 to 58) of the block kind. */
     uint32_t effectType = 0;
 
@@ -49,7 +58,7 @@ public:
     /** The block's data as the unit returned it; the first blob is the block's dump. */
     juce::Array<juce::MemoryBlock> dataBlobs;
 
-    /** One entry per channel of the block. */
+    /** The keyed extra blobs: the dumps of the block's modifiers, in the order they were read. */
     juce::Array<BlockChannelData> channelData;
 
 private:

@@ -3,10 +3,12 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedScenesAndLayouts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,6 +76,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (model != SimulatedUnitState::modelByte)
         return {};
 
+    if (auto replies = SimulatedBlockData::respond (state, message); ! replies.empty())
+        return replies;
+
     if (function == SysExCodec::functionFirmwareVersion && payloadSize == 0)
         return { makeFirmwareVersionReply() };
 
@@ -130,6 +135,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
 
     if (SimulatedNames::answers (request.requestId))
         return { SimulatedNames::respond (state, request) };
+
+    if (SimulatedScenesAndLayouts::answers (request))
+        return { SimulatedScenesAndLayouts::respond (state, request) };
 
     if (SimulatedParameters::answers (request.requestId))
         return { SimulatedParameters::respond (state, request) };

@@ -1,0 +1,385 @@
+#include "sim/SimulatedScenesAndLayouts.h"
+
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedPresetState.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    /** Where the unit keeps the grid position of requests 48 and 51: no block has id 0. */
+    constexpr int gridPositionBlock = 0;
+
+    /** The text fields of the foot-controller blocks: first parameter, number of fields, characters each. */
+    struct TextFields
+    {
+        uint32_t blockId;
+        uint32_t first;
+        uint32_t count;
+        uint32_t length;
+    };
+
+    constexpr TextFields textFields[] = {
+        { 199, 1944, 9, 32 },     // layout names
+        { 199, 2241, 108, 11 },   // tap display texts
+        { 199, 3429, 108, 11 },   // hold display texts
+        { 200, 432, 24, 11 },     // per-preset tap display texts
+        { 200, 696, 24, 11 },     // per-preset hold display texts
+    };
+
+    bool isLayoutParameter (uint32_t blockId, uint32_t paramId) noexcept
+    {
+        return (blockId == SimulatedScenesAndLayouts::layoutBlockId && paramId <= SimulatedScenesAndLayouts::lastLayoutParameter)
+            || (blockId == SimulatedScenesAndLayouts::perPresetBlockId && paramId <= SimulatedScenesAndLayouts::lastPerPresetParameter);
+    }
+
+    bool isSceneValue (uint32_t blockId, uint32_t paramId) noexcept
+    {
+        return blockId == SimulatedScenesAndLayouts::controllerBlockId
+            && paramId >= SimulatedScenesAndLayouts::firstSceneValue && paramId <= SimulatedScenesAndLayouts::lastSceneValue;
+    }
+
+    /** The characters left in the text field that paramId falls in, from paramId on; 1 outside every field. */
+    int charactersFrom (uint32_t blockId, uint32_t paramId) noexcept
+    {
+        for (const auto& field : textFields)
+            if (field.blockId == blockId && paramId >= field.first && paramId < field.first + field.count * field.length)
+                return (int) (field.length - (paramId - field.first) % field.length);
+
+        return 1;
+    }
+
+    juce::String nameFromPayload (const ParamMessageHalf& request)
+    {
+        const auto length = std::min<uint32_t> (request.length, (uint32_t) SimulatedUnitState::nameLength);
+        juce::String name;
+
+        for (uint32_t i = 0; i < length; ++i)
+            name += juce::String::charToString ((juce::juce_wchar) (request.payload[i] & 0x7F));
+
+        return name.trimEnd();
+    }
+
+    bool isKnownBlock (const SimulatedUnitState& state, uint32_t blockId)
+    {
+        return SimulatedPresetState::makeBlockState (state, blockId).has_value();
+    }
+
+    uint32_t bitsOf (float value) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    float floatOf (uint32_t bits) noexcept
+    {
+        float value = 0.0f;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    /** Builds the reply; the codec's reply half holds it. */
+    juce::MidiMessage build (ParamCodec& codec)
+    {
+        juce::MidiMessage out;
+        codec.build (out, codec.record.reply);
+        return out;
+    }
+
+    void setText (ParamMessageHalf& reply, const juce::String& text)
+    {
+        const auto bytes = text.toStdString();
+        const int length = std::min ((int) bytes.size(), SimulatedUnitState::nameLength - 1);
+
+        for (int i = 0; i < length; ++i)
+            reply.payload[i] = (uint8_t) (bytes[(size_t) i] & 0x7F);
+
+        reply.payload[length] = 0;
+        reply.length = (uint32_t) length + 1;
+    }
+
+    void answerLayoutParameter (SimulatedUnitState& state, const ParamMessageHalf& request, ParamMessageHalf& reply)
+    {
+        const auto blockId = (int) request.a;
+        const auto paramId = (int) request.b;
+
+        if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
+        {
+            const auto value = floatOf (request.value);
+
+            if (! std::isfinite (value) || std::round (value) < -32768.0f || std::round (value) > 32767.0f)
+            {
+                reply.flag = SimulatedDefinitions::errorUnknownValue;
+                return;
+            }
+
+            state.setParameter (blockId, 0, paramId, std::round (value));
+        }
+        else if (request.requestId == SimulatedScenesAndLayouts::requestClearValue)
+        {
+            state.setParameter (blockId, 0, paramId, 0.0f);
+        }
+
+        const auto stored = (int32_t) state.getParameter (blockId, 0, paramId);
+
+        if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)
+        {
+            reply.value = (uint32_t) stored;
+        }
+        else
+        {
+            reply.value = bitsOf ((float) stored);
+
+            if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
+                setText (reply, SimulatedScenesAndLayouts::getLayoutText (state, request.a, request.b, charactersFrom (request.a, request.b)));
+        }
+    }
+
+    void answerSceneValue (SimulatedUnitState& state, const ParamMessageHalf& request, ParamMessageHalf& reply)
+    {
+        const auto blockId = (int) request.a;
+        const auto paramId = (int) request.b;
+
+        if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
+        {
+            const auto value = floatOf (request.value);
+
+            if (! std::isfinite (value))
+            {
+                reply.flag = SimulatedDefinitions::errorUnknownValue;
+                return;
+            }
+
+            state.setParameter (blockId, 0, paramId, juce::jlimit (0.0f, 65535.0f, std::round (value)));
+            state.setEdited (true);
+        }
+
+        const auto stored = state.getParameter (blockId, 0, paramId);
+
+        if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)
+            reply.value = (uint32_t) stored;
+        else
+            reply.value = bitsOf (stored);
+
+        if (request.requestId != SimulatedScenesAndLayouts::requestWholeValue)
+            setText (reply, juce::String ((int) stored));
+    }
+
+    void savePreset (SimulatedUnitState& state, int number)
+    {
+        SimulatedUnitState::Preset preset;
+        const auto current = state.getCurrentPreset();
+        preset.name = state.getPresetName (current);
+        preset.grid = state.getCurrentGrid();
+
+        for (int s = 0; s < SimulatedUnitState::numScenes; ++s)
+            preset.sceneNames[(size_t) s] = state.getSceneName (s);
+
+        if (number != current)
+        {
+            state.setPreset (number, preset);
+            return;
+        }
+
+        // Storing over the current preset reloads it on this state; the unit stays where it was.
+        const auto scene = state.getCurrentScene();
+        std::vector<std::pair<int, SimulatedUnitState::BlockState>> blocks;
+
+        for (const auto& cell : preset.grid)
+            if (cell.blockId != 0)
+                blocks.emplace_back ((int) cell.blockId, state.getBlockState (cell.blockId));
+
+        state.setPreset (number, preset);
+        state.setCurrentScene (scene);
+
+        for (const auto& block : blocks)
+            state.setBlockState (block.first, block.second);
+
+        state.setEdited (false);
+    }
+} // namespace
+
+bool SimulatedScenesAndLayouts::answers (const ParamMessageHalf& request) noexcept
+{
+    switch (request.requestId)
+    {
+        case requestBypass:
+        case requestToggleBypass:
+        case requestSetChannel:
+        case requestGetChannel:
+        case requestSelectScene:
+        case requestCurrentScene:
+        case requestSavePreset:
+        case requestPresetName:
+        case requestSceneName:
+        case requestGridPosition:
+        case requestDeleteBlock:
+        case requestResetChannel:
+        case requestCopyScene:
+        case requestUnlink:
+        case requestLinkQuery:
+        case requestSwapScenes:
+            return true;
+
+        case requestSetValue:
+        case requestClearValue:
+        case requestValueAndText:
+        case requestWholeValue:
+            return request.a == layoutBlockId || request.a == perPresetBlockId
+                || (request.requestId != requestClearValue && isSceneValue (request.a, request.b));
+
+        default:
+            return false;
+    }
+}
+
+std::optional<int32_t> SimulatedScenesAndLayouts::getLayoutValue (const SimulatedUnitState& state, uint32_t blockId, uint32_t paramId)
+{
+    if (! isLayoutParameter (blockId, paramId))
+        return std::nullopt;
+
+    return (int32_t) state.getParameter ((int) blockId, 0, (int) paramId);
+}
+
+juce::String SimulatedScenesAndLayouts::getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length)
+{
+    juce::String text;
+
+    for (int c = 0; c < length; ++c)
+    {
+        const auto code = getLayoutValue (state, blockId, firstParamId + (uint32_t) c).value_or (0);
+
+        if (code <= 0 || code > 0x7F)
+            break;
+
+        text += juce::String::charToString ((juce::juce_wchar) code);
+    }
+
+    return text;
+}
+
+juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state, const ParamMessageHalf& request)
+{
+    ParamCodec codec (SimulatedUnitState::modelByte);
+    auto& reply = codec.record.reply;
+    reply.requestId = request.requestId;   // the editor matches a reply by its request id alone
+    reply.a = request.a;
+    reply.b = request.b;
+    reply.value = request.value;
+    reply.flag = 0;
+    reply.length = 0;
+
+    const auto refuse = [&codec] (uint32_t error)
+    {
+        codec.record.reply.value = 0;
+        codec.record.reply.flag = error;
+        return build (codec);
+    };
+
+    const auto blockId = (int) request.a;
+
+    switch (request.requestId)
+    {
+        case requestSetValue:
+        case requestClearValue:
+        case requestValueAndText:
+        case requestWholeValue:
+            if (isSceneValue (request.a, request.b))
+                answerSceneValue (state, request, reply);
+            else if (isLayoutParameter (request.a, request.b))
+                answerLayoutParameter (state, request, reply);
+            else
+                return refuse (SimulatedDefinitions::errorUnknownParameter);
+
+            return reply.flag != 0 ? refuse (reply.flag) : build (codec);
+
+        case requestSelectScene:
+            if (request.value >= (uint32_t) SimulatedUnitState::numScenes)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            state.setCurrentScene ((int) request.value);
+            return build (codec);
+
+        case requestCurrentScene:
+            reply.value = (uint32_t) state.getCurrentScene();
+            return build (codec);
+
+        case requestSceneName:
+            if (request.b >= (uint32_t) SimulatedUnitState::numScenes)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            state.setSceneName ((int) request.b, nameFromPayload (request));
+            return build (codec);
+
+        case requestPresetName:
+            state.setPresetName (state.getCurrentPreset(), nameFromPayload (request));
+            state.setEdited (true);
+            return build (codec);
+
+        case requestSavePreset:
+            if (request.value >= (uint32_t) SimulatedUnitState::numPresets)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            savePreset (state, (int) request.value);
+            return build (codec);
+
+        case requestGridPosition:
+            if (request.value >= (uint32_t) SimulatedUnitState::numGridCells)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            state.setParameter (gridPositionBlock, 0, 0, (float) request.value);
+            return build (codec);
+
+        case requestDeleteBlock:
+            state.setGridCell ((int) state.getParameter (gridPositionBlock, 0, 0), {});
+            return build (codec);
+
+        case requestCopyScene:
+        case requestSwapScenes:
+            return build (codec);
+
+        default:
+            break;
+    }
+
+    // The rest act on one block of the current preset.
+    if (! isKnownBlock (state, request.a))
+        return refuse (SimulatedDefinitions::errorUnknownParameter);
+
+    auto block = state.getBlockState (blockId);
+
+    switch (request.requestId)
+    {
+        case requestSetChannel:
+            if (request.value >= (uint32_t) SimulatedUnitState::numChannels)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            block.channel = (int) request.value;
+            state.setBlockState (blockId, block);
+            state.setEdited (true);
+            return build (codec);
+
+        case requestGetChannel:
+            reply.value = (uint32_t) block.channel;
+            return build (codec);
+
+        case requestBypass:
+        case requestToggleBypass:
+            block.bypassed = request.requestId == requestBypass ? request.value != 0 : ! block.bypassed;
+            state.setBlockState (blockId, block);
+            state.setEdited (true);
+            reply.value = block.bypassed ? 1u : 0u;
+            return build (codec);
+
+        case requestLinkQuery:
+            reply.value = 0xFFFFFFFFu;
+            return build (codec);
+
+        case requestResetChannel:
+        case requestUnlink:
+        default:
+            return build (codec);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "comm/ParamCodec.h"
+#include "sim/SimulatedUnitState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <optional>
+
+/**
+    The simulated Ostra's answers to the scene, channel, bypass, preset-store and foot-controller
+    requests: 36 (select a scene, value = scene), 37 (the current scene), 43 (a scene's name, b =
+    scene, 32-byte payload), 22 and 23 (set and read a block's channel), 18 and 20 (set and toggle a
+    block's bypass), 38 (store the current preset, value = number), 40 (the preset's name, 32-byte
+    payload), 48, 51 and 52 (grid position, delete the block there, reset a block's channel), 79 and
+    149 (copy and swap scenes), 122 and 121 (global-block link query and unlink); and requests 9, 15,
+    26 and 27 on the foot-controller blocks 199 and 200 and on the controllers' per-scene values
+    (block 2, parameters 72 to 103).
+
+    What the unit's documentation leaves open, and what the simulated unit therefore assumes:
+    - Scenes are 0 to 7 and channels 0 to 3; another scene or channel is refused with
+      SimulatedDefinitions::errorUnknownValue. Requests 18, 20, 22, 23, 52, 121 and 122 answer for the
+      blocks whose state the unit reports (SimulatedPresetState); other blocks are refused with
+      SimulatedDefinitions::errorUnknownParameter.
+    - 37 answers the scene in its value; 23 the channel; 18, 20 and 22 echo the new state. Each change
+      marks the preset edited.
+    - 43 and 40 take the payload's 7-bit characters, blanks trimmed from the end. The simulated unit
+      keeps one name per preset, so 40 renames the stored preset too.
+    - 38 stores the current grid, name and scene names as the preset of that number (0 to 511, else
+      refused); storing over the current preset clears its edited mark and keeps its scene and blocks.
+    - 48 sets the grid position (0 to 83, else refused), kept as parameter 0 of block 0, channel 0 of
+      the unit's state (no block has id 0). 51 empties the cell there; 52 answers flag 0 and resets
+      nothing the simulated unit models.
+    - 79 and 149 answer flag 0: the simulated unit has no per-scene block settings to copy or swap; the
+      editor copies scene names and values itself.
+    - No block is linked to a global block: 122 answers the value -1 (flag 0); 121 answers flag 0.
+    - Blocks 199 and 200 hold signed 16-bit whole numbers, all 0 until written (block 199 has
+      parameters 0 to 6400, block 200 parameters 0 to 1092; others are refused with
+      errorUnknownParameter). 9 sets one; a value outside -32768 to 32767 (or not finite) is refused with
+      errorUnknownValue, which is how a unit error reaches the layout jobs. 15 sets it to 0. 27 answers
+      it as a 32-bit two's complement number. 26 answers it as a float with, as text, the characters of
+      the parameters from it on up to the first 0 or the end of the text field it starts (11 for a
+      display text, 32 for a layout name, 1 for a number), at most 31.
+    - Block 2's per-scene values (parameters 72 to 103) are whole numbers 0 to 65535, one per scene
+      whatever the block's channel; 26 answers them in those units (not normalised), so that the value
+      read can be written back with 9, as the scene copy and swap do.
+
+    Pure functions of the state they are given: any thread (the state has its own lock).
+*/
+class SimulatedScenesAndLayouts
+{
+public:
+    static constexpr uint32_t requestSetValue = 9;
+    static constexpr uint32_t requestClearValue = 15;
+    static constexpr uint32_t requestBypass = 18;
+    static constexpr uint32_t requestToggleBypass = 20;
+    static constexpr uint32_t requestSetChannel = 22;
+    static constexpr uint32_t requestGetChannel = 23;
+    static constexpr uint32_t requestValueAndText = 26;
+    static constexpr uint32_t requestWholeValue = 27;
+    static constexpr uint32_t requestSelectScene = 36;
+    static constexpr uint32_t requestCurrentScene = 37;
+    static constexpr uint32_t requestSavePreset = 38;
+    static constexpr uint32_t requestPresetName = 40;
+    static constexpr uint32_t requestSceneName = 43;
+    static constexpr uint32_t requestGridPosition = 48;
+    static constexpr uint32_t requestDeleteBlock = 51;
+    static constexpr uint32_t requestResetChannel = 52;
+    static constexpr uint32_t requestCopyScene = 79;
+    static constexpr uint32_t requestUnlink = 121;
+    static constexpr uint32_t requestLinkQuery = 122;
+    static constexpr uint32_t requestSwapScenes = 149;
+
+    static constexpr uint32_t layoutBlockId = 199;
+    static constexpr uint32_t perPresetBlockId = 200;
+    static constexpr uint32_t lastLayoutParameter = 6400;
+    static constexpr uint32_t lastPerPresetParameter = 1092;
+
+    static constexpr uint32_t controllerBlockId = 2;
+    static constexpr uint32_t firstSceneValue = 72;
+    static constexpr uint32_t lastSceneValue = 103;
+
+    /** Whether this request (its id, block and parameter) is answered here. */
+    static bool answers (const ParamMessageHalf& request) noexcept;
+
+    /** The reply to a request that answers() accepts, changing the state for the requests that set. */
+    static juce::MidiMessage respond (SimulatedUnitState& state, const ParamMessageHalf& request);
+
+    /** A foot-controller parameter's value as the unit holds it; none for a parameter it does not have. */
+    static std::optional<int32_t> getLayoutValue (const SimulatedUnitState& state, uint32_t blockId, uint32_t paramId);
+
+    /** The text the unit keeps in the character parameters from firstParamId on (up to a 0 or length characters). */
+    static juce::String getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length);
+};

@@ -1,0 +1,265 @@
+#include "comm/MidiPortLayer.h"
+#include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
+#include "device/OstraDeviceManager.h"
+#include "device/OstraDeviceManagerThread.h"
+#include "layout/OstraEffectManager.h"
+#include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedUnitPorts.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    constexpr int64_t unitSeed = 11;
+    constexpr int jobTimeoutMs = 60000;
+    constexpr uint32_t sourceBlock = 58;
+    constexpr uint32_t targetBlock = 59;
+
+    class OstraWithIdentity : public OstraDeviceManager
+    {
+    public:
+        explicit OstraWithIdentity (const Services& services)
+            : OstraDeviceManager (services)
+        {
+            firmwareVersion.major = 12;
+            firmwareVersion.minor = 0;
+            firmwareVersion.model = ostraModelByte;
+            versionValid = 1;
+            sysInfo.field4 = 512;
+            sysInfoValid = 1;
+            paramCodec.model = ostraModelByte;
+        }
+    };
+
+    /** The real engine and the Ostra's job thread talking to the simulated unit on an in-process port pair. */
+    class BlockJobsTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
+
+            MidiPortLayer::setSystemPortsEnabled (false);
+            unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
+            engine = std::make_unique<MidiProcessing>();
+            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+
+            CorvaDeviceManager::Services services;
+            services.engine = engine.get();
+            services.effectManager = &effects;
+            manager = std::make_unique<OstraWithIdentity> (services);
+            thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
+        }
+
+        void TearDown() override
+        {
+            if (thread != nullptr)
+            {
+                EXPECT_TRUE (thread->stopAndWait());
+            }
+
+            thread.reset();
+            manager.reset();
+            engine.reset();
+            unit.reset();
+            SysExCodec::currentModel = savedModel;
+        }
+
+        /** Runs one job to its end; false when it did not end in time. */
+        bool runJob (uint32_t code, uint32_t argument, int timeoutMs = jobTimeoutMs)
+        {
+            unit->clearLog();
+
+            if (! thread->setJob (code, argument) || ! thread->startThread())
+                return false;
+
+            // The paced sender ticks on the message thread, which is this one.
+            return runMessageLoopUntil ([this] { return ! thread->isThreadRunning(); }, timeoutMs);
+        }
+
+        std::vector<uint16_t> valuesOf (uint32_t blockId)
+        {
+            return SimulatedBlockData::getBlockValues (unit->getState(), (int) blockId);
+        }
+
+        /** The received messages of one function. */
+        std::vector<juce::MidiMessage> receivedOfFunction (uint8_t function) const
+        {
+            std::vector<juce::MidiMessage> found;
+
+            for (const auto& message : unit->getReceivedMessages())
+                if (message.getRawDataSize() > 6 && message.getRawData()[5] == function)
+                    found.push_back (message);
+
+            return found;
+        }
+
+        /** A value list stream built for a model byte. */
+        static juce::MemoryBlock listStream (uint32_t first, const juce::Array<uint32_t>& values, uint8_t model)
+        {
+            const auto saved = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = model;
+            juce::MemoryBlock stream;
+            EXPECT_TRUE (DeviceManagerThread::buildListStream (first, values, stream));
+            SysExCodec::currentModel = saved;
+            return stream;
+        }
+
+        static std::vector<uint16_t> patternOf (size_t size, uint16_t seed)
+        {
+            std::vector<uint16_t> values;
+
+            for (size_t i = 0; i < size; ++i)
+                values.push_back ((uint16_t) ((i * 37 + seed) % 65536));
+
+            return values;
+        }
+
+        uint8_t savedModel = 0;
+        std::unique_ptr<SimulatedUnitPorts> unit;
+        std::unique_ptr<MidiProcessing> engine;
+        OstraEffectManager effects;
+        std::unique_ptr<OstraWithIdentity> manager;
+        std::unique_ptr<DeviceManagerThread> thread;
+    };
+} // namespace
+
+//==============================================================================
+TEST_F (BlockJobsTest, aCopiedBlockPastedIntoAnotherBlockHoldsTheSameValuesOnTheUnit)
+{
+    const auto size = valuesOf (sourceBlock).size();
+    ASSERT_GT (size, 256u) << "the block must need several data messages";
+    ASSERT_EQ (valuesOf (targetBlock).size(), size);
+
+    SimulatedBlockData::setBlockValues (unit->getState(), (int) sourceBlock, patternOf (size, 5));
+    ASSERT_NE (valuesOf (targetBlock), valuesOf (sourceBlock));
+
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobCopyBlocks, sourceBlock));
+
+    BlockRecord copied;
+    thread->getCopiedBlock (copied);
+    EXPECT_EQ (copied.blockId, sourceBlock);
+    ASSERT_EQ (copied.dataBlobs.size(), 1);
+
+    thread->setBlockToPaste (&copied);
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobPasteBlocks, targetBlock));
+
+    EXPECT_EQ (thread->getFailedUploadCount(), 0u);
+    EXPECT_EQ (valuesOf (targetBlock), valuesOf (sourceBlock));
+
+    ListHeader header;
+    const auto headers = receivedOfFunction (SysExCodec::functionListHeader);
+    ASSERT_EQ (headers.size(), 1u);
+    ASSERT_TRUE (SysExCodec::parseFunction74 (headers.front(), header));
+    EXPECT_EQ (header.first, targetBlock);
+}
+
+TEST_F (BlockJobsTest, aLongModifierListGoesOutInSeveralDataMessagesWithACheckedEnd)
+{
+    constexpr uint32_t paramId = 5;
+    juce::Array<uint32_t> modifierValues;
+
+    for (const auto v : patternOf (600, 3))
+        modifierValues.add (v);
+
+    modifierValues.set (9, paramId);
+
+    juce::Array<uint32_t> blockValues;
+
+    for (const auto v : patternOf (valuesOf (sourceBlock).size(), 9))
+        blockValues.add (v);
+
+    BlockRecord record;
+    record.blockId = (uint16_t) sourceBlock;
+    record.setData (listStream (sourceBlock, blockValues, OstraDeviceManager::ostraModelByte));
+    record.addChannelData ((uint16_t) paramId, listStream (3, modifierValues, OstraDeviceManager::ostraModelByte));
+
+    thread->setBlockToPaste (&record);
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobPasteBlocks, targetBlock));
+    EXPECT_EQ (thread->getFailedUploadCount(), 0u);
+
+    // The block's list, then the modifier's: three of its data messages carry 256, 256 and 88 values.
+    const auto data = receivedOfFunction (SysExCodec::functionListData);
+    ASSERT_GE (data.size(), 3u);
+    std::vector<uint32_t> counts;
+
+    for (size_t i = data.size() - 3; i < data.size(); ++i)
+    {
+        ListData parsed;
+        ASSERT_TRUE (SysExCodec::parseFunction75 (data[i], parsed));
+        counts.push_back (parsed.count);
+    }
+
+    EXPECT_EQ (counts, (std::vector<uint32_t> { 256, 256, 88 }));
+
+    // The unit keeps a list only when its end's checksum matches: the modifier now drives the target.
+    const auto modifier = valuesOf (SimulatedBlockData::firstModifierBlock);
+    ASSERT_EQ (modifier.size(), (size_t) SimulatedBlockData::modifierValues);
+    EXPECT_EQ (modifier[8], targetBlock);
+    EXPECT_EQ (modifier[9], paramId);
+    EXPECT_EQ (modifier[0], (uint16_t) modifierValues[0]);
+    EXPECT_EQ (valuesOf (targetBlock)[0], (uint16_t) blockValues[0]);
+}
+
+TEST_F (BlockJobsTest, anotherModelsDumpIsRefusedWithoutHangingAndSendsNothing)
+{
+    constexpr uint8_t otherModel = 0x10;
+    const auto before = valuesOf (targetBlock);
+
+    juce::Array<uint32_t> values;
+
+    for (size_t i = 0; i < before.size(); ++i)
+        values.add (1000 + (uint32_t) i);
+
+    BlockRecord record;
+    record.blockId = (uint16_t) sourceBlock;
+    record.setData (listStream (sourceBlock, values, otherModel));
+    record.addChannelData (5, listStream (3, values, otherModel));
+
+    thread->setBlockToPaste (&record);
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobPasteBlocks, targetBlock, 10000));
+
+    EXPECT_EQ (thread->getFailedUploadCount(), 1u);
+    EXPECT_TRUE (receivedOfFunction (SysExCodec::functionListHeader).empty());
+    EXPECT_TRUE (receivedOfFunction (SysExCodec::functionListData).empty());
+    EXPECT_EQ (valuesOf (targetBlock), before);
+}
+
+TEST_F (BlockJobsTest, copyingAShuntLeavesOneRecordWithoutData)
+{
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobCopyBlocks, 1030));
+
+    juce::OwnedArray<BlockRecord> copies;
+    thread->getCopiedBlocks (copies);
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_TRUE (copies[0]->dataBlobs.isEmpty());
+    EXPECT_TRUE (unit->getReceivedMessages().empty());
+}
+
+TEST_F (BlockJobsTest, copyChannelToAllMakesEveryChannelACopyOfTheSourceChannel)
+{
+    const auto size = valuesOf (sourceBlock).size();
+    SimulatedBlockData::setBlockValues (unit->getState(), (int) sourceBlock, patternOf (size, 1));
+
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobCopyChannelToAll, sourceBlock | (1u << 16)));
+    EXPECT_EQ (thread->getFailedUploadCount(), 0u);
+
+    const auto values = valuesOf (sourceBlock);
+    const auto state = SimulatedPresetState::makeBlockState (unit->getState(), sourceBlock);
+    ASSERT_TRUE (state.has_value());
+    const auto channels = (size_t) state->getNumChannels();
+    ASSERT_GE (channels, 2u);
+    const auto per = size / channels;
+    const auto original = patternOf (size, 1);
+
+    for (size_t c = 0; c < channels; ++c)
+        for (size_t i = 0; i < per; ++i)
+            ASSERT_EQ (values[c * per + i], original[per + i]) << c << " " << i;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "comm/MidiPortLayer.h"
+#include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
+#include "device/OstraDeviceManager.h"
+#include "device/OstraDeviceManagerThread.h"
+#include "layout/OstraEffectManager.h"
+#include "sim/SimulatedUnitPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+/**
+    The real engine and a worker thread of the Ostra's device manager talking to the simulated unit
+    on an in-process port pair: start a job, wait for it, then look at the unit's state and at the
+    requests it received.
+*/
+class SimulatedJobFixture : public testing::Test
+{
+protected:
+    static constexpr int64_t unitSeed = 11;
+    static constexpr int jobTimeoutMs = 120000;
+
+    /** The Ostra's device manager once the unit's model and firmware are known. */
+    class OstraWithIdentity : public OstraDeviceManager
+    {
+    public:
+        explicit OstraWithIdentity (const Services& services)
+            : OstraDeviceManager (services)
+        {
+            firmwareVersion.major = 12;
+            firmwareVersion.minor = 0;
+            firmwareVersion.model = ostraModelByte;
+            versionValid = 1;
+            sysInfo.field4 = 512;
+            sysInfoValid = 1;
+            paramCodec.model = ostraModelByte;
+        }
+    };
+
+    void SetUp() override
+    {
+        MidiPortLayer::setSystemPortsEnabled (false);
+        unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
+        ASSERT_NE (unit, nullptr);
+        engine = std::make_unique<MidiProcessing>();
+        ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+
+        CorvaDeviceManager::Services services;
+        services.engine = engine.get();
+        services.effectManager = &effects;
+        manager = std::make_unique<OstraWithIdentity> (services);
+        thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
+        ASSERT_NE (thread, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (thread != nullptr)
+        {
+            EXPECT_TRUE (thread->stopAndWait());
+        }
+
+        thread.reset();
+        manager.reset();
+        engine.reset();
+        unit.reset();
+    }
+
+    /** Runs one job to its end on the thread; the unit's log starts empty. */
+    void runJob (uint32_t code, uint32_t argument)
+    {
+        unit->clearLog();
+        ASSERT_TRUE (thread->setJob (code, argument));
+        ASSERT_TRUE (thread->startThread());
+        ASSERT_TRUE (thread->waitForThreadToExit (jobTimeoutMs));
+    }
+
+    /** The function-0x01 requests the unit received, in order. */
+    std::vector<ParamMessageHalf> receivedRequests() const
+    {
+        std::vector<ParamMessageHalf> requests;
+
+        for (const auto& message : unit->getReceivedMessages())
+        {
+            ParamMessageHalf half;
+
+            if (ParamCodec::parse (message, half))
+                requests.push_back (half);
+        }
+
+        return requests;
+    }
+
+    /** The received requests with this request id. */
+    std::vector<ParamMessageHalf> receivedRequests (uint32_t requestId) const
+    {
+        std::vector<ParamMessageHalf> matching;
+
+        for (const auto& request : receivedRequests())
+            if (request.requestId == requestId)
+                matching.push_back (request);
+
+        return matching;
+    }
+
+    SimulatedUnitState& state() { return unit->getState(); }
+
+    std::unique_ptr<SimulatedUnitPorts> unit;
+    std::unique_ptr<MidiProcessing> engine;
+    OstraEffectManager effects;
+    std::unique_ptr<OstraWithIdentity> manager;
+    std::unique_ptr<DeviceManagerThread> thread;
+};
