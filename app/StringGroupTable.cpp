@@ -83,7 +83,14 @@ namespace
         const auto* text = reinterpret_cast<const char*> (bytes);
 
         if (juce::CharPointer_UTF8::isValidString (text, (int)length))
-            return juce::String::fromUTF8 (text, (int)length);
+        {
+            // JUCE also accepts overlong forms such as C0 80 (a zero character), which would not
+            // survive writing the name back; only UTF-8 in its one proper form is taken as such.
+            const juce::String canonical (juce::String::fromUTF8 (text, (int)length).toUTF32());
+
+            if (canonical.getNumBytesAsUTF8() == length)
+                return canonical;
+        }
 
         juce::String name;
         name.preallocateBytes (length * 2);

@@ -280,6 +280,27 @@ TEST (StringGroupTable, aNameEndsAtItsFirstZeroByteAndBytesThatAreNotUtf8AreRead
     EXPECT_EQ (again.getLists()[0].groups[0].strings, table.getLists()[0].groups[0].strings);
 }
 
+TEST (StringGroupTable, anOverlongUtf8ZeroIsReadOneByteACharacterAndSurvivesWritingBack)
+{
+    Bytes block;
+    appendInt (block, 0);
+    appendInt (block, 1);
+    appendInt (block, 128);
+    appendInt (block, 1);
+    appendInt (block, 2);
+    block.insert (block.end(), { 0xc0, 0x80 }); // an overlong zero: not UTF-8 in its proper form
+
+    StringGroupTable table;
+    ASSERT_TRUE (read (table, fileOf (1, { listRecord (block) })).wasOk());
+    const auto name = juce::String::charToString ((juce::juce_wchar) 0xc0) + juce::String::charToString ((juce::juce_wchar) 0x80);
+    EXPECT_EQ (table.findGroup (0, name), 128u);
+
+    StringGroupTable again;
+    const auto rewritten = table.createFileData();
+    ASSERT_TRUE (again.readFileData (rewritten.getData(), rewritten.getSize()).wasOk());
+    EXPECT_EQ (again.findGroup (0, name), 128u);
+}
+
 TEST (StringGroupTable, aFileWithMoreNamesThanAnyTableCanHoldStopsAtTheLimit)
 {
     const int32_t numNames = StringGroupTable::maxStringsReadFromFile + 1;

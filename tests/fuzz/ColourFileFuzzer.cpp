@@ -4,15 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
 {
-    void check (bool condition)
+    void checkAt (bool condition, int line)
     {
         if (! condition)
+        {
+            std::fprintf (stderr, "check failed at line %d\n", line);
             std::abort();
+        }
     }
+
+#define check(condition) checkAt ((condition), __LINE__)
 
     void checkRules (const StringGroupTable& table)
     {
