@@ -1,6 +1,7 @@
 #include "sim/SimulatedNames.h"
 
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedReplies.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,19 +26,6 @@ namespace
         mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
         mixed ^= mixed >> 31;
         return (mixed & 3u) == 0;
-    }
-
-    /** Writes the text's 7-bit characters and a closing 0 (at most 31 characters). */
-    void setTerminatedText (ParamMessageHalf& reply, const juce::String& text)
-    {
-        const auto bytes = text.toStdString();
-        const int length = std::min ((int) bytes.size(), SimulatedUnitState::nameLength - 1);
-
-        for (int i = 0; i < length; ++i)
-            reply.payload[i] = (uint8_t) (bytes[(size_t) i] & 0x7F);
-
-        reply.payload[length] = 0;
-        reply.length = (uint32_t) length + 1;
     }
 
     /** Writes the text as the unit stores a name: 32 bytes of 7-bit characters, padded with blanks. */
@@ -97,13 +85,7 @@ std::optional<SimulatedNames::Cabinet> SimulatedNames::getCabinet (int64_t seed,
 juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const ParamMessageHalf& request)
 {
     ParamCodec codec (SimulatedUnitState::modelByte);
-    auto& reply = codec.record.reply;
-    reply.requestId = request.requestId;   // the editor matches a reply by its request id alone
-    reply.a = request.a;
-    reply.b = request.b;
-    reply.value = request.value;
-    reply.length = 0;
-    reply.flag = 0;
+    auto& reply = SimulatedReplies::startReply (codec, request);
 
     const auto number = (int64_t) request.value;
 
@@ -139,9 +121,9 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
             reply.value = cabinet->code;
 
             if (! cabinet->isEmpty())
-                setTerminatedText (reply, cabinet->name);
+                SimulatedReplies::setText (reply, cabinet->name);
             else if (number / cabinetIdStride == scratchpadBank)
-                setTerminatedText (reply, "EMPTY");
+                SimulatedReplies::setText (reply, "EMPTY");
             else
             {
                 reply.payload[0] = noNameByte;
@@ -150,7 +132,5 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
         }
     }
 
-    juce::MidiMessage out;
-    codec.build (out, reply);
-    return out;
+    return SimulatedReplies::build (codec);
 }

@@ -2,11 +2,11 @@
 
 #include "device/BlockIdFunctions.h"
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedReplies.h"
 #include "skin/IdNameTables.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -16,19 +16,8 @@ namespace
     // controllers, the foot-controller layouts and switch data, and the performance controls.
     constexpr uint32_t blocksWithoutDefinitions[] = { 1, 2, 199, 200, 201 };
 
-    uint32_t bitsOfFloat (float value) noexcept
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    float floatOfBits (uint32_t bits) noexcept
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
+    using SimulatedReplies::bitsOfFloat;
+    using SimulatedReplies::floatOfBits;
 
     float normalise (const SimulatedParameters::Shape& shape, float value) noexcept
     {
@@ -55,19 +44,6 @@ namespace
     int channelOf (SimulatedUnitState& state, uint32_t blockId)
     {
         return juce::jlimit (0, SimulatedUnitState::numChannels - 1, state.getBlockState ((int) blockId).channel);
-    }
-
-    /** Writes the text's 7-bit characters and a closing 0 as the reply's payload (at most 31 characters). */
-    void setTextPayload (ParamMessageHalf& reply, const juce::String& text)
-    {
-        const auto bytes = text.toStdString();
-        const int length = std::min ((int) bytes.size(), SimulatedUnitState::nameLength - 1);
-
-        for (int i = 0; i < length; ++i)
-            reply.payload[i] = (uint8_t) (bytes[(size_t) i] & 0x7F);
-
-        reply.payload[length] = 0;
-        reply.length = (uint32_t) length + 1;
     }
 } // namespace
 
@@ -147,22 +123,14 @@ juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t par
 juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const ParamMessageHalf& request)
 {
     ParamCodec codec (ostraModel);
-    auto& reply = codec.record.reply;
-    reply.requestId = request.requestId; // the editor matches a reply by its request id alone
-    reply.a = request.a;
-    reply.b = request.b;
-    reply.value = 0;
-    reply.length = 0;
-    reply.flag = 0;
-
-    juce::MidiMessage out;
+    auto& reply = SimulatedReplies::startReply (codec, request);
+    reply.value = 0;   // the answer carries the parameter's value, never the request's
     const auto shape = findShape (request.a, request.b);
 
     if (! shape.has_value())
     {
         reply.flag = SimulatedDefinitions::errorUnknownParameter;
-        codec.build (out, reply);
-        return out;
+        return SimulatedReplies::build (codec);
     }
 
     const auto blockId = (int) request.a;
@@ -201,8 +169,7 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     if (! std::isfinite (value))
     {
         reply.flag = SimulatedDefinitions::errorUnknownValue;
-        codec.build (out, reply);
-        return out;
+        return SimulatedReplies::build (codec);
     }
 
     value = withinRange (*shape, value);
@@ -224,9 +191,8 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
         reply.value = bitsOfFloat (normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
-            setTextPayload (reply, getDisplayText (request.a, request.b, value));
+            SimulatedReplies::setText (reply, getDisplayText (request.a, request.b, value));
     }
 
-    codec.build (out, reply);
-    return out;
+    return SimulatedReplies::build (codec);
 }

@@ -2,9 +2,9 @@
 
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedReplies.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -66,39 +66,10 @@ namespace
         return SimulatedPresetState::makeBlockState (state, blockId).has_value();
     }
 
-    uint32_t bitsOf (float value) noexcept
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    float floatOf (uint32_t bits) noexcept
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
-    /** Builds the reply; the codec's reply half holds it. */
-    juce::MidiMessage build (ParamCodec& codec)
-    {
-        juce::MidiMessage out;
-        codec.build (out, codec.record.reply);
-        return out;
-    }
-
-    void setText (ParamMessageHalf& reply, const juce::String& text)
-    {
-        const auto bytes = text.toStdString();
-        const int length = std::min ((int) bytes.size(), SimulatedUnitState::nameLength - 1);
-
-        for (int i = 0; i < length; ++i)
-            reply.payload[i] = (uint8_t) (bytes[(size_t) i] & 0x7F);
-
-        reply.payload[length] = 0;
-        reply.length = (uint32_t) length + 1;
-    }
+    using SimulatedReplies::bitsOfFloat;
+    using SimulatedReplies::build;
+    using SimulatedReplies::floatOfBits;
+    using SimulatedReplies::setText;
 
     void answerLayoutParameter (SimulatedUnitState& state, const ParamMessageHalf& request, ParamMessageHalf& reply)
     {
@@ -107,7 +78,7 @@ namespace
 
         if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
         {
-            const auto value = floatOf (request.value);
+            const auto value = floatOfBits (request.value);
 
             if (! std::isfinite (value) || std::round (value) < -32768.0f || std::round (value) > 32767.0f)
             {
@@ -130,7 +101,7 @@ namespace
         }
         else
         {
-            reply.value = bitsOf ((float) stored);
+            reply.value = bitsOfFloat ((float) stored);
 
             if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
                 setText (reply, SimulatedScenesAndLayouts::getLayoutText (state, request.a, request.b, charactersFrom (request.a, request.b)));
@@ -144,7 +115,7 @@ namespace
 
         if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
         {
-            const auto value = floatOf (request.value);
+            const auto value = floatOfBits (request.value);
 
             if (! std::isfinite (value))
             {
@@ -161,7 +132,7 @@ namespace
         if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)
             reply.value = (uint32_t) stored;
         else
-            reply.value = bitsOf (stored);
+            reply.value = bitsOfFloat (stored);
 
         if (request.requestId != SimulatedScenesAndLayouts::requestWholeValue)
             setText (reply, juce::String ((int) stored));
@@ -263,13 +234,7 @@ juce::String SimulatedScenesAndLayouts::getLayoutText (const SimulatedUnitState&
 juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state, const ParamMessageHalf& request)
 {
     ParamCodec codec (SimulatedUnitState::modelByte);
-    auto& reply = codec.record.reply;
-    reply.requestId = request.requestId;   // the editor matches a reply by its request id alone
-    reply.a = request.a;
-    reply.b = request.b;
-    reply.value = request.value;
-    reply.flag = 0;
-    reply.length = 0;
+    auto& reply = SimulatedReplies::startReply (codec, request);
 
     const auto refuse = [&codec] (uint32_t error)
     {

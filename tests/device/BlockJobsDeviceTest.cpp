@@ -1,14 +1,9 @@
-#include "comm/MidiPortLayer.h"
-#include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
-#include "device/OstraDeviceManager.h"
-#include "device/OstraDeviceManagerThread.h"
-#include "layout/OstraEffectManager.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedPresetState.h"
-#include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
+#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,64 +11,29 @@
 
 namespace
 {
-    constexpr int64_t unitSeed = 11;
-    constexpr int jobTimeoutMs = 60000;
+    constexpr int blockJobTimeoutMs = 60000;
     constexpr uint32_t sourceBlock = 58;
     constexpr uint32_t targetBlock = 59;
 
-    class OstraWithIdentity : public OstraDeviceManager
-    {
-    public:
-        explicit OstraWithIdentity (const Services& services)
-            : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.minor = 0;
-            firmwareVersion.model = ostraModelByte;
-            versionValid = 1;
-            sysInfo.field4 = 512;
-            sysInfoValid = 1;
-            paramCodec.model = ostraModelByte;
-        }
-    };
-
     /** The real engine and the Ostra's job thread talking to the simulated unit on an in-process port pair. */
-    class BlockJobsTest : public testing::Test
+    class BlockJobsTest : public SimulatedJobFixture
     {
     protected:
         void SetUp() override
         {
             savedModel = SysExCodec::currentModel.load();
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
-
-            MidiPortLayer::setSystemPortsEnabled (false);
-            unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
-            engine = std::make_unique<MidiProcessing>();
-            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
-
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            manager = std::make_unique<OstraWithIdentity> (services);
-            thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
+            SimulatedJobFixture::SetUp();
         }
 
         void TearDown() override
         {
-            if (thread != nullptr)
-            {
-                EXPECT_TRUE (thread->stopAndWait());
-            }
-
-            thread.reset();
-            manager.reset();
-            engine.reset();
-            unit.reset();
+            SimulatedJobFixture::TearDown();
             SysExCodec::currentModel = savedModel;
         }
 
         /** Runs one job to its end; false when it did not end in time. */
-        bool runJob (uint32_t code, uint32_t argument, int timeoutMs = jobTimeoutMs)
+        bool runJob (uint32_t code, uint32_t argument, int timeoutMs = blockJobTimeoutMs)
         {
             unit->clearLog();
 
@@ -123,11 +83,6 @@ namespace
         }
 
         uint8_t savedModel = 0;
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
-        OstraEffectManager effects;
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<DeviceManagerThread> thread;
     };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "sim/SimulatedUnitPorts.h"
 
 #include "support/MessageLoop.h"
+#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,17 @@ namespace
     };
 
     /** A job thread talking to the simulated unit through the real engine. */
-    class JobThreadWithSimulatedUnit : public testing::Test
+    class JobThreadWithSimulatedUnit : public SimulatedUnitFixture
     {
     protected:
+        JobThreadWithSimulatedUnit() : SimulatedUnitFixture (21) {}
+
         void SetUp() override
         {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            unit = SimulatedUnitPorts::publishInProcess (21, "Ostra X", "Ostra X");
-            ASSERT_NE (unit, nullptr);
+            SimulatedUnitFixture::SetUp();
 
-            engine = std::make_unique<MidiProcessing>();
-            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+            if (HasFatalFailure())
+                return;
 
             services.engine = engine.get();
             information.model = SysExCodec::modelOstra;
@@ -55,8 +56,7 @@ namespace
             }
 
             thread.reset();
-            engine.reset();
-            unit.reset();
+            SimulatedUnitFixture::TearDown();
         }
 
         /** A queued function-0x01 request the test owns. */
@@ -115,8 +115,6 @@ namespace
             return count;
         }
 
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
         DeviceManagerThread::Services services;
         DeviceInformation information;
         std::unique_ptr<InspectableThread> thread;

@@ -14,6 +14,7 @@
 #include "sim/SimulatedUnitPorts.h"
 
 #include "device/ParameterSearch.h"
+#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,38 +27,18 @@ namespace
     constexpr int64_t unitSeed = 7;
     constexpr int jobTimeoutMs = 120000;
 
-    /** The Ostra's device manager once the unit's model, firmware (12.00) and system information have been read. */
-    class OstraWithIdentity : public OstraDeviceManager
-    {
-    public:
-        explicit OstraWithIdentity (const Services& services)
-            : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.minor = 0;
-            firmwareVersion.model = ostraModelByte;
-            versionValid = 1;
-            sysInfo.field4 = 512;
-            sysInfoValid = 1;
-            paramCodec.model = ostraModelByte;
-        }
-
-        void setFirmware (uint32_t major, uint32_t minor)
-        {
-            firmwareVersion.major = major;
-            firmwareVersion.minor = minor;
-        }
-    };
-
     /** The real engine and the Ostra's job threads talking to a peer on an in-process port pair. */
-    class NameJobsTest : public testing::Test
+    class NameJobsTest : public SimulatedUnitFixture
     {
     protected:
+        NameJobsTest() : SimulatedUnitFixture (unitSeed) {}
+
         void SetUp() override
         {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            publishPeer();
-            ASSERT_TRUE (openEngine());
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
@@ -74,19 +55,7 @@ namespace
 
             thread.reset();
             manager.reset();
-            engine.reset();
-            unit.reset();
-        }
-
-        virtual void publishPeer()
-        {
-            unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
-        }
-
-        bool openEngine()
-        {
-            engine = std::make_unique<MidiProcessing>();
-            return engine->openPorts ("Ostra X", "Ostra X", true);
+            SimulatedUnitFixture::TearDown();
         }
 
         /** Starts a job on a new thread of the device manager's factory; the unit's log starts empty. */
@@ -121,22 +90,6 @@ namespace
             unit->setAnswerDelay (0);
         }
 
-        /** The function-0x01 requests the unit received with this request id. */
-        std::vector<ParamMessageHalf> receivedRequests (uint32_t requestId) const
-        {
-            std::vector<ParamMessageHalf> requests;
-
-            for (const auto& message : unit->getReceivedMessages())
-            {
-                ParamMessageHalf half;
-
-                if (ParamCodec::parse (message, half) && half.requestId == requestId)
-                    requests.push_back (half);
-            }
-
-            return requests;
-        }
-
         juce::StringArray namesInStore (uint16_t blockId, uint16_t paramId) const
         {
             const auto list = effects.findParamDef (blockId, paramId);
@@ -165,8 +118,6 @@ namespace
             return -1;
         }
 
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
         OstraEffectManager effects;
         std::unique_ptr<OstraWithIdentity> manager;
         std::unique_ptr<DeviceManagerThread> thread;

@@ -9,6 +9,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/TempUserFolders.h"
+#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,17 @@ namespace
     };
 
     /** The polling thread talking to the simulated unit through the real engine. */
-    class PollingWithSimulatedUnit : public testing::Test
+    class PollingWithSimulatedUnit : public SimulatedUnitFixture
     {
     protected:
+        PollingWithSimulatedUnit() : SimulatedUnitFixture (31) {}
+
         void SetUp() override
         {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            unit = SimulatedUnitPorts::publishInProcess (31, "Ostra X", "Ostra X");
-            ASSERT_NE (unit, nullptr);
+            SimulatedUnitFixture::SetUp();
 
-            engine = std::make_unique<MidiProcessing>();
-            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+            if (HasFatalFailure())
+                return;
 
             configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("polling.settings"));
 
@@ -60,8 +61,7 @@ namespace
             }
 
             polling.reset();
-            engine.reset();
-            unit.reset();
+            SimulatedUnitFixture::TearDown();
             configuration.reset();
         }
 
@@ -112,8 +112,6 @@ namespace
         }
 
         TempFolder folder;
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
         std::unique_ptr<OstraGlobalConfiguration> configuration;
         std::unique_ptr<InspectableThread> polling;
     };

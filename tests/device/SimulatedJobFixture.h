@@ -13,70 +13,57 @@
 #include <memory>
 #include <vector>
 
+/** The Ostra's device manager once the unit's model, firmware (12.00) and system information are known. */
+class OstraWithIdentity : public OstraDeviceManager
+{
+public:
+    explicit OstraWithIdentity (const Services& services)
+        : OstraDeviceManager (services)
+    {
+        firmwareVersion.major = 12;
+        firmwareVersion.minor = 0;
+        firmwareVersion.model = ostraModelByte;
+        versionValid = 1;
+        sysInfo.field4 = 512;
+        sysInfoValid = 1;
+        paramCodec.model = ostraModelByte;
+    }
+
+    void setFirmware (uint32_t major, uint32_t minor)
+    {
+        firmwareVersion.major = major;
+        firmwareVersion.minor = minor;
+    }
+};
+
 /**
-    The real engine and a worker thread of the Ostra's device manager talking to the simulated unit
-    on an in-process port pair: start a job, wait for it, then look at the unit's state and at the
-    requests it received.
+    The real engine talking to the simulated unit (or to a peer a test publishes instead) on an
+    in-process port pair, with the requests the unit received at hand.
 */
-class SimulatedJobFixture : public testing::Test
+class SimulatedUnitFixture : public testing::Test
 {
 protected:
-    static constexpr int64_t unitSeed = 11;
-    static constexpr int jobTimeoutMs = 120000;
-
-    /** The Ostra's device manager once the unit's model and firmware are known. */
-    class OstraWithIdentity : public OstraDeviceManager
-    {
-    public:
-        explicit OstraWithIdentity (const Services& services)
-            : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.minor = 0;
-            firmwareVersion.model = ostraModelByte;
-            versionValid = 1;
-            sysInfo.field4 = 512;
-            sysInfoValid = 1;
-            paramCodec.model = ostraModelByte;
-        }
-    };
+    explicit SimulatedUnitFixture (int64_t seedToUse = 11) : seed (seedToUse) {}
 
     void SetUp() override
     {
         MidiPortLayer::setSystemPortsEnabled (false);
-        unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
-        ASSERT_NE (unit, nullptr);
+        publishPeer();
         engine = std::make_unique<MidiProcessing>();
         ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
-
-        CorvaDeviceManager::Services services;
-        services.engine = engine.get();
-        services.effectManager = &effects;
-        manager = std::make_unique<OstraWithIdentity> (services);
-        thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
-        ASSERT_NE (thread, nullptr);
     }
 
     void TearDown() override
     {
-        if (thread != nullptr)
-        {
-            EXPECT_TRUE (thread->stopAndWait());
-        }
-
-        thread.reset();
-        manager.reset();
         engine.reset();
         unit.reset();
     }
 
-    /** Runs one job to its end on the thread; the unit's log starts empty. */
-    void runJob (uint32_t code, uint32_t argument)
+    /** Publishes the ports the engine opens; the simulated unit unless a test brings its own peer. */
+    virtual void publishPeer()
     {
-        unit->clearLog();
-        ASSERT_TRUE (thread->setJob (code, argument));
-        ASSERT_TRUE (thread->startThread());
-        ASSERT_TRUE (thread->waitForThreadToExit (jobTimeoutMs));
+        unit = SimulatedUnitPorts::publishInProcess (seed, "Ostra X", "Ostra X");
+        ASSERT_NE (unit, nullptr);
     }
 
     /** The function-0x01 requests the unit received, in order. */
@@ -107,10 +94,60 @@ protected:
         return matching;
     }
 
-    SimulatedUnitState& state() { return unit->getState(); }
-
+    const int64_t seed;
     std::unique_ptr<SimulatedUnitPorts> unit;
     std::unique_ptr<MidiProcessing> engine;
+};
+
+/**
+    The real engine and a worker thread of the Ostra's device manager talking to the simulated unit
+    on an in-process port pair: start a job, wait for it, then look at the unit's state and at the
+    requests it received.
+*/
+class SimulatedJobFixture : public SimulatedUnitFixture
+{
+protected:
+    static constexpr int64_t unitSeed = 11;
+    static constexpr int jobTimeoutMs = 120000;
+
+    void SetUp() override
+    {
+        SimulatedUnitFixture::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
+        CorvaDeviceManager::Services services;
+        services.engine = engine.get();
+        services.effectManager = &effects;
+        manager = std::make_unique<OstraWithIdentity> (services);
+        thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
+        ASSERT_NE (thread, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (thread != nullptr)
+        {
+            EXPECT_TRUE (thread->stopAndWait());
+        }
+
+        thread.reset();
+        manager.reset();
+        SimulatedUnitFixture::TearDown();
+    }
+
+    /** Runs one job to its end on the thread; the unit's log starts empty. */
+    void runJob (uint32_t code, uint32_t argument)
+    {
+        unit->clearLog();
+        ASSERT_TRUE (thread->setJob (code, argument));
+        ASSERT_TRUE (thread->startThread());
+        ASSERT_TRUE (thread->waitForThreadToExit (jobTimeoutMs));
+    }
+
+    SimulatedUnitState& state() { return unit->getState(); }
+
     OstraEffectManager effects;
     std::unique_ptr<OstraWithIdentity> manager;
     std::unique_ptr<DeviceManagerThread> thread;

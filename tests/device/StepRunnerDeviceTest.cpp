@@ -7,6 +7,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,8 @@
 
 namespace
 {
-    constexpr int64_t unitSeed = 11;
     constexpr int operationTimeoutMs = 20000;
     constexpr uint32_t presetSaveRequestId = 38;
-
-    /** The Ostra's device manager once the unit's identity has been read (firmware 12.00). */
-    class OstraWithIdentity : public OstraDeviceManager
-    {
-    public:
-        explicit OstraWithIdentity (const Services& services)
-            : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.minor = 0;
-            firmwareVersion.model = ostraModelByte;
-            versionValid = 1;
-            sysInfo.field4 = 512;
-            sysInfoValid = 1;
-            paramCodec.model = ostraModelByte;
-        }
-    };
 
     /** Every event the device manager delivers, as {code, first flag, second flag}. */
     struct EventLog : public juce::ChangeListener
@@ -64,22 +47,13 @@ namespace
     };
 
     /** The real engine and device manager talking to the simulated Ostra on an in-process port pair. */
-    class StepRunnerTest : public testing::Test
+    class StepRunnerTest : public SimulatedUnitFixture
     {
     protected:
-        void SetUp() override
-        {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            unit = SimulatedUnitPorts::publishInProcess (unitSeed, "Ostra X", "Ostra X");
-            engine = std::make_unique<MidiProcessing>();
-            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
-        }
-
         void TearDown() override
         {
             manager.reset();
-            engine.reset();
-            unit.reset();
+            SimulatedUnitFixture::TearDown();
         }
 
         template <typename Manager>
@@ -109,21 +83,9 @@ namespace
 
         int countReceivedRequests (uint32_t requestId) const
         {
-            int count = 0;
-
-            for (const auto& message : unit->getReceivedMessages())
-            {
-                ParamMessageHalf half;
-
-                if (ParamCodec::parse (message, half) && half.requestId == requestId)
-                    ++count;
-            }
-
-            return count;
+            return (int) receivedRequests (requestId).size();
         }
 
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
         std::unique_ptr<CorvaDeviceManager> manager;
         std::unique_ptr<EventLog> events;
         RecordingDialogService dialogs;
