@@ -12,7 +12,6 @@ static_assert (OstraDeviceManager::ostraModelByte == SysExCodec::modelOstra, "th
 namespace
 {
     constexpr uint32_t globalBlockId = 1;
-    constexpr uint32_t footControllerBlockId = 199;
 
     /** The cabinet types an impulse response declares in its byte 31, and the kinds the name list keeps for them. */
     constexpr uint8_t legacyCabType = 0xB0;
