@@ -11,6 +11,10 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
+    // Listing the tests (as ctest does to discover them) needs neither JUCE nor a display.
+    if (testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS();
+
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         ensureWindowManagerAtoms();
 

@@ -19,7 +19,10 @@ bool ensureWindowManagerAtoms()
         if (openDisplay == nullptr || internAtom == nullptr)
             return false;
 
-        auto* display = openDisplay (nullptr);
+        // Kept for the whole run (the atoms live as long as a connection that made them), and held
+        // in a static so that the leak checker sees it as reachable.
+        static void* display = nullptr;
+        display = openDisplay (nullptr);
 
         if (display == nullptr)
             return false;
