@@ -77,7 +77,8 @@ void padName (const juce::String& name, uint8_t* field)
 
     std::fill (field, field + nameFieldSize, (uint8_t) ' ');
 
-    auto p = name.trimEnd().getCharPointer();
+    const auto trimmed = name.trimEnd(); // must outlive the pointer into it
+    auto p = trimmed.getCharPointer();
 
     for (auto i = 0; i < nameFieldSize && ! p.isEmpty(); ++i)
         field[i] = (uint8_t) (p.getAndAdvance() & 0x7f);

@@ -21,7 +21,8 @@ namespace
         if (! file.existsAsFile())
             return true;
 
-        if (file.getSize() > (juce::int64) languageFileXml.maxBytes)
+        // An empty file holds no XML (and JUCE's copy of an empty block is undefined behaviour).
+        if (file.getSize() == 0 || file.getSize() > (juce::int64) languageFileXml.maxBytes)
             return false;
 
         juce::MemoryBlock content;

@@ -52,6 +52,7 @@ namespace
     protected:
         void TearDown() override
         {
+            events.reset(); // it stops listening to the manager, so it goes first
             manager.reset();
             SimulatedUnitFixture::TearDown();
         }
