@@ -422,7 +422,7 @@ namespace
                 auto replies = simulated.respond (message);
 
                 for (auto& reply : replies)
-                    reply = withParameterCount (reply, 0xFFFFFFFFu);
+                    SysExCodec::assignMessage (reply, withParameterCount (reply, 0xFFFFFFFFu));
 
                 return replies;
             }

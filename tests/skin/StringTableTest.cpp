@@ -261,7 +261,12 @@ TEST (StringTable, aMalformedLanguageFileChangesNothingAndIsLeftAsItWas)
 
         juce::MemoryBlock afterwards;
         ASSERT_TRUE (file.loadFileAsData (afterwards));
-        EXPECT_EQ (afterwards, original) << "body '" << body << "'";
+        // JUCE compares two empty blocks with a memcmp of null pointers, so empty ones are compared by size.
+        EXPECT_EQ (afterwards.getSize(), original.getSize()) << "body '" << body << "'";
+        if (! original.isEmpty())
+        {
+            EXPECT_EQ (afterwards, original) << "body '" << body << "'";
+        }
     }
 }
 
