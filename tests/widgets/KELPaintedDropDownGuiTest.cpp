@@ -501,7 +501,10 @@ TEST (KELPaintedDropDown, aChoiceForAnItemThatNoLongerExistsOrADeletedDropDownIs
     dialogs.popupMenuAnswer = 1;
     auto* raw = dropDown.get();
     dialogs.meanwhile = [&]
-    { dropDown.reset(); };
+    {
+        recorder.stopWatching();
+        dropDown.reset();
+    };
     raw->showPopup();
     EXPECT_EQ (dropDown, nullptr);
 }

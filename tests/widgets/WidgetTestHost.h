@@ -93,7 +93,16 @@ public:
         binding.addChangeListener (this);
     }
 
-    ~BindingEventRecorder() override { binding.removeChangeListener (this); }
+    ~BindingEventRecorder() override { stopWatching(); }
+
+    /** Stops listening; call it before the watched binding is deleted while this recorder lives on. */
+    void stopWatching()
+    {
+        if (watching)
+            binding.removeChangeListener (this);
+
+        watching = false;
+    }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override
     {
@@ -107,6 +116,7 @@ public:
     std::vector<std::pair<int, int>> events;
 
 private:
+    bool watching = true;
     KELEffectParam& binding;
 };
 
