@@ -1,5 +1,7 @@
 #include "sim/SimulatedBlockData.h"
 
+#include "sim/SimulatedReplies.h"
+
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
@@ -204,13 +206,8 @@ namespace
             return {};
 
         ParamCodec codec (SimulatedUnitState::modelByte);
-        auto& reply = codec.record.reply;
-        reply.requestId = request.requestId;
-        reply.a = request.a;
-        reply.b = request.b;
+        auto& reply = SimulatedReplies::startReply (codec, request);
         reply.value = 0;
-        reply.length = 0;
-        reply.flag = 0;
 
         if (request.requestId == SimulatedBlockData::requestModifierId)
         {

@@ -1,5 +1,7 @@
 #include "sim/SimulatedPresetState.h"
 
+#include "sim/SimulatedReplies.h"
+
 #include "device/BlockIdFunctions.h"
 #include "layout/EffectTypeInfo.h"
 #include "sim/SimulatedDefinitions.h"
@@ -115,13 +117,8 @@ std::optional<BlockStateRecord> SimulatedPresetState::makeBlockState (const Simu
 juce::MidiMessage SimulatedPresetState::respond (const SimulatedUnitState& state, const ParamMessageHalf& request)
 {
     ParamCodec codec (SimulatedUnitState::modelByte);
-    auto& reply = codec.record.reply;
-    reply.requestId = request.requestId; // the editor matches a reply by its request id alone
-    reply.a = request.a;
-    reply.b = request.b;
+    auto& reply = SimulatedReplies::startReply (codec, request);
     reply.value = 0;
-    reply.flag = 0;
-    reply.length = 0;
 
     if (request.requestId == requestBlockList)
     {
