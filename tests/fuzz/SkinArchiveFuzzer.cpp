@@ -44,7 +44,10 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: the framework's shutdown list is a static of its own, which the exit handlers
+    // may already have destroyed by the time a static initialiser here would run its destructor.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
     const auto bytes = size > 0 ? juce::MemoryBlock (data, size) : juce::MemoryBlock();
 
     {
