@@ -669,6 +669,9 @@ protected:
     /** Set when a step has told the user why its operation failed, so that no time-out alert follows. */
     bool operationFailureShown = false;
 
+    /** The operation whose transfer the sender runs, so that the check step judges only its own transfer. */
+    const PresetStateMachine* transferOwner = nullptr;
+
 private:
     struct StepRunner;
     friend struct StepRunner;

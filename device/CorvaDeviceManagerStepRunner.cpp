@@ -54,9 +54,23 @@ namespace
         return bits;
     }
 
-    void showImportError (const char* text)
+    void showImportError (const juce::String& text)
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
+    }
+
+    /** Why a transfer the sender ended without finishing failed, for the warning box. */
+    juce::String transferFailureText (const SysExMultiMsgTimer& sender)
+    {
+        switch (sender.getState())
+        {
+            case SysExMultiMsgTimer::deviceError:
+                return "Transfer Error: The unit refused the data (error " + juce::String (sender.getErrorCode()) + ").";
+            case SysExMultiMsgTimer::outputClosed: return "Transfer Error: The connection to the unit was closed.";
+            case SysExMultiMsgTimer::timedOut: return "Transfer Error: The unit did not answer.";
+            case SysExMultiMsgTimer::unsendableData: return "Transfer Error: The data holds nothing this unit can take.";
+            default: return {};
+        }
     }
 } // namespace
 
@@ -241,9 +255,31 @@ struct CorvaDeviceManager::StepRunner
 
         dm.multiMsgSender->setData (op.data.getData(), op.data.getSize(), dm.firmwareVersion.model);
         dm.multiMsgSender->start (1);
+        dm.transferOwner = &op;
     }
 
-    void failWithBox (const char* text)
+    /**
+        Holds while the sender is busy; then a transfer of this operation that did not finish ends the
+        operation: failed with a box saying why, or cancelled when a pause stopped it. Data the unit
+        refused must never end as done.
+    */
+    void checkTransfer()
+    {
+        op.waiting = isSenderBusy() ? 1 : 0;
+
+        if (op.waiting != 0 || dm.transferOwner != &op || dm.multiMsgSender == nullptr)
+            return;
+
+        dm.transferOwner = nullptr;
+        const auto state = dm.multiMsgSender->getState();
+
+        if (state == SysExMultiMsgTimer::stopped)
+            op.setStatus (KelStateMachine::cancelled);
+        else if (const auto text = transferFailureText (*dm.multiMsgSender); text.isNotEmpty())
+            failWithBox (text);
+    }
+
+    void failWithBox (const juce::String& text)
     {
         showImportError (text);
         dm.operationFailureShown = true;
@@ -353,7 +389,7 @@ struct CorvaDeviceManager::StepRunner
 
             case stepPresetImport: runTransfer (true); break;
             case stepCabIrImport: runTransfer (false); break;
-            case stepMultiMsgTimerCheck: op.waiting = isSenderBusy() ? 1 : 0; break;
+            case stepMultiMsgTimerCheck: checkTransfer(); break;
 
             case stepSetTempo: sendParam (setValueRequestId, tempoBlockId, tempoParamId, bitsOfFloat (op.tempo)); break;
             case stepGridSetPosition: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildGridPosition (m, op.gridPosition); }); break;

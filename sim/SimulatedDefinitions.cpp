@@ -20,8 +20,10 @@
       gain, frequency, rate, time, pan, feedback, Q ...); a name the rules do not know is a knob 0..10,
       and a parameter the tables do not name is a whole number 0..127. A few parameters whose choices the
       editor builds from the range get the ranges their pages need (modifier channel 0..4, reverb springs,
-      plex delay lines ...). The foot controllers' switch functions (block 199: 0-107 and 972-1079) and
-      categories (block 200: 0-23 and 216-239) share one definition per run, as the editor folds them.
+      plex delay lines ...), and the unit's tempo (controllers, parameter 32) is a whole number of beats
+      per minute, 24..250, not a tempo division like the other tempo parameters. The foot controllers'
+      switch functions (block 199: 0-107 and 972-1079) and categories (block 200: 0-23 and 216-239)
+      share one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
@@ -189,6 +191,7 @@ namespace
     };
 
     constexpr SpecialParams specialParams[] = {
+        { 2, 32, 32, wholeNumber (24, 250, 120) },                   // CONTROLLERS_TEMPO: beats per minute, not a division
         { 3, 0, 0, enumerated (table (modifierSourceNames)) },       // MOD_CTRLID
         { 3, 8, 8, wholeNumber (0, 1023) },                          // MOD_EFFECTID: a block id
         { 3, 9, 9, wholeNumber (0, 16383) },                         // MOD_PARAM: a parameter id

@@ -1,5 +1,6 @@
 #include "sim/SimulatedScenesAndLayouts.h"
 
+#include "device/BlockIdFunctions.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedReplies.h"
@@ -138,6 +139,124 @@ namespace
             setText (reply, juce::String ((int) stored));
     }
 
+    int getGridPosition (const SimulatedUnitState& state)
+    {
+        return (int) state.getParameter (gridPositionBlock, 0, 0);
+    }
+
+    /** Request 50: block a into the cell at the grid position; false when the unit refuses it (with the error given). */
+    bool insertBlock (SimulatedUnitState& state, uint32_t blockId, uint32_t& error)
+    {
+        error = SimulatedDefinitions::errorUnknownParameter;
+
+        const bool isGridBlock = (isBlockIdAvailable (blockId, SimulatedUnitState::modelByte) && blockId != SimulatedScenesAndLayouts::controllerBlockId)
+                              || isShuntBlockId (blockId);
+
+        if (! isGridBlock)
+            return false;
+
+        const auto position = getGridPosition (state);
+        const auto grid = state.getCurrentGrid();
+        error = SimulatedDefinitions::errorUnknownValue;
+
+        if (! isShuntBlockId (blockId))
+            for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+                if (cell != position && grid[(size_t) cell].blockId == blockId)
+                    return false;
+
+        state.setGridCell (position, { (uint16_t) blockId, grid[(size_t) position].inputMask });
+        return true;
+    }
+
+    /** Request 54: the block, column or row at the grid position one step in a direction; false when refused. */
+    bool moveBlock (SimulatedUnitState& state, uint32_t direction)
+    {
+        constexpr int rows = SimulatedUnitState::gridRows;
+        constexpr int columns = SimulatedUnitState::gridColumns;
+        constexpr int columnSteps[] = { -1, 1, 0, 0 };
+        constexpr int rowSteps[] = { 0, 0, -1, 1 };
+
+        if (direction > 7)
+            return false;
+
+        const auto position = getGridPosition (state);
+        const auto column = position / rows;
+        const auto row = position % rows;
+        const auto toColumn = column + columnSteps[direction % 4];
+        const auto toRow = row + rowSteps[direction % 4];
+
+        if (toColumn < 0 || toColumn >= columns || toRow < 0 || toRow >= rows)
+            return false;
+
+        const auto target = toColumn * rows + toRow;
+        const auto grid = state.getCurrentGrid();
+
+        if (direction < 4)
+        {
+            if (grid[(size_t) position].blockId == 0 || grid[(size_t) target].blockId != 0)
+                return false;
+
+            state.setGridCell (target, grid[(size_t) position]);
+            state.setGridCell (position, {});
+        }
+        else
+        {
+            // A whole column (4, 5) or row (6, 7) changes places with its neighbour.
+            const bool wholeColumn = direction < 6;
+
+            for (int k = 0; k < (wholeColumn ? rows : columns); ++k)
+            {
+                const auto from = wholeColumn ? column * rows + k : k * rows + row;
+                const auto to = wholeColumn ? toColumn * rows + k : k * rows + toRow;
+                state.setGridCell (to, grid[(size_t) from]);
+                state.setGridCell (from, grid[(size_t) to]);
+            }
+        }
+
+        state.setParameter (gridPositionBlock, 0, 0, (float) target);
+        return true;
+    }
+
+    /** Request 129: exchanges the two cells of the payload; false when refused. */
+    bool swapCells (SimulatedUnitState& state, const ParamMessageHalf& request)
+    {
+        if (request.length < 2)
+            return false;
+
+        const int first = request.payload[0];
+        const int second = request.payload[1];
+
+        if (first >= SimulatedUnitState::numGridCells || second >= SimulatedUnitState::numGridCells)
+            return false;
+
+        const auto grid = state.getCurrentGrid();
+        state.setGridCell (first, grid[(size_t) second]);
+        state.setGridCell (second, grid[(size_t) first]);
+        return true;
+    }
+
+    /** Request 78: the values of channel payload[1] over those of channel payload[0]; false when refused. */
+    bool copyChannel (SimulatedUnitState& state, const ParamMessageHalf& request)
+    {
+        if (request.length < 2)
+            return false;
+
+        const int destination = request.payload[0];
+        const int source = request.payload[1];
+        const auto record = SimulatedPresetState::makeBlockState (state, request.a);
+
+        if (destination >= SimulatedUnitState::numChannels || source >= SimulatedUnitState::numChannels || ! record.has_value())
+            return false;
+
+        const auto blockId = (int) request.a;
+
+        for (int p = 0; p < (int) record->getNumParameters(); ++p)
+            state.setParameter (blockId, destination, p, state.getParameter (blockId, source, p));
+
+        state.setEdited (true);
+        return true;
+    }
+
     void savePreset (SimulatedUnitState& state, int number)
     {
         SimulatedUnitState::Preset preset;
@@ -186,8 +305,12 @@ bool SimulatedScenesAndLayouts::answers (const ParamMessageHalf& request) noexce
         case requestPresetName:
         case requestSceneName:
         case requestGridPosition:
+        case requestInsertBlock:
         case requestDeleteBlock:
         case requestResetChannel:
+        case requestMoveBlock:
+        case requestCopyChannel:
+        case requestSwapBlocks:
         case requestCopyScene:
         case requestUnlink:
         case requestLinkQuery:
@@ -298,8 +421,20 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             return build (codec);
 
         case requestDeleteBlock:
-            state.setGridCell ((int) state.getParameter (gridPositionBlock, 0, 0), {});
+            state.setGridCell (getGridPosition (state), {});
             return build (codec);
+
+        case requestInsertBlock:
+        {
+            uint32_t error = 0;
+            return insertBlock (state, request.a, error) ? build (codec) : refuse (error);
+        }
+
+        case requestMoveBlock:
+            return moveBlock (state, request.value) ? build (codec) : refuse (SimulatedDefinitions::errorUnknownValue);
+
+        case requestSwapBlocks:
+            return swapCells (state, request) ? build (codec) : refuse (SimulatedDefinitions::errorUnknownValue);
 
         case requestCopyScene:
         case requestSwapScenes:
@@ -341,6 +476,9 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
         case requestLinkQuery:
             reply.value = 0xFFFFFFFFu;
             return build (codec);
+
+        case requestCopyChannel:
+            return copyChannel (state, request) ? build (codec) : refuse (SimulatedDefinitions::errorUnknownValue);
 
         case requestResetChannel:
         case requestUnlink:

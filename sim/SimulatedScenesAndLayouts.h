@@ -13,10 +13,11 @@
     requests: 36 (select a scene, value = scene), 37 (the current scene), 43 (a scene's name, b =
     scene, 32-byte payload), 22 and 23 (set and read a block's channel), 18 and 20 (set and toggle a
     block's bypass), 38 (store the current preset, value = number), 40 (the preset's name, 32-byte
-    payload), 48, 51 and 52 (grid position, delete the block there, reset a block's channel), 79 and
-    149 (copy and swap scenes), 122 and 121 (global-block link query and unlink); and requests 9, 15,
-    26 and 27 on the foot-controller blocks 199 and 200 and on the controllers' per-scene values
-    (block 2, parameters 72 to 103).
+    payload), 48, 51 and 52 (grid position, delete the block there, reset a block's channel), 50, 54
+    and 129 (insert a block at the grid position, move the block there, swap two cells), 78 (copy one
+    channel of a block over another), 79 and 149 (copy and swap scenes), 122 and 121 (global-block
+    link query and unlink); and requests 9, 15, 26 and 27 on the foot-controller blocks 199 and 200
+    and on the controllers' per-scene values (block 2, parameters 72 to 103).
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - Scenes are 0 to 7 and channels 0 to 3; another scene or channel is refused with
@@ -32,6 +33,23 @@
     - 48 sets the grid position (0 to 83, else refused), kept as parameter 0 of block 0, channel 0 of
       the unit's state (no block has id 0). 51 empties the cell there; 52 answers flag 0 and resets
       nothing the simulated unit models.
+    - 50 puts block a into the cell at the grid position, keeping that cell's cables (its input mask)
+      and replacing a block that stood there. Only blocks the unit has (but not the controllers, 2)
+      and shunts go into the grid; another id is refused with errorUnknownParameter, and a block that
+      already stands in another cell (each block stands once) with errorUnknownValue.
+    - 54 moves the block at the grid position by the value: 0 one cell left, 1 right, 2 up (the row
+      above), 3 down, into an empty cell inside the grid; 4 and 5 exchange the whole column of the
+      grid position with the one to its left or right, 6 and 7 the whole row with the one above or
+      below. Cells move with their input masks. The grid position follows the moved block, so that
+      repeated moves go on from there. A move out of the grid, onto a block, of an empty cell or in
+      another direction is refused with errorUnknownValue.
+    - 129 (the swap request of this model) exchanges the cells named by payload bytes 0 and 1 (with
+      their input masks; exchanging with an empty cell moves the block), whatever the mode in byte 2
+      and the block id in a. Cells outside the grid or a payload shorter than 2 bytes are refused
+      with errorUnknownValue.
+    - 78 copies every parameter value of block a's channel payload[1] over those of its channel
+      payload[0] (the editor sends the destination first); channels outside 0 to 3 or a payload
+      shorter than 2 bytes are refused with errorUnknownValue.
     - 79 and 149 answer flag 0: the simulated unit has no per-scene block settings to copy or swap; the
       editor copies scene names and values itself.
     - No block is linked to a global block: 122 answers the value -1 (flag 0); 121 answers flag 0.
@@ -65,8 +83,12 @@ public:
     static constexpr uint32_t requestPresetName = 40;
     static constexpr uint32_t requestSceneName = 43;
     static constexpr uint32_t requestGridPosition = 48;
+    static constexpr uint32_t requestInsertBlock = 50;
     static constexpr uint32_t requestDeleteBlock = 51;
     static constexpr uint32_t requestResetChannel = 52;
+    static constexpr uint32_t requestMoveBlock = 54;
+    static constexpr uint32_t requestCopyChannel = 78;
+    static constexpr uint32_t requestSwapBlocks = 129;
     static constexpr uint32_t requestCopyScene = 79;
     static constexpr uint32_t requestUnlink = 121;
     static constexpr uint32_t requestLinkQuery = 122;

@@ -3,6 +3,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "comm/SysExTransfers.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedNames.h"
@@ -88,8 +89,11 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (function == SysExCodec::functionParameter)
         return respondToParameterMessage (message);
 
+    if (function == SysExCodec::functionPresetDumpRequest)
+        return SimulatedPresetDumps::respondToDumpRequest (state, message);
+
     if (std::find (std::begin (uploadFunctions), std::end (uploadFunctions), function) != std::end (uploadFunctions))
-        return { makeAck (function, nextUploadResult()) };
+        return { makeAck (function, receiveUploadMessage (message, function)) };
 
     // Requests the unit does not know yet get no answer; later work teaches the responder each new request.
     return {};
@@ -205,6 +209,25 @@ uint8_t SimulatedUnit::nextUploadResult()
 
     uploadsBeforeRefusal = -1;
     return refusalCode;
+}
+
+uint8_t SimulatedUnit::receiveUploadMessage (const juce::MidiMessage& message, uint8_t function)
+{
+    // One lock over the refusal count and the preset upload, so messages arriving on two port
+    // threads are taken one after the other in the order they are acknowledged.
+    const juce::ScopedLock sl (uploadLock);
+    const auto refusal = nextUploadResult();
+
+    if (! SimulatedPresetDumps::isUploadFunction (function))
+        return refusal;
+
+    if (refusal != 0)
+    {
+        presetUpload.abandon();
+        return refusal;
+    }
+
+    return presetUpload.receive (state, message);
 }
 
 void SimulatedUnit::refuseUploadMessage (int acceptedFirst, uint8_t errorCode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnitState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,8 +18,9 @@ class ParamCodec;
     whose checksum is wrong or that is meant for another model gets no answer, and neither does a
     request it does not know. It answers the probe, the firmware-version and system-information
     questions, the question for the unit's name, the questions for a parameter's definition and for
-    the names of its values (SimulatedDefinitions), and acknowledges each message of a stored stream
-    (preset, cabinet and list uploads).
+    the names of its values (SimulatedDefinitions), answers preset dump requests and stores uploaded
+    presets (SimulatedPresetDumps), and acknowledges each message of a stored stream (preset, cabinet
+    and list uploads).
 
     It reads and changes the state it is given, which must outlive it. respond() may be called from
     any thread; the state's own lock guards what it reads and writes.
@@ -47,7 +49,8 @@ public:
     /**
         Makes the unit refuse one message of a stored stream: after acceptedFirst more upload
         messages have been acknowledged with result 0, the next one is acknowledged with errorCode
-        (1 to 127). Once only; a negative acceptedFirst cancels a pending refusal. Any thread.
+        (1 to 127). A refused preset message ends the preset upload in progress. Once only; a
+        negative acceptedFirst cancels a pending refusal. Any thread.
     */
     void refuseUploadMessage (int acceptedFirst, uint8_t errorCode);
 
@@ -66,12 +69,14 @@ private:
     juce::MidiMessage makeDefinitionReply (ParamCodec& codec) const;
     juce::MidiMessage makeValueNameReply (ParamCodec& codec, uint32_t value) const;
     uint8_t nextUploadResult();
+    uint8_t receiveUploadMessage (const juce::MidiMessage& message, uint8_t function);
 
     SimulatedUnitState& state;
 
     juce::CriticalSection uploadLock;
     int uploadsBeforeRefusal = -1;
     uint8_t refusalCode = 0;
+    SimulatedPresetDumps::Upload presetUpload; // uploadLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
 };

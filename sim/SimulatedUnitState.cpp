@@ -85,7 +85,12 @@ void SimulatedUnitState::fillDefaults()
 
 void SimulatedUnitState::loadCurrentFromStore()
 {
-    current = presets[(size_t) currentPreset];
+    loadCurrent (presets[(size_t) currentPreset]);
+}
+
+void SimulatedUnitState::loadCurrent (const Preset& preset)
+{
+    current = preset;
     currentScene = 0;
     edited = false;
     blockStates.clear();
@@ -202,12 +207,7 @@ void SimulatedUnitState::setPreset (int number, const Preset& preset)
     if (! isValidPreset (number))
         return;
 
-    auto& stored = presets[(size_t) number];
-    stored = preset;
-    stored.name = clampName (preset.name);
-
-    for (auto& sceneName : stored.sceneNames)
-        sceneName = clampName (sceneName);
+    presets[(size_t) number] = clampNames (preset);
 
     if (number == currentPreset)
         loadCurrentFromStore();
@@ -279,6 +279,19 @@ void SimulatedUnitState::setSceneName (int scene, const juce::String& name)
         return;
 
     current.sceneNames[(size_t) scene] = clampName (name);
+    edited = true;
+}
+
+SimulatedUnitState::Preset SimulatedUnitState::getCurrentContents() const
+{
+    const juce::ScopedLock sl (lock);
+    return current;
+}
+
+void SimulatedUnitState::setCurrentContents (const Preset& preset)
+{
+    const juce::ScopedLock sl (lock);
+    loadCurrent (clampNames (preset));
     edited = true;
 }
 
@@ -361,4 +374,14 @@ juce::String SimulatedUnitState::clampName (const juce::String& name)
         clean += (character >= 0x20 && character < 0x7F) ? character : (juce::juce_wchar) ' ';
 
     return clean.substring (0, nameLength);
+}
+
+SimulatedUnitState::Preset SimulatedUnitState::clampNames (Preset preset)
+{
+    preset.name = clampName (preset.name);
+
+    for (auto& sceneName : preset.sceneNames)
+        sceneName = clampName (sceneName);
+
+    return preset;
 }

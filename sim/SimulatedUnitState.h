@@ -125,6 +125,16 @@ public:
     juce::String getSceneName (int scene) const;
     void setSceneName (int scene, const juce::String& name);
 
+    /** The current (edited) preset's name, grid and scene names; the stored copy may differ. */
+    Preset getCurrentContents() const;
+
+    /**
+        Replaces the current preset's name, grid and scene names, as loading a preset into the edit
+        buffer does: its blocks start engaged on channel A, the first scene is current, and the preset
+        counts as edited. The stored copy is left as it is.
+    */
+    void setCurrentContents (const Preset& preset);
+
     /** Whether the current preset differs from its stored copy. */
     bool isEdited() const;
     void setEdited (bool edited);
@@ -151,9 +161,11 @@ private:
     static bool isValidPreset (int number) noexcept { return number >= 0 && number < numPresets; }
     static bool isValidScene (int scene) noexcept { return scene >= 0 && scene < numScenes; }
     static juce::String clampName (const juce::String& name);
+    static Preset clampNames (Preset preset);
 
     void fillDefaults();
     void loadCurrentFromStore();
+    void loadCurrent (const Preset& preset);
 
     juce::CriticalSection lock;
 

@@ -1,12 +1,14 @@
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
 #include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
 #include "support/MessageLoop.h"
 #include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -82,12 +84,35 @@ namespace
             return values;
         }
 
+        /**
+            The first parameter of the block that takes a modifier, with its definition handed to the
+            editor's effect manager as the definition jobs would.
+        */
+        std::optional<uint16_t> findModifiableParameter (uint32_t blockId)
+        {
+            for (uint16_t p = 0; p < 200; ++p)
+            {
+                const auto definition = SimulatedDefinitions::findDefinition (blockId, p);
+
+                if (! definition.has_value() || ! definition->modifiable)
+                    continue;
+
+                uint8_t payload[SimulatedDefinitions::longPayloadSize] = {};
+                const auto size = SimulatedDefinitions::writePayload (*definition, SimulatedDefinitions::shortPayloadSize, payload);
+
+                if (effects.setParamDefinition ((uint16_t) blockId, p, payload, (size_t) size))
+                    return p;
+            }
+
+            return std::nullopt;
+        }
+
         uint8_t savedModel = 0;
     };
 } // namespace
 
 //==============================================================================
-TEST_F (BlockJobsTest, aCopiedBlockPastedIntoAnotherBlockHoldsTheSameValuesOnTheUnit)
+TEST_F (BlockJobsTest, aBlockCopiedWithItsModifierPastesIntoAnotherBlockAndReadsBackTheSame)
 {
     const auto size = valuesOf (sourceBlock).size();
     ASSERT_GT (size, 256u) << "the block must need several data messages";
@@ -96,12 +121,23 @@ TEST_F (BlockJobsTest, aCopiedBlockPastedIntoAnotherBlockHoldsTheSameValuesOnThe
     SimulatedBlockData::setBlockValues (unit->getState(), (int) sourceBlock, patternOf (size, 5));
     ASSERT_NE (valuesOf (targetBlock), valuesOf (sourceBlock));
 
+    // A modifier drives a parameter of the source that takes one; the editor knows which do from
+    // their definitions.
+    const auto param = findModifiableParameter (sourceBlock);
+    ASSERT_TRUE (param.has_value());
+    auto modifier = patternOf ((size_t) SimulatedBlockData::modifierValues, 17);
+    modifier[SimulatedBlockData::modifierTargetBlockIndex] = (uint16_t) sourceBlock;
+    modifier[SimulatedBlockData::modifierTargetParamIndex] = *param;
+    SimulatedBlockData::setBlockValues (unit->getState(), SimulatedBlockData::firstModifierBlock, modifier);
+
     ASSERT_TRUE (runJob (DeviceManagerThread::jobCopyBlocks, sourceBlock));
 
     BlockRecord copied;
     thread->getCopiedBlock (copied);
     EXPECT_EQ (copied.blockId, sourceBlock);
     ASSERT_EQ (copied.dataBlobs.size(), 1);
+    ASSERT_EQ (copied.channelData.size(), 1);
+    EXPECT_EQ (copied.channelData[0].channel, *param);
 
     thread->setBlockToPaste (&copied);
     ASSERT_TRUE (runJob (DeviceManagerThread::jobPasteBlocks, targetBlock));
@@ -111,9 +147,31 @@ TEST_F (BlockJobsTest, aCopiedBlockPastedIntoAnotherBlockHoldsTheSameValuesOnThe
 
     ListHeader header;
     const auto headers = receivedOfFunction (SysExCodec::functionListHeader);
-    ASSERT_EQ (headers.size(), 1u);
+    ASSERT_EQ (headers.size(), 2u);   // the block's list, then its modifier's
     ASSERT_TRUE (SysExCodec::parseFunction74 (headers.front(), header));
     EXPECT_EQ (header.first, targetBlock);
+
+    // The target got a modifier of its own, with the source's values, driving the same parameter;
+    // the source keeps its modifier.
+    auto targetModifier = modifier;
+    targetModifier[SimulatedBlockData::modifierTargetBlockIndex] = (uint16_t) targetBlock;
+    EXPECT_EQ (valuesOf (SimulatedBlockData::firstModifierBlock), modifier);
+    EXPECT_EQ (valuesOf (SimulatedBlockData::firstModifierBlock + 1), targetModifier);
+
+    // Read back, the target is the source's copy, modifier included.
+    ASSERT_TRUE (runJob (DeviceManagerThread::jobCopyBlocks, targetBlock));
+    BlockRecord readBack;
+    thread->getCopiedBlock (readBack);
+    ASSERT_EQ (readBack.channelData.size(), 1);
+    EXPECT_EQ (readBack.channelData[0].channel, *param);
+
+    ListReply modifierList;
+    const auto& dump = readBack.channelData[0].data;
+    ASSERT_TRUE (SysExCodec::parseFunction74Stream (dump.getData(), dump.getSize(), modifierList));
+    ASSERT_EQ (modifierList.values.size(), (int) targetModifier.size());
+
+    for (size_t i = 0; i < targetModifier.size(); ++i)
+        EXPECT_EQ (modifierList.values[(int) i], targetModifier[i]) << i;
 }
 
 TEST_F (BlockJobsTest, aLongModifierListGoesOutInSeveralDataMessagesWithACheckedEnd)

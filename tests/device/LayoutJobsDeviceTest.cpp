@@ -3,6 +3,7 @@
 #include "sim/SimulatedScenesAndLayouts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,47 @@ namespace
         {
             thread->setSwitchRecord (&record);
             runJob (DeviceManagerThread::jobPasteLayoutSwitch, switchArgument (layout, switchIndex));
+        }
+
+        /**
+            Gives every parameter of the nine layouts a value that depends on the seed: numbers (the
+            functions with their values, ring colours, link layouts and views) that differ from
+            parameter to parameter, texts (layout names, display texts) of differing lengths closed by
+            zeros as the unit keeps them, and overrides. A layout name is at most 31 characters, as
+            many as a text reply carries.
+        */
+        void fillLayouts (int variant)
+        {
+            struct Run { int first, count; };
+
+            for (const auto& run : { Run { 0, 1944 }, Run { 4618, 108 }, Run { 4730, 324 }, Run { 5162, 324 }, Run { 5645, 324 }, Run { 6077, 324 } })
+                for (int p = run.first; p < run.first + run.count; ++p)
+                    state().setParameter ((int) layouts, 0, p, (float) ((p * 31 + variant * 7) % 4001 - 2000));
+
+            struct TextField { int first, count, length, longest; };
+
+            for (const auto& text : { TextField { 1944, 9, 32, 31 }, TextField { 2241, 108, 11, 11 }, TextField { 3429, 108, 11, 11 } })
+                for (int f = 0; f < text.count; ++f)
+                    for (int c = 0; c < text.length; ++c)
+                        state().setParameter ((int) layouts, 0, text.first + f * text.length + c,
+                                              c < (f * 5 + variant) % (text.longest + 1) ? (float) ('A' + (f + c + variant) % 26) : 0.0f);
+
+            for (int i = 0; i < 108; ++i)
+                state().setParameter ((int) perPreset, 0, 960 + i, (float) ((i + variant) % 25 - 1));
+        }
+
+        /** The values of every parameter of the layouts and of their overrides. */
+        std::vector<int32_t> layoutParameters()
+        {
+            std::vector<int32_t> values;
+
+            for (uint32_t p = 0; p <= Sim::lastLayoutParameter; ++p)
+                values.push_back (value (layouts, p));
+
+            for (uint32_t i = 0; i < 108; ++i)
+                values.push_back (value (perPreset, 960 + i));
+
+            return values;
         }
 
         /** Whether any write (9 or 15) went to a parameter of the set. */
@@ -187,6 +229,35 @@ TEST_F (LayoutJobsTest, copiedLayoutsPasteBackInPlaceAndAnInvalidRecordKeepsItsS
     ASSERT_EQ (thread->getLayouts().size(), 1);
     EXPECT_EQ (thread->getLayouts()[0].name, "Stage");
     EXPECT_EQ (thread->getLayouts()[0].switches[0], makeSwitch (5));
+}
+
+TEST_F (LayoutJobsTest, allNineLayoutsCopiedAndPastedBackRestoreEveryLayoutParameter)
+{
+    constexpr uint32_t allLayouts = 0xFFFFFFFFu;   // -1
+    fillLayouts (1);
+    const auto before = layoutParameters();
+
+    runJob (DeviceManagerThread::jobCopyLayouts, allLayouts);
+    ASSERT_EQ (thread->getLayouts().size(), 9);
+    PxLayoutDataArray clipboard;
+    clipboard.assign (thread->getLayouts());
+
+    fillLayouts (2);   // other layouts on the unit, some texts longer than the ones to come back
+    ASSERT_NE (layoutParameters(), before);
+
+    thread->getLayouts().assign (clipboard);
+    runJob (DeviceManagerThread::jobPasteLayouts, allLayouts);
+
+    const auto after = layoutParameters();
+    int differing = 0;
+
+    for (size_t i = 0; i < before.size(); ++i)
+        if (after[i] != before[i] && ++differing <= 5)
+            ADD_FAILURE() << (i <= Sim::lastLayoutParameter ? "block 199 parameter " : "block 200 parameter ")
+                          << (i <= Sim::lastLayoutParameter ? i : 960 + i - Sim::lastLayoutParameter - 1)
+                          << " is " << after[i] << ", was " << before[i];
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST_F (LayoutJobsTest, clearingALayoutClearsItsNameSwitchesAndOverrides)

@@ -3,6 +3,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExTransfers.h"
 #include "device/OstraDeviceManager.h"
+#include "sim/SimulatedNames.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include "support/MessageLoop.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <utility>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -210,27 +213,6 @@ TEST_F (StepRunnerTest, aStepWhoseFirstSendTimesOutAndSecondIsAnsweredAdvances)
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
-TEST_F (StepRunnerTest, bypassBlockSendsAToggleForTwoAndASetForZeroOrOne)
-{
-    makeManager<OstraWithIdentity>();
-
-    const std::pair<uint32_t, uint32_t> cases[] = { { 2, ParamCodec::requestToggleBypass },
-                                                    { 0, ParamCodec::requestSetBypass },
-                                                    { 1, ParamCodec::requestSetBypass } };
-
-    for (const auto& [number, expectedRequestId] : cases)
-    {
-        unit->clearLog();
-        auto& operation = manager->getOperation (OperationId::bypassBlock);
-        ASSERT_TRUE (manager->queueOperation (&operation));
-        operation.blockId = 106;
-        operation.number = number;
-
-        ASSERT_TRUE (runUntilEnded (operation));
-        EXPECT_EQ (countReceivedRequests (expectedRequestId), 1) << "number " << number;
-    }
-}
-
 TEST_F (StepRunnerTest, anOperationWithoutAConnectionEndsAborted)
 {
     makeManager<OstraWithIdentity>();
@@ -267,3 +249,375 @@ TEST_F (StepRunnerTest, retargetingAPresetDumpRewritesItsDestinationOnly)
     juce::MemoryBlock notAHeader (tail, sizeof (tail));
     EXPECT_FALSE (manager->retargetPresetDump (3, 4, notAHeader));
 }
+
+//==============================================================================
+// The step table: each request-sending step, run by the operation that holds it, against what the
+// unit received and what it did with it.
+namespace
+{
+    /** A field the builder leaves as the codec's record held it from the previous message: not compared. */
+    constexpr uint32_t kept = 0xFFFFFFFFu;
+
+    struct ExpectedRequest
+    {
+        uint32_t requestId, a, b, value;
+        std::vector<uint8_t> payload {};
+    };
+
+    struct StepRow
+    {
+        const char* name;
+        /** Prepares the unit, queues the operation through the device manager and returns it. */
+        std::function<PresetStateMachine& (CorvaDeviceManager&, SimulatedUnitState&)> queue;
+        std::vector<ExpectedRequest> expected;
+        /** Checks what the unit (or the device manager) holds afterwards. */
+        std::function<void (const CorvaDeviceManager&, const SimulatedUnitState&)> check;
+        /** Requests of the operation's worker jobs, left out of the comparison. */
+        std::set<uint32_t> jobRequestIds {};
+    };
+
+    std::vector<uint8_t> namePayload (const std::string& name)
+    {
+        std::vector<uint8_t> payload (32, ' ');
+        std::copy (name.begin(), name.end(), payload.begin());
+        return payload;
+    }
+
+    uint32_t bitsOf (float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    std::string field (uint32_t value, uint32_t expected)
+    {
+        return expected == kept ? "-" : std::to_string (value);
+    }
+
+    /** One request as text, with the fields the expectation leaves open shown as "-". */
+    std::string describe (const ParamMessageHalf& r, const ExpectedRequest& shape)
+    {
+        std::string text = "id " + std::to_string (r.requestId) + " a " + field (r.a, shape.a) + " b " + field (r.b, shape.b)
+                         + " value " + field (r.value, shape.value) + " payload";
+
+        for (uint32_t i = 0; i < r.length; ++i)
+            text += " " + std::to_string (r.payload[i]);
+
+        return text;
+    }
+
+    std::string describe (const ExpectedRequest& e)
+    {
+        ParamMessageHalf half;
+        half.requestId = e.requestId;
+        half.a = e.a;
+        half.b = e.b;
+        half.value = e.value;
+        half.length = (uint32_t) e.payload.size();
+        std::copy (e.payload.begin(), e.payload.end(), half.payload);
+        return describe (half, e);
+    }
+
+    using Cell = SimulatedUnitState::GridCell;
+    using OpId = OperationId;
+
+    PresetStateMachine& queued (CorvaDeviceManager& m, OpId id)
+    {
+        auto& operation = m.getOperation (id);
+        EXPECT_TRUE (m.queueOperation (&operation));
+        return operation;
+    }
+
+    void setBypassed (SimulatedUnitState& unit, int blockId, bool bypassed)
+    {
+        auto block = unit.getBlockState (blockId);
+        block.bypassed = bypassed;
+        unit.setBlockState (blockId, block);
+    }
+
+    // Row 0 and row 5 of the seeded grids are empty; cells 0, 6 and 12 are row 0 of columns 0 to 2.
+    // Blocks 47, 51 and 55 are second instances, which the seeded chains never use.
+    std::vector<StepRow> makeStepRows()
+    {
+        return {
+            { "queryDeviceName",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setUnitName ("Stage Rig");
+                  return queued (m, OpId::queryDeviceName);
+              },
+              { { 26, 1, 1348, 0 } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
+
+            { "queryDeviceVersionAsksNameThenEditorRefresh",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setParameter (1, 0, 14906, 1.0f);
+                  return queued (m, OpId::queryDeviceVersion);
+              },
+              { { 26, 1, 1348, 0 }, { 26, 1, 14906, 0 } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
+
+            { "queryAllDefinitionsClearsEditorRefresh",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setParameter (1, 0, 14906, 1.0f);
+                  return queued (m, OpId::queryAllParamDefinitions);
+              },
+              { { 9, 1, 14906, 0 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
+              { SimulatedNames::requestPresetName, SimulatedNames::requestCabinetName } },
+
+            { "savePreset",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setPresetName (unit.getCurrentPreset(), "Saved Here");
+                  m.requestSavePreset (77);
+                  return m.getOperation (OpId::savePreset);
+              },
+              { { 38, 0, 0, 77 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  EXPECT_EQ (unit.getPresetName (77), "Saved Here");
+                  EXPECT_TRUE (unit.getPreset (77).grid == unit.getCurrentGrid());
+              } },
+
+            { "changePreset",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  m.requestChangePreset (37, false);
+                  return m.getOperation (OpId::changePreset);
+              },
+              { { 39, 0, 0, 37 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
+
+            { "setPresetName",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  m.requestSetPresetName ("Lead Tone");
+                  return m.getOperation (OpId::setPresetName);
+              },
+              { { 40, 0, kept, kept, namePayload ("Lead Tone") } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getPresetName (unit.getCurrentPreset()), "Lead Tone"); } },
+
+            { "changeScene",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  auto& operation = queued (m, OpId::changeScene);
+                  operation.number = 5;
+                  return operation;
+              },
+              { { 36, 0, 1, 5 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentScene(), 5); } },
+
+            { "setSceneName",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  m.requestSetSceneName (3, "Bridge");
+                  return m.getOperation (OpId::setSceneName);
+              },
+              { { 43, 0, 3, kept, namePayload ("Bridge") } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
+
+            { "setTempo",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  auto& operation = queued (m, OpId::setTempo);
+                  operation.tempo = 132.0f;
+                  return operation;
+              },
+              { { 9, 2, 32, bitsOf (132.0f) } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
+
+            { "deleteTwoBlocks",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setGridCell (0, { 47, 0 });
+                  unit.setGridCell (11, { 51, 0 });
+                  auto& operation = queued (m, OpId::deleteBlock);
+                  operation.positions = { 0, 11 };
+                  operation.gridPosition = 0;
+                  operation.loopCount = 2;
+                  return operation;
+              },
+              { { 48, 0, 0, 0 }, { 51, 0, 0, kept }, { 48, 0, 0, 11 }, { 51, 0, 0, kept } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  EXPECT_EQ (unit.getCurrentGrid()[0].blockId, 0);
+                  EXPECT_EQ (unit.getCurrentGrid()[11].blockId, 0);
+              } },
+
+            { "insertThreeBlocks",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  m.requestInsertBlocks ({ 0u | (47u << 16), 6u | (51u << 16), 12u | (55u << 16) });
+                  return m.getOperation (OpId::insertBlock);
+              },
+              { { 48, 0, 0, 0 }, { 50, 47, 0, kept }, { 48, 0, 0, 6 }, { 50, 51, 0, kept }, { 48, 0, 0, 12 }, { 50, 55, 0, kept } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState& unit)
+              {
+                  const auto grid = unit.getCurrentGrid();
+                  EXPECT_EQ (grid[0].blockId, 47);
+                  EXPECT_EQ (grid[6].blockId, 51);
+                  EXPECT_EQ (grid[12].blockId, 55);
+                  EXPECT_EQ (m.getInsertResult(), 0u);
+              } },
+
+            { "bypassSet",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  setBypassed (unit, 106, false);
+                  auto& operation = queued (m, OpId::bypassBlock);
+                  operation.blockId = 106;
+                  operation.number = 1;
+                  return operation;
+              },
+              { { 18, 106, 0, 1 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_TRUE (unit.getBlockState (106).bypassed); } },
+
+            { "bypassEngage",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  setBypassed (unit, 106, true);
+                  auto& operation = queued (m, OpId::bypassBlock);
+                  operation.blockId = 106;
+                  operation.number = 0;
+                  return operation;
+              },
+              { { 18, 106, 0, 0 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_FALSE (unit.getBlockState (106).bypassed); } },
+
+            { "bypassToggle",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  setBypassed (unit, 106, false);
+                  auto& operation = queued (m, OpId::bypassBlock);
+                  operation.blockId = 106;
+                  operation.number = 2;
+                  return operation;
+              },
+              { { 20, 106, 0, kept } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_TRUE (unit.getBlockState (106).bypassed); } },
+
+            { "setChannelOfTwoBlocks",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  m.requestSetChannel (106, 2, false);
+                  auto& operation = m.getOperation (OpId::setChannel);
+                  operation.channelChanges.add (((uint64_t) 1 << 32) | 110u);
+                  return operation;
+              },
+              { { 22, 106, 0, 2 }, { 22, 110, 0, 1 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  EXPECT_EQ (unit.getBlockState (106).channel, 2);
+                  EXPECT_EQ (unit.getBlockState (110).channel, 1);
+              } },
+
+            { "copyChannelBToD",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  for (int p = 0; p < 10; ++p)
+                      unit.setParameter (58, 1, p, (float) (100 + p));
+
+                  auto& operation = queued (m, OpId::copyChannel);
+                  operation.copyBlock = 58;
+                  operation.copyFirst = 1;
+                  operation.copySecond = 3;
+                  return operation;
+              },
+              { { 78, 58, 0, kept, { 3, 1 } } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  for (int p = 0; p < 10; ++p)
+                      EXPECT_EQ (unit.getParameter (58, 3, p), (float) (100 + p)) << p;
+              } },
+
+            { "moveBlockTwoCellsRight",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setGridCell (0, { 47, 0 });
+                  auto& operation = queued (m, OpId::moveBlock);
+                  operation.gridPosition = 0;
+                  operation.number = 1;
+                  operation.loopCount = 2;
+                  return operation;
+              },
+              { { 48, 0, 0, 0 }, { 54, 0, 0, 1 }, { 54, 0, 0, 1 } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  EXPECT_EQ (unit.getCurrentGrid()[0].blockId, 0);
+                  EXPECT_EQ (unit.getCurrentGrid()[12].blockId, 47);
+              } },
+
+            { "swapBlocks",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setGridCell (0, { 47, 0 });
+                  unit.setGridCell (5, { 51, 0 });
+                  m.requestSwapBlocks (47, 0, 5, 0);
+                  return m.getOperation (OpId::swapBlocks);
+              },
+              { { 129, 47, 0, kept, { 0, 5, 0 } } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              {
+                  EXPECT_EQ (unit.getCurrentGrid()[0].blockId, 51);
+                  EXPECT_EQ (unit.getCurrentGrid()[5].blockId, 47);
+              } },
+
+            { "resetBlock",
+              [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
+              {
+                  auto& operation = queued (m, OpId::resetBlock);
+                  operation.blockId = 106;
+                  return operation;
+              },
+              { { 52, 106, 0, kept } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState&) {} },
+        };
+    }
+
+    /** Names the row in failure messages instead of dumping its bytes. */
+    [[maybe_unused]] void PrintTo (const StepRow& row, std::ostream* out)
+    {
+        *out << row.name;
+    }
+
+    class StepTableTest : public StepRunnerTest, public testing::WithParamInterface<StepRow>
+    {
+    };
+} // namespace
+
+TEST_P (StepTableTest, theStepsRequestsReachTheUnitInOrderAndTheOperationEndsDone)
+{
+    const auto& row = GetParam();
+    makeManager<OstraWithIdentity>();
+    unit->clearLog();
+
+    auto& operation = row.queue (*manager, unit->getState());
+    ASSERT_TRUE (runUntilEnded (operation));
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
+
+    std::vector<std::string> sent, expected;
+
+    for (const auto& request : receivedRequests())
+    {
+        if (row.jobRequestIds.count (request.requestId) != 0)
+            continue;
+
+        const auto& shape = sent.size() < row.expected.size() ? row.expected[sent.size()] : ExpectedRequest { 0, 0, 0, 0 };
+        sent.push_back (describe (request, shape));
+    }
+
+    for (const auto& request : row.expected)
+        expected.push_back (describe (request));
+
+    EXPECT_EQ (sent, expected);
+    row.check (*manager, unit->getState());
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps, StepTableTest, testing::ValuesIn (makeStepRows()),
+                          [] (const testing::TestParamInfo<StepRow>& rowInfo) { return std::string (rowInfo.param.name); });

@@ -10,7 +10,7 @@ namespace
 {
     juce::File fixtureFolder()
     {
-        return juce::File (__FILE__).getParentDirectory().getParentDirectory().getChildFile ("fixtures/layout");
+        return juce::File (OSTRA_SOURCE_DIR).getChildFile ("tests/fixtures/layout");
     }
 
     /** A skin with the fixture layout files, some replaced or removed. */

@@ -315,11 +315,8 @@ TEST (ParamNameTables, typeTablesKeepTheirListedOrder)
 TEST (ParamNameTables, theCompiledTablesAreTheOnesTheDataFileDescribes)
 {
     // The .inc is generated and committed; this catches a data file edited without regenerating it.
-    const auto dataFile = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                              .getChildFile ("layout/ParamNameTables.txt");
-
-    if (! dataFile.existsAsFile())
-        GTEST_SKIP() << "the data file is not beside the sources: " << dataFile.getFullPathName();
+    const auto dataFile = juce::File (OSTRA_SOURCE_DIR).getChildFile ("layout/ParamNameTables.txt");
+    ASSERT_TRUE (dataFile.existsAsFile()) << dataFile.getFullPathName();
 
     juce::StringArray lines;
     dataFile.readLines (lines);

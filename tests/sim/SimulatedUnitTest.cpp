@@ -1,6 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitState.h"
 
@@ -185,6 +186,10 @@ TEST (SimulatedUnit, acknowledgesEachMessageOfAStoredStream)
 
     for (const auto function : uploadFunctions)
     {
+        // A preset upload's results depend on its contents and order (tested with whole dumps).
+        if (SimulatedPresetDumps::isUploadFunction (function))
+            continue;
+
         const auto replies = u.unit.respond (frame (function, { 0x01, 0x02, 0x03 }));
         ASSERT_EQ (replies.size(), 1u) << "function " << (int) function;
 
@@ -203,7 +208,7 @@ TEST (SimulatedUnit, refusesTheChosenUploadMessageOnceWithItsErrorCode)
 
     std::vector<int> results;
 
-    for (const auto function : { 0x77, 0x78, 0x78, 0x79 })
+    for (const auto function : { 0x7A, 0x7B, 0x7B, 0x7C })
     {
         AckRecord ack;
         ASSERT_TRUE (SysExCodec::parseAck (u.unit.respond (frame ((uint8_t) function)).at (0), ack));
@@ -268,7 +273,7 @@ TEST (SimulatedUnit, staysSilentForRequestsItDoesNotKnowOrThatAreForAnotherModel
 {
     Unit u;
     const std::vector<juce::MidiMessage> unanswered {
-        frame (0x03, { 0x00, 0x05, 0x00 }),   // preset dump: not taught yet
+        frame (0x03, { 0x04, 0x05, 0x00 }),   // preset dump of a bank the unit does not have
         frame (0x08, {}, 0x10),               // version question for another model
         frame (0x47, {}, 0x7F),
         frame (0x00, {}, 0x11),               // probe addressed to another model
