@@ -336,6 +336,22 @@ namespace
         unit.setBlockState (blockId, block);
     }
 
+    /** Bypass Block on block 106, which starts bypassed or not, with the operation's number (0, 1 set; 2 toggle). */
+    StepRow bypassRow (const char* name, bool startsBypassed, uint32_t number, ExpectedRequest expected, bool endsBypassed)
+    {
+        return { name,
+                 [=] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+                 {
+                     setBypassed (unit, 106, startsBypassed);
+                     auto& operation = queued (m, OperationId::bypassBlock);
+                     operation.blockId = 106;
+                     operation.number = number;
+                     return operation;
+                 },
+                 { expected },
+                 [=] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getBlockState (106).bypassed, endsBypassed); } };
+    }
+
     // Row 0 and row 5 of the seeded grids are empty; cells 0, 6 and 12 are row 0 of columns 0 to 2.
     // Blocks 47, 51 and 55 are second instances, which the seeded chains never use.
     std::vector<StepRow> makeStepRows()
@@ -465,41 +481,9 @@ namespace
                   EXPECT_EQ (m.getInsertResult(), 0u);
               } },
 
-            { "bypassSet",
-              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
-              {
-                  setBypassed (unit, 106, false);
-                  auto& operation = queued (m, OpId::bypassBlock);
-                  operation.blockId = 106;
-                  operation.number = 1;
-                  return operation;
-              },
-              { { 18, 106, 0, 1 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_TRUE (unit.getBlockState (106).bypassed); } },
-
-            { "bypassEngage",
-              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
-              {
-                  setBypassed (unit, 106, true);
-                  auto& operation = queued (m, OpId::bypassBlock);
-                  operation.blockId = 106;
-                  operation.number = 0;
-                  return operation;
-              },
-              { { 18, 106, 0, 0 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_FALSE (unit.getBlockState (106).bypassed); } },
-
-            { "bypassToggle",
-              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
-              {
-                  setBypassed (unit, 106, false);
-                  auto& operation = queued (m, OpId::bypassBlock);
-                  operation.blockId = 106;
-                  operation.number = 2;
-                  return operation;
-              },
-              { { 20, 106, 0, kept } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_TRUE (unit.getBlockState (106).bypassed); } },
+            bypassRow ("bypassSet", false, 1, { 18, 106, 0, 1 }, true),
+            bypassRow ("bypassEngage", true, 0, { 18, 106, 0, 0 }, false),
+            bypassRow ("bypassToggle", false, 2, { 20, 106, 0, kept }, true),
 
             { "setChannelOfTwoBlocks",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
