@@ -192,10 +192,12 @@ void KELGraphDisplay::paintConcatenated (juce::Graphics& g)
         if (curve->visible)
             total += availableCount (*curve);
 
-    if (total < 1)
+    const auto* last = curves.getLast();
+
+    if (total < 1 || last == nullptr)
         return;
 
-    const auto colour = curves.getLast()->colour;
+    const auto colour = last->colour;
     const auto spacing = spacingOf ((float) getWidth(), total);
     g.setColour (colour);
 

@@ -2,12 +2,15 @@
 
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include <juce_events/juce_events.h>
+
+#include <functional>
 
 namespace
 {
@@ -30,11 +33,12 @@ namespace
         The real engine and the Ostra's job thread reading from a simulated unit that answers at once. JUCE
         (with a message manager on this thread) lives exactly as long as the rig.
     */
-    struct NameReadRig
+    struct DeviceRig
     {
-        NameReadRig()
+        DeviceRig()
         {
             MidiPortLayer::setSystemPortsEnabled (false);
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte; // the connection step learns it
             unit = SimulatedUnitPorts::publishInProcess (3, "Bench Ostra", "Bench Ostra");
             engine = std::make_unique<MidiProcessing>();
             started = unit != nullptr && engine->openPorts ("Bench Ostra", "Bench Ostra", true);
@@ -45,7 +49,7 @@ namespace
             manager = std::make_unique<OstraWithIdentity> (services);
         }
 
-        ~NameReadRig()
+        ~DeviceRig()
         {
             manager.reset();
             engine.reset();
@@ -66,6 +70,37 @@ namespace
             return thread;
         }
 
+        /**
+            Queues an operation and ticks it as the main window's 33 ms timer would, only without the
+            wait between ticks; true when it ended done.
+        */
+        bool runOperation (OperationId id, const std::function<void (PresetStateMachine&)>& setUp)
+        {
+            auto& operation = manager->getOperation (id);
+
+            if (! manager->queueOperation (&operation))
+                return false;
+
+            setUp (operation);
+            return tickUntilEnded (operation);
+        }
+
+        bool tickUntilEnded (PresetStateMachine& operation)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+            while (operation.active != 0 && juce::Time::getMillisecondCounter() < deadline)
+            {
+                manager->processReplies();
+                manager->deliverPendingEvent();
+                manager->runHeadOperation();
+                manager->deliverPendingEvent();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
+
+            return operation.active == 0 && operation.status == KelStateMachine::done;
+        }
+
         juce::ScopedJuceInitialiser_GUI juce;
         std::unique_ptr<SimulatedUnitPorts> unit;
         std::unique_ptr<MidiProcessing> engine;
@@ -76,7 +111,7 @@ namespace
 
     void runNameJob (benchmark::State& state, uint32_t code, std::initializer_list<int32_t> arguments, int namesPerRun)
     {
-        NameReadRig rig;
+        DeviceRig rig;
 
         if (! rig.started)
         {
@@ -116,3 +151,35 @@ static void ReadAllCabinetNames (benchmark::State& state)
 
 BENCHMARK (ReadAll512PresetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 BENCHMARK (ReadAllCabinetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+
+// "Get Preset Data" of a stored preset (a 0x03 request answered by ten messages, 16 KB of image),
+// then "Paste Preset" of that dump into another slot (ten messages, each acknowledged by the unit).
+static void PresetDumpAndPaste (benchmark::State& state)
+{
+    DeviceRig rig;
+
+    if (! rig.started)
+    {
+        state.SkipWithError ("the simulated unit's ports did not open");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        const auto dumped = rig.runOperation (OperationId::getPresetData, [] (PresetStateMachine& operation)
+                                              {
+                                                  operation.dumpBank = 0;
+                                                  operation.dumpSlot = 5;
+                                              });
+        const auto dump = rig.manager->getPresetDumpData();
+
+        if (! dumped || dump.isEmpty() || ! rig.manager->requestPastePreset (2, 44, &dump)
+            || ! rig.tickUntilEnded (rig.manager->getOperation (OperationId::pastePreset)))
+        {
+            state.SkipWithError ("a preset transfer did not end done");
+            return;
+        }
+    }
+}
+
+BENCHMARK (PresetDumpAndPaste)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
