@@ -13,6 +13,7 @@ CorvaDeviceManager::CorvaDeviceManager (const Services& services)
     : engine (services.engine),
       effectManager (services.effectManager),
       configuration (services.configuration),
+      libraryManager (services.libraryManager),
       presetTranslator (services.presetTranslator),
       deviceLockSlot (services.deviceLockSlot),
       bundleRecord (std::make_unique<PresetCabBundleData>()),

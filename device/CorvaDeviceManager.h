@@ -25,6 +25,7 @@ namespace juce
     class PopupMenu;
 }
 
+class BlockLibraryManager;
 class CorvaGlobalConfiguration;
 class EffectManager;
 class KELProgressBar;
@@ -64,6 +65,7 @@ public:
         MidiProcessing* engine = nullptr;
         EffectManager* effectManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
+        BlockLibraryManager* libraryManager = nullptr;
         PresetTranslator* presetTranslator = nullptr;
         /** The application's slot for the inter-process device lock. */
         std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
@@ -581,6 +583,7 @@ protected:
     MidiProcessing* engine = nullptr;
     EffectManager* effectManager = nullptr;
     CorvaGlobalConfiguration* configuration = nullptr;
+    BlockLibraryManager* libraryManager = nullptr;
     PresetTranslator* presetTranslator = nullptr;
     std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
 

@@ -93,6 +93,7 @@ void DeviceManagerThread::runJob()
         case jobBatchSetParameter:
             batchSetParameter();
             break;
+        case jobReadBlockLibrary:  readBlockLibrary(); break;
         case jobCopyBlocks:        copyBlocks(); break;
         case jobPasteBlocks:       pasteBlocks(); break;
         case jobPasteChannel:      pasteChannelJob(); break;

@@ -401,6 +401,12 @@ protected:
     /** Job 13: clears copiedBlocks, then copies the whole preset (argument 0) or the one block the argument names. */
     void copyBlocks();
 
+    /**
+        Job 12: empties the block library (entries and links) and loads every ".blk" file of its
+        folder and subfolders again, the status text spinning while it reads.
+    */
+    void readBlockLibrary();
+
     /** Empties copiedBlocks. */
     void clearCopiedBlocks();
 

@@ -3,6 +3,7 @@
 #include "comm/SysExTransfers.h"
 #include "device/BlockIdFunctions.h"
 #include "layout/EffectManager.h"
+#include "pages/BlockLibraryManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -123,6 +124,32 @@ bool DeviceManagerThread::uploadAndCount (const juce::MemoryBlock& data)
 void DeviceManagerThread::clearCopiedBlocks()
 {
     copiedBlocks.clear();
+}
+
+void DeviceManagerThread::readBlockLibrary()
+{
+    auto* library = services.libraryManager;
+
+    if (library == nullptr)
+        return;
+
+    library->entries.clear();
+    library->changed = 1;
+    library->links.clear();
+    library->nextEntryId = 1;
+    library->errorsLogged = false;
+    library->startFolderSearch();
+
+    static constexpr char spinner[] = { '|', '/', '-', '\\' };
+    juce::String path;
+    int code = 0;
+    auto found = library->loadBlockFile (path, code);
+
+    for (int i = 0; found && ! threadShouldExit(); ++i)
+    {
+        setStatusText ("Reading Library: " + juce::String::charToString (spinner[i % 4]));
+        found = library->loadBlockFile (path, code);
+    }
 }
 
 void DeviceManagerThread::copyBlocks()

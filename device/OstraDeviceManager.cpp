@@ -471,6 +471,7 @@ std::unique_ptr<DeviceManagerThread> OstraDeviceManager::createDeviceManagerThre
     threadServices.effectManager = effectManager;
     threadServices.deviceManager = this;
     threadServices.configuration = configuration;
+    threadServices.libraryManager = libraryManager;
     return std::make_unique<OstraDeviceManagerThread> (threadName, deviceInformation, threadServices);
 }
 

@@ -22,6 +22,7 @@ void BlockRecord::setData (const juce::MemoryBlock& bytes)
 {
     dataBlobs.clearQuick();
     dataBlobs.add (bytes);
+    modified = 1;
 }
 
 void BlockRecord::addChannelData (uint16_t paramId, const juce::MemoryBlock& bytes)

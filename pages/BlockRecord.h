@@ -36,7 +36,7 @@ public:
     /** Makes this record a full copy of source, every field and list. */
     void copyFrom (const BlockRecord& source);
 
-    /** Makes bytes (the block's dump) the record's only blob. */
+    /** Makes bytes (the block's dump) the record's only blob, and marks the record modified. */
     void setData (const juce::MemoryBlock& bytes);
 
     /** Appends the dump of the modifier attached to parameter paramId (as the key of a channelData entry). */

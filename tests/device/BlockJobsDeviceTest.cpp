@@ -3,7 +3,9 @@
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
+#include "pages/BlockLibraryManager.h"
 #include "support/MessageLoop.h"
+#include "support/TempUserFolders.h"
 #include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
@@ -275,4 +277,58 @@ TEST_F (BlockJobsTest, copyChannelToAllMakesEveryChannelACopyOfTheSourceChannel)
     for (size_t c = 0; c < channels; ++c)
         for (size_t i = 0; i < per; ++i)
             ASSERT_EQ (values[c * per + i], original[per + i]) << c << " " << i;
+}
+
+TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfoldersAfresh)
+{
+    TempFolder folder;
+    ASSERT_TRUE (folder.getChildFile ("Lead Amp.blk").replaceWithText ("lead"));
+    ASSERT_TRUE (folder.getChildFile ("Drives").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Drives/Fuzz.blk").replaceWithText ("fuzz"));
+    ASSERT_TRUE (folder.getChildFile ("Notes.txt").replaceWithText ("not a block"));
+
+    BlockLibraryManager library;
+    library.setLibraryFolder (folder.getFolder());
+    library.entries.add (new BlockRecord());   // what an earlier load left
+    library.links.add (new BlockLink());
+    library.errorsLogged = true;
+
+    CorvaDeviceManager::Services services;
+    services.engine = engine.get();
+    services.libraryManager = &library;
+    OstraWithIdentity withLibrary (services);
+
+    for (int load = 0; load < 2; ++load) // a second load replaces the first, it does not add to it
+    {
+        auto job = withLibrary.createDeviceManagerThread (withLibrary.getDeviceInformation(), {});
+        ASSERT_TRUE (job->setJob (DeviceManagerThread::jobReadBlockLibrary, 0));
+        ASSERT_TRUE (job->startThread());
+        ASSERT_TRUE (job->waitForThreadToExit (blockJobTimeoutMs));
+
+        ASSERT_EQ (library.entries.size(), 2);
+        juce::StringArray contents;
+
+        for (auto* entry : library.entries)
+        {
+            ASSERT_EQ (entry->dataBlobs.size(), 1);
+            contents.add (entry->dataBlobs[0].toString());
+            EXPECT_EQ (entry->modified, 0);
+        }
+
+        contents.sort (false);
+        EXPECT_EQ (contents.joinIntoString (","), "fuzz,lead");
+        EXPECT_TRUE (library.links.isEmpty());
+        EXPECT_EQ (library.nextEntryId, 3u);
+        EXPECT_EQ (library.changed, 1);
+        EXPECT_FALSE (library.errorsLogged);
+    }
+
+    // Without a folder the library is emptied and nothing is read.
+    library.setLibraryFolder ({});
+    auto job = withLibrary.createDeviceManagerThread (withLibrary.getDeviceInformation(), {});
+    ASSERT_TRUE (job->setJob (DeviceManagerThread::jobReadBlockLibrary, 0));
+    ASSERT_TRUE (job->startThread());
+    ASSERT_TRUE (job->waitForThreadToExit (blockJobTimeoutMs));
+    EXPECT_TRUE (library.entries.isEmpty());
+    EXPECT_TRUE (unit->getReceivedMessages().empty());
 }
