@@ -113,7 +113,8 @@ namespace
         const size_t wordAt = 8 + 3 * 40;
         bytes[wordAt] ^= 0x01;
         bytes[bytes.size() - 2] = SysExCodec::checksum (bytes.data(), (int) bytes.size() - 2);
-        messages[1] = juce::MidiMessage (bytes.data(), (int) bytes.size());
+        // (The framework's move assignment of a long message leaks what the target held.)
+        SysExCodec::assignMessage (messages[1], juce::MidiMessage (bytes.data(), (int) bytes.size()));
         return messages;
     }
 
