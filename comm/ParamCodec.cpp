@@ -64,14 +64,6 @@ namespace
     {
         return half.length > 0 && half.payload[0] >= 0x80;
     }
-
-    float floatFromBits (uint32_t bits)
-    {
-        float value = 0.0f;
-        static_assert (sizeof (value) == sizeof (bits), "the unit sends IEEE-754 single floats");
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
 } // namespace
 
 ParamCodec::ParamCodec (uint8_t modelByte) noexcept
@@ -291,7 +283,7 @@ uint32_t ParamCodec::parseParameterReply (const juce::MidiMessage& message, uint
 
     a = reply.a;
     b = reply.b;
-    value = floatFromBits (reply.value);
+    value = ParamCodec::floatOfBits (reply.value);
     text = startsWithHighByte (reply) ? juce::String() : payloadText (reply, shortTextLimit, false);
     return 0;
 }
@@ -337,4 +329,20 @@ uint32_t ParamCodec::parsePresetNameReply (const juce::MidiMessage& message, uin
     value = record.request.value;
     text = startsWithHighByte (reply) ? juce::String() : payloadText (reply, nameFieldBytes, false);
     return 0;
+}
+
+//==============================================================================
+uint32_t ParamCodec::bitsOfFloat (float value) noexcept
+{
+    uint32_t bits = 0;
+    static_assert (sizeof (value) == sizeof (bits), "the unit sends IEEE-754 single floats");
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+float ParamCodec::floatOfBits (uint32_t bits) noexcept
+{
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
 }

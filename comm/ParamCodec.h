@@ -99,6 +99,12 @@ public:
     */
     static bool parse (const juce::MidiMessage& message, ParamMessageHalf& reply);
 
+    /** The bits of a float as a value field carries them (the unit sends IEEE-754 single floats). */
+    static uint32_t bitsOfFloat (float value) noexcept;
+
+    /** The float whose bits a value field carries. */
+    static float floatOfBits (uint32_t bits) noexcept;
+
     //==============================================================================
     // Request builders: each fills the request half's fields it uses and builds the message.
     // On models other than 16, 17 and 18 they send request id 0.

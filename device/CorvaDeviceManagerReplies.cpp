@@ -42,13 +42,6 @@ namespace
 
         return data[functionByteIndex];
     }
-
-    float floatOfBits (uint32_t bits) noexcept
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
 } // namespace
 
 //==============================================================================
@@ -217,7 +210,7 @@ void CorvaDeviceManager::handleValueAndTextReply (const juce::MidiMessage& reply
 
     const auto blockId = half.a;
     const auto paramId = half.b;
-    const auto value = floatOfBits (half.value);
+    const auto value = ParamCodec::floatOfBits (half.value);
 
     char characters[replyTextBytes + 1] = {};
     const auto length = std::min<uint32_t> (half.length, (uint32_t) replyTextBytes);

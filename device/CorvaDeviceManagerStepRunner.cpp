@@ -47,13 +47,6 @@ namespace
         return (model >= 16 && model <= 18) ? requestId : 0;
     }
 
-    uint32_t bitsOfFloat (float value) noexcept
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     void showImportError (const juce::String& text)
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
@@ -391,7 +384,7 @@ struct CorvaDeviceManager::StepRunner
             case stepCabIrImport: runTransfer (false); break;
             case stepMultiMsgTimerCheck: checkTransfer(); break;
 
-            case stepSetTempo: sendParam (setValueRequestId, tempoBlockId, tempoParamId, bitsOfFloat (op.tempo)); break;
+            case stepSetTempo: sendParam (setValueRequestId, tempoBlockId, tempoParamId, ParamCodec::bitsOfFloat (op.tempo)); break;
             case stepGridSetPosition: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildGridPosition (m, op.gridPosition); }); break;
             case stepEffectDelete: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockDelete (m); }); break;
 

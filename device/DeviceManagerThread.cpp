@@ -18,20 +18,6 @@ namespace
         juce::ignoreUnused (line);
     }
 
-    uint32_t bitsOfFloat (float value) noexcept
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    float floatOfBits (uint32_t bits) noexcept
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
     constexpr int maxBlockDataTries = 3;
 } // namespace
 
@@ -385,7 +371,7 @@ bool DeviceManagerThread::savePreset (uint32_t presetNumber)
 bool DeviceManagerThread::sendParameterCommand (uint32_t blockId, uint32_t paramId, uint32_t requestId, float value)
 {
     // Checking the flag too: a unit that refuses a layout write or a batch change has not made it.
-    return sendRequest (requestId, blockId, paramId, bitsOfFloat (value), nullptr, 0, nullptr, false);
+    return sendRequest (requestId, blockId, paramId, ParamCodec::bitsOfFloat (value), nullptr, 0, nullptr, false);
 }
 
 bool DeviceManagerThread::requestSubId27 (uint32_t blockId, uint32_t paramId, uint32_t& value)
@@ -402,7 +388,7 @@ bool DeviceManagerThread::requestValueAndText (uint32_t blockId, uint32_t paramI
     if (! sendRequest (valueAndTextRequestId, blockId, paramId, 0))
         return false;
 
-    value = floatOfBits (codec.record.reply.value);
+    value = ParamCodec::floatOfBits (codec.record.reply.value);
     text = makeValueText (codec.record.reply);
     return true;
 }

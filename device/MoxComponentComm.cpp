@@ -30,13 +30,6 @@ namespace
     constexpr uint8_t controlChangeStatus = 0xB0;
     constexpr int maxMidiChannel = 16;
 
-    uint32_t bitsOfFloat (float value) noexcept
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     /** The function byte of a request frame; 0 for a message that is not a frame (a control change). */
     int functionOf (const SysExTransaction& transaction) noexcept
     {
@@ -374,7 +367,7 @@ SysExTransaction* MoxComponentComm::sendChange (const ParamValueRequest& request
     half.requestId = request.requestId;
     half.a = request.blockId;
     half.b = request.paramId;
-    half.value = bitsOfFloat (request.value);
+    half.value = ParamCodec::bitsOfFloat (request.value);
     half.length = 0;
 
     juce::MidiMessage message;

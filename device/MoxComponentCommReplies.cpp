@@ -28,13 +28,6 @@ namespace
     constexpr uint32_t unscaledEffectType = 10;
     constexpr uint16_t unscaledParamId = 134;
 
-    float floatOfBits (uint32_t bits) noexcept
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
     /** A number from the unit as an int32, without undefined conversions for values out of range or not finite. */
     int32_t toInt32 (double value) noexcept
     {
@@ -213,7 +206,7 @@ void MoxComponentComm::handleReply25 (const ParamMessageHalf& half)
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;
     state.paramId = (uint16_t) half.b;
-    state.value = floatOfBits (half.value);
+    state.value = ParamCodec::floatOfBits (half.value);
     fillUnitsValue (state, false, false);
     onReply25 (state);
 }
@@ -223,7 +216,7 @@ void MoxComponentComm::handleReply26 (const ParamMessageHalf& half)
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;
     state.paramId = (uint16_t) half.b;
-    state.value = floatOfBits (half.value);
+    state.value = ParamCodec::floatOfBits (half.value);
 
     const auto textLength = (int) std::min<uint32_t> (half.length, ParamStateRecord::rawTextSize - 1);
     std::memcpy (state.rawText, half.payload, (size_t) textLength);

@@ -1,5 +1,6 @@
 #include "layout/KELEffectParam.h"
 
+#include "layout/ParamEvent.h"
 #include "skin/IdNameTables.h"
 
 KELEffectParam::KELEffectParam() = default;
@@ -55,6 +56,21 @@ void KELEffectParam::sendParamEvent (int32_t code, bool synchronous, int32_t arg
         sendSynchronousChangeMessage();
     else
         sendChangeMessage();
+}
+
+std::optional<bool> KELEffectParam::handleModifierEditKey (const juce::KeyPress& key, bool synchronous)
+{
+    const auto character = key.getTextCharacter();
+    const bool isM = key.getKeyCode() == 'M' || key.getKeyCode() == 'm' || character == 'M' || character == 'm';
+
+    if (! isM || key.getModifiers().isCommandDown())
+        return std::nullopt;
+
+    if (! isModifiable())
+        return false;
+
+    sendParamEvent (ParamEvent::editModifier, synchronous, 0);
+    return true;
 }
 
 //==============================================================================

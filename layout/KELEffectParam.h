@@ -116,6 +116,13 @@ public:
     */
     virtual void sendParamEvent (int32_t code, bool synchronous, int32_t argument);
 
+    /**
+        The key that opens the modifier editor: M (either case) without the command key. For that key
+        it sends editModifier when the parameter accepts a modifier and answers whether the key was
+        used; for any other key it answers nothing, and the widget handles the key itself.
+    */
+    std::optional<bool> handleModifierEditKey (const juce::KeyPress& key, bool synchronous);
+
     //==============================================================================
     /**
         The binding that sent a change message, or nullptr when the source is not a binding. Pages call

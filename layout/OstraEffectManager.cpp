@@ -1,9 +1,9 @@
 #include "layout/OstraEffectManager.h"
 
+#include "comm/ParamCodec.h"
 #include "device/BlockIdFunctions.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -44,11 +44,7 @@ namespace
 
     float readFloat (const uint8_t* payload, size_t index) noexcept
     {
-        const auto bits = readWord (payload, index);
-        float value = 0.0f;
-        static_assert (sizeof (value) == sizeof (bits), "the unit sends IEEE-754 single floats");
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
+        return ParamCodec::floatOfBits (readWord (payload, index));
     }
 }
 

@@ -32,11 +32,11 @@
 */
 #include "sim/SimulatedDefinitions.h"
 
+#include "comm/ParamCodec.h"
 #include "device/BlockIdFunctions.h"
 #include "layout/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace
@@ -328,10 +328,7 @@ namespace
 
     void writeFloat (uint8_t* out, int index, float value)
     {
-        uint32_t bits = 0;
-        static_assert (sizeof (bits) == sizeof (value), "the unit sends IEEE-754 single floats");
-        std::memcpy (&bits, &value, sizeof (bits));
-        writeWord (out, index, bits);
+        writeWord (out, index, ParamCodec::bitsOfFloat (value));
     }
 }
 

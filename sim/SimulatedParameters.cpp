@@ -16,9 +16,6 @@ namespace
     // controllers, the foot-controller layouts and switch data, and the performance controls.
     constexpr uint32_t blocksWithoutDefinitions[] = { 1, 2, 199, 200, 201 };
 
-    using SimulatedReplies::bitsOfFloat;
-    using SimulatedReplies::floatOfBits;
-
     float normalise (const SimulatedParameters::Shape& shape, float value) noexcept
     {
         const auto range = shape.maxValue - shape.minValue;
@@ -142,10 +139,10 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     switch (request.requestId)
     {
         case requestSetValue:
-            value = floatOfBits (request.value);
+            value = ParamCodec::floatOfBits (request.value);
             break;
         case requestSetNormalised:
-            value = shape->minValue + floatOfBits (request.value) * (shape->maxValue - shape->minValue);
+            value = shape->minValue + ParamCodec::floatOfBits (request.value) * (shape->maxValue - shape->minValue);
             break;
         case requestStepUp:
             value = current + stepOf (*shape, false);
@@ -188,7 +185,7 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     }
     else
     {
-        reply.value = bitsOfFloat (normalise (*shape, value));
+        reply.value = ParamCodec::bitsOfFloat (normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
             SimulatedReplies::setText (reply, getDisplayText (request.a, request.b, value));

@@ -36,16 +36,3 @@ void SimulatedReplies::setText (ParamMessageHalf& reply, const juce::String& tex
     reply.length = (uint32_t) length + 1;
 }
 
-uint32_t SimulatedReplies::bitsOfFloat (float value) noexcept
-{
-    uint32_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
-float SimulatedReplies::floatOfBits (uint32_t bits) noexcept
-{
-    float value = 0.0f;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}

@@ -24,10 +24,4 @@ namespace SimulatedReplies
 
     /** Writes the text's 7-bit characters and a closing 0 as the reply's payload (at most 31 characters). Any thread. */
     void setText (ParamMessageHalf& reply, const juce::String& text);
-
-    /** The bits of a float as a value field carries them. Any thread. */
-    uint32_t bitsOfFloat (float value) noexcept;
-
-    /** The float whose bits a value field carries. Any thread. */
-    float floatOfBits (uint32_t bits) noexcept;
 }

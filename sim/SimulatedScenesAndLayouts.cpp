@@ -67,9 +67,7 @@ namespace
         return SimulatedPresetState::makeBlockState (state, blockId).has_value();
     }
 
-    using SimulatedReplies::bitsOfFloat;
     using SimulatedReplies::build;
-    using SimulatedReplies::floatOfBits;
     using SimulatedReplies::setText;
 
     void answerLayoutParameter (SimulatedUnitState& state, const ParamMessageHalf& request, ParamMessageHalf& reply)
@@ -79,7 +77,7 @@ namespace
 
         if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
         {
-            const auto value = floatOfBits (request.value);
+            const auto value = ParamCodec::floatOfBits (request.value);
 
             if (! std::isfinite (value) || std::round (value) < -32768.0f || std::round (value) > 32767.0f)
             {
@@ -102,7 +100,7 @@ namespace
         }
         else
         {
-            reply.value = bitsOfFloat ((float) stored);
+            reply.value = ParamCodec::bitsOfFloat ((float) stored);
 
             if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
                 setText (reply, SimulatedScenesAndLayouts::getLayoutText (state, request.a, request.b, charactersFrom (request.a, request.b)));
@@ -116,7 +114,7 @@ namespace
 
         if (request.requestId == SimulatedScenesAndLayouts::requestSetValue)
         {
-            const auto value = floatOfBits (request.value);
+            const auto value = ParamCodec::floatOfBits (request.value);
 
             if (! std::isfinite (value))
             {
@@ -133,7 +131,7 @@ namespace
         if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)
             reply.value = (uint32_t) stored;
         else
-            reply.value = bitsOfFloat (stored);
+            reply.value = ParamCodec::bitsOfFloat (stored);
 
         if (request.requestId != SimulatedScenesAndLayouts::requestWholeValue)
             setText (reply, juce::String ((int) stored));

@@ -244,17 +244,8 @@ bool KELPaintedButton::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
-    const auto character = key.getTextCharacter();
-    const bool isM = key.getKeyCode() == 'M' || key.getKeyCode() == 'm' || character == 'M' || character == 'm';
-
-    if (isM && ! key.getModifiers().isCommandDown())
-    {
-        if (! isModifiable())
-            return false;
-
-        sendParamEvent (ParamEvent::editModifier, false, 0);
-        return true;
-    }
+    if (const auto used = handleModifierEditKey (key, false))
+        return *used;
 
     return juce::Button::keyPressed (key);
 }

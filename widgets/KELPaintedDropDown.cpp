@@ -539,17 +539,8 @@ bool KELPaintedDropDown::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
-    const auto character = key.getTextCharacter();
-    const bool isM = key.getKeyCode() == 'M' || key.getKeyCode() == 'm' || character == 'M' || character == 'm';
-
-    if (isM && ! key.getModifiers().isCommandDown())
-    {
-        if (! isModifiable())
-            return false;
-
-        sendEvent (ParamEvent::editModifier);
-        return true;
-    }
+    if (const auto used = handleModifierEditKey (key, notifySynchronously))
+        return *used;
 
     const auto keyCode = key.getKeyCode();
 

@@ -21,13 +21,6 @@ namespace
         return juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()));
     }
 
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     ParamMessageHalf makeHalf (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, uint32_t flag,
                                const Bytes& payload = {})
     {
@@ -112,7 +105,7 @@ TEST (ParamCodec, theNameRequestOfTheProbeIsTwentyThreeBytes)
 TEST (ParamCodec, valuesTravelAsTheirThirtyTwoBits)
 {
     const std::pair<uint32_t, Bytes> cases[] = {
-        {bitsOf (0.5f), {0x00, 0x00, 0x00, 0x78, 0x03}},
+        {ParamCodec::bitsOfFloat (0.5f), {0x00, 0x00, 0x00, 0x78, 0x03}},
         {300, {0x2C, 0x02, 0x00, 0x00, 0x00}},
         {0xFFFFFFFFu, {0x7F, 0x7F, 0x7F, 0x7F, 0x0F}},
     };
@@ -417,7 +410,7 @@ TEST (ParamCodec, parameterRepliesGiveTheFloatAndUpToThirtyOneLatin1Characters)
 
     for (const auto& c : cases)
     {
-        auto half = makeHalf (82, 40, 2, bitsOf (0.25f), 0, c.payload);
+        auto half = makeHalf (82, 40, 2, ParamCodec::bitsOfFloat (0.25f), 0, c.payload);
         half.length = c.length;
 
         ParamCodec codec (SysExCodec::modelOstra);

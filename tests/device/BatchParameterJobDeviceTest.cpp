@@ -186,13 +186,6 @@ namespace
         return os << "{" << s.requestId << ", " << s.a << ", " << s.b << ", " << s.value << "}";
     }
 
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     constexpr uint32_t reverbBlock = 66;
     constexpr uint32_t allChannels = 0xFFFFFFFFu;
 
@@ -269,7 +262,7 @@ namespace
             for (const auto channel : channels)
             {
                 sent.push_back ({ UnitWithPresetRequests::setChannel, reverbBlock, 0, channel });
-                sent.push_back ({ SimulatedParameters::requestSetValue, reverbBlock, paramId, bitsOf (value) });
+                sent.push_back ({ SimulatedParameters::requestSetValue, reverbBlock, paramId, ParamCodec::bitsOfFloat (value) });
             }
 
             sent.push_back ({ UnitWithPresetRequests::setChannel, reverbBlock, 0, 0 });
@@ -359,7 +352,7 @@ TEST_F (BatchJobWithSimulatedUnit, aRefusedChannelSelectionSetsNoValue)
     const std::vector<Sent> expected{ { UnitWithPresetRequests::changePreset, 0, 0, 5 },
                                       { UnitWithPresetRequests::getChannel, reverbBlock, 0, 0 },
                                       { UnitWithPresetRequests::setChannel, reverbBlock, 0, 0 },
-                                      { SimulatedParameters::requestSetValue, reverbBlock, paramId, bitsOf (2.0f) },
+                                      { SimulatedParameters::requestSetValue, reverbBlock, paramId, ParamCodec::bitsOfFloat (2.0f) },
                                       { UnitWithPresetRequests::setChannel, reverbBlock, 0, 1 } };
     EXPECT_EQ (requestsAfterOpening(), expected);
 }

@@ -23,13 +23,6 @@
 
 namespace
 {
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     /** A function-0x01 message for the Ostra with the given fields. */
     juce::MidiMessage parameterMessage (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0,
                                         uint32_t flag = 0, const std::string& payload = {})
@@ -147,7 +140,7 @@ TEST_F (ReplyProcessing, theEditorRefreshParameterSetsTheFlagForAnyValueButZero)
     for (const auto& c : cases)
     {
         manager->setEditorRefreshFlag (! c.expectedFlag);
-        handle (parameterMessage (26, 1, 14906), parameterMessage (26, 1, 14906, bitsOf (c.value)));
+        handle (parameterMessage (26, 1, 14906), parameterMessage (26, 1, 14906, ParamCodec::bitsOfFloat (c.value)));
         EXPECT_EQ (manager->isEditorRefreshFlagSet(), c.expectedFlag) << c.value;
     }
 }
@@ -156,8 +149,8 @@ TEST_F (ReplyProcessing, parameterRepliesAreStoredOnTheBlocksCurrentChannel)
 {
     placeBlockOnChannel2();
 
-    handle (parameterMessage (82, 46, 7), parameterMessage (82, 46, 7, bitsOf (0.25f), 0, "-6.0 dB"));
-    handle (parameterMessage (26, 46, 8), parameterMessage (26, 46, 8, bitsOf (3.5f), 0, "3.5 ms"));
+    handle (parameterMessage (82, 46, 7), parameterMessage (82, 46, 7, ParamCodec::bitsOfFloat (0.25f), 0, "-6.0 dB"));
+    handle (parameterMessage (26, 46, 8), parameterMessage (26, 46, 8, ParamCodec::bitsOfFloat (3.5f), 0, "3.5 ms"));
     handle (parameterMessage (27, 46, 9), parameterMessage (27, 46, 9, 12));
 
     ParamValueRecord record;
@@ -178,7 +171,7 @@ TEST_F (ReplyProcessing, parameterRepliesAreStoredOnTheBlocksCurrentChannel)
 TEST_F (ReplyProcessing, aReplyForABlockInNoCellIsStoredOnChannelZero)
 {
     placeBlockOnChannel2();
-    handle (parameterMessage (9, 50, 1), parameterMessage (9, 50, 1, bitsOf (0.5f), 0, "Half"));
+    handle (parameterMessage (9, 50, 1), parameterMessage (9, 50, 1, ParamCodec::bitsOfFloat (0.5f), 0, "Half"));
 
     ParamValueRecord record;
     EXPECT_TRUE (effects.getParamValue (50, 1, 0, record));

@@ -20,13 +20,6 @@
 
 namespace
 {
-    float floatOf (uint32_t bits)
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
     /** A page's mixin talking to the simulated unit through the real engine. */
     class MixinWithSimulatedUnit : public testing::Test
     {
@@ -151,7 +144,7 @@ TEST_F (MixinWithSimulatedUnit, threeChangesOfOneParameterBeforeTheAnswerSendOne
             EXPECT_EQ (requests[i].requestId, ParamValueRequest::setNormalised);
             EXPECT_EQ (requests[i].a, parameter.blockId);
             EXPECT_EQ (requests[i].b, parameter.paramId);
-            EXPECT_FLOAT_EQ (floatOf (requests[i].value), c.sentValues[i]);
+            EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[i].value), c.sentValues[i]);
         }
 
         EXPECT_EQ (configuration->pollingBusyCount, 0);
@@ -198,7 +191,7 @@ TEST_F (MixinWithSimulatedUnit, aChangeOfAnotherParameterGoesOutAtOnceAndLeavesL
     const auto requests = receivedParameterRequests();
     ASSERT_EQ (requests.size(), 3u);
     EXPECT_EQ (requests[1].b, other.paramId);
-    EXPECT_FLOAT_EQ (floatOf (requests[2].value), 0.6f);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[2].value), 0.6f);
 }
 
 TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingChangeGoesOut)
@@ -228,7 +221,7 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
 
     const auto requests = receivedParameterRequests();
     ASSERT_EQ (requests.size(), 2u);
-    EXPECT_FLOAT_EQ (floatOf (requests[1].value), 0.4f);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[1].value), 0.4f);
     EXPECT_EQ (configuration->pollingBusyCount, 0);
     ASSERT_EQ (page->states.size(), 1u);
     EXPECT_NEAR (page->states[0].value, 0.4f, 1.0e-5f);

@@ -36,13 +36,6 @@ namespace
         return message;
     }
 
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     void deliver (MoxComponentComm& page, const juce::MidiMessage& reply)
     {
         SysExTransaction transaction (3000);
@@ -119,7 +112,7 @@ TEST (MoxComponentComm, aReplyTooShortToHoldItsFieldsReachesNoCallbackEvenAfterA
 TEST (MoxComponentComm, reply26ForAGlobalBlockParameterTakesItsValueFromTheNumberInTheText)
 {
     RecordingPage page;
-    deliver (page, makeReply (26, 1, 1340, bitsOf (0.1f), 0, "250"));
+    deliver (page, makeReply (26, 1, 1340, ParamCodec::bitsOfFloat (0.1f), 0, "250"));
 
     ASSERT_EQ (page.states.size(), 1u);
     EXPECT_FLOAT_EQ (page.states[0].value, 2.5f);
@@ -130,7 +123,7 @@ TEST (MoxComponentComm, reply26ForAGlobalBlockParameterTakesItsValueFromTheNumbe
 TEST (MoxComponentComm, reply26TurnsBytesAbove127IntoBlanksButKeepsThemRaw)
 {
     RecordingPage page;
-    deliver (page, makeReply (26, 40, 3, bitsOf (0.5f), 0, juce::String::fromUTF8 ("A\xc3\xa9")));
+    deliver (page, makeReply (26, 40, 3, ParamCodec::bitsOfFloat (0.5f), 0, juce::String::fromUTF8 ("A\xc3\xa9")));
 
     ASSERT_EQ (page.states.size(), 1u);
     EXPECT_EQ (page.states[0].text, "A  ");
@@ -157,11 +150,11 @@ TEST (MoxComponentComm, theValueInUnitsFollowsTheDefinitionsRangeAndDisplayKind)
     const auto maximum = (double) whole->definition.maxValue;
     const auto expectedWhole = (int32_t) std::round (minimum + 0.25 * (maximum - minimum));
 
-    deliver (page, makeReply (82, whole->blockId, whole->paramId, bitsOf (0.25f), 0, "X"));
-    deliver (page, makeReply (25, whole->blockId, whole->paramId, bitsOf (0.25f), 0));
-    deliver (page, makeReply (9, onOff->blockId, onOff->paramId, bitsOf (0.5f), 0, "ON"));
-    deliver (page, makeReply (9, onOff->blockId, onOff->paramId, bitsOf (0.49f), 0, "OFF"));
-    deliver (page, makeReply (25, onOff->blockId, onOff->paramId, bitsOf (1.0f), 0));
+    deliver (page, makeReply (82, whole->blockId, whole->paramId, ParamCodec::bitsOfFloat (0.25f), 0, "X"));
+    deliver (page, makeReply (25, whole->blockId, whole->paramId, ParamCodec::bitsOfFloat (0.25f), 0));
+    deliver (page, makeReply (9, onOff->blockId, onOff->paramId, ParamCodec::bitsOfFloat (0.5f), 0, "ON"));
+    deliver (page, makeReply (9, onOff->blockId, onOff->paramId, ParamCodec::bitsOfFloat (0.49f), 0, "OFF"));
+    deliver (page, makeReply (25, onOff->blockId, onOff->paramId, ParamCodec::bitsOfFloat (1.0f), 0));
 
     ASSERT_EQ (page.states.size(), 5u);
     EXPECT_EQ (page.states[0].intValue, expectedWhole);

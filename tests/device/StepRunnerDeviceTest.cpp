@@ -283,13 +283,6 @@ namespace
         return payload;
     }
 
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     std::string field (uint32_t value, uint32_t expected)
     {
         return expected == kept ? "-" : std::to_string (value);
@@ -444,7 +437,7 @@ namespace
                   operation.tempo = 132.0f;
                   return operation;
               },
-              { { 9, 2, 32, bitsOf (132.0f) } },
+              { { 9, 2, 32, ParamCodec::bitsOfFloat (132.0f) } },
               [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
 
             { "deleteTwoBlocks",

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the definitions manager as the payload of a definition reply: nothing may be
 // read beyond the payload, only 32- and 36-byte payloads may be stored, and what is stored must be what
 // the payload says.
+#include "comm/ParamCodec.h"
 #include "layout/OstraEffectManager.h"
 
 #include <cmath>
@@ -29,12 +30,6 @@ namespace
         return bits;
     }
 
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -67,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const size_t scaleWord = payloadSize == 36 ? 5 : 4;
         const bool modifierChannel = blockId >= 3 && blockId <= 34 && paramId == 17;
         check (definition->info == wordAt (payload.data(), 1));
-        check (bitsOf (definition->minValue) == wordAt (payload.data(), 2));
-        check (modifierChannel ? definition->maxValue == 4.0f : bitsOf (definition->maxValue) == wordAt (payload.data(), 3));
-        check (bitsOf (definition->scale) == wordAt (payload.data(), scaleWord));
-        check (bitsOf (definition->fourthValue) == wordAt (payload.data(), scaleWord + 1));
+        check (ParamCodec::bitsOfFloat (definition->minValue) == wordAt (payload.data(), 2));
+        check (modifierChannel ? definition->maxValue == 4.0f : ParamCodec::bitsOfFloat (definition->maxValue) == wordAt (payload.data(), 3));
+        check (ParamCodec::bitsOfFloat (definition->scale) == wordAt (payload.data(), scaleWord));
+        check (ParamCodec::bitsOfFloat (definition->fourthValue) == wordAt (payload.data(), scaleWord + 1));
 
         const bool conditionSet = wordAt (payload.data(), scaleWord + 2) != 0;
         const auto flagsWord = wordAt (payload.data(), scaleWord + 3);

@@ -25,19 +25,6 @@ namespace
         uint32_t flags = 0;
     };
 
-    void putWord (std::vector<uint8_t>& bytes, uint32_t word)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back ((uint8_t) (word >> (8 * i)));
-    }
-
-    void putFloat (std::vector<uint8_t>& bytes, float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        putWord (bytes, bits);
-    }
-
     /** The 32- or 36-byte payload of a reply, little-endian, written without the code under test. */
     std::vector<uint8_t> payloadOf (const Reply& reply, bool longForm = false)
     {

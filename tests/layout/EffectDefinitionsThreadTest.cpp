@@ -3,6 +3,7 @@
 // definition the reader sees must be whole (all its numbers from the same reply), every value record
 // whole, and nothing may crash. Run under ThreadSanitizer (-DOSTRA_TSAN=ON) this also shows the
 // absence of data races.
+#include "layout/LayoutTestSupport.h"
 #include "layout/OstraEffectManager.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,6 @@ namespace
     constexpr uint16_t reverbTypeParam = 10;
     constexpr int numReverbParams = 73;
     constexpr int presetCount = 512;
-
-    void putWord (std::vector<uint8_t>& bytes, uint32_t word)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back ((uint8_t) (word >> (8 * i)));
-    }
-
-    void putFloat (std::vector<uint8_t>& bytes, float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        putWord (bytes, bits);
-    }
 
     /** A definition whose numbers all follow from k, so that a reader can tell a torn one. */
     std::vector<uint8_t> payloadFor (uint32_t k)

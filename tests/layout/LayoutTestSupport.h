@@ -1,11 +1,13 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
 #include "layout/LayoutFiles.h"
 #include "layout/OstraEffectLayoutManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 /** An Ostra layout manager with the application's names registered, as start-up leaves it. */
 class RegisteredLayoutManager : public OstraEffectLayoutManager
@@ -66,3 +68,16 @@ namespace TestTypes
     constexpr int32_t delay = 13;
     constexpr int32_t input = 42;
 } // namespace TestTypes
+
+/** Appends a 32-bit word of a definition reply's payload, little-endian, as the unit sends it. */
+inline void putWord (std::vector<uint8_t>& bytes, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back ((uint8_t) (word >> (8 * i)));
+}
+
+/** Appends a float of a definition reply's payload as its IEEE-754 bits. */
+inline void putFloat (std::vector<uint8_t>& bytes, float value)
+{
+    putWord (bytes, ParamCodec::bitsOfFloat (value));
+}

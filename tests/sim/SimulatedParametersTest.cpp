@@ -14,20 +14,6 @@
 
 namespace
 {
-    uint32_t bitsOf (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    float floatOf (uint32_t bits)
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
     /** Sends one function-0x01 request to the unit and parses its one reply. */
     ParamMessageHalf ask (SimulatedUnit& unit, uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0)
     {
@@ -103,26 +89,26 @@ TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
     for (const auto& step : steps)
     {
         SCOPED_TRACE ("request " + std::to_string (step.requestId));
-        const auto reply = ask (unit, step.requestId, found->blockId, found->paramId, bitsOf (step.value));
+        const auto reply = ask (unit, step.requestId, found->blockId, found->paramId, ParamCodec::bitsOfFloat (step.value));
 
         EXPECT_EQ (reply.requestId, step.requestId);
         EXPECT_EQ (reply.flag, 0u);
         EXPECT_EQ (reply.a, found->blockId);
         EXPECT_EQ (reply.b, found->paramId);
         EXPECT_FLOAT_EQ (state.getParameter (found->blockId, 0, found->paramId), step.expected);
-        EXPECT_NEAR (floatOf (reply.value), (step.expected - minimum) / range, 1.0e-6f);
+        EXPECT_NEAR (ParamCodec::floatOfBits (reply.value), (step.expected - minimum) / range, 1.0e-6f);
         EXPECT_EQ (textOf (reply), SimulatedParameters::getDisplayText (found->blockId, found->paramId, step.expected));
     }
 
-    ask (unit, 9, found->blockId, found->paramId, bitsOf (minimum + 3.0f));
+    ask (unit, 9, found->blockId, found->paramId, ParamCodec::bitsOfFloat (minimum + 3.0f));
     EXPECT_EQ ((int32_t) ask (unit, 27, found->blockId, found->paramId).value, (int32_t) minimum + 3);
 
     const auto normalised = ask (unit, 25, found->blockId, found->paramId);
-    EXPECT_NEAR (floatOf (normalised.value), 3.0f / range, 1.0e-6f);
+    EXPECT_NEAR (ParamCodec::floatOfBits (normalised.value), 3.0f / range, 1.0e-6f);
     EXPECT_EQ (normalised.length, 0u);
 
     const auto valueAndText = ask (unit, 26, found->blockId, found->paramId);
-    EXPECT_NEAR (floatOf (valueAndText.value), 3.0f / range, 1.0e-6f);
+    EXPECT_NEAR (ParamCodec::floatOfBits (valueAndText.value), 3.0f / range, 1.0e-6f);
     EXPECT_TRUE (textOf (valueAndText).startsWith (juce::String ((int) minimum + 3)));
     EXPECT_TRUE (state.isEdited());
 }
@@ -135,15 +121,15 @@ TEST (SimulatedParameters, valuesAreKeptPerChannelOfTheBlock)
     SimulatedUnitState state;
     SimulatedUnit unit (state);
 
-    ask (unit, 82, found->blockId, found->paramId, bitsOf (0.25f));
+    ask (unit, 82, found->blockId, found->paramId, ParamCodec::bitsOfFloat (0.25f));
     state.setBlockState (found->blockId, { false, 2 });
-    ask (unit, 82, found->blockId, found->paramId, bitsOf (0.75f));
+    ask (unit, 82, found->blockId, found->paramId, ParamCodec::bitsOfFloat (0.75f));
 
     const auto minimum = found->definition.minValue;
     const auto range = found->definition.maxValue - minimum;
     EXPECT_NEAR (state.getParameter (found->blockId, 0, found->paramId), minimum + 0.25f * range, 1.0e-4f);
     EXPECT_NEAR (state.getParameter (found->blockId, 2, found->paramId), minimum + 0.75f * range, 1.0e-4f);
-    EXPECT_NEAR (floatOf (ask (unit, 25, found->blockId, found->paramId).value), 0.75f, 1.0e-5f);
+    EXPECT_NEAR (ParamCodec::floatOfBits (ask (unit, 25, found->blockId, found->paramId).value), 0.75f, 1.0e-5f);
 }
 
 TEST (SimulatedParameters, anEnumeratedValueShowsItsNameAndAnAbsentBlockOrABadValueIsRefused)
@@ -154,18 +140,18 @@ TEST (SimulatedParameters, anEnumeratedValueShowsItsNameAndAnAbsentBlockOrABadVa
     SimulatedUnitState state;
     SimulatedUnit unit (state);
 
-    const auto reply = ask (unit, 9, enumerated->blockId, enumerated->paramId, bitsOf (enumerated->definition.minValue + 1.0f));
+    const auto reply = ask (unit, 9, enumerated->blockId, enumerated->paramId, ParamCodec::bitsOfFloat (enumerated->definition.minValue + 1.0f));
     EXPECT_EQ (textOf (reply), SimulatedDefinitions::getValueName (enumerated->definition, 1));
 
     EXPECT_EQ (ask (unit, 26, 1000, 3).flag, SimulatedDefinitions::errorUnknownParameter);
-    EXPECT_EQ (ask (unit, 9, 1000, 3, bitsOf (1.0f)).flag, SimulatedDefinitions::errorUnknownParameter);
+    EXPECT_EQ (ask (unit, 9, 1000, 3, ParamCodec::bitsOfFloat (1.0f)).flag, SimulatedDefinitions::errorUnknownParameter);
     EXPECT_EQ (state.getNumParameterValues(), 1);
 
-    EXPECT_EQ (ask (unit, 9, enumerated->blockId, enumerated->paramId, bitsOf (std::numeric_limits<float>::quiet_NaN())).flag,
+    EXPECT_EQ (ask (unit, 9, enumerated->blockId, enumerated->paramId, ParamCodec::bitsOfFloat (std::numeric_limits<float>::quiet_NaN())).flag,
                SimulatedDefinitions::errorUnknownValue);
 
     // The performance controls have no definitions but hold whole numbers.
-    const auto control = ask (unit, 9, 201, 40, bitsOf (65.0f));
+    const auto control = ask (unit, 9, 201, 40, ParamCodec::bitsOfFloat (65.0f));
     EXPECT_EQ (control.flag, 0u);
     EXPECT_EQ (textOf (control), "65");
     EXPECT_EQ ((int32_t) ask (unit, 27, 201, 40).value, 65);
