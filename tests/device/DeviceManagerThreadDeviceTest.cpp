@@ -100,20 +100,6 @@ namespace
             return 0;
         }
 
-        int countParameterRequests (uint32_t requestId) const
-        {
-            int count = 0;
-
-            for (const auto& message : unit->getReceivedMessages())
-            {
-                ParamMessageHalf half;
-
-                if (ParamCodec::parse (message, half) && half.requestId == requestId)
-                    ++count;
-            }
-
-            return count;
-        }
 
         DeviceManagerThread::Services services;
         DeviceInformation information;
@@ -259,7 +245,7 @@ TEST_F (JobThreadWithSimulatedUnit, aParameterCommandSucceedsOnlyWhenTheUnitAcce
 
     // A block the unit does not have: it answers, with an error, and that is no success.
     EXPECT_FALSE (thread->sendParameterCommand (300, undefinedParameter, setValue, 1.0f));
-    EXPECT_EQ (countParameterRequests (setValue), 2);
+    EXPECT_EQ ((int) receivedRequests (setValue).size(), 2);
 }
 
 TEST_F (JobThreadWithSimulatedUnit, theTypedReadsReturnWhatTheUnitHolds)
@@ -295,9 +281,9 @@ TEST_F (JobThreadWithSimulatedUnit, theBlockListAndBlockStatesAreTheUnitsCurrent
     EXPECT_EQ (thread->presetBlockList.getScene(), 3u);
 
     // Without force a valid list is used as it is, with no request.
-    const auto sent = countParameterRequests (DeviceManagerThread::blockListRequestId);
+    const auto sent = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
     EXPECT_TRUE (thread->requestPresetBlocks (false));
-    EXPECT_EQ (countParameterRequests (DeviceManagerThread::blockListRequestId), sent);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), sent);
 
     PresetBlockList::GridCell cell;
 
@@ -315,15 +301,15 @@ TEST_F (JobThreadWithSimulatedUnit, theBlockListAndBlockStatesAreTheUnitsCurrent
     EXPECT_EQ (record.getNumParameters(), (uint32_t) EffectTypeInfo[record.getEffectType()].paramCount);
 
     // Refused twice: false, the record untouched, and exactly one retry.
-    const auto before = countParameterRequests (DeviceManagerThread::blockStateRequestId);
+    const auto before = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
     EXPECT_FALSE (thread->requestBlockState (300, record));
     EXPECT_EQ (record.getBlockId(), (uint32_t) cell.blockId);
-    EXPECT_EQ (countParameterRequests (DeviceManagerThread::blockStateRequestId), before + 2);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), before + 2);
 
     // Nothing is sent once the job is asked to exit.
     thread->signalThreadShouldExit();
     EXPECT_FALSE (thread->requestBlockState (cell.blockId, record));
-    EXPECT_EQ (countParameterRequests (DeviceManagerThread::blockStateRequestId), before + 2);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), before + 2);
 }
 
 TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryMessage)

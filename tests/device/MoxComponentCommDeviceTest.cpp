@@ -10,6 +10,7 @@
 
 #include "device/ParameterSearch.h"
 #include "device/RecordingPage.h"
+#include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
@@ -21,17 +22,15 @@
 namespace
 {
     /** A page's mixin talking to the simulated unit through the real engine. */
-    class MixinWithSimulatedUnit : public testing::Test
+    class MixinWithSimulatedUnit : public SimulatedUnitFixture
     {
     protected:
         void SetUp() override
         {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            unit = SimulatedUnitPorts::publishInProcess (11, "Ostra X", "Ostra X");
-            ASSERT_NE (unit, nullptr);
+            SimulatedUnitFixture::SetUp();
 
-            engine = std::make_unique<MidiProcessing>();
-            ASSERT_TRUE (engine->openPorts ("Ostra X", "Ostra X", true));
+            if (HasFatalFailure())
+                return;
 
             configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("mixin.settings"));
 
@@ -51,8 +50,7 @@ namespace
             EXPECT_TRUE (runMessageLoopUntil ([]
                                               { return TransactionReaper::getNumWaiting() == 0; },
                                               5000));
-            engine.reset();
-            unit.reset();
+            SimulatedUnitFixture::TearDown();
             configuration.reset();
         }
 
@@ -66,21 +64,6 @@ namespace
                                         timeoutMs);
         }
 
-        /** The function-0x01 requests the unit received, in order. */
-        std::vector<ParamMessageHalf> receivedParameterRequests() const
-        {
-            std::vector<ParamMessageHalf> requests;
-
-            for (const auto& message : unit->getReceivedMessages())
-            {
-                ParamMessageHalf half;
-
-                if (ParamCodec::parse (message, half))
-                    requests.push_back (half);
-            }
-
-            return requests;
-        }
 
         ParamValueRequest change (float value) const
         {
@@ -93,8 +76,6 @@ namespace
         }
 
         TempFolder folder;
-        std::unique_ptr<SimulatedUnitPorts> unit;
-        std::unique_ptr<MidiProcessing> engine;
         std::unique_ptr<OstraGlobalConfiguration> configuration;
         MoxComponentComm::Services services;
         std::unique_ptr<RecordingPage> page;
@@ -136,7 +117,7 @@ TEST_F (MixinWithSimulatedUnit, threeChangesOfOneParameterBeforeTheAnswerSendOne
                                    { return page->getNumPending() == 0 && page->getLane (0).parked.blockId == 0; }));
         ASSERT_TRUE (unit->waitUntilIdle (1000));
 
-        const auto requests = receivedParameterRequests();
+        const auto requests = receivedRequests();
         ASSERT_EQ (requests.size(), c.sentValues.size());
 
         for (size_t i = 0; i < requests.size(); ++i)
@@ -188,7 +169,7 @@ TEST_F (MixinWithSimulatedUnit, aChangeOfAnotherParameterGoesOutAtOnceAndLeavesL
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && page->getLane (0).parked.blockId == 0; }));
 
-    const auto requests = receivedParameterRequests();
+    const auto requests = receivedRequests();
     ASSERT_EQ (requests.size(), 3u);
     EXPECT_EQ (requests[1].b, other.paramId);
     EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[2].value), 0.6f);
@@ -219,7 +200,7 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
     runMessageLoopFor (50); // the warning box is shown asynchronously
 
-    const auto requests = receivedParameterRequests();
+    const auto requests = receivedRequests();
     ASSERT_EQ (requests.size(), 2u);
     EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[1].value), 0.4f);
     EXPECT_EQ (configuration->pollingBusyCount, 0);
@@ -284,7 +265,7 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
                                       { return TransactionReaper::getNumWaiting() == 0; },
                                       5000));
     runMessageLoopFor (100);
-    EXPECT_EQ (receivedParameterRequests().size(), 1u);
+    EXPECT_EQ (receivedRequests().size(), 1u);
 }
 
 TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForItAndReachesNoCallback)
@@ -305,7 +286,7 @@ TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForI
     // The one in flight finishes normally and is handled; the cancelled one reaches no callback.
     ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
     EXPECT_EQ (page->calls, (std::vector<std::string> { "onParameterState" }));
-    EXPECT_EQ (receivedParameterRequests().size(), 1u);
+    EXPECT_EQ (receivedRequests().size(), 1u);
 }
 
 TEST_F (MixinWithSimulatedUnit, aCallbackThatRunsTheMessageLoopDoesNotHandleItsReplyTwice)

@@ -24,39 +24,13 @@
 
 namespace
 {
-    constexpr int64_t unitSeed = 7;
-    constexpr int jobTimeoutMs = 120000;
+    constexpr int64_t nameJobsSeed = 7;
 
     /** The real engine and the Ostra's job threads talking to a peer on an in-process port pair. */
-    class NameJobsTest : public SimulatedUnitFixture
+    class NameJobsTest : public SimulatedJobFixture
     {
     protected:
-        NameJobsTest() : SimulatedUnitFixture (unitSeed) {}
-
-        void SetUp() override
-        {
-            SimulatedUnitFixture::SetUp();
-
-            if (HasFatalFailure())
-                return;
-
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            manager = std::make_unique<OstraWithIdentity> (services);
-        }
-
-        void TearDown() override
-        {
-            if (thread != nullptr)
-            {
-                EXPECT_TRUE (thread->stopAndWait());
-            }
-
-            thread.reset();
-            manager.reset();
-            SimulatedUnitFixture::TearDown();
-        }
+        NameJobsTest() : SimulatedJobFixture (nameJobsSeed) {}
 
         /** Starts a job on a new thread of the device manager's factory; the unit's log starts empty. */
         void startJob (uint32_t code, uint32_t argument)
@@ -112,15 +86,11 @@ namespace
         static int firstEmptyUserSlotFrom (int slot)
         {
             for (int i = slot; i < SimulatedNames::cabinetSlots[CabinetBanks::user]; ++i)
-                if (SimulatedNames::getCabinet (unitSeed, CabinetBanks::user, i)->isEmpty())
+                if (SimulatedNames::getCabinet (nameJobsSeed, CabinetBanks::user, i)->isEmpty())
                     return i;
 
             return -1;
         }
-
-        OstraEffectManager effects;
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<DeviceManagerThread> thread;
     };
 }
 
@@ -196,7 +166,7 @@ TEST_F (NameJobsTest, aUserCabinetLostThreeTimesStaysUnreadAndIsNeverOfferedAsEm
         if (slot == lostSlot)
             continue;
 
-        const auto cabinet = SimulatedNames::getCabinet (unitSeed, CabinetBanks::user, slot);
+        const auto cabinet = SimulatedNames::getCabinet (nameJobsSeed, CabinetBanks::user, slot);
         EXPECT_EQ (names[slot], cabinet->name) << slot;
         EXPECT_EQ (values[(size_t) slot], kindOf (*cabinet)) << slot;
     }
@@ -217,7 +187,7 @@ TEST_F (NameJobsTest, aUserCabinetLostThreeTimesStaysUnreadAndIsNeverOfferedAsEm
 
     for (int slot = 0; slot < 16; ++slot)
     {
-        const auto cabinet = SimulatedNames::getCabinet (unitSeed, CabinetBanks::scratchpad, slot);
+        const auto cabinet = SimulatedNames::getCabinet (nameJobsSeed, CabinetBanks::scratchpad, slot);
         EXPECT_EQ (scratch[slot].name, cabinet->isEmpty() ? juce::String ("EMPTY") : cabinet->name) << slot;
         EXPECT_EQ (scratch[slot].value, kindOf (*cabinet)) << slot;
     }
@@ -487,7 +457,7 @@ namespace
 
         static constexpr uint32_t controllersBlock = 2;
 
-        SimulatedUnitState state { unitSeed };
+        SimulatedUnitState state { nameJobsSeed };
         SimulatedUnit simulated { state };
         std::unique_ptr<VirtualPortPair> pair;
         std::atomic<int> valueNameRequests { 0 };

@@ -79,20 +79,6 @@ namespace
             return states;
         }
 
-        int countRequests (uint32_t requestId) const
-        {
-            int count = 0;
-
-            for (const auto& message : unit->getReceivedMessages())
-            {
-                ParamMessageHalf half;
-
-                if (ParamCodec::parse (message, half) && half.requestId == requestId)
-                    ++count;
-            }
-
-            return count;
-        }
 
         /** What the main window's timer does each tick: copy what the polling published into the model. */
         void copyIntoModel (CorvaDeviceManager& model)
@@ -197,16 +183,16 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
 {
     startPolling (20, 1000000);
     waitForStates();
-    const auto statesAfterFirstPass = countRequests (DeviceManagerThread::blockStateRequestId);
+    const auto statesAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
     // The simulated meter moves every 250 ms: several new lists, none of them a new preset.
     runMessageLoopFor (1100);
-    EXPECT_GT (countRequests (DeviceManagerThread::blockListRequestId), 10);
-    EXPECT_EQ (countRequests (DeviceManagerThread::blockStateRequestId), statesAfterFirstPass);
+    EXPECT_GT ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), 10);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), statesAfterFirstPass);
 
     // Any other change starts a pass at once, long before the state period.
     unit->getState().setCurrentScene (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countRequests (DeviceManagerThread::blockStateRequestId) > statesAfterFirstPass; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 2000));
 }
 
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
@@ -230,13 +216,13 @@ TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFo
 
     polling->setSuspendListPolling();
     runMessageLoopFor (100);
-    const auto lists = countRequests (DeviceManagerThread::blockListRequestId);
-    const auto states = countRequests (DeviceManagerThread::blockStateRequestId);
+    const auto lists = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
+    const auto states = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
     unit->getState().setCurrentScene (6);
     runMessageLoopFor (400);
-    EXPECT_EQ (countRequests (DeviceManagerThread::blockListRequestId), lists);
-    EXPECT_EQ (countRequests (DeviceManagerThread::blockStateRequestId), states);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), lists);
+    EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), states);
 }
 
 TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeverWaits)

@@ -110,6 +110,8 @@ protected:
     static constexpr int64_t unitSeed = 11;
     static constexpr int jobTimeoutMs = 120000;
 
+    explicit SimulatedJobFixture (int64_t seedToUse = unitSeed) : SimulatedUnitFixture (seedToUse) {}
+
     void SetUp() override
     {
         SimulatedUnitFixture::SetUp();
