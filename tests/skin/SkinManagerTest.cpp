@@ -3,6 +3,7 @@
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinManager.h"
 #include "support/RecordingDialogService.h"
+#include "skin/TestSkinArchive.h"
 #include "support/TempUserFolders.h"
 
 #include <cstring>
@@ -44,22 +45,6 @@ namespace
                                                0, 0, 0, '!', 0xf9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,
                                                2, 2, 'D', 1, 0, ';' };
         return { bytes, sizeof (bytes) };
-    }
-
-    juce::MemoryBlock typefaceNamed (const juce::String& name)
-    {
-        juce::CustomTypeface face;
-        face.setCharacteristics (name, 0.8f, false, false, ' ');
-
-        juce::Path glyph;
-        glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
-        face.addGlyph ('A', glyph, 0.6f);
-
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        face.writeToStream (out);
-        out.flush();
-        return block;
     }
 
     juce::MemoryBlock systemFontFile()
@@ -214,7 +199,7 @@ TEST (SkinManager, membersAreImagesByContentAndDrawablesOrFontsByExtension)
                                         { "svg/box.svg", textBlock (boxSvg) },
                                         { "svg/BOX2.SVG", textBlock (boxSvg) },
                                         { "svg/broken.svg", textBlock ("<svg><rect") },
-                                        { "fonts/face.stf", typefaceNamed ("SkinTestFace") },
+                                        { "fonts/face.stf", TestSkinArchive::typefaceNamed ("SkinTestFace") },
                                         { "fonts/system.ttf", systemFontFile() },
                                         { "notes/readme.txt", textBlock ("not a resource") },
                                         { "__block_layout.xml", textBlock ("<LAYOUT/>") },
@@ -304,11 +289,11 @@ TEST (SkinManager, fontsFallBackToTheMissingFontFaceElseNone)
 {
     SkinManager plain, withFallback;
     const Members members = { { "__components.xml", textBlock (validHeader) },
-                              { "_fdn_regular.stf", typefaceNamed ("Narrow") },
+                              { "_fdn_regular.stf", TestSkinArchive::typefaceNamed ("Narrow") },
                               { "broken.stf", textBlock ("not a typeface") },
                               { "broken.ttf", textBlock ("not a font file") } };
     auto withMissing = members;
-    withMissing.push_back ({ SkinManager::missingFontPath, typefaceNamed ("MissingFace") });
+    withMissing.push_back ({ SkinManager::missingFontPath, TestSkinArchive::typefaceNamed ("MissingFace") });
 
     ASSERT_TRUE (load (plain, members).wasOk());
     ASSERT_TRUE (load (withFallback, withMissing).wasOk());

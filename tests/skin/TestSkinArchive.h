@@ -41,6 +41,23 @@ public:
 
     SkinManager& getSkin() noexcept { return skin; }
 
+    /** A serialised typeface of that name with one glyph, 'A', as a skin's ".stf" member holds it. */
+    static juce::MemoryBlock typefaceNamed (const juce::String& name)
+    {
+        juce::CustomTypeface face;
+        face.setCharacteristics (name, 0.8f, false, false, ' ');
+
+        juce::Path glyph;
+        glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
+        face.addGlyph ('A', glyph, 0.6f);
+
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        face.writeToStream (out);
+        out.flush();
+        return block;
+    }
+
 private:
     static void add (juce::ZipFile::Builder& builder, const juce::String& path, const juce::MemoryBlock& content)
     {
@@ -61,22 +78,6 @@ private:
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         juce::PNGImageFormat().writeImageToStream (image, out);
-        out.flush();
-        return block;
-    }
-
-    static juce::MemoryBlock typefaceNamed (const juce::String& name)
-    {
-        juce::CustomTypeface face;
-        face.setCharacteristics (name, 0.8f, false, false, ' ');
-
-        juce::Path glyph;
-        glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
-        face.addGlyph ('A', glyph, 0.6f);
-
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        face.writeToStream (out);
         out.flush();
         return block;
     }
