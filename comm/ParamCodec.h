@@ -46,23 +46,39 @@ struct ParamMessageRecord
 class ParamCodec
 {
 public:
-    /** Request ids of the fixed requests on the models that take them (16, 17 and 18). */
+    /**
+        Request ids of the function-0x01 requests the editor sends, on the models that take them by
+        id (16, 17 and 18); the fixed-request builders below send 0 on the others.
+    */
     enum RequestId : uint32_t
     {
+        requestBlockState = 1,
+        requestSetValue = 9,
+        requestClearValue = 15,
         requestSetBypass = 18,
         requestToggleBypass = 20,
         requestSetChannel = 22,
+        requestChannel = 23,
+        requestValueAndText = 26,
+        requestWholeValue = 27,
         requestSceneChange = 36,
+        requestCurrentScene = 37,
         requestPresetSave = 38,
         requestPresetChange = 39,
         requestPresetName = 40,
         requestSceneName = 43,
+        requestBlockList = 46,
         requestGridPosition = 48,
         requestBlockInsert = 50,
         requestBlockDelete = 51,
         requestBlockReset = 52,
+        requestBlockConnect = 53,
         requestBlockMove = 54,
-        requestChannelCopy = 78
+        requestModifierId = 57,
+        requestAttachModifier = 58,
+        requestChannelCopy = 78,
+        requestSceneCopy = 79,
+        requestSetNormalised = 82
     };
 
     /** Request ids that differ by model, indexed by model byte - 16 (models 16, 17, 18). */

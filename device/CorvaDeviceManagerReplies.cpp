@@ -1,6 +1,7 @@
 #include "device/CorvaDeviceManager.h"
 
 #include "app/DialogService.h"
+#include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
 #include "comm/SysExTransaction.h"
@@ -21,11 +22,6 @@ namespace
     constexpr uint32_t firstAppliedRequestId = 9;
     constexpr uint32_t lastAppliedRequestId = 82;
     constexpr uint32_t lastParameterFamilyId = 16;
-    constexpr uint32_t setNormalisedRequestId = 82;
-    constexpr uint32_t valueAndTextRequestId = 26;
-    constexpr uint32_t wholeValueRequestId = 27;
-    constexpr uint32_t presetChangedRequestId = 39;
-    constexpr uint32_t blockInsertedRequestId = 50;
 
     constexpr uint32_t editorRefreshParamId = 14906;
     constexpr uint32_t deviceNameParamId = 1348;
@@ -152,7 +148,7 @@ bool CorvaDeviceManager::handleParamReply (const SysExTransaction& transaction)
     if (requestId < firstAppliedRequestId || requestId > lastAppliedRequestId)
         return true;
 
-    if (requestId <= lastParameterFamilyId || requestId == setNormalisedRequestId)
+    if (requestId <= lastParameterFamilyId || requestId == ParamCodec::requestSetNormalised)
     {
         uint32_t blockId = 0, paramId = 0;
         float value = 0.0f;
@@ -174,20 +170,20 @@ bool CorvaDeviceManager::handleParamReply (const SysExTransaction& transaction)
 
     switch (requestId)
     {
-        case valueAndTextRequestId:
+        case ParamCodec::requestValueAndText:
             handleValueAndTextReply (reply);
             break;
 
-        case wholeValueRequestId:
+        case ParamCodec::requestWholeValue:
             handleSubId27Reply (reply);
             break;
 
-        case presetChangedRequestId:
+        case ParamCodec::requestPresetChange:
             // The main window copies the polled block states on its next tick.
             lastBlockCopyMs = 0;
             break;
 
-        case blockInsertedRequestId:
+        case ParamCodec::requestBlockInsert:
             // A reply that does not parse is no acceptance: pages must not take the stale flag of an
             // earlier insert for this one's.
             insertResult = ParamCodec::parse (reply, paramCodec.record.reply) ? paramCodec.record.reply.flag

@@ -1,6 +1,7 @@
 #include "device/CorvaDeviceManager.h"
 
 #include "app/DialogService.h"
+#include "comm/ParamCodec.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
@@ -25,8 +26,6 @@ namespace
     constexpr uint32_t unitInUseEvent = 2;
     constexpr uint32_t timeOutEvent = 1;
 
-    constexpr uint32_t queryNameRequestId = 26;
-    constexpr uint32_t setValueRequestId = 9;
     constexpr uint32_t deviceNameBlockId = 1;
     constexpr uint32_t deviceNameParamId = 1348;
     constexpr uint32_t tempoBlockId = 2;
@@ -154,7 +153,7 @@ struct CorvaDeviceManager::StepRunner
     void queryDeviceName()
     {
         if (dm.supportsNameQuery())
-            sendParam (fixedRequestIdFor (dm.paramCodec.model, queryNameRequestId), deviceNameBlockId, deviceNameParamId, 0);
+            sendParam (fixedRequestIdFor (dm.paramCodec.model, ParamCodec::requestValueAndText), deviceNameBlockId, deviceNameParamId, 0);
     }
 
     //==============================================================================
@@ -384,7 +383,7 @@ struct CorvaDeviceManager::StepRunner
             case stepCabIrImport: runTransfer (false); break;
             case stepMultiMsgTimerCheck: checkTransfer(); break;
 
-            case stepSetTempo: sendParam (setValueRequestId, tempoBlockId, tempoParamId, ParamCodec::bitsOfFloat (op.tempo)); break;
+            case stepSetTempo: sendParam (ParamCodec::requestSetValue, tempoBlockId, tempoParamId, ParamCodec::bitsOfFloat (op.tempo)); break;
             case stepGridSetPosition: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildGridPosition (m, op.gridPosition); }); break;
             case stepEffectDelete: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockDelete (m); }); break;
 
@@ -539,9 +538,9 @@ struct CorvaDeviceManager::StepRunner
                 if (dm.getEditorRefreshParameter (blockId, paramId))
                 {
                     if (code == stepQueryEditorRefresh)
-                        sendParam (fixedRequestIdFor (dm.paramCodec.model, queryNameRequestId), blockId, paramId, 0);
+                        sendParam (fixedRequestIdFor (dm.paramCodec.model, ParamCodec::requestValueAndText), blockId, paramId, 0);
                     else
-                        sendParam (setValueRequestId, blockId, paramId, 0);
+                        sendParam (ParamCodec::requestSetValue, blockId, paramId, 0);
                 }
                 break;
             }

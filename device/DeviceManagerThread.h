@@ -129,16 +129,16 @@ public:
     static constexpr uint8_t lastModelWithRequestIds = 18;
 
     /** Request ids of the typed requests and of the polling (as sent on models 16 to 18). */
-    static constexpr uint32_t blockStateRequestId = 1;
-    static constexpr uint32_t setChannelRequestId = 22;
-    static constexpr uint32_t channelRequestId = 23;
-    static constexpr uint32_t valueAndTextRequestId = 26;
-    static constexpr uint32_t wholeValueRequestId = 27;
-    static constexpr uint32_t savePresetRequestId = 38;
-    static constexpr uint32_t changePresetRequestId = 39;
-    static constexpr uint32_t sceneNameRequestId = 43;
-    static constexpr uint32_t blockListRequestId = 46;
-    static constexpr uint32_t modifierIdRequestId = 57;
+    static constexpr uint32_t blockStateRequestId = ParamCodec::requestBlockState;
+    static constexpr uint32_t setChannelRequestId = ParamCodec::requestSetChannel;
+    static constexpr uint32_t channelRequestId = ParamCodec::requestChannel;
+    static constexpr uint32_t valueAndTextRequestId = ParamCodec::requestValueAndText;
+    static constexpr uint32_t wholeValueRequestId = ParamCodec::requestWholeValue;
+    static constexpr uint32_t savePresetRequestId = ParamCodec::requestPresetSave;
+    static constexpr uint32_t changePresetRequestId = ParamCodec::requestPresetChange;
+    static constexpr uint32_t sceneNameRequestId = ParamCodec::requestSceneName;
+    static constexpr uint32_t blockListRequestId = ParamCodec::requestBlockList;
+    static constexpr uint32_t modifierIdRequestId = ParamCodec::requestModifierId;
 
     /** The blocks without a grid cell whose states every polling pass reads after the grid's, in this order. */
     static constexpr uint32_t ownStateBlockIds[] = { 2, 199, 201 };

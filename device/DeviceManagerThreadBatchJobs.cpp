@@ -8,7 +8,6 @@
 
 namespace
 {
-    constexpr uint32_t selectSceneRequestId = 36;
     constexpr uint32_t selectSceneArgument = 1;
 
     /** The channel argument that stands for every channel of the block. */
@@ -94,5 +93,5 @@ void DeviceManagerThread::batchSetParameter()
     }
 
     if (ok && ! threadShouldExit() && changePreset (savedPreset) && ! threadShouldExit())
-        sendRequest (selectSceneRequestId, 0, selectSceneArgument, savedScene);
+        sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, savedScene);
 }

@@ -22,8 +22,6 @@ namespace
     constexpr uint32_t shuntEffectType = 6;
     constexpr uint32_t shuntMask = 0xFFC0;
     constexpr uint32_t shuntBase = 1024;
-    constexpr uint32_t attachModifierRequestId = 58;
-    constexpr uint32_t connectRequestId = 53;
     constexpr uint32_t listCountLimit = 0x3FFF; // the header carries the count in 14 bits
     constexpr int modifierTargetIndex = 8;
     constexpr int allChannels = -1;
@@ -313,7 +311,7 @@ void DeviceManagerThread::assignModifiers (const BlockRecord& record, uint32_t t
 
         if (! ok || modifierId == 0)
         {
-            ok = sendRequest (attachModifierRequestId, targetBlock, paramId, 0);
+            ok = sendRequest (ParamCodec::requestAttachModifier, targetBlock, paramId, 0);
             modifierId = ok ? codec.record.reply.value : 0;
         }
 
@@ -451,6 +449,6 @@ void DeviceManagerThread::connectBlocks()
         const auto action = (uint32_t) (entry >> 32);
 
         // Keeps the unit's own b from the previous request, as the grid requests do.
-        sendRequest (connectRequestId, 0, codec.record.request.b, action, cells, (int) sizeof (cells));
+        sendRequest (ParamCodec::requestBlockConnect, 0, codec.record.request.b, action, cells, (int) sizeof (cells));
     }
 }

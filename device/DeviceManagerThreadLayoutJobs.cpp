@@ -14,8 +14,6 @@ namespace
     constexpr uint32_t layoutBlockId = 199;
     constexpr uint32_t perPresetBlockId = 200;
 
-    constexpr uint32_t setValueRequestId = 9;
-    constexpr uint32_t clearValueRequestId = 15;
 
     constexpr int numLayouts = 9;
     constexpr int lastLayout = numLayouts - 1;
@@ -113,7 +111,7 @@ bool DeviceManagerThread::hasLayoutLinkViews() const
 
 bool DeviceManagerThread::writeLayoutNumber (uint32_t blockId, uint32_t paramId, int32_t value)
 {
-    return sendParameterCommand (blockId, paramId, setValueRequestId, (float) value);
+    return sendParameterCommand (blockId, paramId, ParamCodec::requestSetValue, (float) value);
 }
 
 bool DeviceManagerThread::readLayoutNumber (uint32_t blockId, uint32_t paramId, int32_t& value)
@@ -148,7 +146,7 @@ bool DeviceManagerThread::clearLayoutParameters (uint32_t blockId, uint32_t firs
     bool ok = true;
 
     for (int k = 0; k < count && ! threadShouldExit(); ++k)
-        ok = sendParameterCommand (blockId, firstParamId + (uint32_t) k, clearValueRequestId, 0.0f) && ok;
+        ok = sendParameterCommand (blockId, firstParamId + (uint32_t) k, ParamCodec::requestClearValue, 0.0f) && ok;
 
     return ok && ! threadShouldExit();
 }
@@ -211,13 +209,13 @@ bool DeviceManagerThread::writeFunctionFields (const FunctionParameters& p, cons
 
 bool DeviceManagerThread::clearFunctionFields (const FunctionParameters& p)
 {
-    bool ok = sendParameterCommand (p.blockId, p.category, clearValueRequestId, 0.0f);
+    bool ok = sendParameterCommand (p.blockId, p.category, ParamCodec::requestClearValue, 0.0f);
 
     if (ok && ! threadShouldExit())
-        ok = sendParameterCommand (p.blockId, p.function, clearValueRequestId, 0.0f);
+        ok = sendParameterCommand (p.blockId, p.function, ParamCodec::requestClearValue, 0.0f);
 
     if (ok && ! threadShouldExit())
-        ok = sendParameterCommand (p.blockId, p.displayFunc, clearValueRequestId, 0.0f);
+        ok = sendParameterCommand (p.blockId, p.displayFunc, ParamCodec::requestClearValue, 0.0f);
 
     if (ok && ! threadShouldExit())
         ok = clearLayoutParameters (p.blockId, p.firstCharacter, displayTextLength);
@@ -226,7 +224,7 @@ bool DeviceManagerThread::clearFunctionFields (const FunctionParameters& p)
         ok = clearLayoutParameters (p.blockId, p.firstValue, PxSwitchFunction::numValues);
 
     if (p.hasRingColor && ok && ! threadShouldExit())
-        ok = sendParameterCommand (p.blockId, p.ringColor, clearValueRequestId, 0.0f);
+        ok = sendParameterCommand (p.blockId, p.ringColor, ParamCodec::requestClearValue, 0.0f);
 
     return ok && ! threadShouldExit();
 }

@@ -12,16 +12,7 @@
 
 namespace
 {
-    constexpr uint32_t currentSceneRequestId = 37;
-    constexpr uint32_t selectSceneRequestId = 36;
     constexpr uint32_t selectSceneArgument = 1;
-    constexpr uint32_t bypassRequestId = 18;
-    constexpr uint32_t copySceneRequestId = 79;
-    constexpr uint32_t setValueRequestId = 9;
-    constexpr uint32_t gridPositionRequestId = 48;
-    constexpr uint32_t deleteBlockRequestId = 51;
-    constexpr uint32_t resetChannelRequestId = 52;
-    constexpr uint32_t presetNameRequestId = 40;
 
     constexpr uint32_t numScenes = 8;
     constexpr uint32_t lastScene = numScenes - 1;
@@ -79,19 +70,19 @@ void DeviceManagerThread::runPresetJob()
 //==============================================================================
 void DeviceManagerThread::setInAllScenes (uint32_t requestId, uint32_t blockId, uint32_t value)
 {
-    bool ok = sendRequest (currentSceneRequestId, 0, 0, 0);
+    bool ok = sendRequest (ParamCodec::requestCurrentScene, 0, 0, 0);
     const auto savedScene = ok ? codec.record.reply.value : 0u;
 
     for (uint32_t scene = 0; scene < numScenes && ok && ! threadShouldExit(); ++scene)
     {
-        ok = sendRequest (selectSceneRequestId, 0, selectSceneArgument, scene);
+        ok = sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, scene);
 
         if (ok && ! threadShouldExit())
             ok = sendRequest (requestId, blockId, 0, value);
     }
 
     if (ok && ! threadShouldExit())
-        sendRequest (selectSceneRequestId, 0, selectSceneArgument, savedScene);
+        sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, savedScene);
 }
 
 void DeviceManagerThread::setChannelAllScenes()
@@ -101,7 +92,7 @@ void DeviceManagerThread::setChannelAllScenes()
 
 void DeviceManagerThread::setBypassAllScenes()
 {
-    setInAllScenes (bypassRequestId, jobArgument & 0xFFFFu, jobArgument >> 16);
+    setInAllScenes (ParamCodec::requestSetBypass, jobArgument & 0xFFFFu, jobArgument >> 16);
 }
 
 void DeviceManagerThread::setBypassAllBlocks()
@@ -123,7 +114,7 @@ void DeviceManagerThread::setBypassAllBlocks()
         const uint32_t blockId = list.getCell (cell).blockId;
 
         if (blockId >= firstBypassableBlock && blockId <= lastBypassableBlock)
-            ok = sendRequest (bypassRequestId, blockId, 0, jobArgument);
+            ok = sendRequest (ParamCodec::requestSetBypass, blockId, 0, jobArgument);
     }
 }
 
@@ -146,7 +137,7 @@ void DeviceManagerThread::copyScene()
         if ((targets & (1u << target)) != 0)
         {
             const uint8_t payload[] = { (uint8_t) target, (uint8_t) (source & 0x7Fu) };
-            sendRequest (copySceneRequestId, 0, 0, 0, payload, (int) sizeof (payload));
+            sendRequest (ParamCodec::requestSceneCopy, 0, 0, 0, payload, (int) sizeof (payload));
         }
     }
 
@@ -173,7 +164,7 @@ void DeviceManagerThread::copyScene()
             juce::String text;
 
             if (requestValueAndText (controllerBlockId, base + source, value, text) && ! threadShouldExit())
-                sendParameterCommand (controllerBlockId, base + target, setValueRequestId, value);
+                sendParameterCommand (controllerBlockId, base + target, ParamCodec::requestSetValue, value);
         }
     }
 }
@@ -205,15 +196,15 @@ void DeviceManagerThread::swapScenes()
         juce::String text;
         requestValueAndText (controllerBlockId, base + sceneA, valueA, text);
         requestValueAndText (controllerBlockId, base + sceneB, valueB, text);
-        sendParameterCommand (controllerBlockId, base + sceneA, setValueRequestId, valueB);
-        sendParameterCommand (controllerBlockId, base + sceneB, setValueRequestId, valueA);
+        sendParameterCommand (controllerBlockId, base + sceneA, ParamCodec::requestSetValue, valueB);
+        sendParameterCommand (controllerBlockId, base + sceneB, ParamCodec::requestSetValue, valueA);
     }
 
     if (! threadShouldExit())
-        sendRequest (selectSceneRequestId, 0, selectSceneArgument, sceneB);
+        sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, sceneB);
 
     if (! threadShouldExit())
-        sendRequest (selectSceneRequestId, 0, selectSceneArgument, sceneA);
+        sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, sceneA);
 }
 
 void DeviceManagerThread::revertPreset()
@@ -224,13 +215,13 @@ void DeviceManagerThread::revertPreset()
     bool ok = requestSubId27 (globalBlockId, revertGuardParameter, saved);
 
     if (ok && saved != 0 && ! threadShouldExit())
-        ok = sendParameterCommand (globalBlockId, revertGuardParameter, setValueRequestId, 0.0f);
+        ok = sendParameterCommand (globalBlockId, revertGuardParameter, ParamCodec::requestSetValue, 0.0f);
 
     if (ok && ! threadShouldExit())
         ok = changePreset (jobArgument);
 
     if (ok && saved != 0 && ! threadShouldExit())
-        sendParameterCommand (globalBlockId, revertGuardParameter, setValueRequestId, (float) saved);
+        sendParameterCommand (globalBlockId, revertGuardParameter, ParamCodec::requestSetValue, (float) saved);
 }
 
 void DeviceManagerThread::clearPreset()
@@ -239,14 +230,14 @@ void DeviceManagerThread::clearPreset()
 
     for (uint32_t cell = 0; cell < (uint32_t) PresetBlockList::numCells && ! threadShouldExit(); ++cell)
     {
-        sendRequest (gridPositionRequestId, 0, 0, cell);
+        sendRequest (ParamCodec::requestGridPosition, 0, 0, cell);
 
         if (! threadShouldExit())
-            sendRequest (deleteBlockRequestId, 0, 0, 0);
+            sendRequest (ParamCodec::requestBlockDelete, 0, 0, 0);
     }
 
     if (! threadShouldExit())
-        sendRequest (gridPositionRequestId, 0, 0, 0);
+        sendRequest (ParamCodec::requestGridPosition, 0, 0, 0);
 
     for (const auto blockId : clearedOwnBlocks)
     {
@@ -262,7 +253,7 @@ void DeviceManagerThread::clearPreset()
             setChannel (blockId, channel);
 
             if (! threadShouldExit())
-                sendRequest (resetChannelRequestId, blockId, 0, 0);
+                sendRequest (ParamCodec::requestBlockReset, blockId, 0, 0);
         }
 
         if (! threadShouldExit())
@@ -273,7 +264,7 @@ void DeviceManagerThread::clearPreset()
     {
         uint8_t field[nameFieldSize] = {};
         padName (emptyPresetName, field);
-        sendRequest (presetNameRequestId, 0, 0, 0, field, (int) sizeof (field));
+        sendRequest (ParamCodec::requestPresetName, 0, 0, 0, field, (int) sizeof (field));
     }
 
     for (uint32_t scene = 0; scene < numScenes && ! threadShouldExit(); ++scene)
