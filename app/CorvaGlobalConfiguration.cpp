@@ -40,7 +40,7 @@ namespace
     /** One polling period: a fixed value, or the refresh rate times a step. */
     struct PollingPeriod
     {
-        uint32_t Keys::*field;
+        std::atomic<uint32_t> Keys::*field;
         uint32_t fixedMs;
         uint32_t perRateMs;
     };
@@ -116,13 +116,13 @@ void CorvaGlobalConfiguration::setPollingPeriodsForRate (int rate) noexcept
     const auto clampedRate = (uint32_t)clampRefreshRate (rate);
 
     for (const auto& period : pollingPeriods)
-        this->*period.field = period.fixedMs + period.perRateMs * clampedRate;
+        (this->*period.field).store (period.fixedMs + period.perRateMs * clampedRate);
 }
 
 void CorvaGlobalConfiguration::setPollingPeriodsToZero() noexcept
 {
     for (const auto& period : pollingPeriods)
-        this->*period.field = 0;
+        (this->*period.field).store (0);
 }
 
 void CorvaGlobalConfiguration::releasePollingBusy() noexcept

@@ -2,6 +2,7 @@
 
 #include "app/GlobalConfiguration.h"
 
+#include <atomic>
 #include <cstdint>
 
 /**
@@ -76,15 +77,16 @@ public:
     bool modelReadCabsAtStartup = false;
 
     //==============================================================================
-    // The polling periods in milliseconds, in this order.
-    uint32_t blockListPeriodMs = 0;  // the polling thread's preset block-list request
-    uint32_t blockStatePeriodMs = 0; // the polling thread's block-state request
-    uint32_t refreshPeriodMs = 0;    // the pages' value refresh: 100 x rate
-    uint32_t fastPeriodMs = 0;       // meters: 33 x rate
-    uint32_t fastPeriod2Ms = 0;      // 33 x rate
-    uint32_t slowPeriodMs = 0;       // modifiers: 600 x rate
-    uint32_t refreshPeriod2Ms = 0;   // 100 x rate
-    uint32_t bulkPeriodMs = 0;       // 500 x rate
+    // The polling periods in milliseconds, in this order. The message thread writes them while the
+    // polling thread and the pages read them: each is an atomic word, safe to share.
+    std::atomic<uint32_t> blockListPeriodMs { 0 };  // the polling thread's preset block-list request
+    std::atomic<uint32_t> blockStatePeriodMs { 0 }; // the polling thread's block-state request
+    std::atomic<uint32_t> refreshPeriodMs { 0 };    // the pages' value refresh: 100 x rate
+    std::atomic<uint32_t> fastPeriodMs { 0 };       // meters: 33 x rate
+    std::atomic<uint32_t> fastPeriod2Ms { 0 };      // 33 x rate
+    std::atomic<uint32_t> slowPeriodMs { 0 };       // modifiers: 600 x rate
+    std::atomic<uint32_t> refreshPeriod2Ms { 0 };   // 100 x rate
+    std::atomic<uint32_t> bulkPeriodMs { 0 };       // 500 x rate
 
     /** The queued or running device work that suspends polling; never below 0. */
     int32_t pollingBusyCount = 0;

@@ -17,12 +17,49 @@
 
     Message thread only. MidiProcessing::acquireDeviceLock forwards here.
 */
+/**
+    One slot's hold on a unit's lock. Every slot of this process that holds the lock of one name
+    shares a single lock on its file, counted: the file's lock (a record lock, which the system
+    keeps per process) is let go only when the last handle of the name is destroyed, so one slot
+    letting go can never drop another slot's hold behind its back. Made by DeviceLock::acquire;
+    message thread.
+*/
+class DeviceLockHandle
+{
+public:
+    ~DeviceLockHandle();
+
+    /** The lock's name (DeviceLock::makeLockName). */
+    const juce::String& getName() const noexcept { return name; }
+
+    /** Takes a hold on the named lock without waiting; nullptr when another program holds it. */
+    static std::unique_ptr<DeviceLockHandle> tryEnter (const juce::String& lockName);
+
+private:
+    explicit DeviceLockHandle (const juce::String& lockName) : name (lockName) {}
+
+    const juce::String name;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceLockHandle)
+};
+
+/** A caller's lock slot: empty, or the hold its last successful acquisition took. */
+using DeviceLockSlot = std::unique_ptr<DeviceLockHandle>;
+
 namespace DeviceLock
 {
     /**
+        The file that carries the lock of this name: in the user's private runtime folder
+        ($XDG_RUNTIME_DIR/norvane-locks, else /tmp/norvane-locks-<uid>, made with mode 0700 and
+        used only while it is the user's own and private), so that no other local user can create
+        it first and block the unit. Any thread.
+    */
+    juce::File getLockFile (const juce::String& lockName);
+
+    /**
         The lock name for a model byte (low 16 bits, upper-case hexadecimal) and two port names.
         Each port name has the white space at its ends dropped and every blank turned into a
-        hyphen. Since the name becomes a file name below the shared temporary folder, any
+        hyphen. Since the name becomes a file name in the lock folder, any
         other character that is not plainly safe in a file name ("/" above all) is written as
         %XX per UTF-8 byte, and a very long port name is cut and followed by a hash of the whole,
         so that the name always stays one file in that folder. Ordinary names are unchanged.
@@ -35,7 +72,7 @@ namespace DeviceLock
         left empty and, when showWarning is set, the user is told (through the dialog service)
         that another of the maker's programs is using the unit. Message thread.
     */
-    bool acquire (std::unique_ptr<juce::InterProcessLock>& slot, uint32_t modelByte,
+    bool acquire (DeviceLockSlot& slot, uint32_t modelByte,
                   const juce::String& inputName, const juce::String& outputName, bool showWarning);
 
     /** The title of the warning box. */

@@ -504,9 +504,11 @@ void MidiProcessing::checkPorts()
     if (! usePorts || SysExTransaction::elapsedMs (lastPortCheckMs, now) < portCheckIntervalMs)
         return;
 
-    juce::String inputName, outputName;
-    const bool inputExists = commPort.getInputName (true, inputName) && commPort.hasInputNamed (inputName);
-    const bool outputExists = commPort.getOutputName (true, outputName) && commPort.hasOutputNamed (outputName);
+    // A port is alive while the very port that was opened is still listed: a unit unplugged and
+    // plugged back (or restarted) between two checks comes back as a new port of the same name,
+    // and the old one, still open here, is dead. Compared by identifier, it is noticed and reopened.
+    const bool inputExists = isOpenPortListed (true);
+    const bool outputExists = isOpenPortListed (false);
 
     {
         const juce::ScopedLock sl (connectionLock);
@@ -536,6 +538,28 @@ void MidiProcessing::checkPorts()
     }
 
     lastPortCheckMs = now;
+}
+
+bool MidiProcessing::isOpenPortListed (bool input) const
+{
+    juce::String name, identifier;
+
+    if (input ? ! (commPort.getInputName (true, name) && commPort.getInputIdentifier (identifier))
+              : ! (commPort.getOutputName (true, name) && commPort.getOutputIdentifier (identifier)))
+        return false;
+
+    MidiDeviceList listed;
+
+    if (input)
+        commPort.getInputDevices (listed);
+    else
+        commPort.getOutputDevices (listed);
+
+    for (const auto& record : listed)
+        if (record.name == name && record.identifier == identifier)
+            return true;
+
+    return false;
 }
 
 void MidiProcessing::cancelMarkedTransactions()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/CommPort.h"
+#include "comm/DeviceLock.h"
 #include "comm/SysExMultiMsgTimer.h"
 
 #include <juce_events/juce_events.h>
@@ -16,7 +17,8 @@ class SysExTransaction;
     It owns the MIDI port pair and a first-in-first-out queue of SysExTransactions, and runs a
     thread named "MidiProcessing" that takes received messages out of the port's buffer, matches
     them to the one transaction in flight, times that transaction out, sends the next queued one
-    and checks about once a second that the open ports still exist. A 100 ms timer on the
+    and checks about once a second that the open ports still exist: the very ports it opened,
+    by identifier, so that a port replaced by a new one of the same name is reopened. A 100 ms timer on the
     message thread re-reads the computer's MIDI port lists every two seconds.
 
     Nothing is called back: requesters queue a transaction and poll SysExTransaction::getStatus
@@ -136,7 +138,7 @@ public:
         slot's previous lock first; false, the slot empty, when another program holds it (with
         showWarning, the user is told). See DeviceLock. Message thread.
     */
-    static bool acquireDeviceLock (std::unique_ptr<juce::InterProcessLock>& slot, uint32_t modelByte, const juce::String& inputName, const juce::String& outputName, bool showWarning);
+    static bool acquireDeviceLock (DeviceLockSlot& slot, uint32_t modelByte, const juce::String& inputName, const juce::String& outputName, bool showWarning);
 
     /** The port pair, for callers that open ports by index or read the activity flags. */
     CommPort& getCommPort() noexcept { return commPort; }
@@ -157,6 +159,7 @@ private:
     void finishInFlightWhenDone();
     void sendNextTransaction();
     void checkPorts();
+    bool isOpenPortListed (bool input) const;
     void cancelMarkedTransactions();
     void releaseEverything();
     void setInFlight (SysExTransaction* transaction);

@@ -103,21 +103,27 @@ bool ParamCodec::parse (const juce::MidiMessage& message, ParamMessageHalf& repl
         return SysExCodec::decode7BitInt (bytes, size, messagePayloadStart + payloadOffset, groups);
     };
 
+    // The length comes from the unit: a reply that holds fewer bytes than it announces (or more
+    // than any reply may carry) lost part of itself on the way, and reading the missing groups as
+    // zeros would invent data.
+    const auto announced = field (lengthOffset, 2);
+    const auto streamStart = messagePayloadStart + fixedPayloadBytes;
+    const auto available = std::max (0, size - streamStart - frameTrailerBytes);
+
+    if (announced > static_cast<uint32_t> (SysExCodec::maxPayloadBytes)
+        || available < SysExCodec::bitStreamLength (static_cast<int> (announced)))
+        return false;
+
     reply.requestId = field (requestIdOffset, 2);
     reply.a = field (aOffset, 2);
     reply.b = field (bOffset, 2);
     reply.value = field (valueOffset, 5);
     reply.flag = field (flagOffset, 2);
-
-    // The length comes from the unit: more than the payload holds is taken as all of it.
-    reply.length = std::min (field (lengthOffset, 2), static_cast<uint32_t> (SysExCodec::maxPayloadBytes));
+    reply.length = announced;
 
     if (reply.length != 0)
     {
         std::fill (std::begin (reply.payload), std::end (reply.payload), uint8_t{0});
-
-        const auto streamStart = messagePayloadStart + fixedPayloadBytes;
-        const auto available = std::max (0, size - streamStart - frameTrailerBytes);
         SysExCodec::unpackBitStream (bytes + streamStart, available, reply.payload, static_cast<int> (reply.length));
     }
 
@@ -326,7 +332,7 @@ uint32_t ParamCodec::parsePresetNameReply (const juce::MidiMessage& message, uin
     if (const auto status = parseReplyStatus (message, record.reply); status != 0)
         return status;
 
-    value = record.request.value;
+    value = reply.value;
     text = startsWithHighByte (reply) ? juce::String() : payloadText (reply, nameFieldBytes, false);
     return 0;
 }

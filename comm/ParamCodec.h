@@ -110,8 +110,8 @@ public:
     /**
         Unpacks a function-0x01 message into reply. Returns false, leaving reply as it was, unless the
         message starts with F0, is at least 22 bytes long and has function 0x01 (model and checksum
-        are not examined). A length field above SysExCodec::maxPayloadBytes is clamped to it; payload
-        groups that the message does not hold read as 0.
+        are not examined), and unless it holds every payload group its length field announces: a
+        length above SysExCodec::maxPayloadBytes, or a message cut short, is malformed.
     */
     static bool parse (const juce::MidiMessage& message, ParamMessageHalf& reply);
 
@@ -183,8 +183,9 @@ public:
     uint32_t parseNameReply (const juce::MidiMessage& message, juce::String& text, uint32_t& value);
 
     /**
-        A preset name (at most 32 Latin-1 characters) and the preset number that was asked for,
-        taken from the request half because the reply does not carry it.
+        A preset name (at most 32 Latin-1 characters) and the preset number the reply's value
+        carries (the unit echoes the number it was asked for), so that a late answer to another
+        preset's request can be told apart.
     */
     uint32_t parsePresetNameReply (const juce::MidiMessage& message, uint32_t& value, juce::String& text);
 

@@ -169,6 +169,19 @@ namespace ReplyMatcher
             return d[1] == SysExCodec::manufacturerId[0] && d[2] == SysExCodec::manufacturerId[1] && d[3] == SysExCodec::manufacturerId[2] && d[4] >= 0x10;
         }
 
+        /**
+            A third-generation reply comes from the model the request was framed for; a request
+            addressed to every model (the probe's 0x7F) takes an answer from any of them.
+        */
+        bool modelMatches (const uint8_t* reply, const juce::MidiMessage& request) noexcept
+        {
+            if (request.getRawDataSize() < 6 || request.getRawData()[0] != 0xF0)
+                return true;
+
+            const auto requestModel = request.getRawData()[4];
+            return requestModel == SysExCodec::modelProbe || requestModel == reply[4];
+        }
+
         constexpr uint32_t ceilDiv (uint32_t n, uint32_t k) noexcept
         {
             return n / k + (n % k != 0 ? 1u : 0u);
@@ -362,8 +375,16 @@ namespace ReplyMatcher
         if (size < 6 || d == nullptr || d[0] != 0xF0)
             return {};
 
-        return isThirdGeneration (d) ? evaluateThirdGeneration (message, inFlight)
-                                     : evaluateEarlierGeneration (message, inFlight);
+        if (inFlight != nullptr && isThirdGeneration (d) && ! modelMatches (d, inFlight->request))
+            return {};
+
+        auto result = isThirdGeneration (d) ? evaluateThirdGeneration (message, inFlight)
+                                            : evaluateEarlierGeneration (message, inFlight);
+
+        if (result.matches && inFlight->replyFilter && ! inFlight->replyFilter (message))
+            return {};
+
+        return result;
     }
 
     bool matchReply (const juce::MidiMessage& message, SysExTransaction* inFlight)

@@ -26,7 +26,9 @@ struct ReplyMatch
     one rule set, every other SysEx message the rules of the earlier units. A message must pass
     its checksum test, and its function must answer the request's function (a 0x01 reply also
     its request id). The header of a multi-part reply also tells how many messages the whole
-    reply has, which becomes the transaction's expectedCount.
+    reply has, which becomes the transaction's expectedCount. A third-generation reply must come
+    from the model byte the request was framed for (any, for the probe's 0x7F), and it must pass
+    the transaction's own replyFilter when it has one.
 
     Two rules keep an acknowledgement (0x64) from cutting a multi-part reply short: an
     acknowledgement matches only as the first reply of its transaction, and a header counts

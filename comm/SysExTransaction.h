@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /**
@@ -44,6 +45,15 @@ public:
 
     /** Free for the requester; the engine never reads it. */
     uint32_t userTag = 0;
+
+    /**
+        What a reply must carry to be this request's: a message that passes the engine's matching
+        rules but not this test (a late answer to an earlier request of the same kind, say) is
+        dropped, and the transaction goes on waiting for its own. Empty: every matching message is
+        taken. Set before queueing and left alone until the engine has let go; the engine calls it
+        on its own thread.
+    */
+    std::function<bool (const juce::MidiMessage&)> replyFilter;
 
     /** Replies that complete the transaction (0: none expected). The engine may change it. */
     void setExpectedCount (uint32_t count);

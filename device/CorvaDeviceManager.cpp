@@ -50,6 +50,13 @@ void CorvaDeviceManager::stopWorkerThreads()
     pollingThread.reset();
     jobThread.reset();
     bundleThread.reset();
+
+    // A thread that would not stop is left to leak rather than deleted under its own feet.
+    for (auto& thread : retiredThreads)
+        if (! thread->stopAndWait (shutdownWaitMs))
+            thread.release();
+
+    retiredThreads.clear();
 }
 
 void CorvaDeviceManager::releaseRequests()

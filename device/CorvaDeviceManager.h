@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MostRecentPresetList.h"
+#include "comm/DeviceLock.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExIdentity.h"
 #include "device/BlockStateRecord.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace juce
 {
@@ -68,7 +70,7 @@ public:
         BlockLibraryManager* libraryManager = nullptr;
         PresetTranslator* presetTranslator = nullptr;
         /** The application's slot for the inter-process device lock. */
-        std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
+        DeviceLockSlot* deviceLockSlot = nullptr;
     };
 
     /** A unit that may answer on the chosen ports, as the main window found it. */
@@ -464,6 +466,13 @@ public:
     */
     void requestChangePreset (int presetNumber, bool prompt);
 
+    /**
+        Whether work that changes the unit's preset (and so drops the current preset's edits) may go
+        ahead: true unless the current preset is valid and edited, PROMPT_EDITED is on and the user
+        answers Cancel to question (shown after "The current preset is edited."). Message thread.
+    */
+    bool confirmLeavingEditedPreset (const juce::String& question);
+
     /** Queues Revert Preset for the current preset; nothing before a preset is valid. */
     void requestRevertPreset();
 
@@ -585,7 +594,7 @@ protected:
     CorvaGlobalConfiguration* configuration = nullptr;
     BlockLibraryManager* libraryManager = nullptr;
     PresetTranslator* presetTranslator = nullptr;
-    std::unique_ptr<juce::InterProcessLock>* deviceLockSlot = nullptr;
+    DeviceLockSlot* deviceLockSlot = nullptr;
 
     // Identity
     juce::Array<Candidate> candidates;
@@ -625,7 +634,9 @@ protected:
 
     uint8_t initRequested = 0;
 
+    // The scratchpad cabinet names: written by the step runner, read by the cabinet services.
     juce::Array<ScratchCab> scratchCabs;
+    mutable juce::CriticalSection cabinetNameLock;
 
     // The block table: one record per grid cell, and the three blocks without a cell; guarded by blockTableLock.
     std::array<BlockStateRecord, numGridCells> blockTable{};
@@ -658,6 +669,13 @@ protected:
     std::unique_ptr<DeviceManagerThread> pollingThread;
     std::unique_ptr<DeviceManagerThread> jobThread;
     std::unique_ptr<PresetCabBundleThread> bundleThread;
+
+    /**
+        Worker threads let go of while still winding down (a replaced polling thread, the job of an
+        operation that ended without it): asked to exit, and deleted once they have stopped, so the
+        message thread never waits for one and no operation ever takes another's result.
+    */
+    std::vector<std::unique_ptr<DeviceManagerThread>> retiredThreads;
 
     juce::CriticalSection translatorLock;
     juce::CriticalSection presetNameLock;
@@ -692,6 +710,8 @@ private:
     uint32_t findReplyChannel (uint32_t blockId) const;
     void finishPendingPresetNameSave (bool saved);
     void replacePollingThread();
+    void retireThread (std::unique_ptr<DeviceManagerThread> thread);
+    void reapRetiredThreads();
     int getPresetNumberOffset() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaDeviceManager)

@@ -287,22 +287,19 @@ void CorvaDeviceManager::handleSysInfoReply (const SysExTransaction& transaction
 
 void CorvaDeviceManager::handleFunction03Reply (const SysExTransaction& transaction)
 {
+    // A dump that does not assemble leaves no dump at all: the previous one must never stand in for it.
     PresetDump dump;
+    presetDumpData.reset();
 
     if (SysExCodec::parseFunction03 (transaction, dump))
-    {
-        presetDumpData.reset();
         transaction.getAllResponseBytes (presetDumpData);
-    }
 }
 
 void CorvaDeviceManager::handleFunction19Reply (const SysExTransaction& transaction)
 {
     CabDump dump;
+    cabDumpData.reset();
 
     if (SysExCodec::parseFunction19Reply (transaction, dump))
-    {
-        cabDumpData.reset();
         transaction.getAllResponseBytes (cabDumpData);
-    }
 }

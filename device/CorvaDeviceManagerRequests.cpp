@@ -2,8 +2,11 @@
 
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/DialogService.h"
+#include "comm/MidiProcessing.h"
 #include "device/BlockIdFunctions.h"
 #include "layout/EffectManager.h"
+
+#include <algorithm>
 
 // The requests pages, dialogs and commands make of the device model. Each queues one device operation
 // and, only when it was queued, fills that operation's arguments: a request for an operation that is
@@ -21,15 +24,10 @@ void CorvaDeviceManager::requestInitialization()
 
 void CorvaDeviceManager::replacePollingThread()
 {
+    // The old thread is only asked to stop: it may be waiting on a request for seconds, and the
+    // message thread must not wait for it. It is deleted once it has let go (reapRetiredThreads).
     if (pollingThread != nullptr)
-    {
-        // A thread that has not let go of its request yet cannot be deleted; it keeps polling rather
-        // than being killed, and the next Initialization tries again.
-        if (! pollingThread->stopAndWait())
-            return;
-
-        pollingThread.reset();
-    }
+        retireThread (std::move (pollingThread));
 
     auto newThread = createDeviceManagerThread (getDeviceInformation(), DeviceManagerThread::pollingThreadName);
 
@@ -41,29 +39,59 @@ void CorvaDeviceManager::replacePollingThread()
     pollingThread = std::move (newThread);
 }
 
+void CorvaDeviceManager::retireThread (std::unique_ptr<DeviceManagerThread> thread)
+{
+    if (thread == nullptr)
+        return;
+
+    thread->signalThreadShouldExit();
+    thread->notify();
+
+    if (engine != nullptr)
+        engine->requestPurge();
+
+    if (thread->isThreadRunning())
+        retiredThreads.push_back (std::move (thread));
+}
+
+void CorvaDeviceManager::reapRetiredThreads()
+{
+    retiredThreads.erase (std::remove_if (retiredThreads.begin(), retiredThreads.end(),
+                                          [] (const std::unique_ptr<DeviceManagerThread>& thread)
+                                          { return ! thread->isThreadRunning(); }),
+                          retiredThreads.end());
+}
+
 void CorvaDeviceManager::requestChangePreset (int presetNumber, bool prompt)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (prompt && configuration != nullptr && configuration->promptEdited)
-    {
-        bool isEdited = false;
-
-        {
-            const juce::ScopedLock presetScope (presetLock);
-            isEdited = presetValid != 0 && presetBlockList.isEdited();
-        }
-
-        if (isEdited
-            && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                               "The current preset is edited.\nDo you want to change preset?"))
-            return;
-    }
+    if (prompt && ! confirmLeavingEditedPreset ("Do you want to change preset?"))
+        return;
 
     auto& operation = getOperation (OperationId::changePreset);
 
     if (queueOperation (&operation))
         operation.number = (uint32_t) presetNumber;
+}
+
+bool CorvaDeviceManager::confirmLeavingEditedPreset (const juce::String& question)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (configuration == nullptr || ! configuration->promptEdited)
+        return true;
+
+    bool isEdited = false;
+
+    {
+        const juce::ScopedLock presetScope (presetLock);
+        isEdited = presetValid != 0 && presetBlockList.isEdited();
+    }
+
+    return ! isEdited
+        || DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                         "The current preset is edited.\n" + question);
 }
 
 void CorvaDeviceManager::requestRevertPreset()
@@ -80,6 +108,9 @@ void CorvaDeviceManager::requestRevertPreset()
 
         currentPreset = presetBlockList.getPresetNumber();
     }
+
+    if (! confirmLeavingEditedPreset ("Do you want to revert it? Its edits will be lost."))
+        return;
 
     auto& operation = getOperation (OperationId::revertPreset);
 

@@ -11,6 +11,8 @@
 #include "skin/KelLookAndFeel.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 // The step runner: one step of the head operation per tick of the main window's timer. A step either
 // does its work at once, or starts one request, one worker job or one transfer and holds the cursor
@@ -39,6 +41,51 @@ namespace
     constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
 
     const char* const importErrorTitle = "Ostra-Edit";
+
+    constexpr uint8_t cabHeaderFunction = 0x7A;
+
+    /** The number of preset dump headers (function 0x77 messages of our protocol) in a stream. */
+    int countPresetHeaders (const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data.getData());
+        const auto size = data.getSize();
+        int headers = 0;
+
+        for (size_t i = 0; i + (size_t) functionByteIndex < size; ++i)
+            if (bytes[i] == 0xF0 && std::memcmp (bytes + i, presetDataPrefix, sizeof (presetDataPrefix)) == 0
+                && bytes[i + (size_t) functionByteIndex] == presetHeaderFunction)
+                ++headers;
+
+        return headers;
+    }
+
+    /**
+        The reply filter of a dump request: a header is taken only when headerMatches says it is the
+        dump asked for, and the rest of a dump only after its header was taken. Called on the
+        engine's thread only, one message after the other.
+    */
+    std::function<bool (const juce::MidiMessage&)> makeDumpFilter (uint8_t headerFunction,
+                                                                   std::function<bool (const juce::MidiMessage&)> headerMatches)
+    {
+        auto headerTaken = std::make_shared<bool> (false);
+
+        return [headerFunction, headerMatches, headerTaken] (const juce::MidiMessage& message)
+        {
+            if (message.getRawDataSize() <= functionByteIndex)
+                return false;
+
+            if (message.getRawData()[functionByteIndex] == headerFunction)
+            {
+                if (*headerTaken)
+                    return false; // one dump per request
+
+                *headerTaken = headerMatches (message);
+                return *headerTaken;
+            }
+
+            return *headerTaken;
+        };
+    }
 
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
@@ -186,8 +233,24 @@ struct CorvaDeviceManager::StepRunner
             return;
         }
 
-        takeResult (*dm.jobThread);
         op.waiting = 0;
+
+        // The job's result decides how the step ends: a job that did not do its work leaves the
+        // results it holds untaken (a partial copy must not replace a good clipboard), and the
+        // operation ends cancelled when a pause stopped its requests, else failed with a box.
+        if (dm.jobThread->hasJobFailed())
+        {
+            dm.jobThread.reset();
+
+            if (dm.engine != nullptr && dm.engine->isCommPaused())
+                op.setStatus (KelStateMachine::cancelled);
+            else
+                failWithBox ("Device Error: The unit did not complete the operation.");
+
+            return;
+        }
+
+        takeResult (*dm.jobThread);
         dm.jobThread.reset();
     }
 
@@ -203,6 +266,8 @@ struct CorvaDeviceManager::StepRunner
         if (names.size() < numScratchCabs)
             return;
 
+        // Under the lock the cabinet services read the list with.
+        const juce::ScopedLock sl (dm.cabinetNameLock);
         dm.scratchCabs.clearQuick();
 
         for (int i = 0; i < numScratchCabs; ++i)
@@ -238,6 +303,14 @@ struct CorvaDeviceManager::StepRunner
                 return;
             }
 
+            // Only the first header is retargeted: a second preset in the stream would silently
+            // overwrite its own slot, so a paste takes exactly one preset image.
+            if (countPresetHeaders (op.data) != 1)
+            {
+                failWithBox ("Import Preset Error: The data must hold exactly one preset.");
+                return;
+            }
+
             if (! dm.retargetPresetDump (op.dumpBank, op.dumpSlot, op.data))
             {
                 failWithBox ("Import Preset Error: Unable to set destination preset number.");
@@ -269,6 +342,58 @@ struct CorvaDeviceManager::StepRunner
             op.setStatus (KelStateMachine::cancelled);
         else if (const auto text = transferFailureText (*dm.multiMsgSender); text.isNotEmpty())
             failWithBox (text);
+    }
+
+    enum class ReplyCheck
+    {
+        accepted,
+        refused,  // the unit's error flag
+        malformed // no whole, well-formed answer to this request
+    };
+
+    uint32_t refusalCode = 0;
+
+    /**
+        Whether a completed step request was answered as asked: a function-0x01 reply must parse and
+        carry flag 0, a preset or cabinet dump must assemble (the engine already took only replies
+        for the slot asked for).
+    */
+    ReplyCheck findRefusal (const SysExTransaction& request)
+    {
+        const auto* bytes = request.request.getRawData();
+
+        if (request.request.getRawDataSize() <= functionByteIndex || bytes[0] != 0xF0)
+            return ReplyCheck::accepted;
+
+        switch (bytes[functionByteIndex])
+        {
+            case SysExCodec::functionParameter:
+            {
+                juce::MidiMessage reply;
+                ParamMessageHalf half;
+
+                if (! request.getResponse (reply, 0) || ! ParamCodec::parse (reply, half))
+                    return ReplyCheck::malformed;
+
+                refusalCode = half.flag;
+                return half.flag == 0 ? ReplyCheck::accepted : ReplyCheck::refused;
+            }
+
+            case SysExCodec::functionPresetDumpRequest:
+            {
+                PresetDump dump;
+                return SysExCodec::parseFunction03 (request, dump) ? ReplyCheck::accepted : ReplyCheck::malformed;
+            }
+
+            case SysExCodec::functionCabDumpRequest:
+            {
+                CabDump dump;
+                return SysExCodec::parseFunction19Reply (request, dump) ? ReplyCheck::accepted : ReplyCheck::malformed;
+            }
+
+            default:
+                return ReplyCheck::accepted;
+        }
     }
 
     void failWithBox (const juce::String& text)
@@ -569,10 +694,17 @@ struct CorvaDeviceManager::StepRunner
         if (status == SysExTransaction::pending || (request->userTag & requestHandled) == 0)
             return;
 
+        const auto refusal = status == SysExTransaction::complete ? findRefusal (*request) : ReplyCheck::accepted;
         delete request;
         dm.stepRequest = nullptr;
 
-        if (status == SysExTransaction::complete)
+        if (refusal == ReplyCheck::refused)
+        {
+            // The unit answered with its error flag: it did not do what was asked, and asking again
+            // will not change its mind.
+            failWithBox ("Device Error: The unit refused the request (error " + juce::String (refusalCode) + ").");
+        }
+        else if (status == SysExTransaction::complete && refusal == ReplyCheck::accepted)
         {
             op.nextStep();
         }
@@ -582,7 +714,7 @@ struct CorvaDeviceManager::StepRunner
             // did not happen, so it must neither end as done nor post its end event.
             op.setStatus (KelStateMachine::cancelled);
         }
-        else if (++op.retries >= triesPerStep)
+        else if (++op.retries >= triesPerStep) // timed out, or an answer that is not a whole reply
         {
             if (op.isCursorInsideSteps() && op.required[op.cursor] != 0)
                 op.setStatus (KelStateMachine::failed);
@@ -663,6 +795,8 @@ bool CorvaDeviceManager::runHeadOperation()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    reapRetiredThreads();
+
     auto* head = getHeadOperation();
 
     if (head == nullptr)
@@ -674,6 +808,11 @@ bool CorvaDeviceManager::runHeadOperation()
         return false;
 
     removeEndedOperation (head);
+
+    // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
+    // next operation as its own: it is asked to stop and deleted once it has.
+    if (jobThread != nullptr)
+        retireThread (std::move (jobThread));
 
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {
@@ -720,6 +859,15 @@ SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t
     auto* transaction = new SysExTransaction (standardTimeoutMs);
     SysExCodec::buildFunction03 (*transaction, bank, slot, 0);
     transaction->userTag = requestKeptBySender;
+
+    // Only the dump of the slot asked for: a late dump of another slot (the previous request's,
+    // say) is dropped header and all, and this request goes on waiting for its own.
+    transaction->replyFilter = makeDumpFilter (presetHeaderFunction, [bank, slot] (const juce::MidiMessage& header)
+                                               {
+                                                   PresetDumpHeader parsed;
+                                                   return SysExCodec::parseFunction77 (header, parsed)
+                                                       && parsed.bank == (bank & 0x7F) && parsed.slot == (slot & 0x7F);
+                                               });
     addToRequestList (transaction);
     engine->queueTransaction (transaction);
     return transaction;
@@ -733,6 +881,11 @@ SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
     auto* transaction = new SysExTransaction (standardTimeoutMs);
     SysExCodec::buildFunction19 (*transaction, cabNumber);
     transaction->userTag = requestKeptBySender;
+    transaction->replyFilter = makeDumpFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
+                                               {
+                                                   CabDumpHeader parsed;
+                                                   return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFF);
+                                               });
     addToRequestList (transaction);
     engine->queueTransaction (transaction);
     return transaction;

@@ -19,6 +19,27 @@ namespace
     }
 
     constexpr int maxBlockDataTries = 3;
+
+    /**
+        The unit echoes a request's a and b (and, for the requests that name an item by it, the
+        value) in its answer; the fields travel as 14 and 32 bits.
+    */
+    std::function<bool (const juce::MidiMessage&)> makeEchoFilter (const ParamMessageHalf& request, bool withValue)
+    {
+        const auto a = request.a & 0x3FFFu;
+        const auto b = request.b & 0x3FFFu;
+        const auto value = request.value;
+
+        return [a, b, value, withValue] (const juce::MidiMessage& message)
+        {
+            ParamMessageHalf reply;
+
+            if (! ParamCodec::parse (message, reply))
+                return false;
+
+            return reply.a == a && reply.b == b && (! withValue || reply.value == value);
+        };
+    }
 } // namespace
 
 DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation,
@@ -48,8 +69,13 @@ void DeviceManagerThread::run()
     if (services.engine == nullptr)
         return;
 
+    jobFailed = false;
     setStatusText (initialStatusText);
     runJob();
+
+    // A job cut short (an exit request, a lost connection) did not do all its work.
+    if (threadShouldExit() && countsFailedRequests())
+        markJobFailed();
 }
 
 void DeviceManagerThread::runJob()
@@ -297,7 +323,8 @@ uint32_t DeviceManagerThread::mapRequestId (uint32_t id) const noexcept
 }
 
 bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
-                                       const uint8_t* payload, int payloadSize, juce::MidiMessage* reply, bool shouldMapRequestId)
+                                       const uint8_t* payload, int payloadSize, juce::MidiMessage* reply, bool shouldMapRequestId,
+                                       bool replyEchoesValue)
 {
     if (services.engine == nullptr)
         return false;
@@ -318,6 +345,7 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
 
     auto transaction = std::make_unique<SysExTransaction> (requestTimeoutMs);
     codec.build (transaction->request, request);
+    transaction->replyFilter = makeEchoFilter (request, replyEchoesValue);
     services.engine->queueTransaction (transaction.get());
 
     bool accepted = false;
@@ -339,6 +367,9 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
     // transaction is better than the engine writing into freed memory.
     if (transaction->getStatus() == SysExTransaction::pending)
         transaction.release();
+
+    if (! accepted && countsFailedRequests())
+        markJobFailed();
 
     return accepted;
 }
@@ -445,6 +476,9 @@ bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, j
         if (succeeded)
             return true;
     }
+
+    if (countsFailedRequests())
+        markJobFailed();
 
     return false;
 }

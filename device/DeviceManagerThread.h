@@ -10,6 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 
 class BlockLibraryManager;
@@ -206,6 +207,14 @@ public:
     void setBlockToPaste (const BlockRecord* record);
 
     /**
+        Whether the last run failed to do its work: a request not answered or refused (after its
+        retries), a stream not sent whole, a block not read, or the job asked to exit before its end.
+        The reading jobs (1 to 5), which mark what they could not read, never fail. False while the
+        thread runs. The job's result decides how the operation that started it ends.
+    */
+    bool hasJobFailed() const noexcept { return ! isThreadRunning() && jobFailed.load(); }
+
+    /**
         The streams jobs 14 to 16 could not send whole (refused, timed out, or holding no message for this
         unit's model byte) during their last run; 0 while the thread runs.
     */
@@ -278,10 +287,15 @@ public:
         when mapRequestId is set, a, b, value and the payload), sends it with a 3000 ms time-out and
         waits. When the transaction completes, its first reply is parsed into the codec's reply half and
         copied to reply (when given). True when it completed, parsed and the unit's flag is 0.
+
+        Only a reply that echoes the request's a and b (and, with replyEchoesValue, its value) is
+        taken: a late answer to an earlier request with the same id is dropped by the engine, and
+        this request goes on waiting for its own.
     */
     bool sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
                       const uint8_t* payload = nullptr, int payloadSize = 0,
-                      juce::MidiMessage* reply = nullptr, bool mapRequestId = true);
+                      juce::MidiMessage* reply = nullptr, bool mapRequestId = true,
+                      bool replyEchoesValue = false);
 
     /** The request id sent for id with this thread's model byte: id on models 16 to 18, else 0. */
     uint32_t mapRequestId (uint32_t id) const noexcept;
@@ -332,9 +346,11 @@ public:
     bool uploadMultiMessageData (const juce::MemoryBlock& data);
 
     /**
-        Request 46: the current preset's block list. With force the cached list is dropped; without,
-        a valid cached list is used as it is. A reply shorter than the record leaves the list invalid
-        and zeroed. Returns whether the list is valid. Holds the block-list lock for the exchange.
+        Request 46: the current preset's block list. With force the list is read again; without, a
+        valid cached list is used as it is. A read that fails (no reply, a refusal, a reply shorter
+        than the record) returns false and keeps the last good list and its validity, so that one bad
+        reply never empties the grid. Returns whether this call has a good list. Holds the
+        block-list lock for the exchange.
     */
     bool requestPresetBlocks (bool force);
 
@@ -437,6 +453,9 @@ protected:
     /** Sends a stream through uploadMultiMessageData and counts a failure into failedUploads. */
     bool uploadAndCount (const juce::MemoryBlock& data);
 
+    /** Counts a stream that could not be sent whole; the job has failed. */
+    void countFailedUpload();
+
     /** Runs the preset and scene job of jobCode (7 to 11, 18, 19, 30). */
     void runPresetJob();
 
@@ -531,6 +550,12 @@ protected:
     /** Sets the status text the owner shows (under the status lock). */
     void setStatusText (const juce::String& text);
 
+    /** Marks the running job as failed (see hasJobFailed). The job's own thread. */
+    void markJobFailed() noexcept { jobFailed = true; }
+
+    /** Whether this job's failed requests count against it (not for the reading jobs, which mark unread items). */
+    bool countsFailedRequests() const noexcept { return jobCode > jobReadCabinetNames; }
+
     //==============================================================================
     Services services;
     ParamCodec codec{ firstModelWithRequestIds };
@@ -569,6 +594,7 @@ protected:
     uint32_t batchChannel = 0;
     BatchRequest batchRequest;
     uint32_t failedUploads = 0;
+    std::atomic<bool> jobFailed { false };
 
     juce::String statusText;
     juce::CriticalSection statusLock;

@@ -108,12 +108,18 @@ bool DeviceManagerThread::buildListStream (uint32_t first, const juce::Array<uin
     return true;
 }
 
+void DeviceManagerThread::countFailedUpload()
+{
+    ++failedUploads;
+    markJobFailed();
+}
+
 bool DeviceManagerThread::uploadAndCount (const juce::MemoryBlock& data)
 {
     const bool ok = uploadMultiMessageData (data);
 
     if (! ok)
-        ++failedUploads;
+        countFailedUpload();
 
     return ok;
 }
@@ -323,7 +329,7 @@ void DeviceManagerThread::assignModifiers (const BlockRecord& record, uint32_t t
 
         if (! startsWithModel (entry.data, deviceInfo.model) || ! SysExCodec::parseFunction74Stream (entry.data.getData(), entry.data.getSize(), dump))
         {
-            ++failedUploads;
+            countFailedUpload();
             continue;
         }
 
@@ -340,7 +346,7 @@ void DeviceManagerThread::assignModifiers (const BlockRecord& record, uint32_t t
         if (buildListStream (modifierId, values, stream))
             uploadAndCount (stream);
         else
-            ++failedUploads;
+            countFailedUpload();
     }
 }
 
@@ -362,7 +368,7 @@ void DeviceManagerThread::pasteChannel (const BlockRecord& record, uint32_t targ
               && SysExCodec::parseFunction74Stream (record.dataBlobs.getReference (0).getData(), record.dataBlobs.getReference (0).getSize(), source);
 
     if (! ok)
-        ++failedUploads;
+        countFailedUpload();
 
     ListReply target;
 
@@ -416,7 +422,7 @@ void DeviceManagerThread::pasteChannel (const BlockRecord& record, uint32_t targ
 
     if (! buildListStream (targetBlock, dst, stream))
     {
-        ++failedUploads;
+        countFailedUpload();
         return;
     }
 

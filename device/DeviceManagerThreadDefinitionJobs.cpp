@@ -84,7 +84,11 @@ namespace
         return ValueRange { first, juce::jmin (last, first + (int64_t) DeviceManagerThread::maxValueNamesPerParameter - 1) };
     }
 
-    /** Request 31 for every value of the range, each name that arrives added to the store. */
+    /**
+        Request 31 for every value of the range. The names are kept by position (value - minimum), so
+        a value whose name could not be read is marked unread in its place and the names after it
+        stay at their own values; only a reply that carries the value asked for is taken.
+    */
     void readValueNames (DeviceManagerThread& thread, EffectManager& effects, uint32_t blockId, uint32_t paramId, ValueRange range)
     {
         ParamCodec parser;
@@ -92,16 +96,17 @@ namespace
         for (auto value = range.first; value <= range.last && ! thread.threadShouldExit(); ++value)
         {
             juce::MidiMessage reply;
-
-            if (! thread.sendRequest (requestValueName, blockId, paramId, (uint32_t) (int32_t) value, nullptr, 0, &reply))
-                continue;
-
             uint32_t replyBlock = 0;
             uint32_t replyParam = 0;
             juce::String text;
 
-            if (parser.parseValueTextReply (reply, replyBlock, replyParam, text) == 0)
-                effects.addParamValueText ((uint16_t) replyBlock, (uint16_t) replyParam, text);
+            const bool read = thread.sendRequest (requestValueName, blockId, paramId, (uint32_t) (int32_t) value, nullptr, 0, &reply, true, true)
+                              && parser.parseValueTextReply (reply, replyBlock, replyParam, text) == 0;
+
+            if (! read && thread.threadShouldExit())
+                break;
+
+            effects.addParamValueText ((uint16_t) blockId, (uint16_t) paramId, read ? text : juce::String (NameListTexts::unread));
         }
     }
 }

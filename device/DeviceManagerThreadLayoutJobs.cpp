@@ -343,18 +343,43 @@ void DeviceManagerThread::swapSwitch()
     const auto destination = (int) ((jobArgument >> 8) & 0xFFu);
     const auto mode = jobArgument & 0xFFu;
 
+    // Every read must succeed before anything is written: a switch whose function could not be read
+    // back is never cleared or overwritten (its function would be lost), so a failed read fails the
+    // job with nothing changed. sendRequest marks each failed read on the job.
+    const bool failedBefore = jobFailed.exchange (false);
+    bool read = true;
+
     PxLayoutSwitch from;
-    readSwitchFunction (layout, source, true, from.tap);
-    readSwitchFunction (layout, source, false, from.hold);
+    read = readSwitchFunction (layout, source, true, from.tap) && read;
+    read = readSwitchFunction (layout, source, false, from.hold) && read;
     from.perPresetOverride = source < numLayoutSwitches ? readSwitchOverride (layout, source) : PxLayoutSwitch::noOverride;
+
+    PxLayoutSwitch to;
+
+    if (mode == 3)
+    {
+        read = readSwitchFunction (layout, destination, true, to.tap) && read;
+        read = readSwitchFunction (layout, destination, false, to.hold) && read;
+        to.perPresetOverride = destination < numLayoutSwitches ? readSwitchOverride (layout, destination) : PxLayoutSwitch::noOverride;
+    }
+
+    read = read && ! jobFailed.load();
+
+    if (failedBefore || ! read)
+        markJobFailed();
+
+    if (! read)
+        return;
 
     const auto writeSwitch = [this, layout] (int target, const PxLayoutSwitch& record)
     {
-        writeSwitchFunction (layout, target, true, record.tap);
-        writeSwitchFunction (layout, target, false, record.hold);
+        bool ok = writeSwitchFunction (layout, target, true, record.tap);
+        ok = writeSwitchFunction (layout, target, false, record.hold) && ok;
 
         if (target < numLayoutSwitches && ! threadShouldExit())
-            writeSwitchOverride (layout, target, record.perPresetOverride);
+            ok = writeSwitchOverride (layout, target, record.perPresetOverride) && ok;
+
+        return ok && ! threadShouldExit();
     };
 
     if (threadShouldExit())
@@ -362,7 +387,13 @@ void DeviceManagerThread::swapSwitch()
 
     if (mode == 1)
     {
-        writeSwitch (destination, from);
+        // The source is cleared only once its function is safely at the destination.
+        if (! writeSwitch (destination, from))
+        {
+            markJobFailed();
+            return;
+        }
+
         clearSwitch (layout, source);
 
         if (source < numLayoutSwitches && ! threadShouldExit())
@@ -374,13 +405,8 @@ void DeviceManagerThread::swapSwitch()
     }
     else if (mode == 3)
     {
-        PxLayoutSwitch to;
-        readSwitchFunction (layout, destination, true, to.tap);
-        readSwitchFunction (layout, destination, false, to.hold);
-        to.perPresetOverride = destination < numLayoutSwitches ? readSwitchOverride (layout, destination) : PxLayoutSwitch::noOverride;
-
-        writeSwitch (destination, from);
-        writeSwitch (source, to);
+        if (writeSwitch (destination, from))
+            writeSwitch (source, to);
     }
 }
 

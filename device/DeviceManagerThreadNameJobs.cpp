@@ -56,7 +56,8 @@ void DeviceManagerThread::readPresetNames()
         juce::String name;
         uint32_t answeredNumber = 0;
 
-        if (sendRequest (requestPresetName, 0, 0, number, nullptr, 0, &reply)
+        // The reply must carry the number asked for: a late answer to an earlier name is not this one.
+        if (sendRequest (requestPresetName, 0, 0, number, nullptr, 0, &reply, true, true)
             && codec.parsePresetNameReply (reply, answeredNumber, name) == 0
             && answeredNumber == number)
         {

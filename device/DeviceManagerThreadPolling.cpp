@@ -14,13 +14,13 @@ namespace
 uint32_t DeviceManagerThread::getListPeriodMs() const noexcept
 {
     // The main window's timer rewrites the periods on every tick (0 while polling must rest); a
-    // period is one aligned word, read fresh on every pass.
-    return services.configuration != nullptr ? services.configuration->blockListPeriodMs : 0;
+    // period is an atomic word, read fresh on every pass.
+    return services.configuration != nullptr ? services.configuration->blockListPeriodMs.load() : 0;
 }
 
 uint32_t DeviceManagerThread::getStatePeriodMs() const noexcept
 {
-    return services.configuration != nullptr ? services.configuration->blockStatePeriodMs : 0;
+    return services.configuration != nullptr ? services.configuration->blockStatePeriodMs.load() : 0;
 }
 
 void DeviceManagerThread::pollDevice()
@@ -140,28 +140,33 @@ bool DeviceManagerThread::requestPresetBlocks (bool force)
 {
     const juce::ScopedLock listScope (blockListLock);
 
-    if (force)
-        blockListValid = 0;
-    else if (blockListValid != 0)
+    if (! force && blockListValid != 0)
         return true;
 
-    presetBlockList = {};
-
-    // A short list would make the preset seem to have lost blocks: only a whole record counts.
+    // A short list would make the preset seem to have lost blocks: only a whole record counts. A
+    // read that fails (garbled, refused, timed out) keeps the last good list, so one bad reply
+    // never empties the grid; the caller learns from the result that this read failed.
     if (sendRequest (blockListRequestId, 0, 0, 0))
     {
         if (const auto list = PresetBlockList::fromReply (codec.record.reply))
         {
             presetBlockList = *list;
             blockListValid = 1;
+            return true;
         }
     }
 
-    return blockListValid != 0;
+    if (countsFailedRequests())
+        markJobFailed();
+
+    return false;
 }
 
 bool DeviceManagerThread::requestBlockState (uint32_t blockId, BlockStateRecord& out)
 {
+    // A try that fails before one that succeeds does not fail the job.
+    const bool failedBefore = jobFailed.load();
+
     for (int attempt = 0; attempt < blockStateTries; ++attempt)
     {
         if (threadShouldExit())
@@ -170,6 +175,7 @@ bool DeviceManagerThread::requestBlockState (uint32_t blockId, BlockStateRecord&
         if (sendRequest (blockStateRequestId, blockId, 0, 0))
         {
             out = makeBlockState (codec.record.reply);
+            jobFailed = failedBefore;
             return true;
         }
     }

@@ -185,19 +185,31 @@ void DeviceManagerThread::swapScenes()
         sendRequest (getModelRequestId (swapScenesRequestIds), 0, 0, 0, payload, (int) sizeof (payload), nullptr, false);
     }
 
-    float valueA = 0.0f;
-    float valueB = 0.0f;
+    // Every value of both scenes is read before anything is written: a value that could not be read
+    // must never be written into the other scene as a stale or zero value, so a failed read fails
+    // the swap with nothing changed.
+    constexpr auto numBases = sizeof (sceneValueBases) / sizeof (sceneValueBases[0]);
+    float valuesA[numBases] = {};
+    float valuesB[numBases] = {};
 
-    for (const auto base : sceneValueBases)
+    for (size_t i = 0; i < numBases; ++i)
     {
-        if (threadShouldExit())
-            return;
-
         juce::String text;
-        requestValueAndText (controllerBlockId, base + sceneA, valueA, text);
-        requestValueAndText (controllerBlockId, base + sceneB, valueB, text);
-        sendParameterCommand (controllerBlockId, base + sceneA, ParamCodec::requestSetValue, valueB);
-        sendParameterCommand (controllerBlockId, base + sceneB, ParamCodec::requestSetValue, valueA);
+
+        if (threadShouldExit()
+            || ! requestValueAndText (controllerBlockId, sceneValueBases[i] + sceneA, valuesA[i], text)
+            || ! requestValueAndText (controllerBlockId, sceneValueBases[i] + sceneB, valuesB[i], text))
+        {
+            markJobFailed();
+            return;
+        }
+    }
+
+    for (size_t i = 0; i < numBases && ! threadShouldExit(); ++i)
+    {
+        if (! sendParameterCommand (controllerBlockId, sceneValueBases[i] + sceneA, ParamCodec::requestSetValue, valuesB[i])
+            || ! sendParameterCommand (controllerBlockId, sceneValueBases[i] + sceneB, ParamCodec::requestSetValue, valuesA[i]))
+            return;
     }
 
     if (! threadShouldExit())
@@ -296,8 +308,12 @@ void DeviceManagerThread::unlinkGlobalBlocks()
 
         // A set flag means the block has no link; that is an answer, not a failure.
         juce::MidiMessage reply;
+        const bool failedBefore = jobFailed.load();
         sendRequest (queryId, blockId, 0, 0, nullptr, 0, &reply, false);
         ok = reply.getSysExDataSize() > 0;   // a reply arrived and parsed, flag set or not
+
+        if (ok)
+            jobFailed = failedBefore;
         const auto link = codec.record.reply.flag != 0 ? -1 : (int32_t) codec.record.reply.value;
 
         if (ok && link >= 0 && ! threadShouldExit())

@@ -203,11 +203,8 @@ void MoxComponentComm::onOtherReply (SysExTransaction&, uint32_t) {}
 //==============================================================================
 void MoxComponentComm::setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager)
 {
-    if (undoManager != nullptr)
-    {
-        recordUndoableChange (request, flags, *undoManager);
+    if (undoManager != nullptr && recordUndoableChange (request, flags, *undoManager))
         return;
-    }
 
     setParameterOn (0, request, flags != 0);
 }
@@ -258,7 +255,7 @@ void MoxComponentComm::lowerBusyCount (ParamLane& lane)
     lane.counted = false;
 }
 
-void MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager)
+bool MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager)
 {
     int channel = 0;
 
@@ -272,24 +269,30 @@ void MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, u
 
     uint32_t undoRequestId = ParamValueRequest::setNormalised;
     float oldValue = 0.0f;
+    ParamValueRecord current;
 
-    if (mixinServices.effectManager != nullptr)
+    // Undo restores the value the unit had: a value never read from the unit cannot be restored, so
+    // such an edit is sent without an undo step rather than with an invented old value.
+    if (mixinServices.effectManager == nullptr
+        || ! mixinServices.effectManager->getParamValue (request.blockId, request.paramId, channel, current))
+        return false;
+
+    const auto definition = mixinServices.effectManager->findParamDef (request.blockId, request.paramId);
+
+    if (definition.has_value() && ! definition->valueTexts.isEmpty()
+        && (ParamValueRequest::isStepRequest (request.requestId) || request.requestId == ParamValueRequest::setInteger))
     {
-        ParamValueRecord current;
-        mixinServices.effectManager->getParamValue (request.blockId, request.paramId, channel, current);
-        const auto definition = mixinServices.effectManager->findParamDef (request.blockId, request.paramId);
-
-        if (definition.has_value() && ! definition->valueTexts.isEmpty())
-        {
-            // An enumerated value is restored by its index; a step would move it again instead of restoring it.
-            undoRequestId = ParamValueRequest::isStepRequest (request.requestId) ? ParamValueRequest::setInteger
-                                                                                 : request.requestId;
-            oldValue = (float) current.intValue;
-        }
-        else
-        {
-            oldValue = current.floatValue;
-        }
+        // A step would move an enumerated value again instead of restoring it, and an index set puts
+        // it back the same way: it goes back by its index.
+        undoRequestId = ParamValueRequest::setInteger;
+        oldValue = (float) current.intValue;
+    }
+    else
+    {
+        // A knob or slider edit (request 82) of any parameter, enumerated or not, goes back to the
+        // normalised value the unit reported; its index would read as a position near the maximum.
+        undoRequestId = ParamValueRequest::setNormalised;
+        oldValue = current.floatValue;
     }
 
     auto action = std::make_unique<ParameterAction> (this, request.blockId, request.paramId, request.requestId,
@@ -300,6 +303,7 @@ void MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, u
 
     lastEdit.copyFieldsFrom (*action);
     undoManager.perform (action.release());
+    return true;
 }
 
 void MoxComponentComm::setPerformanceControl (const PerformanceControlRecord& control)

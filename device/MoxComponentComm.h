@@ -268,7 +268,8 @@ protected:
     void lowerBusyCount (ParamLane& lane);
 
 private:
-    void recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager);
+    /** Sends the edit with an undo step; false, nothing sent, when the old value was never read (no undo is possible). */
+    bool recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager);
     void setParameterOn (int lane, const ParamValueRequest& request, bool mayWait);
     SysExTransaction* sendChange (const ParamValueRequest& request);
     SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);

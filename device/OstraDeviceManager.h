@@ -155,8 +155,5 @@ private:
     void sendQuery (uint32_t requestId, uint32_t blockId, uint32_t parameterId);
     bool findCabEntry (int bank, int index, juce::String& name, uint32_t& value) const;
 
-    /** Taken while cabinet names are written. */
-    juce::CriticalSection cabinetNameLock;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraDeviceManager)
 };

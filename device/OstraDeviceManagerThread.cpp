@@ -94,7 +94,11 @@ void OstraDeviceManagerThread::readCabinetNames (int32_t bank)
         {
             juce::MidiMessage reply;
 
-            if (! sendRequest (requestCabinetName, 0, 0, CabinetBanks::getCabinetId (bank, slot), nullptr, 0, &reply))
+            // The reply's value is the cabinet's kind, not its id: the id also goes in a, which the unit
+            // echoes, so that a late answer for another slot is not taken for this one.
+            const auto cabinetId = CabinetBanks::getCabinetId (bank, slot);
+
+            if (! sendRequest (requestCabinetName, cabinetId, 0, cabinetId, nullptr, 0, &reply))
                 continue;
 
             juce::String name;

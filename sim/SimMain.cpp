@@ -2,6 +2,7 @@
 //
 // It publishes the unit's port pair over a local socket, says where, and answers until it is
 // stopped with SIGINT or SIGTERM. With --silent a second pair that never answers stands beside it.
+// --fault injects faults from the start, --fault-file while it runs.
 
 #include "comm/VirtualMidiPorts.h"
 #include "sim/SimulatedUnitPorts.h"
@@ -40,10 +41,16 @@ namespace
                      "  --firmware MAJOR.MINOR     the firmware version it reports (default 12.00)\n"
                      "  --seed N                   seed of its preset names and grids (default 1)\n"
                      "  --silent                   also publish a pair \"%s\" that never answers\n"
+                     "  --fault \"COMMAND\"          inject a fault from the start (may be given again)\n"
+                     "  --fault-file FILE          while running, apply the fault commands of FILE,\n"
+                     "                             one a line, each time the file changes\n"
                      "  --help                     show this text\n"
                      "\n"
+                     "Fault commands (for --fault and --fault-file):\n%s"
+                     "\n"
                      "Stops cleanly on Ctrl-C (SIGINT) or SIGTERM.\n",
-                     SimulatedUnitPorts::defaultPortName, SimulatedUnitPorts::defaultSilentPortName);
+                     SimulatedUnitPorts::defaultPortName, SimulatedUnitPorts::defaultSilentPortName,
+                     SimulatedUnitPorts::getFaultCommandHelp().toRawUTF8());
     }
 
     struct Options
@@ -54,7 +61,31 @@ namespace
         int64_t seed = 1;
         bool silentPair = false;
         bool help = false;
+        juce::StringArray faults;
+        juce::String faultFile;
     };
+
+    /** The most a fault file may hold: a handful of short commands. */
+    constexpr juce::int64 maxFaultFileBytes = 64 * 1024;
+
+    /** Applies every command of the fault file, printing each reply. */
+    void applyFaultFile (SimulatedUnitPorts& unit, const juce::File& file)
+    {
+        if (file.getSize() > maxFaultFileBytes)
+        {
+            std::fprintf (stderr, "ostra-sim: %s is too large for a fault file\n", file.getFullPathName().toRawUTF8());
+            return;
+        }
+
+        juce::StringArray lines;
+        file.readLines (lines);
+
+        for (const auto& line : lines)
+            if (line.trim().isNotEmpty() && ! line.trim().startsWithChar ('#'))
+                std::printf ("ostra-sim: fault %s: %s\n", line.trim().toRawUTF8(), unit.applyFaultCommand (line).toRawUTF8());
+
+        std::fflush (stdout);
+    }
 
     bool parseFirmware (const juce::String& text, int& major, int& minor)
     {
@@ -85,6 +116,14 @@ namespace
             else if (argument == "--silent")
             {
                 options.silentPair = true;
+            }
+            else if (argument == "--fault" && hasValue)
+            {
+                options.faults.add (arguments[++i]);
+            }
+            else if (argument == "--fault-file" && hasValue)
+            {
+                options.faultFile = arguments[++i];
             }
             else if (argument == "--name" && hasValue)
             {
@@ -156,6 +195,15 @@ int main (int argc, char** argv)
     if (options.firmwareMajor >= 0)
         unit->getState().setFirmwareVersion (options.firmwareMajor, options.firmwareMinor);
 
+    for (const auto& fault : options.faults)
+    {
+        const auto reply = unit->applyFaultCommand (fault);
+        std::printf ("ostra-sim: fault %s: %s\n", fault.toRawUTF8(), reply.toRawUTF8());
+
+        if (reply.startsWith ("error"))
+            return 2;
+    }
+
     std::unique_ptr<SimulatedUnitPorts> silentUnit;
 
     if (options.silentPair)
@@ -187,8 +235,20 @@ int main (int argc, char** argv)
     std::printf ("ostra-sim: running; Ctrl-C stops\n");
     std::fflush (stdout);
 
+    const juce::File faultFile = options.faultFile.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.faultFile)
+                                                                 : juce::File();
+    juce::Time faultFileTime;
+
     while (! stopRequested.load())
+    {
+        if (faultFile != juce::File() && faultFile.existsAsFile() && faultFile.getLastModificationTime() != faultFileTime)
+        {
+            faultFileTime = faultFile.getLastModificationTime();
+            applyFaultFile (*unit, faultFile);
+        }
+
         juce::Thread::sleep (50);
+    }
 
     silentUnit.reset();
     const int received = unit->getNumReceivedMessages();

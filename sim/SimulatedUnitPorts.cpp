@@ -1,6 +1,8 @@
 #include "sim/SimulatedUnitPorts.h"
 
+#include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
+#include "sim/SimulatedFaultBytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,6 +19,12 @@ namespace
 
     /** Time a vanishing unit's last reply has to reach the program before the ports go. */
     constexpr int vanishGraceMs = 50;
+
+    /** The longest a reply held back for a swap waits for the reply it is to follow. */
+    constexpr double reorderHoldMs = 200.0;
+
+    /** The error flag of a parameter read or write in a preset that gives value errors. */
+    constexpr uint32_t valueErrorCode = 5;
 }
 
 SimulatedUnitPorts::SimulatedUnitPorts (std::unique_ptr<VirtualPortPair> pairToUse, int64_t seed)
@@ -52,7 +60,11 @@ std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishInProcess (int64_
     if (published == nullptr)
         return nullptr;
 
-    return std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
+    auto unit = std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
+    unit->publisher = &VirtualMidiPorts::publishInProcess;
+    unit->publishedInputName = inputName;
+    unit->publishedOutputName = outputName;
+    return unit;
 }
 
 std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishToOtherProcesses (int64_t seed, const juce::String& inputName,
@@ -63,16 +75,22 @@ std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishToOtherProcesses 
     if (published == nullptr)
         return nullptr;
 
-    return std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
+    auto unit = std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
+    unit->publisher = &VirtualMidiPorts::publishToOtherProcesses;
+    unit->publishedInputName = inputName;
+    unit->publishedOutputName = outputName;
+    return unit;
 }
 
 juce::String SimulatedUnitPorts::getInputIdentifier() const
 {
+    const juce::ScopedLock pl (pairLock);
     return pair != nullptr ? pair->getInputIdentifier() : juce::String();
 }
 
 juce::String SimulatedUnitPorts::getOutputIdentifier() const
 {
+    const juce::ScopedLock pl (pairLock);
     return pair != nullptr ? pair->getOutputIdentifier() : juce::String();
 }
 
@@ -83,7 +101,7 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
 
     {
         const juce::ScopedLock sl (lock);
-        receivedMessages.push_back (message);
+        logReceived (message);
 
         if (silent || withdrawn)
         {
@@ -95,8 +113,11 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
 
     messageReceived.signal();
 
-    for (auto& reply : unit.respond (message))
-        queueReply (std::move (reply), receivedAt);
+    auto replies = unit.respond (message);
+    applyValueErrors (message, replies);
+
+    for (auto& reply : replies)
+        queueReply (std::move (reply), receivedAt, message);
 
     {
         const juce::ScopedLock sl (lock);
@@ -106,14 +127,34 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
     notify();
 }
 
-void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtMs)
+void SimulatedUnitPorts::logReceived (const juce::MidiMessage& message)
+{
+    // A bounded log: a long session (or a large transfer) must not keep every message for ever.
+    receivedMessages.push_back (message);
+    loggedBytes += (size_t) message.getRawDataSize();
+    ++messagesReceived;
+
+    if (message.getRawDataSize() > 5)
+        ++receivedByFunction[message.getRawData()[5]];
+
+    while (! receivedMessages.empty()
+           && ((int) receivedMessages.size() > maxLoggedMessages || loggedBytes > maxLoggedBytes))
+    {
+        loggedBytes -= (size_t) receivedMessages.front().getRawDataSize();
+        receivedMessages.pop_front();
+    }
+}
+
+void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request)
 {
     const juce::ScopedLock sl (lock);
 
     if (silent || withdrawn)
         return;
 
-    if (dropCount > 0)
+    const bool targeted = faultTarget.matches (request);
+
+    if (targeted && dropCount > 0)
     {
         --dropCount;
         return;
@@ -122,41 +163,133 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     if (dropFraction > 0.0 && faultRandom.nextDouble() < dropFraction)
         return;
 
-    if (corruptCount > 0)
-    {
-        --corruptCount;
-        const auto* data = reply.getRawData();
-        const int size = reply.getRawDataSize();
-        juce::HeapBlock<uint8_t> bytes ((size_t) size);
-        std::memcpy (bytes.get(), data, (size_t) size);
+    bool late = false;
+    int lateMs = lateDelayMs;
+    bool corrupt = false;
 
-        // A payload byte lies between the function byte (5) and the checksum (size - 2).
-        const int payloadSize = size - 8;
-        const int index = payloadSize > 0 ? 6 + faultRandom.nextInt (payloadSize) : size - 2;
-        bytes[index] = (uint8_t) (bytes[index] ^ 0x01);
-        SysExCodec::assignMessage (reply, juce::MidiMessage (bytes.get(), size, 0.0));
+    if (mixedDropFraction + mixedLateFraction + mixedCorruptFraction > 0.0)
+    {
+        const auto draw = faultRandom.nextDouble();
+
+        if (draw < mixedDropFraction)
+            return;
+
+        if (draw < mixedDropFraction + mixedLateFraction)
+        {
+            late = true;
+            lateMs = mixedLateDelayMs;
+        }
+        else if (draw < mixedDropFraction + mixedLateFraction + mixedCorruptFraction)
+        {
+            corrupt = true;
+        }
     }
 
-    if (truncateCount > 0)
+    if (targeted && corruptCount > 0)
+    {
+        --corruptCount;
+        corrupt = true;
+    }
+
+    if (corrupt)
+        reply = SimulatedFaultBytes::flipPayloadBit (reply, faultRandom);
+
+    if (targeted && garbleCount > 0)
+    {
+        --garbleCount;
+        reply = SimulatedFaultBytes::cutPayloadKeepingChecksum (reply);
+    }
+
+    if (targeted && truncateCount > 0)
     {
         --truncateCount;
-        const int size = reply.getRawDataSize();
-        const int keep = juce::jlimit (1, juce::jmax (1, size - 2), truncateKeepBytes < 0 ? size / 2 : truncateKeepBytes);
-        juce::HeapBlock<uint8_t> bytes ((size_t) keep + 1);
-        std::memcpy (bytes.get(), reply.getRawData(), (size_t) keep);
-        bytes[keep] = 0xF7;
-        SysExCodec::assignMessage (reply, juce::MidiMessage (bytes.get(), keep + 1, 0.0));
+        reply = SimulatedFaultBytes::cutTail (reply, truncateKeepBytes);
+    }
+
+    if (targeted && otherModelCount > 0)
+    {
+        --otherModelCount;
+        reply = SimulatedFaultBytes::withModel (reply, otherModelByte);
     }
 
     double dueAt = receivedAtMs + answerDelayMs;
 
-    if (lateCount > 0)
+    if (targeted && lateCount > 0)
     {
         --lateCount;
-        dueAt = receivedAtMs + lateDelayMs;
+        late = true;
+        lateMs = lateDelayMs;
     }
 
-    pendingReplies.emplace (dueAt, std::move (reply));
+    if (late)
+        dueAt = receivedAtMs + lateMs;
+
+    if (targeted && staleCount > 0 && havePreviousReply)
+    {
+        --staleCount;
+        pendingReplies.emplace (dueAt, previousReply);
+    }
+
+    if (targeted && unsolicitedCount > 0)
+    {
+        --unsolicitedCount;
+        pendingReplies.emplace (dueAt, SimulatedFaultBytes::makeUnasked (reply, havePreviousReply ? &previousReply : nullptr));
+    }
+
+    previousReply = reply;
+    havePreviousReply = true;
+
+    const bool duplicate = targeted && duplicateCount > 0;
+    duplicateCount -= duplicate ? 1 : 0;
+
+    if (haveHeldReply)
+    {
+        // The reply held back goes right after this one: the two arrive swapped.
+        pendingReplies.emplace (dueAt, reply);
+        pendingReplies.emplace (dueAt, heldReply);
+        haveHeldReply = false;
+    }
+    else if (targeted && reorderCount > 0)
+    {
+        --reorderCount;
+        heldReply = reply;
+        haveHeldReply = true;
+        heldReplyDueAt = dueAt + reorderHoldMs;
+    }
+    else
+    {
+        pendingReplies.emplace (dueAt, reply);
+    }
+
+    if (duplicate)
+        pendingReplies.emplace (dueAt, reply);
+}
+
+void SimulatedUnitPorts::applyValueErrors (const juce::MidiMessage& request, std::vector<juce::MidiMessage>& replies) const
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (valueErrorPresets.isEmpty())
+            return;
+    }
+
+    ParamMessageHalf half;
+
+    if (! ParamCodec::parse (request, half) || ! SimulatedFaultBytes::isParameterRequest (half.requestId))
+        return;
+
+    const auto current = state.getCurrentPreset();
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! valueErrorPresets.contains (current))
+            return;
+    }
+
+    for (auto& reply : replies)
+        reply = SimulatedFaultBytes::withErrorFlag (reply, valueErrorCode);
 }
 
 void SimulatedUnitPorts::run()
@@ -171,6 +304,13 @@ void SimulatedUnitPorts::run()
         {
             const juce::ScopedLock sl (lock);
             const auto now = nowMs();
+
+            // A reply held back for a swap that no later reply came to take goes out on its own.
+            if (haveHeldReply && heldReplyDueAt <= now)
+            {
+                pendingReplies.emplace (heldReplyDueAt, heldReply);
+                haveHeldReply = false;
+            }
 
             if (withdrawAt > 0.0)
             {
@@ -192,7 +332,7 @@ void SimulatedUnitPorts::run()
                 {
                     toSend = first->second;
                     pendingReplies.erase (first);
-                    haveReply = ! withdrawn && pair != nullptr;
+                    haveReply = ! withdrawn;
                     repliesBeingSent += haveReply ? 1 : 0;
                 }
                 else
@@ -204,6 +344,8 @@ void SimulatedUnitPorts::run()
 
         if (shouldWithdrawNow)
         {
+            const juce::ScopedLock pl (pairLock);
+
             if (pair != nullptr)
                 pair->withdraw();
 
@@ -222,7 +364,12 @@ void SimulatedUnitPorts::run()
             ++repliesSent;
         }
 
-        pair->sendToHost (toSend);
+        {
+            const juce::ScopedLock pl (pairLock);
+
+            if (pair != nullptr)
+                pair->sendToHost (toSend);
+        }
 
         const juce::ScopedLock sl (lock);
         --repliesBeingSent;
@@ -307,6 +454,8 @@ void SimulatedUnitPorts::withdraw()
         pendingReplies.clear();
     }
 
+    const juce::ScopedLock pl (pairLock);
+
     if (pair != nullptr)
         pair->withdraw();
 }
@@ -319,8 +468,53 @@ void SimulatedUnitPorts::republish()
         withdrawAt = 0.0;
     }
 
+    const juce::ScopedLock pl (pairLock);
+
     if (pair != nullptr)
         pair->republish();
+}
+
+bool SimulatedUnitPorts::replug()
+{
+    if (publisher == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        pendingReplies.clear();
+        haveHeldReply = false;
+    }
+
+    // The old pair goes first, as a cable pulled out: its ports leave the lists and stay dead.
+    std::unique_ptr<VirtualPortPair> old;
+
+    {
+        const juce::ScopedLock pl (pairLock);
+        old = std::move (pair);
+    }
+
+    if (old != nullptr)
+    {
+        old->setMessageHandler (nullptr);
+        old.reset();
+    }
+
+    auto fresh = publisher (publishedInputName, publishedOutputName);
+
+    if (fresh == nullptr)
+        return false;
+
+    fresh->setMessageHandler ([this] (const juce::MidiMessage& message) { handleMessageFromHost (message); });
+
+    {
+        const juce::ScopedLock pl (pairLock);
+        pair = std::move (fresh);
+    }
+
+    const juce::ScopedLock sl (lock);
+    withdrawn = false;
+    withdrawAt = 0.0;
+    return true;
 }
 
 bool SimulatedUnitPorts::isWithdrawn() const
@@ -331,6 +525,8 @@ bool SimulatedUnitPorts::isWithdrawn() const
 
 void SimulatedUnitPorts::setRefusesToOpen (bool shouldRefuse)
 {
+    const juce::ScopedLock pl (pairLock);
+
     if (pair != nullptr)
         pair->setRefusesToOpen (shouldRefuse);
 }
@@ -354,32 +550,91 @@ void SimulatedUnitPorts::clearFaults()
     lateCount = 0;
     lateDelayMs = 0;
     vanishCountdown = -1;
+    faultTarget = {};
+    mixedDropFraction = mixedLateFraction = mixedCorruptFraction = 0.0;
+    mixedLateDelayMs = 0;
+    garbleCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
+    valueErrorPresets.clear();
+    haveHeldReply = false;
     pendingReplies.clear();
+}
+
+void SimulatedUnitPorts::setFaultTarget (const FaultTarget& target)
+{
+    const juce::ScopedLock sl (lock);
+    faultTarget = target;
+}
+
+void SimulatedUnitPorts::setFaultFractions (double dropFractionToUse, double lateFraction, double corruptFraction, int lateMilliseconds)
+{
+    const juce::ScopedLock sl (lock);
+    mixedDropFraction = juce::jlimit (0.0, 1.0, dropFractionToUse);
+    mixedLateFraction = juce::jlimit (0.0, 1.0 - mixedDropFraction, lateFraction);
+    mixedCorruptFraction = juce::jlimit (0.0, 1.0 - mixedDropFraction - mixedLateFraction, corruptFraction);
+    mixedLateDelayMs = juce::jmax (0, lateMilliseconds);
+}
+
+void SimulatedUnitPorts::garbleNextReplies (int count)
+{
+    const juce::ScopedLock sl (lock);
+    garbleCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::duplicateNextReplies (int count)
+{
+    const juce::ScopedLock sl (lock);
+    duplicateCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::sendStaleBeforeNextReplies (int count)
+{
+    const juce::ScopedLock sl (lock);
+    staleCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::sendUnsolicitedBeforeNextReplies (int count)
+{
+    const juce::ScopedLock sl (lock);
+    unsolicitedCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::reorderNextReplies (int count)
+{
+    const juce::ScopedLock sl (lock);
+    reorderCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::answerNextWithOtherModel (int count, uint8_t otherModel)
+{
+    const juce::ScopedLock sl (lock);
+    otherModelCount = juce::jmax (0, count);
+    otherModelByte = (uint8_t) (otherModel & 0x7F);
+}
+
+void SimulatedUnitPorts::setValueErrorPresets (const juce::Array<int>& presets)
+{
+    const juce::ScopedLock sl (lock);
+    valueErrorPresets = presets;
 }
 
 //==============================================================================
 std::vector<juce::MidiMessage> SimulatedUnitPorts::getReceivedMessages() const
 {
     const juce::ScopedLock sl (lock);
-    return receivedMessages;
+    return { receivedMessages.begin(), receivedMessages.end() };
 }
 
 int SimulatedUnitPorts::getNumReceivedMessages() const
 {
     const juce::ScopedLock sl (lock);
-    return (int) receivedMessages.size();
+    return (int) messagesReceived;
 }
 
 int SimulatedUnitPorts::countReceived (uint8_t function) const
 {
     const juce::ScopedLock sl (lock);
-    int count = 0;
-
-    for (const auto& message : receivedMessages)
-        if (message.getRawDataSize() > 5 && message.getRawData()[5] == function)
-            ++count;
-
-    return count;
+    const auto found = receivedByFunction.find (function);
+    return found != receivedByFunction.end() ? found->second : 0;
 }
 
 bool SimulatedUnitPorts::waitForReceivedMessages (int count, int timeoutMilliseconds) const
@@ -410,7 +665,7 @@ bool SimulatedUnitPorts::waitUntilIdle (int timeoutMilliseconds) const
         {
             const juce::ScopedLock sl (lock);
 
-            if (messagesHandled >= receivedMessages.size() && pendingReplies.empty() && repliesBeingSent == 0)
+            if (messagesHandled >= messagesReceived && pendingReplies.empty() && ! haveHeldReply && repliesBeingSent == 0)
                 return true;
         }
 
@@ -431,6 +686,9 @@ void SimulatedUnitPorts::clearLog()
 {
     const juce::ScopedLock sl (lock);
     receivedMessages.clear();
+    loggedBytes = 0;
+    messagesReceived = 0;
+    receivedByFunction.clear();
     messagesHandled = 0;
     repliesSent = 0;
 }

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,10 +25,18 @@
     each after the answer delay, so replies never reach the program on the thread that delivered
     the request.
 
-    Faults are deterministic: the fraction of dropped replies and the byte a corruption flips come
-    from a random generator seeded at construction (setFaultSeed). The faults apply in this order to
-    each reply: silent, drop next, drop fraction, corrupt, truncate, late; then the vanishing count
-    is taken when a reply is sent.
+    Faults are deterministic: the fractions of faulty replies and the byte a corruption flips come
+    from a random generator seeded at construction (setFaultSeed). The counted faults (drop,
+    corrupt, garble, truncate, other model, late, stale, unsolicited, duplicate, reorder) apply only
+    to replies whose request matches the fault target (setFaultTarget; by default every request).
+    They apply in this order to each reply: silent, drop next, drop fraction, the mixed fractions,
+    corrupt, garble, truncate, other model, late; then a stale or unsolicited message goes out
+    before it and a duplicate after it, and a reordered reply waits for the next one. The vanishing
+    count is taken when a reply is sent. Every fault can also be set by a text command
+    (applyFaultCommand), as ostra-sim's command line and control channel give them.
+
+    The log of received messages is bounded (maxLoggedMessages, maxLoggedBytes): the oldest
+    messages leave it first, while the counts go on counting every message.
 
     All public functions may be called from any thread.
 */
@@ -115,17 +124,95 @@ public:
     /** Reseeds the fault generator. */
     void setFaultSeed (int64_t seed);
 
+    /** Which requests the counted faults act on; a field of -1 matches anything. */
+    struct FaultTarget
+    {
+        int function = -1;      // the request's function byte
+        int64_t requestId = -1; // a function-0x01 request's id
+        int64_t a = -1;
+        int64_t value = -1;
+
+        bool matches (const juce::MidiMessage& request) const;
+    };
+
+    /** Makes the counted faults act only on replies to requests that match (the default matches all). */
+    void setFaultTarget (const FaultTarget& target);
+
+    /**
+        Each reply is dropped, sent late (after lateMilliseconds) or corrupted with these
+        probabilities, drawn from the seeded generator, whatever the target.
+    */
+    void setFaultFractions (double dropFraction, double lateFraction, double corruptFraction, int lateMilliseconds);
+
+    /**
+        Cuts the payload of the next count replies to half and frames it again with a valid checksum,
+        so the reply passes the checksum but holds less than its own fields announce.
+    */
+    void garbleNextReplies (int count);
+
+    /** Sends the next count replies twice. */
+    void duplicateNextReplies (int count);
+
+    /** Sends the reply to the previous request again before each of the next count replies. */
+    void sendStaleBeforeNextReplies (int count);
+
+    /**
+        Sends an unasked message before each of the next count replies: for a function-0x01 reply, one
+        with the same request id that names another block and value; else the previous reply again.
+    */
+    void sendUnsolicitedBeforeNextReplies (int count);
+
+    /** Holds each of the next count replies back until the reply after it has gone (at most 200 ms). */
+    void reorderNextReplies (int count);
+
+    /** Sends the next count replies with another model byte (framed again with a valid checksum). */
+    void answerNextWithOtherModel (int count, uint8_t otherModel = 0x10);
+
+    /**
+        While the unit's current preset is one of these, its answers to parameter reads and writes
+        (requests 9 to 16, 26, 27 and 82) carry an error flag, as when that preset's block is broken.
+    */
+    void setValueErrorPresets (const juce::Array<int>& presets);
+
+    /**
+        Unplugs the unit and plugs it back at once under the same port names but a new port identity
+        (a new pair): whoever holds the old ports sends into a dead pair. False when the new pair
+        could not be published.
+    */
+    bool replug();
+
+    /**
+        Applies one fault command and returns the reply text ("ok ..." or "error: ..."). The commands:
+        "drop N", "drop-fraction F", "corrupt N", "garble N", "truncate N [BYTES]", "late N MS",
+        "delay MS", "duplicate N", "stale N", "unsolicited N", "reorder N", "model N [BYTE]",
+        "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [value=N]",
+        "value-errors [P ...]", "silent on|off", "vanish N", "withdraw", "republish", "replug",
+        "seed N", "clear", "help". A leading "fault " is ignored. Any thread.
+    */
+    juce::String applyFaultCommand (const juce::String& line);
+
+    /** The help text of applyFaultCommand, one command a line. */
+    static juce::String getFaultCommandHelp();
+
+    static constexpr int maxLoggedMessages = 4096;
+    static constexpr size_t maxLoggedBytes = 8u * 1024u * 1024u;
+
     /** Clears every fault, the answer delay and the silent mode, and drops queued replies. */
     void clearFaults();
 
     //==============================================================================
     // What the unit received and sent.
 
-    /** Every message the program sent to the unit, in order of receipt (also those it did not answer). */
+    /**
+        The messages the program sent to the unit, in order of receipt (also those it did not answer):
+        the latest ones, within the log's bounds.
+    */
     std::vector<juce::MidiMessage> getReceivedMessages() const;
+
+    /** How many messages the unit received since the log was last cleared (every one, logged or not). */
     int getNumReceivedMessages() const;
 
-    /** The number of received messages with this function byte (byte 5). */
+    /** The number of received messages with this function byte (byte 5), every one counted. */
     int countReceived (uint8_t function) const;
 
     /** Waits until at least count messages have been received; false after the time-out. */
@@ -145,8 +232,13 @@ public:
 
 private:
     void handleMessageFromHost (const juce::MidiMessage& message);
-    void queueReply (juce::MidiMessage reply, double receivedAtMs);
+    void logReceived (const juce::MidiMessage& message);
+    void queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request);
+    void applyValueErrors (const juce::MidiMessage& request, std::vector<juce::MidiMessage>& replies) const;
     void run() override;
+
+    std::unique_ptr<VirtualPortPair> (*publisher) (const juce::String&, const juce::String&) = nullptr;
+    juce::String publishedInputName, publishedOutputName;
 
     SimulatedUnitState state;
     SimulatedUnit unit;
@@ -167,14 +259,36 @@ private:
     bool withdrawn = false;
     double withdrawAt = 0.0;   // when a vanished unit's ports leave the lists; 0 for none
 
+    FaultTarget faultTarget;
+    double mixedDropFraction = 0.0, mixedLateFraction = 0.0, mixedCorruptFraction = 0.0;
+    int mixedLateDelayMs = 0;
+    int garbleCount = 0;
+    int duplicateCount = 0;
+    int staleCount = 0;
+    int unsolicitedCount = 0;
+    int reorderCount = 0;
+    int otherModelCount = 0;
+    uint8_t otherModelByte = 0x10;
+    juce::Array<int> valueErrorPresets;
+    juce::MidiMessage previousReply;
+    bool havePreviousReply = false;
+    juce::MidiMessage heldReply;
+    bool haveHeldReply = false;
+    double heldReplyDueAt = 0.0;
+
     std::multimap<double, juce::MidiMessage> pendingReplies;   // by due time; equal times keep their order
-    std::vector<juce::MidiMessage> receivedMessages;
+    std::deque<juce::MidiMessage> receivedMessages;            // the latest, within the bounds
+    size_t loggedBytes = 0;
+    size_t messagesReceived = 0;
+    std::map<uint8_t, int> receivedByFunction;
     size_t messagesHandled = 0;
     int repliesBeingSent = 0;
     int repliesSent = 0;
 
     mutable juce::WaitableEvent messageReceived;
 
+    // The pair is replaced by a replug; the worker sends under this lock, never while holding the other.
+    juce::CriticalSection pairLock;
     std::unique_ptr<VirtualPortPair> pair;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnitPorts)

@@ -5,16 +5,16 @@
 #include "support/RecordingDialogService.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-    // Where juce::InterProcessLock keeps the file of a lock on Linux.
+    // Where the device lock keeps the file of a lock.
     juce::File lockFileFor (const juce::String& lockName)
     {
-        const juce::File varTmp ("/var/tmp");
-        return (varTmp.isDirectory() ? varTmp : juce::File ("/tmp")).getChildFile (lockName);
+        return DeviceLock::getLockFile (lockName);
     }
 
     // Port names of our own, so that no other test or program shares these locks.
@@ -26,7 +26,7 @@ namespace
     /**
         A second process that holds the lock of a name, as another of the maker's programs would.
         The child does nothing after fork() but system calls: open the lock file, take the same
-        kind of record lock juce::InterProcessLock takes, say so through a pipe, and hold it
+        kind of record lock the device lock takes, say so through a pipe, and hold it
         until the pipe from the parent closes.
     */
     class LockHoldingProcess
@@ -172,7 +172,7 @@ TEST (DeviceLock, acquiringTwiceThroughTheSameSlotSucceedsBothTimes)
     RecordingDialogService dialogs;
     const DialogService::ScopedReplacement replacement (dialogs);
 
-    std::unique_ptr<juce::InterProcessLock> slot;
+    DeviceLockSlot slot;
 
     // The engine's entry point is the one callers use.
     EXPECT_TRUE (MidiProcessing::acquireDeviceLock (slot, 18, input, output, true));
@@ -191,7 +191,7 @@ TEST (DeviceLock, aLockHeldByAnotherProcessIsRefusedAtOnceWithTheWarningBox)
     const DialogService::ScopedReplacement replacement (dialogs);
 
     // The slot starts with a lock of its own, which the failed attempt must let go of.
-    std::unique_ptr<juce::InterProcessLock> slot;
+    DeviceLockSlot slot;
     const auto otherOutput = uniquePortName ("Other Out");
     cleanup.names.add (DeviceLock::makeLockName (18, input, otherOutput));
     ASSERT_TRUE (DeviceLock::acquire (slot, 18, input, otherOutput, false));
@@ -221,4 +221,41 @@ TEST (DeviceLock, aLockHeldByAnotherProcessIsRefusedAtOnceWithTheWarningBox)
     EXPECT_TRUE (DeviceLock::acquire (slot, 18, input, output, true));
     EXPECT_NE (slot, nullptr);
     EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+}
+
+TEST (DeviceLock, oneSlotLettingGoKeepsTheLockThatAnotherSlotOfTheProcessHolds)
+{
+    const auto input = uniquePortName ("Unit In"), output = uniquePortName ("Unit Out");
+    const auto lockName = DeviceLock::makeLockName (18, input, output);
+    LockFileCleanup cleanup{ { lockName } };
+    RecordingDialogService dialogs;
+    const DialogService::ScopedReplacement replacement (dialogs);
+
+    DeviceLockSlot first, second;
+    ASSERT_TRUE (DeviceLock::acquire (first, 18, input, output, false));
+    ASSERT_TRUE (DeviceLock::acquire (second, 18, input, output, false));
+
+    first.reset();
+
+    {
+        const LockHoldingProcess other (lockName);
+        EXPECT_FALSE (other.isHolding()); // the second slot still holds the unit
+    }
+
+    second.reset();
+
+    const LockHoldingProcess other (lockName);
+    EXPECT_TRUE (other.isHolding());
+}
+
+TEST (DeviceLock, theLockFileLiesInAFolderOnlyThisUserMayEnter)
+{
+    const auto file = DeviceLock::getLockFile (DeviceLock::makeLockName (18, "In", "Out"));
+    ASSERT_NE (file, juce::File());
+
+    struct stat info = {};
+    ASSERT_EQ (::lstat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISDIR (info.st_mode));
+    EXPECT_EQ (info.st_uid, ::getuid());
+    EXPECT_EQ (info.st_mode & 0077, 0u);
 }

@@ -190,7 +190,7 @@ TEST (ParamCodec, parseAcceptsTwentyTwoBytesAndLeavesTheReplyAsItWasOtherwise)
     }
 }
 
-TEST (ParamCodec, anOversizeLengthIsClampedToThePayloadAndMissingGroupsReadAsZero)
+TEST (ParamCodec, aReplyHoldingFewerGroupsThanItsLengthAnnouncesIsMalformed)
 {
     std::mt19937 random (5);
     Bytes data (SysExCodec::maxPayloadBytes);
@@ -204,36 +204,45 @@ TEST (ParamCodec, anOversizeLengthIsClampedToThePayloadAndMissingGroupsReadAsZer
     struct Case
     {
         const char* name;
+        uint32_t announced;
         size_t groupsSent;
-        size_t bytesExpected;
+        bool parses;
     };
 
     const Case cases[] = {
-        {"every group", packed.size(), data.size()},
-        {"four groups", 4, 3}, // 28 bits: three whole bytes, then four bits of the fourth
-        {"no group", 0, 0},
+        {"every group", 1024, packed.size(), true},
+        {"one group short", 1024, packed.size() - 1, false},
+        {"four groups", 1024, 4, false},
+        {"no group", 1024, 0, false},
+        {"a length beyond any reply", 16383, packed.size(), false},
+        {"a short length over more groups", 3, packed.size(), true},
     };
 
     for (const auto& c : cases)
     {
-        // Fixed fields: request 9, a 1, b 2, value 0, flag 0, length 16383.
-        Bytes payload{9, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0x7F};
+        // Fixed fields: request 9, a 1, b 2, value 0, flag 0, then the announced length.
+        Bytes payload{9, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                      static_cast<uint8_t> (c.announced & 0x7F), static_cast<uint8_t> ((c.announced >> 7) & 0x7F)};
         payload.insert (payload.end(), packed.begin(), packed.begin() + static_cast<long> (c.groupsSent));
 
         juce::MidiMessage message;
         SysExCodec::buildFrame (message, 0x01, payload.data(), static_cast<int> (payload.size()), 0x12);
 
         GuardedHalf reply;
+        reply.half.requestId = 77;
         std::fill (std::begin (reply.guard), std::end (reply.guard), uint8_t{0xEE});
-        ASSERT_TRUE (ParamCodec::parse (message, reply.half)) << c.name;
+        ASSERT_EQ (ParamCodec::parse (message, reply.half), c.parses) << c.name;
 
-        EXPECT_EQ (reply.half.length, static_cast<uint32_t> (SysExCodec::maxPayloadBytes)) << c.name;
-        EXPECT_TRUE (std::equal (data.begin(), data.begin() + static_cast<long> (c.bytesExpected), reply.half.payload)) << c.name;
-        const auto zeroFrom = std::min (c.bytesExpected + 1, data.size());
-        EXPECT_TRUE (std::all_of (reply.half.payload + zeroFrom, std::end (reply.half.payload),
-                                  [] (uint8_t byte)
-                                  { return byte == 0; }))
-            << c.name;
+        if (c.parses)
+        {
+            EXPECT_EQ (reply.half.length, c.announced) << c.name;
+            EXPECT_TRUE (std::equal (data.begin(), data.begin() + static_cast<long> (c.announced), reply.half.payload)) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (reply.half.requestId, 77u) << c.name; // left as it was
+        }
+
         EXPECT_TRUE (std::all_of (std::begin (reply.guard), std::end (reply.guard),
                                   [] (uint8_t byte)
                                   { return byte == 0xEE; }))
@@ -488,7 +497,7 @@ TEST (ParamCodec, nameRepliesMarkAnEmptySlotByAHighFirstByte)
     }
 }
 
-TEST (ParamCodec, presetNameRepliesGiveTheNumberAskedForAndAtMostThirtyTwoCharacters)
+TEST (ParamCodec, presetNameRepliesGiveTheNumberTheyCarryAndAtMostThirtyTwoCharacters)
 {
     const Bytes cafe{'c', 'a', 'f', 0xE9};
 
@@ -516,7 +525,7 @@ TEST (ParamCodec, presetNameRepliesGiveTheNumberAskedForAndAtMostThirtyTwoCharac
         juce::String text = "old";
 
         ASSERT_EQ (codec.parsePresetNameReply (textReply (c.payload, c.length), value, text), 0u) << c.name;
-        EXPECT_EQ (value, 77u) << c.name;
+        EXPECT_EQ (value, 123u) << c.name; // the reply's own number, not the request's
         EXPECT_EQ (text, c.expected) << c.name;
     }
 }

@@ -103,6 +103,7 @@ TEST (ParameterAction, editsOfOneParameterCloserThan100MsFormOneUndoStep)
     {
         SCOPED_TRACE ("gap " + std::to_string (c.gapMs));
         UndoFixture fixture;
+        fixture.storeValue (blockId, 3, 0, 0, 0.05f, false);
         fixture.edit (blockId, 3, 82, 0.1f, 5000);
         fixture.edit (blockId, 3, 82, 0.2f, 5000 + c.gapMs);
         EXPECT_EQ (fixture.countUndoSteps(), c.steps);
@@ -132,6 +133,9 @@ TEST (ParameterAction, editsOfOtherParametersOrOtherRequestIdsAreSeparateSteps)
 {
     const auto blockId = anyBlockWithDefinitions();
     UndoFixture fixture;
+    fixture.storeValue (blockId, 3, 0, 0, 0.05f, false);
+    fixture.storeValue (blockId, 4, 0, 0, 0.05f, false);
+    fixture.storeValue ((uint16_t) (blockId + 1), 4, 0, 0, 0.05f, false);
     fixture.edit (blockId, 3, 82, 0.1f, 5000);
     fixture.edit (blockId, 4, 82, 0.1f, 5001);
     fixture.edit (blockId, 4, 10, 0.0f, 5002);
@@ -152,9 +156,10 @@ TEST (ParameterAction, undoSendsTheOldValueSoThatTheParameterIsRestored)
         float oldValue;
     };
 
-    // A step of an enumerated value is undone by setting its old index, never by another step.
+    // A step of an enumerated value is undone by setting its old index, never by another step; a knob
+    // or slider edit (82) goes back to the normalised value the unit reported, enumerated or not.
     const Case cases[] = {
-        { "enumerated set", true, 82, 82, 2.0f },
+        { "enumerated set", true, 82, 82, 0.25f },
         { "enumerated integer set", true, 9, 9, 2.0f },
         { "enumerated step up", true, 10, 9, 2.0f },
         { "enumerated step down", true, 11, 9, 2.0f },
@@ -189,6 +194,7 @@ TEST (ParameterAction, performingSendsTheEditWithItsFlagsAndRedoSendsItAgain)
 {
     const auto blockId = anyBlockWithDefinitions();
     UndoFixture fixture;
+    fixture.storeValue (blockId, 3, 0, 0, 0.05f, false);
     fixture.edit (blockId, 3, 10, 0.0f, 5000);
 
     auto sent = fixture.page->getSentChanges();
@@ -209,17 +215,36 @@ TEST (ParameterAction, performingSendsTheEditWithItsFlagsAndRedoSendsItAgain)
     EXPECT_EQ (last.timeMs, 5000u);
 }
 
-TEST (ParameterAction, withoutAnEffectManagerUndoSetsTheNormalisedValue0)
+TEST (ParameterAction, anEditWhoseOldValueWasNeverReadIsSentWithoutAnUndoStep)
 {
-    RecordingPage page;
-    juce::UndoManager undo;
-    page.setParameter ({ 40, 3, 9, 4.0f }, 0, &undo);
-    undo.undo();
+    // Undo could only invent the old value (the minimum, say): the edit goes out, and nothing is recorded.
+    struct Case
+    {
+        const char* name;
+        bool withEffectManager;
+    };
 
-    const auto sent = page.getSentChanges();
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[1].request.requestId, 82u);
-    EXPECT_EQ (sent[1].request.value, 0.0f);
+    const Case cases[] = { { "no effect manager", false }, { "value never reported", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OstraEffectManager effects;
+        MoxComponentComm::Services services;
+
+        if (c.withEffectManager)
+            services.effectManager = &effects;
+
+        RecordingPage page (services);
+        juce::UndoManager undo;
+        page.setParameter ({ 40, 3, 9, 4.0f }, 0, &undo);
+
+        const auto sent = page.getSentChanges();
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_EQ (sent[0].request.requestId, 9u);
+        EXPECT_FLOAT_EQ (sent[0].request.value, 4.0f);
+        EXPECT_FALSE (undo.canUndo());
+    }
 }
 
 TEST (ParameterAction, anUndoManagerThatOutlivesItsPageUndoesNothing)

@@ -1,0 +1,331 @@
+#include "sim/SimulatedUnitPorts.h"
+
+#include "comm/ParamCodec.h"
+
+// The fault commands of the simulated unit: one text line in, one reply line out. ostra-sim takes
+// them from its command line (--fault) and while it runs; tests may use them too.
+
+namespace
+{
+    bool parseWhole (const juce::String& text, int64_t& out, int64_t lowest, int64_t highest)
+    {
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+        if (digits.isEmpty() || digits.length() > 12 || ! digits.containsOnly ("0123456789"))
+            return false;
+
+        out = text.getLargeIntValue();
+        return out >= lowest && out <= highest;
+    }
+
+    bool parseCount (const juce::String& text, int& out)
+    {
+        int64_t value = 0;
+
+        if (! parseWhole (text, value, 0, 1000000))
+            return false;
+
+        out = (int) value;
+        return true;
+    }
+
+    bool parseFraction (const juce::String& text, double& out)
+    {
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.") || text.length() > 12)
+            return false;
+
+        out = text.getDoubleValue();
+        return out >= 0.0 && out <= 1.0;
+    }
+
+    bool parseByte (const juce::String& text, int& out)
+    {
+        // Decimal, or hexadecimal with 0x.
+        if (text.startsWithIgnoreCase ("0x"))
+        {
+            const auto hex = text.substring (2);
+
+            if (hex.isEmpty() || hex.length() > 2 || ! hex.containsOnly ("0123456789abcdefABCDEF"))
+                return false;
+
+            out = hex.getHexValue32();
+            return out <= 0x7F;
+        }
+
+        int64_t value = 0;
+
+        if (! parseWhole (text, value, 0, 0x7F))
+            return false;
+
+        out = (int) value;
+        return true;
+    }
+
+    juce::String ok (const juce::String& what) { return "ok " + what; }
+    juce::String error (const juce::String& what) { return "error: " + what; }
+}
+
+bool SimulatedUnitPorts::FaultTarget::matches (const juce::MidiMessage& request) const
+{
+    const auto size = request.getRawDataSize();
+
+    if (size < 6)
+        return function < 0 && requestId < 0 && a < 0 && value < 0;
+
+    if (function >= 0 && request.getRawData()[5] != (uint8_t) function)
+        return false;
+
+    if (requestId < 0 && a < 0 && value < 0)
+        return true;
+
+    ParamMessageHalf half;
+
+    if (! ParamCodec::parse (request, half))
+        return false;
+
+    return (requestId < 0 || (int64_t) half.requestId == requestId)
+        && (a < 0 || (int64_t) half.a == a)
+        && (value < 0 || (int64_t) half.value == value);
+}
+
+juce::String SimulatedUnitPorts::getFaultCommandHelp()
+{
+    return "drop N                      drop the next N replies\n"
+           "drop-fraction F             drop each reply with probability F (0 to 1)\n"
+           "fractions DROP LATE CORRUPT MS  drop, send MS late or corrupt each reply with these probabilities\n"
+           "corrupt N                   flip a bit of the next N replies (their checksum fails)\n"
+           "garble N                    cut the next N replies' payload in half, checksum kept valid\n"
+           "truncate N [BYTES]          cut the next N replies' tail (half by default)\n"
+           "late N MS                   send the next N replies MS milliseconds after their request\n"
+           "delay MS                    answer every request after MS milliseconds\n"
+           "duplicate N                 send the next N replies twice\n"
+           "stale N                     send the previous reply again before each of the next N\n"
+           "unsolicited N               send an unasked message before each of the next N replies\n"
+           "reorder N                   swap each of the next N replies with the one after it\n"
+           "model N [BYTE]              send the next N replies with another model byte (default 0x10)\n"
+           "target any                  the counted faults act on every reply (the default)\n"
+           "target [fn=X] [id=N] [a=N] [value=N]  ... only on replies to matching requests\n"
+           "value-errors [P ...]        parameter reads and writes fail while preset P is current\n"
+           "silent on|off               answer nothing, or answer again\n"
+           "vanish N                    unplug after the next N replies (0: now)\n"
+           "withdraw | republish        unplug, plug back the same ports\n"
+           "replug                      unplug and plug back at once as new ports of the same names\n"
+           "seed N                      reseed the fault generator\n"
+           "clear                       clear every fault\n";
+}
+
+juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
+{
+    auto words = juce::StringArray::fromTokens (line.trim(), " \t", "");
+    words.removeEmptyStrings();
+
+    if (! words.isEmpty() && words[0] == "fault")
+        words.remove (0);
+
+    if (words.isEmpty())
+        return error ("empty fault command (try \"help\")");
+
+    // A command line is short; anything longer is not one of ours.
+    if (words.size() > 40)
+        return error ("too many words");
+
+    const auto command = words[0];
+    const auto argument = [&words] (int index) { return words[index]; };
+    const int numArguments = words.size() - 1;
+    int count = 0;
+
+    const auto countedFault = [&] (auto setter) -> juce::String
+    {
+        if (numArguments != 1 || ! parseCount (argument (1), count))
+            return error (command + " wants a count");
+
+        setter (count);
+        return ok (command + " " + juce::String (count));
+    };
+
+    if (command == "help")
+        return getFaultCommandHelp();
+
+    if (command == "drop")
+        return countedFault ([this] (int n) { dropNextReplies (n); });
+
+    if (command == "corrupt")
+        return countedFault ([this] (int n) { corruptNextReplies (n); });
+
+    if (command == "garble")
+        return countedFault ([this] (int n) { garbleNextReplies (n); });
+
+    if (command == "duplicate")
+        return countedFault ([this] (int n) { duplicateNextReplies (n); });
+
+    if (command == "stale")
+        return countedFault ([this] (int n) { sendStaleBeforeNextReplies (n); });
+
+    if (command == "unsolicited")
+        return countedFault ([this] (int n) { sendUnsolicitedBeforeNextReplies (n); });
+
+    if (command == "reorder")
+        return countedFault ([this] (int n) { reorderNextReplies (n); });
+
+    if (command == "delay")
+        return countedFault ([this] (int n) { setAnswerDelay (n); });
+
+    if (command == "vanish")
+        return countedFault ([this] (int n) { vanishAfterReplies (n); });
+
+    if (command == "drop-fraction")
+    {
+        double fraction = 0.0;
+
+        if (numArguments != 1 || ! parseFraction (argument (1), fraction))
+            return error ("drop-fraction wants a number from 0 to 1");
+
+        setDropFraction (fraction);
+        return ok ("drop-fraction " + juce::String (fraction));
+    }
+
+    if (command == "fractions")
+    {
+        double drop = 0.0, late = 0.0, corrupt = 0.0;
+        int lateMs = 0;
+
+        if (numArguments != 4 || ! parseFraction (argument (1), drop) || ! parseFraction (argument (2), late)
+            || ! parseFraction (argument (3), corrupt) || ! parseCount (argument (4), lateMs) || drop + late + corrupt > 1.0)
+            return error ("fractions wants DROP LATE CORRUPT (adding up to at most 1) and MS");
+
+        setFaultFractions (drop, late, corrupt, lateMs);
+        return ok ("fractions");
+    }
+
+    if (command == "truncate")
+    {
+        int keep = -1;
+
+        if (numArguments < 1 || numArguments > 2 || ! parseCount (argument (1), count)
+            || (numArguments == 2 && ! parseCount (argument (2), keep)))
+            return error ("truncate wants a count and optionally the bytes to keep");
+
+        truncateNextReplies (count, keep);
+        return ok ("truncate " + juce::String (count));
+    }
+
+    if (command == "late")
+    {
+        int delay = 0;
+
+        if (numArguments != 2 || ! parseCount (argument (1), count) || ! parseCount (argument (2), delay))
+            return error ("late wants a count and milliseconds");
+
+        answerNextLate (count, delay);
+        return ok ("late " + juce::String (count) + " " + juce::String (delay));
+    }
+
+    if (command == "model")
+    {
+        int model = 0x10;
+
+        if (numArguments < 1 || numArguments > 2 || ! parseCount (argument (1), count)
+            || (numArguments == 2 && ! parseByte (argument (2), model)))
+            return error ("model wants a count and optionally a model byte");
+
+        answerNextWithOtherModel (count, (uint8_t) model);
+        return ok ("model " + juce::String (count));
+    }
+
+    if (command == "target")
+    {
+        FaultTarget target;
+
+        if (numArguments == 1 && argument (1) == "any")
+        {
+            setFaultTarget (target);
+            return ok ("target any");
+        }
+
+        for (int i = 1; i <= numArguments; ++i)
+        {
+            const auto key = argument (i).upToFirstOccurrenceOf ("=", false, false);
+            const auto text = argument (i).fromFirstOccurrenceOf ("=", false, false);
+            int64_t value = 0;
+            int byte = 0;
+
+            if (key == "fn" && parseByte (text, byte))
+                target.function = byte;
+            else if (key == "id" && parseWhole (text, value, 0, 0x3FFF))
+                target.requestId = value;
+            else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
+                target.a = value;
+            else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
+                target.value = value;
+            else
+                return error ("target wants \"any\" or fn=X, id=N, a=N, value=N");
+        }
+
+        if (numArguments == 0)
+            return error ("target wants \"any\" or fn=X, id=N, a=N, value=N");
+
+        setFaultTarget (target);
+        return ok ("target");
+    }
+
+    if (command == "value-errors")
+    {
+        juce::Array<int> presets;
+
+        for (int i = 1; i <= numArguments; ++i)
+        {
+            int64_t preset = 0;
+
+            if (! parseWhole (argument (i), preset, 0, SimulatedUnitState::numPresets - 1))
+                return error ("value-errors wants preset numbers from 0 to " + juce::String (SimulatedUnitState::numPresets - 1));
+
+            presets.addIfNotAlreadyThere ((int) preset);
+        }
+
+        setValueErrorPresets (presets);
+        return ok ("value-errors " + juce::String (presets.size()));
+    }
+
+    if (command == "silent")
+    {
+        if (numArguments != 1 || (argument (1) != "on" && argument (1) != "off"))
+            return error ("silent wants on or off");
+
+        setSilent (argument (1) == "on");
+        return ok ("silent " + argument (1));
+    }
+
+    if (command == "seed")
+    {
+        int64_t seed = 0;
+
+        if (numArguments != 1 || ! parseWhole (argument (1), seed, -999999999999ll, 999999999999ll))
+            return error ("seed wants a whole number");
+
+        setFaultSeed (seed);
+        return ok ("seed");
+    }
+
+    if (numArguments == 0 && command == "withdraw")
+    {
+        withdraw();
+        return ok ("withdraw");
+    }
+
+    if (numArguments == 0 && command == "republish")
+    {
+        republish();
+        return ok ("republish");
+    }
+
+    if (numArguments == 0 && command == "replug")
+        return replug() ? ok ("replug " + getInputIdentifier()) : error ("the new ports could not be published");
+
+    if (numArguments == 0 && command == "clear")
+    {
+        clearFaults();
+        return ok ("clear");
+    }
+
+    return error ("unknown fault command \"" + command + "\" (try \"help\")");
+}
