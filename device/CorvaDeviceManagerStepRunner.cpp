@@ -701,8 +701,11 @@ struct CorvaDeviceManager::StepRunner
         if (refusal == ReplyCheck::refused)
         {
             // The unit answered with its error flag: it did not do what was asked, and asking again
-            // will not change its mind.
-            failWithBox ("Device Error: The unit refused the request (error " + juce::String (refusalCode) + ").");
+            // will not change its mind. An optional step just moves on.
+            if (op.isCursorInsideSteps() && op.required[op.cursor] != 0)
+                failWithBox ("Device Error: The unit refused the request (error " + juce::String (refusalCode) + ").");
+            else
+                op.nextStep();
         }
         else if (status == SysExTransaction::complete && refusal == ReplyCheck::accepted)
         {
@@ -866,7 +869,7 @@ SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t
                                                {
                                                    PresetDumpHeader parsed;
                                                    return SysExCodec::parseFunction77 (header, parsed)
-                                                       && parsed.bank == (bank & 0x7F) && parsed.slot == (slot & 0x7F);
+                                                       && (uint32_t) parsed.bank == (bank & 0x7Fu) && (uint32_t) parsed.slot == (slot & 0x7Fu);
                                                });
     addToRequestList (transaction);
     engine->queueTransaction (transaction);
@@ -884,7 +887,7 @@ SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
     transaction->replyFilter = makeDumpFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
                                                {
                                                    CabDumpHeader parsed;
-                                                   return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFF);
+                                                   return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFFu);
                                                });
     addToRequestList (transaction);
     engine->queueTransaction (transaction);

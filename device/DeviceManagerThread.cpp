@@ -167,6 +167,12 @@ void DeviceManagerThread::readExtraCabinetNames (bool, bool) {}
 void DeviceManagerThread::readCabinetNames (int32_t) {}
 
 //==============================================================================
+void DeviceManagerThread::setRequestTimeout (uint32_t milliseconds)
+{
+    if (! isThreadRunning())
+        requestTimeout = milliseconds;
+}
+
 bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
 {
     if (isThreadRunning())
@@ -343,7 +349,7 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
         request.length = (uint32_t) size;
     }
 
-    auto transaction = std::make_unique<SysExTransaction> (requestTimeoutMs);
+    auto transaction = std::make_unique<SysExTransaction> (requestTimeout);
     codec.build (transaction->request, request);
     transaction->replyFilter = makeEchoFilter (request, replyEchoesValue);
     services.engine->queueTransaction (transaction.get());
@@ -461,7 +467,7 @@ bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, j
 
     for (int attempt = 0; attempt < maxBlockDataTries && ! threadShouldExit(); ++attempt)
     {
-        auto transaction = std::make_unique<SysExTransaction> (requestTimeoutMs);
+        auto transaction = std::make_unique<SysExTransaction> (requestTimeout);
         SysExCodec::buildFunction1F (*transaction, blockId);
         services.engine->queueTransaction (transaction.get());
 

@@ -181,6 +181,12 @@ public:
     //==============================================================================
     // The owner's side: message thread (the owner of the thread).
 
+    /**
+        The time-out of each request the jobs send (requestTimeoutMs unless set); tests shorten it to
+        run many faults quickly. Nothing changes while the thread runs. Message thread.
+    */
+    void setRequestTimeout (uint32_t milliseconds);
+
     /** Chooses the job of the next start. False, nothing changed, while the thread runs. */
     bool setJob (uint32_t code, uint32_t argument);
 
@@ -562,6 +568,7 @@ protected:
 
     uint32_t jobCode = 0;
     uint32_t jobArgument = 0;
+    uint32_t requestTimeout = requestTimeoutMs;
 
     DeviceInformation deviceInfo;
 

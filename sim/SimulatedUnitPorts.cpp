@@ -152,7 +152,13 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     if (silent || withdrawn)
         return;
 
-    const bool targeted = faultTarget.matches (request);
+    bool targeted = faultTarget.matches (request);
+
+    if (targeted && targetSkipsLeft > 0)
+    {
+        --targetSkipsLeft;
+        targeted = false;
+    }
 
     if (targeted && dropCount > 0)
     {
@@ -183,6 +189,12 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
         {
             corrupt = true;
         }
+    }
+
+    if (targeted && refuseCount > 0 && request.getRawDataSize() > 5 && request.getRawData()[5] == SysExCodec::functionParameter)
+    {
+        --refuseCount;
+        reply = SimulatedFaultBytes::withErrorFlag (reply, refuseCode);
     }
 
     if (targeted && corruptCount > 0)
@@ -551,9 +563,10 @@ void SimulatedUnitPorts::clearFaults()
     lateDelayMs = 0;
     vanishCountdown = -1;
     faultTarget = {};
+    targetSkipsLeft = 0;
     mixedDropFraction = mixedLateFraction = mixedCorruptFraction = 0.0;
     mixedLateDelayMs = 0;
-    garbleCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
+    garbleCount = refuseCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
     valueErrorPresets.clear();
     haveHeldReply = false;
     pendingReplies.clear();
@@ -563,6 +576,7 @@ void SimulatedUnitPorts::setFaultTarget (const FaultTarget& target)
 {
     const juce::ScopedLock sl (lock);
     faultTarget = target;
+    targetSkipsLeft = juce::jmax (0, target.skip);
 }
 
 void SimulatedUnitPorts::setFaultFractions (double dropFractionToUse, double lateFraction, double corruptFraction, int lateMilliseconds)
@@ -578,6 +592,13 @@ void SimulatedUnitPorts::garbleNextReplies (int count)
 {
     const juce::ScopedLock sl (lock);
     garbleCount = juce::jmax (0, count);
+}
+
+void SimulatedUnitPorts::refuseNextReplies (int count, uint32_t code)
+{
+    const juce::ScopedLock sl (lock);
+    refuseCount = juce::jmax (0, count);
+    refuseCode = juce::jmax (1u, code & 0x3FFFu);
 }
 
 void SimulatedUnitPorts::duplicateNextReplies (int count)

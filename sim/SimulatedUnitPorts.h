@@ -30,7 +30,7 @@
     corrupt, garble, truncate, other model, late, stale, unsolicited, duplicate, reorder) apply only
     to replies whose request matches the fault target (setFaultTarget; by default every request).
     They apply in this order to each reply: silent, drop next, drop fraction, the mixed fractions,
-    corrupt, garble, truncate, other model, late; then a stale or unsolicited message goes out
+    refuse, corrupt, garble, truncate, other model, late; then a stale or unsolicited message goes out
     before it and a duplicate after it, and a reordered reply waits for the next one. The vanishing
     count is taken when a reply is sent. Every fault can also be set by a text command
     (applyFaultCommand), as ostra-sim's command line and control channel give them.
@@ -130,7 +130,9 @@ public:
         int function = -1;      // the request's function byte
         int64_t requestId = -1; // a function-0x01 request's id
         int64_t a = -1;
+        int64_t b = -1;
         int64_t value = -1;
+        int skip = 0;           // replies to matching requests that pass before the faults act
 
         bool matches (const juce::MidiMessage& request) const;
     };
@@ -149,6 +151,9 @@ public:
         so the reply passes the checksum but holds less than its own fields announce.
     */
     void garbleNextReplies (int count);
+
+    /** Answers the next count function-0x01 requests with the unit's error flag (code) instead of their answer. */
+    void refuseNextReplies (int count, uint32_t code = 1);
 
     /** Sends the next count replies twice. */
     void duplicateNextReplies (int count);
@@ -183,9 +188,9 @@ public:
 
     /**
         Applies one fault command and returns the reply text ("ok ..." or "error: ..."). The commands:
-        "drop N", "drop-fraction F", "corrupt N", "garble N", "truncate N [BYTES]", "late N MS",
+        "drop N", "drop-fraction F", "corrupt N", "garble N", "refuse N [CODE]", "truncate N [BYTES]", "late N MS",
         "delay MS", "duplicate N", "stale N", "unsolicited N", "reorder N", "model N [BYTE]",
-        "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [value=N]",
+        "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [b=N] [value=N] [skip=N]",
         "value-errors [P ...]", "silent on|off", "vanish N", "withdraw", "republish", "replug",
         "seed N", "clear", "help". A leading "fault " is ignored. Any thread.
     */
@@ -260,9 +265,12 @@ private:
     double withdrawAt = 0.0;   // when a vanished unit's ports leave the lists; 0 for none
 
     FaultTarget faultTarget;
+    int targetSkipsLeft = 0;
     double mixedDropFraction = 0.0, mixedLateFraction = 0.0, mixedCorruptFraction = 0.0;
     int mixedLateDelayMs = 0;
     int garbleCount = 0;
+    int refuseCount = 0;
+    uint32_t refuseCode = 1;
     int duplicateCount = 0;
     int staleCount = 0;
     int unsolicitedCount = 0;

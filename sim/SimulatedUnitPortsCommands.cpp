@@ -70,12 +70,12 @@ bool SimulatedUnitPorts::FaultTarget::matches (const juce::MidiMessage& request)
     const auto size = request.getRawDataSize();
 
     if (size < 6)
-        return function < 0 && requestId < 0 && a < 0 && value < 0;
+        return function < 0 && requestId < 0 && a < 0 && b < 0 && value < 0;
 
     if (function >= 0 && request.getRawData()[5] != (uint8_t) function)
         return false;
 
-    if (requestId < 0 && a < 0 && value < 0)
+    if (requestId < 0 && a < 0 && b < 0 && value < 0)
         return true;
 
     ParamMessageHalf half;
@@ -85,6 +85,7 @@ bool SimulatedUnitPorts::FaultTarget::matches (const juce::MidiMessage& request)
 
     return (requestId < 0 || (int64_t) half.requestId == requestId)
         && (a < 0 || (int64_t) half.a == a)
+        && (b < 0 || (int64_t) half.b == b)
         && (value < 0 || (int64_t) half.value == value);
 }
 
@@ -95,6 +96,7 @@ juce::String SimulatedUnitPorts::getFaultCommandHelp()
            "fractions DROP LATE CORRUPT MS  drop, send MS late or corrupt each reply with these probabilities\n"
            "corrupt N                   flip a bit of the next N replies (their checksum fails)\n"
            "garble N                    cut the next N replies' payload in half, checksum kept valid\n"
+           "refuse N [CODE]             answer the next N parameter requests with an error flag\n"
            "truncate N [BYTES]          cut the next N replies' tail (half by default)\n"
            "late N MS                   send the next N replies MS milliseconds after their request\n"
            "delay MS                    answer every request after MS milliseconds\n"
@@ -104,7 +106,8 @@ juce::String SimulatedUnitPorts::getFaultCommandHelp()
            "reorder N                   swap each of the next N replies with the one after it\n"
            "model N [BYTE]              send the next N replies with another model byte (default 0x10)\n"
            "target any                  the counted faults act on every reply (the default)\n"
-           "target [fn=X] [id=N] [a=N] [value=N]  ... only on replies to matching requests\n"
+           "target [fn=X] [id=N] [a=N] [b=N] [value=N] [skip=N]  ... only on replies to matching\n"
+           "                            requests, after the first skip of them\n"
            "value-errors [P ...]        parameter reads and writes fail while preset P is current\n"
            "silent on|off               answer nothing, or answer again\n"
            "vanish N                    unplug after the next N replies (0: now)\n"
@@ -197,6 +200,18 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
         return ok ("fractions");
     }
 
+    if (command == "refuse")
+    {
+        int code = 1;
+
+        if (numArguments < 1 || numArguments > 2 || ! parseCount (argument (1), count)
+            || (numArguments == 2 && (! parseCount (argument (2), code) || code < 1 || code > 0x3FFF)))
+            return error ("refuse wants a count and optionally an error code (1 to 16383)");
+
+        refuseNextReplies (count, (uint32_t) code);
+        return ok ("refuse " + juce::String (count));
+    }
+
     if (command == "truncate")
     {
         int keep = -1;
@@ -255,14 +270,18 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
                 target.requestId = value;
             else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
                 target.a = value;
+            else if (key == "skip" && parseWhole (text, value, 0, 1000000))
+                target.skip = (int) value;
+            else if (key == "b" && parseWhole (text, value, 0, 0x3FFF))
+                target.b = value;
             else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
                 target.value = value;
             else
-                return error ("target wants \"any\" or fn=X, id=N, a=N, value=N");
+                return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
         }
 
         if (numArguments == 0)
-            return error ("target wants \"any\" or fn=X, id=N, a=N, value=N");
+            return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
 
         setFaultTarget (target);
         return ok ("target");

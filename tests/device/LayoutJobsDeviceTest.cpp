@@ -303,3 +303,41 @@ TEST_F (LayoutJobsTest, perPresetSwitchesPasteCopyAndClear)
     runJob (DeviceManagerThread::jobClearPresetSwitch, 24);
     EXPECT_TRUE (unit->getReceivedMessages().empty());
 }
+
+TEST_F (LayoutJobsTest, aMoveOrSwapWhoseReadsFailWritesAndClearsNothing)
+{
+    pasteSwitch (3, 2, makeSwitch (6));
+    pasteSwitch (3, 5, makeSwitch (9));
+    const auto before = layoutParameters();
+
+    // Switch 2 of layout 3 is switch 38 of the table; its tap's first link lives at 4730 + 38.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray faults;
+    };
+
+    const Case cases[] = {
+        { "the function refused", { "target id=27 a=199", "refuse 1" } },
+        { "a link refused", { "target id=27 a=199 b=4768", "refuse 1" } },
+        { "a link lost", { "target id=27 a=199 b=4768", "drop 1" } },
+    };
+
+    for (const uint32_t mode : { 1u, 3u })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", mode " + juce::String (mode));
+            unit->clearFaults();
+
+            for (const auto& fault : c.faults)
+                ASSERT_TRUE (unit->applyFaultCommand (fault).startsWith ("ok"));
+
+            runJob (DeviceManagerThread::jobSwapLayoutSwitches, (3u << 24) | (2u << 16) | (5u << 8) | mode);
+            unit->clearFaults();
+
+            EXPECT_TRUE (thread->hasJobFailed());
+            EXPECT_EQ (layoutParameters(), before);
+        }
+    }
+}

@@ -301,3 +301,48 @@ TEST_F (PollingWithSimulatedUnit, whenTheConnectionIsLostThePollingEndsByItself)
     ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
     EXPECT_FALSE (isValid);
 }
+
+TEST_F (PollingWithSimulatedUnit, aBlockListReadThatFailsKeepsTheLastGoodListAndStates)
+{
+    startPolling (20, 100000);
+    const auto goodStates = waitForStates();
+    const auto goodList = SimulatedPresetState::makeBlockList (unit->getState());
+
+    struct Case
+    {
+        const char* name;
+        const char* fault;
+    };
+
+    // "garble" keeps the checksum valid but cuts the 640-byte list to fewer bytes than it announces.
+    const Case cases[] = { { "garbled", "garble 1" }, { "corrupted", "corrupt 1" }, { "refused", "refuse 1" }, { "lost", "drop 1" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit->clearLog();
+        ASSERT_TRUE (unit->applyFaultCommand ("target id=46").startsWith ("ok"));
+        ASSERT_TRUE (unit->applyFaultCommand (c.fault).startsWith ("ok"));
+
+        // Watch what is published until the faulty answer and two good ones have come and gone.
+        bool alwaysGood = true;
+
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              PresetBlockList list;
+                                              bool isValid = false;
+                                              juce::Array<BlockStateRecord> states;
+
+                                              if (polling->tryGetPublishedBlockList (list, isValid))
+                                                  alwaysGood = alwaysGood && isValid && list.isSameIgnoringCpuUsage (goodList);
+
+                                              if (polling->tryGetPublishedStates (states))
+                                                  alwaysGood = alwaysGood && states.size() == goodStates.size();
+
+                                              return receivedRequests (ParamCodec::requestBlockList).size() >= 3;
+                                          },
+                                          10000));
+        EXPECT_TRUE (alwaysGood);
+        unit->clearFaults();
+    }
+}

@@ -1,5 +1,6 @@
 #include "comm/SysExCodec.h"
 #include "comm/SysExMultiMsgTimer.h"
+#include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedPresetDumps.h"
@@ -292,6 +293,45 @@ TEST_F (PresetDumpTest, aPastedDumpWithAWrongWordIsRefusedStoresNothingAndTheOpe
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Transfer Error: The unit refused the data (error 19).");
+}
+
+TEST_F (PresetDumpTest, aDumpThatDoesNotAssembleIsAskedForAgainAndNeverLeavesThePreviousDumpInItsPlace)
+{
+    const auto dumpOfFive = getPresetData (0, 5);
+    ASSERT_FALSE (dumpOfFive.empty());
+
+    // The second message of the next dump (a data message) comes with half its payload and a
+    // good checksum: the reply is whole in count but does not assemble.
+    ASSERT_TRUE (unit->applyFaultCommand ("target fn=3 skip=1").startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("garble 1").startsWith ("ok"));
+    unit->clearLog();
+
+    const auto dump = parseDump (getPresetData (0, 6));
+    ASSERT_TRUE (dump.has_value());
+    EXPECT_EQ (dump->header.slot, 6);
+    EXPECT_EQ (nameInImage (dump->image), state().getPreset (6).name);
+    EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetDumpRequest), 2);
+}
+
+TEST_F (PresetDumpTest, aLateDumpOfThePresetAskedForBeforeIsNotTakenForTheOneAskedForNow)
+{
+    // A request for preset 4 gives up after 200 ms; its dump comes a second after it was asked for,
+    // while the request for preset 7 waits for a unit that now answers after two seconds.
+    ASSERT_TRUE (unit->applyFaultCommand ("target fn=3").startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("late 10 1000").startsWith ("ok"));
+
+    SysExTransaction earlier (200);
+    SysExCodec::buildFunction03 (earlier, 0, 4, 0);
+    engine->queueTransaction (&earlier);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return earlier.getStatus() != SysExTransaction::pending; }, 5000));
+    EXPECT_EQ (earlier.getStatus(), (uint32_t) SysExTransaction::timedOut);
+
+    unit->setAnswerDelay (2000);
+
+    const auto dump = parseDump (getPresetData (0, 7));
+    ASSERT_TRUE (dump.has_value());
+    EXPECT_EQ (dump->header.slot, 7);
+    EXPECT_EQ (nameInImage (dump->image), state().getPreset (7).name);
 }
 
 //==============================================================================

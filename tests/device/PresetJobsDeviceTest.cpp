@@ -228,3 +228,24 @@ TEST_F (PresetJobsTest, storingAndRenamingChangeTheSimulatedUnit)
     EXPECT_EQ (state().getPreset (target).name, "<EMPTY>");
     EXPECT_FALSE (thread->savePreset (600));
 }
+
+TEST_F (PresetJobsTest, aSceneSwapWhoseReadFailsWritesNoValueAndFails)
+{
+    setSceneValues (1, 100.0f);
+    setSceneValues (4, 400.0f);
+
+    // The read of scene 4's third value (parameter 88 + 4) is refused, or lost.
+    for (const auto* fault : { "refuse 1", "drop 1" })
+    {
+        SCOPED_TRACE (fault);
+        unit->clearFaults();
+        ASSERT_TRUE (unit->applyFaultCommand ("target id=26 a=2 b=92").startsWith ("ok"));
+        ASSERT_TRUE (unit->applyFaultCommand (fault).startsWith ("ok"));
+
+        runJob (DeviceManagerThread::jobSceneSwap, (4u << 16) | 1u);
+        unit->clearFaults();
+
+        EXPECT_TRUE (thread->hasJobFailed());
+        EXPECT_TRUE (receivedRequests (ParamCodec::requestSetValue).empty());
+    }
+}

@@ -598,3 +598,136 @@ TEST_P (StepTableTest, theStepsRequestsReachTheUnitInOrderAndTheOperationEndsDon
 
 INSTANTIATE_TEST_SUITE_P (Steps, StepTableTest, testing::ValuesIn (makeStepRows()),
                           [] (const testing::TestParamInfo<StepRow>& rowInfo) { return std::string (rowInfo.param.name); });
+
+//==============================================================================
+// What an operation reports is what the unit did: a refusal, a job that could not do its work, or
+// data the unit cannot take never ends "done".
+
+TEST_F (StepRunnerTest, aSaveTheUnitRefusesFailsWithABoxAndIsNotTriedAgain)
+{
+    makeManager<OstraWithIdentity>();
+    unit->clearLog();
+
+    manager->requestSavePreset (600); // beyond the unit's 512 presets: it answers with its error flag
+    auto& operation = manager->getOperation (OperationId::savePreset);
+    ASSERT_TRUE (runUntilEnded (operation));
+
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
+    EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
+    EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 1);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Device Error: The unit refused the request")) << dialogs.messageBoxes[0].text;
+}
+
+TEST_F (StepRunnerTest, operationsBuiltOnJobsEndAsTheirJobDid)
+{
+    makeManager<OstraWithIdentity>();
+
+    struct Case
+    {
+        const char* name;
+        OperationId operationId;
+        std::function<void (CorvaDeviceManager&, PresetStateMachine&)> prepare;
+        uint32_t expectedStatus;
+        bool expectBox;
+    };
+
+    // A block dump of another model: its list header carries model byte 0x10.
+    BlockRecord otherModelRecord;
+    {
+        juce::MidiMessage header;
+        const uint8_t payload[] = { 58, 0, 4, 0 };
+        SysExCodec::buildFrame (header, SysExCodec::functionListHeader, payload, (int) sizeof (payload), 0x10);
+        otherModelRecord.blockId = 58;
+        otherModelRecord.setData (juce::MemoryBlock (header.getRawData(), (size_t) header.getRawDataSize()));
+    }
+
+    const Case cases[] = {
+        { "Clear Preset while communication is paused", OperationId::clearPreset,
+          [this] (CorvaDeviceManager&, PresetStateMachine&) { engine->setCommPaused (true); },
+          KelStateMachine::cancelled, false },
+        { "Block Paste of another model's data", OperationId::blockPaste,
+          [&otherModelRecord] (CorvaDeviceManager& m, PresetStateMachine&) { m.requestPasteBlock (59, &otherModelRecord); },
+          KelStateMachine::failed, true },
+        { "Clear Preset the unit answers", OperationId::clearPreset,
+          [] (CorvaDeviceManager&, PresetStateMachine&) {},
+          KelStateMachine::done, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.messageBoxes.clear();
+        unit->clearLog();
+
+        auto& operation = manager->getOperation (c.operationId);
+        c.prepare (*manager, operation);
+
+        if (operation.active == 0)
+            ASSERT_TRUE (manager->queueOperation (&operation));
+
+        ASSERT_TRUE (runUntilEnded (operation));
+        engine->setCommPaused (false);
+
+        EXPECT_EQ (operation.status, c.expectedStatus);
+        EXPECT_EQ (events->contains (operation.endEvent, 1, 0), c.expectedStatus == KelStateMachine::done);
+        EXPECT_EQ (dialogs.messageBoxes.size(), c.expectBox ? 1u : 0u);
+
+        if (c.expectedStatus != KelStateMachine::done)
+        {
+            EXPECT_EQ (unit->countReceived (SysExCodec::functionListHeader), 0);
+            EXPECT_TRUE (receivedRequests (ParamCodec::requestBlockDelete).empty());
+        }
+
+        events->events.clear();
+    }
+}
+
+TEST_F (StepRunnerTest, theJobOfAnOperationCutShortByALostConnectionIsNeverTakenByTheNext)
+{
+    makeManager<OstraWithIdentity>();
+    unit->setAnswerDelay (20);
+
+    // Copy Layout is cut short: the unit goes while its job reads.
+    auto& copy = manager->getOperation (OperationId::copyLayout);
+    ASSERT_TRUE (manager->queueOperation (&copy));
+    copy.jobArgument = 2;
+    unit->vanishAfterReplies (5);
+    ASSERT_TRUE (runUntilEnded (copy));
+    EXPECT_EQ (copy.status, (uint32_t) KelStateMachine::aborted);
+
+    // Plugged back, the same operation runs its own job from the start.
+    unit->clearFaults();
+    unit->republish();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->isConnected(); }, 15000));
+    unit->clearLog();
+
+    ASSERT_TRUE (manager->queueOperation (&copy));
+    copy.jobArgument = 2;
+    ASSERT_TRUE (runUntilEnded (copy));
+
+    EXPECT_EQ (copy.status, (uint32_t) KelStateMachine::done);
+    EXPECT_GT (unit->getNumReceivedMessages(), 5);
+}
+
+TEST_F (StepRunnerTest, pastePresetTakesExactlyOnePresetImage)
+{
+    makeManager<OstraWithIdentity>();
+
+    juce::MidiMessage header;
+    ASSERT_TRUE (SysExCodec::buildFunction77 (header, 0, 1, 0));
+    juce::MemoryBlock twoPresets;
+
+    for (int i = 0; i < 2; ++i)
+        twoPresets.append (header.getRawData(), (size_t) header.getRawDataSize());
+
+    unit->clearLog();
+    ASSERT_TRUE (manager->requestPastePreset (0, 3, &twoPresets));
+    auto& operation = manager->getOperation (OperationId::pastePreset);
+    ASSERT_TRUE (runUntilEnded (operation));
+
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 0);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Import Preset Error: The data must hold exactly one preset.");
+}

@@ -1,4 +1,5 @@
 #include "comm/MidiPortLayer.h"
+#include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
 #include "sim/SimulatedUnit.h"
@@ -8,6 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -364,4 +366,142 @@ TEST_F (SimulatedUnitPortsDevice, aStateChangeOnTheUnitShowsInItsNextAnswer)
     ASSERT_TRUE (SysExCodec::parseFirmwareVersion (collector.at (0), record));
     EXPECT_EQ (record.major, 9u);
     EXPECT_EQ (record.minor, 3u);
+}
+
+//==============================================================================
+namespace
+{
+    /** Request 26 for the unit's name: a function-0x01 request the unit answers. */
+    juce::MidiMessage nameQuestion()
+    {
+        ParamCodec codec (0x12);
+        auto& request = codec.record.request;
+        request.requestId = 26;
+        request.a = 1;
+        request.b = 1348;
+        juce::MidiMessage out;
+        codec.build (out, request);
+        return out;
+    }
+
+    uint8_t functionOf (const juce::MidiMessage& message) { return message.getRawData()[5]; }
+
+    std::vector<uint8_t> bytesOf (const juce::MidiMessage& message)
+    {
+        return std::vector<uint8_t> (message.getRawData(), message.getRawData() + message.getRawDataSize());
+    }
+}
+
+TEST_F (SimulatedUnitPortsDevice, eachFaultCommandShapesWhatArrives)
+{
+    struct Case
+    {
+        const char* command;
+        std::vector<juce::MidiMessage> requests;
+        int arriving;
+        std::function<void (const ReplyCollector&)> check;
+    };
+
+    const Case cases[] = {
+        { "duplicate 1", { versionQuestion() }, 2,
+          [] (const ReplyCollector& c) { EXPECT_EQ (bytesOf (c.at (0)), bytesOf (c.at (1))); } },
+        { "stale 1", { probe(), versionQuestion() }, 3,
+          [] (const ReplyCollector& c) { EXPECT_EQ (functionOf (c.at (1)), 0x64); EXPECT_EQ (functionOf (c.at (2)), 0x08); } },
+        { "reorder 1", { probe(), versionQuestion() }, 2,
+          [] (const ReplyCollector& c) { EXPECT_EQ (functionOf (c.at (0)), 0x08); EXPECT_EQ (functionOf (c.at (1)), 0x64); } },
+        { "model 1", { versionQuestion() }, 1,
+          [] (const ReplyCollector& c) { EXPECT_EQ (c.at (0).getRawData()[4], 0x10); EXPECT_TRUE (SimulatedUnit::isValidFrame (c.at (0))); } },
+        { "garble 1", { versionQuestion() }, 1,
+          [] (const ReplyCollector& c) { EXPECT_LT (c.at (0).getRawDataSize(), 47); EXPECT_TRUE (SimulatedUnit::isValidFrame (c.at (0))); } },
+        { "refuse 1 7", { nameQuestion() }, 1,
+          [] (const ReplyCollector& c)
+          {
+              ParamMessageHalf reply;
+              ASSERT_TRUE (ParamCodec::parse (c.at (0), reply));
+              EXPECT_EQ (reply.flag, 7u);
+              EXPECT_EQ (reply.requestId, 26u);
+          } },
+        { "unsolicited 1", { nameQuestion() }, 2,
+          [] (const ReplyCollector& c)
+          {
+              ParamMessageHalf unasked, reply;
+              ASSERT_TRUE (ParamCodec::parse (c.at (0), unasked));
+              ASSERT_TRUE (ParamCodec::parse (c.at (1), reply));
+              EXPECT_EQ (unasked.requestId, reply.requestId);
+              EXPECT_NE (unasked.a, reply.a);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.command);
+        ReplyCollector collector;
+        auto fresh = SimulatedUnitPorts::publishInProcess (11);
+        ASSERT_NE (fresh, nullptr);
+        auto in = MidiPortLayer::openInput (fresh->getInputIdentifier(), collector);
+        auto out = MidiPortLayer::openOutput (fresh->getOutputIdentifier());
+        ASSERT_NE (in, nullptr);
+        ASSERT_NE (out, nullptr);
+        in->start();
+
+        EXPECT_TRUE (fresh->applyFaultCommand (juce::String ("fault ") + c.command).startsWith ("ok"));
+
+        for (const auto& request : c.requests)
+            out->sendMessageNow (request);
+
+        ASSERT_TRUE (collector.waitFor (c.arriving, 2000));
+        settle (*fresh, (int) c.requests.size());
+        ASSERT_EQ (collector.size(), c.arriving);
+        c.check (collector);
+        in->stop();
+    }
+}
+
+TEST_F (SimulatedUnitPortsDevice, aFaultCommandItDoesNotUnderstandIsAnErrorAndChangesNothing)
+{
+    for (const auto* command : { "", "bogus", "drop", "drop x", "drop -1", "late 1", "fractions 0.6 0.6 0 10", "target q=1",
+                                 "value-errors 512", "silent maybe", "model 1 0x80" })
+    {
+        SCOPED_TRACE (command);
+        EXPECT_TRUE (unit->applyFaultCommand (command).startsWith ("error")) << unit->applyFaultCommand (command);
+    }
+
+    send (probe());
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    EXPECT_TRUE (SimulatedUnitPorts::getFaultCommandHelp().contains ("replug"));
+}
+
+TEST_F (SimulatedUnitPortsDevice, replugComesBackAsNewPortsOfTheSameNames)
+{
+    const auto oldInput = unit->getInputIdentifier();
+    const auto oldOutput = unit->getOutputIdentifier();
+    ASSERT_TRUE (unit->applyFaultCommand ("replug").startsWith ("ok"));
+
+    EXPECT_NE (unit->getInputIdentifier(), oldInput);
+    EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), oldInput));
+    EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), oldOutput));
+    EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
+
+    // The old ports are dead; the new ones answer.
+    unit->clearLog();
+    send (probe());
+    juce::Thread::sleep (100);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 0);
+    EXPECT_EQ (collector.size(), 0);
+
+    input->stop();
+    openPorts (*unit);
+    send (probe());
+    EXPECT_TRUE (collector.waitFor (1, 2000));
+}
+
+TEST_F (SimulatedUnitPortsDevice, itsLogOfReceivedMessagesIsBoundedWhileItCountsThemAll)
+{
+    const int sent = SimulatedUnitPorts::maxLoggedMessages + 500;
+    send (probe(), sent);
+    settle (sent);
+
+    EXPECT_EQ (unit->getNumReceivedMessages(), sent);
+    EXPECT_EQ (unit->countReceived (0x00), sent);
+    EXPECT_EQ ((int) unit->getReceivedMessages().size(), SimulatedUnitPorts::maxLoggedMessages);
 }
