@@ -4,6 +4,7 @@
 #include "device/ParamBatchSetter.h"
 #include "layout/OstraEffectManager.h"
 
+#include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +317,44 @@ TEST (BatchParameterSetter, withoutPickerOrDeviceManagerNothingHappens)
     f.picker.answer (PresetPicker::resultConfirmed, { 0 });
     EXPECT_FALSE (noDevice.isPickerShown());
     EXPECT_FALSE (f.isQueued (f.batchOperation()));
+}
+
+TEST (BatchParameterSetter, withTheCurrentPresetEditedItAsksFirstAndCancelQueuesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool edited;
+        bool answer;
+        bool asked;
+        bool queued;
+    };
+
+    const Case cases[] = {
+        { "edited, OK", true, true, true, true },
+        { "edited, Cancel", true, false, true, false },
+        { "not edited", false, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Fixture f;
+        f.settings.promptEdited = true;
+        RecordingDialogService dialogs;
+        const DialogService::ScopedReplacement replacement (dialogs);
+        dialogs.okCancelAnswer = c.answer;
+
+        PresetBlockList current;
+        current.setPresetNumber (2);
+        current.setEditedFlag (c.edited ? 1u : 0u);
+        f.manager.storePolledBlockList (current);
+
+        auto setter = f.openSetter();
+        f.picker.answer (PresetPicker::resultConfirmed, { 3, 1 });
+
+        EXPECT_EQ (dialogs.okCancelBoxes.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ (f.isQueued (f.batchOperation()), c.queued);
+        EXPECT_FALSE (setter->isPickerShown());
+    }
 }

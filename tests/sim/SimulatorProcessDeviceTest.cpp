@@ -1,0 +1,105 @@
+#include "app/UserFolders.h"
+#include "comm/MidiPortLayer.h"
+#include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
+#include "comm/SysExTransaction.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// ostra-sim as its own process, misbehaving as its command line and its fault file tell it, so
+// that a second program (here, the real engine) can be tried against a faulty unit.
+
+namespace
+{
+    /** ostra-sim as its own process; stopped when this goes, whatever the test did. */
+    struct SimulatorProcess
+    {
+        ~SimulatorProcess()
+        {
+            if (process.isRunning())
+            {
+                process.kill();
+                process.waitForProcessToFinish (5000);
+            }
+        }
+
+        juce::ChildProcess process;
+    };
+
+    juce::File findSimulator()
+    {
+        // The build puts the simulator in its top-level folder, one above the test runners.
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile ("ostra-sim");
+    }
+
+    /** Asks for the unit's name (request 26, block 1, parameter 1348); the transaction once it has ended. */
+    std::unique_ptr<SysExTransaction> askName (MidiProcessing& engine, uint32_t timeoutMs)
+    {
+        ParamCodec codec (0x12);
+        auto& request = codec.record.request;
+        request.requestId = 26;
+        request.a = 1;
+        request.b = 1348;
+
+        auto transaction = std::make_unique<SysExTransaction> (timeoutMs);
+        codec.build (transaction->request, request);
+        engine.queueTransaction (transaction.get());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return transaction->getStatus() != SysExTransaction::pending; }, 10000));
+        return transaction;
+    }
+
+    uint32_t flagOf (const SysExTransaction& transaction)
+    {
+        juce::MidiMessage reply;
+        ParamMessageHalf half;
+
+        if (! transaction.getResponse (reply, 0) || ! ParamCodec::parse (reply, half))
+            return 0xFFFFFFFFu;
+
+        return half.flag;
+    }
+} // namespace
+
+TEST (SimulatorProcess, takesFaultsFromItsCommandLineAndFromItsFaultFileWhileRunning)
+{
+    const auto simulator = findSimulator();
+
+    if (! simulator.existsAsFile())
+        GTEST_SKIP() << "no ostra-sim at " << simulator.getFullPathName();
+
+    // The simulator must publish where this process looks: the same per-user root.
+    const auto root = UserFolders::getRootOverride();
+    ASSERT_NE (root, juce::File());
+    ASSERT_EQ (::setenv ("OSTRA_USER_ROOT", root.getFullPathName().toRawUTF8(), 1), 0);
+
+    const auto faultFile = root.getChildFile ("faults.txt");
+    faultFile.deleteFile();
+
+    MidiPortLayer::setSystemPortsEnabled (false);
+    SimulatorProcess child;
+    ASSERT_TRUE (child.process.start (juce::StringArray { simulator.getFullPathName(), "--fault", "refuse 2 9",
+                                                          "--fault-file", faultFile.getFullPathName() },
+                                      0));
+
+    MidiProcessing engine;
+    ASSERT_TRUE (runMessageLoopUntil ([&engine]
+                                      {
+                                          engine.refreshDeviceLists();
+                                          return engine.openPorts ("Ostra", "Ostra", true);
+                                      },
+                                      10000));
+
+    // The command line's fault: two refusals, then the unit answers.
+    EXPECT_EQ (flagOf (*askName (engine, 3000)), 9u);
+    EXPECT_EQ (flagOf (*askName (engine, 3000)), 9u);
+    EXPECT_EQ (flagOf (*askName (engine, 3000)), 0u);
+
+    // A fault written to the file while it runs: it falls silent.
+    ASSERT_TRUE (faultFile.replaceWithText ("# written by the test\nsilent on\n"));
+    EXPECT_TRUE (runMessageLoopUntil ([&engine] { return askName (engine, 300)->getStatus() == SysExTransaction::timedOut; }, 10000));
+
+    engine.closePorts();
+}
