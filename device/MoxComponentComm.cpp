@@ -203,8 +203,14 @@ void MoxComponentComm::onOtherReply (SysExTransaction&, uint32_t) {}
 //==============================================================================
 void MoxComponentComm::setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager)
 {
-    if (undoManager != nullptr && recordUndoableChange (request, flags, *undoManager))
+    if (undoManager != nullptr)
+    {
+        // Without an old value to go back to, the edit is sent as one without undo.
+        if (! recordUndoableChange (request, flags, *undoManager))
+            setParameter (request, flags, nullptr);
+
         return;
+    }
 
     setParameterOn (0, request, flags != 0);
 }

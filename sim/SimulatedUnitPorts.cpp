@@ -194,7 +194,7 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     if (targeted && refuseCount > 0 && request.getRawDataSize() > 5 && request.getRawData()[5] == SysExCodec::functionParameter)
     {
         --refuseCount;
-        reply = SimulatedFaultBytes::withErrorFlag (reply, refuseCode);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::withErrorFlag (reply, refuseCode));
     }
 
     if (targeted && corruptCount > 0)
@@ -204,24 +204,24 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     }
 
     if (corrupt)
-        reply = SimulatedFaultBytes::flipPayloadBit (reply, faultRandom);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::flipPayloadBit (reply, faultRandom));
 
     if (targeted && garbleCount > 0)
     {
         --garbleCount;
-        reply = SimulatedFaultBytes::cutPayloadKeepingChecksum (reply);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::cutPayloadKeepingChecksum (reply));
     }
 
     if (targeted && truncateCount > 0)
     {
         --truncateCount;
-        reply = SimulatedFaultBytes::cutTail (reply, truncateKeepBytes);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::cutTail (reply, truncateKeepBytes));
     }
 
     if (targeted && otherModelCount > 0)
     {
         --otherModelCount;
-        reply = SimulatedFaultBytes::withModel (reply, otherModelByte);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::withModel (reply, otherModelByte));
     }
 
     double dueAt = receivedAtMs + answerDelayMs;
@@ -248,7 +248,7 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
         pendingReplies.emplace (dueAt, SimulatedFaultBytes::makeUnasked (reply, havePreviousReply ? &previousReply : nullptr));
     }
 
-    previousReply = reply;
+    SysExCodec::assignMessage (previousReply, reply);
     havePreviousReply = true;
 
     const bool duplicate = targeted && duplicateCount > 0;
@@ -264,7 +264,7 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     else if (targeted && reorderCount > 0)
     {
         --reorderCount;
-        heldReply = reply;
+        SysExCodec::assignMessage (heldReply, reply);
         haveHeldReply = true;
         heldReplyDueAt = dueAt + reorderHoldMs;
     }
@@ -301,7 +301,7 @@ void SimulatedUnitPorts::applyValueErrors (const juce::MidiMessage& request, std
     }
 
     for (auto& reply : replies)
-        reply = SimulatedFaultBytes::withErrorFlag (reply, valueErrorCode);
+        SysExCodec::assignMessage (reply, SimulatedFaultBytes::withErrorFlag (reply, valueErrorCode));
 }
 
 void SimulatedUnitPorts::run()

@@ -664,7 +664,9 @@ TEST_F (StepRunnerTest, operationsBuiltOnJobsEndAsTheirJobDid)
         c.prepare (*manager, operation);
 
         if (operation.active == 0)
+        {
             ASSERT_TRUE (manager->queueOperation (&operation));
+        }
 
         ASSERT_TRUE (runUntilEnded (operation));
         engine->setCommPaused (false);

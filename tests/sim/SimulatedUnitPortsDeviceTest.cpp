@@ -435,10 +435,10 @@ TEST_F (SimulatedUnitPortsDevice, eachFaultCommandShapesWhatArrives)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.command);
-        ReplyCollector collector;
+        ReplyCollector replies;
         auto fresh = SimulatedUnitPorts::publishInProcess (11);
         ASSERT_NE (fresh, nullptr);
-        auto in = MidiPortLayer::openInput (fresh->getInputIdentifier(), collector);
+        auto in = MidiPortLayer::openInput (fresh->getInputIdentifier(), replies);
         auto out = MidiPortLayer::openOutput (fresh->getOutputIdentifier());
         ASSERT_NE (in, nullptr);
         ASSERT_NE (out, nullptr);
@@ -449,10 +449,10 @@ TEST_F (SimulatedUnitPortsDevice, eachFaultCommandShapesWhatArrives)
         for (const auto& request : c.requests)
             out->sendMessageNow (request);
 
-        ASSERT_TRUE (collector.waitFor (c.arriving, 2000));
+        ASSERT_TRUE (replies.waitFor (c.arriving, 2000));
         settle (*fresh, (int) c.requests.size());
-        ASSERT_EQ (collector.size(), c.arriving);
-        c.check (collector);
+        ASSERT_EQ (replies.size(), c.arriving);
+        c.check (replies);
         in->stop();
     }
 }
@@ -504,4 +504,22 @@ TEST_F (SimulatedUnitPortsDevice, itsLogOfReceivedMessagesIsBoundedWhileItCounts
     EXPECT_EQ (unit->getNumReceivedMessages(), sent);
     EXPECT_EQ (unit->countReceived (0x00), sent);
     EXPECT_EQ ((int) unit->getReceivedMessages().size(), SimulatedUnitPorts::maxLoggedMessages);
+}
+
+TEST_F (SimulatedUnitPortsDevice, valueErrorsFollowThePresetThatIsCurrent)
+{
+    const auto current = unit->getState().getCurrentPreset();
+    ASSERT_TRUE (unit->applyFaultCommand ("value-errors " + juce::String (current)).startsWith ("ok"));
+
+    send (nameQuestion()); // request 26 reads a parameter's value
+    ASSERT_TRUE (collector.waitFor (1, 2000));
+    unit->getState().setCurrentPreset ((current + 1) % SimulatedUnitState::numPresets);
+    send (nameQuestion());
+    ASSERT_TRUE (collector.waitFor (2, 2000));
+
+    ParamMessageHalf inFaultyPreset, inOtherPreset;
+    ASSERT_TRUE (ParamCodec::parse (collector.at (0), inFaultyPreset));
+    ASSERT_TRUE (ParamCodec::parse (collector.at (1), inOtherPreset));
+    EXPECT_NE (inFaultyPreset.flag, 0u);
+    EXPECT_EQ (inOtherPreset.flag, 0u);
 }
