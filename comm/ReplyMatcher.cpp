@@ -4,6 +4,7 @@
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 
+#include <memory>
 #include <optional>
 
 namespace ReplyMatcher
@@ -402,5 +403,28 @@ namespace ReplyMatcher
 
         inFlight->addResponse (message);
         return true;
+    }
+
+    std::function<bool (const juce::MidiMessage&)> makeMultiPartFilter (uint8_t headerFunction,
+                                                                       std::function<bool (const juce::MidiMessage&)> headerMatches)
+    {
+        auto headerTaken = std::make_shared<bool> (false);
+
+        return [headerFunction, headerMatches, headerTaken] (const juce::MidiMessage& message)
+        {
+            if (message.getRawDataSize() < 6)
+                return false;
+
+            if (message.getRawData()[5] == headerFunction)
+            {
+                if (*headerTaken)
+                    return false; // one reply per request
+
+                *headerTaken = headerMatches (message);
+                return *headerTaken;
+            }
+
+            return *headerTaken;
+        };
     }
 } // namespace ReplyMatcher

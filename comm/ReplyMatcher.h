@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 class SysExTransaction;
 
@@ -52,4 +53,14 @@ namespace ReplyMatcher
         Returns whether the message matched; a message that does not match is to be dropped.
     */
     bool matchReply (const juce::MidiMessage& message, SysExTransaction* inFlight);
+
+    /**
+        A reply filter (SysExTransaction::replyFilter) for a multi-part reply: its header (the message
+        with headerFunction) is taken only when headerMatches says it is the one asked for (a late
+        reply to an earlier request names another slot or block), and the rest of a reply only after
+        its header was taken, one header per request. Made by the requester; the engine calls it on
+        its own thread only, one message after the other.
+    */
+    std::function<bool (const juce::MidiMessage&)> makeMultiPartFilter (uint8_t headerFunction,
+                                                                       std::function<bool (const juce::MidiMessage&)> headerMatches);
 } // namespace ReplyMatcher

@@ -3,6 +3,7 @@
 #include "app/DialogService.h"
 #include "comm/ParamCodec.h"
 #include "comm/MidiProcessing.h"
+#include "comm/ReplyMatcher.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
 #include "comm/SysExMultiMsgTimer.h"
@@ -59,33 +60,6 @@ namespace
         return headers;
     }
 
-    /**
-        The reply filter of a dump request: a header is taken only when headerMatches says it is the
-        dump asked for, and the rest of a dump only after its header was taken. Called on the
-        engine's thread only, one message after the other.
-    */
-    std::function<bool (const juce::MidiMessage&)> makeDumpFilter (uint8_t headerFunction,
-                                                                   std::function<bool (const juce::MidiMessage&)> headerMatches)
-    {
-        auto headerTaken = std::make_shared<bool> (false);
-
-        return [headerFunction, headerMatches, headerTaken] (const juce::MidiMessage& message)
-        {
-            if (message.getRawDataSize() <= functionByteIndex)
-                return false;
-
-            if (message.getRawData()[functionByteIndex] == headerFunction)
-            {
-                if (*headerTaken)
-                    return false; // one dump per request
-
-                *headerTaken = headerMatches (message);
-                return *headerTaken;
-            }
-
-            return *headerTaken;
-        };
-    }
 
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
@@ -865,7 +839,7 @@ SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t
 
     // Only the dump of the slot asked for: a late dump of another slot (the previous request's,
     // say) is dropped header and all, and this request goes on waiting for its own.
-    transaction->replyFilter = makeDumpFilter (presetHeaderFunction, [bank, slot] (const juce::MidiMessage& header)
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (presetHeaderFunction, [bank, slot] (const juce::MidiMessage& header)
                                                {
                                                    PresetDumpHeader parsed;
                                                    return SysExCodec::parseFunction77 (header, parsed)
@@ -884,7 +858,7 @@ SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
     auto* transaction = new SysExTransaction (standardTimeoutMs);
     SysExCodec::buildFunction19 (*transaction, cabNumber);
     transaction->userTag = requestKeptBySender;
-    transaction->replyFilter = makeDumpFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
                                                {
                                                    CabDumpHeader parsed;
                                                    return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFFu);

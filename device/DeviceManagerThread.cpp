@@ -1,6 +1,7 @@
 #include "device/DeviceManagerThread.h"
 
 #include "comm/MidiProcessing.h"
+#include "comm/ReplyMatcher.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "skin/NameUtilities.h"
@@ -469,6 +470,13 @@ bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, j
     {
         auto transaction = std::make_unique<SysExTransaction> (requestTimeout);
         SysExCodec::buildFunction1F (*transaction, blockId);
+
+        // Only the list of the block asked for: a late list of another block is dropped whole.
+        transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (SysExCodec::functionListHeader, [blockId] (const juce::MidiMessage& header)
+                                                                      {
+                                                                          ListHeader parsed;
+                                                                          return SysExCodec::parseFunction74 (header, parsed) && (uint32_t) parsed.first == (blockId & 0x3FFFu);
+                                                                      });
         services.engine->queueTransaction (transaction.get());
 
         const bool succeeded = sendAndWait (transaction.get()) == SysExTransaction::complete && SysExCodec::parseFunction1FReply (*transaction, list);

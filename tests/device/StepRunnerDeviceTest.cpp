@@ -716,8 +716,10 @@ TEST_F (StepRunnerTest, pastePresetTakesExactlyOnePresetImage)
 {
     makeManager<OstraWithIdentity>();
 
+    // Two preset headers of the Ostra (bank 0, slot 1, no words), one after the other.
     juce::MidiMessage header;
-    ASSERT_TRUE (SysExCodec::buildFunction77 (header, 0, 1, 0));
+    const uint8_t fields[] = { 0, 1, 0, 0, 0 };
+    SysExCodec::buildFrame (header, SysExCodec::functionPresetHeader, fields, (int) sizeof (fields), OstraDeviceManager::ostraModelByte);
     juce::MemoryBlock twoPresets;
 
     for (int i = 0; i < 2; ++i)
