@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /**
@@ -96,7 +97,8 @@ namespace ShippedLayouts
     */
     inline juce::Point<int> nominalSize (int32_t type, const MoxEditorControl& item, const PageLayout* layout)
     {
-        const juce::String name (getControlTypeName (type));
+        const auto* typeName = getControlTypeName (type);
+        const juce::String name (typeName != nullptr ? typeName : "");
 
         if (type == 1 || type == 77 || type == 112)
             return {};

@@ -14,7 +14,8 @@ namespace
 
     juce::Colour colourOfKind (int32_t type)
     {
-        const juce::String name (getControlTypeName (type));
+        const auto* typeName = getControlTypeName (type);
+        const juce::String name (typeName != nullptr ? typeName : "");
 
         if (name.startsWith ("knob"))
             return juce::Colour (0xff2f6fb0);
@@ -62,7 +63,7 @@ namespace
             g.setColour (colour.brighter (0.4f));
             g.drawRect (placed.bounds, 1);
             g.setColour (juce::Colours::white);
-            const auto text = placed.item->name.isNotEmpty() ? placed.item->name : juce::String (getControlTypeName (placed.item->controlType));
+            const auto text = placed.item->name.isNotEmpty() ? placed.item->name : juce::String (getControlTypeName (placed.item->controlType) != nullptr ? getControlTypeName (placed.item->controlType) : "");
             g.drawFittedText (text, placed.bounds.reduced (2), juce::Justification::centredTop, 3, 0.8f);
         }
     }
