@@ -185,8 +185,12 @@ TEST_F (ShippedLayoutsTest, theDialogsFindTheVariantsAndPagesTheyLookUp)
 
     // The tuner's settings are the global block's, and the Scene MIDI rows are named by their number.
     for (const auto& item : layoutOf (4).variants.front()->pages.front()->parameterItems)
+    {
         if (item->hasParameter)
+        {
             EXPECT_TRUE (item->hasEffect && item->effectId == 1) << item->name;
+        }
+    }
 
     std::set<juce::String> rowNames;
 
@@ -201,9 +205,15 @@ TEST_F (ShippedLayoutsTest, theDialogsFindTheVariantsAndPagesTheyLookUp)
     ASSERT_NE (global, nullptr);
 
     for (const auto& page : global->pages)
-        if (page->name == "MIDI/Remote")
-            for (const auto& placed : ShippedLayouts::place (*manager, *page, { 6, 0 }))
-                EXPECT_LT (placed.bounds.getRight(), 830) << placed.item->name;
+    {
+        if (page->name != "MIDI/Remote")
+            continue;
+
+        for (const auto& placed : ShippedLayouts::place (*manager, *page, { 6, 0 }))
+        {
+            EXPECT_LT (placed.bounds.getRight(), 830) << placed.item->name;
+        }
+    }
 }
 
 TEST_F (ShippedLayoutsTest, everyParameterOfEveryTypeIsOnSomePage)
@@ -219,7 +229,7 @@ TEST_F (ShippedLayoutsTest, everyParameterOfEveryTypeIsOnSomePage)
             const auto type = item->hasEffect ? manager->getEffectTypeIndex (item->effectId) : layout.effectTypeIndex;
             auto& ids = shown[type == 42 || type == 43 ? 41 : type == 47 ? 46 : type];
 
-            for (const auto [present, id] : { std::pair { item->hasParameter, item->parameterId },
+            for (const auto& [present, id] : { std::pair { item->hasParameter, item->parameterId },
                                               std::pair { item->hasSecondaryParameter, item->secondaryParameterId },
                                               std::pair { item->graphMarkerXParameterId != EditorControl::noParameter, item->graphMarkerXParameterId },
                                               std::pair { item->graphMarkerYParameterId != EditorControl::noParameter, item->graphMarkerYParameterId } })
@@ -292,11 +302,15 @@ TEST_F (ShippedLayoutsTest, everyControlIsAKindTheFactoryMakesForAParameterTheSi
             const bool manyChoices = definition->numValueNames > 2;
 
             if (isDropDown (item->controlType))
+            {
                 EXPECT_TRUE (definition->numValueNames > 0 || definition->displayFormat == SimulatedDefinitions::formatInteger)
                     << where << ": a drop-down of a parameter without choices (" << definition->name << ")";
+            }
 
             if (isToggle (item->controlType) || isKnobOrSlider (item->controlType))
+            {
                 EXPECT_FALSE (manyChoices) << where << ": " << definition->name << " is a list of " << definition->numValueNames << " choices";
+            }
         }
     });
 
