@@ -222,6 +222,9 @@ namespace
         { 25, 35, 35, wholeNumber (1, 5, 1) },                       // FUZZ_NDQTY
         { 1, 114, 114, enumerated (table (tunerSourceNames)) },       // GLOBAL_TUNER_SOURCE
         { 1, 8660, 8660, enumerated (table (accidentalNames)) },     // GLOBAL_TUNERACCIDENTALS
+        { 1, 83, 83, wholeNumber (0, 1) },                           // GLOBAL_DISPLAY_OFFSET: presets from 0 or from 1
+        { 1, 110, 110, wholeNumber (0, 31) },                        // GLOBAL_CUSTOM_SCALE: which of the 32 scales
+        { 3, 6, 6, knobShape },                                      // MOD_SLOPE: the curve's slope, not a filter's
         { 3, 10, 11, enumerated (table (offOnNames)) },              // MOD_AUTOENGAGE, MOD_PCRESET
         { 3, 20, 20, enumerated (table (modifierSourceNames)) },     // MOD_CTRLID2
         { 3, 23, 23, enumerated (table (modifierOperationNames)) },  // MOD_OPERATION
