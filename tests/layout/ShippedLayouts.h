@@ -105,9 +105,9 @@ namespace ShippedLayouts
         if (name == "knob")
             return { 80, 120 };
         if (name.startsWith ("knob"))
-            return { 75, 80 };
+            return { 75, 75 };
         if (name == "slider")
-            return { 60, 170 };
+            return { 60, 160 };
         if (name.startsWith ("sliderMini") || name == "labelSliderTicks")
             return { 30, 140 };
         if (name == "hslider")

@@ -247,8 +247,13 @@ TEST_F (ShippedLayoutsTest, everyParameterOfEveryTypeIsOnSomePage)
     }
 }
 
-TEST_F (ShippedLayoutsTest, noTwoControlsOfAPageOverlap)
+TEST_F (ShippedLayoutsTest, noTwoControlsOfAPageOverlapOrLeaveTheParameterField)
 {
+    // The block editor's parameter field; the dialogs' pages have fields of their own.
+    const juce::Rectangle<int> parameterField { 300, 18, 972, 378 };
+    const auto modifierDialogKind = EffectLayoutManager::findRegisteredId (manager->getLayoutKindRegistry(), "MODIFIER_DIALOG");
+    const juce::StringArray dialogVariants { "Devices", "Config", "LevelingPanel" };
+
     forEachPage ([&] (const EffectLayout& layout, const EffectVariant& variant, const EffectPage& page)
     {
         ASSERT_NE (manager->getPageLayout (page.layoutKind), nullptr) << layout.name << " " << page.name;
@@ -259,6 +264,17 @@ TEST_F (ShippedLayoutsTest, noTwoControlsOfAPageOverlap)
                 continue;
 
             const auto placed = ShippedLayouts::place (*manager, page, firmware);
+            const bool isBlockPage = page.layoutKind < modifierDialogKind && ! dialogVariants.contains (variant.name);
+
+            for (const auto& control : placed)
+            {
+                if (isBlockPage && ! control.bounds.isEmpty())
+                {
+                    EXPECT_TRUE (parameterField.contains (control.bounds))
+                        << layout.name << " / " << variant.name << " / " << page.name << ": \"" << control.item->name << "\" "
+                        << control.bounds.toString() << " leaves the parameter field";
+                }
+            }
 
             for (size_t i = 0; i < placed.size(); ++i)
                 for (size_t j = i + 1; j < placed.size(); ++j)
