@@ -11,6 +11,7 @@
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/SimulatorProcess.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/WidgetTestHost.h"
@@ -420,31 +421,6 @@ TEST_F (DeviceChooserGuiTest, theDialogIsBuiltFromTheSkinSection)
 //==============================================================================
 namespace
 {
-    /** ostra-sim as its own process; killed when this goes, whatever the test did. */
-    class SimulatorProcess
-    {
-    public:
-        ~SimulatorProcess()
-        {
-            if (process.isRunning())
-            {
-                process.kill();
-                process.waitForProcessToFinish (5000);
-            }
-        }
-
-        juce::ChildProcess process;
-    };
-
-    juce::File findSimulator()
-    {
-        // The build puts the simulator in its top-level folder, one above the test runners.
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-            .getParentDirectory()
-            .getParentDirectory()
-            .getChildFile ("ostra-sim");
-    }
-
     bool listsBothPairs()
     {
         juce::StringArray names;
@@ -458,7 +434,7 @@ namespace
 
 TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSilentPair)
 {
-    const auto simulator = findSimulator();
+    const auto simulator = SimulatorProcess::find();
 
     if (! simulator.existsAsFile())
         GTEST_SKIP() << "no ostra-sim at " << simulator.getFullPathName();

@@ -4,6 +4,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExTransaction.h"
 #include "support/MessageLoop.h"
+#include "support/SimulatorProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,6 @@
 
 namespace
 {
-    /** ostra-sim as its own process; stopped when this goes, whatever the test did. */
-    struct SimulatorProcess
-    {
-        ~SimulatorProcess()
-        {
-            if (process.isRunning())
-            {
-                process.kill();
-                process.waitForProcessToFinish (5000);
-            }
-        }
-
-        juce::ChildProcess process;
-    };
-
-    juce::File findSimulator()
-    {
-        // The build puts the simulator in its top-level folder, one above the test runners.
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile ("ostra-sim");
-    }
-
     /** Asks for the unit's name (request 26, block 1, parameter 1348); the transaction once it has ended. */
     std::unique_ptr<SysExTransaction> askName (MidiProcessing& engine, uint32_t timeoutMs)
     {
@@ -63,9 +43,9 @@ namespace
     }
 } // namespace
 
-TEST (SimulatorProcess, takesFaultsFromItsCommandLineAndFromItsFaultFileWhileRunning)
+TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFileWhileRunning)
 {
-    const auto simulator = findSimulator();
+    const auto simulator = SimulatorProcess::find();
 
     if (! simulator.existsAsFile())
         GTEST_SKIP() << "no ostra-sim at " << simulator.getFullPathName();
