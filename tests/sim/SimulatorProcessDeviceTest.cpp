@@ -2,6 +2,8 @@
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExIdentity.h"
 #include "comm/SysExTransaction.h"
 #include "support/MessageLoop.h"
 #include "support/SimulatorProcess.h"
@@ -69,6 +71,19 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
                                       {
                                           engine.refreshDeviceLists();
                                           return engine.openPorts ("Ostra", "Ostra", true);
+                                      },
+                                      10000));
+
+    // The firmware question (no parameter request, so no refusal) shows when the pair carries messages.
+    EXPECT_TRUE (runMessageLoopUntil ([&engine]
+                                      {
+                                          juce::MidiMessage question;
+                                          SysExCodec::buildFrame (question, SysExCodec::functionFirmwareVersion, nullptr, 0, 0x12);
+                                          SysExTransaction transaction (500);
+                                          SysExCodec::assignMessage (transaction.request, question);
+                                          engine.queueTransaction (&transaction);
+                                          runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 5000);
+                                          return transaction.getStatus() == SysExTransaction::complete;
                                       },
                                       10000));
 
