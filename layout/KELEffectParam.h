@@ -283,8 +283,8 @@ public:
 protected:
     KELEffectParam();
 
-    /** Stores a unit text that no unit id stands for (the id is left as it is); calls nothing. */
-    void setUnitTextOnly (const juce::String& newUnitText) { unitText = newUnitText; }
+    /** Replaces the unit text without a look-up, keeping the unit id; calls nothing. */
+    void storeUnitText (const juce::String& newUnitText) { unitText = newUnitText; }
 
 private:
     mutable juce::CriticalSection eventLock;

@@ -66,18 +66,17 @@ void KELRotaryKnob::createValueReadout (const KnobValueTextStyle& style)
         valueReadout.reset();
     }
 
-    const auto& box = style.fieldRect;
+    const auto& box = style.boxRectangle;
     valueReadout = std::make_unique<VarnexReadout> (box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::String(),
-                                                    style.fieldImage.isValid() ? &style.fieldImage : nullptr,
-                                                    &style.fieldFont, style.fieldFontColor, style.fieldTextJustify,
-                                                    style.fieldTextRect, style.fieldFontSize);
+                                                    style.boxBackground, &style.font, style.fontColour, style.justification,
+                                                    style.textRectangle, style.fontSize);
     valueReadout->addChangeListener (this);
-    valueReadout->minHorizontalScale = style.fieldMinHorzScaling;
-    valueReadout->hideWhenNotEditing = style.fieldHide;
-    valueReadout->backgroundColour = style.fieldColor;
+    valueReadout->setMinimumHorizontalScale (style.minimumHorizontalScale);
+    valueReadout->hideWhenNotEditing = style.hidden;
+    valueReadout->setBackgroundColour (style.boxColour);
     valueReadout->setInputRestrictions (100, "0123456789.-");
 
-    if (style.fieldHide)
+    if (style.hidden)
         addChildComponent (*valueReadout);
     else
         addAndMakeVisible (*valueReadout);
@@ -90,18 +89,18 @@ void KELRotaryKnob::createValueReadout (juce::Rectangle<int> bounds, juce::Typef
                                         float fontHeight, float minimumHorizontalScale)
 {
     KnobValueTextStyle style;
-    style.fieldRect = bounds;
+    style.boxRectangle = bounds;
 
     if (font != nullptr)
-        style.fieldFont = *font;
+        style.font = *font;
     else if (typeface != nullptr)
-        style.fieldFont = juce::Font (typeface);
+        style.font = juce::Font (typeface);
 
-    style.fieldFontColor = textColour;
-    style.fieldTextJustify = juce::Justification (justification);
-    style.fieldTextRect = textArea;
-    style.fieldFontSize = fontHeight;
-    style.fieldMinHorzScaling = minimumHorizontalScale;
+    style.fontColour = textColour;
+    style.justification = juce::Justification (justification);
+    style.textRectangle = textArea;
+    style.fontSize = fontHeight;
+    style.minimumHorizontalScale = minimumHorizontalScale;
     createValueReadout (style);
 }
 
@@ -191,7 +190,7 @@ uint16_t KELRotaryKnob::getValue2() const
 
 float KELRotaryKnob::getFloatValue() const
 {
-    return valueReadout != nullptr ? valueReadout->getNumber() : 0.0f;
+    return valueReadout != nullptr ? valueReadout->getText().retainCharacters ("0123456789.-").getFloatValue() : 0.0f;
 }
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
@@ -230,7 +229,7 @@ void KELRotaryKnob::unitChanged()
     if (valueReadout != nullptr)
     {
         valueReadout->setUnitByName (getUnitText());
-        valueReadout->numericFilter = getUnitText().isNotEmpty();
+        valueReadout->unitChanged(); // a unit text the readout does not know still makes it numeric
     }
 
     repaint();
@@ -337,7 +336,7 @@ void KELRotaryKnob::enablementChanged()
     const bool enabled = isEnabled();
 
     if (valueReadout != nullptr && valueEntryEnabled)
-        valueReadout->editable = enabled;
+        valueReadout->setEditable (enabled);
 
     setAlpha (enabled ? enabledAlpha : disabledAlpha);
 

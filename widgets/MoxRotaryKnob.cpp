@@ -48,21 +48,21 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
     if (style.knobBase != nullptr)
     {
         knob->bodyDrawable = copyOf (style.knobBase);
-        knob->bodyArea = style.knobBaseRect;
+        knob->bodyArea = style.knobBaseRectangle;
     }
 
     if (style.knobTop != nullptr)
     {
         knob->topDrawable = copyOf (style.knobTop);
-        knob->topArea = style.knobTopRect;
+        knob->topArea = style.knobTopRectangle;
     }
 
     knob->createValueReadout (style.valueText);
 
     knob->modifierIndicator = style.modifier;
     knob->arcBounds = style.arcBounds;
-    knob->valueColour = style.arcValueColor;
-    knob->trackColour = style.arcTrackColor;
+    knob->valueColour = style.arcValueColour;
+    knob->trackColour = style.arcTrackColour;
     knob->arcBrightness = style.arcAlpha;
     knob->arcWidth = style.arcWidth;
     knob->arcDirection = style.arcDirection;
@@ -70,14 +70,14 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
                      : (style.arcDirection == KnobStyle::arcBipolar ? 0.0f : knob->trackStart);
 
     knob->backgroundImage = style.background;
-    knob->backgroundArea = style.backgroundRect;
+    knob->backgroundArea = style.backgroundRectangle;
 
     auto label = std::make_unique<KELLabelComponent>();
     label->juce::Component::setName ("Label");
-    label->setColour (juce::Label::textColourId, style.labelFontColor);
+    label->setColour (juce::Label::textColourId, style.labelFontColour);
     label->setFont (style.labelFont.withHeight (style.labelFontSize));
-    label->setJustificationType (style.labelTextJustify);
-    const auto& labelArea = style.labelTextRect;
+    label->setJustificationType (style.labelJustification);
+    const auto& labelArea = style.labelTextRectangle;
     label->setBounds (labelArea.getX(), labelArea.getY(),
                       labelArea.getWidth() != 0 ? labelArea.getWidth() : knob->getWidth(),
                       labelArea.getHeight() != 0 ? labelArea.getHeight() : knob->getHeight());

@@ -19,25 +19,18 @@ namespace
     };
 
     constexpr int32_t samplesUnitId = 14;
-
-    juce::Colour withOpacity (juce::Colour colour, float opacity)
-    {
-        return colour.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (opacity * 255.0f)));
-    }
 }
 
-VarnexReadout::VarnexReadout (int x, int y, int width, int height, const juce::String& componentName,
-                              const juce::Image* image, const juce::Font* givenFont, juce::Colour colour,
+VarnexReadout::VarnexReadout (int x, int y, int width, int height, const juce::String& readoutName,
+                              const juce::Image& image, const juce::Font* givenFont, juce::Colour colour,
                               juce::Justification textJustification, juce::Rectangle<int> area, float fontHeight)
     : textColour (colour),
       hoverTextColour (colour),
       font (givenFont != nullptr ? *givenFont : juce::Font()),
-      justification (textJustification)
+      justification (textJustification),
+      backgroundImage (image)
 {
-    juce::Component::setName (componentName);
-
-    if (image != nullptr)
-        backgroundImage = *image;
+    juce::Component::setName (readoutName);
 
     if (width == 0 && backgroundImage.isValid())
         width = backgroundImage.getWidth();
@@ -85,9 +78,16 @@ void VarnexReadout::setText (const juce::String& text)
     setName (shown);
 }
 
-float VarnexReadout::getNumber() const
+void VarnexReadout::setBackgroundColour (juce::Colour colour)
 {
-    return getText().retainCharacters (numericCharacters).getFloatValue();
+    backgroundColour = colour;
+    repaint();
+}
+
+void VarnexReadout::setMinimumHorizontalScale (float scale)
+{
+    minimumHorizontalScale = scale;
+    repaint();
 }
 
 void VarnexReadout::beginEditing()
@@ -133,7 +133,7 @@ void VarnexReadout::setUnitByName (const juce::String& unitName)
         }
     }
 
-    setUnitTextOnly (unitName);
+    storeUnitText (unitName);
 }
 
 //==============================================================================
@@ -340,23 +340,14 @@ void VarnexReadout::paint (juce::Graphics& g)
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, bounds);
 
-    if (strokeWidth != 0.0f)
-    {
-        g.setColour (hovered && enabled ? strokeColourHover : strokeColour);
-        g.drawRoundedRectangle (bounds.reduced (1.0f).withWidth (juce::jmax (0.0f, bounds.getWidth() - 2.0f))
-                                    .withHeight (juce::jmax (0.0f, bounds.getHeight() - 2.0f)),
-                                1.0f, strokeWidth);
-    }
-
     auto text = getText();
 
     if (! enabled && disabledText.isNotEmpty())
         text = disabledText;
 
-    const float opacity = (! enabled && useDisabledAlpha) ? disabledTextAlpha : 1.0f;
     g.setFont (font);
-    g.setColour (withOpacity (hovered && enabled ? hoverTextColour : textColour, opacity));
-    g.drawFittedText (text, textArea, justification, 1, minHorizontalScale);
+    g.setColour (hovered && enabled ? hoverTextColour : textColour);
+    g.drawFittedText (text, textArea, justification, 1, minimumHorizontalScale);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> VarnexReadout::createAccessibilityHandler()

@@ -33,8 +33,8 @@ public:
         with a width or height of 0 takes the readout's. The font (the default font when none)
         gets fontHeight as its height.
     */
-    VarnexReadout (int x, int y, int width, int height, const juce::String& componentName,
-                   const juce::Image* backgroundImage, const juce::Font* font, juce::Colour textColour,
+    VarnexReadout (int x, int y, int width, int height, const juce::String& readoutName,
+                   const juce::Image& backgroundImage, const juce::Font* font, juce::Colour textColour,
                    juce::Justification justification, juce::Rectangle<int> textArea, float fontHeight);
     ~VarnexReadout() override;
 
@@ -44,11 +44,8 @@ public:
     */
     void setText (const juce::String& text);
 
-    /** The shown text, with its unit. */
-    juce::String getText() const { return getName(); }
-
-    /** The number in the shown text (only the characters "0123456789.-" are read); 0 without digits. */
-    float getNumber() const;
+    /** The shown text, with its unit (the binding's name). */
+    const juce::String& getText() const noexcept { return getName(); }
 
     /** Opens the inline editor on the shown text (reduced to its number while the numeric filter is on). */
     void beginEditing();
@@ -65,29 +62,29 @@ public:
     */
     void setUnitByName (const juce::String& unitName);
 
+    /** The fill of the whole readout; nothing is filled while it is fully transparent. Repaints. */
+    void setBackgroundColour (juce::Colour colour);
+    /** The narrowest horizontal squeeze of the text. Repaints. */
+    void setMinimumHorizontalScale (float scale);
+    /** Whether a click opens the editor. */
+    void setEditable (bool shouldBeEditable) { editable = shouldBeEditable; }
+    bool isEditable() const noexcept { return editable; }
+
+    using KELEffectParam::getDescription;
     using KELEffectParam::getName;
+    using KELEffectParam::setDescription;
     using KELEffectParam::setName;
 
     //==============================================================================
-    // Set by the owner.
+    // Settings the owner writes after construction.
 
-    juce::Colour backgroundColour;       ///< filled over the readout unless fully transparent
-    juce::Colour textColour;             ///< the value text's colour
-    juce::Colour hoverTextColour;        ///< while the pointer is over an enabled readout
-    float strokeWidth = 0.0f;            ///< outline thickness; 0 draws none
-    juce::Colour strokeColour, strokeColourHover;
-    bool useDisabledAlpha = false;       ///< a disabled readout draws its text at disabledTextAlpha
-    float disabledTextAlpha = 0.5f;
-    float minHorizontalScale = 1.0f;     ///< the narrowest squeeze of the text
-    bool hideWhenNotEditing = false;     ///< the readout itself hides whenever editing ends
-    bool editable = true;                ///< a click opens the editor
-    bool commitUnchangedText = true;     ///< closing the editor without a change commits anyway
-    bool numericFilter = false;          ///< the editor and getFloatValue keep only "0123456789.-"
     bool validateNumeric = false;        ///< a committed text must be a number
     bool allowDecimalPoint = true;
     bool allowSign = false;
     bool clampToRange = false;           ///< committed numbers are limited to minimum..maximum
     float minimum = 0.0f, maximum = 0.0f;
+    bool hideWhenNotEditing = false;     ///< the readout itself hides whenever editing ends
+    bool commitUnchangedText = true;     ///< closing the editor without a change commits anyway
 
     //==============================================================================
     /** The committed edit text as a number. */
@@ -132,6 +129,13 @@ private:
 
     juce::String editText;
     juce::String textWhenEditingStarted;
+    juce::Colour backgroundColour;
+    juce::Colour textColour;
+    juce::Colour hoverTextColour;
+    float minimumHorizontalScale = 1.0f;
+    bool editable = true;
+    bool numericFilter = false;          // the editor and getFloatValue keep only "0123456789.-"
+
     juce::Font font;
     juce::Justification justification;
     juce::Rectangle<int> textArea;
