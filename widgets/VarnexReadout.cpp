@@ -103,7 +103,10 @@ void VarnexReadout::beginEditing()
 void VarnexReadout::endEditing()
 {
     if (isValueEditorOpen())
+    {
+        const juce::ScopedValueSetter<bool> quietly (discarding, true);
         inlineLabel.hideEditor (true);
+    }
 
     inlineLabel.setVisible (false);
 
@@ -226,6 +229,9 @@ void VarnexReadout::editorHidden (juce::Label*, juce::TextEditor& editor)
 
     if (hideWhenNotEditing)
         setVisible (false);
+
+    if (discarding)
+        return;
 
     if (cancelledByEscape)
     {

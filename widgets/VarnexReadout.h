@@ -144,6 +144,7 @@ private:
     int maxInputLength = 0;
     juce::String allowedCharacters;
     bool cancelledByEscape = false;
+    bool discarding = false;             // endEditing is closing the editor: no event, no commit
     bool hovered = false;
     juce::Label inlineLabel;
 

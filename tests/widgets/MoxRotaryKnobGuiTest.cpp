@@ -366,7 +366,7 @@ TEST (MoxRotaryKnob, returnOpensValueEntryAndATypedValueReachesThePage)
     editor->setText ("3.5", false);
     host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_FALSE (knob->isValueEditorOpen());
+    EXPECT_TRUE (runMessageLoopUntil ([&knob] { return ! knob->isValueEditorOpen(); }, 2000)) << "Return closes the editor";
     EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::valueEntered));
     EXPECT_FLOAT_EQ (knob->getFloatValue(), 3.5f);
 
