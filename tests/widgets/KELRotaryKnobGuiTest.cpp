@@ -31,16 +31,6 @@ namespace
         return knob;
     }
 
-    /** Gives the knob the keyboard focus directly (which sends nothing), so that a press does not take it and report it. */
-    void focus (KELRotaryKnob& knob)
-    {
-        ASSERT_TRUE (runMessageLoopUntil ([&knob]
-                                          {
-                                              knob.grabKeyboardFocus();
-                                              return knob.hasKeyboardFocus (false);
-                                          }, 2000));
-    }
-
     /** A point of the knob, in host coordinates. */
     juce::Point<float> at (int x, int y) { return { 10.0f + (float) x, 10.0f + (float) y }; }
 
@@ -57,20 +47,6 @@ namespace
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++count; }
         int count = 0;
     };
-
-    /** The code of the single event delivered since the last call, or nothing. Fails when more than one arrived. */
-    std::optional<int> lastEvent (BindingEventRecorder& recorder)
-    {
-        recorder.deliver();
-        std::optional<int> code;
-
-        if (! recorder.events.empty())
-            code = recorder.events.back().first;
-
-        EXPECT_LE (recorder.events.size(), 1u);
-        recorder.events.clear();
-        return code;
-    }
 }
 
 //==============================================================================
@@ -116,7 +92,7 @@ TEST (KELRotaryKnob, dragsTurnThePointerByTheirModeFactorAndKeys)
         auto knob = makeKnob (host);
         knob->dragMode = c.dragMode;
         knob->setAngle (c.startAngle);
-        focus (*knob);
+        ASSERT_TRUE (giveFocus (*knob));
         BindingEventRecorder recorder (*knob);
 
         {
@@ -132,7 +108,7 @@ TEST (KELRotaryKnob, dragsTurnThePointerByTheirModeFactorAndKeys)
 
         EXPECT_FALSE (knob->isDragging()) << c.what;
         EXPECT_NEAR (knob->getAngle(), c.expectedAngle, 0.002f) << c.what;
-        EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::valueChanged)) << c.what;
+        EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::valueChanged)) << c.what;
     }
 }
 
@@ -155,7 +131,7 @@ TEST (KELRotaryKnob, aDragMovesNothingWhileDisabledInactiveOrStartedOutsideTheTo
     for (const auto& c : cases)
     {
         auto knob = makeKnob (host);
-        focus (*knob);
+        ASSERT_TRUE (giveFocus (*knob));
         c.prepare (*knob);
         BindingEventRecorder recorder (*knob);
 
@@ -164,7 +140,7 @@ TEST (KELRotaryKnob, aDragMovesNothingWhileDisabledInactiveOrStartedOutsideTheTo
         host.release();
 
         EXPECT_EQ (knob->getAngle(), 0.0f) << c.what;
-        EXPECT_EQ (lastEvent (recorder), std::nullopt) << c.what;
+        EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << c.what;
     }
 }
 
@@ -213,7 +189,7 @@ TEST (KELRotaryKnob, theWheelSendsOneStepPerEventInItsDirectionAndPassesItOn)
             host.wheelAt (at (50, 50), c.deltaY);
         }
 
-        EXPECT_EQ (lastEvent (recorder), c.expected) << c.what;
+        EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
         EXPECT_EQ (parent.count, 1) << c.what << ": the wheel event goes on to the parent";
     }
 
@@ -224,9 +200,9 @@ TEST (KELRotaryKnob, theWheelSendsOneStepPerEventInItsDirectionAndPassesItOn)
     parent.count = 0;
 
     const auto stamp = host.wheelAt (at (50, 50), -0.5f);
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::stepUp));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::stepUp));
     host.wheelAt (at (50, 50), -0.5f, stamp);
-    EXPECT_EQ (lastEvent (recorder), std::nullopt) << "a second event with the same time stamp is the same wheel event";
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "a second event with the same time stamp is the same wheel event";
     EXPECT_EQ (parent.count, 2) << "both are passed on";
 }
 
@@ -265,11 +241,11 @@ TEST (KELRotaryKnob, keysSendStepsAndTheModifierShortcut)
         auto knob = makeKnob (host);
         knob->stepMode = c.stepMode;
         knob->setModifiable (c.modifiable);
-        focus (*knob);
+        ASSERT_TRUE (giveFocus (*knob));
         BindingEventRecorder recorder (*knob);
 
         EXPECT_EQ (host.getPeer()->handleKeyPress (c.key), c.handled) << c.what;
-        EXPECT_EQ (lastEvent (recorder), c.expected) << c.what;
+        EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
 
         knob->setEnabled (false);
         EXPECT_FALSE (knob->keyPressed (c.key)) << c.what << ": a disabled knob handles no key";
@@ -297,7 +273,7 @@ TEST (KELRotaryKnob, pressesSendTheContextEventsAndDoubleClicksFollowTheirKeys)
     for (const auto& c : rightClicks)
     {
         auto knob = makeKnob (host);
-        focus (*knob);
+        ASSERT_TRUE (giveFocus (*knob));
         knob->setModifiable (c.modifiable);
         knob->menuClickEditsModifier = c.menuClickEditsModifier;
         BindingEventRecorder recorder (*knob);
@@ -306,15 +282,15 @@ TEST (KELRotaryKnob, pressesSendTheContextEventsAndDoubleClicksFollowTheirKeys)
         host.release();
 
         EXPECT_FALSE (knob->isDragging()) << c.what;
-        EXPECT_EQ (lastEvent (recorder), std::optional<int> (c.expected)) << c.what;
+        EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (c.expected)) << c.what;
     }
 
     auto knob = makeKnob (host);
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     BindingEventRecorder recorder (*knob);
     host.doubleClickAt (at (50, 50));
     host.release();
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::doubleClick)) << "a plain double click";
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::doubleClick)) << "a plain double click";
 
     {
         HeldKeys keys (juce::ModifierKeys::shiftModifier);
@@ -322,12 +298,12 @@ TEST (KELRotaryKnob, pressesSendTheContextEventsAndDoubleClicksFollowTheirKeys)
         host.release();
     }
 
-    EXPECT_EQ (lastEvent (recorder), std::nullopt) << "with Shift a double click opens value entry, which needs a readout";
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "with Shift a double click opens value entry, which needs a readout";
 
     knob->setEnabled (false);
     host.pressAt (at (50, 50), juce::ModifierKeys::rightButtonModifier);
     host.release();
-    EXPECT_EQ (lastEvent (recorder), std::nullopt) << "a disabled knob ignores presses";
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "a disabled knob ignores presses";
 }
 
 TEST (KELRotaryKnob, focusFromAClickOrTabSelectsTheParameterButFocusGivenDirectlyDoesNot)
@@ -337,11 +313,11 @@ TEST (KELRotaryKnob, focusFromAClickOrTabSelectsTheParameterButFocusGivenDirectl
     BindingEventRecorder recorder (*knob);
 
     knob->focusGained (juce::Component::focusChangedDirectly);
-    EXPECT_EQ (lastEvent (recorder), std::nullopt);
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt);
     knob->focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::select));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::select));
     knob->focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::select));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::select));
 }
 
 TEST (KELRotaryKnob, positionsMapOntoTheTravelAndBackToRawValues)
@@ -463,7 +439,7 @@ TEST (KELRotaryKnob, aValueFromTheUnitDuringADragMovesThePointerOnlyWithAnEnable
 {
     WidgetTestHost host;
     auto knob = makeKnob (host);
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
 
     host.pressAt (at (20, 50));
     knob->setDeviceValue (0, 127, "10.0");

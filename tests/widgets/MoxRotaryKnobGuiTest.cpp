@@ -106,27 +106,6 @@ namespace
     {
         return countPixels (image, image.getBounds(), [colour] (juce::Colour c) { return isNear (c, colour, 30); });
     }
-
-    void focus (juce::Component& component)
-    {
-        ASSERT_TRUE (runMessageLoopUntil ([&component]
-                                          {
-                                              component.grabKeyboardFocus();
-                                              return component.hasKeyboardFocus (true);
-                                          }, 2000));
-    }
-
-    std::optional<int> lastEvent (BindingEventRecorder& recorder)
-    {
-        recorder.deliver();
-        std::optional<int> code;
-
-        if (! recorder.events.empty())
-            code = recorder.events.back().first;
-
-        recorder.events.clear();
-        return code;
-    }
 }
 
 //==============================================================================
@@ -309,20 +288,20 @@ TEST (MoxRotaryKnob, theGlobalMixButtonTogglesAndReportsItsClick)
     EXPECT_EQ (knob->secondaryParamId, 0x2A);
     EXPECT_EQ (knob->getSecondaryBinding(), static_cast<KELEffectParam*> (button));
 
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     BindingEventRecorder recorder (*knob);
     host.clickOn (*button);
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::secondaryButton));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::secondaryButton));
     EXPECT_EQ (knob->getValue2(), 1);
 
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     EXPECT_TRUE (host.getPeer()->handleKeyPress (juce::KeyPress ('g', {}, 'g')));
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::secondaryButton));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::secondaryButton));
     EXPECT_EQ (knob->getValue2(), 0);
 
     knob->setValue2 (5);
     EXPECT_TRUE (button->getToggleState());
-    EXPECT_EQ (lastEvent (recorder), std::nullopt) << "a value from the unit sends nothing";
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "a value from the unit sends nothing";
 }
 
 TEST (MoxRotaryKnob, pressesOnTheNameLabelSelectOrDoubleClickTheParameter)
@@ -331,17 +310,17 @@ TEST (MoxRotaryKnob, pressesOnTheNameLabelSelectOrDoubleClickTheParameter)
     WidgetTestHost host;
     auto knob = MoxRotaryKnob::create (makeStyle (drawables), "Drive", false, 0);
     host.addAndMakeVisible (*knob);
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     BindingEventRecorder recorder (*knob);
 
     const auto onLabel = host.centreOf (*knob->getNameLabel());
     host.pressAt (onLabel);
     host.release();
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::select));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::select));
 
     host.doubleClickAt (onLabel);
     host.release();
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::doubleClick));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::doubleClick));
     EXPECT_FALSE (knob->isDragging());
 }
 
@@ -356,7 +335,7 @@ TEST (MoxRotaryKnob, returnOpensValueEntryAndATypedValueReachesThePage)
     EXPECT_EQ (knob->getTitle(), "Drive: 4.2");
     EXPECT_FLOAT_EQ (knob->getFloatValue(), 4.2f);
 
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     BindingEventRecorder recorder (*knob);
     EXPECT_TRUE (host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (knob->isValueEditorOpen());
@@ -367,15 +346,15 @@ TEST (MoxRotaryKnob, returnOpensValueEntryAndATypedValueReachesThePage)
     host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 
     EXPECT_TRUE (runMessageLoopUntil ([&knob] { return ! knob->isValueEditorOpen(); }, 2000)) << "Return closes the editor";
-    EXPECT_EQ (lastEvent (recorder), std::optional<int> (ParamEvent::valueEntered));
+    EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::valueEntered));
     EXPECT_FLOAT_EQ (knob->getFloatValue(), 3.5f);
 
-    focus (*knob);
+    ASSERT_TRUE (giveFocus (*knob));
     EXPECT_TRUE (host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (knob->isValueEditorOpen());
     knob->closeValueEditor();
     EXPECT_FALSE (knob->isValueEditorOpen());
-    EXPECT_EQ (lastEvent (recorder), std::nullopt) << "closing the editor from the page discards it silently";
+    EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "closing the editor from the page discards it silently";
 }
 
 TEST (MoxRotaryKnob, screenshotOfKnobsInTheirStates)

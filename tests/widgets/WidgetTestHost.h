@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -149,12 +150,38 @@ public:
     /** Lets pending change messages arrive. */
     void deliver() { runMessageLoopFor (30); }
 
+    /**
+        Lets pending change messages arrive and takes the events recorded so far: the code of the
+        last one, or nothing when none arrived. Events sent before one delivery arrive as one.
+    */
+    std::optional<int> takeLastCode()
+    {
+        deliver();
+        std::optional<int> code;
+
+        if (! events.empty())
+            code = events.back().first;
+
+        events.clear();
+        return code;
+    }
+
     std::vector<std::pair<int, int>> events;
 
 private:
     bool watching = true;
     KELEffectParam& binding;
 };
+
+/** Gives a component the keyboard focus directly (which widgets do not report), once its window can take it. */
+inline bool giveFocus (juce::Component& component)
+{
+    return runMessageLoopUntil ([&component]
+                                {
+                                    component.grabKeyboardFocus();
+                                    return component.hasKeyboardFocus (true);
+                                }, 2000);
+}
 
 /** The component as the framework paints it (effects and alpha included), on a transparent background. */
 inline juce::Image paintedImageOf (juce::Component& component)
