@@ -66,17 +66,17 @@ void KELRotaryKnob::createValueReadout (const KnobValueTextStyle& style)
         valueReadout.reset();
     }
 
-    const auto& box = style.boxRectangle;
+    const auto& box = style.fieldRect;
     valueReadout = std::make_unique<VarnexReadout> (box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::String(),
-                                                    style.boxBackground, &style.font, style.fontColour, style.justification,
-                                                    style.textRectangle, style.fontSize);
+                                                    style.fieldImage, &style.fieldFont, style.fieldFontColor, style.fieldTextJustify,
+                                                    style.fieldTextRect, style.fieldFontSize);
     valueReadout->addChangeListener (this);
-    valueReadout->setMinimumHorizontalScale (style.minimumHorizontalScale);
-    valueReadout->hideWhenNotEditing = style.hidden;
-    valueReadout->setBackgroundColour (style.boxColour);
+    valueReadout->setMinimumHorizontalScale (style.fieldMinHorzScaling);
+    valueReadout->hideWhenNotEditing = style.fieldHide;
+    valueReadout->setBackgroundColour (style.fieldColor);
     valueReadout->setInputRestrictions (100, "0123456789.-");
 
-    if (style.hidden)
+    if (style.fieldHide)
         addChildComponent (*valueReadout);
     else
         addAndMakeVisible (*valueReadout);
@@ -89,18 +89,18 @@ void KELRotaryKnob::createValueReadout (juce::Rectangle<int> bounds, juce::Typef
                                         float fontHeight, float minimumHorizontalScale)
 {
     KnobValueTextStyle style;
-    style.boxRectangle = bounds;
+    style.fieldRect = bounds;
 
     if (font != nullptr)
-        style.font = *font;
+        style.fieldFont = *font;
     else if (typeface != nullptr)
-        style.font = juce::Font (typeface);
+        style.fieldFont = juce::Font (typeface);
 
-    style.fontColour = textColour;
-    style.justification = juce::Justification (justification);
-    style.textRectangle = textArea;
-    style.fontSize = fontHeight;
-    style.minimumHorizontalScale = minimumHorizontalScale;
+    style.fieldFontColor = textColour;
+    style.fieldTextJustify = juce::Justification (justification);
+    style.fieldTextRect = textArea;
+    style.fieldFontSize = fontHeight;
+    style.fieldMinHorzScaling = minimumHorizontalScale;
     createValueReadout (style);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/KELEffectParam_Impl.h"
-#include "layout/KnobStyle.h"
+#include "layout/KnobValueTextStyle.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -48,21 +48,21 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
     if (style.knobBase != nullptr)
     {
         knob->bodyDrawable = copyOf (style.knobBase);
-        knob->bodyArea = style.knobBaseRectangle;
+        knob->bodyArea = style.knobBaseRect;
     }
 
     if (style.knobTop != nullptr)
     {
         knob->topDrawable = copyOf (style.knobTop);
-        knob->topArea = style.knobTopRectangle;
+        knob->topArea = style.knobTopRect;
     }
 
     knob->createValueReadout (style.valueText);
 
     knob->modifierIndicator = style.modifier;
     knob->arcBounds = style.arcBounds;
-    knob->valueColour = style.arcValueColour;
-    knob->trackColour = style.arcTrackColour;
+    knob->valueColour = style.arcValueColor;
+    knob->trackColour = style.arcTrackColor;
     knob->arcBrightness = style.arcAlpha;
     knob->arcWidth = style.arcWidth;
     knob->arcDirection = style.arcDirection;
@@ -70,14 +70,14 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
                      : (style.arcDirection == KnobStyle::arcBipolar ? 0.0f : knob->trackStart);
 
     knob->backgroundImage = style.background;
-    knob->backgroundArea = style.backgroundRectangle;
+    knob->backgroundArea = style.backgroundRect;
 
     auto label = std::make_unique<KELLabelComponent>();
     label->juce::Component::setName ("Label");
-    label->setColour (juce::Label::textColourId, style.labelFontColour);
+    label->setColour (juce::Label::textColourId, style.labelFontColor);
     label->setFont (style.labelFont.withHeight (style.labelFontSize));
-    label->setJustificationType (style.labelJustification);
-    const auto& labelArea = style.labelTextRectangle;
+    label->setJustificationType (style.labelTextJustify);
+    const auto& labelArea = style.labelTextRect;
     label->setBounds (labelArea.getX(), labelArea.getY(),
                       labelArea.getWidth() != 0 ? labelArea.getWidth() : knob->getWidth(),
                       labelArea.getHeight() != 0 ? labelArea.getHeight() : knob->getHeight());

@@ -60,29 +60,29 @@ namespace
         style.loaded = true;
         style.bounds = { 0, 0, 100, 110 };
         style.knobBase = &drawables.body;
-        style.knobBaseRectangle = { 30.0f, 20.0f, 40.0f, 40.0f };
+        style.knobBaseRect = { 30.0f, 20.0f, 40.0f, 40.0f };
         style.knobTop = &drawables.top;
-        style.knobTopRectangle = { 30.0f, 20.0f, 40.0f, 40.0f };
-        style.labelFontColour = juce::Colours::white;
+        style.knobTopRect = { 30.0f, 20.0f, 40.0f, 40.0f };
+        style.labelFontColor = juce::Colours::white;
         style.labelFontSize = 12.0f;
-        style.labelJustification = juce::Justification::centred;
-        style.labelTextRectangle = { 0, 92, 100, 18 };
-        style.valueText.boxRectangle = { 25, 76, 50, 16 };
-        style.valueText.boxColour = juce::Colour (0xff202020);
-        style.valueText.fontSize = 11.0f;
-        style.valueText.fontColour = juce::Colours::white;
-        style.valueText.justification = juce::Justification::centred;
+        style.labelTextJustify = juce::Justification::centred;
+        style.labelTextRect = { 0, 92, 100, 18 };
+        style.valueText.fieldRect = { 25, 76, 50, 16 };
+        style.valueText.fieldColor = juce::Colour (0xff202020);
+        style.valueText.fieldFontSize = 11.0f;
+        style.valueText.fieldFontColor = juce::Colours::white;
+        style.valueText.fieldTextJustify = juce::Justification::centred;
         style.modifier.bounds = { 88.0f, 2.0f, 8.0f, 8.0f };
-        style.modifier.onColour = juce::Colours::yellow;
+        style.modifier.onColor = juce::Colours::yellow;
         style.modifier.onFill = true;
-        style.modifier.offColour = juce::Colours::grey;
+        style.modifier.offColor = juce::Colours::grey;
         style.modifier.offLineThickness = 1.0f;
         style.globalMixUp = &drawables.mixUp;
         style.globalMixDown = &drawables.mixDown;
         style.globalMixPlacement = { 2, 2, 12, 12 };
         style.arcBounds = { 10.0f, 0.0f, 80.0f, 80.0f };
-        style.arcValueColour = valueColour;
-        style.arcTrackColour = trackColour;
+        style.arcValueColor = valueColour;
+        style.arcTrackColor = trackColour;
         style.arcWidth = 6.0f;
         return style;
     }
@@ -120,7 +120,7 @@ TEST (MoxRotaryKnob, createBuildsTheKnobItsReadoutAndItsLabelFromTheStyle)
     ASSERT_NE (knob->bodyDrawable, nullptr);
     EXPECT_NE (knob->bodyDrawable.get(), style.knobBase) << "the knob draws its own copy";
     ASSERT_NE (knob->topDrawable, nullptr);
-    EXPECT_EQ (knob->topArea, style.knobTopRectangle);
+    EXPECT_EQ (knob->topArea, style.knobTopRect);
 
     ASSERT_NE (knob->getValueReadout(), nullptr);
     EXPECT_EQ (knob->getValueReadout()->getBounds(), juce::Rectangle<int> (25, 76, 50, 16));
@@ -138,8 +138,8 @@ TEST (MoxRotaryKnob, createBuildsTheKnobItsReadoutAndItsLabelFromTheStyle)
     EXPECT_NEAR (knob->getTrackStart(), degrees (-138.0f), 1.0e-5f);
     EXPECT_NEAR (knob->getTrackEnd(), degrees (138.0f), 1.0e-5f);
 
-    style.labelTextRectangle = {};
-    style.valueText.hidden = true;
+    style.labelTextRect = {};
+    style.valueText.fieldHide = true;
     knob = MoxRotaryKnob::create (style, "Drive", false, 0);
     EXPECT_EQ (knob->getNameLabel()->getBounds(), knob->getLocalBounds()) << "a label rectangle of 0 by 0 takes the knob's size";
     EXPECT_FALSE (knob->getValueReadout()->isVisible()) << "a hidden field shows only while typing";
@@ -201,7 +201,7 @@ TEST (MoxRotaryKnob, theValueArcTakesItsAlphaFromTheBrightnessOverAnAlwaysVisibl
 {
     KnobDrawables drawables;
     auto style = makeStyle (drawables);
-    style.arcTrackColour = juce::Colours::transparentBlack;
+    style.arcTrackColor = juce::Colours::transparentBlack;
     auto knob = MoxRotaryKnob::create (style, "Drive", false, 0);
     knob->setAngle (knob->getTrackEnd());
 
