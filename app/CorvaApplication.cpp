@@ -61,7 +61,7 @@ std::unique_ptr<juce::XmlElement> CorvaApplication::loadLayoutFile (juce::ZipFil
             return {};
 
         if (std::unique_ptr<juce::InputStream> stream { archive.createStreamForEntry (*entry) })
-            stream->readIntoMemoryBlock (data, (juce::ssize_t) LayoutFiles::maxFileBytes + 1);
+            stream->readIntoMemoryBlock (data, (ssize_t) (LayoutFiles::maxFileBytes + 1));
     }
 
     if (data.isEmpty())

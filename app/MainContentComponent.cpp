@@ -61,9 +61,9 @@ namespace
         juce::Rectangle<int> designBounds;
     };
 
-    constexpr juce::Rectangle<int> wholeDesign { 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
-    constexpr juce::Rectangle<int> lowerPanel { 0, 522, 1280, 410 };
-    constexpr juce::Rectangle<int> switchEditorArea { 0, 147, 1280, 785 };
+    const juce::Rectangle<int> wholeDesign { 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
+    const juce::Rectangle<int> lowerPanel { 0, 522, 1280, 410 };
+    const juce::Rectangle<int> switchEditorArea { 0, 147, 1280, 785 };
 
     using Slot = MainContentComponent::PageSlot;
 

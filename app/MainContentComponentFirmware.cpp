@@ -68,14 +68,14 @@ void MainContentComponent::launchFirmwareUtility()
     if (! loadUtilitySkin (utilitySkin, archive))
         return;
 
-    auto lookAndFeel = std::make_unique<NorvaneBotLookAndFeel> (&utilitySkin);
-    lookAndFeel->loadSkin();
+    auto utilityLookAndFeel = std::make_unique<NorvaneBotLookAndFeel> (&utilitySkin);
+    utilityLookAndFeel->loadSkin();
 
     device.createPanel (utilitySkin);
 
     firmwareUtility = std::make_unique<NorvaneBotDialog> (engine, utilitySkin);
     auto& panel = *firmwareUtility;
-    panel.setLookAndFeel (lookAndFeel.get());
+    panel.setLookAndFeel (utilityLookAndFeel.get());
 
     panel.devices.push_back (&device);
     panel.deviceChoices.insert (panel.deviceChoices.end(), device.choices.begin(), device.choices.end());
@@ -153,7 +153,7 @@ void MainContentComponent::launchFirmwareUtility()
 
     panel.setLookAndFeel (nullptr);
     firmwareUtility.reset();
-    lookAndFeel.reset();
+    utilityLookAndFeel.reset();
 
     // A utility closed with the editor's ports shut (a port that did not reopen, a unit that
     // re-enumerated after an update) would leave the editor deaf: try the editor's ports again.
