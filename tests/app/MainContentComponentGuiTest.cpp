@@ -208,15 +208,16 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     content().openFirmwareUtilityLater ("/first.syx");
     content().openFirmwareUtilityLater ("/tmp/firmware.syx");
 
-    UtilityWindowCloser closer (content());
+    auto closer = std::make_unique<UtilityWindowCloser> (content());
     runMessageLoopFor (600);
 
-    EXPECT_EQ (closer.windowsSeen, 1);
-    EXPECT_EQ (closer.title, "Norvane-Bot");
-    EXPECT_FALSE (closer.nativeTitleBar);
-    EXPECT_FALSE (closer.resizable);
-    EXPECT_TRUE (closer.slotFilledWhileOpen);
-    EXPECT_EQ (closer.sendFile, "/tmp/firmware.syx");
+    EXPECT_EQ (closer->windowsSeen, 1);
+    EXPECT_EQ (closer->title, "Norvane-Bot");
+    EXPECT_FALSE (closer->nativeTitleBar);
+    EXPECT_FALSE (closer->resizable);
+    EXPECT_TRUE (closer->slotFilledWhileOpen);
+    EXPECT_EQ (closer->sendFile, "/tmp/firmware.syx");
+    closer.reset();
     EXPECT_EQ (content().getFirmwareUtility(), nullptr);
     EXPECT_TRUE (content().getPendingFirmwareFile().isEmpty());
     EXPECT_EQ (SysExCodec::currentModel.load(), 18);
