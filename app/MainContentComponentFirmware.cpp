@@ -16,19 +16,6 @@ namespace
     /** The version the utility shows when it runs inside the editor. */
     constexpr int embeddedUtilityVersion[3] = { 3, 0, 24 };
 
-    /** Reads the utility's skin: the component file's header, then its resources; false when either fails. */
-    bool loadUtilitySkin (SkinManager& skin, juce::ZipFile& archive)
-    {
-        juce::MemoryBlock componentFile;
-        const auto index = archive.getIndexOfFileName ("__components.xml", false);
-
-        if (index >= 0)
-            if (std::unique_ptr<juce::InputStream> member { archive.createStreamForEntry (index) })
-                member->readIntoMemoryBlock (componentFile);
-
-        return skin.checkSkinHeader (&componentFile).wasOk() && skin.loadResources (archive).wasOk();
-    }
-
     /** Opens the remembered ports by identifier and starts the engine when every port asked for opened. */
     bool reopenPorts (MidiProcessing& engine, const juce::String& input, const juce::String& output, bool withInput, bool withOutput)
     {
@@ -61,11 +48,10 @@ void MainContentComponent::launchFirmwareUtility()
         engine->getPortIdentifier (false, editorOutput);
     }
 
-    auto stream = EmbeddedSkins::getUtilitySkinArchive().createInputStream();
-    juce::ZipFile archive (stream.get(), false);
-
     // A utility skin that does not load ends the launch without a word: the editor goes on as before.
-    if (! loadUtilitySkin (utilitySkin, archive))
+    const auto archive = EmbeddedSkins::getUtilitySkinArchive();
+
+    if (utilitySkin.loadSkinArchive (archive.data, archive.size).failed())
         return;
 
     auto utilityLookAndFeel = std::make_unique<NorvaneBotLookAndFeel> (&utilitySkin);

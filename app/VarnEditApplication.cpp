@@ -18,8 +18,6 @@
 namespace
 {
     constexpr const char* boxTitle = "Ostra-Edit";
-    constexpr const char* componentFileName = "__components.xml";
-
     /** "Please close Manage Presets/Cabs before exiting the application." */
     constexpr int exitRefusedTextId = 99;
 
@@ -81,10 +79,7 @@ VarnEditApplication::~VarnEditApplication()
 //==============================================================================
 void VarnEditApplication::initialise (const juce::String&)
 {
-    auto stream = editorSkinArchive.createInputStream();
-    juce::ZipFile archive (stream.get(), false);
-
-    if (! loadSkinResources (archive))
+    if (! loadSkinResources())
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, resourceFailureText);
         systemRequestedQuit();
@@ -121,30 +116,20 @@ void VarnEditApplication::initialise (const juce::String&)
     }
 
     prepareBlockLibrary();
+
+    auto stream = editorSkinArchive.createInputStream();
+    juce::ZipFile archive (stream.get(), false);
     loadLayouts (archive);
 
     mainWindow.reset();
     mainWindow = std::make_unique<MainAppWindow>();
 }
 
-bool VarnEditApplication::loadSkinResources (juce::ZipFile& archive)
+bool VarnEditApplication::loadSkinResources()
 {
-    if (skinManager == nullptr)
-        return false;
-
-    juce::MemoryBlock componentFile;
-    const auto index = archive.getIndexOfFileName (componentFileName, false);
-
-    if (index >= 0)
-        if (std::unique_ptr<juce::InputStream> member { archive.createStreamForEntry (index) })
-            member->readIntoMemoryBlock (componentFile);
-
-    auto result = skinManager->checkSkinHeader (&componentFile);
-
-    if (result.wasOk())
-        result = skinManager->loadResources (archive);
-
-    return result.wasOk();
+    // The header of "__components.xml", then the archive's images, drawings and fonts, read in place.
+    return skinManager != nullptr
+        && skinManager->loadSkinArchive (editorSkinArchive.data, editorSkinArchive.size).wasOk();
 }
 
 void VarnEditApplication::prepareBlockLibrary()

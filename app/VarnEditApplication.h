@@ -66,7 +66,7 @@ protected:
     virtual void quitFramework();
 
 private:
-    bool loadSkinResources (juce::ZipFile& archive);
+    bool loadSkinResources();
     void prepareBlockLibrary();
     void loadLayouts (juce::ZipFile& archive);
 
