@@ -134,11 +134,14 @@ bool VarnEditApplication::loadSkinResources()
 
 void VarnEditApplication::prepareBlockLibrary()
 {
-    if (blockLibraryManager == nullptr || settings == nullptr)
+    if (blockLibraryManager == nullptr)
         return;
 
     blockLibraryManager->addCompatibleDevices (ostraDevices);
     blockLibraryManager->addCompatibleDevices (earlierDevices);
+
+    if (settings == nullptr)
+        return;
 
     const auto& path = settings->blocksDefsDir;
 
