@@ -243,3 +243,21 @@ TEST_F (ApplicationFixture, theMainWindowWithTheEditorSkin)
 
     EXPECT_EQ (picture.getPixelAt (640, 400), juce::Colour (0xFF333333)); // a page's stand-in panel, not the bare background
 }
+
+TEST (MainContentComponent, withoutAnApplicationItIsStillBuiltWithTheDefaultBubbleStyle)
+{
+    ASSERT_EQ (OstraSingletonContainer::getRunning(), nullptr);
+
+    MainContentComponent content (nullptr);
+
+    EXPECT_FLOAT_EQ (content.bubbleFontHeight, 12.0f);
+    EXPECT_EQ (content.bubbleTextColour, 0xFF000000u);
+    EXPECT_EQ (content.bubbleBackgroundColour, 0xFFFFFFFFu);
+    EXPECT_EQ (content.bubbleDisplayTimeMs, 2000);
+    EXPECT_EQ (content.getCreationOrder().size(), 31);
+    EXPECT_NE (content.getPage (MainContentComponent::setlistDialog), nullptr);
+
+    // Until the message loop runs, a request only remembers the file.
+    content.openFirmwareUtilityLater ("/x.syx");
+    EXPECT_EQ (content.getPendingFirmwareFile(), "/x.syx");
+}
