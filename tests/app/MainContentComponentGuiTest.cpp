@@ -150,6 +150,8 @@ TEST_F (ApplicationFixture, theEditorSkinFillsTheBubbleStyleAndTheSharedMenuReso
 {
     start (editorSkin());
     ASSERT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (application->getLoadedLayoutFiles(), juce::StringArray ("__block_layout.xml", "__amp_layout.xml", "__amp_layout_v06p00.xml"));
+    EXPECT_FALSE (services().getEffectLayoutManager()->getEffectLayouts().empty());
 
     EXPECT_FLOAT_EQ (content().bubbleFontHeight, 20.0f);
     EXPECT_EQ (content().bubbleTextColour, 0xFF222222u);
