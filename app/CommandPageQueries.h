@@ -49,7 +49,4 @@ public:
     /** Whether the undo manager of the focused floating panel can undo, and redo. */
     virtual bool canUndo() const = 0;
     virtual bool canRedo() const = 0;
-
-    /** The number of entries of the snapshot list. */
-    virtual int getSnapshotCount() const = 0;
 };

@@ -3,7 +3,9 @@
 #include "app/CommandMenuTables.h"
 #include "app/CommandPageQueries.h"
 #include "app/DefaultCommandKeys.h"
-#include "app/GlobalConfiguration.h"
+#include "app/CorvaGlobalConfiguration.h"
+#include "app/MainContentComponent.h"
+#include "app/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
@@ -22,17 +24,17 @@ namespace
     constexpr uint32_t ampLayoutType = 10;
 }
 
-CorvaCommandTarget::CorvaCommandTarget (MidiProcessing* engineToUse, CorvaDeviceManager* deviceManagerToUse,
-                                        GlobalConfiguration* settingsToUse)
-    : engine (engineToUse), deviceManager (deviceManagerToUse), settings (settingsToUse)
+CorvaCommandTarget::CorvaCommandTarget (const Services& servicesToUse)
+    : services (servicesToUse)
 {
 }
 
 CorvaCommandTarget::~CorvaCommandTarget() = default;
 
-juce::ApplicationCommandTarget* CorvaCommandTarget::getNextCommandTarget()
+void CorvaCommandTarget::openFirmwareUtility()
 {
-    return nullptr;
+    if (mainContent != nullptr)
+        mainContent->openFirmwareUtilityLater ({});
 }
 
 void CorvaCommandTarget::getAllCommands (juce::Array<juce::CommandID>& commands)
@@ -50,6 +52,12 @@ CommandState CorvaCommandTarget::gatherState() const
 {
     CommandState state;
     state.ready = ready;
+    auto* engine = services.engine;
+    auto* deviceManager = services.deviceManager;
+    auto* settings = services.configuration;
+
+    if (services.snapshotList != nullptr)
+        state.snapshotCount = services.snapshotList->size();
 
     if (engine != nullptr)
     {
@@ -77,7 +85,6 @@ CommandState CorvaCommandTarget::gatherState() const
                           && state.selectedColumn >= 0 && state.selectedColumn < 14;
         state.connectionAtSelection = state.cellSelected && pages->hasConnectionAt (state.selectedRow, state.selectedColumn);
         state.librarySelection = pages->hasLibrarySelection();
-        state.snapshotCount = pages->getSnapshotCount();
         state.browserEntryCount = pages->getBrowserEntryCount();
         state.browserSelectedCount = pages->getBrowserSelectedCount();
         state.favouritesOnly = pages->isBrowserShowingFavouritesOnly();
@@ -152,9 +159,12 @@ void CorvaCommandTarget::getCommandInfo (juce::CommandID commandId, juce::Applic
     result.setTicked (d.ticked);
 }
 
-bool CorvaCommandTarget::perform (const InvocationInfo&)
+bool CorvaCommandTarget::perform (const InvocationInfo& info)
 {
-    return false;
+    if ((info.commandID & 0xFFFF) == openFirmwareUtilityCommand)
+        openFirmwareUtility();
+
+    return true;
 }
 
 void CorvaCommandTarget::changeListenerCallback (juce::ChangeBroadcaster*)

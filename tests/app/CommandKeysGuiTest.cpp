@@ -10,7 +10,7 @@ namespace
     class StatedTarget : public CorvaCommandTarget
     {
     public:
-        StatedTarget() : CorvaCommandTarget (nullptr, nullptr, nullptr) {}
+        StatedTarget() : CorvaCommandTarget (Services {}) {}
         CommandState gatherState() const override { return state; }
         CommandState state;
     };

@@ -459,7 +459,7 @@ TEST (CommandTable, everyMenuTableHoldsTheRowsOfItsMenuInOrder)
 
 TEST (CommandTable, allCommandsAreTheMenuCommandsOnceThenTheThirtyWithoutARow)
 {
-    CorvaCommandTarget target (nullptr, nullptr, nullptr);
+    CorvaCommandTarget target ({});
     juce::Array<juce::CommandID> commands;
     target.getAllCommands (commands);
 
@@ -598,7 +598,7 @@ TEST (CommandTable, defaultKeysBecomeLinuxKeysWithCommandAsCtrlAndControlAsAlt)
         { 2408, juce::KeyPress ('A', 0, 0) },
     };
 
-    CorvaCommandTarget target (nullptr, nullptr, nullptr);
+    CorvaCommandTarget target ({});
 
     for (const auto& c : cases)
     {
@@ -616,7 +616,7 @@ TEST (CommandTable, defaultKeysBecomeLinuxKeysWithCommandAsCtrlAndControlAsAlt)
 
 TEST (CommandTable, onlyThreeKeysAreSharedAndNeverByTwoCommandsEnabledAtOnce)
 {
-    CorvaCommandTarget target (nullptr, nullptr, nullptr);
+    CorvaCommandTarget target ({});
     juce::Array<juce::CommandID> commands;
     target.getAllCommands (commands);
 
