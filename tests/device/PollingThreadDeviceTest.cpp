@@ -202,9 +202,10 @@ TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyLi
 
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
+    // The try-lock may meet a pass (a slow one, under a sanitizer): the next tick tries again.
     PresetBlockList list;
     bool isValid = true;
-    ASSERT_TRUE (polling->tryGetPublishedBlockList (list, isValid));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
     EXPECT_FALSE (isValid);
     EXPECT_EQ (list, PresetBlockList());
 }
