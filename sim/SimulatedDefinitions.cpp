@@ -29,6 +29,9 @@
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
       a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
     - The model names are made up for the simulated unit.
+    - A cabinet's four cabinet choices (parameters 4 to 7) are whole numbers bank x 1024 + number
+      (banks 0 to 4); their text is the number, a blank and the bank's letter ("3 B"). The pitch
+      shifter's tonic (107) is a note name.
 */
 #include "sim/SimulatedDefinitions.h"
 
@@ -203,7 +206,8 @@ namespace
         { 23, 8, 8, enumerated (table (keyNames)) },                 // PITCH_KEY
         { 23, 63, 63, wholeNumber (1, 8, 1) },                       // PITCH_CUSTOMNOTES
         { 23, 64, 70, wholeNumber (-24, 24) },                       // PITCH_NOTE2 ... PITCH_NOTE8
-        { 23, 107, 107, wholeNumber (0, 11) },                       // PITCH_TONIC
+        { 23, 107, 107, enumerated (table (keyNames)) },             // PITCH_TONIC: shown as a note name
+        { 11, 4, 7, wholeNumber (0, 5119) },                         // CABINET_TYPE1 ... 4: bank x 1024 + cabinet
         { 24, 22, 22, wholeNumber (1, 8, 2) },                       // FILTER_APORDER
         { 25, 33, 33, wholeNumber (1, 5, 1) },                       // FUZZ_PDQTY
         { 25, 35, 35, wholeNumber (1, 5, 1) },                       // FUZZ_NDQTY

@@ -91,12 +91,32 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
     return shape;
 }
 
+bool SimulatedParameters::isTempo (uint32_t blockId, uint32_t paramId) noexcept
+{
+    return blockId == tempoBlock && paramId == tempoParameter;
+}
+
+bool SimulatedParameters::isCabinetChoice (uint32_t blockId, uint32_t paramId) noexcept
+{
+    constexpr uint32_t cabinetType = 11, firstChoice = 4, lastChoice = 7;
+    return layoutTypeOfBlockId (blockId) == cabinetType && paramId >= firstChoice && paramId <= lastChoice;
+}
+
 juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t paramId, float value)
 {
     const auto shape = findShape (blockId, paramId);
 
     if (! shape.has_value())
         return {};
+
+    if (isTempo (blockId, paramId))
+        return juce::String ((int) std::lround (value)) + " BPM";
+
+    if (isCabinetChoice (blockId, paramId))
+    {
+        const auto choice = (int) std::lround (value);
+        return juce::String (choice % 1024) + " " + juce::String::charToString ((juce::juce_wchar) ('A' + choice / 1024));
+    }
 
     if (shape->hasDefinition)
     {
@@ -185,7 +205,8 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     }
     else
     {
-        reply.value = ParamCodec::bitsOfFloat (normalise (*shape, value));
+        // The tempo is answered in beats per minute: the editor times its beat lamp from it.
+        reply.value = ParamCodec::bitsOfFloat (isTempo (request.a, request.b) ? value : normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
             SimulatedReplies::setText (reply, getDisplayText (request.a, request.b, value));
