@@ -89,6 +89,17 @@ public:
     /** A cabinet block's cabinet choices (parameters 4 to 7). */
     static bool isCabinetChoice (uint32_t blockId, uint32_t paramId) noexcept;
 
+    /**
+        A value as the unit stores it in a preset, one 16-bit word: whole numbers as themselves (two's
+        complement for ranges below 0 and for the per-preset switches, block 200), continuous values
+        as their position in the range, 0 to 65535. fromStoredWord gives the value back.
+    */
+    static uint16_t toStoredWord (uint32_t blockId, uint32_t paramId, float value);
+    static float fromStoredWord (uint32_t blockId, uint32_t paramId, uint16_t word);
+
+    /** The value as the unit can store it (fromStoredWord of toStoredWord). */
+    static float quantise (uint32_t blockId, uint32_t paramId, float value);
+
     /** The display text of a value (in the parameter's units) of a block's parameter. */
     static juce::String getDisplayText (uint32_t blockId, uint32_t paramId, float value);
 };

@@ -19,10 +19,8 @@ namespace
     constexpr int endPayloadBytes = 3;     // XOR of the words in 3 groups
     constexpr int numStoredBanks = SimulatedUnitState::numBanks;
     constexpr int ostraModel = SimulatedUnitState::modelByte;
-    constexpr int perPresetSwitchBlock = 200;
     constexpr int bypassHeaderWord = 0;   // header word 1 of the record
     constexpr int channelHeaderWord = 1;  // header word 2
-    constexpr float fullScale = 65535.0f;
 
     using Corva = PresetTranslatorCorva;
 
@@ -62,39 +60,6 @@ namespace
             words[i] = (uint16_t) (image[2 * i] | (image[2 * i + 1] << 8));
 
         return words;
-    }
-
-    bool isSigned (int blockId, const SimulatedParameters::Shape& shape) noexcept
-    {
-        return blockId == perPresetSwitchBlock || shape.minValue < 0.0f;
-    }
-
-    uint16_t toWord (int blockId, int paramId, float value)
-    {
-        const auto shape = SimulatedParameters::findShape ((uint32_t) blockId, (uint32_t) paramId).value_or (SimulatedParameters::Shape {});
-
-        if (! std::isfinite (value))
-            return 0;
-
-        if (shape.wholeNumbers)
-        {
-            const auto whole = (int32_t) juce::jlimit (-32768.0f, 65535.0f, std::round (value));
-            return (uint16_t) (isSigned (blockId, shape) ? (uint16_t) (int16_t) juce::jlimit (-32768, 32767, whole) : (uint16_t) juce::jlimit (0, 65535, whole));
-        }
-
-        const auto range = shape.maxValue - shape.minValue;
-        const auto position = range > 0.0f ? (value - shape.minValue) / range : 0.0f;
-        return (uint16_t) std::lround (juce::jlimit (0.0f, 1.0f, position) * fullScale);
-    }
-
-    float fromWord (int blockId, int paramId, uint16_t word)
-    {
-        const auto shape = SimulatedParameters::findShape ((uint32_t) blockId, (uint32_t) paramId).value_or (SimulatedParameters::Shape {});
-
-        if (shape.wholeNumbers)
-            return isSigned (blockId, shape) ? (float) (int16_t) word : (float) word;
-
-        return shape.minValue + (float) word / fullScale * (shape.maxValue - shape.minValue);
     }
 
     /** The blocks whose records the image of a preset holds, in id order. */
@@ -139,7 +104,7 @@ namespace
 
         for (int c = 0; c < channels; ++c)
             for (int p = 0; p < params; ++p)
-                record.values.push_back (toWord (blockId, p, SimulatedUnitState::getPresetValue (preset, blockId, c, p)));
+                record.values.push_back (SimulatedParameters::toStoredWord ((uint32_t) blockId, (uint32_t) p, SimulatedUnitState::getPresetValue (preset, blockId, c, p)));
 
         return record;
     }
@@ -167,7 +132,7 @@ namespace
             for (int p = 0; p < keptParams; ++p)
             {
                 const auto word = record.values[(size_t) (c * record.numParameters + p)];
-                preset.values[((uint64_t) (uint32_t) blockId << 40) | ((uint64_t) (uint8_t) c << 32) | (uint32_t) p] = fromWord (blockId, p, word);
+                preset.values[((uint64_t) (uint32_t) blockId << 40) | ((uint64_t) (uint8_t) c << 32) | (uint32_t) p] = SimulatedParameters::fromStoredWord ((uint32_t) blockId, (uint32_t) p, word);
             }
     }
 } // namespace

@@ -1,7 +1,10 @@
 #include "sim/SimulatedUnitState.h"
 
 #include "device/BlockIdFunctions.h"
+#include "layout/EffectTypeInfo.h"
+#include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedParameters.h"
 
 #include <cmath>
 #include <iterator>
@@ -27,6 +30,52 @@ namespace
     constexpr const char* defaultUnitName = "Ostra";
     constexpr int shortDefinitionPayload = 32;
     constexpr int longDefinitionPayload = 36;
+}
+
+bool SimulatedUnitState::Preset::operator== (const Preset& other) const
+{
+    if (name != other.name || grid != other.grid || sceneNames != other.sceneNames || blank != other.blank || leadingValue != other.leadingValue)
+        return false;
+
+    const auto statesOf = [] (const Preset& preset, int blockId)
+    {
+        const auto found = preset.blocks.find (blockId);
+        return found != preset.blocks.end() ? found->second : SceneStates {};
+    };
+
+    for (const auto* one : { this, &other })
+        for (const auto& block : one->blocks)
+            if (statesOf (*this, block.first) != statesOf (other, block.first))
+                return false;
+
+    const auto sameValue = [this, &other] (int blockId, int channel, int parameterId)
+    {
+        return getPresetValue (*this, blockId, channel, parameterId) == getPresetValue (other, blockId, channel, parameterId);
+    };
+
+    for (const auto* one : { this, &other })
+        for (const auto& value : one->values)
+            if (! sameValue ((int) (value.first >> 40), (int) ((value.first >> 32) & 0xFF), (int) (value.first & 0xFFFFFFFFu)))
+                return false;
+
+    if (variation == other.variation)
+        return true;
+
+    // Different starting values: every value of the blocks in the grid must still read the same.
+    for (const auto& cell : grid)
+    {
+        if (cell.blockId == 0)
+            continue;
+
+        const auto [channels, params] = SimulatedBlockData::getBlockShape (cell.blockId);
+
+        for (int c = 0; c < channels; ++c)
+            for (int p = 0; p < params; ++p)
+                if (! sameValue (cell.blockId, c, p))
+                    return false;
+    }
+
+    return true;
 }
 
 SimulatedUnitState::SimulatedUnitState (int64_t initialSeed)
@@ -421,16 +470,20 @@ float SimulatedUnitState::startingValue (uint32_t variation, int blockId, int ch
 
     const auto* type = getEffectTypeRecord (definition->effectType);
 
-    if (type != nullptr && type->typeParamId == parameterId && definition->numValueNames > 1)
-        return definition->minValue + (float) (hash % (uint32_t) std::min (definition->numValueNames, 6));
+    auto value = definition->defaultValue;
 
-    if (definition->displayFormat == SimulatedDefinitions::formatNumber && ! definition->name.endsWith ("LEVEL"))
+    if (type != nullptr && type->typeParamId == parameterId && definition->numValueNames > 1)
+    {
+        value = definition->minValue + (float) (hash % (uint32_t) std::min (definition->numValueNames, 6));
+    }
+    else if (definition->displayFormat == SimulatedDefinitions::formatNumber && ! definition->name.endsWith ("LEVEL"))
     {
         const auto range = definition->maxValue - definition->minValue;
-        return juce::jlimit (definition->minValue, definition->maxValue, definition->defaultValue + (fraction - 0.5f) * 0.3f * range);
+        value = juce::jlimit (definition->minValue, definition->maxValue, definition->defaultValue + (fraction - 0.5f) * 0.3f * range);
     }
 
-    return definition->defaultValue;
+    // As the unit holds it: a preset read back from its image has exactly these values.
+    return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, value);
 }
 
 float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int channel, int parameterId)
@@ -445,7 +498,7 @@ float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int
 
     if (blockId == controllersBlock)
         if (const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId))
-            return definition->defaultValue;
+            return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, definition->defaultValue);
 
     for (const auto& cell : preset.grid)
         if (cell.blockId == blockId && blockId != 0)

@@ -82,11 +82,13 @@ public:
         /** The image body's leading value, carried unchanged. */
         uint32_t leadingValue = 0;
 
-        bool operator== (const Preset& other) const
-        {
-            return name == other.name && grid == other.grid && sceneNames == other.sceneNames && blocks == other.blocks
-                && values == other.values && blank == other.blank && variation == other.variation && leadingValue == other.leadingValue;
-        }
+        /**
+            Whether two presets are the same preset: the same names, grid and carried value, the same
+            block states (a block never set counts as engaged on channel A in every scene) and every
+            value reading the same, whether set or starting.
+        */
+        bool operator== (const Preset& other) const;
+        bool operator!= (const Preset& other) const { return ! operator== (other); }
     };
 
     /** What the system-information reply reports. The cabinet numbering adds field1 and field2. */
