@@ -10,7 +10,7 @@ namespace
 
     std::array<uint16_t, 256> makeCrcTable() noexcept
     {
-        std::array<uint16_t, 256> table {};
+        std::array<uint16_t, 256> table{};
 
         for (uint32_t i = 0; i < 256; ++i)
         {
@@ -154,7 +154,7 @@ bool PresetTranslator::readCodeTree (BitCursor& cursor, std::vector<CodeTreeNode
 
 std::vector<PresetTranslator::CodeTreeNode> PresetTranslator::buildCodeTree (const uint8_t* body, size_t size)
 {
-    std::array<uint32_t, numByteValues> counts {};
+    std::array<uint32_t, numByteValues> counts{};
 
     for (size_t i = 0; i < size; ++i)
         ++counts[body[i]];
@@ -200,7 +200,7 @@ std::vector<PresetTranslator::CodeTreeNode> PresetTranslator::buildCodeTree (con
         if (second < 0)
             break;
 
-        CodeTreeNode inner { lightest, second, nodes[(size_t) lightest].weight + nodes[(size_t) second].weight, -1 };
+        CodeTreeNode inner{ lightest, second, nodes[(size_t) lightest].weight + nodes[(size_t) second].weight, -1 };
         nodes[(size_t) lightest].weight = 0;
         nodes[(size_t) second].weight = 0;
         nodes.push_back (inner);
@@ -236,7 +236,7 @@ void PresetTranslator::writeCodeTree (const std::vector<CodeTreeNode>& nodes, in
 std::vector<uint8_t> PresetTranslator::compressBody (const uint8_t* body, size_t size)
 {
     const auto nodes = buildCodeTree (body, size);
-    std::array<CodeTableEntry, numByteValues> table {};
+    std::array<CodeTableEntry, numByteValues> table{};
 
     for (size_t i = 0; i < size; ++i)
         ++table[body[i]].count;
@@ -258,7 +258,7 @@ std::vector<uint8_t> PresetTranslator::compressBody (const uint8_t* body, size_t
 bool PresetTranslator::expandBody (const uint8_t* compressed, size_t compressedSize, size_t bodyLength, std::vector<uint8_t>& body)
 {
     body.clear();
-    BitCursor cursor { compressed, compressedSize, 0, 0 };
+    BitCursor cursor{ compressed, compressedSize, 0, 0 };
     std::vector<CodeTreeNode> nodes;
 
     if (compressed == nullptr || ! readCodeTree (cursor, nodes))

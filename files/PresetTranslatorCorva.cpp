@@ -11,49 +11,28 @@ namespace
         uint16_t tableVersion;
     };
 
-    constexpr uint16_t fw (int major, int minor) noexcept { return (uint16_t) (major * 256 + minor); }
+    constexpr uint16_t fw (int major, int minor) noexcept
+    {
+        return (uint16_t) (major * 256 + minor);
+    }
 
     constexpr VersionRow varnexTrioVersions[] = {
-        { fw (1, 2), 256 }, { fw (1, 17), 257 }, { fw (2, 0), 259 }, { fw (2, 4), 260 }, { fw (2, 5), 261 },
-        { fw (3, 1), 262 }, { fw (3, 2), 263 }, { fw (5, 2), 265 }, { fw (6, 1), 266 }, { fw (9, 0), 267 },
-        { fw (11, 1), 271 }, { fw (12, 2), 275 }, { fw (12, 8), 278 }, { fw (13, 1), 279 }, { fw (14, 0), 280 },
-        { fw (15, 0), 281 }, { fw (16, 0), 290 }, { fw (16, 1), 291 }, { fw (16, 2), 292 }, { fw (16, 3), 293 },
-        { fw (16, 5), 294 }, { fw (17, 0), 295 }, { fw (17, 1), 296 }, { fw (17, 2), 297 }, { fw (20, 0), 298 },
-        { fw (20, 1), 300 }, { fw (20, 2), 301 }, { fw (20, 4), 302 }, { fw (21, 0), 307 }, { fw (21, 2), 308 },
-        { fw (23, 0), 312 }, { fw (23, 5), 313 }, { fw (25, 0), 314 }, { fw (26, 0), 315 }, { fw (27, 1), 316 },
-        { fw (27, 2), 317 }, { fw (27, 4), 318 }, { fw (28, 3), 319 }, { fw (29, 2), 320 }, { fw (31, 0), 322 },
-        { fw (31, 3), 323 }, { fw (31, 4), 324 }, { fw (32, 4), 326 }
+        { fw (1, 2), 256 }, { fw (1, 17), 257 }, { fw (2, 0), 259 }, { fw (2, 4), 260 }, { fw (2, 5), 261 }, { fw (3, 1), 262 }, { fw (3, 2), 263 }, { fw (5, 2), 265 }, { fw (6, 1), 266 }, { fw (9, 0), 267 }, { fw (11, 1), 271 }, { fw (12, 2), 275 }, { fw (12, 8), 278 }, { fw (13, 1), 279 }, { fw (14, 0), 280 }, { fw (15, 0), 281 }, { fw (16, 0), 290 }, { fw (16, 1), 291 }, { fw (16, 2), 292 }, { fw (16, 3), 293 }, { fw (16, 5), 294 }, { fw (17, 0), 295 }, { fw (17, 1), 296 }, { fw (17, 2), 297 }, { fw (20, 0), 298 }, { fw (20, 1), 300 }, { fw (20, 2), 301 }, { fw (20, 4), 302 }, { fw (21, 0), 307 }, { fw (21, 2), 308 }, { fw (23, 0), 312 }, { fw (23, 5), 313 }, { fw (25, 0), 314 }, { fw (26, 0), 315 }, { fw (27, 1), 316 }, { fw (27, 2), 317 }, { fw (27, 4), 318 }, { fw (28, 3), 319 }, { fw (29, 2), 320 }, { fw (31, 0), 322 }, { fw (31, 3), 323 }, { fw (31, 4), 324 }, { fw (32, 4), 326 }
     };
 
     constexpr VersionRow pellVersions[] = {
-        { fw (1, 0), 256 }, { fw (1, 2), 257 }, { fw (1, 4), 258 }, { fw (1, 6), 259 }, { fw (3, 2), 261 },
-        { fw (4, 0), 262 }, { fw (4, 1), 268 }, { fw (5, 0), 270 }, { fw (6, 0), 274 }, { fw (8, 0), 279 },
-        { fw (9, 0), 315 }, { fw (9, 1), 316 }, { fw (9, 2), 318 }, { fw (11, 1), 320 }, { fw (12, 0), 323 },
-        { fw (13, 0), 326 }
+        { fw (1, 0), 256 }, { fw (1, 2), 257 }, { fw (1, 4), 258 }, { fw (1, 6), 259 }, { fw (3, 2), 261 }, { fw (4, 0), 262 }, { fw (4, 1), 268 }, { fw (5, 0), 270 }, { fw (6, 0), 274 }, { fw (8, 0), 279 }, { fw (9, 0), 315 }, { fw (9, 1), 316 }, { fw (9, 2), 318 }, { fw (11, 1), 320 }, { fw (12, 0), 323 }, { fw (13, 0), 326 }
     };
 
     constexpr VersionRow ostraVersions[] = {
-        { fw (1, 0), 267 }, { fw (2, 0), 296 }, { fw (2, 1), 297 }, { fw (2, 3), 298 }, { fw (3, 0), 302 },
-        { fw (4, 0), 307 }, { fw (4, 1), 308 }, { fw (6, 0), 313 }, { fw (6, 1), 314 }, { fw (8, 0), 315 },
-        { fw (8, 1), 316 }, { fw (8, 2), 318 }, { fw (9, 0), 319 }, { fw (10, 1), 320 }, { fw (11, 0), 324 },
-        { fw (12, 0), 326 }
+        { fw (1, 0), 267 }, { fw (2, 0), 296 }, { fw (2, 1), 297 }, { fw (2, 3), 298 }, { fw (3, 0), 302 }, { fw (4, 0), 307 }, { fw (4, 1), 308 }, { fw (6, 0), 313 }, { fw (6, 1), 314 }, { fw (8, 0), 315 }, { fw (8, 1), 316 }, { fw (8, 2), 318 }, { fw (9, 0), 319 }, { fw (10, 1), 320 }, { fw (11, 0), 324 }, { fw (12, 0), 326 }
     };
 
     constexpr VersionRow secondFamilyVersions[] = { { fw (1, 0), 259 }, { fw (1, 3), 260 } };
 
     /** Rows of corresponding versions: the 0x10, 0x11, 0x12 and second-family columns. */
     constexpr uint16_t correspondence[][4] = {
-        { 275, 257, 259, 257 }, { 276, 257, 259, 257 }, { 277, 257, 259, 257 }, { 278, 258, 259, 257 },
-        { 279, 258, 259, 257 }, { 280, 259, 259, 257 }, { 281, 266, 259, 257 }, { 290, 266, 259, 257 },
-        { 291, 268, 259, 257 }, { 292, 266, 259, 257 }, { 293, 262, 259, 257 }, { 294, 267, 267, 257 },
-        { 295, 267, 267, 257 }, { 296, 269, 296, 257 }, { 297, 269, 297, 257 }, { 297, 269, 298, 257 },
-        { 297, 270, 298, 257 }, { 299, 270, 299, 257 }, { 300, 271, 299, 257 }, { 301, 271, 300, 257 },
-        { 302, 271, 302, 257 }, { 303, 273, 304, 257 }, { 304, 273, 304, 257 }, { 305, 273, 305, 257 },
-        { 306, 273, 306, 257 }, { 307, 274, 307, 257 }, { 308, 274, 308, 257 }, { 309, 274, 308, 257 },
-        { 311, 274, 313, 257 }, { 312, 274, 313, 257 }, { 313, 278, 313, 257 }, { 314, 279, 314, 257 },
-        { 315, 315, 315, 257 }, { 316, 316, 316, 257 }, { 317, 317, 317, 257 }, { 318, 318, 318, 260 },
-        { 319, 319, 319, 260 }, { 320, 320, 320, 260 }, { 321, 321, 321, 260 }, { 322, 322, 322, 260 },
-        { 323, 323, 323, 260 }, { 323, 323, 324, 260 }, { 324, 323, 325, 260 }, { 326, 326, 326, 260 }
+        { 275, 257, 259, 257 }, { 276, 257, 259, 257 }, { 277, 257, 259, 257 }, { 278, 258, 259, 257 }, { 279, 258, 259, 257 }, { 280, 259, 259, 257 }, { 281, 266, 259, 257 }, { 290, 266, 259, 257 }, { 291, 268, 259, 257 }, { 292, 266, 259, 257 }, { 293, 262, 259, 257 }, { 294, 267, 267, 257 }, { 295, 267, 267, 257 }, { 296, 269, 296, 257 }, { 297, 269, 297, 257 }, { 297, 269, 298, 257 }, { 297, 270, 298, 257 }, { 299, 270, 299, 257 }, { 300, 271, 299, 257 }, { 301, 271, 300, 257 }, { 302, 271, 302, 257 }, { 303, 273, 304, 257 }, { 304, 273, 304, 257 }, { 305, 273, 305, 257 }, { 306, 273, 306, 257 }, { 307, 274, 307, 257 }, { 308, 274, 308, 257 }, { 309, 274, 308, 257 }, { 311, 274, 313, 257 }, { 312, 274, 313, 257 }, { 313, 278, 313, 257 }, { 314, 279, 314, 257 }, { 315, 315, 315, 257 }, { 316, 316, 316, 257 }, { 317, 317, 317, 257 }, { 318, 318, 318, 260 }, { 319, 319, 319, 260 }, { 320, 320, 320, 260 }, { 321, 321, 321, 260 }, { 322, 322, 322, 260 }, { 323, 323, 323, 260 }, { 323, 323, 324, 260 }, { 324, 323, 325, 260 }, { 326, 326, 326, 260 }
     };
 
     struct VersionTable
@@ -72,11 +51,16 @@ namespace
     {
         switch (model)
         {
-            case 0x10: return tableOf (varnexTrioVersions);
-            case 0x11: return tableOf (pellVersions);
-            case 0x12: return tableOf (ostraVersions);
-            case 0x14: return tableOf (secondFamilyVersions);
-            default: return {};
+            case 0x10:
+                return tableOf (varnexTrioVersions);
+            case 0x11:
+                return tableOf (pellVersions);
+            case 0x12:
+                return tableOf (ostraVersions);
+            case 0x14:
+                return tableOf (secondFamilyVersions);
+            default:
+                return {};
         }
     }
 
@@ -84,12 +68,17 @@ namespace
     {
         switch (model)
         {
-            case 0x10: return 0;
-            case 0x11: return 1;
-            case 0x12: return 2;
+            case 0x10:
+                return 0;
+            case 0x11:
+                return 1;
+            case 0x12:
+                return 2;
             case 0x14:
-            case 0x15: return 3;
-            default: return -1;
+            case 0x15:
+                return 3;
+            default:
+                return -1;
         }
     }
 
@@ -98,9 +87,12 @@ namespace
         switch (model)
         {
             case 0x10:
-            case 0x11: return 326;
-            case 0x12: return 325;
-            default: return 0;
+            case 0x11:
+                return 326;
+            case 0x12:
+                return 325;
+            default:
+                return 0;
         }
     }
 
@@ -121,12 +113,16 @@ int PresetTranslatorCorva::getImageSize (int model) noexcept
 {
     switch (model)
     {
-        case 16: return 32768;
+        case 16:
+            return 32768;
         case 17:
-        case 18: return 16384;
+        case 18:
+            return 16384;
         case 20:
-        case 21: return 8192;
-        default: return 0;
+        case 21:
+            return 8192;
+        default:
+            return 0;
     }
 }
 
@@ -134,12 +130,17 @@ int PresetTranslatorCorva::getWorkingSize (int model) noexcept
 {
     switch (model)
     {
-        case 16: return 65536;
-        case 17: return 16384;
-        case 18: return 32768;
+        case 16:
+            return 65536;
+        case 17:
+            return 16384;
+        case 18:
+            return 32768;
         case 20:
-        case 21: return 8192;
-        default: return 0;
+        case 21:
+            return 8192;
+        default:
+            return 0;
     }
 }
 
@@ -148,9 +149,12 @@ int PresetTranslatorCorva::getNumGridCells (int model) noexcept
     switch (model)
     {
         case 16:
-        case 18: return 84;
-        case 17: return 48;
-        default: return 0;
+        case 18:
+            return 84;
+        case 17:
+            return 48;
+        default:
+            return 0;
     }
 }
 
@@ -274,8 +278,7 @@ std::vector<uint8_t> PresetTranslatorCorva::writeImage (const Image& image, int 
     const auto body = writeBody (image.body);
     std::vector<uint8_t> out;
 
-    if (imageSize == 0 || body.size() > (size_t) getWorkingSize (model)
-        || ! PresetTranslator::writeImage (image.dataVersion, image.name.data(), body, compressed, imageSize, out))
+    if (imageSize == 0 || body.size() > (size_t) getWorkingSize (model) || ! PresetTranslator::writeImage (image.dataVersion, image.name.data(), body, compressed, imageSize, out))
         return {};
 
     return out;

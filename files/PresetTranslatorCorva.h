@@ -46,7 +46,7 @@ public:
     struct BlockRecord
     {
         uint16_t blockId = 0;
-        std::array<uint16_t, blockRecordHeaderWords> header {};
+        std::array<uint16_t, blockRecordHeaderWords> header{};
         uint16_t numParameters = 0;
         uint16_t numChannels = 0;
 
@@ -55,8 +55,7 @@ public:
 
         bool operator== (const BlockRecord& other) const
         {
-            return blockId == other.blockId && header == other.header && numParameters == other.numParameters
-                && numChannels == other.numChannels && values == other.values;
+            return blockId == other.blockId && header == other.header && numParameters == other.numParameters && numChannels == other.numChannels && values == other.values;
         }
     };
 
@@ -64,7 +63,7 @@ public:
     struct ImageBody
     {
         uint32_t leadingValue = 0;
-        std::array<uint8_t, bodyBlockBytes> block {};
+        std::array<uint8_t, bodyBlockBytes> block{};
         std::vector<GridCell> cells;
         std::vector<BlockRecord> records;
 
@@ -78,7 +77,7 @@ public:
     struct Image
     {
         uint16_t dataVersion = 0;
-        std::array<uint8_t, nameBytes> name {};
+        std::array<uint8_t, nameBytes> name{};
         ImageBody body;
     };
 

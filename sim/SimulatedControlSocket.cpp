@@ -30,7 +30,7 @@ namespace
 
     std::optional<juce::String> receiveLine (int fd, int timeoutMs)
     {
-        pollfd waiting { fd, POLLIN, 0 };
+        pollfd waiting{ fd, POLLIN, 0 };
 
         if (::poll (&waiting, 1, timeoutMs) <= 0)
             return std::nullopt;
@@ -56,7 +56,7 @@ SimulatedControlSocket::SimulatedControlSocket (const juce::String& name, Handle
       handler (std::move (handlerToUse))
 {
     const auto folder = SocketMidiPorts::getSocketFolder();
-    sockaddr_un address {};
+    sockaddr_un address{};
 
     if (! isValidName (name) || ! SocketMidiPorts::prepareSocketFolder (folder) || ! SocketMidiPorts::makeSocketAddress (getSocketFile (name), address))
         return;
@@ -67,8 +67,7 @@ SimulatedControlSocket::SimulatedControlSocket (const juce::String& name, Handle
     ::unlink (getSocketFile (name).getFullPathName().toRawUTF8());
     ScopedFileDescriptor listener (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 
-    if (! listener.isValid() || ::bind (listener.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
-        || ::listen (listener.get(), maxClients) != 0)
+    if (! listener.isValid() || ::bind (listener.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 || ::listen (listener.get(), maxClients) != 0)
         return;
 
     listenerFd = listener.release();
@@ -93,7 +92,7 @@ void SimulatedControlSocket::run()
 {
     while (! threadShouldExit())
     {
-        std::vector<pollfd> waiting { { listenerFd, POLLIN, 0 } };
+        std::vector<pollfd> waiting{ { listenerFd, POLLIN, 0 } };
 
         for (const auto fd : clients)
             waiting.push_back ({ fd, POLLIN, 0 });
@@ -131,23 +130,22 @@ void SimulatedControlSocket::serve (int clientFd)
     }
 
     const auto reply = (size_t) received > (size_t) maxLineLength
-                         ? juce::String ("error: line too long")
-                         : handler (juce::String::fromUTF8 (buffer.data(), (int) received));
+                           ? juce::String ("error: line too long")
+                           : handler (juce::String::fromUTF8 (buffer.data(), (int) received));
     const auto* bytes = reply.toRawUTF8();
     SocketMidiPorts::sendDatagram (clientFd, bytes, std::strlen (bytes), SocketMidiPorts::sendTimeoutMs);
 }
 
 std::optional<juce::String> SimulatedControlSocket::sendCommand (const juce::String& name, const juce::String& line, int timeoutMs)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
 
     if (! isValidName (name) || ! SocketMidiPorts::makeSocketAddress (getSocketFile (name), address))
         return std::nullopt;
 
     ScopedFileDescriptor socketFd (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
 
-    if (! socketFd.isValid() || ::connect (socketFd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
-        || ! SocketMidiPorts::isPeerOurUser (socketFd.get()))
+    if (! socketFd.isValid() || ::connect (socketFd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 || ! SocketMidiPorts::isPeerOurUser (socketFd.get()))
         return std::nullopt;
 
     const auto* bytes = line.toRawUTF8();

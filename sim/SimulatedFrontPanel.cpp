@@ -49,8 +49,7 @@ namespace
 
     bool isGridBlock (int blockId)
     {
-        return blockId == 0 || isShuntBlockId ((uint32_t) blockId)
-            || (blockId != controllersBlock && isBlockIdAvailable ((uint32_t) blockId, SimulatedUnitState::modelByte));
+        return blockId == 0 || isShuntBlockId ((uint32_t) blockId) || (blockId != controllersBlock && isBlockIdAvailable ((uint32_t) blockId, SimulatedUnitState::modelByte));
     }
 } // namespace
 
@@ -285,9 +284,7 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
         return "ok dumps " + words[1];
     }
 
-    const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param"
-                    || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name"
-                    || command == "save" || command == "cpu" || command == "dumps";
+    const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param" || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name" || command == "save" || command == "cpu" || command == "dumps";
 
     if (known)
         return "error: " + command + " wants other arguments (help lists them)";

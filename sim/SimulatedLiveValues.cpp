@@ -92,10 +92,14 @@ float SimulatedLiveValues::getLiveValue (uint32_t blockId, uint32_t paramId, uin
 
         switch (paramId)
         {
-            case 1: return 7.0f;                                         // E, in semitones above A
-            case 2: return 82.407f * std::pow (2.0f, cents / 1200.0f);  // Hz
-            case 3: return cents;
-            default: return 5.0f;                                        // the sixth string, zero-based
+            case 1:
+                return 7.0f; // E, in semitones above A
+            case 2:
+                return 82.407f * std::pow (2.0f, cents / 1200.0f); // Hz
+            case 3:
+                return cents;
+            default:
+                return 5.0f; // the sixth string, zero-based
         }
     }
 

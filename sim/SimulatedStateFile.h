@@ -27,4 +27,4 @@ namespace SimulatedStateFile
 
     /** Reads the file into the state; on failure the state is unchanged and the result says why. */
     juce::Result load (SimulatedUnitState& state, const juce::File& file);
-}
+} // namespace SimulatedStateFile

@@ -51,10 +51,23 @@ TEST (PresetTranslatorTableVersions, firmwareVersionsMapToTheirModelsTableVersio
     };
 
     const Case cases[] = {
-        { 0x10, 16, 4, 293 }, { 0x10, 16, 5, 294 }, { 0x10, 1, 1, 0 }, { 0x10, 33, 0, 326 },
-        { 0x12, 11, 5, 324 }, { 0x12, 12, 0, 326 }, { 0x12, 12, 1, 325 }, { 0x12, 0x48, 0, 315 },
-        { 0x12, 9, 3, 319 }, { 0x12, 0, 99, 0 }, { 0x14, 1, 2, 259 }, { 0x14, 1, 3, 260 }, { 0x14, 5, 0, 260 },
-        { 0x15, 1, 0, 259 }, { 0x15, 1, 1, 307 }, { 0x15, 0, 50, 0 }, { 0x13, 5, 0, 0 },
+        { 0x10, 16, 4, 293 },
+        { 0x10, 16, 5, 294 },
+        { 0x10, 1, 1, 0 },
+        { 0x10, 33, 0, 326 },
+        { 0x12, 11, 5, 324 },
+        { 0x12, 12, 0, 326 },
+        { 0x12, 12, 1, 325 },
+        { 0x12, 0x48, 0, 315 },
+        { 0x12, 9, 3, 319 },
+        { 0x12, 0, 99, 0 },
+        { 0x14, 1, 2, 259 },
+        { 0x14, 1, 3, 260 },
+        { 0x14, 5, 0, 260 },
+        { 0x15, 1, 0, 259 },
+        { 0x15, 1, 1, 307 },
+        { 0x15, 0, 50, 0 },
+        { 0x13, 5, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -72,8 +85,14 @@ TEST (PresetTranslatorTableVersions, aTableVersionGivesTheFirmwareThatIntroduced
     };
 
     const Case cases[] = {
-        { 0x11, 260, 1, 6 }, { 0x10, 264, 3, 2 }, { 0x12, 200, 0, 0 }, { 0x12, 325, 11, 0 },
-        { 0x12, 400, 12, 0 }, { 0x10, 100, 1, 2 }, { 0x11, 999, 13, 0 }, { 0x14, 300, 0, 0 },
+        { 0x11, 260, 1, 6 },
+        { 0x10, 264, 3, 2 },
+        { 0x12, 200, 0, 0 },
+        { 0x12, 325, 11, 0 },
+        { 0x12, 400, 12, 0 },
+        { 0x10, 100, 1, 2 },
+        { 0x11, 999, 13, 0 },
+        { 0x14, 300, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -103,7 +122,7 @@ TEST (PresetTranslatorBodyCoder, aBodyOfOneByteValueIsALoneLeafAndOneZeroBitPerB
     const auto coded = PresetTranslator::compressBody (body.data(), body.size());
 
     // 1, then 10100101, then ten 0 bits: 19 bits in 3 bytes.
-    const std::vector<uint8_t> expected { 0xD2, 0x80, 0x00 };
+    const std::vector<uint8_t> expected{ 0xD2, 0x80, 0x00 };
     EXPECT_EQ (coded, expected);
 
     std::vector<uint8_t> decoded;
@@ -115,7 +134,7 @@ TEST (PresetTranslatorBodyCoder, theTwoLightestNodesJoinTheLighterOnTheLeft)
 {
     // Counts: 'a' 3, 'b' 1, 'c' 1. First b and c join (c is the later, equally light: c left, b right),
     // then 'a' (3) and that node (2): the node is lighter and goes left.
-    const std::vector<uint8_t> body { 'a', 'b', 'a', 'c', 'a' };
+    const std::vector<uint8_t> body{ 'a', 'b', 'a', 'c', 'a' };
     const auto nodes = PresetTranslator::buildCodeTree (body.data(), body.size());
     ASSERT_EQ (nodes.size(), 5u);
     EXPECT_EQ (nodes[3].left, 2);
@@ -150,7 +169,7 @@ TEST (PresetTranslatorBodyCoder, everyBodyComesBackAsItWent)
 
 TEST (PresetTranslatorBodyCoder, damagedStreamsAreRefusedWithoutReadingPastThem)
 {
-    const std::vector<uint8_t> body { 1, 2, 3, 4, 5, 6, 7, 8, 1, 1, 1 };
+    const std::vector<uint8_t> body{ 1, 2, 3, 4, 5, 6, 7, 8, 1, 1, 1 };
     const auto coded = PresetTranslator::compressBody (body.data(), body.size());
     std::vector<uint8_t> decoded;
 

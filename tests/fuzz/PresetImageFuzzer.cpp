@@ -17,7 +17,7 @@ namespace
         if (! condition)
             std::abort();
     }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -80,7 +80,10 @@ namespace
         return image;
     }
 
-    uint32_t bitsOf (float value) { return ParamCodec::bitsOfFloat (value); }
+    uint32_t bitsOf (float value)
+    {
+        return ParamCodec::bitsOfFloat (value);
+    }
 } // namespace
 
 TEST (SimulatedPresetEditing, anEditChangesTheBufferUntilSavedAndChangingPresetDiscardsIt)
@@ -145,10 +148,10 @@ TEST (SimulatedPresetEditing, presetsHoldTheirOwnGridsValuesAndPerSceneStates)
 
     // Scene copy (79: target, source) and swap (149) move the states.
     ask (unit, 79, 0, 0, 0, { 6, 0 });
-    EXPECT_EQ (state.getBlockStateInScene (blockId, 6), (SimulatedUnitState::BlockState { true, 2 }));
+    EXPECT_EQ (state.getBlockStateInScene (blockId, 6), (SimulatedUnitState::BlockState{ true, 2 }));
     ask (unit, 149, 0, 0, 0, { 6, 1 });
-    EXPECT_EQ (state.getBlockStateInScene (blockId, 1), (SimulatedUnitState::BlockState { true, 2 }));
-    EXPECT_EQ (state.getBlockStateInScene (blockId, 6), SimulatedUnitState::BlockState {});
+    EXPECT_EQ (state.getBlockStateInScene (blockId, 1), (SimulatedUnitState::BlockState{ true, 2 }));
+    EXPECT_EQ (state.getBlockStateInScene (blockId, 6), SimulatedUnitState::BlockState{});
 }
 
 TEST (SimulatedPresetEditing, aDumpPastedIntoAnotherSlotDumpsByteForByteTheSame)
@@ -209,7 +212,8 @@ TEST (SimulatedPresetEditing, aBlankImageStoresAnEmptySlotThatReadsAsNoNameAndDu
     // Loaded into the edit buffer it is an empty preset.
     EXPECT_EQ (upload (unit, blank, 127, 127), std::vector<int> (10, 0));
     const auto grid = state.getCurrentGrid();
-    EXPECT_TRUE (std::all_of (grid.begin(), grid.end(), [] (const auto& cell) { return cell.blockId == 0; }));
+    EXPECT_TRUE (std::all_of (grid.begin(), grid.end(), [] (const auto& cell)
+                              { return cell.blockId == 0; }));
 }
 
 TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
@@ -217,7 +221,8 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
     SimulatedUnitState state (seed);
     SimulatedFrontPanel panel (state);
     juce::String passedOn;
-    panel.setOtherCommandHandler ([&] (const juce::String& line) { passedOn = line; return juce::String ("ok passed"); });
+    panel.setOtherCommandHandler ([&] (const juce::String& line)
+                                  { passedOn = line; return juce::String ("ok passed"); });
     const auto blockId = findKnob (state.getPreset (12)).blockId;
     const auto block = juce::String (blockId);
 
@@ -228,10 +233,24 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
     };
 
     const Case cases[] = {
-        { "preset 12", true }, { "scene 3", true }, { "bypass " + block + " on", true }, { "channel " + block + " C", true },
-        { "tempo 96", true }, { "param 2 32 97", true }, { "block 83 1030", true }, { "name Front Panel", true },
-        { "preset 512", false }, { "scene 9", false }, { "scene x", false }, { "tempo 300", false }, { "channel " + block + " E", false },
-        { "bypass 5000 on", false }, { "block 84 70", false }, { "param 2", false }, { "", false }, { "preset 1 2", false },
+        { "preset 12", true },
+        { "scene 3", true },
+        { "bypass " + block + " on", true },
+        { "channel " + block + " C", true },
+        { "tempo 96", true },
+        { "param 2 32 97", true },
+        { "block 83 1030", true },
+        { "name Front Panel", true },
+        { "preset 512", false },
+        { "scene 9", false },
+        { "scene x", false },
+        { "tempo 300", false },
+        { "channel " + block + " E", false },
+        { "bypass 5000 on", false },
+        { "block 84 70", false },
+        { "param 2", false },
+        { "", false },
+        { "preset 1 2", false },
     };
 
     for (const auto& c : cases)
@@ -239,7 +258,7 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
 
     EXPECT_EQ (state.getCurrentPreset(), 12);
     EXPECT_EQ (state.getCurrentScene(), 2);
-    EXPECT_EQ (state.getBlockState (blockId), (SimulatedUnitState::BlockState { true, 2 }));
+    EXPECT_EQ (state.getBlockState (blockId), (SimulatedUnitState::BlockState{ true, 2 }));
     EXPECT_EQ (state.getParameter (2, 0, 32), 97.0f);
     EXPECT_EQ (state.getCurrentGrid()[83].blockId, 1030);
     EXPECT_EQ (state.getPresetName (12), "Front Panel");

@@ -41,7 +41,7 @@ namespace
             ParamMessageHalf half;
             EXPECT_TRUE (thread->sendRequest (46, 0, 0, 0, nullptr, 0, &reply));
             EXPECT_TRUE (ParamCodec::parse (reply, half));
-            return PresetBlockList::fromReply (half).value_or (PresetBlockList {});
+            return PresetBlockList::fromReply (half).value_or (PresetBlockList{});
         }
     };
 } // namespace
@@ -121,13 +121,16 @@ TEST_F (PresetsThroughTheEngine, theControlSocketTakesFrontPanelCommandsFromAnot
 {
     TempUserFolders folders;
     SimulatedFrontPanel panel (state());
-    panel.setOtherCommandHandler ([] (const juce::String& line) { return "ok other " + line; });
-    SimulatedControlSocket control ("test-control", [&panel] (const juce::String& line) { return panel.execute (line); });
+    panel.setOtherCommandHandler ([] (const juce::String& line)
+                                  { return "ok other " + line; });
+    SimulatedControlSocket control ("test-control", [&panel] (const juce::String& line)
+                                    { return panel.execute (line); });
     ASSERT_TRUE (control.isListening());
     EXPECT_TRUE (SimulatedControlSocket::getSocketFile ("test-control").existsAsFile());
 
     // A second socket of the same name never takes over the live one.
-    SimulatedControlSocket second ("test-control", [] (const juce::String&) { return juce::String ("ok"); });
+    SimulatedControlSocket second ("test-control", [] (const juce::String&)
+                                   { return juce::String ("ok"); });
     EXPECT_FALSE (second.isListening());
 
     EXPECT_EQ (SimulatedControlSocket::sendCommand ("test-control", "preset 21").value_or ("none"), "ok preset 21");
