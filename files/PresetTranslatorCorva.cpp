@@ -286,7 +286,7 @@ std::vector<uint8_t> PresetTranslatorCorva::writeImage (const Image& image, int 
 
 bool PresetTranslatorCorva::isBlankImage (const uint8_t* image, size_t size) noexcept
 {
-    return image == nullptr || readWord (image, size, markerOffset) != imageMarker;
+    return image != nullptr && size > 0 && std::all_of (image, image + size, [] (uint8_t byte) { return byte == 0xFF; });
 }
 
 //==============================================================================

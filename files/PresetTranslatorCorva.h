@@ -102,7 +102,7 @@ public:
     /** Writes an image of the model, its body plain or compressed; empty when the body does not fit. */
     static std::vector<uint8_t> writeImage (const Image& image, int model, bool compressed);
 
-    /** Whether the image is a blank one (its marker word is not 0xAA55: the unit's empty slot). */
+    /** Whether the image is the blank one, every byte 0xFF: the unit's empty slot. */
     static bool isBlankImage (const uint8_t* image, size_t size) noexcept;
 
     //==============================================================================

@@ -204,6 +204,7 @@ namespace
 
     constexpr SpecialParams specialParams[] = {
         { 2, 32, 32, wholeNumber (24, 250, 120) },                   // CONTROLLERS_TEMPO: beats per minute, not a division
+        { 2, 72, 103, wholeNumber (0, 65535) },                      // the per-scene values, raw
         { 3, 0, 0, enumerated (table (modifierSourceNames)) },       // MOD_CTRLID
         { 3, 8, 8, wholeNumber (0, 1023) },                          // MOD_EFFECTID: a block id
         { 3, 9, 9, wholeNumber (0, 16383) },                         // MOD_PARAM: a parameter id

@@ -208,6 +208,9 @@ SimulatedPresetDumps::UploadResult SimulatedPresetDumps::checkImage (const uint8
     if (Corva::isBlankImage (image, size))
         return accepted;
 
+    if (PresetTranslator::readWord (image, size, PresetTranslator::markerOffset) != marker)
+        return functionFailed;
+
     if (PresetTranslator::readWord (image, size, (size_t) crcOffset) != imageCrc (image, (size_t) imageBytes))
         return badImageChecksum;
 

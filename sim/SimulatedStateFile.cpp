@@ -31,9 +31,19 @@ namespace
         out.write (block.getData(), block.getSize());
     }
 
-    std::optional<SimulatedUnitState::Preset> readPreset (juce::MemoryInputStream& in)
+    /** A preset as the seed made it: no image in the file. */
+    constexpr int asSeeded = -1;
+
+    std::optional<SimulatedUnitState::Preset> readPreset (juce::MemoryInputStream& in, const SimulatedUnitState::Preset& seeded)
     {
+        // A file cut short must not read as zeros (empty slots).
+        if (in.getNumBytesRemaining() < 4)
+            return std::nullopt;
+
         const auto length = in.readInt();
+
+        if (length == asSeeded)
+            return seeded;
 
         if (length < 0 || length > SimulatedPresetDumps::imageBytes || in.getNumBytesRemaining() < length)
             return std::nullopt;
@@ -62,6 +72,7 @@ juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const ju
         juce::MemoryOutputStream out (data, false);
         out.write (magic, magicLength);
         out.writeInt (formatVersion);
+        out.writeInt64 (state.getSeed());
         out.writeInt (state.getFirmwareMajor());
         out.writeInt (state.getFirmwareMinor());
         const auto name = state.getUnitName().toStdString();
@@ -72,12 +83,17 @@ juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const ju
         out.writeByte (state.isEdited() ? 1 : 0);
         out.writeByte (state.sendsPlainDumps() ? 1 : 0);
 
+        // Presets still as the seed made them are not written: the seed makes them again.
+        const SimulatedUnitState seeded (state.getSeed());
+
         for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
         {
-            auto preset = state.getPreset (number);
+            const auto preset = state.getPreset (number);
 
-            // The current slot's stored copy: getPreset gives the store, not the edit buffer.
-            writeBlock (out, trimmedImage (state, preset));
+            if (preset == seeded.getPreset (number))
+                out.writeInt (asSeeded);
+            else
+                writeBlock (out, trimmedImage (state, preset));
         }
 
         writeBlock (out, trimmedImage (state, state.getCurrentContents()));
@@ -112,7 +128,7 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     const auto broken = juce::Result::fail ("The state file is damaged or not one of ours");
     char header[magicLength] = {};
 
-    if (in.read (header, magicLength) != magicLength || std::memcmp (header, magic, magicLength) != 0)
+    if (in.read (header, magicLength) != magicLength || std::memcmp (header, magic, magicLength) != 0 || in.getNumBytesRemaining() < 4)
         return broken;
 
     const auto version = in.readInt();
@@ -123,6 +139,12 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     if (version != formatVersion)
         return broken;
 
+    constexpr juce::int64 fixedHeaderBytes = 8 + 4 + 4 + 4; // seed, major, minor, name length
+
+    if (in.getNumBytesRemaining() < fixedHeaderBytes)
+        return broken;
+
+    const auto seed = in.readInt64();
     const auto major = in.readInt();
     const auto minor = in.readInt();
     const auto nameLength = in.readInt();
@@ -133,6 +155,9 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     juce::MemoryBlock nameBytes ((size_t) nameLength);
     in.read (nameBytes.getData(), nameLength);
     const auto unitName = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
+    if (in.getNumBytesRemaining() < 4 + 4 + 1 + 1)
+        return broken;
+
     const auto current = in.readInt();
     const auto scene = in.readInt();
     const auto edited = in.readByte() != 0;
@@ -142,10 +167,12 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
         return broken;
 
     std::vector<SimulatedUnitState::Preset> presets;
+    const SimulatedUnitState seeded (seed);
 
     for (int number = 0; number <= SimulatedUnitState::numPresets; ++number)
     {
-        auto preset = readPreset (in);
+        // The edit buffer (the last one) is always written out.
+        auto preset = readPreset (in, number < SimulatedUnitState::numPresets ? seeded.getPreset (number) : SimulatedUnitState::Preset {});
 
         if (! preset.has_value())
             return broken;
@@ -153,9 +180,12 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
         presets.push_back (std::move (*preset));
     }
 
+    if (in.getNumBytesRemaining() < 4)
+        return broken;
+
     const auto numValues = (uint32_t) in.readInt();
 
-    if (numValues > maxUnitValues || (juce::int64) numValues * 12 > in.getNumBytesRemaining())
+    if (numValues > maxUnitValues || (juce::int64) numValues * 12 != in.getNumBytesRemaining())
         return broken;
 
     std::vector<std::pair<uint64_t, float>> values;
@@ -172,7 +202,7 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     }
 
     // Everything read: now the state changes, in the order that leaves it as it was saved.
-    state.reset (state.getSeed());
+    state.reset (seed);
     state.setFirmwareVersion (major, minor);
     state.setUnitName (unitName);
     state.setPlainDumps (plain);

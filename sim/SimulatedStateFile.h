@@ -7,11 +7,12 @@
 /**
     Keeps a simulated unit between runs: its whole state written to a file and read back.
 
-    The file is ours (binary, little-endian): "OSTRASIM" and a format version (1), the firmware
-    major (beta bit included) and minor, the unit's name, the current preset and scene, the edited
-    mark and the dump form, then the 512 stored presets and the edit buffer, each as its preset
-    image (as the unit dumps it, compressed, cut after its body; an empty slot has length 0), then the
-    values of the unit's own blocks (global block, layouts) as key and value pairs.
+    The file is ours (binary, little-endian): "OSTRASIM" and a format version (1), the seed, the
+    firmware major (beta bit included) and minor, the unit's name, the current preset and scene, the
+    edited mark and the dump form, then the 512 stored presets and the edit buffer, each as its
+    preset image (as the unit dumps it, compressed, cut after its body; length 0 for an empty slot,
+    -1 for a preset still as the seed made it), then the values of the unit's own blocks (global
+    block, layouts) as key and value pairs.
 
     Writing goes to a temporary file renamed over the target, so a failure never leaves half a file.
     Reading is bounded (file size, every length and count) and changes nothing unless the whole file

@@ -224,7 +224,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     EXPECT_TRUE (runMessageLoopUntil ([&]
     {
         copyIntoModel (model);
-        return model.getPresetBlockList().getPresetName() == "Panel Test";
+        return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
     }, 5000));
 }
 

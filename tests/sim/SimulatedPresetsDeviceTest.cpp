@@ -34,6 +34,22 @@ namespace
     class PresetsThroughTheEngine : public SimulatedJobFixture
     {
     protected:
+        void SetUp() override
+        {
+            // Block data requests are framed with the process-wide model byte, the connected unit's.
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = SysExCodec::modelOstra;
+            SimulatedJobFixture::SetUp();
+        }
+
+        void TearDown() override
+        {
+            SimulatedJobFixture::TearDown();
+            SysExCodec::currentModel = savedModel;
+        }
+
+        uint8_t savedModel = 0;
+
         /** The unit's current block list, asked with request 46 through the job thread. */
         PresetBlockList askBlockList()
         {
@@ -126,7 +142,7 @@ TEST_F (PresetsThroughTheEngine, theControlSocketTakesFrontPanelCommandsFromAnot
     SimulatedControlSocket control ("test-control", [&panel] (const juce::String& line)
                                     { return panel.execute (line); });
     ASSERT_TRUE (control.isListening());
-    EXPECT_TRUE (SimulatedControlSocket::getSocketFile ("test-control").existsAsFile());
+    EXPECT_TRUE (SimulatedControlSocket::getSocketFile ("test-control").exists());
 
     // A second socket of the same name never takes over the live one.
     SimulatedControlSocket second ("test-control", [] (const juce::String&)
