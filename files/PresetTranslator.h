@@ -17,11 +17,22 @@
     length, 74-75 the compressed body's length (0: the body is stored plain), from 76 the body.
 
     The model-specific body (grid cells and block records) and the translation between models are
-    PresetTranslatorCorva's. Everything here is a pure function of its arguments: any thread.
+    PresetTranslatorCorva's. The static functions are pure functions of their arguments: any thread.
+
+    An instance translates preset files of the unit's other models and generations into the
+    connected unit's form; so far it holds only what the singleton container and the device manager
+    need: the library folder the translator writes its log into. The singleton container owns the
+    program's one translator; message thread only.
 */
 class PresetTranslator
 {
 public:
+    /** A translator working below the given library root (Documents/Norvane/Ostra-Edit/, or empty when unknown). */
+    explicit PresetTranslator (const juce::String& libraryRootToUse) : libraryRoot (libraryRootToUse) {}
+    virtual ~PresetTranslator() = default;
+
+    const juce::String& getLibraryRoot() const noexcept { return libraryRoot; }
+
     static constexpr uint16_t imageMarker = 0xAA55;
     static constexpr int dataVersionOffset = 0;
     static constexpr int markerOffset = 2;
@@ -118,4 +129,9 @@ public:
         "EMPTY" for an image without the marker, shorter than 40 bytes, or a blank name.
     */
     static juce::String readImageName (const uint8_t* image, size_t size);
+
+private:
+    juce::String libraryRoot;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTranslator)
 };

@@ -25,11 +25,14 @@
     versions of the model groups for translations.
 
     Static, pure functions of constant tables: any thread. (The translation between models builds on
-    these and is added with the preset translator's own work.)
+    these and is added with the preset translator's own work.) The singleton container owns the
+    program's one translator (message thread).
 */
 class PresetTranslatorCorva : public PresetTranslator
 {
 public:
+    explicit PresetTranslatorCorva (const juce::String& libraryRootToUse) : PresetTranslator (libraryRootToUse) {}
+
     static constexpr int varnexTrioModel = 16;
     static constexpr int pellModel = 17;
     static constexpr int ostraModel = 18;
@@ -117,4 +120,7 @@ public:
 
     /** The table version a translation into the destination model targets for a source image of that version. */
     static uint16_t correspondingTableVersion (int destinationModel, int sourceModel, uint16_t sourceTableVersion) noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTranslatorCorva)
 };
