@@ -255,37 +255,18 @@ namespace
         return true;
     }
 
-    void savePreset (SimulatedUnitState& state, int number)
+    /** Requests 79 and 149: payload {target, source} or {scene B, scene A}; false when refused. */
+    bool copyOrSwapScenes (SimulatedUnitState& state, const ParamMessageHalf& request, bool swap)
     {
-        SimulatedUnitState::Preset preset;
-        const auto current = state.getCurrentPreset();
-        preset.name = state.getPresetName (current);
-        preset.grid = state.getCurrentGrid();
+        if (request.length < 2 || request.payload[0] >= SimulatedUnitState::numScenes || request.payload[1] >= SimulatedUnitState::numScenes)
+            return false;
 
-        for (int s = 0; s < SimulatedUnitState::numScenes; ++s)
-            preset.sceneNames[(size_t) s] = state.getSceneName (s);
+        if (swap)
+            state.swapSceneStates (request.payload[1], request.payload[0]);
+        else
+            state.copySceneStates (request.payload[1], request.payload[0]);
 
-        if (number != current)
-        {
-            state.setPreset (number, preset);
-            return;
-        }
-
-        // Storing over the current preset reloads it on this state; the unit stays where it was.
-        const auto scene = state.getCurrentScene();
-        std::vector<std::pair<int, SimulatedUnitState::BlockState>> blocks;
-
-        for (const auto& cell : preset.grid)
-            if (cell.blockId != 0)
-                blocks.emplace_back ((int) cell.blockId, state.getBlockState (cell.blockId));
-
-        state.setPreset (number, preset);
-        state.setCurrentScene (scene);
-
-        for (const auto& block : blocks)
-            state.setBlockState (block.first, block.second);
-
-        state.setEdited (false);
+        return true;
     }
 } // namespace
 
@@ -408,7 +389,7 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             if (request.value >= (uint32_t) SimulatedUnitState::numPresets)
                 return refuse (SimulatedDefinitions::errorUnknownValue);
 
-            savePreset (state, (int) request.value);
+            state.savePreset ((int) request.value);
             return build (codec);
 
         case requestGridPosition:
@@ -436,7 +417,8 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
 
         case requestCopyScene:
         case requestSwapScenes:
-            return build (codec);
+            return copyOrSwapScenes (state, request, request.requestId == requestSwapScenes) ? build (codec)
+                                                                                            : refuse (SimulatedDefinitions::errorUnknownValue);
 
         default:
             break;
