@@ -64,7 +64,9 @@ TEST (BlockFileTest, everyVersionReadsItsFieldsAndIsWrittenBackAsItsNewestForm)
         EXPECT_EQ (BlockFileWriter::encode (again), written);
 
         if (version == 5)
+        {
             EXPECT_EQ (written, makeBlockFile (5, "Lead").finish()); // byte for byte what the format says
+        }
     }
 }
 

@@ -184,7 +184,9 @@ TEST_F (BlockLibraryTest, filesOfOtherModelsAndFirmwareFollowTheCompatibilityRul
         EXPECT_EQ (library.checkCompatibility (&head, c.effectType, translation), c.code);
 
         if (c.code == 0)
+        {
             EXPECT_EQ (translation, c.translation);
+        }
     }
 
     bool translation = false;
