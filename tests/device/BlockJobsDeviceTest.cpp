@@ -287,6 +287,7 @@ TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfolders
     {
         BlockRecord record;
         record.deviceId = 18;
+        record.firmwareMajor = 7;
         record.effectType = 25;
         record.name = data;
         record.setData (juce::MemoryBlock (data, std::strlen (data)));
