@@ -1,6 +1,5 @@
 #include "pages/BlockLibraryManager.h"
 
-#include "app/GlobalConfiguration.h"
 #include "pages/BlockFileReader.h"
 
 BlockLibraryManager::BlockLibraryManager() = default;
@@ -8,12 +7,6 @@ BlockLibraryManager::BlockLibraryManager() = default;
 BlockLibraryManager::~BlockLibraryManager() = default;
 
 //==============================================================================
-void BlockLibraryManager::setSettings (GlobalConfiguration* newSettings)
-{
-    const juce::ScopedLock sl (lock);
-    settings = newSettings;
-}
-
 void BlockLibraryManager::setLibraryFolder (const juce::File& newFolder)
 {
     const juce::ScopedLock sl (lock);
@@ -23,10 +16,6 @@ void BlockLibraryManager::setLibraryFolder (const juce::File& newFolder)
 juce::File BlockLibraryManager::getLibraryFolder() const
 {
     const juce::ScopedLock sl (lock);
-
-    if (settings != nullptr)
-        return juce::File::isAbsolutePath (settings->blocksDefsDir) ? juce::File (settings->blocksDefsDir) : juce::File();
-
     return folder;
 }
 

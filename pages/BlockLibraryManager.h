@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-class GlobalConfiguration;
-
 /** A block (or one channel of it, -1 for the whole block) of the current preset that stands for a library entry. */
 struct BlockLink
 {
@@ -60,19 +58,18 @@ public:
     virtual ~BlockLibraryManager();
 
     //==============================================================================
-    /** The settings object (not owned) that supplies the library folder; without it and without a folder set, nothing is loaded or written. */
-    void setSettings (GlobalConfiguration* newSettings);
-
-    /** Sets the library folder directly (used when there is no settings object). */
+    /**
+        Sets the library folder (the BLOCKS_DEFS_DIR setting; the application sets it at start-up).
+        Without a folder nothing is loaded or written.
+    */
     void setLibraryFolder (const juce::File& newFolder);
 
-    /** The library folder: the settings' BLOCKS_DEFS_DIR when there are settings, else the folder set. */
     juce::File getLibraryFolder() const;
 
     /** The connected unit's identity: new entries are stamped with it and files are judged against it. */
     void setDeviceIdentity (uint16_t newDeviceId, uint8_t newFirmwareMajor, uint8_t newFirmwareMinor);
 
-    /** Appends a copy of each table entry up to the one whose deviceId is endOfTable. */
+    /** Appends a copy of each table entry up to the one whose deviceId is endOfTable; a null table adds nothing. */
     void addCompatibleDevices (const CompatibleDevice* table);
 
     //==============================================================================
@@ -187,7 +184,6 @@ private:
     juce::File makeNewTarget (const BlockRecord& entry, const juce::String& timeSuffix, const juce::Array<juce::File>& takenThisPass) const;
 
     juce::CriticalSection lock;
-    GlobalConfiguration* settings = nullptr;
     juce::File folder;
     std::unique_ptr<juce::RangedDirectoryIterator> folderSearch;
     juce::RangedDirectoryIterator folderSearchEnd;

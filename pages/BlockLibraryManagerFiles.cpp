@@ -40,7 +40,7 @@ bool BlockLibraryManager::loadBlockFile (juce::String& path, int& code)
     {
         const juce::ScopedLock sl (lock);
 
-        if ((settings == nullptr && folder == juce::File()) || folderSearch == nullptr)
+        if (folder == juce::File() || folderSearch == nullptr)
             return false;
 
         if (*folderSearch == folderSearchEnd)
