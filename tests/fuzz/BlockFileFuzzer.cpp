@@ -1,27 +1,12 @@
 // Feeds arbitrary bytes to the ".blk" block-file reader: nothing may be read outside the bytes,
 // no announced count may make it loop or allocate beyond the file, and a record read from
 // anything is written as a file that reads back to the same record.
+#include "FuzzCheck.h"
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace
-{
-    void checkAt (bool condition, int line)
-    {
-        if (! condition)
-        {
-            std::fprintf (stderr, "check failed at line %d\n", line);
-            std::abort();
-        }
-    }
-
-#define check(condition) checkAt ((condition), __LINE__)
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
