@@ -9,6 +9,7 @@
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedGridConnections.h"
 #include "sim/SimulatedScenesAndLayouts.h"
 
 #include <algorithm>
@@ -142,6 +143,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
 
     if (SimulatedScenesAndLayouts::answers (request))
         return { SimulatedScenesAndLayouts::respond (state, request) };
+
+    if (SimulatedGridConnections::answers (request.requestId))
+        return { SimulatedGridConnections::respond (state, request) };
 
     if (SimulatedParameters::answers (request.requestId))
         return { SimulatedParameters::respond (state, request) };
