@@ -179,8 +179,8 @@ void GridUnitContent::readSkin()
     }
 
     if (const auto* cursors = firstChild (*section, "MouseCursors"))
-        for (const auto* cursor : cursors->getChildWithTagNameIterator ("Cursor"))
-            createCursor (*cursor);
+        for (const auto* cursorElement : cursors->getChildWithTagNameIterator ("Cursor"))
+            createCursor (*cursorElement);
 }
 
 void GridUnitContent::addImageSet (const juce::XmlElement& element)

@@ -17,7 +17,7 @@ namespace
     constexpr uint32_t blockConnectEnd = 74;
 
     template <size_t size>
-    bool contains (const uint32_t (&codes)[size], uint32_t code)
+    bool containsCode (const uint32_t (&codes)[size], uint32_t code)
     {
         for (auto c : codes)
             if (c == code)
@@ -508,11 +508,11 @@ void GridUnitContent::handleDeviceEvent()
     uint8_t first = 0, second = 0;
     const auto code = deviceManager->getLastEvent (&first, &second);
 
-    if (contains (disablingBeginEvents, code))
+    if (containsCode (disablingBeginEvents, code))
     {
         setGridEnabled (false);
     }
-    else if (contains (enablingEndEvents, code))
+    else if (containsCode (enablingEndEvents, code))
     {
         setGridEnabled (true);
     }

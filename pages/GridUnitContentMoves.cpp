@@ -2,6 +2,8 @@
 
 #include "device/CorvaDeviceManager.h"
 
+#include <cstdlib>
+
 uint16_t GridUnitContent::packMove (bool isRow, int from, int to)
 {
     const int distance = std::abs (to - from) & 15;

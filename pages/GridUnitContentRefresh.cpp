@@ -3,6 +3,7 @@
 #include "app/MainWindowServices.h"
 #include "device/CorvaDeviceManager.h"
 
+#include <cmath>
 #include <cstring>
 
 void GridUnitContent::refreshFromDevice()

@@ -7,6 +7,8 @@
 #include "skin/MOXBLOCK_IMAGES.h"
 #include "widgets/GlobalBlockLabel.h"
 
+#include <cstdlib>
+
 namespace
 {
     constexpr int gridRows = 6;
@@ -154,21 +156,24 @@ void MoxBlockComponent::updateGlobalBlockLabel()
 juce::String MoxBlockComponent::getInformationText() const
 {
     const auto id = blockState.getBlockId();
-    auto text = blockState.getShortName().trim();
+    auto information = blockState.getShortName().trim();
 
-    if (text.isEmpty())
+    if (information.isEmpty())
         return {};
 
-    if (id > 45 || (id >= 1 && id <= 32))
-        text << " " << (int) (blockState.getInstanceIndex() + 1);
+    // Short names that already end in the instance number (the simulated unit's do) do not get it twice.
+    const auto instance = " " + juce::String ((int) (blockState.getInstanceIndex() + 1));
+
+    if ((id > 45 || (id >= 1 && id <= 32)) && ! information.endsWith (instance))
+        information << instance;
 
     if (blockState.getNumChannels() > 1)
-        text << juce::String::charToString ((juce::juce_wchar) ('A' + (int) juce::jmin (blockState.getChannel(), 25u)));
+        information << juce::String::charToString ((juce::juce_wchar) ('A' + (int) juce::jmin (blockState.getChannel(), 25u)));
 
     if (blockState.isLinkedToGlobalBlock())
-        text << " (G" << (int) blockState.getGlobalBlockNumber() << ")";
+        information << " (G" << (int) blockState.getGlobalBlockNumber() << ")";
 
-    return text;
+    return information;
 }
 
 //==============================================================================
@@ -219,9 +224,9 @@ void MoxBlockComponent::paintButton (juce::Graphics& g, bool isMouseOver, bool i
     {
         if (displayMode == displayBlockInformation)
         {
-            const auto text = isShunt ? juce::String() : getInformationText();
+            const auto information = isShunt ? juce::String() : getInformationText();
 
-            if (text.isNotEmpty())
+            if (information.isNotEmpty())
             {
                 g.setOpacity (1.0f);
                 g.setColour (style.fontColour);
@@ -229,7 +234,7 @@ void MoxBlockComponent::paintButton (juce::Graphics& g, bool isMouseOver, bool i
                 if (style.hasFont)
                     g.setFont (style.font);
 
-                g.drawFittedText (text, 0, 2 * borderWidth, getWidth(), getHeight() / 2 - borderWidth,
+                g.drawFittedText (information, 0, 2 * borderWidth, getWidth(), getHeight() / 2 - borderWidth,
                                   juce::Justification::centred, 1, 0.8f);
             }
         }
@@ -364,18 +369,18 @@ void MoxBlockComponent::updateDragCursor()
     if (imageDepot == nullptr)
         return;
 
-    const juce::MouseCursor* cursor = nullptr;
+    const juce::MouseCursor* dragCursor = nullptr;
 
     switch (action)
     {
-        case DropAction::move: cursor = imageDepot->moveCursor.get(); break;
-        case DropAction::swap: cursor = imageDepot->swapCursor.get(); break;
-        case DropAction::copy: cursor = imageDepot->copyCursor.get(); break;
-        case DropAction::notAllowed: cursor = imageDepot->notAllowedCursor.get(); break;
+        case DropAction::move: dragCursor = imageDepot->moveCursor.get(); break;
+        case DropAction::swap: dragCursor = imageDepot->swapCursor.get(); break;
+        case DropAction::copy: dragCursor = imageDepot->copyCursor.get(); break;
+        case DropAction::notAllowed: dragCursor = imageDepot->notAllowedCursor.get(); break;
     }
 
-    if (cursor != nullptr)
-        setMouseCursor (*cursor);
+    if (dragCursor != nullptr)
+        setMouseCursor (*dragCursor);
 }
 
 void MoxBlockComponent::dragEntered()

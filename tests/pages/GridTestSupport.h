@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,8 +113,6 @@ public:
         return state;
     }
 
-    void sendBlockQuery (uint32_t) override {}
-    void sendBlockQueryExtended (uint32_t) override {}
 };
 
 /** The editor skin, the Ostra's image depot and a grid page built from them. */
@@ -205,16 +205,14 @@ public:
         }
 
         if (release)
-        {
-            send (to, {}, 30);
-            runMessageLoopFor (20);
-        }
+            releaseAt (to);
     }
 
+    /** Releases the button; waits until a dragged tile's image has faded out, as a player's next drag would. */
     void releaseAt (juce::Point<float> position)
     {
         send (position, {}, 30);
-        runMessageLoopFor (20);
+        runMessageLoopFor (400);
     }
 
     bool press (const juce::KeyPress& key) { return page.keyPressed (key); }

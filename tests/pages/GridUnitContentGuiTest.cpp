@@ -91,10 +91,14 @@ TEST (GridUnitConstruction, theSkinsGeometryPlacesCellsJacksLabelsAndSelectors)
             EXPECT_TRUE (cell->getAcceptedDragDescriptions().contains ("Quick Block"));
 
             if (auto* input = page->getJack (r, c, true))
+            {
                 EXPECT_EQ (input->getBounds(), juce::Rectangle<int> (cell->getX() - 15, cell->getY() + 12, 16, 15));
+            }
 
             if (auto* output = page->getJack (r, c, false))
+            {
                 EXPECT_EQ (output->getBounds(), juce::Rectangle<int> (cell->getX() + 54, cell->getY() + 12, 16, 15));
+            }
 
             auto* label = cell->getGlobalBlockLabel();
             ASSERT_NE (label, nullptr);
@@ -210,14 +214,14 @@ TEST (GridUnitConstruction, withoutASkinTheCellsStackEmptyAndNothingElseIsMade)
 TEST_F (GridPageTest, cablesAreBuiltFromTheInputMasksWithTheSkinsGeometry)
 {
     ASSERT_EQ (page->getCables().size(), 1);
-    const auto* cable = page->getCables()[0];
+    auto* cable = page->getCables()[0];
     EXPECT_EQ (cable->fromCell.row, 2);
     EXPECT_EQ (cable->fromCell.column, 3);
     EXPECT_EQ (cable->toCell.column, 4);
     // From the right edge of (2, 3) to the left edge of (2, 4): a straight line.
     EXPECT_EQ (cable->startPoint, juce::Point<int> (21 + 91 * 3 + 55, 11 + 120 + 20));
     EXPECT_EQ (cable->endPoint, juce::Point<int> (21 + 91 * 4, 11 + 120 + 20));
-    EXPECT_EQ (cable->getBounds(), juce::Rectangle<int> (349, 129, 36, 4));
+    EXPECT_EQ (cable->getBounds(), juce::Rectangle<int> (349, 149, 36, 4));
     EXPECT_EQ (cable->endRadius, 8);
     EXPECT_EQ (cable->getTooltip(), "Double click to disconnect.");
 
@@ -239,17 +243,17 @@ TEST_F (GridPageTest, theTilesShowTheBlocksAndTheirStatesFromTheDeviceModel)
     EXPECT_EQ (cell (1, 1).getTitle(), "Grid row 1 column 1: Empty");
 
     // A front-panel bypass shows at the next tick; the grid itself is not rebuilt for it.
-    const auto* cableBefore = page->getCables()[0];
+    page->getCables()[0]->setComponentID ("before");
     model.setGrid ({ { 20, 58, 0 }, { 26, 62, 1 << 2 }, { 0, 66, 0 } }, { 62 });
     page->refreshTick();
     EXPECT_FALSE (cell (2, 4).isEngaged());
     EXPECT_TRUE (cell (2, 4).getTitle().endsWith ("Bypassed"));
-    EXPECT_EQ (page->getCables()[0], cableBefore);
+    EXPECT_EQ (page->getCables()[0]->getComponentID(), "before");
 
     // Another preset with the same grid is rebuilt all the same.
     model.setGrid ({ { 20, 58, 0 }, { 26, 62, 1 << 2 }, { 0, 66, 0 } }, { 62 }, 9);
     page->refreshTick();
-    EXPECT_NE (page->getCables()[0], cableBefore);
+    EXPECT_NE (page->getCables()[0]->getComponentID(), "before");
 
     // While the states are not valid every tile shows an empty cell.
     model.clearPreset();
@@ -262,7 +266,7 @@ TEST_F (GridPageTest, blockInformationAndTheAltKeySwitchTheDisplayMode)
 {
     page->setBlockInfoShown (true);
     EXPECT_EQ (cell (2, 3).getInfoDisplayMode(), MoxBlockComponent::displayBlockInformation);
-    EXPECT_TRUE (cell (2, 3).getInformationText().startsWith ("AMP"));
+    EXPECT_EQ (cell (2, 3).getInformationText(), "Amp 1A");
     page->refreshTick();
     EXPECT_EQ (cell (0, 0).getInfoDisplayMode(), MoxBlockComponent::displayBlockInformation);
     page->setBlockInfoShown (false);
@@ -379,12 +383,21 @@ TEST_F (GridPageTest, shuntsAlreadyInUseAreSkippedAndTooFewShuntsQueueNothing)
     EXPECT_EQ (model.getOperation (OperationId::insertBlock).inserts,
                (juce::Array<uint32_t> { 20u | (1025u << 16), 26u | (1027u << 16), 32u | (1028u << 16), 38u | (1029u << 16) }));
 
+    // While "Block Connect" is busy no shunt is inserted either: the two go together or not at all.
+    auto& insert = model.getOperation (OperationId::insertBlock);
+    insert.setStatus (KelStateMachine::done);
+    ASSERT_TRUE (model.removeEndedOperation (&insert));
+    page->resetGrid();
+    window->click (*page->getJack (3, 3, false));
+    window->click (*page->getJack (3, 6, true));
+    EXPECT_FALSE (model.getOperation (OperationId::insertBlock).active);
+
     // 63 shunts in use: a cable needing two shows the warning and queues nothing.
     GridModel full;
     std::vector<std::array<int, 3>> shunts;
 
     for (int i = 0; i < 63; ++i)
-        shunts.push_back ({ i < 18 ? i : i + 6, 1024 + i, 0 }); // leaves column 3 (cells 18 to 23) empty
+        shunts.push_back ({ i < 18 ? i : i + 12, 1024 + i, 0 }); // leaves columns 3 and 4 (cells 18 to 29) empty
 
     full.setGrid (shunts);
     auto fullPage = parts.makePage (&full);
@@ -392,7 +405,7 @@ TEST_F (GridPageTest, shuntsAlreadyInUseAreSkippedAndTooFewShuntsQueueNothing)
     window.reset();
     window = std::make_unique<GridWindow> (*fullPage);
     window->click (*fullPage->getJack (0, 2, false));
-    window->click (*fullPage->getJack (0, 4, true));
+    window->click (*fullPage->getJack (0, 5, true));
 
     EXPECT_FALSE (full.getOperation (OperationId::insertBlock).active);
     EXPECT_FALSE (full.getOperation (OperationId::blockConnect).active);
@@ -579,6 +592,11 @@ TEST (GridUnitDrops, theDropDecisionFollowsTheDescriptionAndTheTarget)
 
 TEST_F (GridPageTest, draggingATileMovesItAlongItsRowOrSwapsItWithABlock)
 {
+    // An empty cell starts no drag.
+    window->drag (window->centreOf (cell (3, 3)), window->centreOf (cell (3, 7)));
+    runMessageLoopFor (50);
+    EXPECT_TRUE (model.getOperationQueue().isEmpty());
+
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (2, 7)));
     runMessageLoopFor (50);
 
@@ -715,5 +733,5 @@ TEST (GridUnitScreenshot, aFullPresetGrid)
     }
 
     EXPECT_TRUE (saveScreenshot (sheet, "grid-full-preset.png").existsAsFile());
-    EXPECT_EQ (page->getCables().size(), 40);
+    EXPECT_EQ (page->getCables().size(), 61);
 }

@@ -45,6 +45,7 @@ namespace
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
+            services.configuration = configuration.get();
             manager = std::make_unique<OstraWithIdentity> (services);
 
             DeviceManagerThread::Services threadServices;
@@ -80,6 +81,11 @@ namespace
 
         void tick()
         {
+            // As the heartbeat does: no polling while an operation that suspends it is queued or running.
+            const bool busy = configuration->pollingBusyCount > 0;
+            configuration->blockListPeriodMs = busy ? 0 : 40;
+            configuration->blockStatePeriodMs = busy ? 0 : 80;
+
             manager->processReplies();
             manager->deliverPendingEvent();
             manager->runHeadOperation();
