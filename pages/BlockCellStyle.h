@@ -36,7 +36,7 @@ struct BlockCellStyle
     int32_t fontSize = 0;
     juce::Colour fontColour;
     juce::Colour secondFontColour;
-    juce::Justification justification { juce::Justification::centred };
+    juce::Justification justification{ juce::Justification::centred };
 
     /** The widest of the four borders. */
     int32_t getWidestBorder() const noexcept

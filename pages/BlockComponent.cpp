@@ -23,7 +23,8 @@ void BlockComponent::loadSkin (const SkinManager* skin, const juce::XmlElement* 
     if (skin == nullptr || element == nullptr)
         return;
 
-    const auto text = [element] (const char* name) { return element->getStringAttribute (name); };
+    const auto text = [element] (const char* name)
+    { return element->getStringAttribute (name); };
 
     style.borderWidth = parseSkinInt (text ("borderWidth"));
     style.borderColour = parseSkinColour (text ("borderColor"));
@@ -84,9 +85,18 @@ bool BlockComponent::setFlag (bool& flag, bool value)
     return true;
 }
 
-bool BlockComponent::setHighlighted (bool shouldBeHighlighted) { return setFlag (highlighted, shouldBeHighlighted); }
-bool BlockComponent::setMoving (bool shouldBeMoving) { return setFlag (moving, shouldBeMoving); }
-bool BlockComponent::setMoveInProgress (bool inProgress) { return setFlag (moveInProgress, inProgress); }
+bool BlockComponent::setHighlighted (bool shouldBeHighlighted)
+{
+    return setFlag (highlighted, shouldBeHighlighted);
+}
+bool BlockComponent::setMoving (bool shouldBeMoving)
+{
+    return setFlag (moving, shouldBeMoving);
+}
+bool BlockComponent::setMoveInProgress (bool inProgress)
+{
+    return setFlag (moveInProgress, inProgress);
+}
 
 void BlockComponent::updateAccessibilityText()
 {

@@ -110,7 +110,7 @@ protected:
     bool channelKnown = false;
     uint32_t channel = 0;
     bool contextMenuEnabled = true;
-    juce::String dragDescription { "BlockComponent" };
+    juce::String dragDescription{ "BlockComponent" };
 
 private:
     bool setFlag (bool& flag, bool value);

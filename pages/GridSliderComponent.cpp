@@ -95,19 +95,22 @@ void GridSliderComponent::setDimmedSlot (int slot)
 
 void GridSliderComponent::handleDragStarted (GridSliderButton& handle)
 {
-    listeners.call ([&handle] (Listener& l) { l.gridSliderDragStarted (&handle); });
+    listeners.call ([&handle] (Listener& l)
+                    { l.gridSliderDragStarted (&handle); });
 }
 
 void GridSliderComponent::handleDragMoved (GridSliderButton& handle)
 {
     const auto slot = findSlotUnder (handle);
     setDimmedSlot (slot >= 0 && slot != handle.getStartSlot() ? slot : -1);
-    listeners.call ([&handle] (Listener& l) { l.gridSliderDragMoved (&handle); });
+    listeners.call ([&handle] (Listener& l)
+                    { l.gridSliderDragMoved (&handle); });
 }
 
 void GridSliderComponent::handleDragEnded (GridSliderButton& handle)
 {
-    listeners.call ([&handle] (Listener& l) { l.gridSliderDragEnded (&handle); });
+    listeners.call ([&handle] (Listener& l)
+                    { l.gridSliderDragEnded (&handle); });
     setDimmedSlot (-1);
 }
 

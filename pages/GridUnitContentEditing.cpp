@@ -44,8 +44,7 @@ void GridUnitContent::parkBlockSelection (uint16_t blockId)
 bool GridUnitContent::cableExists (int fromRow, int fromColumn, int toRow, int toColumn) const
 {
     for (const auto* cable : cables)
-        if (cable->fromCell.row == fromRow && cable->fromCell.column == fromColumn
-            && cable->toCell.row == toRow && cable->toCell.column == toColumn)
+        if (cable->fromCell.row == fromRow && cable->fromCell.column == fromColumn && cable->toCell.row == toRow && cable->toCell.column == toColumn)
             return true;
 
     return false;
@@ -82,8 +81,7 @@ bool GridUnitContent::makeCable (juce::Button* target)
     CableComponent* existing = nullptr;
 
     for (auto* cable : cables)
-        if (cable->fromCell.row == sourceRow && cable->fromCell.column == sourceColumn
-            && cable->toCell.row == destinationRow && cable->toCell.column == destinationColumn)
+        if (cable->fromCell.row == sourceRow && cable->fromCell.column == sourceColumn && cable->toCell.row == destinationRow && cable->toCell.column == destinationColumn)
             existing = cable;
 
     if (existing != nullptr)

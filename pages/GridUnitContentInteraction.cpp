@@ -149,7 +149,8 @@ void GridUnitContent::untoggleAllCables()
 
 void GridUnitContent::deselectAllCells()
 {
-    forEachCell (-1, -1, [] (MoxBlockComponent& cell) { cell.setToggleState (false, juce::dontSendNotification); });
+    forEachCell (-1, -1, [] (MoxBlockComponent& cell)
+                 { cell.setToggleState (false, juce::dontSendNotification); });
     selectedCell = nullptr;
     showInEditor (0);
 }
@@ -157,7 +158,8 @@ void GridUnitContent::deselectAllCells()
 void GridUnitContent::deselectAllJacks()
 {
     for (const bool isInput : { true, false })
-        forEachJack (-1, -1, isInput, [] (JackComponent& jack) { jack.setToggleState (false, juce::dontSendNotification); });
+        forEachJack (-1, -1, isInput, [] (JackComponent& jack)
+                     { jack.setToggleState (false, juce::dontSendNotification); });
 
     selectedJack = nullptr;
 }
@@ -168,9 +170,11 @@ void GridUnitContent::setBlocksHighlighted (int row, int column, bool on, bool e
         return;
 
     if (exclusive)
-        forEachCell (-1, -1, [] (MoxBlockComponent& cell) { cell.setHighlighted (false); });
+        forEachCell (-1, -1, [] (MoxBlockComponent& cell)
+                     { cell.setHighlighted (false); });
 
-    forEachCell (row, column, [on] (MoxBlockComponent& cell) { cell.setHighlighted (on); });
+    forEachCell (row, column, [on] (MoxBlockComponent& cell)
+                 { cell.setHighlighted (on); });
 }
 
 void GridUnitContent::setCellsMoving (int row, int column, bool on, bool exclusive)
@@ -181,35 +185,42 @@ void GridUnitContent::setCellsMoving (int row, int column, bool on, bool exclusi
         return;
 
     if (exclusive)
-        forEachCell (-1, -1, [] (MoxBlockComponent& cell) { cell.setMoving (false); });
+        forEachCell (-1, -1, [] (MoxBlockComponent& cell)
+                     { cell.setMoving (false); });
 
-    forEachCell (row, column, [on] (MoxBlockComponent& cell) { cell.setMoving (on); });
+    forEachCell (row, column, [on] (MoxBlockComponent& cell)
+                 { cell.setMoving (on); });
 }
 
 void GridUnitContent::setMoveInProgress (bool on)
 {
     deselectAllCells();
-    forEachCell (-1, -1, [on] (MoxBlockComponent& cell) { cell.setMoveInProgress (on); });
+    forEachCell (-1, -1, [on] (MoxBlockComponent& cell)
+                 { cell.setMoveInProgress (on); });
 }
 
 void GridUnitContent::setJacksCableOptionShown (int row, int column, bool isInput, bool on)
 {
-    forEachJack (row, column, isInput, [on] (JackComponent& jack) { jack.setCableOptionShown (on); });
+    forEachJack (row, column, isInput, [on] (JackComponent& jack)
+                 { jack.setCableOptionShown (on); });
 }
 
 void GridUnitContent::setJacksVisible (int row, int column, bool isInput, bool visible)
 {
-    forEachJack (row, column, isInput, [visible] (JackComponent& jack) { jack.setVisible (visible); });
+    forEachJack (row, column, isInput, [visible] (JackComponent& jack)
+                 { jack.setVisible (visible); });
 }
 
 void GridUnitContent::setJacksShownWhenIdle (int row, int column, bool isInput, bool on)
 {
-    forEachJack (row, column, isInput, [on] (JackComponent& jack) { jack.setShownWhenIdle (on); });
+    forEachJack (row, column, isInput, [on] (JackComponent& jack)
+                 { jack.setShownWhenIdle (on); });
 }
 
 void GridUnitContent::setJacksCableOptionIsBreak (int row, int column, bool isInput, bool on)
 {
-    forEachJack (row, column, isInput, [on] (JackComponent& jack) { jack.setCableOptionIsBreak (on); });
+    forEachJack (row, column, isInput, [on] (JackComponent& jack)
+                 { jack.setCableOptionIsBreak (on); });
 }
 
 bool GridUnitContent::isJackCableOptionShown (int row, int column, bool isInput)
@@ -220,10 +231,12 @@ bool GridUnitContent::isJackCableOptionShown (int row, int column, bool isInput)
 
 void GridUnitContent::setGridEnabled (bool shouldBeEnabled)
 {
-    forEachCell (-1, -1, [shouldBeEnabled] (MoxBlockComponent& cell) { cell.setEnabled (shouldBeEnabled); });
+    forEachCell (-1, -1, [shouldBeEnabled] (MoxBlockComponent& cell)
+                 { cell.setEnabled (shouldBeEnabled); });
 
     for (const bool isInput : { true, false })
-        forEachJack (-1, -1, isInput, [shouldBeEnabled] (JackComponent& jack) { jack.setEnabled (shouldBeEnabled); });
+        forEachJack (-1, -1, isInput, [shouldBeEnabled] (JackComponent& jack)
+                     { jack.setEnabled (shouldBeEnabled); });
 
     for (auto* cable : cables)
         cable->setEnabled (shouldBeEnabled);

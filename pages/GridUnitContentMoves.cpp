@@ -141,7 +141,8 @@ void GridUnitContent::showMovePreview (int from, int mode, int distance)
     for (int i = 0; i < PresetBlockList::numCells; ++i)
         copy[(size_t) i] = { grid.getCell (i).blockId, 0 };
 
-    const auto at = [&copy] (int row, int column) -> PresetBlockList::GridCell& { return copy[(size_t) (column * numRows + row)]; };
+    const auto at = [&copy] (int row, int column) -> PresetBlockList::GridCell&
+    { return copy[(size_t) (column * numRows + row)]; };
 
     const auto moveInto = [&] (int toRow, int toColumn, int fromRow, int fromColumn)
     {

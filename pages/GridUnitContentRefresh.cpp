@@ -164,10 +164,7 @@ void GridUnitContent::refreshTick()
         const auto& applied = appliedBlockList.getBytes();
         const auto gridBytes = (size_t) (PresetBlockList::numCells * PresetBlockList::cellBytes);
 
-        const bool changed = ! blockListValid
-                          || std::memcmp (polled.data() + PresetBlockList::gridOffset, applied.data() + PresetBlockList::gridOffset, gridBytes) != 0
-                          || polledBlockList.getPresetNumber() != appliedBlockList.getPresetNumber()
-                          || polledBlockList.getScene() != appliedBlockList.getScene();
+        const bool changed = ! blockListValid || std::memcmp (polled.data() + PresetBlockList::gridOffset, applied.data() + PresetBlockList::gridOffset, gridBytes) != 0 || polledBlockList.getPresetNumber() != appliedBlockList.getPresetNumber() || polledBlockList.getScene() != appliedBlockList.getScene();
 
         if (changed)
         {

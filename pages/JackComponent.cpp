@@ -19,7 +19,8 @@ void JackComponent::parseProps (const SkinManager* skin, const juce::XmlElement*
     if (skin == nullptr || element == nullptr)
         return;
 
-    const auto text = [element] (const char* name) { return element->getStringAttribute (name); };
+    const auto text = [element] (const char* name)
+    { return element->getStringAttribute (name); };
 
     const auto readColour = [&text] (const char* name, juce::Colour& colour)
     {
@@ -168,13 +169,20 @@ juce::Colour JackComponent::getPaintColour (bool isHighlighted, bool isDown) con
 {
     switch (getLook (isHighlighted, isDown))
     {
-        case Look::optionHighlighted: return props.colorOverToggled;
-        case Look::option: return cableOptionIsBreak ? props.colorBreak : props.colorMake;
-        case Look::toggledHighlighted: return props.colorOverToggled;
-        case Look::toggled: return props.colorToggled;
-        case Look::highlighted: return props.colorOver;
-        case Look::idle: return props.colorNormal;
-        case Look::none: break;
+        case Look::optionHighlighted:
+            return props.colorOverToggled;
+        case Look::option:
+            return cableOptionIsBreak ? props.colorBreak : props.colorMake;
+        case Look::toggledHighlighted:
+            return props.colorOverToggled;
+        case Look::toggled:
+            return props.colorToggled;
+        case Look::highlighted:
+            return props.colorOver;
+        case Look::idle:
+            return props.colorNormal;
+        case Look::none:
+            break;
     }
 
     return juce::Colour (0x00000000);
@@ -185,12 +193,15 @@ const juce::Drawable* JackComponent::getPaintGlyph (bool isHighlighted, bool isD
     switch (getLook (isHighlighted, isDown))
     {
         case Look::optionHighlighted:
-        case Look::option: return cableOptionIsBreak ? breakGlyph.get() : makeGlyph.get();
-        case Look::none: return nullptr;
+        case Look::option:
+            return cableOptionIsBreak ? breakGlyph.get() : makeGlyph.get();
+        case Look::none:
+            return nullptr;
         case Look::toggledHighlighted:
         case Look::toggled:
         case Look::highlighted:
-        case Look::idle: break;
+        case Look::idle:
+            break;
     }
 
     return glyph.get();

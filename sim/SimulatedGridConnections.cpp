@@ -15,8 +15,7 @@ namespace
         const int source = request.payload[0];
         const int destination = request.payload[1];
 
-        if (source >= SimulatedUnitState::numGridCells || destination >= SimulatedUnitState::numGridCells
-            || destination / rows != source / rows + 1)
+        if (source >= SimulatedUnitState::numGridCells || destination >= SimulatedUnitState::numGridCells || destination / rows != source / rows + 1)
             return false;
 
         const auto grid = state.getCurrentGrid();

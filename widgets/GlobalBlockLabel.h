@@ -14,8 +14,16 @@ class GlobalBlockLabel : public juce::Label
 public:
     GlobalBlockLabel() = default;
 
-    void setRingColour (juce::Colour colour) { ringColour = colour; repaint(); }
-    void setFillColour (juce::Colour colour) { fillColour = colour; repaint(); }
+    void setRingColour (juce::Colour colour)
+    {
+        ringColour = colour;
+        repaint();
+    }
+    void setFillColour (juce::Colour colour)
+    {
+        fillColour = colour;
+        repaint();
+    }
     juce::Colour getRingColour() const noexcept { return ringColour; }
     juce::Colour getFillColour() const noexcept { return fillColour; }
 

@@ -30,4 +30,4 @@ namespace KELWidgets
 
     /** Draws the dot, on or off, as an ellipse inscribed in the style's bounds. */
     void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool isOn);
-}
+} // namespace KELWidgets

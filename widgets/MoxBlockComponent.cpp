@@ -273,8 +273,8 @@ void MoxBlockComponent::paintButton (juce::Graphics& g, bool isMouseOver, bool i
 
 //==============================================================================
 MoxBlockComponent::DropAction MoxBlockComponent::decideDrop (const juce::String& description, bool fromThisTile,
-                                                            int sourceRow, int sourceColumn, int targetRow, int targetColumn,
-                                                            uint16_t targetBlockId)
+                                                             int sourceRow, int sourceColumn, int targetRow, int targetColumn,
+                                                             uint16_t targetBlockId)
 {
     if (fromThisTile)
         return DropAction::notAllowed;
@@ -373,10 +373,18 @@ void MoxBlockComponent::updateDragCursor()
 
     switch (action)
     {
-        case DropAction::move: dragCursor = imageDepot->moveCursor.get(); break;
-        case DropAction::swap: dragCursor = imageDepot->swapCursor.get(); break;
-        case DropAction::copy: dragCursor = imageDepot->copyCursor.get(); break;
-        case DropAction::notAllowed: dragCursor = imageDepot->notAllowedCursor.get(); break;
+        case DropAction::move:
+            dragCursor = imageDepot->moveCursor.get();
+            break;
+        case DropAction::swap:
+            dragCursor = imageDepot->swapCursor.get();
+            break;
+        case DropAction::copy:
+            dragCursor = imageDepot->copyCursor.get();
+            break;
+        case DropAction::notAllowed:
+            dragCursor = imageDepot->notAllowedCursor.get();
+            break;
     }
 
     if (dragCursor != nullptr)

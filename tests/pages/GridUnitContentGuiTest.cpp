@@ -557,6 +557,22 @@ TEST_F (GridPageTest, operationEventsDisableAndEnableTheGridAndRestoreTheSelecti
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (GridPageTest, losingTheUnitClearsTheGridAndDisablesIt)
+{
+    window->click (cell (2, 3));
+    page->setBlockInfoShown (true);
+    page->setConnected (true);
+    model.clearPreset();
+    page->setConnected (false);
+
+    EXPECT_TRUE (page->getCables().isEmpty());
+    EXPECT_EQ (page->getSelectedBlockId(), 0);
+    EXPECT_EQ (cell (2, 3).getBlockId(), 0);
+    EXPECT_FALSE (page->isBlockInfoShown());
+    EXPECT_FALSE (cell (0, 0).isEnabled());
+    EXPECT_FALSE (page->getRowSelector()->isEnabled());
+}
+
 //==============================================================================
 // Dragging tiles and rows
 
