@@ -33,6 +33,9 @@ void KELWidgets::applyColourStyle (juce::Graphics& g, const ColourStyle& style, 
 {
     const auto& area = style.bounds;
 
+    if (area.isEmpty())
+        return;
+
     if (isOn)
     {
         g.setColour (style.onColor);
