@@ -7,6 +7,7 @@
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -231,6 +232,29 @@ public:
 
 private:
     juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/**
+    What every grid page test holds: the skin parts, a recording command target and dialog service,
+    the page and its window. The fixture that holds it makes the page and resets window and page
+    (in that order) in its TearDown, before the device model the page listens to goes.
+*/
+struct GridHarness
+{
+    MoxBlockComponent& cell (int row, int column) { return *page->getCell (row, column); }
+
+    void releasePage()
+    {
+        window.reset();
+        page.reset();
+    }
+
+    GridPageParts parts;
+    RecordingCommandTarget commands;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement dialogReplacement { dialogs };
+    std::unique_ptr<GridUnitContent> page;
+    std::unique_ptr<GridWindow> window;
 };
 
 /** Writes a PNG of the image into the working directory (the build folder under ctest). */

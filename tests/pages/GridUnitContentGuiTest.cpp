@@ -1,7 +1,6 @@
 #include "pages/GridTestSupport.h"
 
 #include "skin/MOXBLOCK_IMAGES.h"
-#include "support/RecordingDialogService.h"
 #include "widgets/GlobalBlockLabel.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +35,8 @@ namespace
     }
 
     /** A page on the editor skin over a device model holding a small grid, shown in a real window. */
-    class GridPageTest : public testing::Test
+    class GridPageTest : public testing::Test,
+                         protected GridHarness
     {
     protected:
         void SetUp() override
@@ -49,21 +49,9 @@ namespace
             window = std::make_unique<GridWindow> (*page);
         }
 
-        void TearDown() override
-        {
-            window.reset();
-            page.reset();
-        }
-
-        MoxBlockComponent& cell (int row, int column) { return *page->getCell (row, column); }
+        void TearDown() override { releasePage(); }
 
         GridModel model;
-        GridPageParts parts;
-        RecordingCommandTarget commands;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-        std::unique_ptr<GridUnitContent> page;
-        std::unique_ptr<GridWindow> window;
     };
 } // namespace
 

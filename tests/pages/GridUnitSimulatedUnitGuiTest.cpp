@@ -3,7 +3,6 @@
 #include "app/OstraGlobalConfiguration.h"
 #include "device/DeviceManagerThread.h"
 #include "device/SimulatedJobFixture.h"
-#include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,8 @@ namespace
         thread talking to the simulated unit. tick() is what the main window's heartbeat does: run the
         head operation, deliver the events, copy what the polling read into the model, refresh the page.
     */
-    class GridWithSimulatedUnit : public SimulatedUnitFixture
+    class GridWithSimulatedUnit : public SimulatedUnitFixture,
+                                  protected GridHarness
     {
     protected:
         GridWithSimulatedUnit() : SimulatedUnitFixture (41) {}
@@ -66,8 +66,7 @@ namespace
 
         void TearDown() override
         {
-            window.reset();
-            page.reset();
+            releasePage();
 
             if (polling != nullptr)
             {
@@ -119,19 +118,12 @@ namespace
             return tickUntil ([&] { return manager->getOperationQueue().isEmpty() && condition(); });
         }
 
-        MoxBlockComponent& cell (int row, int column) { return *page->getCell (row, column); }
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
 
         TempFolder folder;
         std::unique_ptr<OstraGlobalConfiguration> configuration;
         std::unique_ptr<OstraWithIdentity> manager;
         std::unique_ptr<DeviceManagerThread> polling;
-        GridPageParts parts;
-        RecordingCommandTarget commands;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-        std::unique_ptr<GridUnitContent> page;
-        std::unique_ptr<GridWindow> window;
     };
 } // namespace
 
