@@ -346,6 +346,81 @@ TEST_F (GridPageTest, aJackOffersTheCellsItCanBeCabledTo)
     EXPECT_TRUE (offeredJacks (*page, true).empty());
 }
 
+TEST_F (GridPageTest, aJackPaintsItsStateAndMarksItsCellWhileHovered)
+{
+    auto& jack = *page->getJack (1, 1, true);
+    const auto& props = jack.getProps();
+
+    struct Row
+    {
+        const char* name;
+        std::function<void()> set;
+        bool highlighted;
+        juce::Colour colour;
+        const juce::Drawable* glyph;
+    };
+
+    const auto reset = [&jack]
+    {
+        jack.setToggleState (false, juce::dontSendNotification);
+        jack.setCableOptionShown (false);
+        jack.setCableOptionIsBreak (false);
+        jack.setShownWhenIdle (false);
+    };
+
+    const auto glyphWhen = [&] (std::function<void()> set)
+    {
+        set();
+        const auto* shown = jack.getPaintGlyph (false, false);
+        reset();
+        return shown;
+    };
+
+    const auto offerMake = [&] { reset(); jack.setCableOptionShown (true); };
+    const auto offerBreak = [&] { offerMake(); jack.setCableOptionIsBreak (true); };
+    const auto toggle = [&] { reset(); jack.setToggleState (true, juce::dontSendNotification); };
+    const auto* normalGlyph = glyphWhen (toggle);
+    const auto* makeGlyph = glyphWhen (offerMake);
+    const auto* breakGlyph = glyphWhen (offerBreak);
+
+    ASSERT_NE (normalGlyph, nullptr);
+    ASSERT_NE (makeGlyph, nullptr);
+    ASSERT_NE (breakGlyph, nullptr);
+    EXPECT_NE (makeGlyph, breakGlyph);
+
+    const std::vector<Row> rows = {
+        { "idleDrawsNothing", reset, false, juce::Colour (0x00000000), nullptr },
+        { "shownWhenIdle", [&] { reset(); jack.setShownWhenIdle (true); }, false, props.colorNormal, normalGlyph },
+        { "hovered", reset, true, props.colorOver, normalGlyph },
+        { "toggled", toggle, false, props.colorToggled, normalGlyph },
+        { "toggledHovered", toggle, true, props.colorOverToggled, normalGlyph },
+        { "offersMake", offerMake, false, props.colorMake, makeGlyph },
+        { "offersBreak", offerBreak, false, props.colorBreak, breakGlyph },
+        { "offerHovered", offerBreak, true, props.colorOverToggled, breakGlyph },
+    };
+
+    for (const auto& row : rows)
+    {
+        row.set();
+        EXPECT_EQ (jack.getPaintColour (row.highlighted, false), row.colour) << row.name;
+        EXPECT_EQ (jack.getPaintGlyph (row.highlighted, false), row.glyph) << row.name;
+    }
+
+    reset();
+
+    // The mouse over a jack marks its cell; leaving clears the mark; a disabled grid marks nothing.
+    window->send (window->centreOf (jack), {});
+    runMessageLoopFor (10);
+    EXPECT_TRUE (cell (1, 1).isHighlighted());
+    window->send ({ 600.0f, 370.0f }, {});
+    runMessageLoopFor (10);
+    EXPECT_FALSE (cell (1, 1).isHighlighted());
+    page->setGridEnabled (false);
+    window->send (window->centreOf (jack), {});
+    runMessageLoopFor (10);
+    EXPECT_FALSE (cell (1, 1).isHighlighted());
+}
+
 TEST_F (GridPageTest, aCableAcrossEmptyCellsQueuesItsShuntsAndItsConnections)
 {
     model.setGrid ({ { 0, 66, 0 } }); // row 2 empty
