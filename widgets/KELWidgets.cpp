@@ -2,64 +2,56 @@
 
 #include "skin/SkinAttributeValues.h"
 
-namespace
+namespace KELWidgets
 {
-    bool readFlag (const juce::XmlElement& element, const char* name)
+    void parseColourStyle (const juce::XmlElement* element, ColourStyle& style)
     {
-        const auto first = element.getStringAttribute (name).trimStart()[0];
-        return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+        if (element == nullptr)
+            return;
+
+        const auto bounds = parseSkinFloatRectangle (element->getStringAttribute ("bounds"));
+
+        if (! bounds.isEmpty())
+            style.bounds = bounds;
+
+        style.onFill = element->getBoolAttribute ("onFill", false);
+        style.onColor = parseSkinColour (element->getStringAttribute ("onColor"));
+        style.onLineThickness = parseSkinFloat (element->getStringAttribute ("onLineThickness"));
+        style.offFill = element->getBoolAttribute ("offFill", false);
+        style.offColor = parseSkinColour (element->getStringAttribute ("offColor"));
+        style.offLineThickness = parseSkinFloat (element->getStringAttribute ("offLineThickness"));
     }
-} // namespace
 
-void KELWidgets::parseColourStyle (const juce::XmlElement* element, ColourStyle& style)
-{
-    if (element == nullptr)
-        return;
-
-    const auto bounds = element->getStringAttribute ("bounds");
-
-    if (bounds.isNotEmpty())
-        style.bounds = parseSkinFloatRectangle (bounds);
-
-    style.onFill = readFlag (*element, "onFill");
-    style.onColor = parseSkinColour (element->getStringAttribute ("onColor"));
-    style.onLineThickness = parseSkinFloat (element->getStringAttribute ("onLineThickness"));
-    style.offFill = readFlag (*element, "offFill");
-    style.offColor = parseSkinColour (element->getStringAttribute ("offColor"));
-    style.offLineThickness = parseSkinFloat (element->getStringAttribute ("offLineThickness"));
-}
-
-void KELWidgets::applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool isOn)
-{
-    const auto& area = style.bounds;
-
-    if (area.isEmpty())
-        return;
-
-    if (isOn)
+    void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool on)
     {
-        g.setColour (style.onColor);
+        const auto area = style.bounds;
 
-        if (style.onFill)
+        // A rectangle without width or height ("5,11") draws nothing, not even the ring.
+        if (area.isEmpty())
+            return;
+
+        if (on)
         {
-            // A filled dot whose off state is a ring keeps that ring under the fill.
+            g.setColour (style.onColor);
+
+            if (! style.onFill)
+            {
+                g.drawEllipse (area, style.onLineThickness);
+                return;
+            }
+
             if (! style.offFill)
                 g.drawEllipse (area, style.offLineThickness);
 
             g.fillEllipse (area);
+            return;
         }
+
+        g.setColour (style.offColor);
+
+        if (style.offFill)
+            g.fillEllipse (area);
         else
-        {
-            g.drawEllipse (area, style.onLineThickness);
-        }
-
-        return;
+            g.drawEllipse (area, style.offLineThickness);
     }
-
-    g.setColour (style.offColor);
-
-    if (style.offFill)
-        g.fillEllipse (area);
-    else
-        g.drawEllipse (area, style.offLineThickness);
 }
