@@ -209,6 +209,22 @@ namespace
                 state.setGridCell (to, grid[(size_t) from]);
                 state.setGridCell (from, grid[(size_t) to]);
             }
+
+            // The cables follow their rows: every input mask exchanges the bits of the two rows.
+            if (! wholeColumn)
+            {
+                const auto moved = state.getCurrentGrid();
+
+                for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+                {
+                    auto entry = moved[(size_t) cell];
+                    const auto bitFrom = (entry.inputMask >> row) & 1, bitTo = (entry.inputMask >> toRow) & 1;
+                    entry.inputMask = (uint16_t) ((entry.inputMask & ~((1 << row) | (1 << toRow))) | (bitFrom << toRow) | (bitTo << row));
+
+                    if (! (entry == moved[(size_t) cell]))
+                        state.setGridCell (cell, entry);
+                }
+            }
         }
 
         state.setParameter (gridPositionBlock, 0, 0, (float) target);

@@ -10,6 +10,7 @@
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedGridConnections.h"
 #include "sim/SimulatedScenesAndLayouts.h"
 
 #include <algorithm>
@@ -150,6 +151,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
 
     if (SimulatedLiveValues::answers (request))
         return { SimulatedLiveValues::respond (state, request) };
+
+    if (SimulatedGridConnections::answers (request.requestId))
+        return { SimulatedGridConnections::respond (state, request) };
 
     if (SimulatedParameters::answers (request.requestId))
         return { SimulatedParameters::respond (state, request) };
