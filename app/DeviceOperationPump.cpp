@@ -5,7 +5,6 @@
 #include "app/PageStandIn.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
-#include "device/DeviceOperationTable.h"
 #include "skin/KelLookAndFeel.h"
 
 namespace
@@ -18,22 +17,13 @@ namespace
 
     void showTimeOutWarning (const KelStateMachine& operation)
     {
-        const auto text = DeviceOperationPump::makeTimeOutWarningText (operation);
+        const auto text = CorvaDeviceManager::makeOperationTimeOutText (operation);
 
         // Shown after the tick, so that the heartbeat never waits for the user.
         juce::MessageManager::callAsync ([text]
                                          { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
     }
 } // namespace
-
-juce::String DeviceOperationPump::makeTimeOutWarningText (const KelStateMachine& operation)
-{
-    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
-
-    return juce::String ("Communication time-out:") + "\n\n" + "Unable to complete the following communication request: " + name
-         + " : " + DeviceOperationTable::describeStep (operation.endStep) + "\n\n"
-         + "Please check the selected ports in the Settings / Preferences dialog and try again.";
-}
 
 void DeviceOperationPump::pump (const Context& context)
 {

@@ -8,7 +8,6 @@
 
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
-class KelStateMachine;
 class MidiProcessing;
 
 /**
@@ -68,13 +67,6 @@ public:
 
     /** The event a failed or dropped operation posts: the communication time-out. */
     static constexpr uint32_t timeOutEventCode = 1;
-
-    /**
-        The warning shown for an operation that failed: "Communication time-out:", a blank line, the
-        request line with the operation's name (or "<no user-readable name>") and its last step's
-        name (or "<code> <no user-readable text>"), a blank line and the ports hint.
-    */
-    static juce::String makeTimeOutWarningText (const KelStateMachine& operation);
 
 private:
     static void stepHeadOperation (const Context& context);
