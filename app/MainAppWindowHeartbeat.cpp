@@ -231,6 +231,11 @@ void MainAppWindow::runWindowActions (bool firmwareUtilityOpen)
         return;
     }
 
+    // A definitions query that ended without its end event (failed or dropped) must not hold the queue for ever.
+    if (currentAction == queryAllParamDefinitionsAction && deviceManager != nullptr
+        && deviceManager->getOperation (OperationId::queryAllParamDefinitions).active == 0)
+        currentAction = noAction;
+
     if (currentAction != noAction)
         return;
 

@@ -55,7 +55,7 @@ TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimum
     // Dragging to a smaller width keeps the aspect; the normal size comes back at the same corner.
     for (const auto width : { 700, 421, 100 })
     {
-        w.setBounds (w.getX(), w.getY(), width, w.getHeight());
+        constrainer->setBoundsForComponent (&w, { w.getX(), w.getY(), width, w.getHeight() }, false, false, false, true);
         EXPECT_GE (w.getWidth(), constrainer->getMinimumWidth()) << width;
         EXPECT_NEAR ((double) w.getWidth() / w.getHeight(), constrainer->getFixedAspectRatio(), 0.01) << width;
     }
@@ -76,12 +76,16 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     start();
     ASSERT_TRUE (waitForConnection());
 
+    // The unit's identity first (the device model talks in the unit's model byte), then the preset.
     auto* manager = services().getDeviceManager();
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
     auto& operation = manager->getOperation (OperationId::changePreset);
     ASSERT_TRUE (manager->queueOperation (&operation));
     operation.number = 77;
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return operation.active == 0; }, operationTimeoutMs));
+    EXPECT_EQ (identify.status, (uint32_t) KelStateMachine::done);
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
     EXPECT_EQ (unit->getState().getCurrentPreset(), 77);
     EXPECT_TRUE (manager->getOperationQueue().isEmpty());
@@ -92,7 +96,7 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;
-    runTicks (2);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->refreshPeriodMs == 300; }, 1000));
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 300u);
     EXPECT_EQ (services().getSettings()->fastPeriodMs, 99u);
     EXPECT_EQ (services().getSettings()->slowPeriodMs, 1800u);
@@ -104,6 +108,10 @@ TEST_F (MainWindowFixture, windowActionsRunOneAtATimeInTheOrderTheyCameAndAWaiti
     start();
     auto& w = window();
     ASSERT_TRUE (waitForConnection());
+    auto* manager = services().getDeviceManager();
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
 
     w.queueWindowAction (MainAppWindow::queryAllParamDefinitionsAction);
     w.queueWindowAction (MainAppWindow::programUpdateCheckAction);
@@ -145,16 +153,14 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     {
         content().getPage (blocker)->setVisible (true);
         w.requestPauseToggle();
-        runTicks (2);
-        EXPECT_FALSE (w.isPauseToggleRequested()) << blocker;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! w.isPauseToggleRequested(); }, 1000)) << blocker;
         EXPECT_FALSE (engine->isCommPaused()) << blocker;
         EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText) << blocker;
         content().getPage (blocker)->setVisible (false);
     }
 
     w.requestPauseToggle();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused(); }, 1000));
-    runTicks (2);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; }, 1000));
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (w.getPortsChangedFlag(), 1);
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 0u);
@@ -162,8 +168,7 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     EXPECT_TRUE (w.isConnectedToUnit());
 
     w.requestPauseToggle();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused(); }, 1000));
-    runTicks (2);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && services().getSettings()->blockListPeriodMs == 750; }, 1000));
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_EQ (services().getSettings()->blockListPeriodMs, 750u);
 }
