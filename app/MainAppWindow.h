@@ -151,7 +151,7 @@ public:
 private:
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();
-    void watchPorts (uint32_t now, bool paused);
+    void watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen);
     void reopenPorts();
     bool openInputPort();
     bool openOutputPort();

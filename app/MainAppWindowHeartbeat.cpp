@@ -48,7 +48,7 @@ void MainAppWindow::timerCallback()
     {
         deviceManager->deliverPendingEvent();
         paused = engine->isCommPaused();
-        watchPorts (now, paused);
+        watchPorts (now, paused, firmwareUtilityOpen);
         pumpDeviceOperations();
 
         if (pauseToggleRequested)
@@ -70,7 +70,7 @@ void MainAppWindow::pumpDeviceOperations()
     DeviceOperationPump::pump (context);
 }
 
-void MainAppWindow::watchPorts (uint32_t now, bool paused)
+void MainAppWindow::watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen)
 {
     if (engine->isInputOpen() && engine->isOutputOpen() && engine->isThreadRunning())
     {
@@ -95,7 +95,8 @@ void MainAppWindow::watchPorts (uint32_t now, bool paused)
 
     setConnectionState (false);
 
-    if (settings != nullptr && now - lastPortAttemptMs >= portRetryMs)
+    // The firmware utility owns the ports while it is open; they are the editor's again once it closes.
+    if (settings != nullptr && ! firmwareUtilityOpen && now - lastPortAttemptMs >= portRetryMs)
         reopenPorts();
 }
 
