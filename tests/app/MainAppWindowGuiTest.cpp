@@ -7,17 +7,6 @@ namespace
     constexpr int connectTimeoutMs = 5000;
     constexpr int operationTimeoutMs = 30000;
 
-    void keepScreenshot (const juce::Image& image, const char* name)
-    {
-        auto folder = juce::SystemStats::getEnvironmentVariable ("OSTRA_SCREENSHOT_DIR", {});
-        const auto target = juce::File::isAbsolutePath (folder) ? juce::File (folder)
-                                                                 : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-        target.createDirectory();
-        const auto file = target.getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 
     class MainWindowFixture : public ApplicationFixture
     {
