@@ -184,7 +184,7 @@ void GlobalConfiguration::keepDamagedSettingsFile()
         auto kept = file.getSiblingFile (file.getFileName() + damagedFileSuffix);
 
         if (kept.exists())
-            kept = kept.getNonexistentSibling (false);
+            kept = kept.getNonexistentSibling (true);
 
         if (file.moveFileTo (kept))
             message << "\nThe file has been kept as \"" << kept.getFullPathName() << "\".";

@@ -178,8 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The value parsers on the whole text.
     parseSkinInt (text);
+    check (std::isfinite (parseSkinDouble (text)));
     checkFinite (parseSkinFloat (text));
-    parseSkinRectangle (text);
+    check (std::abs (parseSkinFloat (text)) <= (float) maxSkinCoordinate);
+    const auto rectangle = parseSkinRectangle (text);
+    check (juce::Rectangle<int> (-maxSkinCoordinate, -maxSkinCoordinate, 2 * maxSkinCoordinate, 2 * maxSkinCoordinate)
+               .contains (rectangle.getPosition()));
+    check (std::abs (rectangle.getWidth()) <= maxSkinCoordinate && std::abs (rectangle.getHeight()) <= maxSkinCoordinate);
     checkFinite (parseSkinFloatRectangle (text));
     parseSkinColour (text);
     parseSkinJustification (text);

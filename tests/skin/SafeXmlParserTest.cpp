@@ -116,3 +116,57 @@ TEST (SafeXmlParser, rawBytesMustBeUtf8TextWithinTheCallersLimit)
 
     EXPECT_EQ (SafeXmlParser::parseData (nullptr, 0, tiny), nullptr);
 }
+
+TEST (SafeXmlParser, inputsThatOnceHungTheFrameworksReaderGetAnAnswer)
+{
+    // A name character the framework's reader does not take made it re-read an attribute value
+    // as content and loop on the processing instruction inside it.
+    EXPECT_EQ (outcome ("<CONFIG name=\"Ostra-Edit\" version=\"1\"><a n$x=\"<?p?>t\"/></CONFIG>", plainXml),
+               "it is not well-formed XML (line 1: not well-formed (invalid token))");
+
+    // A processing instruction followed by text inside an element is skipped; the text stays.
+    const auto root = SafeXmlParser::parseText ("<PROPERTIES><VALUE name=\"A\" val=\"1\"/><?pi data?>t</PROPERTIES>", plainXml);
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumChildElements(), 2);
+    EXPECT_EQ (root->getChildElement (1)->getText(), "t");
+
+    // Entities declared in the document are never expanded, however they nest.
+    EXPECT_EQ (outcome ("<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>", plainXml),
+               "it is not well-formed XML (line 1: document type declarations are not accepted)");
+    EXPECT_EQ (outcome ("<!DOCTYPE svg SYSTEM \"svg.dtd\"><svg>&undeclared;</svg>", SkinResourceChecks::svgXml),
+               "it is not well-formed XML (line 1: a reference to an undeclared entity)");
+}
+
+TEST (SafeXmlParser, theTreeHoldsElementsAttributesAndTextAsTheFrameworkBuildsThem)
+{
+    const auto root = SafeXmlParser::parseText ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a x=\"&lt;1&#x41;\" y='2'>\n"
+                                                "  one<!-- c --> &amp; more<b/>\n  <![CDATA[<two>]]>\n</a>\n<junk",
+                                                plainXml);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "a");
+    EXPECT_EQ (root->getStringAttribute ("x"), "<1A");
+    EXPECT_EQ (root->getStringAttribute ("y"), "2");
+    ASSERT_EQ (root->getNumChildElements(), 3);
+    EXPECT_EQ (root->getChildElement (0)->getText(), "\n  one & more");
+    EXPECT_EQ (root->getChildElement (1)->getTagName(), "b");
+    EXPECT_EQ (root->getChildElement (2)->getText(), "\n  <two>\n");
+}
+
+TEST (SafeXmlParser, everyCountOfTheDocumentIsBounded)
+{
+    constexpr SafeXmlParser::Limits small{ 1024 * 1024, 8, false, 4, 20 };
+
+    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4'/>", small), "accepted");
+    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4' f='5'/>", small), "it is not well-formed XML (line 1: an element with more than 4 attributes)");
+    EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 19) + "</a>", small), "accepted");
+    EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 20) + "</a>", small),
+               "it is not well-formed XML (line 1: more than 20 elements, texts and attributes)");
+
+    juce::String manyNames ("<a>");
+
+    for (int i = 0; i <= SafeXmlParser::maxDistinctNames; ++i)
+        manyNames << "<n" << i << "/>";
+
+    EXPECT_EQ (outcome (manyNames + "</a>", plainXml),
+               "it is not well-formed XML (line 1: more than 4096 different names)");
+}
