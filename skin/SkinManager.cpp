@@ -240,7 +240,7 @@ juce::String SkinManager::loadMember (juce::ZipFile& archive, int index, LoadCos
         cost.pixels += (juce::int64) image.getWidth() * image.getHeight();
 
         if (cost.pixels > LoadBudget::maxPixels)
-            return "its images hold more than " + juce::String (LoadBudget::maxPixels / (1024 * 1024)) + " million pixels";
+            return "its images hold more than " + juce::String (LoadBudget::maxPixels) + " pixels";
     }
     else if (isDrawable)
     {

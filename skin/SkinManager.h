@@ -63,7 +63,7 @@ public:
     {
         static constexpr int maxMembers = 4096;
         static constexpr juce::int64 maxUnpackedBytes = 64 * 1024 * 1024;
-        static constexpr juce::int64 maxPixels = 32 * 1024 * 1024;
+        static constexpr juce::int64 maxPixels = 24 * 1024 * 1024;
         static constexpr int maxMilliseconds = 20000;
     };
 

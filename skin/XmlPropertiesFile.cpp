@@ -72,7 +72,7 @@ juce::Result XmlPropertiesFile::reload()
     }
 
     {
-        const juce::ScopedLock lock (getLock());
+        const juce::ScopedLock scopedLock (getLock());
         getAllProperties() = values;
     }
 
@@ -85,7 +85,7 @@ juce::Result XmlPropertiesFile::save()
     juce::StringPairArray values;
 
     {
-        const juce::ScopedLock lock (getLock());
+        const juce::ScopedLock scopedLock (getLock());
         values = getAllProperties();
     }
 
@@ -118,6 +118,8 @@ juce::Result XmlPropertiesFile::readData (const void* data, size_t size, size_t 
     if (root->getTagName() != fileTag)
         return juce::Result::fail ("it is not a property file");
 
+    juce::StringPairArray read;
+
     for (auto* element : root->getChildIterator())
     {
         const auto name = element->getStringAttribute (nameAttribute);
@@ -127,11 +129,12 @@ juce::Result XmlPropertiesFile::readData (const void* data, size_t size, size_t 
             return juce::Result::fail ("it holds something other than property values");
 
         if (auto* xmlValue = element->getFirstChildElement())
-            values.set (name, xmlValue->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            read.set (name, xmlValue->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
         else
-            values.set (name, element->getStringAttribute (valueAttribute));
+            read.set (name, element->getStringAttribute (valueAttribute));
     }
 
+    values = read;
     return juce::Result::ok();
 }
 

@@ -182,9 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkFinite (parseSkinFloat (text));
     check (std::abs (parseSkinFloat (text)) <= (float) maxSkinCoordinate);
     const auto rectangle = parseSkinRectangle (text);
-    check (juce::Rectangle<int> (-maxSkinCoordinate, -maxSkinCoordinate, 2 * maxSkinCoordinate, 2 * maxSkinCoordinate)
-               .contains (rectangle.getPosition()));
-    check (std::abs (rectangle.getWidth()) <= maxSkinCoordinate && std::abs (rectangle.getHeight()) <= maxSkinCoordinate);
+    for (const auto value : { rectangle.getX(), rectangle.getY(), rectangle.getWidth(), rectangle.getHeight() })
+        check (std::abs (value) <= maxSkinCoordinate);
     checkFinite (parseSkinFloatRectangle (text));
     parseSkinColour (text);
     parseSkinJustification (text);

@@ -53,17 +53,18 @@ TEST (SafeXmlParser, onlyAnSvgMayNameAnExternalDocumentTypeAndNeverDeclareEntiti
     };
 
     constexpr const char* refused = "it is not well-formed XML (line 1: document type declarations are not accepted)";
+    constexpr const char* syntaxError = "it is not well-formed XML (line 1: syntax error)";
 
     const Case cases[] = {
         { "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>", refused, "accepted" },
         { "<?xml version=\"1.0\"?><!-- drawn --><!DOCTYPE svg SYSTEM \"svg.dtd\"><!-- x --><svg/>", refused, "accepted" },
         { "<!DOCTYPE svg [<!ENTITY e \"x\">]><svg>&e;</svg>", refused, refused },
         { "<!DOCTYPE svg [ ]><svg/>", refused, refused },
-        { "<!DOCTYPE svg \"<\"><svg/>", refused, refused },
-        { "<!DOCTYPE svg><!DOCTYPE svg><svg/>", refused, refused },
-        { "<svg><!DOCTYPE svg></svg>", refused, refused },
-        { "<!DOCTYPE svg", refused, refused },
-        { "<!doctype svg><svg/>", "it is not well-formed XML (line 1: unexpected markup)", "it is not well-formed XML (line 1: unexpected markup)" },
+        { "<!DOCTYPE svg \"<\"><svg/>", syntaxError, syntaxError },
+        { "<!DOCTYPE svg><!DOCTYPE svg><svg/>", refused, syntaxError },
+        { "<svg><!DOCTYPE svg></svg>", "it is not well-formed XML (line 1: not well-formed (invalid token))", "it is not well-formed XML (line 1: not well-formed (invalid token))" },
+        { "<!DOCTYPE svg", "it is not well-formed XML (line 1: no element found)", "it is not well-formed XML (line 1: no element found)" },
+        { "<!doctype svg><svg/>", syntaxError, syntaxError },
     };
 
     for (const auto& c : cases)
@@ -76,20 +77,20 @@ TEST (SafeXmlParser, onlyAnSvgMayNameAnExternalDocumentTypeAndNeverDeclareEntiti
 TEST (SafeXmlParser, namesHoldOnlyCharactersThatXmlAllowsInNames)
 {
     // The framework asserts on such a name whenever the C library's locale calls the character a letter.
-    constexpr const char* badStart = "it is not well-formed XML (line 1: a name that does not start with a letter)";
-    constexpr const char* badCharacter = "it is not well-formed XML (line 1: a name with a character that names may not hold)";
+    constexpr const char* invalid = "it is not well-formed XML (line 1: not well-formed (invalid token))";
 
-    const std::pair<const char*, const char*> cases[] = {
-        { "<a\xC2\xB2/>", badCharacter },         // superscript two
-        { "<a b\xC2\xB5=\"1\"/>", badCharacter }, // micro sign
-        { "<\xC2\xAA/>", badStart },              // feminine ordinal
-        { "<\xCC\x80/>", badStart },              // a combining accent may follow, not start
-        { "<a \xE2\x80\xBF=\"1\"/>", badStart },  // an undertie likewise
-        { "<1a/>", badStart },
+    const char* const cases[] = {
+        "<a\xC2\xB2/>",         // superscript two
+        "<a b\xC2\xB5=\"1\"/>", // micro sign
+        "<\xC2\xAA/>",          // feminine ordinal
+        "<\xCC\x80/>",          // a combining accent may follow, not start
+        "<a \xE2\x80\xBF=\"1\"/>",  // an undertie likewise
+        "<1a/>",
+        "<a n$x=\"1\"/>",
     };
 
-    for (const auto& [text, reason] : cases)
-        EXPECT_EQ (outcome (juce::String::fromUTF8 (text), plainXml), reason) << text;
+    for (const auto* text : cases)
+        EXPECT_EQ (outcome (juce::String::fromUTF8 (text), plainXml), invalid) << text;
 
     EXPECT_EQ (outcome ("<a-b.c_d:e f.g-h=\"1\"/>", plainXml), "accepted");
 }

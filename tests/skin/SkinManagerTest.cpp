@@ -7,6 +7,7 @@
 #include "support/TempUserFolders.h"
 
 #include <cstring>
+#include <zlib.h>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,39 @@ namespace
     {
         const auto archive = zipOf (members);
         return skin.loadSkinArchive (archive.getData(), archive.getSize());
+    }
+
+    /** A PNG of the size, one bit per pixel, all black: a few kilobytes that decode to width * height pixels. */
+    juce::MemoryBlock blankPng (int width, int height)
+    {
+        juce::MemoryOutputStream png;
+        const auto chunk = [&png] (const char* type, const juce::MemoryBlock& data)
+        {
+            png.writeIntBigEndian ((int) data.getSize());
+            juce::MemoryBlock typed (type, 4);
+            typed.append (data.getData(), data.getSize());
+            png.write (typed.getData(), typed.getSize());
+            png.writeIntBigEndian ((int) crc32 (0, static_cast<const Bytef*> (typed.getData()), (uInt) typed.getSize()));
+        };
+
+        png.write ("\x89PNG\r\n\x1a\n", 8);
+
+        juce::MemoryOutputStream header;
+        header.writeIntBigEndian (width);
+        header.writeIntBigEndian (height);
+        header.writeByte (1); // bit depth
+        header.writeByte (0); // grey
+        header.writeShort (0);
+        header.writeByte (0);
+        chunk ("IHDR", header.getMemoryBlock());
+
+        const juce::MemoryBlock rows ((size_t) height * (size_t) (1 + (width + 7) / 8), true);
+        std::vector<Bytef> packed (compressBound ((uLong) rows.getSize()));
+        auto packedSize = (uLongf) packed.size();
+        compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (rows.getData()), (uLong) rows.getSize(), 9);
+        chunk ("IDAT", juce::MemoryBlock (packed.data(), packedSize));
+        chunk ("IEND", {});
+        return png.getMemoryBlock();
     }
 
     juce::int64 hashOf (const char* path)
@@ -435,9 +469,9 @@ TEST (SkinManager, aSkinBeyondTheLoadBudgetIsRefusedAndLeavesNothingLoaded)
     EXPECT_EQ (refusal (unpacked), "The skin is too large to load: its members unpack to more than 64 MiB");
 
     // Images that each pass but together hold more pixels than the budget.
-    const auto large = pngOf (4096, 4096);
+    const auto large = blankPng (4096, 4096);
     EXPECT_EQ (refusal ({ { "img/a.png", large }, { "img/b.png", large } }),
-               "The skin is too large to load: its images hold more than 32 million pixels");
+               "The skin is too large to load: its images hold more than 25165824 pixels");
 }
 
 TEST (SkinManager, skinFilesFailAsTheHeaderCheckDoesAndAreNeverSaved)
