@@ -464,7 +464,7 @@ TEST (SkinManager, aSkinBeyondTheLoadBudgetIsRefusedAndLeavesNothingLoaded)
     Members unpacked;
 
     for (int i = 0; i < 3; ++i)
-        unpacked.push_back ({ "svg/" + juce::String (i) + ".svg", blanks });
+        unpacked.push_back ({ "fonts/" + juce::String (i) + ".ttf", blanks });
 
     EXPECT_EQ (refusal (unpacked), "The skin is too large to load: its members unpack to more than 64 MiB");
 
