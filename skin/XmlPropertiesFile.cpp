@@ -128,8 +128,10 @@ juce::Result XmlPropertiesFile::readData (const void* data, size_t size, size_t 
             || (element->getNumChildElements() == 1 && (element->hasAttribute (valueAttribute) || element->getFirstChildElement()->isTextElement())))
             return juce::Result::fail ("it holds something other than property values");
 
+        // Not the framework's single-line form: its writer passes a null text for an element
+        // with children that follows text.
         if (auto* xmlValue = element->getFirstChildElement())
-            read.set (name, xmlValue->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            read.set (name, xmlValue->toString (juce::XmlElement::TextFormat().withoutHeader()));
         else
             read.set (name, element->getStringAttribute (valueAttribute));
     }

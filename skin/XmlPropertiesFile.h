@@ -13,7 +13,7 @@
         </PROPERTIES>
 
     (a value written as a child element, as the framework's own properties file writes a value
-    that looks like XML, reads as that element's one-line text). The settings file and the
+    that looks like XML, reads as that element's text). The settings file and the
     language file are kept so.
 
     Unlike juce::PropertiesFile, the file is read through SafeXmlParser, with a size limit, and

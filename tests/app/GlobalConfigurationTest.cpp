@@ -444,6 +444,18 @@ TEST_F (SettingsFile, valuesThatLookLikeXmlAreSavedAsTextAndReadBack)
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (SettingsFile, aValueStoredAsXmlReadsAsItsText)
+{
+    // The framework's properties file stored a value that looked like XML as a child element;
+    // one with text before an element that has children once made its writer read a null text.
+    storeBytes (settingsFile, textBytes ("<PROPERTIES><VALUE name=\"MAIN_WINDOW_STATE\"><w>t<x><y/></x></w></VALUE></PROPERTIES>"));
+
+    const auto settings = loadSettings();
+    EXPECT_TRUE (settings->mainWindowState.startsWith ("<w>t<x>")) << settings->mainWindowState;
+    EXPECT_TRUE (settings->mainWindowState.contains ("<y/>")) << settings->mainWindowState;
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
 TEST_F (SettingsFile, colourAssignmentsAreSavedBesideTheSettingsAndReadBack)
 {
     {

@@ -37,7 +37,8 @@ namespace
         check (! root->isTextElement());
         check (depthOf (*root) <= limits.maxDepth);
 
-        const auto written = root->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        // (The framework's single-line form passes a null text for an element with children after text.)
+        const auto written = root->toString (juce::XmlElement::TextFormat().withoutHeader());
         const auto reread = SafeXmlParser::parseText (written, { limits.maxBytes * 8, limits.maxDepth, false, limits.maxAttributesPerElement, limits.maxNodes }, &reason);
         check (reread != nullptr && reread->isEquivalentTo (root.get(), false));
     }
