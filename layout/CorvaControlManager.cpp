@@ -1,0 +1,6 @@
+#include "layout/CorvaControlManager.h"
+
+void CorvaControlManager::loadWidgetSkins (SkinManager&)
+{
+    widgetSkinsLoaded = true;
+}

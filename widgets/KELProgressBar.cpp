@@ -1,0 +1,7 @@
+#include "widgets/KELProgressBar.h"
+
+KELProgressBar::KELProgressBar()
+    : juce::ProgressBar (progress)
+{
+    setVisible (false);
+}
