@@ -8,6 +8,7 @@
 #include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
 #include "support/TestServiceFactory.h"
 
@@ -27,20 +28,13 @@ protected:
     void quitFramework() override { ++quitRequests; }
 };
 
-/** A skin archive made in the test: a valid component file and three valid layout files unless a member is replaced (an empty text leaves it out). */
-/** Keeps a picture under the build folder (or OSTRA_SCREENSHOT_DIR) for people to look at. */
+/** Keeps a picture under the build folder for people to look at. */
 inline void keepScreenshot (const juce::Image& image, const char* name)
 {
-    auto folder = juce::SystemStats::getEnvironmentVariable ("OSTRA_SCREENSHOT_DIR", {});
-    const auto target = juce::File::isAbsolutePath (folder) ? juce::File (folder)
-                                                             : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    target.createDirectory();
-    const auto file = target.getChildFile (juce::String (name) + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    saveScreenshot (image, juce::String (name) + ".png");
 }
 
+/** A skin archive made in the test: a valid component file and three valid layout files unless a member is replaced (an empty text leaves it out). */
 inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::String>& replacedMembers = {})
 {
     const juce::String layout ("<CONFIG name=\"Ostra-Edit\" version=\"1\" revision=\"0\">"

@@ -3,6 +3,7 @@
 #include "comm/SysExCodec.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/OstraImageDepot.h"
+#include "support/Screenshots.h"
 #include "utility/NorvaneBotDialog.h"
 #include "widgets/KELProgressBar.h"
 
