@@ -151,7 +151,7 @@ void DeviceOperationPump::copyPolledResults (const Context& context)
     if (polling == nullptr || context.settings == nullptr)
         return;
 
-    const auto period = context.settings->refreshPeriodMs;
+    const auto period = context.settings->refreshPeriodMs.load();
     const auto now = juce::Time::getMillisecondCounter();
 
     if (period == 0 || now - manager.getLastBlockCopyMs() <= period)

@@ -181,11 +181,9 @@ void MainAppWindow::setConnectionState (bool isConnected)
 //==============================================================================
 void MainAppWindow::releaseDeviceLock()
 {
-    if (deviceLockHolder != nullptr && deviceLockHolder->lock != nullptr)
-    {
-        deviceLockHolder->lock->exit();
+    // Dropping the slot's hold lets the lock go once no other slot of the program holds it.
+    if (deviceLockHolder != nullptr)
         deviceLockHolder->lock.reset();
-    }
 }
 
 bool MainAppWindow::openInputPort()
