@@ -545,6 +545,9 @@ public:
     virtual bool featureGate13() const;
     virtual bool getFixedParameterId (uint32_t& parameterId) const;
 
+    /** Whether cabinet name labels may colour names by the cabinet's kind. */
+    virtual bool supportsCabKinds() const { return true; }
+
     // Cabinet services. Banks: 0 "Factory 1", 1 "Factory 2", 2 "User", 3 "Legacy", 4 "Scratchpad".
     virtual bool hasUserCabinetList() const = 0;
     virtual bool getCabName (int bank, int index, juce::String& name, uint32_t& value) const = 0;

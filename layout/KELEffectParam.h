@@ -246,6 +246,9 @@ public:
 protected:
     KELEffectParam();
 
+    /** Replaces the unit text without a look-up, keeping the unit id; calls nothing. */
+    void storeUnitText (const juce::String& newUnitText) { unitText = newUnitText; }
+
 private:
     mutable juce::CriticalSection eventLock;
     int32_t eventCode = 0;
