@@ -157,7 +157,7 @@ public:
         version 1 to 4 is taken: a short, damaged or oversized file leaves no definitions. Then, when
         the manager's firmware differs from the unit's, or (unless the unit reports changed definitions
         itself) its build stamp does, the unit's are stored and the definitions discarded.
-        Returns whether definitions from the file remain. Message thread.
+        Returns whether the manager holds definitions afterwards. Message thread.
     */
     bool loadDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor,
                                const std::array<uint8_t, 32>& unitBuildStamp, bool unitReportsChangedDefinitions);

@@ -1,7 +1,6 @@
 #include "widgets/CabNumReadout.h"
 
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELLabelComponent.h"
 #include "widgets/VarnexReadout.h"
 
 void CabNumReadout::parseProps (const SkinManager* skin, const juce::XmlElement* element, CabNumReadoutStyle& style)
@@ -31,55 +30,8 @@ std::unique_ptr<CabNumReadout> CabNumReadout::create (const CabNumReadoutStyle& 
 }
 
 CabNumReadout::CabNumReadout (const CabNumReadoutStyle& style)
+    : LabelledReadout (style.bounds, style.label, style.readout)
 {
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
-
-    if (style.label.valid)
-    {
-        label = KELLabelComponent::create (style.label);
-        label->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*label);
-    }
-
-    if (! style.readout.bounds.isEmpty())
-    {
-        readout = VarnexReadout::create (style.readout);
-        readout->addChangeListener (this);
-        addAndMakeVisible (*readout);
-    }
 }
 
-CabNumReadout::~CabNumReadout()
-{
-    if (readout != nullptr)
-        readout->removeChangeListener (this);
-}
-
-float CabNumReadout::getFloatValue() const
-{
-    return readout != nullptr ? readout->getFloatValue() : 0.0f;
-}
-
-void CabNumReadout::getEditText (juce::String& text) const
-{
-    if (readout != nullptr)
-        readout->getEditText (text);
-}
-
-void CabNumReadout::setDeviceValue (int32_t value, uint16_t position, const juce::String& text)
-{
-    if (readout != nullptr)
-        readout->setDeviceValue (value, position, text);
-}
-
-void CabNumReadout::nameChanged()
-{
-    if (label != nullptr)
-        label->setText (getName(), juce::dontSendNotification);
-}
-
-void CabNumReadout::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (auto* binding = KELEffectParam::fromChangeSource (source))
-        sendParamEvent (binding->getEventCode(), false, binding->getEventArg());
-}
+CabNumReadout::~CabNumReadout() = default;

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "layout/KELEffectParam_Impl.h"
 #include "layout/ReadoutStyle.h"
+#include "widgets/LabelledReadout.h"
 
 #include <memory>
 
 class SkinManager;
-class KELLabelComponent;
-class VarnexReadout;
 
 /**
     The cabinet-number readout ("readoutCabNumber"): a caption and a value field in which the player
-    types a cabinet number, reported as valueEntered.
+    types a cabinet number.
 
-    This is the least readout the control factory needs. Owned by its page; message thread only.
+    This is the least readout the control factory needs; its own behaviour comes with the readout's
+    own work. Owned by its page; message thread only.
 */
-class CabNumReadout : public juce::Component,
-                      public KELEffectParam_Impl,
-                      private juce::ChangeListener
+class CabNumReadout : public LabelledReadout
 {
 public:
     /** Resets style, then reads "bounds" (only when not empty) and the child "Widget"s "label" and "readout". */
@@ -29,21 +26,6 @@ public:
     explicit CabNumReadout (const CabNumReadoutStyle& style);
     ~CabNumReadout() override;
 
-    VarnexReadout* getReadout() noexcept { return readout.get(); }
-
-    using KELEffectParam::getName;
-    using KELEffectParam::setName;
-
-    float getFloatValue() const override;
-    void getEditText (juce::String& text) const override;
-    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
-    void nameChanged() override;
-
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    std::unique_ptr<KELLabelComponent> label;
-    std::unique_ptr<VarnexReadout> readout;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabNumReadout)
 };

@@ -1,7 +1,6 @@
 #include "widgets/MoxReadoutCtrl.h"
 
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELLabelComponent.h"
 #include "widgets/VarnexReadout.h"
 
 void MoxReadoutCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, ReadoutStyle& style)
@@ -31,55 +30,8 @@ std::unique_ptr<MoxReadoutCtrl> MoxReadoutCtrl::create (const ReadoutStyle& styl
 }
 
 MoxReadoutCtrl::MoxReadoutCtrl (const ReadoutStyle& style)
+    : LabelledReadout (style.bounds, style.label, style.readout)
 {
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
-
-    if (style.label.valid)
-    {
-        label = KELLabelComponent::create (style.label);
-        label->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*label);
-    }
-
-    if (! style.readout.bounds.isEmpty())
-    {
-        readout = VarnexReadout::create (style.readout);
-        readout->addChangeListener (this);
-        addAndMakeVisible (*readout);
-    }
 }
 
-MoxReadoutCtrl::~MoxReadoutCtrl()
-{
-    if (readout != nullptr)
-        readout->removeChangeListener (this);
-}
-
-float MoxReadoutCtrl::getFloatValue() const
-{
-    return readout != nullptr ? readout->getFloatValue() : 0.0f;
-}
-
-void MoxReadoutCtrl::getEditText (juce::String& text) const
-{
-    if (readout != nullptr)
-        readout->getEditText (text);
-}
-
-void MoxReadoutCtrl::setDeviceValue (int32_t value, uint16_t position, const juce::String& text)
-{
-    if (readout != nullptr)
-        readout->setDeviceValue (value, position, text);
-}
-
-void MoxReadoutCtrl::nameChanged()
-{
-    if (label != nullptr)
-        label->setText (getName(), juce::dontSendNotification);
-}
-
-void MoxReadoutCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (auto* binding = KELEffectParam::fromChangeSource (source))
-        sendParamEvent (binding->getEventCode(), false, binding->getEventArg());
-}
+MoxReadoutCtrl::~MoxReadoutCtrl() = default;

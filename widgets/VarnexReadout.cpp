@@ -200,6 +200,8 @@ void VarnexReadout::beginEditing()
 
 void VarnexReadout::endEditing()
 {
+    // Closing from here discards: the editor's hiding must neither commit nor cancel.
+    const juce::ScopedValueSetter<bool> discard (discardingEditor, true);
     inlineLabel.hideEditor (true);
     inlineLabel.setVisible (false);
 
@@ -382,6 +384,9 @@ void VarnexReadout::editorHidden (juce::Label*, juce::TextEditor& editor)
 
     if (hideWhenNotEditing)
         setVisible (false);
+
+    if (discardingEditor)
+        return;
 
     if (cancelledByEscape)
     {

@@ -143,6 +143,7 @@ private:
     juce::Label inlineLabel;
     juce::String textWhenEditingStarted;
     bool cancelledByEscape = false;
+    bool discardingEditor = false;
     bool editable = true;
     juce::Justification justification;
     juce::Rectangle<int> textRectangle;
