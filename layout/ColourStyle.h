@@ -1,31 +1,22 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    The modifier indicator of a control: a small mark with an on look (a modifier is attached and
-    enabled) and an off look. Filled from a child "Widget" named "modifier" of a control style.
-    A plain value. Message thread.
+    The look of a control's modifier indicator: a small ellipse drawn in an "on" look while the
+    modifier of the control's parameter is enabled and in an "off" look otherwise
+    (KELWidgets::applyColourStyle). Read from a style's child "Widget" named "modifier"
+    (KELWidgets::parseColourStyle).
+
+    A plain value; message thread.
 */
 struct ColourStyle
 {
-    juce::Colour onColour;            ///< "onColor"
-    bool onFill = false;              ///< "onFill"
-    float onLineThickness = 0.0f;     ///< "onLineThickness"
-    juce::Colour offColour;           ///< "offColor"
-    bool offFill = false;             ///< "offFill"
-    float offLineThickness = 0.0f;    ///< "offLineThickness"
-    juce::Rectangle<float> bounds;    ///< "bounds", relative to the control
+    juce::Colour onColor;          ///< "onColor"
+    bool onFill = false;           ///< "onFill"
+    float onLineThickness = 0.0f;  ///< "onLineThickness"
+    juce::Colour offColor;         ///< "offColor"
+    bool offFill = false;          ///< "offFill"
+    float offLineThickness = 0.0f; ///< "offLineThickness"
+    juce::Rectangle<float> bounds; ///< "bounds"
 };
-
-namespace KELWidgets
-{
-    /**
-        Reads a modifier element into style: nothing when element is nullptr; otherwise "bounds"
-        (a number list, only when not empty: the bounds keep their earlier value otherwise), "onFill"
-        and "offFill" (flags, false when absent), "onColor" and "offColor" (colours, transparent
-        when absent), "onLineThickness" and "offLineThickness" (numbers, 0 when absent).
-        Message thread; reports nothing.
-    */
-    void parseColourStyle (const juce::XmlElement* element, ColourStyle& style);
-}

@@ -3,6 +3,7 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/CabNumReadout.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELLabelComponent.h"

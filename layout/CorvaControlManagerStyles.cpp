@@ -3,6 +3,7 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 
 namespace
 {
@@ -59,35 +60,35 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
     readImage (*skin, element, "background", style.background);
 
     if (isGiven (element, "backgroundRect"))
-        style.backgroundRectangle = readNumberList (element, "backgroundRect");
+        style.backgroundRect = readNumberList (element, "backgroundRect");
 
-    if (style.backgroundRectangle.getWidth() == 0.0f)
-        style.backgroundRectangle.setWidth ((float) style.background.getWidth());
+    if (style.backgroundRect.getWidth() == 0.0f)
+        style.backgroundRect.setWidth ((float) style.background.getWidth());
 
-    if (style.backgroundRectangle.getHeight() == 0.0f)
-        style.backgroundRectangle.setHeight ((float) style.background.getHeight());
+    if (style.backgroundRect.getHeight() == 0.0f)
+        style.backgroundRect.setHeight ((float) style.background.getHeight());
 
     style.knobBase = readSkinDrawable (*skin, element, "knobBase");
-    style.knobBaseRectangle = readNumberList (element, "knobBaseRect");
+    style.knobBaseRect = readNumberList (element, "knobBaseRect");
     style.knobTop = readSkinDrawable (*skin, element, "knobTop");
-    style.knobTopRectangle = readNumberList (element, "knobTopRect");
+    style.knobTopRect = readNumberList (element, "knobTopRect");
 
     auto& field = style.valueText;
-    field.boxRectangle = parseSkinRectangle (getText (element, "fieldRect"));
-    field.boxColour = parseSkinColour (getText (element, "fieldColor"));
-    readFont (*skin, element, "fieldFont", field.font);
-    field.fontSize = readFloat (element, "fieldFontSize", 0.0f);
-    field.justification = readJustification (element, "fieldTextJustify");
-    field.fontColour = parseSkinColour (getText (element, "fieldFontColor"));
-    field.minimumHorizontalScale = readFloat (element, "fieldMinHorzScaling", 1.0f);
-    field.textRectangle = parseSkinRectangle (getText (element, "fieldTextRect"));
-    field.hidden = readBool (element, "fieldHide", false);
+    field.fieldRect = parseSkinRectangle (getText (element, "fieldRect"));
+    field.fieldColor = parseSkinColour (getText (element, "fieldColor"));
+    readFont (*skin, element, "fieldFont", field.fieldFont);
+    field.fieldFontSize = readFloat (element, "fieldFontSize", 0.0f);
+    field.fieldTextJustify = readJustification (element, "fieldTextJustify");
+    field.fieldFontColor = parseSkinColour (getText (element, "fieldFontColor"));
+    field.fieldMinHorzScaling = readFloat (element, "fieldMinHorzScaling", 1.0f);
+    field.fieldTextRect = parseSkinRectangle (getText (element, "fieldTextRect"));
+    field.fieldHide = readBool (element, "fieldHide", false);
 
     readFont (*skin, element, "labelFont", style.labelFont);
-    style.labelFontColour = parseSkinColour (getText (element, "labelFontColor"));
+    style.labelFontColor = parseSkinColour (getText (element, "labelFontColor"));
     style.labelFontSize = readFloat (element, "labelFontSize", 0.0f);
-    style.labelJustification = readJustification (element, "labelTextJustify");
-    style.labelTextRectangle = parseSkinRectangle (getText (element, "labelTextRect"));
+    style.labelTextJustify = readJustification (element, "labelTextJustify");
+    style.labelTextRect = parseSkinRectangle (getText (element, "labelTextRect"));
     style.loaded = true;
 
     for (auto* child : getWidgetChildren (element))
@@ -98,8 +99,8 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
     style.globalMixDown = readSkinDrawable (*skin, element, "globalmix_down");
     style.globalMixPlacement = parseSkinRectangle (getText (element, "globalmix_placement"));
     style.arcBounds = readNumberList (element, "arcBounds");
-    style.arcValueColour = parseSkinColour (getText (element, "arcValueColor"));
-    style.arcTrackColour = parseSkinColour (getText (element, "arcTrackColor"));
+    style.arcValueColor = parseSkinColour (getText (element, "arcValueColor"));
+    style.arcTrackColor = parseSkinColour (getText (element, "arcTrackColor"));
     style.arcWidth = readFloat (element, "arcWidth", 0.0f);
 
     const auto& direction = getText (element, "arcDirection");
@@ -113,10 +114,10 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
 
     if (isGiven (element, "knobCenter"))
     {
-        style.knobCentre = readNumberList (element, "knobCenter").getPosition();
-        style.knobBaseRectangle = centredOn (style.knobBaseRectangle, style.knobCentre);
-        style.knobTopRectangle = centredOn (style.knobTopRectangle, style.knobCentre);
-        style.arcBounds = centredOn (style.arcBounds, style.knobCentre);
+        style.knobCenter = readNumberList (element, "knobCenter").getPosition();
+        style.knobBaseRect = centredOn (style.knobBaseRect, style.knobCenter);
+        style.knobTopRect = centredOn (style.knobTopRect, style.knobCenter);
+        style.arcBounds = centredOn (style.arcBounds, style.knobCenter);
     }
 }
 

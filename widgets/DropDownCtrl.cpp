@@ -2,6 +2,7 @@
 
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 
 void DropDownCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, DropDownStyle& style)
 {

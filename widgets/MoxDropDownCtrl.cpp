@@ -18,8 +18,8 @@ MoxDropDownCtrl::MoxDropDownCtrl (const DropDownStyle& dropDownStyle)
 MoxDropDownCtrl::~MoxDropDownCtrl() = default;
 
 void MoxDropDownCtrl::attachSource (PickerWindow* newPicker, const juce::StringArray& labels, const juce::StringArray& texts,
-                                    const juce::Array<int32_t>& values, const juce::Array<bool>& flags, int32_t index)
+                                    const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index)
 {
     picker = newPicker;
-    setItems (labels, texts, values, flags, index);
+    setItems (labels, texts, values, itemFlags, index);
 }

@@ -26,7 +26,7 @@ public:
 
     /** Stores the picker (nullptr for none) and replaces the items with the lists, selecting index. */
     void attachSource (PickerWindow* picker, const juce::StringArray& labels, const juce::StringArray& texts,
-                       const juce::Array<int32_t>& values, const juce::Array<bool>& flags, int32_t index);
+                       const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index);
 
     PickerWindow* getPicker() const noexcept { return picker; }
     const DropDownStyle& getStyle() const noexcept { return style; }

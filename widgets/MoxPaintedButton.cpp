@@ -1,6 +1,7 @@
 #include "widgets/MoxPaintedButton.h"
 
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 
 void MoxPaintedButton::parseProps (const SkinManager* skin, const juce::XmlElement* element, ButtonStyle& style)
 {

@@ -2,6 +2,34 @@
 
 #include "layout/ParamEvent.h"
 
+namespace
+{
+    /**
+        Draws a skin drawable into an area: a picture from an SVG file by its document box (so that a
+        pointer drawn off-centre in its box stays off-centre), any other drawable by its content.
+    */
+    void drawInto (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area)
+    {
+        auto target = area;
+
+        if (auto* composite = dynamic_cast<const juce::DrawableComposite*> (&drawable))
+        {
+            const auto box = composite->getBoundingBox().getBoundingBox();
+            const auto content = drawable.getDrawableBounds();
+
+            // The content's place within the document box, scaled into the area.
+            if (! box.isEmpty())
+            {
+                const auto sx = area.getWidth() / box.getWidth(), sy = area.getHeight() / box.getHeight();
+                target = { area.getX() + (content.getX() - box.getX()) * sx, area.getY() + (content.getY() - box.getY()) * sy,
+                           content.getWidth() * sx, content.getHeight() * sy };
+            }
+        }
+
+        drawable.drawWithin (g, target, juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+}
+
 std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, const juce::String& controlName,
                                                       bool hasGlobalMix, uint16_t globalMixParamId)
 {
@@ -15,7 +43,7 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
 
 MoxRotaryKnob::MoxRotaryKnob (const KnobStyle& knobStyle, bool hasGlobalMix, uint16_t globalMixParamId)
     : style (knobStyle),
-      labelColour (knobStyle.labelFontColour)
+      labelColour (knobStyle.labelFontColor)
 {
     if (hasGlobalMix)
     {
@@ -85,13 +113,13 @@ void MoxRotaryKnob::mouseDrag (const juce::MouseEvent& event)
 void MoxRotaryKnob::paint (juce::Graphics& g)
 {
     if (style.background.isValid())
-        g.drawImage (style.background, style.backgroundRectangle);
+        g.drawImage (style.background, style.backgroundRect);
 
     const auto half = juce::degreesToRadians (sweepDegrees * 0.5f);
     const auto angle = -half + position * 2.0f * half;
 
     if (auto* base = style.knobBase)
-        base->drawWithin (g, style.knobBaseRectangle, juce::RectanglePlacement::stretchToFit, 1.0f);
+        drawInto (g, *base, style.knobBaseRect);
 
     if (style.arcWidth > 0.0f && ! style.arcBounds.isEmpty())
     {
@@ -100,40 +128,40 @@ void MoxRotaryKnob::paint (juce::Graphics& g)
         const auto radius = arcArea.getWidth() * 0.5f;
         juce::Path track;
         track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -half, half, true);
-        g.setColour (style.arcTrackColour.withMultipliedAlpha (ringBrightness));
+        g.setColour (style.arcTrackColor.withMultipliedAlpha (ringBrightness));
         g.strokePath (track, juce::PathStrokeType (style.arcWidth));
 
         const auto from = arcOrigin == ArcOrigin::start ? -half : (arcOrigin == ArcOrigin::end ? half : 0.0f);
         juce::Path value;
         value.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::jmin (from, angle), juce::jmax (from, angle), true);
-        g.setColour (style.arcValueColour.withMultipliedAlpha (style.arcAlpha * ringBrightness));
+        g.setColour (style.arcValueColor.withMultipliedAlpha (style.arcAlpha * ringBrightness));
         g.strokePath (value, juce::PathStrokeType (style.arcWidth));
     }
 
     if (auto* top = style.knobTop)
     {
-        const auto area = style.knobTopRectangle;
+        const auto area = style.knobTopRect;
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (angle, area.getCentreX(), area.getCentreY()));
-        top->drawWithin (g, area, juce::RectanglePlacement::stretchToFit, 1.0f);
+        drawInto (g, *top, area);
     }
 
     g.setColour (labelColour);
     g.setFont (style.labelFont.withHeight (style.labelFontSize));
-    g.drawFittedText (getName(), style.labelTextRectangle, style.labelJustification, 2);
+    g.drawFittedText (getName(), style.labelTextRect, style.labelTextJustify, 2);
 
     const auto& field = style.valueText;
 
-    if (! field.hidden)
+    if (! field.fieldHide)
     {
-        if (field.boxColour.getAlpha() != 0)
+        if (field.fieldColor.getAlpha() != 0)
         {
-            g.setColour (field.boxColour);
-            g.fillRoundedRectangle (field.boxRectangle.toFloat(), 2.0f);
+            g.setColour (field.fieldColor);
+            g.fillRoundedRectangle (field.fieldRect.toFloat(), 2.0f);
         }
 
-        g.setColour (field.fontColour);
-        g.setFont (field.font.withHeight (field.fontSize));
-        g.drawFittedText (valueText, field.textRectangle, field.justification, 1, field.minimumHorizontalScale);
+        g.setColour (field.fieldFontColor);
+        g.setFont (field.fieldFont.withHeight (field.fieldFontSize));
+        g.drawFittedText (valueText, field.fieldTextRect, field.fieldTextJustify, 1, field.fieldMinHorzScaling);
     }
 }

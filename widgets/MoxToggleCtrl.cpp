@@ -2,6 +2,7 @@
 
 #include "layout/ParamEvent.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 
 void MoxToggleCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, ToggleStyle& style)
 {

@@ -2,6 +2,7 @@
 
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 
 void readSliderSkin (const SkinManager* skinManager, const juce::XmlElement* element, SliderBarSkin& skin)
 {

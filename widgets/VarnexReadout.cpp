@@ -4,6 +4,7 @@
 #include "skin/IdNameTables.h"
 #include "skin/NameUtilities.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinWidgetAttributes.h"
 
 namespace
@@ -47,11 +48,11 @@ namespace
 }
 
 //==============================================================================
-VarnexReadout::VarnexReadout (int x, int y, int width, int height, const juce::String& componentName,
+VarnexReadout::VarnexReadout (int x, int y, int width, int height, const juce::String& newComponentName,
                               const juce::Image& image, const juce::Font* givenFont, juce::Colour colour,
                               juce::Justification givenJustification, juce::Rectangle<int> givenTextRectangle,
                               float fontSize)
-    : juce::Component (componentName),
+    : juce::Component (newComponentName),
       font (givenFont != nullptr ? *givenFont : juce::Font()),
       textColour (colour),
       hoverTextColour (colour),
@@ -98,34 +99,35 @@ void VarnexReadout::createFromLayout (const SkinManager* skin, const juce::XmlEl
     if (skin == nullptr || element == nullptr)
         return;
 
-    using namespace SkinWidgetAttributes;
+    namespace A = SkinWidgetAttributes;
     const auto& e = *element;
+    const auto getText = [&e] (const char* name) -> const juce::String& { return A::getText (e, name); };
 
-    style.bounds = parseSkinRectangle (getText (e, "bounds"));
-    style.backgroundColour = parseSkinColour (getText (e, "backgroundColor"));
-    style.strokeWidth = readFloat (e, "strokeWidth", 0.0f);
-    style.strokeColour = parseSkinColour (getText (e, "strokeColor"));
-    style.strokeColourHover = isGiven (e, "strokeColorFocus") ? parseSkinColour (getText (e, "strokeColorFocus"))
+    style.bounds = parseSkinRectangle (getText ("bounds"));
+    style.backgroundColour = parseSkinColour (getText ("backgroundColor"));
+    style.strokeWidth = A::readFloat (e, "strokeWidth", 0.0f);
+    style.strokeColour = parseSkinColour (getText ("strokeColor"));
+    style.strokeColourHover = A::isGiven (e, "strokeColorFocus") ? parseSkinColour (getText ("strokeColorFocus"))
                                                              : style.strokeColour;
-    style.textRectangle = parseSkinRectangle (getText (e, "textRect"));
-    readFont (*skin, e, "font", style.font);
-    style.fontSize = readFloat (e, "fontSize", 0.0f);
-    style.fontColour = parseSkinColour (getText (e, "fontColor"));
-    style.justification = readJustification (e, "textJustify");
-    style.minimumHorizontalScale = readFloat (e, "minHorzScaling", 1.0f);
-    style.tooltip = getText (e, "toolTip");
-    style.accessibilityLabel = getText (e, "accessibilityLabel");
-    style.useDisabledAlpha = readBool (e, "useAlpha", false);
-    style.disabledAlpha = readFloat (e, "alpha", 1.0f);
-    style.useCharMask = readBool (e, "useCharMask", false);
-    style.charMaskIndex = readInt (e, "charMaskIndex", 0);
-    style.charMaskAlpha = readFloat (e, "charMaskAlpha", 1.0f);
-    style.editable = readBool (e, "editable", true);
+    style.textRectangle = parseSkinRectangle (getText ("textRect"));
+    A::readFont (*skin, e, "font", style.font);
+    style.fontSize = A::readFloat (e, "fontSize", 0.0f);
+    style.fontColour = parseSkinColour (getText ("fontColor"));
+    style.justification = A::readJustification (e, "textJustify");
+    style.minimumHorizontalScale = A::readFloat (e, "minHorzScaling", 1.0f);
+    style.tooltip = getText ("toolTip");
+    style.accessibilityLabel = getText ("accessibilityLabel");
+    style.useDisabledAlpha = A::readBool (e, "useAlpha", false);
+    style.disabledAlpha = A::readFloat (e, "alpha", 1.0f);
+    style.useCharMask = A::readBool (e, "useCharMask", false);
+    style.charMaskIndex = A::readInt (e, "charMaskIndex", 0);
+    style.charMaskAlpha = A::readFloat (e, "charMaskAlpha", 1.0f);
+    style.editable = A::readBool (e, "editable", true);
 
-    if (isGiven (e, "input_restrictions_length"))
+    if (A::isGiven (e, "input_restrictions_length"))
     {
         style.hasInputRestriction = true;
-        style.inputMaximumLength = readInt (e, "input_restrictions_length", 0);
+        style.inputMaximumLength = A::readInt (e, "input_restrictions_length", 0);
     }
 }
 

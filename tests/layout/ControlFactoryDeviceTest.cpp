@@ -1,4 +1,5 @@
 #include "comm/ParamCodec.h"
+#include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxRotaryKnob.h"

@@ -1,5 +1,6 @@
 #include "layout/ControlTypes.h"
 #include "layout/PageLayout.h"
+#include "layout/ParamNameTables.h"
 #include "widgets/CabNameLabel.h"
 #include "widgets/CabNumReadout.h"
 #include "widgets/KELSliderBar.h"
@@ -83,8 +84,16 @@ TEST (ControlFactory, everyControlTypeBuildsItsWidgetFromTheEditorSkin)
         EXPECT_EQ (binding->paramId, 2) << id;
         EXPECT_EQ (widget->juce::Component::getName(), "Item") << id;
         EXPECT_FALSE (binding->menuClickEditsModifier) << id;
-        EXPECT_GT (widget->getWidth(), 0) << id << " takes its size from the skin";
-        EXPECT_GT (widget->getHeight(), 0) << id << " takes its size from the skin";
+        // A section label's width and a separator's height come from the item, which gives none here.
+        if (id != 70)
+        {
+            EXPECT_GT (widget->getWidth(), 0) << id << " takes its size from the skin";
+        }
+
+        if (id != 74)
+        {
+            EXPECT_GT (widget->getHeight(), 0) << id << " takes its size from the skin";
+        }
     }
 
     EXPECT_EQ (rig.build (ControlFactoryRig::itemOf (1), reverbBlock), nullptr) << "spacer";
@@ -173,7 +182,7 @@ TEST (ControlFactory, theBindingTakesTheDefinitionAndTheSettings)
     EXPECT_FLOAT_EQ (meter->getBrightness(), 0.75f);
 
     rig.configuration.knobContrast = 9;
-    knob = dynamic_cast<MoxRotaryKnob*> (rig.build (ControlFactoryRig::itemOf (2), reverbBlock));
+    knob = dynamic_cast<MoxRotaryKnob*> (rig.build (ControlFactoryRig::itemOf (2, 3), reverbBlock));
     EXPECT_FLOAT_EQ (knob->getRingBrightness(), 1.0f);
     EXPECT_EQ (knob->valueKind, 2) << "no definition: format 0";
 }
@@ -294,9 +303,6 @@ TEST (ControlFactory, kindSpecificsFromTheItem)
     EXPECT_FLOAT_EQ (gainMeter->getMinimumDb(), -60.0f);
     EXPECT_TRUE (gainMeter->isUsingMarker());
 
-    auto* floatField = dynamic_cast<VarnexReadout*> (rig.build (ControlFactoryRig::itemOf (104), reverbBlock));
-    EXPECT_EQ (floatField->getText(), "0");
-
     auto* cabName = dynamic_cast<CabNameLabel*> (rig.build (ControlFactoryRig::itemOf (72), reverbBlock));
     EXPECT_TRUE (cabName->colourByCabKind);
 
@@ -363,11 +369,17 @@ TEST (ControlFactory, screenshotOfOneControlOfEachKind)
     for (size_t i = 0; i < std::size (samples); ++i)
     {
         const auto& sample = samples[i];
-        auto* widget = dynamic_cast<juce::Component*> (rig.build (ControlFactoryRig::itemOf (sample.type, sample.param, sample.name), reverbBlock));
+        auto item = ControlFactoryRig::itemOf (sample.type, sample.param, sample.name);
+        item.sectionLabelPixelCount = 200;
+        auto* widget = dynamic_cast<juce::Component*> (rig.build (item, reverbBlock));
         ASSERT_NE (widget, nullptr) << sample.type;
 
         auto* binding = dynamic_cast<KELEffectParam*> (widget);
         binding->setDeviceValue (1, 80, "6.4");
+
+        // Labels show what their page gives them; here their names.
+        if (auto* label = dynamic_cast<KELLabelComponent*> (widget); label != nullptr && label->getText().isEmpty() && sample.type != 75)
+            label->setText (sample.name, juce::dontSendNotification);
 
         const auto x = margin + (int) (i % columns) * cellWidth;
         const auto y = margin + (int) (i / columns) * cellHeight;

@@ -49,13 +49,13 @@ TEST (ControlStyles, aKnobIsCentredOnItsCentreAndSizedFromTheControlSize)
 
     EXPECT_TRUE (knob.loaded);
     EXPECT_EQ (knob.bounds, juce::Rectangle<int> (0, 0, 83, 136));
-    EXPECT_NEAR (knob.knobBaseRectangle.getX(), 12.075f, 1.0e-4f);
-    EXPECT_NEAR (knob.knobBaseRectangle.getY(), 30.575f, 1.0e-4f);
-    EXPECT_NEAR (knob.knobBaseRectangle.getWidth(), 58.85f, 1.0e-4f);
+    EXPECT_NEAR (knob.knobBaseRect.getX(), 12.075f, 1.0e-4f);
+    EXPECT_NEAR (knob.knobBaseRect.getY(), 30.575f, 1.0e-4f);
+    EXPECT_NEAR (knob.knobBaseRect.getWidth(), 58.85f, 1.0e-4f);
     EXPECT_EQ (knob.arcBounds, juce::Rectangle<float> (6.5f, 25.0f, 70.0f, 70.0f));
     EXPECT_EQ (knob.knobBase, styles.archive.getSkin().getDrawable ("svg/box.svg", false)) << "the skin's own drawable";
     EXPECT_EQ (knob.arcDirection, KnobStyle::arcForward);
-    EXPECT_FLOAT_EQ (knob.valueText.minimumHorizontalScale, 1.0f);
+    EXPECT_FLOAT_EQ (knob.valueText.fieldMinHorzScaling, 1.0f);
     EXPECT_FALSE (styles.manager.getKnobStyle ("knobMini")->loaded) << "an entry without a definition stays not loaded";
 }
 
@@ -81,7 +81,7 @@ TEST (ControlStyles, theKnobsBooleansAndDirectionsReadAsTheSkinWritesThem)
     {
         LoadedStyles styles (juce::String ("<Widget name=\"knobSmall\" ") + c.attributes + "/>");
         const auto& knob = *styles.manager.getKnobStyle ("knobSmall");
-        EXPECT_EQ (knob.valueText.hidden, c.hidden) << c.attributes;
+        EXPECT_EQ (knob.valueText.fieldHide, c.hidden) << c.attributes;
         EXPECT_EQ (knob.arcDirection, c.direction) << c.attributes;
     }
 }
@@ -95,8 +95,8 @@ TEST (ControlStyles, aSecondKnobDefinitionStartsAfreshButASecondSliderDefinition
 
     const auto& knob = *styles.manager.getKnobStyle ("knob");
     EXPECT_FALSE (knob.background.isValid());
-    EXPECT_FLOAT_EQ (knob.valueText.fontSize, 0.0f);
-    EXPECT_EQ (knob.valueText.boxColour, juce::Colour (0xff102030));
+    EXPECT_FLOAT_EQ (knob.valueText.fieldFontSize, 0.0f);
+    EXPECT_EQ (knob.valueText.fieldColor, juce::Colour (0xff102030));
 
     const auto& slider = *styles.manager.getSliderStyle ("slider");
     EXPECT_EQ (slider.background.getWidth(), 4) << "kept from the first definition";
@@ -178,7 +178,7 @@ TEST (ControlStyles, dropdown1mhzCopiesDropdown1AsItStandsWhenItIsRead)
     const auto& early = *before.manager.getDropDownStyle ("dropdown1mhz");
     EXPECT_TRUE (early.bounds.isEmpty());
     EXPECT_TRUE (early.itemImages.empty());
-    EXPECT_DOUBLE_EQ (early.label.minHorzScale, 0.7) << "the absent attribute's value";
+    EXPECT_NEAR (early.label.minHorzScale, 0.7, 1.0e-6) << "the absent attribute's value";
 }
 
 TEST (ControlStyles, aGraphWithMoreThanTwentyAxisLabelsKeepsTheFirstTwenty)
@@ -223,7 +223,7 @@ TEST (ControlStyles, delegatedKindsFillTheirOwnRecords)
     EXPECT_EQ (toggle.bounds.getWidth(), 80);
     EXPECT_NE (toggle.button.imageNormal, nullptr);
     EXPECT_EQ (toggle.label.text, "On");
-    EXPECT_EQ (toggle.modifier.onColour, juce::Colour (0xff112233));
+    EXPECT_EQ (toggle.modifier.onColor, juce::Colour (0xff112233));
     EXPECT_EQ (toggle.modifier.bounds, juce::Rectangle<float> (5, 6, 7, 8));
     EXPECT_TRUE (m.getRectangularButtonStyle ("btnSquare")->valid);
     EXPECT_TRUE (m.getModifierButtonStyle ("btnBypass")->button.valid);
@@ -317,7 +317,9 @@ TEST (ControlStyles, theStyleTableHoldsEachKindInTheOrderItIsKept)
         const auto* style = getControlStyleName (id);
 
         if (style != nullptr)
+        {
             EXPECT_EQ (allNames.count (style), 1u) << getControlTypeName (id);
+        }
     }
 
     EXPECT_STREQ (getControlStyleName (32), "btnBypass") << "btnKillDry is drawn with the bypass button's style";

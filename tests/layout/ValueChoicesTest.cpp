@@ -152,10 +152,11 @@ TEST (ValueChoices, theChoiceRulesOfEachTypeAndParameter)
         { 53, 10, false, 0, 0, {}, true, { "--", "CC", "PC" }, { 0, 1, 2 } },
         { 53, 300, false, 0, 0, {}, true, {}, {} },
         // The foot controller's function lists keep the unit's order below 108 and from 972 to 1079.
-        { 56, 5, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
-        { 56, 1000, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
+        // (Their grouped parameters share the definition of the group's first: 0 and 972.)
+        { 56, 0, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
+        { 56, 972, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
         { 56, 200, true, 0, 2, unit, true, { "4x12 Cab", "Alpha", "Zeta" }, { 1, 2, 0 } },
-        { 57, 230, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
+        { 57, 216, true, 0, 2, unit, true, { "Zeta", "4x12 Cab", "Alpha" }, { 0, 1, 2 } },
     };
 
     for (const auto& c : cases)
@@ -232,7 +233,8 @@ TEST (ValueChoices, theTidyUpRules)
         { "EIGTH NOTE", "Eighth Note" },
         { "ZENRES", "ZenRes" },
         { "JMPRE-1", "JMPre-1" },
-        { "10US", "10us" },
+        { "10US", "10US" },   // a kept word wins over the number suffixes
+        { "10TH", "10th" },
         { "USB INPUT", "USB Input" },
         { "", "" },
     };
@@ -346,7 +348,9 @@ TEST (ValueChoices, theParameterTablesNameTheListedParameters)
             const auto answer = OstraEffectTables::findParamId (row.type, row.name);
 
             if (*row.name != 0 && answer != OstraEffectTables::paramIdNoTable)
+            {
                 EXPECT_EQ (answer, (uint32_t) row.id) << row.type << " " << row.name;
+            }
         }
     }
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "layout/ColourStyle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    Small drawing helpers shared by the device-page controls and the grid. Message thread.
+*/
+namespace KELWidgets
+{
+    /**
+        Fills style from a "modifier" element: "bounds" (a float rectangle, only when not empty),
+        "onFill", "onColor", "onLineThickness", "offFill", "offColor", "offLineThickness";
+        absent attributes read as false, transparent and 0. A null element changes nothing.
+    */
+    void parseColourStyle (const juce::XmlElement* element, ColourStyle& style);
+
+    /**
+        Draws the style as an ellipse in its bounds. On: a filled ellipse in the on colour when
+        onFill is set (first outlined in the on colour at the off thickness when offFill is clear),
+        else an outline at the on thickness. Off: in the off colour, filled when offFill is set,
+        else an outline at the off thickness.
+    */
+    void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool on);
+}
