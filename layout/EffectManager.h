@@ -163,6 +163,15 @@ public:
                                const std::array<uint8_t, 32>& unitBuildStamp, bool unitReportsChangedDefinitions);
 
     /**
+        Reads the bytes of a cache file: its firmware version (and, in version 4, build stamp) go into
+        the manager, then its definitions replace the manager's. Returns true only for a whole,
+        well-formed file of version 1 to 4; a damaged one leaves no definitions (a version this
+        editor does not read leaves them as they were). Never reads past size; counts and lengths
+        that the rest of the data cannot hold end the reading. Message thread.
+    */
+    bool readDefinitionsCacheData (const void* data, size_t size);
+
+    /**
         Whether cached definitions may be used as they are: at least one type record, the cabinet name
         list 65523 present, the settings' editor version equal to this editor's and the unit's
         changed-definitions flag clear. Otherwise the unit's definitions must be read again.

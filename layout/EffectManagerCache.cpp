@@ -141,6 +141,14 @@ namespace
     }
 }
 
+namespace
+{
+    juce::String withTrailingSeparator (const juce::String& folder)
+    {
+        return folder.endsWith (juce::File::getSeparatorString()) ? folder : folder + juce::File::getSeparatorString();
+    }
+}
+
 juce::String EffectManager::makeDefinitionsFileName (uint8_t model, uint32_t major, uint32_t minor)
 {
     auto name = juce::String ("effectDefinitions_") + juce::String::toHexString ((int) model).paddedLeft ('0', 2);
@@ -153,10 +161,7 @@ juce::String EffectManager::makeDefinitionsFileName (uint8_t model, uint32_t maj
 
 juce::Result EffectManager::saveDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t major, uint32_t minor)
 {
-    auto folderPath = folder;
-
-    if (! folderPath.endsWith (juce::File::getSeparatorString()))
-        folderPath << juce::File::getSeparatorString();
+    const auto folderPath = withTrailingSeparator (folder);
 
     const juce::File directory (folderPath);
 
@@ -224,10 +229,7 @@ juce::Result EffectManager::saveDefinitionsCache (const juce::String& folder, ui
 bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t unitMajor, uint32_t unitMinor,
                                           const BuildStamp& unitBuildStamp, bool unitReportsChangedDefinitions)
 {
-    auto folderPath = folder;
-
-    if (! folderPath.endsWith (juce::File::getSeparatorString()))
-        folderPath << juce::File::getSeparatorString();
+    const auto folderPath = withTrailingSeparator (folder);
 
     const juce::File file (folderPath + makeDefinitionsFileName (model, unitMajor, unitMinor));
 
@@ -239,33 +241,7 @@ bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t mo
         juce::MemoryBlock data;
 
         if (file.loadFileAsData (data))
-        {
-            CacheReader reader { static_cast<const uint8_t*> (data.getData()), data.getSize() };
-            const auto fileMajor = reader.read32();
-            const auto fileMinor = reader.read32();
-            const auto version = reader.read16();
-
-            if (! reader.failed)
-            {
-                setFirmwareVersion (fileMajor, fileMinor);
-
-                if (version >= 1 && version <= cacheFormatVersion)
-                {
-                    BuildStamp stamp {};
-
-                    if (version == 4 && reader.take (stamp.data(), stamp.size()))
-                        setBuildStamp (stamp);
-
-                    // A file cut short or damaged anywhere is taken as no cache at all: definitions
-                    // read before the damage would look complete while others are missing.
-                    clearAllDefinitions();
-
-                    if (! reader.failed)
-                        if (auto records = parseDefinitions (reader, version))
-                            replaceDefinitions (*records);
-                }
-            }
-        }
+            readDefinitionsCacheData (data.getData(), data.getSize());
     }
 
     if (getFirmwareMajor() != unitMajor || getFirmwareMinor() != unitMinor)
@@ -281,6 +257,45 @@ bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t mo
     }
 
     return getNumEffectTypeRecords() > 0;
+}
+
+bool EffectManager::readDefinitionsCacheData (const void* data, size_t size)
+{
+    if (data == nullptr)
+        return false;
+
+    CacheReader reader { static_cast<const uint8_t*> (data), size };
+    const auto fileMajor = reader.read32();
+    const auto fileMinor = reader.read32();
+    const auto version = reader.read16();
+
+    if (reader.failed)
+        return false;
+
+    setFirmwareVersion (fileMajor, fileMinor);
+
+    if (version < 1 || version > cacheFormatVersion)
+        return false;
+
+    BuildStamp stamp {};
+
+    if (version == 4 && reader.take (stamp.data(), stamp.size()))
+        setBuildStamp (stamp);
+
+    // A file cut short or damaged anywhere is taken as no cache at all: definitions read before the
+    // damage would look complete while others are missing.
+    clearAllDefinitions();
+
+    if (reader.failed)
+        return false;
+
+    auto records = parseDefinitions (reader, version);
+
+    if (! records.has_value())
+        return false;
+
+    replaceDefinitions (*records);
+    return true;
 }
 
 bool EffectManager::canUseCachedDefinitions (int settingsEditorVersion, bool unitDefinitionsChanged) const
