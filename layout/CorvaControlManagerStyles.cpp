@@ -43,6 +43,42 @@ namespace
         return composite;
     }
 
+    /** The value box and label fields that knobs and faders share, by reference into either record. */
+    struct TextFields
+    {
+        juce::Rectangle<int>& boxRectangle;
+        juce::Colour& boxColour;
+        juce::Font& valueFont;
+        float& valueFontSize;
+        juce::Justification& valueJustification;
+        juce::Colour& valueFontColour;
+        float& valueMinimumHorizontalScale;
+        juce::Rectangle<int>& valueTextRectangle;
+        juce::Font& labelFont;
+        juce::Colour& labelFontColour;
+        float& labelFontSize;
+        juce::Justification& labelJustification;
+        juce::Rectangle<int>& labelTextRectangle;
+    };
+
+    /** The "field..." and "label..." attributes: absent ones give 0 (the scale 1.0), absent fonts stay. */
+    void readTextFields (const SkinManager& skin, const juce::XmlElement& element, TextFields fields)
+    {
+        fields.boxRectangle = parseSkinRectangle (getText (element, "fieldRect"));
+        fields.boxColour = parseSkinColour (getText (element, "fieldColor"));
+        readFont (skin, element, "fieldFont", fields.valueFont);
+        fields.valueFontSize = readFloat (element, "fieldFontSize", 0.0f);
+        fields.valueJustification = readJustification (element, "fieldTextJustify");
+        fields.valueFontColour = parseSkinColour (getText (element, "fieldFontColor"));
+        fields.valueMinimumHorizontalScale = readFloat (element, "fieldMinHorzScaling", 1.0f);
+        fields.valueTextRectangle = parseSkinRectangle (getText (element, "fieldTextRect"));
+        readFont (skin, element, "labelFont", fields.labelFont);
+        fields.labelFontColour = parseSkinColour (getText (element, "labelFontColor"));
+        fields.labelFontSize = readFloat (element, "labelFontSize", 0.0f);
+        fields.labelJustification = readJustification (element, "labelTextJustify");
+        fields.labelTextRectangle = parseSkinRectangle (getText (element, "labelTextRect"));
+    }
+
     constexpr const char* indicatorTypeNames[] = { "vertical", "vertical_inv", "horizontal", "horizontal_inv",
                                                    "h_center_out", "v_center_out" };
 }
@@ -74,21 +110,10 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
     style.knobTopRect = readNumberList (element, "knobTopRect");
 
     auto& field = style.valueText;
-    field.fieldRect = parseSkinRectangle (getText (element, "fieldRect"));
-    field.fieldColor = parseSkinColour (getText (element, "fieldColor"));
-    readFont (*skin, element, "fieldFont", field.fieldFont);
-    field.fieldFontSize = readFloat (element, "fieldFontSize", 0.0f);
-    field.fieldTextJustify = readJustification (element, "fieldTextJustify");
-    field.fieldFontColor = parseSkinColour (getText (element, "fieldFontColor"));
-    field.fieldMinHorzScaling = readFloat (element, "fieldMinHorzScaling", 1.0f);
-    field.fieldTextRect = parseSkinRectangle (getText (element, "fieldTextRect"));
+    readTextFields (*skin, element, { field.fieldRect, field.fieldColor, field.fieldFont, field.fieldFontSize, field.fieldTextJustify,
+                                      field.fieldFontColor, field.fieldMinHorzScaling, field.fieldTextRect, style.labelFont,
+                                      style.labelFontColor, style.labelFontSize, style.labelTextJustify, style.labelTextRect });
     field.fieldHide = readBool (element, "fieldHide", false);
-
-    readFont (*skin, element, "labelFont", style.labelFont);
-    style.labelFontColor = parseSkinColour (getText (element, "labelFontColor"));
-    style.labelFontSize = readFloat (element, "labelFontSize", 0.0f);
-    style.labelTextJustify = readJustification (element, "labelTextJustify");
-    style.labelTextRect = parseSkinRectangle (getText (element, "labelTextRect"));
     style.loaded = true;
 
     for (auto* child : getWidgetChildren (element))
@@ -152,20 +177,10 @@ void CorvaControlManager::readSliderStyle (const juce::XmlElement& element, Slid
     style.faderTravelMaximum = readInt (element, "faderTravelMax", 0);
     style.vertical = readBool (element, "vertical", false);
 
-    style.valueBoxRectangle = parseSkinRectangle (getText (element, "fieldRect"));
-    style.valueBoxColour = parseSkinColour (getText (element, "fieldColor"));
-    readFont (*skin, element, "fieldFont", style.valueFont);
-    style.valueFontSize = readFloat (element, "fieldFontSize", 0.0f);
-    style.valueJustification = readJustification (element, "fieldTextJustify");
-    style.valueFontColour = parseSkinColour (getText (element, "fieldFontColor"));
-    style.valueMinimumHorizontalScale = readFloat (element, "fieldMinHorzScaling", 1.0f);
-    style.valueTextRectangle = parseSkinRectangle (getText (element, "fieldTextRect"));
-
-    readFont (*skin, element, "labelFont", style.labelFont);
-    style.labelFontColour = parseSkinColour (getText (element, "labelFontColor"));
-    style.labelFontSize = readFloat (element, "labelFontSize", 0.0f);
-    style.labelJustification = readJustification (element, "labelTextJustify");
-    style.labelTextRectangle = parseSkinRectangle (getText (element, "labelTextRect"));
+    readTextFields (*skin, element, { style.valueBoxRectangle, style.valueBoxColour, style.valueFont, style.valueFontSize,
+                                      style.valueJustification, style.valueFontColour, style.valueMinimumHorizontalScale,
+                                      style.valueTextRectangle, style.labelFont, style.labelFontColour, style.labelFontSize,
+                                      style.labelJustification, style.labelTextRectangle });
 
     style.indicatorRectangle = readNumberList (element, "indicatorRect");
     style.indicatorColour = parseSkinColour (getText (element, "indicatorColor"));
