@@ -20,7 +20,9 @@
       gain, frequency, rate, time, pan, feedback, Q ...); a name the rules do not know is a knob 0..10,
       and a parameter the tables do not name is a whole number 0..127. A few parameters whose choices the
       editor builds from the range get the ranges their pages need (modifier channel 0..4, reverb springs,
-      plex delay lines ...), and the unit's tempo (controllers, parameter 32) is a whole number of beats
+      plex delay lines, Scene MIDI channels and numbers ...), and the settings the block pages and the
+      foot-controller dialogs show as drop-downs (cabinet banks, Kinecab speakers, Scene MIDI commands,
+      foot-controller options, modifier sources) are lists, and the unit's tempo (controllers, parameter 32) is a whole number of beats
       per minute, 24..250, not a tempo division like the other tempo parameters. The foot controllers'
       switch functions (block 199: 0-107 and 972-1079) and categories (block 200: 0-23 and 216-239)
       share one definition per run, as the editor folds them.
@@ -71,6 +73,17 @@ namespace
         "UNASSIGNED", "PRESET", "SCENE", "EFFECT", "CHANNEL", "TAP TEMPO", "TUNER", "LOOPER", "CONTROL SWITCH",
         "LAYOUT", "MIDI", "VOLUME", "PERFORMANCE", "UTILITY"
     };
+
+    // Settings of the foot controllers and the cabinet that the editor shows as lists.
+    constexpr const char* enabledDisabledNames[] = { "ENABLED", "DISABLED" };
+    constexpr const char* holdTimeoutNames[] = { "250 MS", "500 MS", "750 MS", "1 SEC", "1.5 SEC", "2 SEC" };
+    constexpr const char* notificationTimeNames[] = { "OFF", "1 SEC", "2 SEC", "3 SEC", "5 SEC" };
+    constexpr const char* cabBankNames[] = { "FACTORY 1", "FACTORY 2", "USER", "LEGACY" };
+    constexpr const char* tunerSourceNames[] = { "INPUT 1", "INPUT 2", "INPUT 3", "OUTPUT 1" };
+    constexpr const char* accidentalNames[] = { "SHARPS", "FLATS" };
+    constexpr const char* modifierOperationNames[] = { "NONE", "ADD", "SUBTRACT", "MULTIPLY", "MINIMUM", "MAXIMUM" };
+    constexpr const char* midiCommandNames[] = { "--", "CC", "PC" };
+    constexpr const char* kinecabSpeakerNames[] = { "VINTAGE 12", "GREEN 25", "CREAM 65", "BLUE ALNICO", "LEAD 80", "AMERICAN 12" };
 
     // The models of the blocks that have them (made-up names in the unit's upper-case form).
     constexpr const char* compressorNames[] = { "STUDIO COMP", "PEDAL COMP 1", "PEDAL COMP 2", "DYNAMICS PROCESSOR", "OPTICAL COMP", "JFET COMP", "VCA BUS COMP", "TUBE COMP" };
@@ -207,6 +220,31 @@ namespace
         { 24, 22, 22, wholeNumber (1, 8, 2) },                       // FILTER_APORDER
         { 25, 33, 33, wholeNumber (1, 5, 1) },                       // FUZZ_PDQTY
         { 25, 35, 35, wholeNumber (1, 5, 1) },                       // FUZZ_NDQTY
+        { 1, 114, 114, enumerated (table (tunerSourceNames)) },       // GLOBAL_TUNER_SOURCE
+        { 1, 8660, 8660, enumerated (table (accidentalNames)) },     // GLOBAL_TUNERACCIDENTALS
+        { 1, 83, 83, wholeNumber (0, 1) },                           // GLOBAL_DISPLAY_OFFSET: presets from 0 or from 1
+        { 1, 110, 110, wholeNumber (0, 31) },                        // GLOBAL_CUSTOM_SCALE: which of the 32 scales
+        { 3, 6, 6, knobShape },                                      // MOD_SLOPE: the curve's slope, not a filter's
+        { 3, 10, 11, enumerated (table (offOnNames)) },              // MOD_AUTOENGAGE, MOD_PCRESET
+        { 3, 20, 20, enumerated (table (modifierSourceNames)) },     // MOD_CTRLID2
+        { 3, 23, 23, enumerated (table (modifierOperationNames)) },  // MOD_OPERATION
+        { 53, 0, 63, enumerated (table (midiCommandNames)) },        // Scene MIDI: the command of each scene's rows
+        { 53, 64, 127, wholeNumber (0, 15) },                        // its MIDI channel
+        { 53, 128, 255, wholeNumber (0, 127) },                      // its controller or program number and value
+        { 1, 77, 77, enumerated (table (holdTimeoutNames)) },         // GLOBAL_PX_HOLD_TIMEOUT
+        { 1, 122, 123, enumerated (table (offOnNames)) },            // GLOBAL_PX_SHOW_PRESET_NUM, GLOBAL_PX_SHOW_SCENE_NUM
+        { 1, 3616, 3618, wholeNumber (0, 8) },                       // startup layout of each foot controller
+        { 1, 3620, 3622, enumerated (table (offOnNames)) },          // GLOBAL_PX_CLONE_PPX1 ... 3: mirror another controller
+        { 1, 6009, 6009, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_MLM_DISABLED
+        { 1, 6127, 6127, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_PERPRESETS_DISABLED
+        { 1, 7024, 7047, wholeNumber (0, 15) },                      // MIDI channel of each control-switch command
+        { 1, 7121, 7126, enumerated (table (offOnNames)) },          // GLOBAL_CS1_EXCLUSIVE ... GLOBAL_CS6_EXCLUSIVE
+        { 1, 7403, 7403, enumerated (table (notificationTimeNames)) }, // GLOBAL_PX_MAINLCD_NOTIF_TIMEOUT
+        { 1, 8308, 8308, enumerated (table (offOnNames)) },          // GLOBAL_PX_FS_INVERT
+        { 1, 8714, 8714, enumerated (table (offOnNames)) },          // GLOBAL_PX_BANK_LIMITS
+        { 1, 8717, 8719, wholeNumber (0, 4) },                       // startup view of each foot controller
+        { 11, 0, 3, enumerated (table (cabBankNames)) },             // CABINET_BANK1 ... 4
+        { 11, 85, 88, enumerated (table (kinecabSpeakerNames)) },    // CABINET_KINECAB_TYPE1 ... 4
         { 56, 0, 107, enumerated (table (switchFunctionNames)) },    // tap functions of the layout switches
         { 56, 972, 1079, enumerated (table (switchFunctionNames)) }, // hold functions
         { 56, 2237, 2240, wholeNumber (0, 8) },                      // current layout of each foot controller

@@ -210,6 +210,10 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 20 },          // shares the definition of 0
         { 200, 216, "", SimulatedDefinitions::formatEnumerated, 0, 14 },
         { 1, 3000, "", SimulatedDefinitions::formatInteger, 0, 0 },
+        { 62, 1, "CABINET_BANK2", SimulatedDefinitions::formatEnumerated, 0, 4 },  // the lists the block pages show as drop-downs
+        { 1, 7121, "GLOBAL_CS1_EXCLUSIVE", SimulatedDefinitions::formatEnumerated, 0, 2 },
+        { 190, 0, "MIDIBLOCK_CMD_TYPE_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 3 },
+        { 190, 64 + 9, "", SimulatedDefinitions::formatInteger, 0, 0 },
     };
 
     for (const auto& c : cases)
