@@ -16,6 +16,7 @@
 #include "widgets/VarnexReadout.h"
 
 #include "ControlFactoryRig.h"
+#include "ShippedLayouts.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,28 @@ TEST (ControlFactory, everyControlTypeBuildsItsWidgetFromTheEditorSkin)
     EXPECT_EQ (rig.build (ControlFactoryRig::itemOf (1), reverbBlock), nullptr) << "spacer";
     EXPECT_EQ (rig.build (ControlFactoryRig::itemOf (77), reverbBlock), nullptr) << "labelNamLoader";
     EXPECT_EQ (rig.controls->createControl (reverbBlock, nullptr, nullptr, false, nullptr), nullptr);
+}
+
+TEST (ControlFactory, everyStyleFitsTheRoomTheShippedLayoutsGiveItsType)
+{
+    ControlFactoryRig rig;
+
+    for (int id = 2; id <= numControlTypes; ++id)
+    {
+        const auto kind = getControlWidgetKind (id);
+
+        // Labels take their width from their text or the item, not from a style alone.
+        if (kind == ControlWidgetKind::none || kind == ControlWidgetKind::label)
+            continue;
+
+        const auto item = ControlFactoryRig::itemOf (id, 2, {});
+        auto* widget = dynamic_cast<juce::Component*> (rig.build (item, reverbBlock));
+        ASSERT_NE (widget, nullptr) << id;
+
+        const auto room = ShippedLayouts::nominalSize (id, item, nullptr);
+        EXPECT_LE (widget->getWidth(), room.x) << getControlTypeName (id);
+        EXPECT_LE (widget->getHeight(), room.y) << getControlTypeName (id);
+    }
 }
 
 TEST (ControlFactory, controlsArePlacedOnTheGridOrWhereTheItemSays)
