@@ -390,7 +390,10 @@ public:
     PxLayoutSwitch& getSwitchClipboard() noexcept { return switchClipboard; }
     juce::Array<PxLayoutData>& getLayoutClipboard() noexcept { return layoutClipboard; }
 
-    /** The operation progress display of the main window, or none. Message thread. */
+    /**
+        The main window's progress bar, or none: the step runner shows its progress display there.
+        Message thread.
+    */
     void setProgressBar (KELProgressBar* newProgressBar) noexcept { progressBar = newProgressBar; }
     KELProgressBar* getProgressBar() const noexcept { return progressBar; }
 
@@ -671,6 +674,9 @@ protected:
 
     /** What the step runner shows while an operation runs. */
     ProgressDisplay progressDisplay;
+
+    /** Hands the progress display to the progress bar, when there is one. */
+    void showProgressDisplay();
 
     /** Set when a step has told the user why its operation failed, so that no time-out alert follows. */
     bool operationFailureShown = false;

@@ -64,14 +64,12 @@ const ReadoutStyle* CorvaControlManager::getReadoutStyle (const juce::String& na
 const ReadoutFieldStyle* CorvaControlManager::getValueFieldStyle (const juce::String& name) const noexcept { return findEntry (valueFieldStyles, valueFieldStyleNames, name); }
 
 //==============================================================================
-void CorvaControlManager::loadWidgetSkins (const SkinManager* skinManager)
+void CorvaControlManager::loadWidgetSkins (SkinManager& skin)
 {
-    if (skinManager == nullptr)
-        return;
-
     // The styles hold references to this skin's drawables, images and fonts: it is the one they use.
-    services.skinManager = skinManager;
-    auto* section = findSection (*skinManager);
+    services.skinManager = &skin;
+    widgetSkinsLoaded = true;
+    auto* section = findSection (skin);
 
     if (section == nullptr)
         return;

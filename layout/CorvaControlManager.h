@@ -20,7 +20,9 @@
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class EditorControl;
+class EffectLayoutManager;
 class EffectManager;
+class ImageDepot;
 class KELEffectParam;
 class KELLabelComponent;
 class PageLayout;
@@ -42,13 +44,15 @@ class SkinManager;
 class CorvaControlManager
 {
 public:
-    /** The services the factory reads; none is owned. */
+    /** The services the manager works with; none is owned, any may be missing. */
     struct Services
     {
-        const SkinManager* skinManager = nullptr;
+        SkinManager* skinManager = nullptr;
         EffectManager* effectManager = nullptr;
-        const CorvaGlobalConfiguration* configuration = nullptr;
+        EffectLayoutManager* effectLayoutManager = nullptr;
         CorvaDeviceManager* deviceManager = nullptr;
+        CorvaGlobalConfiguration* configuration = nullptr;
+        ImageDepot* imageDepot = nullptr;
     };
 
     /** The style entries of each kind, in the order of the table; one record per name. */
@@ -129,11 +133,15 @@ public:
 
     /**
         Reads the skin's "GenericControls" section into the style table: each "Widget" child in order
-        fills the entry its "name" selects; unknown names are skipped. Reports nothing.
+        fills the entry its "name" selects; unknown names are skipped. The styles then refer to this
+        skin's drawables, images and fonts, so it becomes the manager's skin. Reports nothing.
     */
-    void loadWidgetSkins (const SkinManager* skinManager);
+    virtual void loadWidgetSkins (SkinManager& skin);
 
     const Services& getServices() const noexcept { return services; }
+
+    /** Whether loadWidgetSkins() has run. */
+    bool areWidgetSkinsLoaded() const noexcept { return widgetSkinsLoaded; }
 
     //==============================================================================
     // The style table: the entry of a name, or nullptr for a name that is not one of the kind's.
@@ -163,6 +171,7 @@ public:
 
 protected:
     Services services;
+    bool widgetSkinsLoaded = false;
 
 private:
     void readKnobStyle (const juce::XmlElement& element, KnobStyle& style) const;

@@ -4,6 +4,15 @@ BlockLibraryManager::BlockLibraryManager() = default;
 
 BlockLibraryManager::~BlockLibraryManager() = default;
 
+void BlockLibraryManager::addCompatibleDevices (const CompatibleDevice* table)
+{
+    if (table == nullptr)
+        return;
+
+    for (; table->model != endOfDeviceTable; ++table)
+        compatibleDevices.add (*table);
+}
+
 void BlockLibraryManager::setLibraryFolder (const juce::File& newFolder)
 {
     folder = newFolder;

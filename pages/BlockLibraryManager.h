@@ -33,8 +33,26 @@ public:
     /** A file larger than this is not a block file: it is passed over and counted as an error. */
     static constexpr int64_t maxBlockFileBytes = 1 << 20;
 
+    /** A unit whose block files the library takes: model byte, firmware major and minor version, a flag. */
+    struct CompatibleDevice
+    {
+        int32_t model = 0;
+        int32_t firmwareMajor = 0;
+        int32_t firmwareMinor = 0;
+        int32_t flag = 0;
+    };
+
+    /** The model value that ends a table of compatible devices. */
+    static constexpr int32_t endOfDeviceTable = -1;
+
     BlockLibraryManager();
     ~BlockLibraryManager();
+
+    /** Appends a copy of each entry of a table ended by the model endOfDeviceTable; a null table adds nothing. */
+    void addCompatibleDevices (const CompatibleDevice* table);
+
+    /** The units the library takes block files from, in the order they were added. */
+    juce::Array<CompatibleDevice> compatibleDevices;
 
     void setLibraryFolder (const juce::File& newFolder);
     juce::File getLibraryFolder() const;

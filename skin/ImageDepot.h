@@ -1,5 +1,6 @@
 #pragma once
 
+#include "librarian/ColoredMenuItem.h"
 #include "skin/BLOCK_IMAGES.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,29 @@ public:
 
     /** The image sets, in the order the grid page added them; owned. */
     juce::OwnedArray<BLOCK_IMAGES> blockImageSets;
+
+    //==============================================================================
+    // Menu resources the main content reads from the skin when it is built, for the menus and
+    // pickers that share them.
+
+    /** The width of the cabinet picker's resolution icons ("CabPickerIcons" "iconWidth"). */
+    int32_t cabPickerIconWidth = 0;
+
+    /** The cabinet picker's icons for standard, high and full resolution; none until the skin names them. */
+    std::unique_ptr<juce::Drawable> cabIconStandard;
+    std::unique_ptr<juce::Drawable> cabIconHighResolution;
+    std::unique_ptr<juce::Drawable> cabIconFullResolution;
+
+    /** The block-library menu's pictures of a whole block and of one channel ("BlockLibraryMenu"). */
+    std::unique_ptr<juce::Drawable> blockLibraryMenuBlockImage;
+    std::unique_ptr<juce::Drawable> blockLibraryMenuChannelImage;
+
+    /** The size of one item of the colour-filter menu ("ColorFilterMenu" "width" and "height"). */
+    int32_t colourFilterItemWidth = 0;
+    int32_t colourFilterItemHeight = 0;
+
+    /** The colour-filter menu's items, in the skin's order; owned. */
+    juce::OwnedArray<ColoredMenuItem> colourFilterItems;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageDepot)

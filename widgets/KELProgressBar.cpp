@@ -3,6 +3,7 @@
 KELProgressBar::KELProgressBar()
     : juce::ProgressBar (progress)
 {
+    setVisible (false);
 }
 
 KELProgressBar::~KELProgressBar() = default;

@@ -11,7 +11,8 @@
 
     The owner writes progress on the message thread (the base repaints on its own timer) and may set a
     status text; showProgressDisplay takes both, and the visibility, from the device manager's record
-    of the running operation. Message thread only.
+    of the running operation. The main content owns the bar and hands it to the device manager; it
+    is hidden until an operation shows it. Message thread only.
 */
 class KELProgressBar : public juce::ProgressBar,
                        public KELResizableComponent
@@ -24,8 +25,11 @@ public:
     KELProgressBar();
     ~KELProgressBar() override;
 
-    /** The fraction shown, 0.0 to 1.0 (values outside are shown clipped). */
+    /** The fraction shown, 0.0 to 1.0 (values outside are shown clipped). The owner writes it directly. */
     double progress = 0.0;
+
+    void setProgress (double newProgress) noexcept { progress = newProgress; }
+    double getProgress() const noexcept { return progress; }
 
     /** Shows the text instead of the percentage from now on; an empty text shows no text at all. */
     void setProgressText (const juce::String& text);

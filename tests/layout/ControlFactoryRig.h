@@ -34,7 +34,7 @@ public:
         services.configuration = &configuration;
         services.deviceManager = &device;
         controls = std::make_unique<OstraControlManager> (services);
-        controls->loadWidgetSkins (&skin);
+        controls->loadWidgetSkins (skin);
     }
 
     /** A layout item of a control type, bound to a block's parameter. */

@@ -33,7 +33,7 @@ namespace
         explicit LoadedStyles (const juce::String& section, const juce::String& tag = "GenericControls")
             : archive (skinWith (section, tag))
         {
-            manager.loadWidgetSkins (&archive.getSkin());
+            manager.loadWidgetSkins (archive.getSkin());
         }
 
         TestSkinArchive archive;
@@ -152,7 +152,7 @@ TEST (ControlStyles, aSkinWithoutTheSectionLeavesEveryEntryAtItsDefaults)
     EXPECT_FALSE (styles.manager.getKnobStyle ("knob")->loaded);
 
     StylesOnlyManager manager;
-    manager.loadWidgetSkins (nullptr);
+    EXPECT_FALSE (manager.areWidgetSkinsLoaded());
     EXPECT_FALSE (manager.getSliderStyle ("slider")->loaded);
 }
 

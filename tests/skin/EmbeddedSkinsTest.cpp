@@ -323,7 +323,7 @@ TEST (EmbeddedSkins, everySerialisedTypefaceLoadsWithItsTextGlyphsUnderANameOfIt
         }
     }
 
-    EXPECT_EQ (typefaces, 9);
+    EXPECT_EQ (typefaces, 10);
 }
 
 TEST (EmbeddedSkins, symbolTypefaceDrawsItsTwoMarksAsDownwardTriangles)

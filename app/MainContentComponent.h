@@ -1,0 +1,157 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CorvaCommandTarget;
+class CorvaDeviceManager;
+class GlobalConfiguration;
+class ImageDepot;
+class KELProgressBar;
+class MainAppWindow;
+class NorvaneBotDialog;
+class SkinManager;
+class StringTable;
+
+/**
+    The one content component of the main window. It builds every page, panel and dialog of the
+    editor once, in a fixed order (createPages), owns them, keeps them as hidden children (the two
+    separate windows excepted), lays them all out in one design space of 1280 by 932 pixels and
+    draws them through a uniform scale transform that follows the window's width. It also owns the
+    message bubble, the progress bar of long device operations and, only while it is open, the
+    built-in firmware utility (launched by handleAsyncUpdate).
+
+    Pages whose own code is not built yet are held by stand-ins (PageStandIn) of their class name in
+    their slots, so that order, ownership, scaling and wiring are already those of the real pages.
+
+    The main window creates it inside its own constructor and deletes it when it goes.
+    Message thread only.
+*/
+class MainContentComponent : public juce::Component,
+                             public juce::DragAndDropContainer,
+                             public juce::AsyncUpdater
+{
+public:
+    /** The page slots in their order of declaration (their deletion runs the other way). */
+    enum PageSlot
+    {
+        controlBar,
+        blockGrid,
+        blockEditor,
+        picker,
+        preferences,
+        tuner,
+        modifierDialog,
+        pausedOverlay,
+        sequencer,
+        folderBrowser,
+        managerDialog,
+        blockLibrarySaveDialog,
+        quickBuild,
+        deviceChooser,
+        ampInfoPopup,
+        exchangeWindow,
+        switchEditor,
+        footDevicesDialog,
+        footConfigDialog,
+        switchMidiDialog,
+        layoutLinksDialog,
+        perPresetSwitchEditor,
+        performControls,
+        sceneManager,
+        levelingWindow,
+        bundleExportDialog,
+        bundleImportDialog,
+        setlistDialog,
+        numPageSlots
+    };
+
+    static constexpr int designWidth = 1280;
+    static constexpr int designHeight = 932;
+
+    /** Builds the content for the window (which must outlive it): reads the skin's shared resources, then createPages(). */
+    explicit MainContentComponent (MainAppWindow* ownerWindow);
+
+    /** Unhooks the progress bar and every listener it added, then deletes the pages, the bubble and the bar. */
+    ~MainContentComponent() override;
+
+    //==============================================================================
+    /** The page in a slot, or nullptr. The two windows are juce::DocumentWindows. */
+    juce::Component* getPage (PageSlot slot) const noexcept;
+
+    KELProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
+    juce::Component* getBubble() const noexcept { return bubble.get(); }
+
+    /** The firmware utility's panel while the utility is open, else nullptr. */
+    NorvaneBotDialog* getFirmwareUtility() const noexcept { return firmwareUtility.get(); }
+
+    /** The class names of what createPages built, in the order it built them ("wiring" for the last step). */
+    const juce::StringArray& getCreationOrder() const noexcept { return creationOrder; }
+
+    //==============================================================================
+    /** The scale of the pages: the main window's content width over the design width; 1.0 before the window has adopted its content. */
+    double getScaleFactor() const;
+
+    /**
+        Hides every open pop-up page and dialog (all pages but the control bar, the block grid and the
+        block editor); the separate windows are left to their own close buttons. Returns true.
+    */
+    bool hidePopups (bool hideFloatingPages, bool hideDialogs);
+
+    /**
+        Asks for the built-in firmware utility to open once the current message has been handled,
+        with the file at the path loaded ready to send (none when empty). Does nothing while the
+        utility is open; several requests before it opens open it once, with the last path.
+    */
+    void openFirmwareUtilityLater (const juce::String& firmwareFilePath);
+
+    const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
+
+    //==============================================================================
+    // The message bubble's style, from the skin's "PauseModeBubbleMsgSkin".
+    juce::Font bubbleFont;
+    float bubbleFontHeight = 12.0f;
+    uint32_t bubbleTextColour = 0xFF000000;
+    uint32_t bubbleBackgroundColour = 0xFFFFFFFF;
+    int bubbleDisplayTimeMs = 2000;
+
+    /** Where the progress bar sits at scale 1.0. */
+    juce::Rectangle<int> progressBarDesignBounds { 160, 908, 960, 20 };
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Opens the firmware utility and returns when its window has been closed. */
+    void handleAsyncUpdate() override;
+
+private:
+    void readSharedSkinResources();
+    void createPages();
+    void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
+    void wireListeners();
+    void unwireListeners();
+    void launchFirmwareUtility();
+
+    CorvaCommandTarget* commandTarget = nullptr;
+    CorvaDeviceManager* deviceManager = nullptr;
+    GlobalConfiguration* settings = nullptr;
+    ImageDepot* imageDepot = nullptr;
+    StringTable* stringStore = nullptr;
+    SkinManager* skinManager = nullptr;
+    MainAppWindow* mainWindow = nullptr;
+
+    juce::String pendingFirmwareFile;
+    std::unique_ptr<KELProgressBar> progressBar;
+    std::unique_ptr<juce::Component> bubble;
+    std::array<std::unique_ptr<juce::Component>, numPageSlots> pages;
+    std::unique_ptr<NorvaneBotDialog> firmwareUtility;
+
+    juce::StringArray creationOrder;
+    bool listenersWired = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "skin/KELResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    Holds the place of a page or dialog of the main content that is not built yet: a component of
+    the page's class name and design bounds that scales like a page and hears the change messages a
+    page hears, but does nothing with them. A visible stand-in draws a quiet frame with the page's
+    name, so the main window shows where that page goes.
+
+    The main content owns each stand-in in the slot of the page it stands for; the page's own code
+    replaces it. Message thread only.
+*/
+class PageStandIn : public juce::Component,
+                    public juce::ChangeListener,
+                    public KELResizableComponent
+{
+public:
+    /** A stand-in named after the page's class, at the page's design bounds; not visible, no parent. */
+    PageStandIn (const juce::String& pageClassName, juce::Rectangle<int> designBounds);
+
+    void paint (juce::Graphics& g) override;
+    void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageStandIn)
+};
+
+/**
+    Holds the place of one of the main content's two separate windows (the preset exchange and
+    the preset levelling window) until it is built: a hidden window of the given name whose close
+    button hides it. Message thread only.
+*/
+class WindowStandIn : public juce::DocumentWindow
+{
+public:
+    explicit WindowStandIn (const juce::String& windowName);
+
+    void closeButtonPressed() override { setVisible (false); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowStandIn)
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The presets the player saved as snapshot files in this session, newest last: a label and the
+    file's full path each. Empty at start; "Clear Snapshot List" empties it.
+
+    The singleton container owns the program's one list. Message thread only.
+*/
+class SnapshotList
+{
+public:
+    struct Entry
+    {
+        juce::String label;
+        juce::String filePath;
+    };
+
+    SnapshotList() = default;
+
+    void add (const juce::String& label, const juce::String& filePath) { entries.add ({ label, filePath }); }
+    void clear() { entries.clearQuick(); }
+    int size() const noexcept { return entries.size(); }
+
+    /** The entry at the index; an empty entry for an index out of range. */
+    Entry getEntry (int index) const { return entries[index]; }
+
+private:
+    juce::Array<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotList)
+};

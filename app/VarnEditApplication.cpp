@@ -1,0 +1,266 @@
+#include "app/VarnEditApplication.h"
+
+#include "app/DialogService.h"
+#include "app/MainAppWindow.h"
+#include "app/MainContentComponent.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/MidiProcessing.h"
+#include "device/OstraDeviceManager.h"
+#include "layout/LayoutFiles.h"
+#include "layout/OstraControlManager.h"
+#include "layout/OstraEffectLayoutManager.h"
+#include "pages/BlockLibraryManager.h"
+#include "skin/OstraImageDepot.h"
+#include "skin/OstraSkinManager.h"
+#include "skin/StringTable.h"
+#include "skin/StringTableEntries.h"
+
+namespace
+{
+    constexpr const char* boxTitle = "Ostra-Edit";
+    /** "Please close Manage Presets/Cabs before exiting the application." */
+    constexpr int exitRefusedTextId = 99;
+
+    /** The units whose block files the library takes: the Ostra first, then the earlier models. */
+    constexpr BlockLibraryManager::CompatibleDevice ostraDevices[] = { { 18, 3, 0, 0 }, { BlockLibraryManager::endOfDeviceTable, 0, 0, 0 } };
+    constexpr BlockLibraryManager::CompatibleDevice earlierDevices[] = {
+        { 18, 1, 0, 0 },
+        { 17, 1, 0, 1 },
+        { 16, 1, 0, 1 },
+        { BlockLibraryManager::endOfDeviceTable, 0, 0, 0 }
+    };
+
+    /** Makes the folder with any missing parents; the reason when it cannot. */
+    juce::Result createFolder (const juce::String& path)
+    {
+        if (path.isEmpty())
+            return juce::Result::fail ("no folder is set");
+
+        if (! juce::File::isAbsolutePath (path))
+            return juce::Result::fail ("\"" + path + "\" is not a full path");
+
+        const juce::File folder (path);
+
+        if (folder.existsAsFile())
+            return juce::Result::fail ("\"" + path + "\" is a file");
+
+        return folder.createDirectory();
+    }
+} // namespace
+
+//==============================================================================
+VarnEditApplication::VarnEditApplication()
+    : VarnEditApplication (OstraSingletonContainer::Factory::getDefault(), EmbeddedSkins::getEditorSkinArchive())
+{
+}
+
+VarnEditApplication::VarnEditApplication (OstraSingletonContainer::Factory& factory, EmbeddedSkins::Archive editorSkin)
+    : CorvaApplication (&container),
+      editorSkinArchive (editorSkin),
+      container (factory)
+{
+    skinManager = container.getSkinManager();
+    engine = container.getEngine();
+    settings = container.getSettings();
+    effectLayoutManager = container.getEffectLayoutManager();
+    blockLibraryManager = container.getBlockLibraryManager();
+    stringStore = container.getStringStore();
+    imageDepot = container.getImageDepot();
+    deviceManager = container.getDeviceManager();
+    controlManager = container.getControlManager();
+}
+
+VarnEditApplication::~VarnEditApplication()
+{
+    // Shutdown has deleted the window; a test that never ran it must not leave one behind the services.
+    mainWindow.reset();
+}
+
+//==============================================================================
+void VarnEditApplication::initialise (const juce::String&)
+{
+    if (! loadSkinResources())
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, resourceFailureText);
+        systemRequestedQuit();
+        return;
+    }
+
+    lookAndFeel.loadSkin (skinManager);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    if (controlManager != nullptr)
+        controlManager->loadWidgetSkins (*skinManager);
+
+    if (deviceManager != nullptr)
+    {
+        auto served = deviceManager->getCandidates();
+        served.add ({ servedModel[0], servedModel[1], servedModel[2], servedModel[3] });
+        deviceManager->setCandidates (served);
+    }
+
+    if (settings != nullptr)
+    {
+        settings->load();
+
+        if (settings->showTooltips)
+            createTooltipWindow();
+    }
+
+    if (stringStore != nullptr)
+    {
+        stringStore->setTables (StringKeyTable, StringTextTable);
+
+        if (settings != nullptr && stringStore->getLanguage() != settings->language)
+            stringStore->setLanguage (settings->language);
+    }
+
+    prepareBlockLibrary();
+
+    auto stream = editorSkinArchive.createInputStream();
+    juce::ZipFile archive (stream.get(), false);
+    loadLayouts (archive);
+
+    mainWindow.reset();
+    mainWindow = std::make_unique<MainAppWindow>();
+}
+
+bool VarnEditApplication::loadSkinResources()
+{
+    // The header of "__components.xml", then the archive's images, drawings and fonts, read in place.
+    return skinManager != nullptr
+        && skinManager->loadSkinArchive (editorSkinArchive.data, editorSkinArchive.size).wasOk();
+}
+
+void VarnEditApplication::prepareBlockLibrary()
+{
+    if (blockLibraryManager == nullptr)
+        return;
+
+    blockLibraryManager->addCompatibleDevices (ostraDevices);
+    blockLibraryManager->addCompatibleDevices (earlierDevices);
+
+    if (settings == nullptr)
+        return;
+
+    const auto& path = settings->blocksDefsDir;
+
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
+    {
+        const auto created = createFolder (path);
+
+        if (created.failed())
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Library",
+                                                         "Unable to create Library directory: " + created.getErrorMessage()
+                                                             + "\nPlease correct the Library path in the Preferences::Workspace.");
+    }
+
+    if (juce::File::isAbsolutePath (path))
+        blockLibraryManager->setLibraryFolder (juce::File (path));
+}
+
+void VarnEditApplication::loadLayouts (juce::ZipFile& archive)
+{
+    if (effectLayoutManager == nullptr)
+        return;
+
+    LayoutFiles::registerNames (*effectLayoutManager);
+
+    for (const auto* memberName : LayoutFiles::memberNames)
+    {
+        if (auto document = loadLayoutFile (archive, memberName))
+        {
+            effectLayoutManager->loadLayouts (*document);
+            loadedLayoutFiles.add (memberName);
+        }
+    }
+}
+
+//==============================================================================
+void VarnEditApplication::systemRequestedQuit()
+{
+    if (mainWindow == nullptr)
+    {
+        quitFramework();
+        return;
+    }
+
+    auto* content = mainWindow->getMainContent();
+    const auto isShown = [content] (MainContentComponent::PageSlot slot)
+    {
+        auto* page = content != nullptr ? content->getPage (slot) : nullptr;
+        return page != nullptr && page->isVisible();
+    };
+
+    // The refusal comes first, so that a refused quit leaves every page as it was.
+    if (isShown (MainContentComponent::managerDialog))
+    {
+        auto text = lookupTextById (StringTextTable, exitRefusedTextId);
+
+        if (stringStore != nullptr)
+            stringStore->getString (exitRefusedTextId, text);
+
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, text);
+        return;
+    }
+
+    if (isShown (MainContentComponent::switchEditor))
+        content->getPage (MainContentComponent::switchEditor)->setVisible (false);
+
+    if (settings != nullptr)
+        settings->setPollingPeriodsToZero();
+
+    if (engine != nullptr)
+    {
+        engine->setCommPaused (true);
+        engine->requestPurge();
+    }
+
+    if (content != nullptr)
+    {
+        content->hidePopups (true, true);
+
+        for (auto slot : { MainContentComponent::exchangeWindow, MainContentComponent::levelingWindow })
+            if (auto* window = dynamic_cast<juce::DocumentWindow*> (content->getPage (slot)))
+                if (window->isVisible())
+                    window->closeButtonPressed();
+    }
+
+    mainWindow->timerCallback();
+
+    for (auto* button : { lookAndFeel.settingsButton.get(), lookAndFeel.netbookButton.get(), lookAndFeel.pauseButton.get() })
+        if (button != nullptr && button->getParentComponent() == mainWindow.get())
+            mainWindow->removeChildComponent (button);
+
+    if (settings != nullptr)
+    {
+        settings->mainWindowState = mainWindow->getWindowStateAsString();
+
+        if (deviceManager != nullptr)
+            settings->presetMru = deviceManager->getRecentPresets().toSettingsText();
+    }
+
+    quitFramework();
+}
+
+void VarnEditApplication::shutdown()
+{
+    mainWindow.reset();
+
+    if (engine != nullptr)
+        engine->closePorts();
+
+    if (settings != nullptr)
+    {
+        const auto saved = settings->save();
+
+        if (saved.failed())
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle,
+                                                         "The settings could not be saved: " + saved.getErrorMessage());
+    }
+}
+
+void VarnEditApplication::quitFramework()
+{
+    juce::JUCEApplicationBase::quit();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/DialogService.h"
+#include "app/MainAppWindow.h"
+#include "app/MainContentComponent.h"
+#include "app/VarnEditApplication.h"
+#include "comm/MidiPortLayer.h"
+#include "sim/SimulatedUnitPorts.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempUserFolders.h"
+#include "support/TestServiceFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+/** The editor's application with the framework's quit replaced by a count. */
+class TestApplication : public VarnEditApplication
+{
+public:
+    using VarnEditApplication::VarnEditApplication;
+
+    int quitRequests = 0;
+
+protected:
+    void quitFramework() override { ++quitRequests; }
+};
+
+/** A skin archive made in the test: a valid component file and three valid layout files unless a member is replaced (an empty text leaves it out). */
+inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::String>& replacedMembers = {})
+{
+    const juce::String layout ("<CONFIG name=\"Ostra-Edit\" version=\"1\" revision=\"0\">"
+                               "<Device model=\"18\" majorVersion=\"3\" minorVersion=\"0\"/></CONFIG>");
+    std::map<juce::String, juce::String> members {
+        { "__components.xml", "<SKIN name=\"Fixture\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
+                              "<MenuBarSkin positionX=\"290\" positionY=\"5\" width=\"400\" height=\"25\"/>"
+                              "<PauseModeBubbleMsgSkin fontSize=\"20\" backgroundColor=\"ffbbbbbb\"/></SKIN>" },
+        { "__block_layout.xml", layout },
+        { "__amp_layout.xml", layout },
+        { "__amp_layout_v06p00.xml", layout },
+    };
+
+    for (const auto& [name, text] : replacedMembers)
+        members[name] = text;
+
+    juce::ZipFile::Builder builder;
+
+    for (const auto& [name, text] : members)
+        if (text.isNotEmpty())
+            builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+
+    juce::MemoryBlock archive;
+    juce::MemoryOutputStream out (archive, false);
+    builder.writeToStream (out, nullptr);
+    out.flush();
+    return archive;
+}
+
+/**
+    Starts the editor's application as the program entry would (construction, then initialise) on
+    fresh services in temporary folders, with the simulated unit published as "Ostra" and every
+    box recorded. The application is shut down and destroyed at the end of the test.
+*/
+class ApplicationFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The framework's application base insists that a program entry exists.
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        MidiPortLayer::setSystemPortsEnabled (false);
+        unit = SimulatedUnitPorts::publishInProcess (5);
+        ASSERT_NE (unit, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (application != nullptr)
+        {
+            application->shutdown();
+            application.reset();
+        }
+
+        unit.reset();
+    }
+
+    /** Builds the application; its container makes the services and loads the settings. */
+    void construct (const juce::MemoryBlock& skin = makeFixtureSkin())
+    {
+        skinArchive = skin;
+        application = std::make_unique<TestApplication> (factory, EmbeddedSkins::Archive { skinArchive.getData(), skinArchive.getSize() });
+    }
+
+    /** construct(), then initialise(). */
+    void start (const juce::MemoryBlock& skin = makeFixtureSkin())
+    {
+        construct (skin);
+        application->initialise ({});
+    }
+
+    MainContentComponent& content()
+    {
+        jassert (application->getMainWindow() != nullptr);
+        return *application->getMainWindow()->getMainContent();
+    }
+
+    OstraSingletonContainer& services() { return *application->getSingletons(); }
+
+    TempUserFolders folders;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement dialogReplacement { dialogs };
+    TestServiceFactory factory;
+    std::unique_ptr<SimulatedUnitPorts> unit;
+    juce::MemoryBlock skinArchive;
+    std::unique_ptr<TestApplication> application;
+};

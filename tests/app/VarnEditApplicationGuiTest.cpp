@@ -1,0 +1,310 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/CorvaApplication.h"
+#include "layout/LayoutNames.h"
+
+namespace
+{
+    const std::vector<juce::String> allLayoutFiles { "__block_layout.xml", "__amp_layout.xml", "__amp_layout_v06p00.xml" };
+
+    std::vector<juce::String> toVector (const juce::StringArray& array)
+    {
+        return { array.begin(), array.end() };
+    }
+} // namespace
+
+//==============================================================================
+TEST_F (ApplicationFixture, startUpRegistersTheNamesLoadsTheLayoutsInOrderAndOpensTheMainWindow)
+{
+    start();
+
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (toVector (application->getLoadedLayoutFiles()), allLayoutFiles);
+
+    auto& layouts = *services().getEffectLayoutManager();
+    EXPECT_EQ (layouts.getEffectTypeRegistry().size(), 58);
+    EXPECT_EQ (layouts.getBlockIdRegistry().size(), 203);
+    EXPECT_EQ (layouts.getLayoutKindRegistry().size(), 14);
+    EXPECT_EQ (layouts.getBlockIdRegistry().findId ("ID_FBRETURN4"), 189);
+    EXPECT_EQ (layouts.getLayoutKindRegistry().findId ("SEQUENCER_DIALOG"), 14);
+
+    // The skin is in force, with its menu-bar place.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &application->getLookAndFeel());
+    EXPECT_EQ (application->getLookAndFeel().menuBarSkin.width, 400);
+
+    // The served model, the library's units and folder.
+    ASSERT_EQ (services().getDeviceManager()->getCandidates().size(), 1);
+    EXPECT_EQ (services().getDeviceManager()->getCandidates()[0].model, 18);
+    EXPECT_EQ (services().getDeviceManager()->getCandidates()[0].firmwareMajor, 3);
+    auto* library = services().getBlockLibraryManager();
+    ASSERT_EQ (library->compatibleDevices.size(), 4);
+    EXPECT_EQ (library->compatibleDevices[3].model, 16);
+    const juce::File blocks (services().getSettings()->blocksDefsDir);
+    EXPECT_TRUE (blocks.isDirectory());
+    EXPECT_TRUE (blocks.isAChildOf (folders.getRoot()));
+    EXPECT_EQ (library->getLibraryFolder(), blocks);
+
+    // The strings answer from the built-in table.
+    juce::String text;
+    services().getStringStore()->getString (99, text);
+    EXPECT_EQ (text, "Please close Manage Presets/Cabs before exiting the application.");
+
+    // The main window, its content at the design size and scale 1.0, and the unit's ports.
+    auto* window = application->getMainWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (content().getWidth(), 1280);
+    EXPECT_EQ (content().getHeight(), 932);
+    EXPECT_DOUBLE_EQ (content().getScaleFactor(), 1.0);
+    EXPECT_EQ (services().getCommandTarget()->getMainContent(), &content());
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    EXPECT_EQ (application->quitRequests, 0);
+}
+
+TEST_F (ApplicationFixture, theTooltipWindowExistsExactlyWhenTheSettingIsOn)
+{
+    for (const bool showTooltips : { true, false })
+    {
+        SCOPED_TRACE (showTooltips);
+        construct();
+        services().getSettings()->showTooltips = showTooltips;
+        ASSERT_TRUE (services().getSettings()->save().wasOk());
+
+        application->initialise ({});
+
+        EXPECT_EQ (application->getTooltipWindow() != nullptr, showTooltips);
+
+        application->shutdown();
+        application.reset();
+    }
+}
+
+TEST_F (ApplicationFixture, aLayoutFileThatFailsItsHeaderIsReportedOnceAndTheNextIsStillLoaded)
+{
+    start (makeFixtureSkin ({ { "__amp_layout.xml", "<CONFIG name=\"Ostra-Edit\" version=\"2\"/>" },
+                              { "__amp_layout_v06p00.xml", "<CONFIG name=\"Ostra-Edit\" version=\"1\"/>" },
+                              { "__block_layout.xml", "" } }));
+
+    EXPECT_EQ (toVector (application->getLoadedLayoutFiles()), std::vector<juce::String> { "__amp_layout_v06p00.xml" });
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "There was an error while trying to load the effect layouts: __amp_layout.xml: Invalid application version.");
+    EXPECT_NE (application->getMainWindow(), nullptr);
+}
+
+TEST_F (ApplicationFixture, aLibraryFolderThatCannotBeMadeGivesOneBoxAndStartUpGoesOn)
+{
+    const auto blocker = folders.getRoot().getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the library's parent should be"));
+
+    construct();
+    services().getSettings()->blocksDefsDir = blocker.getChildFile ("blocks").getFullPathName() + "/";
+    ASSERT_TRUE (services().getSettings()->save().wasOk());
+    application->initialise ({});
+
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Library");
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Unable to create Library directory: "));
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.endsWith ("\nPlease correct the Library path in the Preferences::Workspace."));
+    EXPECT_NE (application->getMainWindow(), nullptr);
+}
+
+TEST_F (ApplicationFixture, anExistingLibraryFolderGivesNoBox)
+{
+    const auto existing = folders.getRoot().getChildFile ("My Blocks");
+    ASSERT_TRUE (existing.createDirectory().wasOk());
+
+    construct();
+    services().getSettings()->blocksDefsDir = existing.getFullPathName() + "/";
+    ASSERT_TRUE (services().getSettings()->save().wasOk());
+    application->initialise ({});
+
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (services().getBlockLibraryManager()->getLibraryFolder(), existing);
+}
+
+//==============================================================================
+TEST_F (ApplicationFixture, aFatalResourceFailureShowsOneBoxQuitsWithoutAWindowAndStillSavesTheSettings)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<juce::String, juce::String> members;
+        bool withoutSkinManager;
+    };
+
+    const Case cases[] = {
+        { "no component file", { { "__components.xml", "" } }, false },
+        { "root is not SKIN", { { "__components.xml", "<SKINNY skinEngineVersion=\"2.0\" skin=\"r.zip\"/>" } }, false },
+        { "wrong engine version", { { "__components.xml", "<SKIN skinEngineVersion=\"1.0\" skin=\"r.zip\"/>" } }, false },
+        { "not XML", { { "__components.xml", "<SKIN skinEngineVersion=\"2.0\"" } }, false },
+        { "no skin manager", {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.messageBoxes.clear();
+        factory.missing.clear();
+
+        if (c.withoutSkinManager)
+            factory.missing.push_back (OstraSingletonContainer::Slot::skinManager);
+
+        construct (makeFixtureSkin (c.members));
+        services().getSettings()->knobTracking = 2;
+        const auto settingsFile = services().getSettings()->getSettingsFile();
+        application->initialise ({});
+
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
+        EXPECT_EQ (dialogs.messageBoxes[0].text, "Unable to load application resources.");
+        EXPECT_EQ (application->getMainWindow(), nullptr);
+        EXPECT_EQ (application->quitRequests, 1);
+        EXPECT_TRUE (application->getLoadedLayoutFiles().isEmpty());
+
+        application->shutdown();
+        application.reset();
+
+        OstraGlobalConfiguration reread (settingsFile);
+        reread.load();
+        EXPECT_EQ (reread.knobTracking, 2);
+        settingsFile.deleteFile();
+    }
+}
+
+//==============================================================================
+TEST_F (ApplicationFixture, quittingIsRefusedWhileTheManagerIsOpenAndOtherwiseStoresTheWindowAndRecentPresets)
+{
+    struct Case
+    {
+        const char* name;
+        bool managerOpen;
+        std::vector<int32_t> recentPresets;
+        bool quits;
+        const char* storedRecentPresets;
+    };
+
+    const Case cases[] = {
+        { "manager open", true, { 12, 7 }, false, "untouched" },
+        { "two recent presets", false, { 12, 7 }, true, "12,7," },
+        { "no recent presets", false, {}, true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.messageBoxes.clear();
+        start();
+
+        auto& settings = *services().getSettings();
+        settings.mainWindowState = "untouched";
+        settings.presetMru = "untouched";
+
+        auto& recent = services().getDeviceManager()->getRecentPresets();
+        recent.clear();
+
+        for (auto it = c.recentPresets.rbegin(); it != c.recentPresets.rend(); ++it)
+            recent.add (*it);
+
+        content().getPage (MainContentComponent::switchEditor)->setVisible (true);
+        content().getPage (MainContentComponent::tuner)->setVisible (true);
+        content().getPage (MainContentComponent::exchangeWindow)->setVisible (true);
+        content().getPage (MainContentComponent::managerDialog)->setVisible (c.managerOpen);
+
+        application->systemRequestedQuit();
+
+        EXPECT_EQ (application->quitRequests, c.quits ? 1 : 0);
+        EXPECT_EQ (services().getEngine()->isCommPaused(), c.quits);
+        EXPECT_EQ (settings.presetMru, c.storedRecentPresets);
+
+        if (c.quits)
+        {
+            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            EXPECT_EQ (settings.mainWindowState, application->getMainWindow()->getWindowStateAsString());
+            EXPECT_EQ (settings.blockListPeriodMs, 0u);
+            EXPECT_FALSE (content().getPage (MainContentComponent::switchEditor)->isVisible());
+            EXPECT_FALSE (content().getPage (MainContentComponent::tuner)->isVisible());
+            EXPECT_FALSE (content().getPage (MainContentComponent::exchangeWindow)->isVisible());
+            EXPECT_TRUE (content().getPage (MainContentComponent::blockGrid)->isVisible());
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+            EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
+            EXPECT_EQ (dialogs.messageBoxes[0].text, "Please close Manage Presets/Cabs before exiting the application.");
+            EXPECT_EQ (settings.mainWindowState, "untouched");
+            EXPECT_TRUE (content().getPage (MainContentComponent::switchEditor)->isVisible());
+            EXPECT_TRUE (content().getPage (MainContentComponent::tuner)->isVisible());
+        }
+
+        application->shutdown();
+        application.reset();
+    }
+}
+
+TEST_F (ApplicationFixture, quittingDuringAFailedStartUpQuitsAtOnceWithoutABox)
+{
+    construct();
+    application->systemRequestedQuit();
+
+    EXPECT_EQ (application->quitRequests, 1);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (ApplicationFixture, shutdownDeletesTheWindowClosesThePortsAndSavesTheSettings)
+{
+    start();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    services().getSettings()->presetMru = "3,";
+    const auto settingsFile = services().getSettings()->getSettingsFile();
+
+    application->shutdown();
+
+    EXPECT_EQ (application->getMainWindow(), nullptr);
+    EXPECT_FALSE (services().getEngine()->isConnected());
+    OstraGlobalConfiguration reread (settingsFile);
+    reread.load();
+    EXPECT_EQ (reread.presetMru, "3,");
+}
+
+TEST_F (ApplicationFixture, theRecentPresetsComeBackInTheOrderTheyWereStoredAndBadPiecesAreSkipped)
+{
+    struct Case
+    {
+        const char* stored;
+        std::vector<int32_t> expected;
+    };
+
+    const Case cases[] = {
+        { "12,7,", { 12, 7 } },
+        { "", {} },
+        { "5,,-3,x,99999999999,32768,0,", { 5, 0 } },
+        { "1,2,1,", { 1, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        MostRecentPresetList list (10);
+        MainAppWindow::restoreRecentPresets (c.stored, list);
+        EXPECT_EQ (list.getNumbers(), c.expected);
+    }
+}
+
+TEST_F (ApplicationFixture, theApplicationAnswersItsNameVersionAndInstanceRule)
+{
+    construct();
+
+    EXPECT_EQ (application->getApplicationName(), "Ostra-Edit");
+    EXPECT_EQ (application->getApplicationVersion(), "1.03.21");
+    EXPECT_EQ (CorvaApplication::getRunning(), application.get());
+    EXPECT_EQ (OstraSingletonContainer::getRunning(), &services());
+    EXPECT_FALSE (application->moreThanOneInstanceAllowed());
+    services().getSettings()->allowMoreThanOne = true;
+    EXPECT_TRUE (application->moreThanOneInstanceAllowed());
+
+    application->anotherInstanceStarted ("--whatever");
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
+}

@@ -1,0 +1,26 @@
+#include "utility/OstraDevice.h"
+
+OstraDevice::OstraDevice()
+{
+    capabilities = { { true, true, false, true, true, true } };
+    waitAfterTransferMs = 0;
+
+    if (! hasChoiceFor (modelByte))
+    {
+        nbDeviceChoice choice;
+        choice.model = modelByte;
+        choice.names = { { "Ostra", "Ostra", "Ostra" } };
+        choices.push_back (choice);
+    }
+
+    for (auto code : { 0x77, 0x7A, 0x7D, 0x51, 0x6D, 0x04, 0x46, 0x5D })
+        addCountedFunction ((uint8_t) code);
+
+    for (int bank = 0; bank < 4; ++bank)
+        presetBankCaptions.add (juce::String::formatted ("Bank %c (Presets %03d - %03d)", 'A' + bank, bank * 128, bank * 128 + 127));
+
+    cabBankShortCaptions.add ("User");
+    cabBankCaptions.add ("User Bank (1-1024)");
+
+    requestRecord.firstByte = 16;
+}
