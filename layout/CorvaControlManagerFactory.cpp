@@ -236,7 +236,8 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     auto* knob = dynamic_cast<MoxRotaryKnob*> (component);
 
     if (knob != nullptr && moxItem != nullptr && moxItem->hasLabelColour)
-        knob->setLabelColour (juce::Colour (moxItem->labelColour));
+        if (auto* label = knob->getNameLabel())
+            label->setColour (juce::Label::textColourId, juce::Colour (moxItem->labelColour));
 
     // 12: the widget's set-up.
     const auto* configuration = services.configuration;
@@ -245,27 +246,33 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
 
     if (knob != nullptr)
     {
-        knob->setSweep (knobSweepDegrees);
+        knob->setRotaryRange (knobSweepDegrees);
 
         if (configuration != nullptr && configuration->knobTracking == 1)
-            knob->setTrackingMode (MoxRotaryKnob::trackingLinear);
+            knob->dragMode = KELRotaryKnob::linearDrag;
         else if (configuration != nullptr && configuration->knobTracking == 2)
-            knob->setTrackingMode (MoxRotaryKnob::trackingCircular);
+            knob->dragMode = KELRotaryKnob::circularDrag;
 
-        knob->setRingBrightness (brightnessOf (contrast));
-        knob->setMarkerCheck (true, markerCharacter);
-        knob->setArcOrigin (knobDirection == MoxEditorControl::knobReverse   ? MoxRotaryKnob::ArcOrigin::end
-                            : knobDirection == MoxEditorControl::knobBipolar ? MoxRotaryKnob::ArcOrigin::centre
-                                                                             : MoxRotaryKnob::ArcOrigin::start);
+        knob->arcBrightness = brightnessOf (contrast);
+        knob->disableOnMarker = true;
+        knob->disableMarker = markerCharacter;
+
+        // The value arc starts at the track's start, its end or straight up.
+        const auto start = knob->getTrackStart(), end = knob->getTrackEnd();
+        knob->valueStart = knobDirection == MoxEditorControl::knobReverse   ? end
+                         : knobDirection == MoxEditorControl::knobBipolar ? 0.0f
+                                                                          : start;
 
         if (! blockAbsent)
         {
             if (containsEffectParam (SpreadParamTable, effectType, paramId) || containsEffectParam (PanParamTable, effectType, paramId)
                 || containsEffectParam (BipolarParamTable, effectType, paramId))
-                knob->setArcOrigin (MoxRotaryKnob::ArcOrigin::centre);
+                knob->valueStart = 0.0f;
             else if (containsEffectParam (HighCutParamTable, effectType, paramId))
-                knob->setArcOrigin (MoxRotaryKnob::ArcOrigin::end);
+                knob->valueStart = end;
         }
+
+        knob->repaint();
     }
     else if (auto* bar = dynamic_cast<KELSliderBar*> (component))
     {

@@ -243,6 +243,43 @@ public:
     /** The current value as text, appended to the help text. */
     juce::String valueText;
 
+    //==============================================================================
+    // How rotary and slider controls read the mouse, the wheel and the modifier keys. The control
+    // factory and the pages set them; the widgets read them at each event.
+
+    /** Three modifier keys that an event must show exactly: each held exactly when its flag is set. */
+    struct ModifierCombination
+    {
+        bool shift = false;
+        bool command = false;
+        bool option = false;
+
+        /** Whether shift, the command key (Ctrl on Linux) and Alt are each down exactly when asked; other keys do not count. */
+        bool matches (juce::ModifierKeys keys) const noexcept
+        {
+            return keys.isShiftDown() == shift && keys.isCommandDown() == command && keys.isAltDown() == option;
+        }
+    };
+
+    /** The fine-drag (and step-swap) keys: largeStepShift, largeStepCommand and largeStepAlt. */
+    ModifierCombination getFineDragKeys() const noexcept { return { largeStepShift, largeStepCommand, largeStepAlt }; }
+
+    /** Held during a drag step, they swap linear and circular dragging for that step. */
+    ModifierCombination modeSwapKeys { false, false, true };
+
+    /** A double-click with exactly these keys sends doubleClick; with others it opens value entry. */
+    ModifierCombination plainDoubleClickKeys { false, false, false };
+
+    /** The widget's opacity while it and its parents are enabled, and while they are not. */
+    float enabledAlpha = 1.0f;
+    float disabledAlpha = 0.6f;
+
+    /** 1 or 2: which of the step-event pairs (stepUp/stepDown or their large forms) plain arrow keys and the wheel send. */
+    int32_t stepMode = 1;
+
+    /** The time stamp of the last wheel event a widget handled, so that one wheel event is handled once. */
+    juce::Time lastWheelTime;
+
 protected:
     KELEffectParam();
 

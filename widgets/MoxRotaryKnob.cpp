@@ -1,167 +1,160 @@
 #include "widgets/MoxRotaryKnob.h"
 
-#include "layout/ParamEvent.h"
+#include "layout/KnobStyle.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELWidgets.h"
+
+#include <cmath>
 
 namespace
 {
-    /**
-        Draws a skin drawable into an area: a picture from an SVG file by its document box (so that a
-        pointer drawn off-centre in its box stays off-centre), any other drawable by its content.
-    */
-    void drawInto (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area)
+    constexpr float trackMarginDegrees = 6.0f;
+
+    /** An alpha byte for a brightness: 0 at or below 0, 255 at or above 1, else the nearest, a half going to the even one. */
+    juce::uint8 alphaForBrightness (float brightness)
     {
-        auto target = area;
+        if (brightness <= 0.0f)
+            return 0;
 
-        if (auto* composite = dynamic_cast<const juce::DrawableComposite*> (&drawable))
-        {
-            const auto box = composite->getBoundingBox().getBoundingBox();
-            const auto content = drawable.getDrawableBounds();
+        if (brightness >= 1.0f)
+            return 255;
 
-            // The content's place within the document box, scaled into the area.
-            if (! box.isEmpty())
-            {
-                const auto sx = area.getWidth() / box.getWidth(), sy = area.getHeight() / box.getHeight();
-                target = { area.getX() + (content.getX() - box.getX()) * sx, area.getY() + (content.getY() - box.getY()) * sy,
-                           content.getWidth() * sx, content.getHeight() * sy };
-            }
-        }
+        return (juce::uint8) std::nearbyint (brightness * 255.0f);
+    }
 
-        drawable.drawWithin (g, target, juce::RectanglePlacement::stretchToFit, 1.0f);
+    std::unique_ptr<juce::Drawable> copyOf (const juce::Drawable* drawable)
+    {
+        return drawable != nullptr ? drawable->createCopy() : nullptr;
     }
 }
 
-std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, const juce::String& controlName,
-                                                      bool hasGlobalMix, uint16_t globalMixParamId)
+MoxRotaryKnob::MoxRotaryKnob() = default;
+MoxRotaryKnob::~MoxRotaryKnob() = default;
+
+std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, const juce::String& parameterName,
+                                                      bool withGlobalMix, uint16_t globalMixParamId)
 {
     if (! style.loaded)
         return nullptr;
 
-    auto knob = std::make_unique<MoxRotaryKnob> (style, hasGlobalMix, globalMixParamId);
-    knob->setName (controlName);
+    auto knob = std::make_unique<MoxRotaryKnob>();
+    knob->setRotaryRange (270.0f); // ±135 degrees over a ±138-degree track until the control manager sets the range
+    knob->trackStart = -juce::degreesToRadians (138.0f);
+    knob->trackEnd = juce::degreesToRadians (138.0f);
+    knob->arcBrightness = 1.0f;
+    knob->setBounds (style.bounds);
+
+    if (style.knobBase != nullptr)
+    {
+        knob->bodyDrawable = copyOf (style.knobBase);
+        knob->bodyArea = style.knobBaseRect;
+    }
+
+    if (style.knobTop != nullptr)
+    {
+        knob->topDrawable = copyOf (style.knobTop);
+        knob->topArea = style.knobTopRect;
+    }
+
+    knob->createValueReadout (style.valueText);
+
+    knob->modifierIndicator = style.modifier;
+    knob->arcBounds = style.arcBounds;
+    knob->valueColour = style.arcValueColor;
+    knob->trackColour = style.arcTrackColor;
+    knob->arcBrightness = style.arcAlpha;
+    knob->arcWidth = style.arcWidth;
+    knob->arcDirection = style.arcDirection;
+    knob->valueStart = style.arcDirection == KnobStyle::arcReverse ? knob->trackEnd
+                     : (style.arcDirection == KnobStyle::arcBipolar ? 0.0f : knob->trackStart);
+
+    knob->backgroundImage = style.background;
+    knob->backgroundArea = style.backgroundRect;
+
+    auto label = std::make_unique<KELLabelComponent>();
+    label->juce::Component::setName ("Label");
+    label->setColour (juce::Label::textColourId, style.labelFontColor);
+    label->setFont (style.labelFont.withHeight (style.labelFontSize));
+    label->setJustificationType (style.labelTextJustify);
+    const auto& labelArea = style.labelTextRect;
+    label->setBounds (labelArea.getX(), labelArea.getY(),
+                      labelArea.getWidth() != 0 ? labelArea.getWidth() : knob->getWidth(),
+                      labelArea.getHeight() != 0 ? labelArea.getHeight() : knob->getHeight());
+    label->setMinimumHorizontalScale (0.8f);
+    label->setMaxLineCount (2);
+    label->setBorderSize (juce::BorderSize<int> (0));
+    label->setEditable (false, false);
+    knob->setNameLabel (std::move (label));
+
+    knob->setName (parameterName);
+
+    if (withGlobalMix)
+    {
+        auto button = std::make_unique<KELDrawableButton> ("Global Mix", juce::DrawableButton::ImageStretched);
+        const auto up = copyOf (style.globalMixUp);
+        const auto down = copyOf (style.globalMixDown);
+        button->setImages (up.get(), up.get(), down.get(), up.get(), down.get(), down.get(), down.get(), down.get());
+        button->setBounds (style.globalMixPlacement);
+        button->setClickingTogglesState (true);
+        button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        knob->setGlobalMixButton (std::move (button));
+        knob->secondaryParamId = globalMixParamId;
+    }
+
+    knob->repaint();
     return knob;
 }
 
-MoxRotaryKnob::MoxRotaryKnob (const KnobStyle& knobStyle, bool hasGlobalMix, uint16_t globalMixParamId)
-    : style (knobStyle),
-      labelColour (knobStyle.labelFontColor)
+void MoxRotaryKnob::setRotaryRange (float degrees)
 {
-    if (hasGlobalMix)
-    {
-        globalMix = std::make_unique<GlobalMixBinding>();
-        globalMix->paramId = globalMixParamId;
-    }
+    KELRotaryKnob::setRotaryRange (degrees);
 
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
+    const auto half = juce::jlimit (0.0f, 360.0f, degrees) / 2.0f + trackMarginDegrees;
+    trackStart = -juce::degreesToRadians (half);
+    trackEnd = juce::degreesToRadians (half);
 }
 
-MoxRotaryKnob::~MoxRotaryKnob() = default;
-
-void MoxRotaryKnob::setSweep (float degrees)
+void MoxRotaryKnob::setAngle (float radians)
 {
-    sweepDegrees = juce::jlimit (0.0f, 360.0f, degrees);
-    repaint();
-}
-
-void MoxRotaryKnob::setRingBrightness (float brightness)
-{
-    ringBrightness = juce::jlimit (0.0f, 1.0f, brightness);
-    repaint();
-}
-
-void MoxRotaryKnob::setMarkerCheck (bool enabled, juce::juce_wchar character) noexcept
-{
-    markerCheck = enabled;
-    markerCharacter = character;
-}
-
-void MoxRotaryKnob::setArcOrigin (ArcOrigin origin)
-{
-    arcOrigin = origin;
-    repaint();
-}
-
-void MoxRotaryKnob::setLabelColour (juce::Colour colour)
-{
-    labelColour = colour;
-    repaint();
-}
-
-void MoxRotaryKnob::setDeviceValue (int32_t, uint16_t newPosition, const juce::String& text)
-{
-    position = juce::jlimit (0.0f, 1.0f, (float) newPosition / 127.0f);
-    valueText = text;
-
-    if (markerCheck)
-        setEnabled (! text.startsWithChar (markerCharacter));
-
-    repaint();
-}
-
-void MoxRotaryKnob::mouseDown (const juce::MouseEvent&)
-{
-    positionAtDragStart = position;
-}
-
-void MoxRotaryKnob::mouseDrag (const juce::MouseEvent& event)
-{
-    position = juce::jlimit (0.0f, 1.0f, positionAtDragStart - (float) event.getDistanceFromDragStartY() / 200.0f);
-    setValue16 ((uint16_t) juce::roundToInt (position * 127.0f));
-    repaint();
-    sendParamEvent (ParamEvent::valueChanged, false, 0);
+    KELRotaryKnob::setAngle (radians);
+    valueEnd = juce::jlimit (trackStart, trackEnd, radians);
 }
 
 void MoxRotaryKnob::paint (juce::Graphics& g)
 {
-    if (style.background.isValid())
-        g.drawImage (style.background, style.backgroundRect);
+    if (! backgroundColour.isTransparent())
+        g.fillAll (backgroundColour);
 
-    const auto half = juce::degreesToRadians (sweepDegrees * 0.5f);
-    const auto angle = -half + position * 2.0f * half;
+    drawStretched (g, backgroundImage, backgroundArea);
 
-    if (auto* base = style.knobBase)
-        drawInto (g, *base, style.knobBaseRect);
+    const auto opacity = getAlpha();
 
-    if (style.arcWidth > 0.0f && ! style.arcBounds.isEmpty())
+    if (bodyDrawable != nullptr)
+        bodyDrawable->drawWithin (g, bodyArea, juce::RectanglePlacement::stretchToFit, opacity);
+
+    if (topDrawable != nullptr && (isEnabled() || ! hidePointerWhenDisabled))
+        drawRotated (g, *topDrawable, topArea, angle, opacity);
+
+    if (arcBounds.getWidth() > 0.0f && arcBounds.getHeight() > 0.0f)
     {
-        const auto arcArea = style.arcBounds.reduced (style.arcWidth * 0.5f);
-        const auto centre = arcArea.getCentre();
-        const auto radius = arcArea.getWidth() * 0.5f;
+        const auto centre = arcBounds.getCentre();
+        const auto radius = arcBounds.getWidth() / 2.0f - arcWidth / 2.0f;
+        const juce::PathStrokeType stroke (arcWidth, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+
         juce::Path track;
-        track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -half, half, true);
-        g.setColour (style.arcTrackColor.withMultipliedAlpha (ringBrightness));
-        g.strokePath (track, juce::PathStrokeType (style.arcWidth));
+        track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, trackStart, trackEnd, true);
+        g.setColour (trackColour);
+        g.strokePath (track, stroke);
 
-        const auto from = arcOrigin == ArcOrigin::start ? -half : (arcOrigin == ArcOrigin::end ? half : 0.0f);
         juce::Path value;
-        value.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::jmin (from, angle), juce::jmax (from, angle), true);
-        g.setColour (style.arcValueColor.withMultipliedAlpha (style.arcAlpha * ringBrightness));
-        g.strokePath (value, juce::PathStrokeType (style.arcWidth));
+        value.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, valueStart, valueEnd, true);
+        g.setColour (valueColour.withAlpha (alphaForBrightness (arcBrightness)));
+        g.strokePath (value, stroke);
     }
 
-    if (auto* top = style.knobTop)
-    {
-        const auto area = style.knobTopRect;
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::rotation (angle, area.getCentreX(), area.getCentreY()));
-        drawInto (g, *top, area);
-    }
+    drawStretched (g, overlayImage, overlayArea);
 
-    g.setColour (labelColour);
-    g.setFont (style.labelFont.withHeight (style.labelFontSize));
-    g.drawFittedText (getName(), style.labelTextRect, style.labelTextJustify, 2);
-
-    const auto& field = style.valueText;
-
-    if (! field.fieldHide)
-    {
-        if (field.fieldColor.getAlpha() != 0)
-        {
-            g.setColour (field.fieldColor);
-            g.fillRoundedRectangle (field.fieldRect.toFloat(), 2.0f);
-        }
-
-        g.setColour (field.fieldFontColor);
-        g.setFont (field.fieldFont.withHeight (field.fieldFontSize));
-        g.drawFittedText (valueText, field.fieldTextRect, field.fieldTextJustify, 1, field.fieldMinHorzScaling);
-    }
+    if (isModifiable())
+        KELWidgets::applyColourStyle (g, modifierIndicator, isModifierEnabled());
 }

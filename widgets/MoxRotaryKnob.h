@@ -1,99 +1,67 @@
 #pragma once
 
-#include "layout/KELEffectParam_Impl.h"
-#include "layout/KnobStyle.h"
+#include "layout/ColourStyle.h"
+#include "widgets/KELRotaryKnob.h"
 
+#include <cstdint>
 #include <memory>
 
-/**
-    The device-page knob, drawn from a KnobStyle: background, base, the value arc, the top turned to
-    the value, the label (the binding's name) and the value text. A vertical drag moves it and reports
-    valueChanged; the unit's answer moves it back through setDeviceValue.
+struct KnobStyle;
 
-    This is the least knob the control factory needs: its drag modes, fine mode, keys and wheel come
-    with the knob's own work. Owned by its page; message thread only.
+/**
+    The rotary knob of the device pages, built by the control manager from the KnobStyle of its
+    control type. Everything it does with the mouse, the wheel and the keyboard is its base's
+    (KELRotaryKnob); it adds its own drawing: a skinned body, a rotating top, a track arc and a
+    value arc whose start follows the parameter's polarity, and the modifier indicator. Its track
+    is 6 degrees wider at each end than the pointer's travel, and the value arc never leaves it.
+
+    The page owns the knob; the knob owns its name label and Global Mix button.
+    Message thread only.
 */
-class MoxRotaryKnob : public juce::Component,
-                      public KELEffectParam_Impl
+class MoxRotaryKnob : public KELRotaryKnob
 {
 public:
-    /** Where the value arc starts. */
-    enum class ArcOrigin
-    {
-        start,
-        end,
-        centre
-    };
-
-    /** Tracking modes (KNOB_TRACKING 1 and 2). */
-    static constexpr int trackingLinear = 0;
-    static constexpr int trackingCircular = 1;
-
-    /**
-        A new knob sized from the style, or nullptr when the style was never loaded from a skin.
-        With hasGlobalMix it carries a secondary binding for the block's global-mix parameter.
-    */
-    static std::unique_ptr<MoxRotaryKnob> create (const KnobStyle& style, const juce::String& controlName, bool hasGlobalMix,
-                                                  uint16_t globalMixParamId);
-
-    MoxRotaryKnob (const KnobStyle& style, bool hasGlobalMix, uint16_t globalMixParamId);
+    MoxRotaryKnob();
     ~MoxRotaryKnob() override;
 
-    /** The sweep in degrees, clamped to 0..360: the pointer turns from minus to plus half of it. */
-    virtual void setSweep (float degrees);
-    float getSweep() const noexcept { return sweepDegrees; }
+    /**
+        A new knob (owned by the caller) built from the style: its bounds, body and top drawables
+        (copies), value readout, arcs, modifier indicator, background, a name label showing
+        parameterName and, with withGlobalMix set, the "Global Mix" toggle button. The binding
+        keeps globalMixParamId as its secondary parameter. Null when the style is not loaded.
+    */
+    static std::unique_ptr<MoxRotaryKnob> create (const KnobStyle& style, const juce::String& parameterName,
+                                                  bool withGlobalMix, uint16_t globalMixParamId);
 
-    void setTrackingMode (int mode) noexcept { trackingMode = mode; }
-    int getTrackingMode() const noexcept { return trackingMode; }
+    /** The pointer's range as the base sets it, and a track of ±(min (max (degrees, 0), 360) / 2 + 6) degrees. */
+    void setRotaryRange (float degrees) override;
 
-    /** The ring's brightness 0..1; repaints. */
-    void setRingBrightness (float brightness);
-    float getRingBrightness() const noexcept { return ringBrightness; }
+    /** Stores the angle and ends the value arc there, within the track. Does not repaint. */
+    void setAngle (float radians) override;
 
-    /** While the shown value text begins with the character the knob disables itself. */
-    void setMarkerCheck (bool enabled, juce::juce_wchar character) noexcept;
-    bool hasMarkerCheck() const noexcept { return markerCheck; }
-    juce::juce_wchar getMarkerCharacter() const noexcept { return markerCharacter; }
+    /** @internal */
+    void paint (juce::Graphics& g) override;
 
-    void setArcOrigin (ArcOrigin origin);
-    ArcOrigin getArcOrigin() const noexcept { return arcOrigin; }
-
-    void setLabelColour (juce::Colour colour);
-    juce::Colour getLabelColour() const noexcept { return labelColour; }
-
-    /** The knob's position, 0..1. */
-    float getPosition() const noexcept { return position; }
+    float getTrackStart() const noexcept { return trackStart; }
+    float getTrackEnd() const noexcept { return trackEnd; }
+    float getValueEnd() const noexcept { return valueEnd; }
 
     //==============================================================================
-    using KELEffectParam::getName;
-    using KELEffectParam::setName;
+    // Set by create and by the control manager (which repaints after writing them).
 
-    float getFloatValue() const override { return position; }
-    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
-    KELEffectParam* getSecondaryBinding() override { return globalMix.get(); }
-    void nameChanged() override { repaint(); }
-    void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
+    ColourStyle modifierIndicator;
+    juce::Rectangle<float> arcBounds;  ///< the square both arcs are drawn in; no arcs while it is empty
+    juce::Colour valueColour;
+    juce::Colour trackColour;
+    float arcBrightness = 1.0f;        ///< the value arc's alpha, 0..1
+    float arcWidth = 0.0f;
+    int32_t arcDirection = 0;          ///< KnobStyle::ArcDirection
+    float valueStart = 0.0f;           ///< where the value arc starts: track start, track end or 0
 
 private:
-    /** The binding of the global-mix switch: a plain binding on the knob. */
-    struct GlobalMixBinding : public KELEffectParam_Impl
-    {
-        void nameChanged() override {}
-    };
-
-    const KnobStyle style;
-    std::unique_ptr<GlobalMixBinding> globalMix;
-    float sweepDegrees = 300.0f;
-    int trackingMode = trackingLinear;
-    float ringBrightness = 1.0f;
-    bool markerCheck = false;
-    juce::juce_wchar markerCharacter = 0;
-    ArcOrigin arcOrigin = ArcOrigin::start;
-    juce::Colour labelColour;
-    float position = 0.0f;
-    float positionAtDragStart = 0.0f;
+    float trackStart = -2.4085543f;
+    float trackEnd = 2.4085543f;
+    float valueEnd = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxRotaryKnob)
 };

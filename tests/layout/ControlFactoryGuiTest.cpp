@@ -196,24 +196,31 @@ TEST (ControlFactory, theBindingTakesTheDefinitionAndTheSettings)
     EXPECT_EQ (binding->getName(), "Item");
 
     auto* knob = dynamic_cast<MoxRotaryKnob*> (binding);
-    EXPECT_FLOAT_EQ (knob->getSweep(), 300.0f);
-    EXPECT_FLOAT_EQ (knob->getRingBrightness(), 0.75f);
-    EXPECT_TRUE (knob->hasMarkerCheck());
-    EXPECT_EQ (knob->getMarkerCharacter(), '(');
+    EXPECT_NEAR (knob->getMaxAngle(), juce::degreesToRadians (150.0f), 1.0e-4f) << "a sweep of 300 degrees";
+    EXPECT_NEAR (knob->getMinAngle(), juce::degreesToRadians (-150.0f), 1.0e-4f);
+    EXPECT_FLOAT_EQ (knob->arcBrightness, 0.75f);
+    EXPECT_TRUE (knob->disableOnMarker);
+    EXPECT_EQ (knob->disableMarker, '(');
 
     auto* meter = dynamic_cast<MoxMeterCtrl*> (rig.build (ControlFactoryRig::itemOf (64), reverbBlock));
     EXPECT_FLOAT_EQ (meter->getBrightness(), 0.75f);
 
     rig.configuration.knobContrast = 9;
     knob = dynamic_cast<MoxRotaryKnob*> (rig.build (ControlFactoryRig::itemOf (2, 3), reverbBlock));
-    EXPECT_FLOAT_EQ (knob->getRingBrightness(), 1.0f);
+    EXPECT_FLOAT_EQ (knob->arcBrightness, 1.0f);
     EXPECT_EQ (knob->valueKind, 2) << "no definition: format 0";
 }
 
 TEST (ControlFactory, theArcStartsWhereTheParameterCallsFor)
 {
     ControlFactoryRig rig;
-    using Origin = MoxRotaryKnob::ArcOrigin;
+
+    enum class Origin
+    {
+        start,
+        end,
+        centre
+    };
 
     struct Case
     {
@@ -239,7 +246,8 @@ TEST (ControlFactory, theArcStartsWhereTheParameterCallsFor)
         item.knobDirection = c.direction;
         auto* knob = dynamic_cast<MoxRotaryKnob*> (rig.build (item, c.block));
         ASSERT_NE (knob, nullptr);
-        EXPECT_EQ (knob->getArcOrigin(), c.origin) << c.block << "/" << c.param;
+        const auto expected = c.origin == Origin::start ? knob->getTrackStart() : (c.origin == Origin::end ? knob->getTrackEnd() : 0.0f);
+        EXPECT_FLOAT_EQ (knob->valueStart, expected) << c.block << "/" << c.param;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,8 +64,44 @@ public:
         return getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
     }
 
+    /** Presses the given button at a point in the host's coordinates. */
+    void pressAt (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        send (position, {});
+        send (position, button);
+    }
+
+    /** Moves the pointer with the left button held, as a drag step. */
+    void dragTo (juce::Point<float> position) { send (position, juce::ModifierKeys::leftButtonModifier); }
+
+    /** Two left clicks at a point, close enough in time to count as a double click; the button is down after the second press. */
+    void doubleClickAt (juce::Point<float> position)
+    {
+        send (position, {});
+        send (position, juce::ModifierKeys::leftButtonModifier, 20);
+        send (position, {}, 20);
+        send (position, juce::ModifierKeys::leftButtonModifier, 20);
+    }
+
+    /** A wheel movement at a point; eventTime 0 stamps it later than the last event. Returns the stamp used. */
+    juce::int64 wheelAt (juce::Point<float> position, float deltaY, juce::int64 eventTime = 0)
+    {
+        send (position, {});
+
+        if (eventTime == 0)
+            eventTime = (time += 1000);
+
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+
+        if (auto* peer = getPeer())
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, eventTime, wheel);
+
+        return eventTime;
+    }
+
 private:
-    void send (juce::Point<float> position, juce::ModifierKeys buttons)
+    void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater = 1000)
     {
         lastPosition = position;
 
@@ -72,8 +109,8 @@ private:
         // so the pointer goes where the event says.
         juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
 
-        // Every event a little later than the last, and far enough apart not to count as a double click.
-        time += 1000;
+        // By default every event a little later than the last, and far enough apart not to count as a double click.
+        time += millisecondsLater;
 
         if (auto* peer = getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
@@ -113,12 +150,38 @@ public:
     /** Lets pending change messages arrive. */
     void deliver() { runMessageLoopFor (30); }
 
+    /**
+        Lets pending change messages arrive and takes the events recorded so far: the code of the
+        last one, or nothing when none arrived. Events sent before one delivery arrive as one.
+    */
+    std::optional<int> takeLastCode()
+    {
+        deliver();
+        std::optional<int> code;
+
+        if (! events.empty())
+            code = events.back().first;
+
+        events.clear();
+        return code;
+    }
+
     std::vector<std::pair<int, int>> events;
 
 private:
     bool watching = true;
     KELEffectParam& binding;
 };
+
+/** Gives a component the keyboard focus directly (which widgets do not report), once its window can take it. */
+inline bool giveFocus (juce::Component& component)
+{
+    return runMessageLoopUntil ([&component]
+                                {
+                                    component.grabKeyboardFocus();
+                                    return component.hasKeyboardFocus (true);
+                                }, 2000);
+}
 
 /** The component as the framework paints it (effects and alpha included), on a transparent background. */
 inline juce::Image paintedImageOf (juce::Component& component)

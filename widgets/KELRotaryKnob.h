@@ -1,0 +1,217 @@
+#pragma once
+
+#include "layout/KELEffectParam_Impl.h"
+#include "layout/KnobValueTextStyle.h"
+#include "skin/KELResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class KELDrawableButton;
+class KELLabelComponent;
+class VarnexReadout;
+
+/**
+    The parameter-bound rotary knob of the widget library. It turns mouse drags (linear or
+    circular), the mouse wheel and the keyboard into a pointer angle and into events for its
+    binding (ParamEvent codes), shows the parameter's value in an editable value readout and its
+    name in a name label, can carry a "Global Mix" toggle button, and disables itself while the
+    value text starts with its disable marker.
+
+    Angles are in radians, 0 pointing straight up, growing clockwise. The pointer position the
+    unit reports (0..127) maps linearly onto minAngle..maxAngle.
+
+    Device pages use it through MoxRotaryKnob, which draws it from a knob style and builds its
+    children. The knob owns its readout, name label and Global Mix button.
+
+    Names: juce::Component and the binding both have setName/getName; on this class the
+    unqualified names are the binding's.
+
+    Message thread only.
+*/
+class KELRotaryKnob : public juce::Component,
+                      public juce::ChangeListener,
+                      public juce::Button::Listener,
+                      public juce::SettableTooltipClient,
+                      public KELEffectParam_Impl,
+                      public KELResizableComponent
+{
+public:
+    /** The drag modes of dragMode. */
+    enum DragMode : int32_t
+    {
+        linearDrag = 0,  ///< right and up turn the pointer clockwise
+        circularDrag = 1 ///< the pointer follows the mouse around the knob's centre
+    };
+
+    KELRotaryKnob();
+    ~KELRotaryKnob() override;
+
+    //==============================================================================
+    /**
+        Shows text in the value readout. With disableOnMarker set, a text whose first character
+        is disableMarker disables the knob (swapping in disabledTooltip) and any other text enables
+        it again (bringing back the tooltip it had). Called by the pages and by setDeviceValue.
+    */
+    void updateValueText (const juce::String& text);
+
+    /** Builds the value readout from a knob's value-text style, replacing an earlier one. */
+    virtual void createValueReadout (const KnobValueTextStyle& style);
+
+    /** Builds the value readout from separate values (no background colour, always shown); font may be null. */
+    virtual void createValueReadout (juce::Rectangle<int> bounds, juce::Typeface::Ptr typeface, const juce::Font* font,
+                                     juce::Colour textColour, int justification, juce::Rectangle<int> textArea,
+                                     float fontHeight, float minimumHorizontalScale);
+
+    /**
+        The pointer's travel: ±degrees/2, in radians; ±π above 360 degrees, 0 for a negative
+        value. Neither clamps nor repaints the angle.
+    */
+    virtual void setRotaryRange (float degrees);
+
+    /** Stores the pointer angle; neither clamps nor repaints (callers repaint). */
+    virtual void setAngle (float radians);
+
+    float getAngle() const noexcept { return angle; }
+    float getMinAngle() const noexcept { return minAngle; }
+    float getMaxAngle() const noexcept { return maxAngle; }
+    bool isDragging() const noexcept { return dragging; }
+
+    VarnexReadout* getValueReadout() const noexcept { return valueReadout.get(); }
+    KELLabelComponent* getNameLabel() const noexcept { return nameLabel.get(); }
+    KELDrawableButton* getGlobalMixButton() const noexcept { return globalMixButton.get(); }
+
+    using KELEffectParam::getDescription;
+    using KELEffectParam::getName;
+    using KELEffectParam::setDescription;
+    using KELEffectParam::setName;
+
+    //==============================================================================
+    // Set by the knob's factory and the control manager.
+
+    juce::Colour backgroundColour;          ///< filled over the knob first, unless fully transparent
+    juce::Image backgroundImage;            ///< drawn first, stretched into backgroundArea
+    juce::Rectangle<float> backgroundArea;
+    juce::Image overlayImage;               ///< drawn last, stretched into overlayArea
+    juce::Rectangle<float> overlayArea;
+    std::unique_ptr<juce::Drawable> bodyDrawable; ///< the knob's body
+    juce::Rectangle<float> bodyArea;
+    std::unique_ptr<juce::Drawable> topDrawable;  ///< the rotating top with the pointer
+    juce::Rectangle<float> topArea;         ///< also where a press starts a drag
+    juce::Rectangle<int> modifierArea;      ///< where the base painting draws the modifier image
+    juce::Image modifierOnImage, modifierOffImage, pointerImage; ///< the base painting's look while a modifier is attached
+
+    bool disableOnMarker = false;           ///< updateValueText enables and disables the knob from the text
+    juce::juce_wchar disableMarker = 0;
+    juce::String disabledTooltip;           ///< the tooltip while the marker has disabled the knob
+
+    bool valueEntryEnabled = true;          ///< a double-click or Return opens the readout for typing
+    bool readoutFollowsAlpha = false;       ///< enablement changes also set the readout's alpha
+    float readoutAlpha = 1.0f;              ///< the readout's alpha while the knob is enabled
+
+    int32_t dragMode = linearDrag;
+    bool hidePointerWhenDisabled = false;   ///< the pointer is not drawn while the knob is disabled
+
+    //==============================================================================
+    // The binding's operations.
+
+    /** Closes the readout's editor discarding what was typed. */
+    void closeValueEditor() override;
+    /** Whether the readout's editor is open. */
+    bool isValueEditorOpen() const override;
+    /** Takes the readout's text as the value text, then rebuilds the accessible title. */
+    void updateTooltip() override;
+    /** Moves the pointer to position/127 of its travel (positions above 127 count as 127). */
+    void setValue16 (uint16_t position) override;
+    /**
+        The pointer's place in its travel, t in 0..1, as a 16-bit value: t × 65534, or for a
+        stepped range (valueKind 1 with a display range) the step nearest to t, within the range:
+        min + round (t × (max − min)), or the step's index from 0 when min is negative.
+    */
+    uint16_t getValue16() const override;
+    /** Sets the Global Mix button's state (on for a nonzero value) without notifying. */
+    void setValue2 (uint16_t value) override;
+    /** The Global Mix button's state: 1 on, 0 off or without a button. */
+    uint16_t getValue2() const override;
+    /** The number the readout shows; 0 without a readout. */
+    float getFloatValue() const override;
+    /**
+        The unit's report: the pointer follows position/127 while the modifier is enabled, or
+        while no drag is under way and userEditing is clear; the text is always shown.
+    */
+    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+    /** The Global Mix button's binding, or nullptr. */
+    KELEffectParam* getSecondaryBinding() override;
+    /** The name label, whose presses count as the knob's. */
+    juce::Component* getEventComponent() override;
+    void modifierEnabledChanged() override;
+    void modifiableChanged() override;
+    /** Gives the readout the unit text. */
+    void unitChanged() override;
+    /** Gives the readout numeric entry within the display range. */
+    void displayRangeChanged() override;
+    /** Passes the modifier-editable flag on to the readout. */
+    void modifierEditableChanged() override;
+    /** Shows the name in the name label. */
+    void nameChanged() override;
+
+    void applyScale (bool applyTransform) override;
+
+    /** @internal */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** @internal */
+    void buttonClicked (juce::Button* button) override;
+    /** @internal */
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** @internal */
+    void mouseDrag (const juce::MouseEvent& e) override;
+    /** @internal */
+    void mouseUp (const juce::MouseEvent& e) override;
+    /** @internal */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    /** @internal */
+    void enablementChanged() override;
+    /** @internal */
+    void paint (juce::Graphics& g) override;
+    /** @internal */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** @internal */
+    void focusGained (FocusChangeType cause) override;
+    /** @internal */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+protected:
+    /** Replaces the name label (the knob then hears its mouse events), or removes it with nullptr. */
+    void setNameLabel (std::unique_ptr<KELLabelComponent> newLabel);
+
+    /** Replaces the Global Mix button (the knob then hears its clicks), or removes it with nullptr. */
+    void setGlobalMixButton (std::unique_ptr<KELDrawableButton> newButton);
+
+    /** Draws a drawable stretched into area (its own bounds scaled and moved there), rotated by radians about its centre. */
+    static void drawRotated (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area, float radians, float opacity);
+
+    /** Draws an image stretched into area; nothing for an empty image or an empty clip. */
+    static void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area);
+
+    float angle = 0.0f;
+    float minAngle = -2.356194f;
+    float maxAngle = 2.356194f;
+
+private:
+    void sendEvent (int32_t code) { sendParamEvent (code, false, 0); }
+    void sendStep (bool up, juce::ModifierKeys keys);
+    void moveToPosition (uint16_t position);
+    void openValueEntry();
+
+    std::unique_ptr<VarnexReadout> valueReadout;
+    std::unique_ptr<KELLabelComponent> nameLabel;
+    std::unique_ptr<KELDrawableButton> globalMixButton;
+
+    juce::String savedTooltip;
+    juce::Point<int> lastMousePosition;
+    float lastAngle = 0.0f;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KELRotaryKnob)
+};
