@@ -76,25 +76,6 @@ namespace
         return text;
     }
 
-    juce::PropertiesFile::Options makePropertiesOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Ostra-Edit";
-        options.filenameSuffix = ".settings";
-        options.folderName = juce::String ("Norvane") + juce::File::getSeparatorString() + "Ostra-Edit";
-        options.osxLibrarySubFolder = "Application Support";
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.processLock = nullptr;
-
-        // The save delay is run by GlobalConfiguration itself, so that a failed write is
-        // reported; the framework's own timer would drop the failure.
-        options.millisecondsBeforeSaving = -1;
-        return options;
-    }
-
     void logSettingsProblem (const juce::String& text)
     {
         juce::Logger::writeToLog ("Settings: " + text);
@@ -103,7 +84,7 @@ namespace
 
 //==============================================================================
 GlobalConfiguration::GlobalConfiguration (const juce::File& settingsFile, const ModelDefaults& modelDefaults, int saveDelay)
-    : properties (std::make_unique<juce::PropertiesFile> (settingsFile, makePropertiesOptions())),
+    : properties (std::make_unique<XmlPropertiesFile> (settingsFile, maxSettingsFileBytes)),
       saveDelayMs (juce::jmax (0, saveDelay))
 {
     const auto documents = UserFolders::getDocumentsRoot();
@@ -144,7 +125,7 @@ GlobalConfiguration::~GlobalConfiguration()
 void GlobalConfiguration::load()
 {
     if (! properties->isValidFile())
-        logSettingsProblem ("\"" + getSettingsFile().getFullPathName() + "\" could not be read; the defaults are used.");
+        keepDamagedSettingsFile();
 
     const juce::PropertySet& set = *properties;
 
@@ -190,6 +171,29 @@ void GlobalConfiguration::storeGeneralKeys()
 
     SettingKeys::storeAll (set, *this, flagKeys);
     SettingKeys::storeAll (set, *this, realKeys);
+}
+
+void GlobalConfiguration::keepDamagedSettingsFile()
+{
+    const auto file = getSettingsFile();
+    const auto why = properties->getLastReadResult().getErrorMessage();
+    auto message = "The settings file \"" + file.getFullPathName() + "\" could not be read (" + why + "); the default settings are used.";
+
+    if (file.existsAsFile())
+    {
+        auto kept = file.getSiblingFile (file.getFileName() + damagedFileSuffix);
+
+        if (kept.exists())
+            kept = kept.getNonexistentSibling (true);
+
+        if (file.moveFileTo (kept))
+            message << "\nThe file has been kept as \"" << kept.getFullPathName() << "\".";
+        else
+            message << "\nIt could not be renamed, so it will be replaced when the settings are saved.";
+    }
+
+    logSettingsProblem (message);
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", message);
 }
 
 //==============================================================================
@@ -281,8 +285,8 @@ juce::Result GlobalConfiguration::writeFiles()
             problems.add ("Cannot write \"" + settingsFile.getFullPathName() + "\": " + folderMade.getErrorMessage());
         else if (settingsFile.isDirectory())
             problems.add ("Cannot write \"" + settingsFile.getFullPathName() + "\": a folder of that name exists");
-        else if (! properties->save()) // written to a temporary file that replaces the old one only when complete
-            problems.add ("Cannot write \"" + settingsFile.getFullPathName() + "\"");
+        else if (const auto written = properties->save(); written.failed()) // through a temporary file that replaces the old one only when complete
+            problems.add (written.getErrorMessage());
     }
 
     const auto colourData = colourAssignments.createFileData();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StringGroupTable.h"
+#include "skin/XmlPropertiesFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -46,6 +47,12 @@ public:
     /** This editor's version, 1.03.21, as major * 65536 + minor * 256 + build; what EDITOR_VERSION is saved as. */
     static constexpr int editorVersionCode = 0x10315;
 
+    /** A settings file larger than this is not read (a real one takes a few kilobytes). */
+    static constexpr size_t maxSettingsFileBytes = 4 * 1024 * 1024;
+
+    /** What a settings file that could not be read is renamed to keep it: its name with this appended. */
+    static constexpr const char* damagedFileSuffix = ".damaged";
+
     /** The colour-assignment file name used when the model names none. */
     static constexpr const char* fallbackColourAssignmentFileName = "color-assignments.dat";
 
@@ -60,7 +67,10 @@ public:
 
     /**
         Reads the general keys into the fields, each with its default and forced into its
-        range, makes sure the templates folder exists (a warning box "Preset Templates" when it
+        range. A settings file that exists but could not be read (damaged, not the XML form the
+        editor writes, or too large) is renamed beside itself with damagedFileSuffix appended,
+        so that the defaults written later do not destroy it, and the player is told so in a
+        warning box. It then makes sure the templates folder exists (a warning box "Preset Templates" when it
         cannot be made), then reads the colour-assignment file. From the first load on, changes
         are saved after the save delay. Message thread.
     */
@@ -88,7 +98,7 @@ public:
     juce::File getColourAssignmentFile() const;
 
     /** The properties file object; keys other parts of the program keep there are saved with the rest. */
-    juce::PropertiesFile& getUserSettings() noexcept { return *properties; }
+    juce::PropertySet& getUserSettings() noexcept { return *properties; }
 
     /** The delay between the last change and the delayed write. */
     int getSaveDelayMs() const noexcept { return saveDelayMs; }
@@ -170,7 +180,10 @@ protected:
     juce::Result writeFiles();
 
 private:
-    std::unique_ptr<juce::PropertiesFile> properties;
+    /** Renames a settings file that could not be read out of the way and tells the player. */
+    void keepDamagedSettingsFile();
+
+    std::unique_ptr<XmlPropertiesFile> properties;
     const int saveDelayMs;
 
     bool tracking = false;

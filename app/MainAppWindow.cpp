@@ -1,6 +1,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaApplication.h"
+#include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
@@ -18,9 +19,11 @@ MainAppWindow::MainAppWindow()
         engine = container->getEngine();
         stringStore = container->getStringStore();
         commandTarget = container->getCommandTarget();
+        deviceLockHolder = container->getDeviceLockHolder();
     }
 
     setUsingNativeTitleBar (false);
+    setResizable (true, false);
 
     auto* content = new MainContentComponent (this);
     content->setSize (MainContentComponent::designWidth, MainContentComponent::designHeight);
@@ -30,17 +33,24 @@ MainAppWindow::MainAppWindow()
     if (commandTarget != nullptr)
         commandTarget->setMainContent (content);
 
-    constrainer.setFixedAspectRatio ((double) MainContentComponent::designWidth / (double) MainContentComponent::designHeight);
-    constrainer.setMinimumSize (MainContentComponent::designWidth / 4, MainContentComponent::designHeight / 4);
+    // The normal size shows the content at its design size inside the frame and title bar.
+    setContentComponentSize (MainContentComponent::designWidth, MainContentComponent::designHeight);
+    normalWidth = getWidth();
+    normalHeight = getHeight();
+
+    constrainer.setFixedAspectRatio ((double) normalWidth / (double) normalHeight);
+    constrainer.setMinimumOnscreenAmounts (65536, 16, 24, 16);
+    constrainer.setSizeLimits ((int) (normalWidth * 0.25), (int) (normalHeight * 0.25), normalWidth, normalHeight);
+    raiseSizeLimitsToDisplay();
     setConstrainer (&constrainer);
-    setResizable (true, false);
 
     restoreWindowState();
 
     if (deviceManager != nullptr && settings != nullptr)
         restoreRecentPresets (settings->presetMru, deviceManager->getRecentPresets());
 
-    openUnitPorts();
+    // The ports are opened by the first heartbeat; a second unit on the ports asks the player first.
+    showDeviceChooserIfTwoUnits();
     setVisible (true);
     startTimer (heartbeatMs);
 }
@@ -56,13 +66,17 @@ MainAppWindow::~MainAppWindow()
     mainContent = nullptr;
 }
 
+juce::Component* MainAppWindow::getPage (int slot) const
+{
+    return mainContent != nullptr ? mainContent->getPage ((MainContentComponent::PageSlot) slot) : nullptr;
+}
+
 void MainAppWindow::restoreWindowState()
 {
-    if (settings != nullptr && settings->mainWindowState.isNotEmpty() && restoreWindowStateFromString (settings->mainWindowState))
-        return;
+    centreWithSize (normalWidth, normalHeight);
 
-    setContentComponentSize (MainContentComponent::designWidth, MainContentComponent::designHeight);
-    centreWithSize (getWidth(), getHeight());
+    if (settings != nullptr && settings->mainWindowState.isNotEmpty())
+        restoreWindowStateFromString (settings->mainWindowState);
 }
 
 void MainAppWindow::restoreRecentPresets (const juce::String& storedText, MostRecentPresetList& list)
@@ -84,31 +98,193 @@ void MainAppWindow::restoreRecentPresets (const juce::String& storedText, MostRe
     }
 }
 
-void MainAppWindow::openUnitPorts()
+int MainAppWindow::countUnitPorts (const juce::StringArray& portNames)
 {
-    if (engine == nullptr || settings == nullptr || engine->isConnected())
-        return;
+    int count = 0;
 
-    // The unit's ports by the names in the settings ("Ostra" unless the player chose others).
-    engine->openPorts (settings->midiIn, settings->midiOut, false);
+    for (const auto& name : portNames)
+        if (name.contains ("Ostra"))
+            ++count;
+
+    return count;
 }
 
-void MainAppWindow::timerCallback()
+void MainAppWindow::showDeviceChooserIfTwoUnits()
 {
-    if (mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr && settings != nullptr)
-        settings->setPollingPeriodsToZero();
+    auto* chooser = getPage (MainContentComponent::deviceChooser);
 
+    if (chooser == nullptr || engine == nullptr || chooser->isVisible())
+        return;
+
+    MidiDeviceList inputs;
+    engine->getInputDevices (inputs);
+
+    juce::StringArray names;
+
+    for (const auto& input : inputs)
+        names.add (input.name);
+
+    if (countUnitPorts (names) >= chooserPortCount)
+    {
+        chooser->setVisible (true);
+        chooser->toFront (true);
+    }
+}
+
+//==============================================================================
+void MainAppWindow::raiseSizeLimitsToDisplay()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    constrainer.setSizeLimits (constrainer.getMinimumWidth(), constrainer.getMinimumHeight(),
+                               juce::jmax (constrainer.getMinimumWidth(), constrainer.getMaximumWidth(), area.getWidth()),
+                               juce::jmax (constrainer.getMinimumHeight(), constrainer.getMaximumHeight(), area.getHeight()));
+}
+
+void MainAppWindow::applyFullScreenSize()
+{
+    raiseSizeLimitsToDisplay();
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+
+    if (display == nullptr)
+        return;
+
+    constrainer.setBoundsForComponent (this, display->userArea, false, false, false, false);
+}
+
+void MainAppWindow::applyNormalSize()
+{
+    raiseSizeLimitsToDisplay();
+    constrainer.setBoundsForComponent (this, { getX(), getY(), normalWidth, normalHeight }, false, false, false, false);
+}
+
+//==============================================================================
+void MainAppWindow::setConnectionState (bool isConnected)
+{
     if (deviceManager != nullptr)
-        deviceManager->deliverPendingEvent();
+        deviceManager->setPollingEnabled (isConnected);
+
+    if (connected == isConnected)
+        return;
+
+    connected = isConnected;
+
+    if (auto* kelLookAndFeel = dynamic_cast<KelLookAndFeel*> (&getLookAndFeel()))
+        kelLookAndFeel->setConnected (isConnected);
+}
+
+//==============================================================================
+void MainAppWindow::releaseDeviceLock()
+{
+    if (deviceLockHolder != nullptr && deviceLockHolder->lock != nullptr)
+    {
+        deviceLockHolder->lock->exit();
+        deviceLockHolder->lock.reset();
+    }
+}
+
+bool MainAppWindow::openInputPort()
+{
+    auto& port = engine->getCommPort();
+
+    if (settings->openPortsByIndex)
+        return port.openInput (settings->chosenInputPortIndex);
+
+    return port.openInputByName (settings->midiIn, false);
+}
+
+bool MainAppWindow::openOutputPort()
+{
+    auto& port = engine->getCommPort();
+
+    if (settings->openPortsByIndex)
+        return port.openOutput (settings->chosenOutputPortIndex);
+
+    return port.openOutputByName (settings->midiOut, false);
+}
+
+void MainAppWindow::reopenPorts()
+{
+    const auto isWanted = [] (const juce::String& name) { return name.isNotEmpty() && name != noPortName; };
+
+    const bool inputWanted = isWanted (settings->midiIn);
+    const bool outputWanted = isWanted (settings->midiOut);
+
+    releaseDeviceLock();
+
+    const bool inputOk = inputWanted && (engine->isInputOpen() || openInputPort());
+    bool startEngine = false;
+
+    if (! outputWanted)
+        startEngine = inputOk;
+    else if (engine->isOutputOpen())
+        startEngine = true;
+    else
+        startEngine = openOutputPort() || inputOk;
+
+    if (startEngine)
+    {
+        engine->start (true, true);
+        settings->openPortsByIndex = false;
+    }
+
+    lastPortAttemptMs = juce::Time::getMillisecondCounter();
+}
+
+void MainAppWindow::openMidiInput()
+{
+    if (engine == nullptr || settings == nullptr)
+        return;
+
+    if (engine->isThreadRunning())
+        engine->stop();
+
+    engine->getCommPort().closeInput();
+    releaseDeviceLock();
+
+    if (settings->midiIn.isEmpty() || settings->midiIn == noPortName)
+        return;
+
+    if (engine->getCommPort().openInputByName (settings->midiIn, false))
+        engine->start (true, true);
+}
+
+void MainAppWindow::openMidiOutput()
+{
+    if (engine == nullptr || settings == nullptr)
+        return;
+
+    if (engine->isThreadRunning())
+        engine->stop();
+
+    engine->getCommPort().closeOutput();
+    releaseDeviceLock();
+
+    if (settings->midiOut.isEmpty() || settings->midiOut == noPortName)
+        return;
+
+    if (engine->getCommPort().openOutputByName (settings->midiOut, false))
+        engine->start (true, true);
+}
+
+void MainAppWindow::resetMidiPorts()
+{
+    if (settings == nullptr)
+        return;
+
+    settings->midiIn = {};
+    settings->midiOut = {};
+    openMidiInput();
+    openMidiOutput();
 }
 
 void MainAppWindow::closeButtonPressed()
 {
     if (auto* application = CorvaApplication::getRunning())
         application->systemRequestedQuit();
-}
-
-void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    sendSynchronousChangeMessage();
 }

@@ -2,8 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+
 class CorvaCommandTarget;
 class CorvaDeviceManager;
+class DeviceLockHolder;
 class CorvaGlobalConfiguration;
 class MainContentComponent;
 class MidiProcessing;
@@ -13,11 +16,13 @@ class StringTable;
 /**
     The editor's main window. It builds the main content (at 1280 by 932, the design size, owned
     by the window) and hands its pages to the command target, restores its size and place and the
-    recent presets, opens the unit's ports and runs the 33 ms heartbeat that delivers the device
-    manager's events to its listeners, synchronously on the message thread.
+    recent presets, opens the unit's ports (and the device chooser when two units are listed) and
+    runs the 33 ms heartbeat: it delivers the device manager's events to its listeners, watches and
+    reopens the ports, runs the device-operation pump, applies a requested pause, writes the
+    polling periods and runs the pending window actions one at a time. The heartbeat never waits.
 
-    So far the least the application shell needs; the menu bar, the title-bar controls, pausing,
-    the connection state and the firmware notice come with the main window's own code.
+    The update notices, the About box and the menu bar come with their own code; until then the
+    window actions of the update checks end as soon as they start.
 
     The application object creates it at the end of start-up and deletes it at shutdown. Its close
     button asks the application to quit. Message thread only.
@@ -40,13 +45,97 @@ public:
 
     CorvaGlobalConfiguration* getSettings() const noexcept { return settings; }
 
-    /** One heartbeat: delivers a pending device event; keeps polling off while the firmware utility is open. */
+    /** One heartbeat (see the class comment); waits for nothing. */
     void timerCallback() override;
+
+    /** One call of the device-operation pump with this window's services and connection state (DeviceOperationPump). */
+    void pumpDeviceOperations();
+
+    /**
+        Applies the connection state: remembers it, lets the device manager copy polled data only while
+        connected and, when it changes, switches the title bar's status text (KelLookAndFeel::setConnected).
+    */
+    void setConnectionState (bool isConnected);
+
+    /** The connection state last applied. */
+    bool isConnectedToUnit() const noexcept { return connected; }
+
+    //==============================================================================
+    /** The codes of the pending window actions. */
+    enum PendingWindowAction : uint32_t
+    {
+        noAction = 0,
+        queryAllParamDefinitionsAction = 1,
+        programUpdateCheckAction = 2,
+        firmwareUpdateCheckAction = 3,
+        factoryPresetCheckAction = 4,
+        backgroundUpdateCheckAction = 5
+    };
+
+    /** Appends a window action unless the same code is already waiting. Message thread. */
+    void queueWindowAction (uint32_t code);
+
+    /** Appends the background update check (code 5) unless it is already waiting. */
+    void queueUpdateCheck() { queueWindowAction (backgroundUpdateCheckAction); }
+
+    uint32_t getCurrentAction() const noexcept { return currentAction; }
+    const juce::Array<uint32_t>& getPendingActions() const noexcept { return pendingActions; }
+
+    /** Asks the heartbeat to pause or resume communication (command "Pause Communications"); needs the engine. */
+    void requestPauseToggle();
+
+    bool isPauseToggleRequested() const noexcept { return pauseToggleRequested; }
+
+    /** The flag the pages read to learn that the ports or the pause changed; under the window lock. */
+    int32_t getPortsChangedFlag() const;
+
+    /** The text of the bubble shown when a pause is asked for while a dialog that blocks it is open. */
+    static constexpr const char* pauseRefusedText = "Communications can only be paused from the Ostra-Edit home screen.";
+
+    /** String-table entry of that text. */
+    static constexpr int pauseRefusedStringId = 98;
+
+    //==============================================================================
+    /** Reopens the input from MIDI_IN (command "Midi Open"): stops the engine, closes the input, lets the unit go, opens by name. */
+    void openMidiInput();
+
+    /** The same for the output and MIDI_OUT. */
+    void openMidiOutput();
+
+    /** Empties MIDI_IN and MIDI_OUT, then reopens both: the engine stops and both ports close. */
+    void resetMidiPorts();
+
+    /** Full Screen: the window fills the user area of its display. */
+    void applyFullScreenSize();
+
+    /** Normal Size: the window at the size that shows the content at its design size, keeping its top-left corner. */
+    void applyNormalSize();
+
+    void maximiseButtonPressed() override { applyFullScreenSize(); }
+
+    /** The window size that shows the content at its design size. */
+    int getNormalWidth() const noexcept { return normalWidth; }
+    int getNormalHeight() const noexcept { return normalHeight; }
+
+    /** The smallest reopen interval of the ports while they are closed. */
+    static constexpr uint32_t portRetryMs = 1001;
+
+    /** The port name that means no port. */
+    static constexpr const char* noPortName = "<< none >>";
+
+    /** How many listed inputs carry "Ostra" in their name before the device chooser opens at start. */
+    static constexpr int chooserPortCount = 2;
+
+    /** Counts the port names containing "Ostra" (case-sensitive). */
+    static int countUnitPorts (const juce::StringArray& portNames);
 
     /** Asks the running application to quit. */
     void closeButtonPressed() override;
 
-    /** The device manager's events: tells this window's own listeners (the home pages). */
+    /**
+        The device manager's events: the end of "Query All Param Definitions" ends window action 1;
+        then this window's own listeners (the home pages) are told.
+    */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /**
@@ -61,7 +150,20 @@ public:
 
 private:
     void restoreWindowState();
-    void openUnitPorts();
+    void showDeviceChooserIfTwoUnits();
+    void watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen);
+    void reopenPorts();
+    bool openInputPort();
+    bool openOutputPort();
+    void releaseDeviceLock();
+    void togglePause (bool paused);
+    bool isPauseBlocked() const;
+    void setPortsChanged();
+    void writePollingPeriods (bool paused, bool firmwareUtilityOpen);
+    void runWindowActions (bool firmwareUtilityOpen);
+    void runWindowAction (uint32_t code);
+    void raiseSizeLimitsToDisplay();
+    juce::Component* getPage (int slot) const;
 
     CorvaDeviceManager* deviceManager = nullptr;
     CorvaGlobalConfiguration* settings = nullptr;
@@ -69,7 +171,21 @@ private:
     StringTable* stringStore = nullptr;
     CorvaCommandTarget* commandTarget = nullptr;
     MainContentComponent* mainContent = nullptr;
+    DeviceLockHolder* deviceLockHolder = nullptr;
     juce::ComponentBoundsConstrainer constrainer;
+    int normalWidth = 0;
+    int normalHeight = 0;
+
+    uint32_t currentAction = noAction;
+    juce::Array<uint32_t> pendingActions;
+    bool firmwareUtilityOpenedByNotice = false;
+
+    bool connected = false;
+    uint32_t lastPortAttemptMs = 0;
+    bool pauseToggleRequested = false;
+
+    juce::CriticalSection windowLock;
+    int32_t portsChangedFlag = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

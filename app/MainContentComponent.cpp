@@ -348,6 +348,28 @@ bool MainContentComponent::hidePopups (bool, bool)
     return true;
 }
 
+void MainContentComponent::showBubbleMessage (const juce::String& text, int displayMs)
+{
+    if (bubble == nullptr)
+        return;
+
+    bubbleText = text;
+    bubble->setName (text);
+    bubble->setBounds (juce::Rectangle<int> (designWidth / 2 - 300, designHeight / 2 - 30, 600, 60));
+    bubble->setVisible (true);
+    bubble->toFront (false);
+
+    const auto serial = ++bubbleSerial;
+    const auto timeMs = displayMs < 0 ? bubbleDisplayTimeMs : displayMs;
+    juce::Component::SafePointer<MainContentComponent> safeThis (this);
+
+    juce::Timer::callAfterDelay (juce::jmax (1, timeMs), [safeThis, serial]
+                                 {
+                                     if (safeThis != nullptr && safeThis->bubbleSerial == serial && safeThis->bubble != nullptr)
+                                         safeThis->bubble->setVisible (false);
+                                 });
+}
+
 void MainContentComponent::openFirmwareUtilityLater (const juce::String& firmwareFilePath)
 {
     if (firmwareUtility != nullptr)

@@ -110,6 +110,15 @@ public:
 
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 
+    /**
+        Shows a message in the bubble for displayMs milliseconds (-1: bubbleDisplayTimeMs); the bubble
+        hides itself afterwards unless a newer message replaced it.
+    */
+    void showBubbleMessage (const juce::String& text, int displayMs);
+
+    /** The text of the message the bubble shows (or showed last). */
+    const juce::String& getBubbleText() const noexcept { return bubbleText; }
+
     //==============================================================================
     // The message bubble's style, from the skin's "PauseModeBubbleMsgSkin".
     juce::Font bubbleFont;
@@ -145,6 +154,8 @@ private:
     MainAppWindow* mainWindow = nullptr;
 
     juce::String pendingFirmwareFile;
+    juce::String bubbleText;
+    uint32_t bubbleSerial = 0;
     std::unique_ptr<KELProgressBar> progressBar;
     std::unique_ptr<juce::Component> bubble;
     std::array<std::unique_ptr<juce::Component>, numPageSlots> pages;

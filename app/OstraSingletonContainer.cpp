@@ -11,7 +11,7 @@
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/OstraBlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
@@ -50,7 +50,7 @@ OstraEffectLayoutManager* OstraSingletonContainer::Factory::getEffectLayoutManag
 
 BlockLibraryManager* OstraSingletonContainer::Factory::getBlockLibraryManager()
 {
-    return ServiceSingleton<BlockLibraryManager>::getInstance ([] { return std::make_unique<BlockLibraryManager>(); });
+    return ServiceSingleton<BlockLibraryManager>::getInstance ([] { return std::make_unique<OstraBlockLibraryManager>(); });
 }
 
 StringTable* OstraSingletonContainer::Factory::getStringStore()

@@ -25,6 +25,15 @@ public:
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+    /** The page's refresh step on a connected heartbeat; a stand-in only counts it. */
+    void refreshFromDevice() noexcept { ++refreshSteps; }
+
+    /** The collection of the page's answered requests on a heartbeat without connection; a stand-in only counts it. */
+    void processPending() noexcept { ++pendingSteps; }
+
+    int refreshSteps = 0;
+    int pendingSteps = 0;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageStandIn)
 };

@@ -9,7 +9,7 @@
 #include "layout/LayoutFiles.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/OstraBlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
@@ -20,15 +20,6 @@ namespace
     constexpr const char* boxTitle = "Ostra-Edit";
     /** "Please close Manage Presets/Cabs before exiting the application." */
     constexpr int exitRefusedTextId = 99;
-
-    /** The units whose block files the library takes: the Ostra first, then the earlier models. */
-    constexpr BlockLibraryManager::CompatibleDevice ostraDevices[] = { { 18, 3, 0, 0 }, { BlockLibraryManager::endOfDeviceTable, 0, 0, 0 } };
-    constexpr BlockLibraryManager::CompatibleDevice earlierDevices[] = {
-        { 18, 1, 0, 0 },
-        { 17, 1, 0, 1 },
-        { 16, 1, 0, 1 },
-        { BlockLibraryManager::endOfDeviceTable, 0, 0, 0 }
-    };
 
     /** Makes the folder with any missing parents; the reason when it cannot. */
     juce::Result createFolder (const juce::String& path)
@@ -137,8 +128,8 @@ void VarnEditApplication::prepareBlockLibrary()
     if (blockLibraryManager == nullptr)
         return;
 
-    blockLibraryManager->addCompatibleDevices (ostraDevices);
-    blockLibraryManager->addCompatibleDevices (earlierDevices);
+    blockLibraryManager->addCompatibleDevices (OstraBlockLibraryManager::firstTable);
+    blockLibraryManager->addCompatibleDevices (OstraBlockLibraryManager::secondTable);
 
     if (settings == nullptr)
         return;

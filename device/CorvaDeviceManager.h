@@ -237,6 +237,32 @@ public:
     /** Whether a request of the step runner is in flight (the owner cancels a begun operation only once none is). */
     bool isStepRequestInFlight() const noexcept { return stepRequest != nullptr; }
 
+    /** Hides the progress display of the running operation (its owner dropped it). Message thread. */
+    void hideProgressDisplay() noexcept { progressDisplay.visible = false; }
+
+    /**
+        Whether a step has already told the user why its operation failed, clearing the note; the
+        owner of the queue then shows no time-out alert. Message thread.
+    */
+    bool takeOperationFailureShown() noexcept
+    {
+        const auto wasShown = operationFailureShown;
+        operationFailureShown = false;
+        return wasShown;
+    }
+
+    /** Whether a worker job of the step runner exists (running, or ended and not yet reaped). Message thread. */
+    bool hasJobThread() const noexcept { return jobThread != nullptr; }
+
+    /**
+        Asks the step runner's worker job to end without waiting for it, and deletes it once it has
+        ended. Returns whether no job thread is left. Never kills the thread. Message thread.
+    */
+    bool releaseJobThread();
+
+    /** The polling thread, or nullptr when none runs; the owner copies its results with try-locks. Message thread. */
+    DeviceManagerThread* getPollingThread() const noexcept { return pollingThread.get(); }
+
     //==============================================================================
     // Identity of the unit
 

@@ -74,3 +74,16 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
 
     return true;
 }
+
+bool CorvaDeviceManager::releaseJobThread()
+{
+    if (jobThread == nullptr)
+        return true;
+
+    // A zero wait only asks: the job cancels its request and ends on its own within a request time-out.
+    if (! jobThread->stopAndWait (0))
+        return false;
+
+    jobThread.reset();
+    return true;
+}

@@ -131,12 +131,7 @@ void DeviceManagerThread::readBlockLibrary()
     if (library == nullptr)
         return;
 
-    library->entries.clear();
-    library->changed = 1;
-    library->links.clear();
-    library->nextEntryId = 1;
-    library->errorsLogged = false;
-    library->startFolderSearch();
+    library->beginLoad();
 
     static constexpr char spinner[] = { '|', '/', '-', '\\' };
     juce::String path;

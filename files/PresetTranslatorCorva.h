@@ -1,12 +1,125 @@
 #pragma once
 
+#include "comm/SysExIdentity.h"
+#include "device/PresetBlockList.h"
 #include "files/PresetTranslator.h"
 
-/** The preset translator of the unit's generation. */
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/**
+    The preset images of the third-generation models (the Varnex Trio 16, the Pell 17, the Ostra 18):
+    their per-model sizes, the body inside the image, and the translation table versions that name
+    which firmware wrote an image.
+
+    Body (after expansion), little-endian: a 32-bit value, a 256-byte block, the grid (one GridCell
+    {block id, input mask} per cell: 84 cells for models 16 and 18, 48 for model 17), then block
+    records one after the other, ended by a 16-bit block id 0. A block record, in 16-bit words: the
+    block id, 20 header words, N (parameters per channel), C (channels), then C x N values, channel
+    after channel.
+
+    Translation table versions: a firmware version (bit 6 of the major, the beta mark, ignored) maps
+    to the table version its images carry as data version, per model; the correspondence table pairs
+    versions of the model groups for translations.
+
+    Static, pure functions of constant tables: any thread. (The translation between models builds on
+    these and is added with the preset translator's own work.) The singleton container owns the
+    program's one translator (message thread).
+*/
 class PresetTranslatorCorva : public PresetTranslator
 {
 public:
     explicit PresetTranslatorCorva (const juce::String& libraryRootToUse) : PresetTranslator (libraryRootToUse) {}
+
+    static constexpr int varnexTrioModel = 16;
+    static constexpr int pellModel = 17;
+    static constexpr int ostraModel = 18;
+    static constexpr int blockRecordHeaderWords = 20;
+    static constexpr int bodyBlockBytes = 256;
+
+    /** Bounds a record read from outside data may claim. */
+    static constexpr int maxChannelsPerRecord = 64;
+    static constexpr int maxParametersPerRecord = 16383;
+
+    using GridCell = PresetBlockList::GridCell;
+
+    /** One block's record in the body. */
+    struct BlockRecord
+    {
+        uint16_t blockId = 0;
+        std::array<uint16_t, blockRecordHeaderWords> header{};
+        uint16_t numParameters = 0;
+        uint16_t numChannels = 0;
+
+        /** numChannels x numParameters values, channel after channel. */
+        std::vector<uint16_t> values;
+
+        bool operator== (const BlockRecord& other) const
+        {
+            return blockId == other.blockId && header == other.header && numParameters == other.numParameters && numChannels == other.numChannels && values == other.values;
+        }
+    };
+
+    /** The body of an image, as read or to be written. */
+    struct ImageBody
+    {
+        uint32_t leadingValue = 0;
+        std::array<uint8_t, bodyBlockBytes> block{};
+        std::vector<GridCell> cells;
+        std::vector<BlockRecord> records;
+
+        bool operator== (const ImageBody& other) const
+        {
+            return leadingValue == other.leadingValue && block == other.block && cells == other.cells && records == other.records;
+        }
+    };
+
+    /** An image's header fields and its body. */
+    struct Image
+    {
+        uint16_t dataVersion = 0;
+        std::array<uint8_t, nameBytes> name{};
+        ImageBody body;
+    };
+
+    /** Image size in bytes of a third-generation model (16: 32768; 17, 18: 16384; 20, 21: 8192); 0 for other models. */
+    static int getImageSize (int model) noexcept;
+
+    /** Working size (bytes of body the model can hold): 65536, 16384, 32768, 8192, 8192; 0 for other models. */
+    static int getWorkingSize (int model) noexcept;
+
+    /** Grid cells of a model's body: 84 for 16 and 18, 48 for 17, 0 otherwise. */
+    static int getNumGridCells (int model) noexcept;
+
+    /** Parses a body of a model; false when it ends before its grid, a record runs past it or claims more than the bounds. */
+    static bool readBody (const uint8_t* body, size_t size, int model, ImageBody& out);
+
+    /** The bytes of a body (records are written as they stand; the grid as many cells as it holds). */
+    static std::vector<uint8_t> writeBody (const ImageBody& body);
+
+    /** Reads a model's image (marker, CRC, either body form); none when it is not a readable image of that model. */
+    static std::optional<Image> readImage (const uint8_t* image, size_t size, int model);
+
+    /** Writes an image of the model, its body plain or compressed; empty when the body does not fit. */
+    static std::vector<uint8_t> writeImage (const Image& image, int model, bool compressed);
+
+    /** Whether the image is the blank one, every byte 0xFF: the unit's empty slot. */
+    static bool isBlankImage (const uint8_t* image, size_t size) noexcept;
+
+    //==============================================================================
+    /** The firmware number: (major without bit 6) x 256 + minor, 16 bits. */
+    static uint16_t getFirmwareNumber (uint32_t major, uint32_t minor) noexcept;
+
+    /** The translation table version of the record's model and firmware; 0 before the first row and for other models. */
+    static uint16_t getTableVersion (const FirmwareVersionRecord& record) noexcept;
+
+    /** Writes the model and (models 16-18) the major and minor of the firmware that introduced a table version. */
+    static void getFirmwareForTableVersion (int model, uint16_t tableVersion, FirmwareVersionRecord& record) noexcept;
+
+    /** The table version a translation into the destination model targets for a source image of that version. */
+    static uint16_t correspondingTableVersion (int destinationModel, int sourceModel, uint16_t sourceTableVersion) noexcept;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTranslatorCorva)

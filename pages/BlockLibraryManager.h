@@ -16,76 +16,178 @@ struct BlockLink
     uint8_t matches = 1;
 };
 
+/** A model whose block files the library accepts, from which firmware on, and whether their data must be converted. */
+struct CompatibleDevice
+{
+    /** 0xFFFFFFFF ends a table given to addCompatibleDevices. */
+    uint32_t deviceId = 0;
+    int32_t minMajor = 0;
+    int32_t minMinor = 0;
+    uint8_t needsTranslation = 0;
+};
+
+/** Where a block file's settings come from: the model and firmware stored in its head. */
+struct BlockFileHead
+{
+    uint32_t deviceId = 0;
+    uint32_t firmwareMajor = 0;
+    uint32_t firmwareMinor = 0;
+};
+
 /**
-    The block library: the block files of the library folder, read into records.
+    The block library: the user's saved block settings, one BlockRecord per entry, each stored as one
+    ".blk" file below the library folder (the BLOCKS_DEFS_DIR setting).
 
-    So far only what the "Library Load" job of the device model needs: the entries, the block links,
-    the library folder and the recursive search of it that loadBlockFile walks. Decoding block files,
-    names, saving and compatibility checks come with the library's own pages; until then a file
-    loads as an entry that holds the file's bytes as its data.
+    It gives entries their ids, answers which entries exist for an effect type and by which name,
+    adds and deletes them, reads the folder's files when the library is loaded (the device model's
+    "Library Load" job, on its worker thread), writes modified entries back atomically, remembers
+    which blocks of the current preset match which entry, and judges whether a file saved on another
+    model or firmware may be loaded.
 
-    The "Library Load" job rebuilds the lists on the device model's worker thread while the
-    operation runs; the pages read them only once it has ended.
+    Thread safety: every operation takes the library's lock, so the "Library Load" job may fill the
+    entries while the pages use them. Code that walks `entries` or `links` directly holds getLock()
+    while it does. File reading happens outside the lock; the lock is held only while lists change.
 */
 class BlockLibraryManager
 {
 public:
-    /** A file larger than this is not a block file: it is passed over and counted as an error. */
-    static constexpr int64_t maxBlockFileBytes = 1 << 20;
-
-    /** A unit whose block files the library takes: model byte, firmware major and minor version, a flag. */
-    struct CompatibleDevice
-    {
-        int32_t model = 0;
-        int32_t firmwareMajor = 0;
-        int32_t firmwareMinor = 0;
-        int32_t flag = 0;
-    };
-
-    /** The model value that ends a table of compatible devices. */
-    static constexpr int32_t endOfDeviceTable = -1;
+    /** Entries of addCompatibleDevices tables end at this device id. */
+    static constexpr uint32_t endOfTable = 0xFFFFFFFFu;
 
     BlockLibraryManager();
-    ~BlockLibraryManager();
+    virtual ~BlockLibraryManager();
 
-    /** Appends a copy of each entry of a table ended by the model endOfDeviceTable; a null table adds nothing. */
-    void addCompatibleDevices (const CompatibleDevice* table);
-
-    /** The units the library takes block files from, in the order they were added. */
-    juce::Array<CompatibleDevice> compatibleDevices;
-
+    //==============================================================================
+    /**
+        Sets the library folder (the BLOCKS_DEFS_DIR setting; the application sets it at start-up).
+        Without a folder nothing is loaded or written.
+    */
     void setLibraryFolder (const juce::File& newFolder);
+
     juce::File getLibraryFolder() const;
 
-    /**
-        Replaces the folder search by a recursive search of the library folder for files ending in
-        ".blk"; without a folder (or with one that does not exist) there is no search afterwards.
-    */
-    void startFolderSearch();
+    /** The connected unit's identity: new entries are stamped with it and files are judged against it. */
+    void setDeviceIdentity (uint16_t newDeviceId, uint8_t newFirmwareMajor, uint8_t newFirmwareMinor);
+
+    /** Appends a copy of each table entry up to the one whose deviceId is endOfTable; a null table adds nothing. */
+    void addCompatibleDevices (const CompatibleDevice* table);
+
+    //==============================================================================
+    /** Appends the uuid of every entry of that effect type, in natural name order ignoring case. */
+    void getBlocksOfType (uint32_t effectType, juce::Array<juce::Uuid>& uuids) const;
+
+    /** False when an entry of that effect type has exactly that name (letter case counts). */
+    bool isNameFree (uint32_t effectType, const juce::String& name) const;
+
+    /** The first entry of that effect type with exactly that name, or nullptr. Valid while the caller holds getLock(). */
+    BlockRecord* getBlockByName (uint32_t effectType, const juce::String& name) const;
+
+    /** The entry with that uuid, or nullptr. Valid while the caller holds getLock(). */
+    BlockRecord* getBlockByUuid (const juce::Uuid& uuid) const;
+
+    /** The entry with that entry id, or nullptr. Valid while the caller holds getLock(). */
+    BlockRecord* getBlockByEntryId (uint16_t entryId) const;
+
+    /** Hands out name + "(N)" with the lowest N that no entry of that effect type has; false when all are taken. */
+    bool makeUniqueName (uint32_t effectType, const juce::String& name, juce::String& uniqueName) const;
 
     /**
-        Takes the next file of the search and loads it into the library, handing out its full path
-        and code 0. A file that cannot be read is passed over (with errorsLogged set) and the next one
-        tried. False, loading nothing, when there is no search or no further file.
+        Takes ownership of record (nullptr is ignored), stamps it with the connected unit's identity,
+        marks it modified, gives it the next entry id and appends it. Returns the entry id (0 when ignored).
+    */
+    uint16_t addBlock (std::unique_ptr<BlockRecord> record);
+
+    /**
+        Removes the entry with that uuid, first deleting its file when asked to and it has one (a
+        deletion that fails shows the "Library" warning). False when no entry has the uuid.
+        Message thread (it may show a box).
+    */
+    bool deleteBlockFile (const juce::Uuid& uuid, bool deleteTheFile);
+
+    //==============================================================================
+    /**
+        Starts a load: empties the entries and links, sets the next entry id to 1, clears errorsLogged
+        and starts a recursive search of the library folder for "*.blk" files (none without a folder).
+    */
+    void beginLoad();
+
+    /**
+        Takes the next file of the search and reads it (readBlockFile); hands out its full path when
+        it loaded. False, reading nothing, without a library folder, a search or a further file.
     */
     bool loadBlockFile (juce::String& path, int& code);
 
+    /**
+        Reads one ".blk" file into a new entry, replacing an entry loaded from the same file once the
+        new one has proved good. Returns the new entry id, or 0 with the code and the log line
+        (path ": " message) in message, the line also written to "block_library.log".
+    */
+    uint16_t readBlockFile (const juce::File& file, int& code, juce::String& message);
+
+    /**
+        Writes every modified entry as a file (see BlockFileWriter), each atomically. A file that
+        cannot be written shows the "Library Write" warning and stays modified. Message thread.
+    */
+    void writeBlockFiles();
+
+    //==============================================================================
+    /** Remembers that (block, channel) matches the entry; a negative channel first forgets every link of the block. */
+    void setBlockLink (uint16_t blockId, int32_t channel, uint16_t entryId);
+
+    /** Forgets the first link of that block and channel. */
+    void removeBlockLink (uint16_t blockId, int32_t channel);
+
+    /** Forgets every link. */
+    void clearBlockLinks();
+
+    //==============================================================================
+    /**
+        Whether a file saved with head may be loaded for a block of effectType: 0, 7 (another model)
+        or 8 (firmware); sets needsTranslation when its data must be converted first. The base rule
+        looks the model up in the compatible devices. head may be nullptr (7).
+    */
+    virtual int checkCompatibility (const BlockFileHead* head, uint32_t effectType, bool& needsTranslation) const;
+
+    /** Converts block data saved with another model or firmware: 0 when converted, 9 when it cannot be. The base leaves the data. */
+    virtual int translateBlockData (const BlockFileHead& source, juce::MemoryBlock& data) const;
+
+    /** The lock every operation takes; hold it while walking entries or links. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    //==============================================================================
     juce::OwnedArray<BlockRecord> entries;
     juce::OwnedArray<BlockLink> links;
+    juce::Array<CompatibleDevice> compatibleDevices;
 
     /** Set to 1 whenever the entries change, so that the pages rebuild their lists. */
     uint16_t changed = 0;
 
     /** The id the next entry added gets; 1 after a load starts. */
-    uint32_t nextEntryId = 1;
+    uint16_t nextEntryId = 1;
 
     /** Set when a file of the last load could not be read. */
     bool errorsLogged = false;
 
+    /** The connected unit's model and firmware. */
+    uint16_t deviceId = 0;
+    uint8_t firmwareMajor = 0;
+    uint8_t firmwareMinor = 0;
+
+    /** The name of the library log in the library folder. */
+    static constexpr const char* logFileName = "block_library.log";
+
 private:
+    uint16_t takeNextEntryId();
+    std::unique_ptr<BlockRecord> removeEntry (int index);
+    int checkAndConvert (BlockRecord& record) const;
+    void logFailure (const juce::String& line);
+    juce::File makeNewTarget (const BlockRecord& entry, const juce::String& timeSuffix, const juce::Array<juce::File>& takenThisPass) const;
+
+    juce::CriticalSection lock;
     juce::File folder;
     std::unique_ptr<juce::RangedDirectoryIterator> folderSearch;
     juce::RangedDirectoryIterator folderSearchEnd;
+    std::unique_ptr<juce::FileLogger> log;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockLibraryManager)
 };

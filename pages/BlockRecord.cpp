@@ -6,16 +6,45 @@ BlockRecord::~BlockRecord() = default;
 
 void BlockRecord::copyFrom (const BlockRecord& source)
 {
-    if (&source == this)
+    if (&source != this)
+    {
+        deviceId = source.deviceId;
+        firmwareMajor = source.firmwareMajor;
+        firmwareMinor = source.firmwareMinor;
+        uuid = source.uuid;
+        entryId = source.entryId;
+        timestampName = source.timestampName;
+        filePath = source.filePath;
+        effectType = source.effectType;
+        blockId = source.blockId;
+        values = source.values;
+        channelOnly = source.channelOnly;
+        savedChannel = source.savedChannel;
+        name = source.name;
+        auxText = source.auxText;
+        folder = source.folder;
+        dataBlobs = source.dataBlobs;
+        channelData = source.channelData;
+    }
+
+    modified = 1;
+}
+
+void BlockRecord::copyDataFrom (const BlockRecord* source)
+{
+    if (source == nullptr || source == this)
         return;
 
-    effectType = source.effectType;
-    blockId = source.blockId;
-    modified = source.modified;
-    channelOnly = source.channelOnly;
-    savedChannel = source.savedChannel;
-    dataBlobs = source.dataBlobs;
-    channelData = source.channelData;
+    dataBlobs = source->dataBlobs;
+    channelData = source->channelData;
+}
+
+void BlockRecord::addDataBlob (const juce::MemoryBlock& bytes, bool markModified)
+{
+    dataBlobs.add (bytes);
+
+    if (markModified)
+        modified = 1;
 }
 
 void BlockRecord::setData (const juce::MemoryBlock& bytes)
@@ -25,10 +54,10 @@ void BlockRecord::setData (const juce::MemoryBlock& bytes)
     modified = 1;
 }
 
-void BlockRecord::addChannelData (uint16_t paramId, const juce::MemoryBlock& bytes)
+void BlockRecord::addChannelData (uint16_t channel, const juce::MemoryBlock& bytes)
 {
     BlockChannelData entry;
-    entry.channel = paramId;
+    entry.channel = channel;
     entry.data = bytes;
     channelData.add (entry);
 }

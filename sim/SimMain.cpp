@@ -1,9 +1,14 @@
 // ostra-sim: a simulated Ostra that other programs on this computer see as MIDI ports.
 //
 // It publishes the unit's port pair over a local socket, says where, and answers until it is
-// stopped with SIGINT or SIGTERM. With --silent a second pair that never answers stands beside it.
+// stopped with SIGINT or SIGTERM. A control socket beside the ports takes front-panel commands
+// while it runs; with --silent a second pair that never answers stands beside it.
 
+#include "comm/SocketMidiPorts.h"
 #include "comm/VirtualMidiPorts.h"
+#include "sim/SimulatedControlSocket.h"
+#include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedStateFile.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include <juce_core/juce_core.h>
@@ -34,16 +39,31 @@ namespace
     void printUsage()
     {
         std::printf ("Usage: ostra-sim [options]\n"
+                     "       ostra-sim [--control NAME] --send COMMAND\n"
                      "Publishes a simulated Ostra as MIDI ports named \"%s\" for other programs.\n"
                      "\n"
                      "  --name NAME                the unit's name (default \"Ostra\")\n"
-                     "  --firmware MAJOR.MINOR     the firmware version it reports (default 12.00)\n"
-                     "  --seed N                   seed of its preset names and grids (default 1)\n"
+                     "  --firmware MAJOR.MINOR     the firmware version it reports (default 12.00), e.g. 2.03,\n"
+                     "                             3.00, 4.00, 5.00, 7.00, 7.01, 8.02, 9.02, 9.03, 11.00, 12.00\n"
+                     "  --beta                     report the firmware as a test release (bit 6 of the major)\n"
+                     "  --seed N                   seed of its preset names, grids and values (default 1)\n"
+                     "  --state FILE               load the unit from FILE when it exists, save it there on exit\n"
+                     "  --plain-dumps              send preset images with a plain body (default: compressed)\n"
+                     "  --control NAME             name of the control socket (default \"%s\")\n"
+                     "  --send COMMAND             send one front-panel command to a running ostra-sim, print the answer\n"
                      "  --silent                   also publish a pair \"%s\" that never answers\n"
                      "  --help                     show this text\n"
                      "\n"
+                     "While it runs, the control socket %s<NAME>%s in the socket folder takes one\n"
+                     "command per line, as a player would change the unit's front panel:\n"
+                     "  %s\n"
+                     "(ostra-sim --send \"preset 5\" sends one.) Only processes of the same user are served.\n"
+                     "\n"
                      "Stops cleanly on Ctrl-C (SIGINT) or SIGTERM.\n",
-                     SimulatedUnitPorts::defaultPortName, SimulatedUnitPorts::defaultSilentPortName);
+                     SimulatedUnitPorts::defaultPortName, SimulatedControlSocket::defaultName,
+                     SimulatedUnitPorts::defaultSilentPortName,
+                     (VirtualMidiPorts::getSocketFolder().getFullPathName() + "/").toRawUTF8(), SimulatedControlSocket::suffix,
+                     SimulatedFrontPanel::getHelpText().replace ("\n", "\n  ").toRawUTF8());
     }
 
     struct Options
@@ -51,7 +71,12 @@ namespace
         juce::String name;
         int firmwareMajor = -1;
         int firmwareMinor = -1;
+        bool beta = false;
         int64_t seed = 1;
+        juce::String stateFile;
+        bool plainDumps = false;
+        juce::String controlName = SimulatedControlSocket::defaultName;
+        juce::String command;
         bool silentPair = false;
         bool help = false;
     };
@@ -68,7 +93,9 @@ namespace
 
         major = majorText.getIntValue();
         minor = minorText.isEmpty() ? 0 : minorText.getIntValue();
-        return major <= 127 && minor <= 99;
+
+        // Bit 6 of the major is the test-release mark (--beta), so a version has at most 63.
+        return major <= 63 && minor <= 99;
     }
 
     bool parseArguments (const juce::StringArray& arguments, Options& options)
@@ -86,9 +113,29 @@ namespace
             {
                 options.silentPair = true;
             }
+            else if (argument == "--beta")
+            {
+                options.beta = true;
+            }
+            else if (argument == "--plain-dumps")
+            {
+                options.plainDumps = true;
+            }
             else if (argument == "--name" && hasValue)
             {
                 options.name = arguments[++i];
+            }
+            else if (argument == "--state" && hasValue)
+            {
+                options.stateFile = arguments[++i];
+            }
+            else if (argument == "--control" && hasValue)
+            {
+                options.controlName = arguments[++i];
+            }
+            else if (argument == "--send" && hasValue)
+            {
+                options.command = arguments[++i];
             }
             else if (argument == "--firmware" && hasValue)
             {
@@ -117,7 +164,28 @@ namespace
             }
         }
 
+        if (! SocketMidiPorts::isValidStem (options.controlName))
+        {
+            std::fprintf (stderr, "ostra-sim: --control wants 1 to 64 letters, digits or '-'\n");
+            return false;
+        }
+
         return true;
+    }
+
+    int sendCommand (const Options& options)
+    {
+        const auto answer = SimulatedControlSocket::sendCommand (options.controlName, options.command);
+
+        if (! answer.has_value())
+        {
+            std::fprintf (stderr, "ostra-sim: no running ostra-sim answers on %s\n",
+                          SimulatedControlSocket::getSocketFile (options.controlName).getFullPathName().toRawUTF8());
+            return 1;
+        }
+
+        std::printf ("%s\n", answer->toRawUTF8());
+        return answer->startsWith ("ok") ? 0 : 1;
     }
 }
 
@@ -139,6 +207,9 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (options.command.isNotEmpty())
+        return sendCommand (options);
+
     installStopHandlers();
 
     auto unit = SimulatedUnitPorts::publishToOtherProcesses (options.seed);
@@ -150,11 +221,40 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    if (options.name.isNotEmpty())
-        unit->getState().setUnitName (options.name);
+    auto& state = unit->getState();
+    const auto stateFile = options.stateFile.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile) : juce::File();
 
-    if (options.firmwareMajor >= 0)
-        unit->getState().setFirmwareVersion (options.firmwareMajor, options.firmwareMinor);
+    if (stateFile != juce::File() && stateFile.existsAsFile())
+    {
+        const auto loaded = SimulatedStateFile::load (state, stateFile);
+
+        if (loaded.failed())
+        {
+            std::fprintf (stderr, "ostra-sim: %s\n", loaded.getErrorMessage().toRawUTF8());
+            return 1;
+        }
+    }
+
+    if (options.name.isNotEmpty())
+        state.setUnitName (options.name);
+
+    if (options.firmwareMajor >= 0 || options.beta)
+    {
+        const auto major = options.firmwareMajor >= 0 ? options.firmwareMajor : (state.getFirmwareMajor() & ~0x40);
+        const auto minor = options.firmwareMinor >= 0 ? options.firmwareMinor : state.getFirmwareMinor();
+        state.setFirmwareVersion (major | (options.beta ? 0x40 : 0), minor);
+    }
+
+    if (options.plainDumps)
+        state.setPlainDumps (true);
+
+    SimulatedFrontPanel panel (state);
+    auto control = std::make_unique<SimulatedControlSocket> (options.controlName, [&panel] (const juce::String& line)
+                                                             { return panel.execute (line); });
+
+    if (! control->isListening())
+        std::fprintf (stderr, "ostra-sim: the control socket %s is in use or cannot be made; running without it\n",
+                      SimulatedControlSocket::getSocketFile (options.controlName).getFullPathName().toRawUTF8());
 
     std::unique_ptr<SimulatedUnitPorts> silentUnit;
 
@@ -172,9 +272,9 @@ int main (int argc, char** argv)
         silentUnit->setSilent (true);
     }
 
-    const auto& state = unit->getState();
-    std::printf ("ostra-sim: unit \"%s\", firmware %d.%02d, seed %lld\n", state.getUnitName().toRawUTF8(),
-                 state.getFirmwareMajor(), state.getFirmwareMinor(), (long long) options.seed);
+    const auto major = state.getFirmwareMajor();
+    std::printf ("ostra-sim: unit \"%s\", firmware %d.%02d%s, seed %lld\n", state.getUnitName().toRawUTF8(),
+                 major & ~0x40, state.getFirmwareMinor(), (major & 0x40) != 0 ? " beta" : "", (long long) options.seed);
     std::printf ("ostra-sim: input port \"%s\" (%s), output port \"%s\" (%s)\n",
                  SimulatedUnitPorts::defaultPortName, unit->getInputIdentifier().toRawUTF8(),
                  SimulatedUnitPorts::defaultPortName, unit->getOutputIdentifier().toRawUTF8());
@@ -184,14 +284,31 @@ int main (int argc, char** argv)
                      silentUnit->getInputIdentifier().toRawUTF8(), silentUnit->getOutputIdentifier().toRawUTF8());
 
     std::printf ("ostra-sim: socket folder %s\n", VirtualMidiPorts::getSocketFolder().getFullPathName().toRawUTF8());
+
+    if (control->isListening())
+        std::printf ("ostra-sim: control socket %s\n", SimulatedControlSocket::getSocketFile (options.controlName).getFullPathName().toRawUTF8());
+
     std::printf ("ostra-sim: running; Ctrl-C stops\n");
     std::fflush (stdout);
 
     while (! stopRequested.load())
         juce::Thread::sleep (50);
 
+    // The control thread uses the panel and the state: it stops first.
+    control.reset();
     silentUnit.reset();
     const int received = unit->getNumReceivedMessages();
+
+    if (stateFile != juce::File())
+    {
+        const auto saved = SimulatedStateFile::save (state, stateFile);
+
+        if (saved.failed())
+            std::fprintf (stderr, "ostra-sim: the state was not saved: %s\n", saved.getErrorMessage().toRawUTF8());
+        else
+            std::printf ("ostra-sim: state saved to %s\n", stateFile.getFullPathName().toRawUTF8());
+    }
+
     unit.reset();
 
     std::printf ("ostra-sim: stopped after %d messages\n", received);

@@ -5,6 +5,8 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
+#include "device/BlockIdFunctions.h"
+#include "layout/EffectTypeInfo.h"
 #include "sim/SimulatedPresetState.h"
 
 #include <algorithm>
@@ -35,24 +37,6 @@ namespace
     {
         static std::map<const SimulatedUnitState*, PendingList> lists;
         return lists;
-    }
-
-    /** The block's channel and parameter counts; 0 and 0 for a block the unit does not have. */
-    std::pair<int, int> blockShape (const SimulatedUnitState& state, int blockId)
-    {
-        if (blockId >= SimulatedBlockData::firstModifierBlock && blockId <= SimulatedBlockData::lastModifierBlock)
-            return { 1, SimulatedBlockData::modifierValues };
-
-        if (const auto record = SimulatedPresetState::makeBlockState (state, (uint32_t) blockId))
-        {
-            const auto channels = (int) std::min<uint32_t> (record->getNumChannels(), 64);
-            const auto params = (int) std::min<uint32_t> (record->getNumParameters(), maxListCount);
-
-            if (channels > 0 && params > 0 && (uint32_t) (channels * params) <= maxListCount)
-                return { channels, params };
-        }
-
-        return { 0, 0 };
     }
 
     uint16_t toValue (float stored) noexcept
@@ -238,9 +222,29 @@ namespace
     }
 } // namespace
 
+std::pair<int, int> SimulatedBlockData::getBlockShape (int blockId)
+{
+    if (blockId >= firstModifierBlock && blockId <= lastModifierBlock)
+        return { 1, modifierValues };
+
+    if (blockId > 0 && SimulatedPresetState::hasBlock ((uint32_t) blockId))
+    {
+        if (const auto* type = getEffectTypeRecord ((int) layoutTypeOfBlockId ((uint32_t) blockId)))
+        {
+            const auto channels = std::min (type->channelCount, 64);
+            const auto params = std::min (type->paramCount, (int32_t) maxListCount);
+
+            if (channels > 0 && params > 0 && (uint32_t) (channels * params) <= maxListCount)
+                return { channels, params };
+        }
+    }
+
+    return { 0, 0 };
+}
+
 std::vector<uint16_t> SimulatedBlockData::getBlockValues (const SimulatedUnitState& state, int blockId)
 {
-    const auto [channels, params] = blockShape (state, blockId);
+    const auto [channels, params] = getBlockShape (blockId);
     std::vector<uint16_t> values;
     values.reserve ((size_t) (channels * params));
 
@@ -253,7 +257,7 @@ std::vector<uint16_t> SimulatedBlockData::getBlockValues (const SimulatedUnitSta
 
 void SimulatedBlockData::setBlockValues (SimulatedUnitState& state, int blockId, const std::vector<uint16_t>& values)
 {
-    const auto [channels, params] = blockShape (state, blockId);
+    const auto [channels, params] = getBlockShape (blockId);
     const auto size = std::min (values.size(), (size_t) (channels * params));
 
     for (size_t i = 0; i < size; ++i)

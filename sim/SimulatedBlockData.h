@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /**
@@ -54,6 +55,9 @@ public:
         answers nothing here (the caller acknowledges it); so does every message it does not handle.
     */
     static std::vector<juce::MidiMessage> respond (SimulatedUnitState& state, const juce::MidiMessage& message);
+
+    /** A block's channel and parameter counts (modifiers 1 and 25); 0 and 0 for a block the unit does not have. */
+    static std::pair<int, int> getBlockShape (int blockId);
 
     /** The block's values as its 0x1F list holds them; empty for a block the unit does not have. */
     static std::vector<uint16_t> getBlockValues (const SimulatedUnitState& state, int blockId);

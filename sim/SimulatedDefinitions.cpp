@@ -5,7 +5,9 @@
     - Which blocks answer: every block id 1-1023 whose effect type (by the Ostra's block-type table) the
       unit has blocks of (the effect-type table's instance count above 0) and that has parameters; the
       definition belongs to the type, so every block of a type, whatever its instance number, reports
-      the same. A parameter id at or above the type's parameter count gets errorUnknownParameter.
+      the same. A parameter id at or above the type's parameter count gets errorUnknownParameter,
+      except the ones the tables name below the editor's own ids (65280 up): the Scene MIDI block's
+      eight test rows (258-265), on/off buttons that send their row.
     - Payload: 32-bit little-endian words. Word 0 carries the parameter id (the editor ignores it); the
       info word holds the display format in bits 4-7 and the unit id of the editor's unit table in bits
       8-15; the fourth float is the parameter's default value; the condition word is 1 exactly when the
@@ -31,6 +33,9 @@
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
       a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
     - The model names are made up for the simulated unit.
+    - A cabinet's four cabinet choices (parameters 4 to 7) are whole numbers bank x 1024 + number
+      (banks 0 to 4); their text is the number, a blank and the bank's letter ("3 B"). The pitch
+      shifter's tonic (107) is a note name.
 */
 #include "sim/SimulatedDefinitions.h"
 
@@ -39,7 +44,11 @@
 #include "layout/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -194,6 +203,9 @@ namespace
     constexpr Shape knobShape = continuous (unitNone, 0.0f, 10.0f, 1.0f, 5.0f);
     constexpr Shape unnamedShape = wholeNumber (0, 127);
 
+    /** Ids from here on name the editor's own controls, never the unit's parameters. */
+    constexpr uint32_t firstEditorOnlyId = 65280;
+
     /** Parameters whose pages need a particular range or list, by type and a run of ids. */
     struct SpecialParams
     {
@@ -205,6 +217,7 @@ namespace
 
     constexpr SpecialParams specialParams[] = {
         { 2, 32, 32, wholeNumber (24, 250, 120) },                   // CONTROLLERS_TEMPO: beats per minute, not a division
+        { 2, 72, 103, wholeNumber (0, 65535) },                      // the per-scene values, raw
         { 3, 0, 0, enumerated (table (modifierSourceNames)) },       // MOD_CTRLID
         { 3, 8, 8, wholeNumber (0, 1023) },                          // MOD_EFFECTID: a block id
         { 3, 9, 9, wholeNumber (0, 16383) },                         // MOD_PARAM: a parameter id
@@ -216,10 +229,12 @@ namespace
         { 23, 8, 8, enumerated (table (keyNames)) },                 // PITCH_KEY
         { 23, 63, 63, wholeNumber (1, 8, 1) },                       // PITCH_CUSTOMNOTES
         { 23, 64, 70, wholeNumber (-24, 24) },                       // PITCH_NOTE2 ... PITCH_NOTE8
-        { 23, 107, 107, wholeNumber (0, 11) },                       // PITCH_TONIC
+        { 23, 107, 107, enumerated (table (keyNames)) },             // PITCH_TONIC: shown as a note name
+        { 11, 4, 7, wholeNumber (0, 5119) },                         // CABINET_TYPE1 ... 4: bank x 1024 + cabinet
         { 24, 22, 22, wholeNumber (1, 8, 2) },                       // FILTER_APORDER
         { 25, 33, 33, wholeNumber (1, 5, 1) },                       // FUZZ_PDQTY
         { 25, 35, 35, wholeNumber (1, 5, 1) },                       // FUZZ_NDQTY
+        { 53, 258, 265, onOffShape },                                // MIDIBLOCK_TEST_ROW1 ... 8: send a row now
         { 1, 114, 114, enumerated (table (tunerSourceNames)) },       // GLOBAL_TUNER_SOURCE
         { 1, 8660, 8660, enumerated (table (accidentalNames)) },     // GLOBAL_TUNERACCIDENTALS
         { 1, 83, 83, wholeNumber (0, 1) },                           // GLOBAL_DISPLAY_OFFSET: presets from 0 or from 1
@@ -379,6 +394,84 @@ bool SimulatedDefinitions::holdsEffectType (int effectType) noexcept
     return type != nullptr && effectType != 0 && effectType != shuntType && type->instanceCount > 0 && type->paramCount > 0;
 }
 
+namespace
+{
+    std::optional<SimulatedDefinitions::Definition> makeDefinition (int effectType, uint32_t paramId)
+    {
+        using Definition = SimulatedDefinitions::Definition;
+        constexpr auto formatEnumerated = SimulatedDefinitions::formatEnumerated;
+
+        Definition definition;
+        definition.paramId = (uint16_t) paramId;
+        definition.effectType = effectType;
+        definition.name = symbolicNameOf (effectType, (int) paramId);
+
+        // Beyond the type's own count only the parameters the tables name (the Scene MIDI test rows).
+        if (paramId >= (uint32_t) EffectTypeInfo[effectType].paramCount && definition.name.isEmpty())
+            return std::nullopt;
+
+        auto shape = definition.name.isNotEmpty() ? shapeFromName (effectType, (int) paramId, definition.name) : unnamedShape;
+
+        for (const auto& special : specialParams)
+            if (special.effectType == effectType && (int) paramId >= special.firstId && (int) paramId <= special.lastId)
+                shape = special.shape;
+
+        definition.displayFormat = shape.format;
+        definition.unitId = shape.unitId;
+        definition.minValue = shape.minValue;
+        definition.maxValue = shape.maxValue;
+        definition.scale = shape.scale;
+        definition.defaultValue = shape.defaultValue;
+        definition.modifiable = shape.modifiable;
+
+        if (shape.format == formatEnumerated)
+        {
+            definition.numValueNames = (int) shape.maxValue + 1;
+            definition.valueNames = shape.names.names;
+
+            if (definition.valueNames == nullptr)
+                definition.namePrefix = lastWordOf (definition.name);
+        }
+
+        return definition;
+    }
+
+    /** The highest parameter id the tables name for a type below the editor's own ids, or -1. */
+    int highestNamedId (int effectType)
+    {
+        const auto names = nameTableOf (effectType);
+        int highest = -1;
+
+        if (names.entries != nullptr)
+            for (auto* entry = names.entries; entry->id != IdNameEntry::endOfTable; ++entry)
+                if ((uint32_t) entry->id < firstEditorOnlyId)
+                    highest = std::max (highest, (int) entry->id);
+
+        return highest;
+    }
+
+    constexpr size_t maxEffectTypes = 64;
+
+    /** Every definition of a type, made once on first use (the name rules are slow to run per request). */
+    const std::vector<std::optional<SimulatedDefinitions::Definition>>& definitionsOf (int effectType)
+    {
+        static std::array<std::once_flag, maxEffectTypes> made;
+        static std::array<std::vector<std::optional<SimulatedDefinitions::Definition>>, maxEffectTypes> definitions;
+        const auto index = (size_t) effectType;
+
+        std::call_once (made[index], [effectType, index]
+                        {
+            const auto count = std::max (EffectTypeInfo[effectType].paramCount, highestNamedId (effectType) + 1);
+            auto& list = definitions[index];
+            list.reserve ((size_t) count);
+
+            for (int p = 0; p < count; ++p)
+                list.push_back (makeDefinition (effectType, (uint32_t) p)); });
+
+        return definitions[index];
+    }
+} // namespace
+
 std::optional<SimulatedDefinitions::Definition> SimulatedDefinitions::findDefinition (uint32_t blockId, uint32_t paramId)
 {
     if (blockId == 0 || blockId > 1023)
@@ -386,38 +479,11 @@ std::optional<SimulatedDefinitions::Definition> SimulatedDefinitions::findDefini
 
     const auto effectType = (int) layoutTypeOfBlockId (blockId);
 
-    if (! holdsEffectType (effectType) || paramId >= (uint32_t) EffectTypeInfo[effectType].paramCount)
+    if (! holdsEffectType (effectType) || (size_t) effectType >= maxEffectTypes || paramId >= firstEditorOnlyId)
         return std::nullopt;
 
-    Definition definition;
-    definition.paramId = (uint16_t) paramId;
-    definition.effectType = effectType;
-    definition.name = symbolicNameOf (effectType, (int) paramId);
-
-    auto shape = definition.name.isNotEmpty() ? shapeFromName (effectType, (int) paramId, definition.name) : unnamedShape;
-
-    for (const auto& special : specialParams)
-        if (special.effectType == effectType && (int) paramId >= special.firstId && (int) paramId <= special.lastId)
-            shape = special.shape;
-
-    definition.displayFormat = shape.format;
-    definition.unitId = shape.unitId;
-    definition.minValue = shape.minValue;
-    definition.maxValue = shape.maxValue;
-    definition.scale = shape.scale;
-    definition.defaultValue = shape.defaultValue;
-    definition.modifiable = shape.modifiable;
-
-    if (shape.format == formatEnumerated)
-    {
-        definition.numValueNames = (int) shape.maxValue + 1;
-        definition.valueNames = shape.names.names;
-
-        if (definition.valueNames == nullptr)
-            definition.namePrefix = lastWordOf (definition.name);
-    }
-
-    return definition;
+    const auto& definitions = definitionsOf (effectType);
+    return paramId < definitions.size() ? definitions[paramId] : std::nullopt;
 }
 
 juce::String SimulatedDefinitions::getValueName (const Definition& definition, int index)

@@ -103,6 +103,11 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
         {
             state.setCurrentPreset ((int) number);
         }
+        else if (state.isPresetBlank ((int) number))
+        {
+            reply.payload[0] = noNameByte;
+            reply.length = 1;
+        }
         else
         {
             setPaddedName (reply, state.getPresetName ((int) number));

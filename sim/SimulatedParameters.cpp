@@ -91,12 +91,76 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
     return shape;
 }
 
+namespace
+{
+    constexpr uint32_t perPresetSwitchBlock = 200;
+    constexpr float fullScale = 65535.0f;
+
+    bool isSignedWord (uint32_t blockId, const SimulatedParameters::Shape& shape) noexcept
+    {
+        return blockId == perPresetSwitchBlock || shape.minValue < 0.0f;
+    }
+} // namespace
+
+uint16_t SimulatedParameters::toStoredWord (uint32_t blockId, uint32_t paramId, float value)
+{
+    const auto shape = findShape (blockId, paramId).value_or (Shape {});
+
+    if (! std::isfinite (value))
+        return 0;
+
+    if (shape.wholeNumbers)
+    {
+        const auto whole = (int32_t) juce::jlimit (-32768.0f, 65535.0f, std::round (value));
+        return isSignedWord (blockId, shape) ? (uint16_t) (int16_t) juce::jlimit (-32768, 32767, whole) : (uint16_t) juce::jlimit (0, 65535, whole);
+    }
+
+    const auto range = shape.maxValue - shape.minValue;
+    const auto position = range > 0.0f ? (value - shape.minValue) / range : 0.0f;
+    return (uint16_t) std::lround (juce::jlimit (0.0f, 1.0f, position) * fullScale);
+}
+
+float SimulatedParameters::fromStoredWord (uint32_t blockId, uint32_t paramId, uint16_t word)
+{
+    const auto shape = findShape (blockId, paramId).value_or (Shape {});
+
+    if (shape.wholeNumbers)
+        return isSignedWord (blockId, shape) ? (float) (int16_t) word : (float) word;
+
+    return shape.minValue + (float) word / fullScale * (shape.maxValue - shape.minValue);
+}
+
+float SimulatedParameters::quantise (uint32_t blockId, uint32_t paramId, float value)
+{
+    return fromStoredWord (blockId, paramId, toStoredWord (blockId, paramId, value));
+}
+
+bool SimulatedParameters::isTempo (uint32_t blockId, uint32_t paramId) noexcept
+{
+    return blockId == tempoBlock && paramId == tempoParameter;
+}
+
+bool SimulatedParameters::isCabinetChoice (uint32_t blockId, uint32_t paramId) noexcept
+{
+    constexpr uint32_t cabinetType = 11, firstChoice = 4, lastChoice = 7;
+    return layoutTypeOfBlockId (blockId) == cabinetType && paramId >= firstChoice && paramId <= lastChoice;
+}
+
 juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t paramId, float value)
 {
     const auto shape = findShape (blockId, paramId);
 
     if (! shape.has_value())
         return {};
+
+    if (isTempo (blockId, paramId))
+        return juce::String ((int) std::lround (value)) + " BPM";
+
+    if (isCabinetChoice (blockId, paramId))
+    {
+        const auto choice = (int) std::lround (value);
+        return juce::String (choice % 1024) + " " + juce::String::charToString ((juce::juce_wchar) ('A' + choice / 1024));
+    }
 
     if (shape->hasDefinition)
     {
@@ -185,7 +249,8 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     }
     else
     {
-        reply.value = ParamCodec::bitsOfFloat (normalise (*shape, value));
+        // The tempo is answered in beats per minute: the editor times its beat lamp from it.
+        reply.value = ParamCodec::bitsOfFloat (isTempo (request.a, request.b) ? value : normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
             SimulatedReplies::setText (reply, getDisplayText (request.a, request.b, value));

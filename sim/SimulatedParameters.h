@@ -34,6 +34,10 @@
       "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
       " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole
       number.
+    - The tempo (block 2, parameter 32) answers its value in beats per minute, not normalised, with
+      the text "120 BPM" (upper case, as the unit shows it). A cabinet choice shows as "3 B" (the
+      cabinet's number and its bank's letter). The global block's values (the global scale among
+      them) have no definition and show as whole numbers.
 
     Pure functions of the state they are given: any thread (the state has its own lock).
 */
@@ -75,6 +79,26 @@ public:
 
     /** The reply to a request whose id answers() accepts, changing the state for the requests that set or step. */
     static juce::MidiMessage respond (SimulatedUnitState& state, const ParamMessageHalf& request);
+
+    static constexpr uint32_t tempoBlock = 2;
+    static constexpr uint32_t tempoParameter = 32;
+
+    /** The unit's tempo: the controllers' parameter 32, in beats per minute. */
+    static bool isTempo (uint32_t blockId, uint32_t paramId) noexcept;
+
+    /** A cabinet block's cabinet choices (parameters 4 to 7). */
+    static bool isCabinetChoice (uint32_t blockId, uint32_t paramId) noexcept;
+
+    /**
+        A value as the unit stores it in a preset, one 16-bit word: whole numbers as themselves (two's
+        complement for ranges below 0 and for the per-preset switches, block 200), continuous values
+        as their position in the range, 0 to 65535. fromStoredWord gives the value back.
+    */
+    static uint16_t toStoredWord (uint32_t blockId, uint32_t paramId, float value);
+    static float fromStoredWord (uint32_t blockId, uint32_t paramId, uint16_t word);
+
+    /** The value as the unit can store it (fromStoredWord of toStoredWord). */
+    static float quantise (uint32_t blockId, uint32_t paramId, float value);
 
     /** The display text of a value (in the parameter's units) of a block's parameter. */
     static juce::String getDisplayText (uint32_t blockId, uint32_t paramId, float value);

@@ -2,8 +2,13 @@
 
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
+#include "device/BlockIdFunctions.h"
+#include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedParameters.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace
 {
@@ -13,37 +18,29 @@ namespace
     constexpr int headerPayloadBytes = 5;  // A, B, word count in 3 groups
     constexpr int endPayloadBytes = 3;     // XOR of the words in 3 groups
     constexpr int numStoredBanks = SimulatedUnitState::numBanks;
-    constexpr int cellBytes = 4;
+    constexpr int ostraModel = SimulatedUnitState::modelByte;
+    constexpr int bypassHeaderWord = 0;   // header word 1 of the record
+    constexpr int channelHeaderWord = 1;  // header word 2
 
-    void putWord (std::vector<uint8_t>& image, int offset, uint16_t word)
-    {
-        image[(size_t) offset] = (uint8_t) (word & 0xFF);
-        image[(size_t) offset + 1] = (uint8_t) (word >> 8);
-    }
-
-    /** The little-endian word at offset; the caller has checked that both bytes lie within the image. */
-    uint16_t getWord (const uint8_t* image, int offset) noexcept
-    {
-        return (uint16_t) (image[offset] | (image[offset + 1] << 8));
-    }
+    using Corva = PresetTranslatorCorva;
 
     /** A name as the image holds it: its 7-bit characters, NUL padded to 32 bytes. */
-    void putName (std::vector<uint8_t>& image, int offset, const juce::String& name)
+    void putName (uint8_t* out, const juce::String& name)
     {
         const auto bytes = name.toStdString();
         const auto length = std::min (bytes.size(), (size_t) SimulatedUnitState::nameLength);
 
         for (size_t i = 0; i < length; ++i)
-            image[(size_t) offset + i] = (uint8_t) (bytes[i] & 0x7F);
+            out[i] = (uint8_t) (bytes[i] & 0x7F);
     }
 
-    /** The name at offset: its bytes as ISO 8859-1 up to the first NUL, at most 32 bytes. */
-    juce::String getName (const uint8_t* image, int offset)
+    /** The name at out: its bytes as ISO 8859-1 up to the first NUL, at most 32 bytes. */
+    juce::String getName (const uint8_t* bytes)
     {
         juce::String name;
 
-        for (int i = 0; i < SimulatedUnitState::nameLength && image[offset + i] != 0; ++i)
-            name += (juce::juce_wchar) image[offset + i];
+        for (int i = 0; i < SimulatedUnitState::nameLength && bytes[i] != 0; ++i)
+            name += (juce::juce_wchar) bytes[i];
 
         return name;
     }
@@ -60,9 +57,83 @@ namespace
         std::vector<uint16_t> words (image.size() / 2);
 
         for (size_t i = 0; i < words.size(); ++i)
-            words[i] = getWord (image.data(), (int) (2 * i));
+            words[i] = (uint16_t) (image[2 * i] | (image[2 * i + 1] << 8));
 
         return words;
+    }
+
+    /** The blocks whose records the image of a preset holds, in id order. */
+    std::set<int> recordedBlocks (const SimulatedUnitState::Preset& preset)
+    {
+        constexpr int controllersBlock = 2;
+        std::set<int> blocks { controllersBlock };
+
+        for (const auto& cell : preset.grid)
+            if (cell.blockId != 0 && ! isShuntBlockId (cell.blockId))
+                blocks.insert (cell.blockId);
+
+        for (const auto& value : preset.values)
+            blocks.insert ((int) (value.first >> 40));
+
+        for (const auto& block : preset.blocks)
+            blocks.insert (block.first);
+
+        return blocks;
+    }
+
+    Corva::BlockRecord makeRecord (const SimulatedUnitState::Preset& preset, int blockId, int channels, int params)
+    {
+        Corva::BlockRecord record;
+        record.blockId = (uint16_t) blockId;
+        record.numChannels = (uint16_t) channels;
+        record.numParameters = (uint16_t) params;
+
+        const auto states = preset.blocks.find (blockId);
+
+        if (states != preset.blocks.end())
+        {
+            for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
+            {
+                const auto& state = states->second[(size_t) scene];
+                record.header[bypassHeaderWord] = (uint16_t) (record.header[bypassHeaderWord] | (state.bypassed ? 1u << scene : 0u));
+                record.header[channelHeaderWord] = (uint16_t) (record.header[channelHeaderWord] | ((uint32_t) (state.channel & 3) << (2 * scene)));
+            }
+        }
+
+        record.values.reserve ((size_t) (channels * params));
+
+        for (int c = 0; c < channels; ++c)
+            for (int p = 0; p < params; ++p)
+                record.values.push_back (SimulatedParameters::toStoredWord ((uint32_t) blockId, (uint32_t) p, SimulatedUnitState::getPresetValue (preset, blockId, c, p)));
+
+        return record;
+    }
+
+    void takeRecord (SimulatedUnitState::Preset& preset, const Corva::BlockRecord& record)
+    {
+        const auto blockId = (int) record.blockId;
+        const auto [channels, params] = SimulatedBlockData::getBlockShape (blockId);
+
+        if (channels == 0 || SimulatedUnitState::isUnitWideBlock (blockId))
+            return;
+
+        auto& states = preset.blocks[blockId];
+
+        for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
+        {
+            states[(size_t) scene].bypassed = (record.header[bypassHeaderWord] >> scene & 1u) != 0;
+            states[(size_t) scene].channel = (int) (record.header[channelHeaderWord] >> (2 * scene) & 3u);
+        }
+
+        const auto keptChannels = std::min (channels, (int) record.numChannels);
+        const auto keptParams = std::min (params, (int) record.numParameters);
+
+        for (int c = 0; c < keptChannels; ++c)
+            for (int p = 0; p < keptParams; ++p)
+            {
+                const auto word = record.values[(size_t) (c * record.numParameters + p)];
+                preset.values[((uint64_t) (uint32_t) blockId << 40) | ((uint64_t) (uint8_t) c << 32) | (uint32_t) p] = SimulatedParameters::fromStoredWord ((uint32_t) blockId, (uint32_t) p, word);
+            }
     }
 } // namespace
 
@@ -78,65 +149,72 @@ std::optional<int> SimulatedPresetDumps::findLocation (int bankA, int slotB) noe
     return bankA * SimulatedUnitState::presetsPerBank + slotB;
 }
 
-uint16_t SimulatedPresetDumps::imageCrc (const uint8_t* image, size_t size) noexcept
+uint16_t SimulatedPresetDumps::getDataVersion (const SimulatedUnitState& state)
 {
-    uint16_t crc = marker;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        const auto byte = (i == (size_t) crcOffset || i == (size_t) crcOffset + 1) ? uint8_t (0) : image[i];
-        crc = (uint16_t) (crc ^ (byte << 8));
-
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) != 0 ? (uint16_t) ((crc << 1) ^ 0x1021) : (uint16_t) (crc << 1);
-    }
-
-    return crc;
+    FirmwareVersionRecord record;
+    record.major = (uint32_t) state.getFirmwareMajor();
+    record.minor = (uint32_t) state.getFirmwareMinor();
+    record.model = SimulatedUnitState::modelByte;
+    return PresetTranslatorCorva::getTableVersion (record);
 }
 
-std::vector<uint8_t> SimulatedPresetDumps::writeImage (const SimulatedUnitState::Preset& preset)
+std::vector<uint8_t> SimulatedPresetDumps::writeImage (const SimulatedUnitState& state, const SimulatedUnitState::Preset& preset)
 {
-    std::vector<uint8_t> image ((size_t) imageBytes, 0);
-    putWord (image, 0, dataVersion);
-    putWord (image, 2, marker);
-    putName (image, nameOffset, preset.name);
-    putWord (image, bodyLengthOffset, (uint16_t) bodyBytes);
-    putWord (image, compressedLengthOffset, 0);
+    return writeImage (preset, getDataVersion (state), ! state.sendsPlainDumps());
+}
 
-    int position = bodyOffset;
+std::vector<uint8_t> SimulatedPresetDumps::writeImage (const SimulatedUnitState::Preset& preset, uint16_t dataVersion, bool compressed)
+{
+    if (preset.blank)
+        return std::vector<uint8_t> ((size_t) imageBytes, 0xFF);
+
+    Corva::Image image;
+    image.dataVersion = dataVersion;
+    putName (image.name.data(), preset.name);
+    image.body.leadingValue = preset.leadingValue;
+
+    for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
+        putName (image.body.block.data() + scene * SimulatedUnitState::nameLength, preset.sceneNames[(size_t) scene]);
 
     for (const auto& cell : preset.grid)
+        image.body.cells.push_back ({ cell.blockId, cell.inputMask });
+
+    for (const auto blockId : recordedBlocks (preset))
     {
-        putWord (image, position, cell.blockId);
-        putWord (image, position + 2, cell.inputMask);
-        position += cellBytes;
+        if (SimulatedUnitState::isUnitWideBlock (blockId))
+            continue;
+
+        const auto [channels, params] = SimulatedBlockData::getBlockShape (blockId);
+
+        if (channels > 0)
+            image.body.records.push_back (makeRecord (preset, blockId, channels, params));
     }
 
-    for (const auto& sceneName : preset.sceneNames)
-    {
-        putName (image, position, sceneName);
-        position += SimulatedUnitState::nameLength;
-    }
+    auto bytes = Corva::writeImage (image, ostraModel, compressed);
 
-    putWord (image, crcOffset, imageCrc (image.data(), image.size()));
-    return image;
+    // A body too big for a plain image still fits compressed; the unit never sends a broken image.
+    if (bytes.empty() && ! compressed)
+        bytes = Corva::writeImage (image, ostraModel, true);
+
+    jassert (! bytes.empty()); // the grid and every block's values fit the unit's working size
+    return bytes;
 }
 
 SimulatedPresetDumps::UploadResult SimulatedPresetDumps::checkImage (const uint8_t* image, size_t size) noexcept
 {
-    if (image == nullptr || size < (size_t) bodyOffset || getWord (image, 2) != marker)
+    if (image == nullptr || size < (size_t) imageBytes)
         return functionFailed;
 
-    if (getWord (image, crcOffset) != imageCrc (image, size))
+    if (Corva::isBlankImage (image, size))
+        return accepted;
+
+    if (PresetTranslator::readWord (image, size, PresetTranslator::markerOffset) != marker)
+        return functionFailed;
+
+    if (PresetTranslator::readWord (image, size, (size_t) crcOffset) != imageCrc (image, (size_t) imageBytes))
         return badImageChecksum;
 
-    // The unit cannot read what it did not write: a compressed body, or one too short to hold a preset.
-    const auto bodyLength = (size_t) getWord (image, bodyLengthOffset);
-
-    if (getWord (image, compressedLengthOffset) != 0 || bodyLength < (size_t) bodyBytes || bodyLength > size - (size_t) bodyOffset)
-        return functionFailed;
-
-    return accepted;
+    return Corva::readImage (image, size, ostraModel).has_value() ? accepted : functionFailed;
 }
 
 std::optional<SimulatedUnitState::Preset> SimulatedPresetDumps::readImage (const uint8_t* image, size_t size)
@@ -145,22 +223,25 @@ std::optional<SimulatedUnitState::Preset> SimulatedPresetDumps::readImage (const
         return std::nullopt;
 
     SimulatedUnitState::Preset preset;
-    preset.name = getName (image, nameOffset);
 
-    int position = bodyOffset;
-
-    for (auto& cell : preset.grid)
+    if (Corva::isBlankImage (image, size))
     {
-        cell.blockId = getWord (image, position);
-        cell.inputMask = getWord (image, position + 2);
-        position += cellBytes;
+        preset.blank = true;
+        return preset;
     }
 
-    for (auto& sceneName : preset.sceneNames)
-    {
-        sceneName = getName (image, position);
-        position += SimulatedUnitState::nameLength;
-    }
+    const auto parsed = Corva::readImage (image, size, ostraModel);
+    preset.name = getName (parsed->name.data());
+    preset.leadingValue = parsed->body.leadingValue;
+
+    for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
+        preset.sceneNames[(size_t) scene] = getName (parsed->body.block.data() + scene * SimulatedUnitState::nameLength);
+
+    for (size_t cell = 0; cell < preset.grid.size() && cell < parsed->body.cells.size(); ++cell)
+        preset.grid[cell] = { parsed->body.cells[cell].blockId, parsed->body.cells[cell].inputMask };
+
+    for (const auto& record : parsed->body.records)
+        takeRecord (preset, record);
 
     return preset;
 }
@@ -182,7 +263,7 @@ std::vector<juce::MidiMessage> SimulatedPresetDumps::respondToDumpRequest (const
         return {};
 
     const auto preset = *location == editBuffer ? state.getCurrentContents() : state.getPreset (*location);
-    return makeDump (writeImage (preset), bankA, slotB);
+    return makeDump (writeImage (state, preset), bankA, slotB);
 }
 
 std::vector<juce::MidiMessage> SimulatedPresetDumps::makeDump (const std::vector<uint8_t>& image, int bankA, int slotB)

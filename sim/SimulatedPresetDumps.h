@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/PresetTranslatorCorva.h"
 #include "sim/SimulatedUnitState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,23 +16,28 @@
 
     A dump is a 0x77 header {A, B, word count as 3 groups}, 8 full 0x78 data messages of 1024 words
     (count as 2 groups, then each word as three bytes: bits 0-6, 7-13, 14-15) and a 0x79 end carrying
-    the XOR of all the words as three bytes. The words are the 16384-byte image, little-endian:
-
-        bytes 0-1    data version (the unit's translation table version; the simulated unit writes 326)
-        bytes 2-3    marker 0xAA55, also the CRC's starting value
-        bytes 4-5    CRC-16 (polynomial 0x1021, most significant bit first) over the whole image, these
-                     two bytes counted as 0
-        bytes 8-39   preset name, NUL padded
-        bytes 72-73  length of the body
-        bytes 74-75  length of the compressed body; 0: the body is stored plain
-        bytes 76-    the body; everything else is 0
-
-    The body the real unit writes belongs to the preset translator, which does not exist yet; until it
-    does, the simulated unit's body is its own plain serialisation of what it keeps of a preset apart
-    from the name: the 84 grid cells {block id, input mask} as little-endian 16-bit pairs, cell index
-    = column x 6 + row, then the 8 scene names, 32 bytes each, NUL padded.
+    the XOR of all the words as three bytes. The words are the 16384-byte image, little-endian, as
+    PresetTranslator and PresetTranslatorCorva read and write it (the same code on both sides): the
+    header with the data version of the unit's firmware (the translation table version), the marker,
+    the CRC, the 32-byte name, the body's lengths and the body, plain or compressed.
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
+    - The unit sends its images compressed (the form the translator writes); a switch of the state
+      makes it send them plain. It accepts either form.
+    - The body's 256-byte block holds the eight scene names, 32 bytes each, NUL padded; its leading
+      32-bit value is kept with the preset and sent back unchanged.
+    - A block record is written for every block in the grid (not shunts) and every other block the
+      preset holds values or scene states for (the controllers, modifiers, per-preset switches,
+      performance controls), in block-id order, with the channel and parameter counts of its effect
+      type (modifiers: 1 channel of 25). Header word 1 holds the block's bypass per scene (bit s =
+      bypassed in scene s+1), header word 2 its channel per scene (2 bits per scene, scene 1 lowest);
+      the other header words are 0. The global block (1) and the foot-controller layouts (199) are the
+      unit's, not the preset's, and have no record.
+    - A value travels as a 16-bit word: whole numbers (enumerations, on/off, counts) as themselves,
+      two's complement for ranges below 0 and for the per-preset switches (200); continuous values as
+      their position in the range, 0 to 65535.
+    - An empty slot is stored and sent as a blank image (16384 bytes of 0xFF); a blank image uploaded
+      stores an empty preset.
     - A request's payload is {A, B, third}. A = 127 asks for the current (edited) preset whatever B
       is; A = 0 to 3 asks for stored preset A x 128 + B. The third byte's meaning is not given; it is
       ignored. Any other A, or a payload of another length, gets no answer. The header echoes A and B.
@@ -42,9 +48,9 @@
       stores nothing. The non-zero results are the unit's own error codes (UploadResult).
     - A second header starts the upload again; a message that is refused ends the upload in
       progress, so whatever follows it up to the next header is refused as out of sequence.
-    - The stored image is taken only with the marker, a matching CRC, a plain body (compressed
-      length 0) whose length fits the image and holds at least the simulated unit's body. The data
-      version is not checked.
+    - An uploaded image is taken with the marker and a matching CRC, a body that expands to its
+      stated length and holds the 84 grid cells and whole records. The data version is not checked;
+      records of blocks the unit does not know are skipped, and values beyond a block's size dropped.
 
     Plain functions and one receiving object; the object is not locked (its owner guards it).
 */
@@ -55,14 +61,12 @@ public:
     static constexpr int imageWords = imageBytes / 2;
     static constexpr int wordsPerDataMessage = 1024;
     static constexpr int editBufferBank = 127;
-    static constexpr uint16_t dataVersion = 326;
-    static constexpr uint16_t marker = 0xAA55;
-    static constexpr int crcOffset = 4;
-    static constexpr int nameOffset = 8;
-    static constexpr int bodyLengthOffset = 72;
-    static constexpr int compressedLengthOffset = 74;
-    static constexpr int bodyOffset = 76;
-    static constexpr int bodyBytes = SimulatedUnitState::numGridCells * 4 + SimulatedUnitState::numScenes * SimulatedUnitState::nameLength;
+    static constexpr uint16_t marker = PresetTranslator::imageMarker;
+    static constexpr int crcOffset = PresetTranslator::crcOffset;
+    static constexpr int nameOffset = PresetTranslator::nameOffset;
+    static constexpr int bodyLengthOffset = PresetTranslator::bodyLengthOffset;
+    static constexpr int compressedLengthOffset = PresetTranslator::compressedLengthOffset;
+    static constexpr int bodyOffset = PresetTranslator::bodyOffset;
 
     /** Where a preset is read from or stored: a stored preset's number (0 to 511) or the edit buffer. */
     static constexpr int editBuffer = -1;
@@ -84,8 +88,14 @@ public:
     /** The location that A and B name, or nothing for a bank that is neither 0-3 nor 127. */
     static std::optional<int> findLocation (int bankA, int slotB) noexcept;
 
-    /** The image of a preset, imageBytes long. */
-    static std::vector<uint8_t> writeImage (const SimulatedUnitState::Preset& preset);
+    /**
+        The image of a preset, imageBytes long: blank for an empty slot, else with the data version
+        given (the unit's firmware's table version), the body compressed or plain.
+    */
+    static std::vector<uint8_t> writeImage (const SimulatedUnitState::Preset& preset, uint16_t dataVersion, bool compressed = true);
+
+    /** The image as the unit with this state sends it (its firmware's data version, its dump form). */
+    static std::vector<uint8_t> writeImage (const SimulatedUnitState& state, const SimulatedUnitState::Preset& preset);
 
     /** The preset an image holds, or nothing when the image is not one the unit takes (see checkImage). */
     static std::optional<SimulatedUnitState::Preset> readImage (const uint8_t* image, size_t size);
@@ -94,7 +104,10 @@ public:
     static UploadResult checkImage (const uint8_t* image, size_t size) noexcept;
 
     /** The image CRC of size bytes, bytes 4 and 5 counted as 0. */
-    static uint16_t imageCrc (const uint8_t* image, size_t size) noexcept;
+    static uint16_t imageCrc (const uint8_t* image, size_t size) noexcept { return PresetTranslator::imageCrc (image, size); }
+
+    /** The data version the unit writes into its images: the translation table version of its firmware. */
+    static uint16_t getDataVersion (const SimulatedUnitState& state);
 
     /**
         An image as the unit sends it: a 0x77 header {bankA, slotB, word count}, full 0x78 data

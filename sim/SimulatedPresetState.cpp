@@ -15,11 +15,6 @@ namespace
     constexpr uint32_t firstFootControllerBlockId = 199;
     constexpr uint32_t performanceBlockId = 201;
 
-    bool hasBlock (uint32_t blockId) noexcept
-    {
-        return isBlockIdAvailable (blockId, SimulatedUnitState::modelByte) || isShuntBlockId (blockId) || blockId == globalBlockId || (blockId >= firstFootControllerBlockId && blockId <= performanceBlockId);
-    }
-
     const EffectTypeRecord* findTypeRecord (uint32_t effectType) noexcept
     {
         // The table ends with a record of type -1; the types below it are their own indices.
@@ -48,6 +43,11 @@ namespace
         return out;
     }
 } // namespace
+
+bool SimulatedPresetState::hasBlock (uint32_t blockId) noexcept
+{
+    return isBlockIdAvailable (blockId, SimulatedUnitState::modelByte) || isShuntBlockId (blockId) || blockId == globalBlockId || (blockId >= firstFootControllerBlockId && blockId <= performanceBlockId);
+}
 
 bool SimulatedPresetState::answers (uint32_t requestId) noexcept
 {
@@ -83,7 +83,7 @@ PresetBlockList SimulatedPresetState::makeBlockList (const SimulatedUnitState& s
             ++numBlocks;
     }
 
-    list.setCpuUsage (getCpuUsage (numBlocks, juce::Time::getMillisecondCounter()));
+    list.setCpuUsage (state.getCpuOverride().value_or (getCpuUsage (numBlocks, juce::Time::getMillisecondCounter())));
     return list;
 }
 

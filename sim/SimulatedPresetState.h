@@ -36,6 +36,9 @@ public:
     static constexpr uint32_t requestBlockState = 1;
     static constexpr uint32_t requestBlockList = 46;
 
+    /** Whether the unit has this block: the blocks of its grid, shunts, and blocks 1, 199, 200 and 201. */
+    static bool hasBlock (uint32_t blockId) noexcept;
+
     /** Whether the request id is answered here. */
     static bool answers (uint32_t requestId) noexcept;
 

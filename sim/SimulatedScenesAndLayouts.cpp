@@ -209,6 +209,22 @@ namespace
                 state.setGridCell (to, grid[(size_t) from]);
                 state.setGridCell (from, grid[(size_t) to]);
             }
+
+            // The cables follow their rows: every input mask exchanges the bits of the two rows.
+            if (! wholeColumn)
+            {
+                const auto moved = state.getCurrentGrid();
+
+                for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+                {
+                    auto entry = moved[(size_t) cell];
+                    const auto bitFrom = (entry.inputMask >> row) & 1, bitTo = (entry.inputMask >> toRow) & 1;
+                    entry.inputMask = (uint16_t) ((entry.inputMask & ~((1 << row) | (1 << toRow))) | (bitFrom << toRow) | (bitTo << row));
+
+                    if (! (entry == moved[(size_t) cell]))
+                        state.setGridCell (cell, entry);
+                }
+            }
         }
 
         state.setParameter (gridPositionBlock, 0, 0, (float) target);
@@ -255,37 +271,18 @@ namespace
         return true;
     }
 
-    void savePreset (SimulatedUnitState& state, int number)
+    /** Requests 79 and 149: payload {target, source} or {scene B, scene A}; false when refused. */
+    bool copyOrSwapScenes (SimulatedUnitState& state, const ParamMessageHalf& request, bool swap)
     {
-        SimulatedUnitState::Preset preset;
-        const auto current = state.getCurrentPreset();
-        preset.name = state.getPresetName (current);
-        preset.grid = state.getCurrentGrid();
+        if (request.length < 2 || request.payload[0] >= SimulatedUnitState::numScenes || request.payload[1] >= SimulatedUnitState::numScenes)
+            return false;
 
-        for (int s = 0; s < SimulatedUnitState::numScenes; ++s)
-            preset.sceneNames[(size_t) s] = state.getSceneName (s);
+        if (swap)
+            state.swapSceneStates (request.payload[1], request.payload[0]);
+        else
+            state.copySceneStates (request.payload[1], request.payload[0]);
 
-        if (number != current)
-        {
-            state.setPreset (number, preset);
-            return;
-        }
-
-        // Storing over the current preset reloads it on this state; the unit stays where it was.
-        const auto scene = state.getCurrentScene();
-        std::vector<std::pair<int, SimulatedUnitState::BlockState>> blocks;
-
-        for (const auto& cell : preset.grid)
-            if (cell.blockId != 0)
-                blocks.emplace_back ((int) cell.blockId, state.getBlockState (cell.blockId));
-
-        state.setPreset (number, preset);
-        state.setCurrentScene (scene);
-
-        for (const auto& block : blocks)
-            state.setBlockState (block.first, block.second);
-
-        state.setEdited (false);
+        return true;
     }
 } // namespace
 
@@ -408,7 +405,7 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             if (request.value >= (uint32_t) SimulatedUnitState::numPresets)
                 return refuse (SimulatedDefinitions::errorUnknownValue);
 
-            savePreset (state, (int) request.value);
+            state.savePreset ((int) request.value);
             return build (codec);
 
         case requestGridPosition:
@@ -436,7 +433,8 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
 
         case requestCopyScene:
         case requestSwapScenes:
-            return build (codec);
+            return copyOrSwapScenes (state, request, request.requestId == requestSwapScenes) ? build (codec)
+                                                                                            : refuse (SimulatedDefinitions::errorUnknownValue);
 
         default:
             break;

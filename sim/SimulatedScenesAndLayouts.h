@@ -40,8 +40,9 @@
     - 54 moves the block at the grid position by the value: 0 one cell left, 1 right, 2 up (the row
       above), 3 down, into an empty cell inside the grid; 4 and 5 exchange the whole column of the
       grid position with the one to its left or right, 6 and 7 the whole row with the one above or
-      below. Cells move with their input masks. The grid position follows the moved block, so that
-      repeated moves go on from there. A move out of the grid, onto a block, of an empty cell or in
+      below. Cells move with their input masks, and when two rows change places every input mask
+      exchanges those rows' bits, so that the cables follow their rows. The grid position follows
+      the moved block, so that repeated moves go on from there. A move out of the grid, onto a block, of an empty cell or in
       another direction is refused with errorUnknownValue.
     - 129 (the swap request of this model) exchanges the cells named by payload bytes 0 and 1 (with
       their input masks; exchanging with an empty cell moves the block), whatever the mode in byte 2

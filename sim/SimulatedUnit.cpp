@@ -6,9 +6,11 @@
 #include "comm/SysExTransfers.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedLiveValues.h"
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedGridConnections.h"
 #include "sim/SimulatedScenesAndLayouts.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace
     constexpr uint8_t sysExStart = 0xF0;
     constexpr uint8_t sysExEnd = 0xF7;
     constexpr int frameOverhead = 8;   // F0, three id bytes, model, function ... checksum, F7
+    constexpr uint8_t tunerDisplayFunction = 0x12;
 
     /** A name as the unit holds it: 32 bytes of 7-bit characters, blank padded. */
     void writeBlankPaddedText (const juce::String& text, uint8_t* out, int size)
@@ -89,6 +92,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (function == SysExCodec::functionParameter)
         return respondToParameterMessage (message);
 
+    if (function == tunerDisplayFunction && payloadSize == 1)
+        return { makeAck (tunerDisplayFunction, 0) };
+
     if (function == SysExCodec::functionPresetDumpRequest)
         return SimulatedPresetDumps::respondToDumpRequest (state, message);
 
@@ -142,6 +148,12 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
 
     if (SimulatedScenesAndLayouts::answers (request))
         return { SimulatedScenesAndLayouts::respond (state, request) };
+
+    if (SimulatedLiveValues::answers (request))
+        return { SimulatedLiveValues::respond (state, request) };
+
+    if (SimulatedGridConnections::answers (request.requestId))
+        return { SimulatedGridConnections::respond (state, request) };
 
     if (SimulatedParameters::answers (request.requestId))
         return { SimulatedParameters::respond (state, request) };

@@ -19,8 +19,9 @@ class ParamCodec;
     request it does not know. It answers the probe, the firmware-version and system-information
     questions, the question for the unit's name, the questions for a parameter's definition and for
     the names of its values (SimulatedDefinitions), answers preset dump requests and stores uploaded
-    presets (SimulatedPresetDumps), and acknowledges each message of a stored stream (preset, cabinet
-    and list uploads).
+    presets (SimulatedPresetDumps), answers the live readings, curves, CPU load and change counters
+    (SimulatedLiveValues), acknowledges the tuner display's function 0x12, and acknowledges each
+    message of a stored stream (preset, cabinet and list uploads).
 
     It reads and changes the state it is given, which must outlive it. respond() may be called from
     any thread; the state's own lock guards what it reads and writes.

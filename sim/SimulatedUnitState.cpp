@@ -1,5 +1,12 @@
 #include "sim/SimulatedUnitState.h"
 
+#include "device/BlockIdFunctions.h"
+#include "layout/EffectTypeInfo.h"
+#include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedParameters.h"
+
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -23,6 +30,52 @@ namespace
     constexpr const char* defaultUnitName = "Ostra";
     constexpr int shortDefinitionPayload = 32;
     constexpr int longDefinitionPayload = 36;
+}
+
+bool SimulatedUnitState::Preset::operator== (const Preset& other) const
+{
+    if (name != other.name || grid != other.grid || sceneNames != other.sceneNames || blank != other.blank || leadingValue != other.leadingValue)
+        return false;
+
+    const auto statesOf = [] (const Preset& preset, int blockId)
+    {
+        const auto found = preset.blocks.find (blockId);
+        return found != preset.blocks.end() ? found->second : SceneStates {};
+    };
+
+    for (const auto* one : { this, &other })
+        for (const auto& block : one->blocks)
+            if (statesOf (*this, block.first) != statesOf (other, block.first))
+                return false;
+
+    const auto sameValue = [this, &other] (int blockId, int channel, int parameterId)
+    {
+        return getPresetValue (*this, blockId, channel, parameterId) == getPresetValue (other, blockId, channel, parameterId);
+    };
+
+    for (const auto* one : { this, &other })
+        for (const auto& value : one->values)
+            if (! sameValue ((int) (value.first >> 40), (int) ((value.first >> 32) & 0xFF), (int) (value.first & 0xFFFFFFFFu)))
+                return false;
+
+    if (variation == other.variation)
+        return true;
+
+    // Different starting values: every value of the blocks in the grid must still read the same.
+    for (const auto& cell : grid)
+    {
+        if (cell.blockId == 0)
+            continue;
+
+        const auto [channels, params] = SimulatedBlockData::getBlockShape (cell.blockId);
+
+        for (int c = 0; c < channels; ++c)
+            for (int p = 0; p < params; ++p)
+                if (! sameValue (cell.blockId, c, p))
+                    return false;
+    }
+
+    return true;
 }
 
 SimulatedUnitState::SimulatedUnitState (int64_t initialSeed)
@@ -64,6 +117,8 @@ void SimulatedUnitState::fillDefaults()
         for (int scene = 0; scene < numScenes; ++scene)
             preset.sceneNames[(size_t) scene] = "Scene " + juce::String (scene + 1);
 
+        preset.variation = 1u + (uint32_t) random.nextInt (0x7FFFFFFE);
+
         // A serial chain along one row: each block is fed from the cell to its left.
         std::vector<uint16_t> pool (std::begin (chainBlockIds), std::end (chainBlockIds));
         const int length = 3 + random.nextInt (6);
@@ -79,7 +134,12 @@ void SimulatedUnitState::fillDefaults()
         }
     }
 
-    parameters.clear();
+    unitValues.clear();
+    blockChanges.clear();
+    generalChanges = 0;
+    cpuOverride.reset();
+    plainDumps = false;
+    currentPreset = 0;
     loadCurrentFromStore();
 }
 
@@ -93,11 +153,17 @@ void SimulatedUnitState::loadCurrent (const Preset& preset)
     current = preset;
     currentScene = 0;
     edited = false;
-    blockStates.clear();
+    changedAll();
+}
 
-    for (const auto& cell : current.grid)
-        if (cell.blockId != 0)
-            blockStates[cell.blockId] = {};
+void SimulatedUnitState::changed (int blockId)
+{
+    ++blockChanges[blockId];
+}
+
+void SimulatedUnitState::changedAll()
+{
+    ++generalChanges;
 }
 
 //==============================================================================
@@ -189,9 +255,13 @@ void SimulatedUnitState::setPresetName (int number, const juce::String& name)
         return;
 
     presets[(size_t) number].name = clampName (name);
+    presets[(size_t) number].blank = false;
 
     if (number == currentPreset)
+    {
         current.name = presets[(size_t) number].name;
+        current.blank = false;
+    }
 }
 
 SimulatedUnitState::Preset SimulatedUnitState::getPreset (int number) const
@@ -244,11 +314,9 @@ void SimulatedUnitState::setGridCell (int cellIndex, GridCell cell)
         return;
 
     current.grid[(size_t) cellIndex] = cell;
-
-    if (cell.blockId != 0 && blockStates.find (cell.blockId) == blockStates.end())
-        blockStates[cell.blockId] = {};
-
+    current.blank = false;
     edited = true;
+    changedAll();
 }
 
 int SimulatedUnitState::getCurrentScene() const
@@ -261,8 +329,11 @@ void SimulatedUnitState::setCurrentScene (int scene)
 {
     const juce::ScopedLock sl (lock);
 
-    if (isValidScene (scene))
+    if (isValidScene (scene) && scene != currentScene)
+    {
         currentScene = scene;
+        changedAll();
+    }
 }
 
 juce::String SimulatedUnitState::getSceneName (int scene) const
@@ -279,6 +350,7 @@ void SimulatedUnitState::setSceneName (int scene, const juce::String& name)
         return;
 
     current.sceneNames[(size_t) scene] = clampName (name);
+    current.blank = false;
     edited = true;
 }
 
@@ -311,15 +383,61 @@ void SimulatedUnitState::setEdited (bool isNowEdited)
 SimulatedUnitState::BlockState SimulatedUnitState::getBlockState (int blockId) const
 {
     const juce::ScopedLock sl (lock);
-    const auto found = blockStates.find (blockId);
-    return found != blockStates.end() ? found->second : BlockState {};
+    return getBlockStateInScene (blockId, currentScene);
 }
 
 void SimulatedUnitState::setBlockState (int blockId, BlockState state)
 {
     const juce::ScopedLock sl (lock);
+    setBlockStateInScene (blockId, currentScene, state);
+}
+
+SimulatedUnitState::BlockState SimulatedUnitState::getBlockStateInScene (int blockId, int scene) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = current.blocks.find (blockId);
+    return found != current.blocks.end() && isValidScene (scene) ? found->second[(size_t) scene] : BlockState {};
+}
+
+void SimulatedUnitState::setBlockStateInScene (int blockId, int scene, BlockState state)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidScene (scene))
+        return;
+
     state.channel = juce::jlimit (0, numChannels - 1, state.channel);
-    blockStates[blockId] = state;
+    current.blocks[blockId][(size_t) scene] = state;
+    current.blank = false;
+    changed (blockId);
+}
+
+void SimulatedUnitState::copySceneStates (int sourceScene, int targetScene)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidScene (sourceScene) || ! isValidScene (targetScene))
+        return;
+
+    for (auto& block : current.blocks)
+        block.second[(size_t) targetScene] = block.second[(size_t) sourceScene];
+
+    edited = true;
+    changedAll();
+}
+
+void SimulatedUnitState::swapSceneStates (int firstScene, int secondScene)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidScene (firstScene) || ! isValidScene (secondScene))
+        return;
+
+    for (auto& block : current.blocks)
+        std::swap (block.second[(size_t) firstScene], block.second[(size_t) secondScene]);
+
+    edited = true;
+    changedAll();
 }
 
 uint64_t SimulatedUnitState::parameterKey (int blockId, int channel, int parameterId) noexcept
@@ -327,23 +445,164 @@ uint64_t SimulatedUnitState::parameterKey (int blockId, int channel, int paramet
     return ((uint64_t) (uint32_t) blockId << 40) | ((uint64_t) (uint8_t) channel << 32) | (uint32_t) parameterId;
 }
 
+bool SimulatedUnitState::isUnitWideBlock (int blockId) noexcept
+{
+    constexpr int gridPositionBlock = 0, globalBlock = 1, layoutBlock = 199;
+    return blockId == gridPositionBlock || blockId == globalBlock || blockId == layoutBlock;
+}
+
+float SimulatedUnitState::startingValue (uint32_t variation, int blockId, int channel, int parameterId)
+{
+    if (variation == 0)
+        return 0.0f;
+
+    const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId);
+
+    if (! definition.has_value())
+        return 0.0f;
+
+    // A small, repeatable hash of where the value lives, so that each preset sounds its own way.
+    auto hash = variation * 2654435761u ^ (uint32_t) blockId * 40503u ^ (uint32_t) parameterId * 2246822519u ^ (uint32_t) channel * 3266489917u;
+    hash ^= hash >> 15;
+    hash *= 2246822519u;
+    hash ^= hash >> 13;
+    const auto fraction = (float) (hash % 10000u) / 10000.0f;
+
+    const auto* type = getEffectTypeRecord (definition->effectType);
+
+    auto value = definition->defaultValue;
+
+    if (type != nullptr && type->typeParamId == parameterId && definition->numValueNames > 1)
+    {
+        value = definition->minValue + (float) (hash % (uint32_t) std::min (definition->numValueNames, 6));
+    }
+    else if (definition->displayFormat == SimulatedDefinitions::formatNumber && ! definition->name.endsWith ("LEVEL"))
+    {
+        const auto range = definition->maxValue - definition->minValue;
+        value = juce::jlimit (definition->minValue, definition->maxValue, definition->defaultValue + (fraction - 0.5f) * 0.3f * range);
+    }
+
+    // As the unit holds it: a preset read back from its image has exactly these values.
+    return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, value);
+}
+
+float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int channel, int parameterId)
+{
+    const auto found = preset.values.find (parameterKey (blockId, channel, parameterId));
+
+    if (found != preset.values.end())
+        return found->second;
+
+    // The controllers (tempo among them) are in every preset and start from their defaults.
+    constexpr int controllersBlock = 2;
+
+    if (blockId == controllersBlock)
+        if (const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId))
+            return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, definition->defaultValue);
+
+    for (const auto& cell : preset.grid)
+        if (cell.blockId == blockId && blockId != 0)
+            return startingValue (preset.variation, blockId, channel, parameterId);
+
+    return 0.0f;
+}
+
 float SimulatedUnitState::getParameter (int blockId, int channel, int parameterId) const
 {
     const juce::ScopedLock sl (lock);
-    const auto found = parameters.find (parameterKey (blockId, channel, parameterId));
-    return found != parameters.end() ? found->second : 0.0f;
+
+    if (isUnitWideBlock (blockId))
+    {
+        const auto found = unitValues.find (parameterKey (blockId, channel, parameterId));
+        return found != unitValues.end() ? found->second : 0.0f;
+    }
+
+    return getPresetValue (current, blockId, channel, parameterId);
 }
 
 void SimulatedUnitState::setParameter (int blockId, int channel, int parameterId, float value)
 {
     const juce::ScopedLock sl (lock);
-    parameters[parameterKey (blockId, channel, parameterId)] = value;
+
+    if (isUnitWideBlock (blockId))
+    {
+        unitValues[parameterKey (blockId, channel, parameterId)] = value;
+    }
+    else
+    {
+        current.values[parameterKey (blockId, channel, parameterId)] = value;
+        current.blank = false;
+    }
+
+    changed (blockId);
+}
+
+std::map<uint64_t, float> SimulatedUnitState::getUnitValues() const
+{
+    const juce::ScopedLock sl (lock);
+    return unitValues;
 }
 
 int SimulatedUnitState::getNumParameterValues() const
 {
     const juce::ScopedLock sl (lock);
-    return (int) parameters.size();
+    return (int) (unitValues.size() + current.values.size());
+}
+
+//==============================================================================
+void SimulatedUnitState::savePreset (int number)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidPreset (number))
+        return;
+
+    presets[(size_t) number] = current;
+
+    if (number == currentPreset)
+        edited = false;
+}
+
+uint32_t SimulatedUnitState::getChangeCounter (int blockId) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = blockChanges.find (blockId);
+    const auto counter = 1u + generalChanges + (found != blockChanges.end() ? found->second : 0u);
+    return counter != 0 ? counter : 1u;
+}
+
+void SimulatedUnitState::setCpuOverride (std::optional<float> percent)
+{
+    const juce::ScopedLock sl (lock);
+    cpuOverride = percent;
+}
+
+std::optional<float> SimulatedUnitState::getCpuOverride() const
+{
+    const juce::ScopedLock sl (lock);
+    return cpuOverride;
+}
+
+void SimulatedUnitState::setPlainDumps (bool plain)
+{
+    const juce::ScopedLock sl (lock);
+    plainDumps = plain;
+}
+
+bool SimulatedUnitState::sendsPlainDumps() const
+{
+    const juce::ScopedLock sl (lock);
+    return plainDumps;
+}
+
+bool SimulatedUnitState::isPresetBlank (int number) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidPreset (number))
+        return false;
+
+    return number == currentPreset ? current.blank : presets[(size_t) number].blank;
 }
 
 bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) const
@@ -361,8 +620,8 @@ bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) con
         && buildStamp == other.buildStamp && unitName == other.unitName
         && definitionPayloadSize == other.definitionPayloadSize
         && presets == other.presets && currentPreset == other.currentPreset && current == other.current
-        && currentScene == other.currentScene && edited == other.edited
-        && blockStates == other.blockStates && parameters == other.parameters;
+        && currentScene == other.currentScene && edited == other.edited && unitValues == other.unitValues
+        && plainDumps == other.plainDumps;
 }
 
 juce::String SimulatedUnitState::clampName (const juce::String& name)

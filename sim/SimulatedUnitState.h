@@ -5,12 +5,18 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 /**
     Everything the simulated Ostra remembers: its identity and firmware, its name, the 512 stored
-    presets with their names, grids and scene names, the current preset and scene, and the state of
-    each block and parameter of the current preset.
+    presets (name, grid, scene names, every block's bypass and channel per scene and its parameter
+    values), the edit buffer (the current preset as edited, apart from its stored copy), the current
+    preset and scene, and the unit's own settings (the global block and the foot-controller layouts).
+
+    The unit's rules, as the simulated unit keeps them: a change edits the buffer and marks it
+    edited; storing (request 38) copies the buffer over a stored preset; changing preset (or
+    reloading the stored copy) discards the buffer's changes and starts at scene 1.
 
     The model is plain data behind accessors. Every accessor takes the one lock, so tests may change
     the state "on the unit" from their own thread while the unit answers requests on its threads.
@@ -42,7 +48,7 @@ public:
     /** The grid of a preset; cell index = column x 6 + row. */
     using Grid = std::array<GridCell, numGridCells>;
 
-    /** The state of one block of the current preset. */
+    /** The state of one block in one scene. */
     struct BlockState
     {
         bool bypassed = false;
@@ -51,14 +57,38 @@ public:
         bool operator== (const BlockState& other) const noexcept { return bypassed == other.bypassed && channel == other.channel; }
     };
 
-    /** One stored preset. */
+    /** A block's bypass and channel in each of the eight scenes. */
+    using SceneStates = std::array<BlockState, numScenes>;
+
+    /**
+        One preset, stored or in the edit buffer: its name, grid and scene names, every block's bypass
+        and channel per scene, and the parameter values set on it (block, channel, parameter; in the
+        parameter's units). A value not set reads as the preset's starting value (see getParameter).
+    */
     struct Preset
     {
         juce::String name;
         Grid grid {};
         std::array<juce::String, numScenes> sceneNames;
+        std::map<int, SceneStates> blocks;
+        std::map<uint64_t, float> values;
 
-        bool operator== (const Preset& other) const { return name == other.name && grid == other.grid && sceneNames == other.sceneNames; }
+        /** An empty slot: the unit stores and sends it as a blank image. */
+        bool blank = false;
+
+        /** Picks the starting values of the blocks in the grid (0: every value not set reads 0). */
+        uint32_t variation = 0;
+
+        /** The image body's leading value, carried unchanged. */
+        uint32_t leadingValue = 0;
+
+        /**
+            Whether two presets are the same preset: the same names, grid and carried value, the same
+            block states (a block never set counts as engaged on channel A in every scene) and every
+            value reading the same, whether set or starting.
+        */
+        bool operator== (const Preset& other) const;
+        bool operator!= (const Preset& other) const { return ! operator== (other); }
     };
 
     /** What the system-information reply reports. The cabinet numbering adds field1 and field2. */
@@ -113,7 +143,7 @@ public:
 
     int getCurrentPreset() const;
 
-    /** Makes number the current preset: its grid becomes the current grid and its blocks start engaged on channel A. */
+    /** Makes number the current preset: the edit buffer becomes a copy of the stored preset (edits are discarded), scene 1. */
     void setCurrentPreset (int number);
 
     /** The current preset's grid; setting a cell changes only the current (edited) preset. */
@@ -125,13 +155,12 @@ public:
     juce::String getSceneName (int scene) const;
     void setSceneName (int scene, const juce::String& name);
 
-    /** The current (edited) preset's name, grid and scene names; the stored copy may differ. */
+    /** The edit buffer: the current preset as edited; the stored copy may differ. */
     Preset getCurrentContents() const;
 
     /**
-        Replaces the current preset's name, grid and scene names, as loading a preset into the edit
-        buffer does: its blocks start engaged on channel A, the first scene is current, and the preset
-        counts as edited. The stored copy is left as it is.
+        Replaces the edit buffer, as loading a preset into it does: the first scene is current, and
+        the preset counts as edited. The stored copy is left as it is.
     */
     void setCurrentContents (const Preset& preset);
 
@@ -142,22 +171,76 @@ public:
     //==============================================================================
     // Blocks and parameters of the current preset. Any thread.
 
-    /** Blocks the current grid does not hold read as engaged on channel A. */
+    /** A block's state in the current scene; blocks never set read as engaged on channel A. */
     BlockState getBlockState (int blockId) const;
     void setBlockState (int blockId, BlockState state);
 
-    /** A parameter's value on a channel of its block; a value never set reads 0. */
+    /** A block's state in one scene (0-7) of the current preset. */
+    BlockState getBlockStateInScene (int blockId, int scene) const;
+    void setBlockStateInScene (int blockId, int scene, BlockState state);
+
+    /** Copies every block's state of one scene to another, or exchanges two scenes' states; marks the preset edited. */
+    void copySceneStates (int sourceScene, int targetScene);
+    void swapSceneStates (int firstScene, int secondScene);
+
+    /**
+        A parameter's value on a channel of its block. The global block (1), the foot-controller
+        layouts (199) and the grid position (0) belong to the unit; every other block's values belong
+        to the current preset. A value never set reads 0, except that the blocks in a seeded preset's
+        grid start with values of their own (startingValue).
+    */
     float getParameter (int blockId, int channel, int parameterId) const;
     void setParameter (int blockId, int channel, int parameterId, float value);
 
-    /** The number of parameter values that have been set (for tests that check nothing leaked in). */
+    /** The values of the unit's own blocks that have been set, by parameterKey. */
+    std::map<uint64_t, float> getUnitValues() const;
+
+    /** The key of a value: block id, channel and parameter id packed. */
+    static uint64_t parameterKey (int blockId, int channel, int parameterId) noexcept;
+
+    /** The number of parameter values that have been set, on the unit and in the edit buffer. */
     int getNumParameterValues() const;
+
+    /** Whether a block's values are the unit's own rather than the preset's. */
+    static bool isUnitWideBlock (int blockId) noexcept;
+
+    /**
+        The value a seeded preset's block starts with before anything sets it: for a parameter with a
+        definition, its default, with continuous values and the model moved by the preset's variation.
+        0 for a variation of 0 and for parameters without a definition. Any thread.
+    */
+    static float startingValue (uint32_t variation, int blockId, int channel, int parameterId);
+
+    //==============================================================================
+    // The edit buffer and the stored presets. Any thread.
+
+    /** Stores the edit buffer as preset number (values, states and all); storing over the current preset clears its edited mark. */
+    void savePreset (int number);
+
+    /** A value of a preset as getParameter reads it from the edit buffer (for values of blocks the preset keeps). */
+    static float getPresetValue (const Preset& preset, int blockId, int channel, int parameterId);
+
+    /**
+        A counter per block that moves on every change of the block's values or states, of the
+        current preset or scene; never 0. The editor asks for it to learn what changed.
+    */
+    uint32_t getChangeCounter (int blockId) const;
+
+    /** The CPU load the unit reports: the grid's own figure, or a fixed one set here (negative: overload). */
+    void setCpuOverride (std::optional<float> percent);
+    std::optional<float> getCpuOverride() const;
+
+    /** Whether the unit sends its preset images with a plain body rather than compressed (the default). */
+    void setPlainDumps (bool plain);
+    bool sendsPlainDumps() const;
+
+    /** Whether a stored preset is an empty slot. */
+    bool isPresetBlank (int number) const;
 
     /** Whether two states hold the same contents. Any thread; locks both in address order. */
     bool hasSameContentsAs (const SimulatedUnitState& other) const;
 
 private:
-    static uint64_t parameterKey (int blockId, int channel, int parameterId) noexcept;
     static bool isValidPreset (int number) noexcept { return number >= 0 && number < numPresets; }
     static bool isValidScene (int scene) noexcept { return scene >= 0 && scene < numScenes; }
     static juce::String clampName (const juce::String& name);
@@ -166,6 +249,8 @@ private:
     void fillDefaults();
     void loadCurrentFromStore();
     void loadCurrent (const Preset& preset);
+    void changed (int blockId);
+    void changedAll();
 
     juce::CriticalSection lock;
 
@@ -182,8 +267,11 @@ private:
     Preset current;
     int currentScene = 0;
     bool edited = false;
-    std::map<int, BlockState> blockStates;
-    std::map<uint64_t, float> parameters;
+    std::map<uint64_t, float> unitValues;
+    std::map<int, uint32_t> blockChanges;
+    uint32_t generalChanges = 0;
+    std::optional<float> cpuOverride;
+    bool plainDumps = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnitState)
 };

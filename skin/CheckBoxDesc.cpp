@@ -19,7 +19,7 @@ void CheckBoxDesc::parse (const SkinManager* skin, const juce::XmlElement* eleme
     toolTip = getText (e, "toolTip");
     maxLines = readInt (e, "maxLines", 1);
     readFont (*skin, e, "font", font);
-    fontSize = readInt (e, "fontSize", 0);
+    fontSize = static_cast<int> (readLength (e, "fontSize", 0.0f));
     readColour (e, "focusedOutlineColor", focusedOutlineColor);
     readColour (e, "textColor", textColor);
     readColour (e, "buttonColor", buttonColor);
@@ -29,6 +29,6 @@ void CheckBoxDesc::parse (const SkinManager* skin, const juce::XmlElement* eleme
 
     readColour (e, "tickDisabledColor", tickDisabledColor);
     squareTickBox = readBool (e, "squareTickBox", false);
-    leftTickBox = readBool (e, "leftTickBox", true);
+    leftTickBox = readBool (e, "leftTickBox", false); // a parsed element without it has the box at the right
     textJustify = readJustification (e, "textJustify");
 }

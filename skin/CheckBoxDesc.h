@@ -27,7 +27,7 @@ struct CheckBoxDesc
     juce::Colour tickColor { 0xFF000000 };                   ///< "tickColor", else the text colour as read
     juce::Colour tickDisabledColor { 0xFF555555 };           ///< "tickDisabledColor"
     bool squareTickBox = false;                              ///< "squareTickBox"
-    bool leftTickBox = true;                                 ///< "leftTickBox": the box left of the text
+    bool leftTickBox = true;                                 ///< "leftTickBox": the box left of the text (a parsed element without it: false)
     float disabledOpacity = 0.5f;                            ///< opacity of the text while disabled; set by the check-box builder only
 
     /**

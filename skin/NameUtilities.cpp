@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace
 {
+    /** How many symbolic links writeDataFile follows to the file it writes (the system's own limit is 40). */
+    constexpr int maxSymbolicLinkHops = 40;
+
     bool isDigit (juce::juce_wchar c) noexcept
     {
         return c >= '0' && c <= '9';
@@ -81,7 +86,14 @@ void padName (const juce::String& name, uint8_t* field)
     auto p = trimmed.getCharPointer();
 
     for (auto i = 0; i < nameFieldSize && ! p.isEmpty(); ++i)
-        field[i] = (uint8_t) (p.getAndAdvance() & 0x7f);
+    {
+        const auto ascii = (uint8_t) (p.getAndAdvance() & 0x7f);
+
+        // A character whose low bits make a control code (U+0100 makes a zero, which would end
+        // the name there) stays a blank.
+        if (ascii >= 0x20 && ascii != 0x7f)
+            field[i] = ascii;
+    }
 }
 
 juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& data)
@@ -89,7 +101,17 @@ juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& d
     if (! juce::File::isAbsolutePath (path))
         return juce::Result::fail ("Cannot write \"" + path + "\": not a full path");
 
-    const juce::File target (path);
+    // A symbolic link is written through: its target gets the new contents and the link stays.
+    juce::File target (path);
+
+    for (int hops = 0; target.isSymbolicLink(); ++hops)
+    {
+        if (hops == maxSymbolicLinkHops)
+            return juce::Result::fail ("Cannot write \"" + path + "\": too many symbolic links");
+
+        target = target.getLinkedTarget();
+    }
+
     const auto folder = target.getParentDirectory();
 
     if (! folder.isDirectory())
@@ -120,6 +142,12 @@ juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& d
     // bytes that really arrived are what decides.
     if (temporary.getFile().getSize() != (juce::int64) data.getSize())
         return juce::Result::fail ("Cannot write \"" + path + "\": not every byte could be written");
+
+    // The new file keeps the old one's permissions (the temporary file has the defaults).
+    struct stat existing;
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777);
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Cannot write \"" + path + "\": the new file could not replace the old one");

@@ -28,8 +28,9 @@ bool isValidNumberText (const juce::String& text, bool signAllowed, bool pointAl
 
 /**
     Fills a name field of the unit's data: the name without trailing white space, at most
-    nameFieldSize characters, each masked to its low 7 bits, the rest blanks. Does nothing
-    when field is nullptr.
+    nameFieldSize characters, each masked to its low 7 bits, the rest blanks. A character whose
+    low 7 bits make a control code (U+0100 gives 0) becomes a blank. Does nothing when field
+    is nullptr.
 */
 void padName (const juce::String& name, uint8_t* field);
 
@@ -39,7 +40,9 @@ void padName (const juce::String& name, uint8_t* field);
 
     The bytes go to a temporary file beside the target, which replaces the target only when
     every byte was written and flushed, so a failure never leaves half a file and never loses
-    the file that was there. On failure the result carries the reason.
+    the file that was there. The new file keeps the old one's permissions; a path that is a
+    symbolic link is written through to the file it points to, and stays a link. On failure
+    the result carries the reason.
 */
 juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& data);
 

@@ -1,5 +1,6 @@
 #include "skin/PaintedButtonDesc.h"
 
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 
@@ -75,9 +76,13 @@ void PaintedButtonDesc::parse (const SkinManager* skin, const juce::XmlElement* 
     readFloatRectangle (e, "imageBounds", imageBounds);
 
     useOpacity = readBool (e, "useOpacity", false);
-    opacityNormal = readFloat (e, "opacityNormal", 1.0f);
-    opacityDown = readFloat (e, "opacityDown", 1.0f);
-    opacityOver = readFloat (e, "opacityOver", 1.0f);
+    // An opacity that is present reads as a number even when empty (so as 0.0); only an absent one is 1.0.
+    const auto readOpacity = [&e] (const char* name)
+    { return e.hasAttribute (name) ? parseSkinFloat (getText (e, name)) : 1.0f; };
+
+    opacityNormal = readOpacity ("opacityNormal");
+    opacityDown = readOpacity ("opacityDown");
+    opacityOver = readOpacity ("opacityOver");
 
     useAlpha = readBool (e, "useAlpha", false);
     alphaEnabled = readFloat (e, "alphaEnabled", 0.0f);

@@ -1,8 +1,14 @@
 #include "skin/SafeXmlParser.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -70,380 +76,242 @@ namespace
         return true;
     }
 
-    /*  The characters above 127 that XML allows in names, as the framework's name check has them:
-        it asserts on a parsed name that holds any other, and whether its tokeniser takes such a
-        character into a name depends on the C library's locale.
-    */
-    struct CharacterRange
-    {
-        juce::juce_wchar first, last;
-    };
-
-    constexpr CharacterRange nonAsciiNameStartRanges[] = {
-        { 0xc0, 0xd6 },
-        { 0xd8, 0xf6 },
-        { 0xf8, 0x2ff },
-        { 0x370, 0x37d },
-        { 0x37f, 0x1fff },
-        { 0x200c, 0x200d },
-        { 0x2070, 0x218f },
-        { 0x2c00, 0x2fef },
-        { 0x3001, 0xd7ff },
-        { 0xf900, 0xfdcf },
-        { 0xfdf0, 0xfffd },
-        { 0x10000, 0xeffff },
-    };
-
-    bool isNonAsciiNameStart (juce::juce_wchar c) noexcept
-    {
-        for (const auto& range : nonAsciiNameStartRanges)
-            if (c >= range.first && c <= range.last)
-                return true;
-
-        return false;
-    }
-
-    bool isNonAsciiNameCharacter (juce::juce_wchar c) noexcept
-    {
-        return isNonAsciiNameStart (c) || c == 0xb7 || (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
-    }
-
     //==============================================================================
-    /**
-        Walks NUL-terminated UTF-8 text as the framework's XML parser will and refuses, with the line
-        where it stopped, anything outside the plain XML that SafeXmlParser describes.
-    */
-    class StructureScreen
+    /** Builds the element tree from expat's events, refusing what the limits do not allow. */
+    class TreeBuilder
     {
     public:
-        StructureScreen (const char* utf8Text, const SafeXmlParser::Limits& limitsToUse) noexcept
-            : start (utf8Text), p (utf8Text), limits (limitsToUse)
+        TreeBuilder (const SafeXmlParser::Limits& limitsToUse)
+            : limits (limitsToUse), parser (XML_ParserCreate ("UTF-8"))
         {
+            if (parser == nullptr)
+                return;
+
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetCharacterDataHandler (parser, characterData);
+            XML_SetStartDoctypeDeclHandler (parser, startDocumentType);
+            XML_SetEntityDeclHandler (parser, entityDeclaration);
+            XML_SetSkippedEntityHandler (parser, skippedEntity);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
         }
 
-        /** Empty when the text passes, else the reason. */
-        juce::String run()
+        ~TreeBuilder()
         {
-            int depth = 0;
-            bool rootSeen = false;
-            bool documentTypeSeen = false;
+            if (parser != nullptr)
+                XML_ParserFree (parser);
+        }
 
-            for (;;)
+        /** The root element, or nullptr with the reason. */
+        std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t size, juce::String& reason)
+        {
+            if (parser == nullptr)
             {
-                if (rootSeen && depth == 0)
-                    return {}; // what follows the root element is not read
-
-                const char c = *p;
-
-                if (c == 0)
-                    return rootSeen ? fail ("the text ends inside an element") : fail ("there is no root element");
-
-                if (c == '&')
-                {
-                    if (depth == 0)
-                        return fail ("text outside the root element");
-
-                    if (! skipReference())
-                        return fail ("malformed entity or character reference");
-
-                    continue;
-                }
-
-                if (c != '<')
-                {
-                    if (depth == 0 && ! isBlank (c))
-                        return fail ("text outside the root element");
-
-                    ++p;
-                    continue;
-                }
-
-                if (startsWith ("<!--"))
-                {
-                    if (! skipPast (4, "-->"))
-                        return fail ("unterminated comment");
-
-                    continue;
-                }
-
-                if (startsWith ("<?"))
-                {
-                    // The parser loops for ever on a processing instruction followed by text
-                    // inside an element; XML files have them only before the root.
-                    if (depth > 0)
-                        return fail ("a processing instruction inside an element");
-
-                    if (! skipPast (2, "?>"))
-                        return fail ("unterminated processing instruction");
-
-                    continue;
-                }
-
-                if (startsWith ("<![CDATA["))
-                {
-                    if (depth == 0)
-                        return fail ("character data outside the root element");
-
-                    if (! skipPast (9, "]]>"))
-                        return fail ("unterminated character data");
-
-                    continue;
-                }
-
-                if (startsWith ("<!DOCTYPE"))
-                {
-                    if (! limits.allowExternalDocumentType || documentTypeSeen || depth > 0 || ! skipExternalDocumentType())
-                        return fail ("document type declarations are not accepted");
-
-                    documentTypeSeen = true;
-                    continue;
-                }
-
-                if (startsWith ("<!"))
-                    return fail ("unexpected markup");
-
-                if (p[1] == '/')
-                {
-                    if (depth == 0)
-                        return fail ("a closing tag without an open element");
-
-                    const char* end = std::strchr (p, '>');
-
-                    if (end == nullptr)
-                        return fail ("unterminated closing tag");
-
-                    p = end + 1;
-                    --depth;
-                    continue;
-                }
-
-                bool selfClosing = false;
-                const auto tagError = skipStartTag (selfClosing);
-
-                if (tagError.isNotEmpty())
-                    return tagError;
-
-                rootSeen = true;
-
-                if (! selfClosing && ++depth > limits.maxDepth)
-                    return fail ("elements nested more than " + juce::String (limits.maxDepth) + " deep");
+                reason = "there is not enough memory to read it";
+                return nullptr;
             }
+
+            const auto status = XML_Parse (parser, utf8, static_cast<int> (size), XML_TRUE);
+
+            // Stopping once the root element has closed is how what follows it is left unread.
+            if (root != nullptr && (status != XML_STATUS_ERROR || (refusal.isEmpty() && XML_GetErrorCode (parser) == XML_ERROR_ABORTED)))
+                return std::move (root);
+
+            if (refusal.isNotEmpty())
+                reason = "line " + juce::String (refusalLine) + ": " + refusal;
+            else if (status == XML_STATUS_ERROR)
+                reason = "line " + juce::String (static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser))) + ": "
+                         + juce::String (XML_ErrorString (XML_GetErrorCode (parser)));
+            else
+                reason = "there is no root element";
+
+            return nullptr;
         }
 
     private:
-        static bool isBlank (char c) noexcept
+        struct OpenElement
         {
-            return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-        }
+            std::unique_ptr<juce::XmlElement> element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+        };
 
-        /** Letters, "_" and ":" start a name (as XML has it); digits, "-" and "." may only follow. */
-        static bool isNameStart (char c) noexcept
+        void refuse (const juce::String& why)
         {
-            const auto u = static_cast<unsigned char> (c);
-            return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-        }
-
-        static bool isNameCharacter (char c) noexcept
-        {
-            return c != 0 && ! isBlank (c) && std::strchr ("<>/=\"'&!?", c) == nullptr;
-        }
-
-        bool startsWith (const char* prefix) const noexcept
-        {
-            return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
-        }
-
-        bool skipPast (size_t openingLength, const char* terminator) noexcept
-        {
-            const char* end = std::strstr (p + openingLength, terminator);
-
-            if (end == nullptr)
-                return false;
-
-            p = end + std::strlen (terminator);
-            return true;
-        }
-
-        void skipBlanks() noexcept
-        {
-            while (isBlank (*p))
-                ++p;
-        }
-
-        /**
-            At "<!DOCTYPE": steps over a declaration that ends at its first ">" with no "[" or "<"
-            before it, where the parser's own count of angle brackets ends it too.
-        */
-        bool skipExternalDocumentType() noexcept
-        {
-            for (const char* q = p + 9; *q != 0; ++q)
+            if (refusal.isEmpty())
             {
-                if (*q == '[' || *q == '<')
-                    return false;
-
-                if (*q == '>')
-                {
-                    p = q + 1;
-                    return true;
-                }
+                refusal = why;
+                refusalLine = static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser));
             }
 
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+        bool isStopped() const noexcept { return refusal.isNotEmpty() || root != nullptr; }
+
+        bool countNode()
+        {
+            if (++numNodes <= limits.maxNodes)
+                return true;
+
+            refuse ("more than " + juce::String (limits.maxNodes) + " elements, texts and attributes");
             return false;
         }
 
-        /** At "&": steps over a predefined entity or a character reference to a valid character. */
-        bool skipReference() noexcept
+        /** Whether the name may be given to the framework; new names are counted. */
+        bool acceptName (const char* name)
         {
-            for (const char* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            // expat has checked the name against XML's rules; the framework asserts on a few
+            // characters those rules allow and its own do not.
+            if (! juce::XmlElement::isValidXmlName (juce::CharPointer_UTF8 (name)))
             {
-                if (startsWith (entity))
-                {
-                    p += std::strlen (entity);
-                    return true;
-                }
+                refuse ("a name with a character that names may not hold");
+                return false;
             }
 
-            if (p[1] != '#')
-                return false;
-
-            const bool hex = (p[2] == 'x' || p[2] == 'X');
-            const char* q = p + (hex ? 3 : 2);
-            uint32_t codePoint = 0;
-            int digits = 0;
-
-            for (; *q != ';'; ++q)
+            if (names.size() >= static_cast<size_t> (SafeXmlParser::maxDistinctNames) && names.count (name) == 0)
             {
-                const int value = hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (*q)))
-                                      : ((*q >= '0' && *q <= '9') ? *q - '0' : -1);
-
-                if (value < 0 || ++digits > (hex ? 6 : 7))
-                    return false;
-
-                codePoint = codePoint * (hex ? 16u : 10u) + static_cast<uint32_t> (value);
+                refuse ("more than " + juce::String (SafeXmlParser::maxDistinctNames) + " different names");
+                return false;
             }
 
-            if (digits == 0 || codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-                return false;
-
-            p = q + 1;
+            names.emplace (name);
             return true;
         }
 
-        /** At the first character of a tag or attribute name: steps over the name, or answers why it cannot. */
-        juce::String skipName()
+        /** Turns the text gathered since the last tag into a text element of the innermost open element. */
+        void flushText()
         {
-            if (! isNameStart (*p))
-                return fail ("a name that does not start with a letter");
+            if (text.empty())
+                return;
 
-            for (bool first = true; isNameCharacter (*p); first = false)
+            const auto isBlank = std::all_of (text.begin(), text.end(), [] (char c)
+                                              { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+
+            if (! isBlank && ! open.empty() && countNode())
+                open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))));
+
+            text.clear();
+        }
+
+        void onStartElement (const XML_Char* name, const XML_Char** attributes)
+        {
+            if (isStopped())
+                return;
+
+            flushText();
+
+            if (static_cast<int> (open.size()) >= limits.maxDepth)
+                return refuse ("elements nested more than " + juce::String (limits.maxDepth) + " deep");
+
+            if (! countNode() || ! acceptName (name))
+                return;
+
+            OpenElement entry;
+            entry.element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+            int numAttributes = 0;
+
+            for (auto** attribute = attributes; attribute[0] != nullptr; attribute += 2)
             {
-                if (static_cast<unsigned char> (*p) < 0x80)
-                {
-                    ++p;
-                    continue;
-                }
+                if (++numAttributes > limits.maxAttributesPerElement)
+                    return refuse ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes");
 
-                juce::CharPointer_UTF8 character (p);
-                const auto c = character.getAndAdvance();
+                if (! countNode() || ! acceptName (attribute[0]))
+                    return;
 
-                if (first && ! isNonAsciiNameStart (c))
-                    return fail ("a name that does not start with a letter");
-
-                if (! isNonAsciiNameCharacter (c))
-                    return fail ("a name with a character that names may not hold");
-
-                p = character.getAddress();
+                entry.element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])), juce::String::fromUTF8 (attribute[1]));
             }
 
-            return {};
+            open.push_back (std::move (entry));
         }
 
-        /** At "<" of a start tag: steps over the tag and its attributes, or answers why it cannot. */
-        juce::String skipStartTag (bool& selfClosing)
+        void onEndElement()
         {
-            ++p;
-            skipBlanks();
+            if (isStopped() || open.empty())
+                return;
 
-            if (! isNameCharacter (*p))
-                return fail ("a tag without a name");
+            flushText();
 
-            if (const auto nameError = skipName(); nameError.isNotEmpty())
-                return nameError;
+            auto finished = std::move (open.back());
+            open.pop_back();
 
-            for (;;)
+            // Prepended from the last, so that no child is added by walking the list to its end.
+            for (auto child = finished.children.rbegin(); child != finished.children.rend(); ++child)
+                finished.element->prependChildElement (child->release());
+
+            if (! open.empty())
             {
-                skipBlanks();
-
-                if (p[0] == '/' && p[1] == '>')
-                {
-                    p += 2;
-                    selfClosing = true;
-                    return {};
-                }
-
-                if (*p == '>')
-                {
-                    ++p;
-                    selfClosing = false;
-                    return {};
-                }
-
-                if (! isNameCharacter (*p))
-                    return *p == 0 ? fail ("the text ends inside a tag") : fail ("an illegal character in a tag");
-
-                if (const auto nameError = skipName(); nameError.isNotEmpty())
-                    return nameError;
-
-                skipBlanks();
-
-                if (*p != '=')
-                    return fail ("an attribute without a value");
-
-                ++p;
-                skipBlanks();
-
-                const char quote = *p;
-
-                if (quote != '"' && quote != '\'')
-                    return fail ("an attribute value without quotes");
-
-                ++p;
-
-                while (*p != quote)
-                {
-                    if (*p == 0)
-                        return fail ("an unterminated attribute value");
-
-                    if (*p == '&')
-                    {
-                        if (! skipReference())
-                            return fail ("malformed entity or character reference");
-                    }
-                    else
-                    {
-                        ++p;
-                    }
-                }
-
-                ++p;
+                open.back().children.push_back (std::move (finished.element));
+                return;
             }
+
+            root = std::move (finished.element);
+            XML_StopParser (parser, XML_FALSE);
         }
 
-        juce::String fail (const juce::String& what) const
+        void onCharacterData (const XML_Char* data, int length)
         {
-            int line = 1;
+            if (isStopped() || open.empty() || length <= 0)
+                return;
 
-            for (const char* q = start; q < p; ++q)
-                if (*q == '\n')
-                    ++line;
-
-            return "line " + juce::String (line) + ": " + what;
+            text.append (data, static_cast<size_t> (length));
         }
 
-        const char* start;
-        const char* p;
+        void onStartDocumentType (int hasInternalSubset)
+        {
+            if (! limits.allowExternalDocumentType || hasInternalSubset != 0)
+                refuse ("document type declarations are not accepted");
+        }
+
+        static void XMLCALL startElement (void* self, const XML_Char* name, const XML_Char** attributes)
+        {
+            static_cast<TreeBuilder*> (self)->onStartElement (name, attributes);
+        }
+
+        static void XMLCALL endElement (void* self, const XML_Char*)
+        {
+            static_cast<TreeBuilder*> (self)->onEndElement();
+        }
+
+        static void XMLCALL characterData (void* self, const XML_Char* data, int length)
+        {
+            static_cast<TreeBuilder*> (self)->onCharacterData (data, length);
+        }
+
+        static void XMLCALL startDocumentType (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int hasInternalSubset)
+        {
+            static_cast<TreeBuilder*> (self)->onStartDocumentType (hasInternalSubset);
+        }
+
+        static void XMLCALL entityDeclaration (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                               const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            static_cast<TreeBuilder*> (self)->refuse ("entity declarations are not accepted");
+        }
+
+        static void XMLCALL skippedEntity (void* self, const XML_Char*, int)
+        {
+            static_cast<TreeBuilder*> (self)->refuse ("a reference to an undeclared entity");
+        }
+
         const SafeXmlParser::Limits& limits;
+        XML_Parser parser;
+        std::vector<OpenElement> open;
+        std::unique_ptr<juce::XmlElement> root;
+        std::string text;
+        std::unordered_set<std::string> names;
+        int numNodes = 0;
+        juce::String refusal;
+        juce::uint64 refusalLine = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
     };
+
+    bool isBlankText (const uint8_t* bytes, size_t size) noexcept
+    {
+        return std::all_of (bytes, bytes + size, [] (uint8_t c)
+                            { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; });
+    }
 
     juce::String tooLargeReason (size_t maxBytes)
     {
@@ -468,30 +336,12 @@ namespace SafeXmlParser
 {
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, const Limits& limits, juce::String* reason)
     {
-        if (text.getNumBytesAsUTF8() > limits.maxBytes)
+        const auto numBytes = text.getNumBytesAsUTF8();
+
+        if (numBytes > limits.maxBytes)
             return refuse (reason, tooLargeReason (limits.maxBytes));
 
-        if (text.trim().isEmpty())
-            return refuse (reason, "it is empty");
-
-        const auto screenError = StructureScreen (text.toRawUTF8(), limits).run();
-
-        if (screenError.isNotEmpty())
-            return refuse (reason, "it is not well-formed XML (" + screenError + ")");
-
-        juce::XmlDocument document (text);
-        auto root = document.getDocumentElement();
-
-        if (root == nullptr)
-        {
-            const auto parseError = document.getLastParseError();
-            return refuse (reason, "it is not well-formed XML (" + (parseError.isNotEmpty() ? parseError : juce::String ("no root element")) + ")");
-        }
-
-        if (reason != nullptr)
-            reason->clear();
-
-        return root;
+        return parseData (text.toRawUTF8(), numBytes, limits, reason);
     }
 
     std::unique_ptr<juce::XmlElement> parseData (const void* data, size_t size, const Limits& limits, juce::String* reason)
@@ -499,7 +349,7 @@ namespace SafeXmlParser
         if (data == nullptr || size == 0)
             return refuse (reason, "it is empty");
 
-        if (size > limits.maxBytes)
+        if (size > limits.maxBytes || size > static_cast<size_t> (std::numeric_limits<int>::max()))
             return refuse (reason, tooLargeReason (limits.maxBytes));
 
         auto bytes = static_cast<const uint8_t*> (data);
@@ -510,16 +360,24 @@ namespace SafeXmlParser
             size -= 3;
         }
 
+        if (isBlankText (bytes, size))
+            return refuse (reason, "it is empty");
+
         if (std::memchr (bytes, 0, size) != nullptr)
             return refuse (reason, "it holds a zero byte, so it is not text");
 
         if (! isWellFormedUtf8 (bytes, size))
             return refuse (reason, "it is not UTF-8 text");
 
-        // juce::String takes an int length.
-        if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
-            return refuse (reason, tooLargeReason (limits.maxBytes));
+        juce::String why;
+        auto root = TreeBuilder (limits).parse (reinterpret_cast<const char*> (bytes), size, why);
 
-        return parseText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), static_cast<int> (size)), limits, reason);
+        if (root == nullptr)
+            return refuse (reason, "it is not well-formed XML (" + why + ")");
+
+        if (reason != nullptr)
+            reason->clear();
+
+        return root;
     }
 } // namespace SafeXmlParser

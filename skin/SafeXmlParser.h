@@ -7,23 +7,25 @@
 
 /**
     The one way the editor turns outside XML text (skin component files, SVG drawings, layout
-    files, the language file) into a juce::XmlElement.
+    files, the language file, the settings file) into a juce::XmlElement.
 
-    The framework's XML parser trusts its input in a few places: it expands entities recursively and
-    without limit, recurses once per nested element, loops for ever on a processing instruction
-    followed by text inside an element, and asserts on names that XML does not allow. So the text is
-    first walked the way the parser will walk it and refused, with the line where the walk stopped,
-    when it holds anything outside plain XML: any document type declaration (but see Limits), entity
-    references other than the five predefined ones and numeric character references to valid
-    characters, processing instructions inside elements, text or character data outside the root
-    element, names that do not start with a letter or hold characters that names may not hold,
-    elements nested deeper than the caller's limit. Whatever the walk accepts the parser reads with
-    the same element structure, so the depth limit bounds the parser's recursion. What follows the
-    root element is not read.
+    The text is read by expat, an XML parser built to take hostile input, and the element tree
+    is built from its events; the framework's own XML parser, which trusts its input in several
+    places (it recurses once per nested element, loops for ever on some processing instructions,
+    and expands entities without limit), never sees outside text. Entities are off: a document
+    type declaration with an internal subset (where entities are declared) is refused, as is any
+    reference to an entity other than the five predefined ones; numeric character references to
+    valid characters are read. Processing instructions and comments are skipped. Text between
+    elements becomes text elements, as the framework's parser makes them (text that is only
+    white space is dropped). What follows the root element is not read.
+
+    Every count is bounded: the size of the text, the nesting depth, the attributes of one
+    element, the elements, texts and attributes of the whole document, and the distinct names
+    it uses (names are pooled for the program's lifetime).
 
     Refusals come with a one-line reason for the caller's log or message: "it is empty", "it is
     larger than 64 MiB", "it holds a zero byte, so it is not text", "it is not UTF-8 text", or
-    "it is not well-formed XML (line 3: an unterminated attribute value)".
+    "it is not well-formed XML (line 3: mismatched tag)".
 
     Keeps no state; any thread may call it.
 */
@@ -45,12 +47,21 @@ namespace SafeXmlParser
             declared; the framework never loads the external definition.
         */
         bool allowExternalDocumentType = false;
+
+        /** The most attributes one element may have. */
+        int maxAttributesPerElement = 256;
+
+        /** The most elements, texts and attributes the whole document may hold together. */
+        int maxNodes = 500000;
     };
+
+    /** The most distinct element and attribute names one document may use. */
+    constexpr int maxDistinctNames = 4096;
 
     /**
         Parses a whole document held as text that the caller has already decoded (the skin decodes
         its members as the framework reads a text file: UTF-16 by its byte-order mark, else UTF-8,
-        else Windows-1252). Returns the root element, or nullptr with the reason in *reason (when
+        else Windows-1252); an encoding the text declares is ignored. Returns the root element, or nullptr with the reason in *reason (when
         given); *reason is cleared on success.
     */
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, const Limits& limits, juce::String* reason = nullptr);

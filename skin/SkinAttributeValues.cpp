@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -50,35 +51,117 @@ int32_t parseSkinInt (const juce::String& text) noexcept
                                                         value));
 }
 
+double parseSkinDouble (const juce::String& text) noexcept
+{
+    // The number is brought into the form digits "e" exponent, with at most as many
+    // significant digits as the framework's reader keeps and an exponent that cannot overflow,
+    // and then read by it.
+    constexpr int maxDigits = 18;
+    constexpr int64_t exponentLimit = 100000; // far beyond the double range either way
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    char buffer[maxDigits + 16] = {};
+    int length = 0;
+
+    if (*p == '-' || *p == '+')
+    {
+        if (*p == '-')
+            buffer[length++] = '-';
+
+        ++p;
+    }
+
+    const auto saturate = [] (int64_t value) { return juce::jlimit (-exponentLimit, exponentLimit, value); };
+    int numDigits = 0;
+    bool anyDigit = false;
+    int64_t exponent = 0;
+
+    for (; isDecimalDigit (*p); ++p)
+    {
+        anyDigit = true;
+
+        if (numDigits == 0 && *p == '0')
+            continue;
+
+        if (numDigits < maxDigits)
+        {
+            buffer[length++] = static_cast<char> (*p);
+            ++numDigits;
+        }
+        else
+        {
+            exponent = saturate (exponent + 1);
+        }
+    }
+
+    if (*p == '.')
+    {
+        for (++p; isDecimalDigit (*p); ++p)
+        {
+            anyDigit = true;
+
+            if (numDigits == 0 && *p == '0')
+            {
+                exponent = saturate (exponent - 1);
+                continue;
+            }
+
+            if (numDigits < maxDigits)
+            {
+                buffer[length++] = static_cast<char> (*p);
+                ++numDigits;
+                exponent = saturate (exponent - 1);
+            }
+        }
+    }
+
+    if (! anyDigit || numDigits == 0)
+        return 0.0;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p + 1;
+        bool negative = false;
+
+        if (*q == '-' || *q == '+')
+        {
+            negative = *q == '-';
+            ++q;
+        }
+
+        int64_t written = 0;
+
+        for (; isDecimalDigit (*q); ++q)
+            written = std::min (exponentLimit, written * 10 + static_cast<int64_t> (*q - '0'));
+
+        exponent = saturate (exponent + (negative ? -written : written));
+    }
+
+    std::snprintf (buffer + length, sizeof (buffer) - static_cast<size_t> (length), "e%d", static_cast<int> (exponent));
+
+    auto reader = juce::CharPointer_ASCII (buffer);
+    const double value = juce::CharacterFunctions::readDoubleValue (reader);
+    return std::isfinite (value) ? value : 0.0;
+}
+
 float parseSkinFloat (const juce::String& text) noexcept
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
+    const double value = parseSkinDouble (text);
 
-    // The framework's reader would also take "nan" and "inf"; only digits make a number here.
-    auto first = p;
-
-    if (*first == '-' || *first == '+')
-        ++first;
-
-    const bool startsNumber = isDecimalDigit (*first) || (*first == '.' && isDecimalDigit (first[1]));
-
-    if (! startsNumber)
+    if (std::abs (value) > static_cast<double> (FLT_MAX))
         return 0.0f;
 
-    const double value = juce::CharacterFunctions::readDoubleValue (p);
-
-    if (! std::isfinite (value) || std::abs (value) > static_cast<double> (FLT_MAX))
-        return 0.0f;
-
-    return static_cast<float> (value);
+    return static_cast<float> (juce::jlimit (-static_cast<double> (maxSkinCoordinate), static_cast<double> (maxSkinCoordinate), value));
 }
 
 juce::Rectangle<int> parseSkinRectangle (const juce::String& text)
 {
     const auto tokens = rectangleTokens (text);
 
-    return { parseSkinInt (tokens[0]), parseSkinInt (tokens[1]),
-             parseSkinInt (tokens[2]), parseSkinInt (tokens[3]) };
+    const auto coordinate = [&tokens] (int index)
+    { return juce::jlimit (-maxSkinCoordinate, maxSkinCoordinate, parseSkinInt (tokens[index])); };
+
+    return { coordinate (0), coordinate (1), coordinate (2), coordinate (3) };
 }
 
 juce::Rectangle<float> parseSkinFloatRectangle (const juce::String& text)

@@ -67,6 +67,13 @@ inline constexpr SkinJustificationName skinJustificationNames[] =
 };
 
 /**
+    The largest magnitude of a coordinate, size, radius, thickness or font size that a skin may
+    give: the rectangle readers and the skin widgets' number readers (SkinWidgetAttributes) cut
+    larger values to it, so that no painter meets a size the framework's drawing cannot take.
+*/
+inline constexpr int maxSkinCoordinate = 32768;
+
+/**
     One integer as the C library's atoi reads it: leading white space skipped, an optional "+"
     or "-", then decimal digits up to the first other character; 0 when there are no digits
     ("12px" gives 12, "x" gives 0). A value beyond the 32-bit range saturates at its limit.
@@ -74,12 +81,19 @@ inline constexpr SkinJustificationName skinJustificationNames[] =
 int32_t parseSkinInt (const juce::String& text) noexcept;
 
 /**
-    One number as juce::String::getFloatValue reads it: leading white space skipped, an
-    optional sign, digits with an optional decimal point, an optional exponent; reading stops
-    at the first other character ("1.5" gives 1.5, "2e1" gives 20, "abc" gives 0).
+    One decimal number: leading white space skipped, an optional sign, digits with an optional
+    decimal point, an optional exponent; reading stops at the first other character ("1.5"
+    gives 1.5, "2e1" gives 20, "abc" gives 0). Any number of digits, in the number or its
+    exponent, is read without overflow (the framework's reader overflows on long exponents).
 
-    Text that names no number ("nan", "inf") and numbers beyond the float range read as 0, so
-    that no caller ever lays out with an infinite or undefined size.
+    Text that names no number ("nan", "inf") and numbers beyond the double range read as 0.
+*/
+double parseSkinDouble (const juce::String& text) noexcept;
+
+/**
+    parseSkinDouble narrowed to single precision. Numbers beyond the float range read as 0, so
+    that no caller ever lays out with an infinite or undefined size, and the rest are cut to
+    plus or minus maxSkinCoordinate.
 */
 float parseSkinFloat (const juce::String& text) noexcept;
 
@@ -91,6 +105,7 @@ float parseSkinFloat (const juce::String& text) noexcept;
     token. Tokens 0 to 3 are x, y, width and height, each read with parseSkinInt; a missing
     or empty token reads as 0 and tokens after the fourth are ignored. So "0 23 81 15" and
     "0,23,81,15" agree, "10,20" gives 10, 20, 0, 0 and "10, 20, 30, 40" gives 10, 0, 20, 0.
+    Each value is cut to plus or minus maxSkinCoordinate.
 */
 juce::Rectangle<int> parseSkinRectangle (const juce::String& text);
 

@@ -1,9 +1,11 @@
 #include "skin/SkinManager.h"
 
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinImageDecoder.h"
 #include "skin/SkinResourceChecks.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -32,6 +34,17 @@ namespace
             return {};
 
         return juce::String::createStringFromData (block->getData(), (int) block->getSize());
+    }
+
+    /** The file with every symbolic link on its path resolved, or no file when it does not exist. */
+    juce::File resolveLinks (const juce::File& file)
+    {
+        char resolved[PATH_MAX];
+
+        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+            return {};
+
+        return juce::File (juce::String::fromUTF8 (resolved));
     }
 
     /** Reads up to the first bytes of a member, as many as the image formats look at to recognise one. */
@@ -119,7 +132,7 @@ juce::Result SkinManager::checkRootAttributes()
     }
 
     skinArchiveName = componentTree->getStringAttribute ("skin");
-    skinVersion = componentTree->getStringAttribute ("skinEngineVersion").getDoubleValue();
+    skinVersion = parseSkinDouble (componentTree->getStringAttribute ("skinEngineVersion"));
 
     if (skinVersion != engineVersion)
     {
@@ -143,26 +156,55 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
     if (archive.getNumEntries() == 0)
         return juce::Result::fail (notAValidSkinFile);
 
+    const auto refuse = [this] (const juce::String& why)
+    {
+        dropResources();
+        return juce::Result::fail ("The skin is too large to load: " + why);
+    };
+
+    if (archive.getNumEntries() > LoadBudget::maxMembers)
+        return refuse ("it has more than " + juce::String (LoadBudget::maxMembers) + " members");
+
+    const auto started = juce::Time::getMillisecondCounter();
+    LoadCost cost;
+
     for (int i = 0; i < archive.getNumEntries(); ++i)
-        loadMember (archive, i);
+    {
+        const auto spent = loadMember (archive, i, cost);
+
+        if (spent.isNotEmpty())
+            return refuse (spent);
+
+        if (juce::Time::getMillisecondCounter() - started > (juce::uint32) LoadBudget::maxMilliseconds)
+            return refuse ("it takes more than " + juce::String (LoadBudget::maxMilliseconds / 1000) + " seconds");
+    }
 
     return juce::Result::ok();
 }
 
-void SkinManager::loadMember (juce::ZipFile& archive, int index)
+void SkinManager::dropResources()
+{
+    drawableNames.clear();
+    drawables.clear();
+    images.clear();
+    fontNames.clear();
+    typefaces.clear();
+}
+
+juce::String SkinManager::loadMember (juce::ZipFile& archive, int index, LoadCost& cost)
 {
     const auto* entry = archive.getEntry (index);
     std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
 
     if (entry == nullptr || stream == nullptr)
-        return;
+        return {};
 
     const auto& path = entry->filename;
 
     // The archive's name bytes become the string as they stand; one that is not UTF-8 could
     // lead the framework's string walking past its end, and names no resource a skin uses.
     if (! juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) std::strlen (path.toRawUTF8())))
-        return;
+        return {};
 
     juce::MemoryBlock content;
     readHead (*stream, content);
@@ -175,27 +217,52 @@ void SkinManager::loadMember (juce::ZipFile& archive, int index)
 
     // Layout files, release notes and folders are someone else's: not even read whole.
     if (! isImage && ! isDrawable && ! isSerialisedTypeface && ! isFontFile)
-        return;
+        return {};
 
-    // A member too large to read counts as one that did not decode.
-    if (! SkinResourceChecks::readRemaining (*stream, content, SkinResourceChecks::maxMemberBytes - content.getSize()))
+    // A member too large to read counts as one that did not decode; no more than the budget
+    // has left is unpacked.
+    const auto budgetLeft = juce::jmax ((juce::int64) 0, LoadBudget::maxUnpackedBytes - cost.unpackedBytes);
+    const auto readLimit = (size_t) juce::jmin ((juce::int64) SkinResourceChecks::maxMemberBytes, budgetLeft);
+
+    if (! SkinResourceChecks::readRemaining (*stream, content, readLimit - juce::jmin (readLimit, content.getSize())))
+    {
+        if (budgetLeft < (juce::int64) SkinResourceChecks::maxMemberBytes)
+            return "its members unpack to more than " + juce::String (LoadBudget::maxUnpackedBytes / (1024 * 1024)) + " MiB";
+
         content.reset();
+    }
+
+    cost.unpackedBytes += (juce::int64) content.getSize();
 
     if (isImage)
-        addImage (path, content);
+    {
+        const auto image = addImage (path, content);
+        cost.pixels += (juce::int64) image.getWidth() * image.getHeight();
+
+        if (cost.pixels > LoadBudget::maxPixels)
+            return "its images hold more than " + juce::String (LoadBudget::maxPixels) + " pixels";
+    }
     else if (isDrawable)
+    {
         addDrawable (path, content);
+    }
     else
+    {
         addFont (path, content, isSerialisedTypeface);
+    }
+
+    return {};
 }
 
-void SkinManager::addImage (const juce::String& path, const juce::MemoryBlock& content)
+juce::Image SkinManager::addImage (const juce::String& path, const juce::MemoryBlock& content)
 {
     const auto image = SkinImageDecoder::decode (content.getData(), content.getSize());
 
     // The first member under a path keeps it, as the framework's image cache would.
     if (image.isValid())
         images.emplace (path.hashCode64(), image);
+
+    return image;
 }
 
 void SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content)
@@ -312,11 +379,12 @@ juce::Result SkinManager::loadDocument (const juce::File& file)
     if (header.failed())
         return header;
 
-    // The archive name comes from the file, so it may not lead out of the file's folder.
-    const auto folder = file.getParentDirectory();
-    const auto archiveFile = folder.getChildFile (skinArchiveName.substring (0, 256));
+    // The archive name comes from the file, so it may not lead out of the file's folder, by
+    // its text or by a symbolic link; and it must name a file, not a folder.
+    const auto folder = resolveLinks (file.getParentDirectory());
+    const auto archiveFile = resolveLinks (file.getParentDirectory().getChildFile (skinArchiveName.substring (0, 256)));
 
-    if (! archiveFile.isAChildOf (folder))
+    if (folder == juce::File() || archiveFile == juce::File() || ! archiveFile.isAChildOf (folder) || ! archiveFile.existsAsFile())
         return juce::Result::fail (notAValidSkinFile);
 
     juce::ZipFile archive (archiveFile);

@@ -51,8 +51,21 @@ public:
         "Not a valid Skin file" for an archive without members; a member that does not decode
         is kept as absent and not reported. Resources already loaded stay: a later member with
         the same path does not replace them.
+
+        The whole load has a budget (LoadBudget): an archive with more members, members that
+        unpack to more bytes, images with more pixels, or a load that takes longer is refused
+        with a message that says which, and every resource is dropped.
     */
     juce::Result loadResources (juce::ZipFile& archive);
+
+    /** What loading one skin's resources may cost at most. */
+    struct LoadBudget
+    {
+        static constexpr int maxMembers = 4096;
+        static constexpr juce::int64 maxUnpackedBytes = 64 * 1024 * 1024;
+        static constexpr juce::int64 maxPixels = 24 * 1024 * 1024;
+        static constexpr int maxMilliseconds = 20000;
+    };
 
     //==============================================================================
     /**
@@ -106,8 +119,8 @@ public:
 
     /**
         Loads a skin from a component file on disk and the resource archive its "skin"
-        attribute names, which must lie inside the component file's folder. The header-valid
-        flag is left as it is.
+        attribute names, which must be a file inside the component file's folder once every
+        symbolic link on either path is resolved. The header-valid flag is left as it is.
     */
     juce::Result loadDocument (const juce::File& file) override;
 
@@ -135,8 +148,16 @@ public:
 
 private:
     juce::Result checkRootAttributes();
-    void loadMember (juce::ZipFile& archive, int index);
-    void addImage (const juce::String& path, const juce::MemoryBlock& content);
+    struct LoadCost
+    {
+        juce::int64 unpackedBytes = 0;
+        juce::int64 pixels = 0;
+    };
+
+    /** Loads one member; returns the reason the budget is spent, or an empty text. */
+    juce::String loadMember (juce::ZipFile& archive, int index, LoadCost& cost);
+    void dropResources();
+    juce::Image addImage (const juce::String& path, const juce::MemoryBlock& content);
     void addDrawable (const juce::String& path, const juce::MemoryBlock& content);
     void addFont (const juce::String& path, const juce::MemoryBlock& content, bool isSerialisedTypeface);
 

@@ -3,7 +3,6 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 
-#include <cmath>
 
 namespace SkinWidgetAttributes
 {
@@ -20,13 +19,18 @@ namespace SkinWidgetAttributes
     int32_t readInt (const juce::XmlElement& element, const char* name, int32_t absentValue) noexcept
     {
         const auto& text = getText (element, name);
-        return text.isNotEmpty() ? parseSkinInt (text) : absentValue;
+        return text.isNotEmpty() ? juce::jlimit (-maxSkinCoordinate, maxSkinCoordinate, parseSkinInt (text)) : absentValue;
     }
 
     float readFloat (const juce::XmlElement& element, const char* name, float absentValue) noexcept
     {
         const auto& text = getText (element, name);
         return text.isNotEmpty() ? parseSkinFloat (text) : absentValue;
+    }
+
+    float readLength (const juce::XmlElement& element, const char* name, float absentValue) noexcept
+    {
+        return juce::jmax (0.0f, readFloat (element, name, absentValue));
     }
 
     double readDouble (const juce::XmlElement& element, const char* name, double absentValue) noexcept
@@ -36,20 +40,7 @@ namespace SkinWidgetAttributes
         if (text.isEmpty())
             return absentValue;
 
-        // Only digits make a number, as for parseSkinFloat: the framework would also read "nan" and "inf".
-        auto p = text.getCharPointer().findEndOfWhitespace();
-        auto first = p;
-
-        if (*first == '-' || *first == '+')
-            ++first;
-
-        const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
-
-        if (! (isDigit (*first) || (*first == '.' && isDigit (first[1]))))
-            return 0.0;
-
-        const double value = juce::CharacterFunctions::readDoubleValue (p);
-        return std::isfinite (value) ? value : 0.0;
+        return juce::jlimit (-static_cast<double> (maxSkinCoordinate), static_cast<double> (maxSkinCoordinate), parseSkinDouble (text));
     }
 
     bool readBool (const juce::XmlElement& element, const char* name, bool absentValue) noexcept

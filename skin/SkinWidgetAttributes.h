@@ -17,7 +17,9 @@ class SkinManager;
       colour, rectangle, font, image or drawable leaves the field as it was. Only given text
       is parsed.
     - Integers take the leading decimal digits (parseSkinInt); numbers with fractions are read
-      as decimals (parseSkinFloat) and narrowed to single precision; flags are true when the
+      as decimals (parseSkinDouble) and narrowed to single precision; every number is cut to
+      plus or minus maxSkinCoordinate (skin/SkinAttributeValues.h), so that no skin can hand a
+      painter a size it cannot draw; flags are true when the
       first non-blank character is 1, t, T, y or Y.
     - Bounds come from "bounds" when it is given, else from "positionX", "positionY", "width"
       and "height", each 0 when not given.
@@ -35,15 +37,19 @@ namespace SkinWidgetAttributes
     /** True when the attribute is present and its text is not empty. */
     bool isGiven (const juce::XmlElement& element, const char* name) noexcept;
 
-    /** The attribute's leading integer, or absentValue when it is not given. */
+    /** The attribute's leading integer (within plus or minus maxSkinCoordinate), or absentValue when it is not given. */
     int32_t readInt (const juce::XmlElement& element, const char* name, int32_t absentValue) noexcept;
 
-    /** The attribute as a single-precision decimal, or absentValue when it is not given. */
+    /** The attribute as a single-precision decimal (within plus or minus maxSkinCoordinate), or absentValue when it is not given. */
     float readFloat (const juce::XmlElement& element, const char* name, float absentValue) noexcept;
 
+    /** readFloat for a size that cannot be negative (a font size, a box): a negative value reads as 0. */
+    float readLength (const juce::XmlElement& element, const char* name, float absentValue) noexcept;
+
     /**
-        The attribute as a double-precision decimal, or absentValue when it is not given.
-        Text without a number, and values that are not finite, read as 0.
+        The attribute as a double-precision decimal (within plus or minus maxSkinCoordinate), or
+        absentValue when it is not given. Text without a number, and values beyond the double
+        range, read as 0.
     */
     double readDouble (const juce::XmlElement& element, const char* name, double absentValue) noexcept;
 

@@ -1,61 +1,23 @@
 #include "skin/StringTable.h"
 
-#include "skin/SafeXmlParser.h"
 #include "skin/StringTableEntries.h"
 
 namespace
 {
     /**
-        How the language file must read before the framework's properties reader is given it: plain
-        UTF-8 XML by the common rules of the safe parser (no entities, no processing instruction
-        inside an element), at most 1 MiB, nested at most 16 deep. The English texts take some
-        12 KB and the format nests two deep (PROPERTIES, VALUE), so a real translation stays far
-        inside both. This also keeps out the framework's binary property forms, whose compressed
-        variant could unpack to any size: the language file is XML.
+        The language file is the framework's XML property form (see XmlPropertiesFile), at most
+        1 MiB: the English texts take some 12 KB, so a real translation stays far inside it. A
+        file that cannot be read gives no values, so every text falls back to English.
     */
-    constexpr SafeXmlParser::Limits languageFileXml { 1024 * 1024, 16, false };
-
-    /** Whether the framework's properties reader may be given the file. An absent file is fine (it reads as no values). */
-    bool isSafeToRead (const juce::File& file)
-    {
-        if (! file.existsAsFile())
-            return true;
-
-        // An empty file holds no XML (and JUCE's copy of an empty block is undefined behaviour).
-        if (file.getSize() == 0 || file.getSize() > (juce::int64) languageFileXml.maxBytes)
-            return false;
-
-        juce::MemoryBlock content;
-
-        if (! file.loadFileAsData (content))
-            return false;
-
-        return SafeXmlParser::parseData (content.getData(), content.getSize(), languageFileXml) != nullptr;
-    }
+    constexpr size_t maxLanguageFileBytes = 1024 * 1024;
 }
 
 StringTable::StringTable (const juce::File& languageFolder)
-    : languageFolderOverride (languageFolder),
-      languageFileOptions (makeLanguageFileOptions())
+    : languageFolderOverride (languageFolder)
 {
 }
 
 StringTable::~StringTable() = default;
-
-juce::PropertiesFile::Options StringTable::makeLanguageFileOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Ostra-Edit";
-    options.filenameSuffix = ".laxml";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
-}
 
 //==============================================================================
 void StringTable::getString (int stringId, juce::String& text) const
@@ -83,8 +45,8 @@ void StringTable::setLanguage (int32_t newLanguageId)
     if (newLanguageId == languageId)
         return;
 
-    if (languageFile != nullptr)
-        languageFile->saveIfNeeded();
+    if (languageFile != nullptr && languageFile->needsToBeSaved())
+        languageFile->save();
 
     languageFile.reset();
     languageId = newLanguageId;
@@ -115,13 +77,5 @@ void StringTable::loadLanguageFile()
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    // The framework reads the file here; a missing or malformed one leaves an empty set of
-    // values, so every text falls back to English. A file it could not read safely is replaced
-    // by no file at all, with the same result.
-    auto file = folder.getChildFile (fileName);
-
-    if (! isSafeToRead (file))
-        file = juce::File();
-
-    languageFile = std::make_unique<juce::PropertiesFile> (file, languageFileOptions);
+    languageFile = std::make_unique<XmlPropertiesFile> (folder.getChildFile (fileName), maxLanguageFileBytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skin/IdNameTables.h"
+#include "skin/XmlPropertiesFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -68,18 +69,15 @@ public:
     void loadLanguageFile();
 
     /** The language file object currently open, or nullptr. */
-    const juce::PropertiesFile* getLanguageFile() const noexcept { return languageFile.get(); }
+    const XmlPropertiesFile* getLanguageFile() const noexcept { return languageFile.get(); }
 
     /** The folder the language file is read from: the one given at construction, else the executable's folder. */
     juce::File getLanguageFolder() const;
 
 private:
-    static juce::PropertiesFile::Options makeLanguageFileOptions();
-
     juce::File languageFolderOverride;
     int32_t languageId = 0;
-    std::unique_ptr<juce::PropertiesFile> languageFile;
-    juce::PropertiesFile::Options languageFileOptions;
+    std::unique_ptr<XmlPropertiesFile> languageFile;
     const IdNameEntry* keyTable = nullptr;
     const IdNameEntry* textTable = nullptr;
 

@@ -9,10 +9,11 @@ namespace KELWidgets
         if (element == nullptr)
             return;
 
-        const auto bounds = parseSkinFloatRectangle (element->getStringAttribute ("bounds"));
+        // A given text always counts, so "5,11" gives (5, 11, 0, 0); only a missing one keeps the bounds.
+        const auto boundsText = element->getStringAttribute ("bounds");
 
-        if (! bounds.isEmpty())
-            style.bounds = bounds;
+        if (boundsText.isNotEmpty())
+            style.bounds = parseSkinFloatRectangle (boundsText);
 
         style.onFill = element->getBoolAttribute ("onFill", false);
         style.onColor = parseSkinColour (element->getStringAttribute ("onColor"));
@@ -25,6 +26,10 @@ namespace KELWidgets
     void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool on)
     {
         const auto area = style.bounds;
+
+        // A rectangle without width or height ("5,11") draws nothing, not even the ring.
+        if (area.isEmpty())
+            return;
 
         if (on)
         {

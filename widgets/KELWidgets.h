@@ -10,7 +10,7 @@
 namespace KELWidgets
 {
     /**
-        Fills style from a "modifier" element: "bounds" (a float rectangle, only when not empty),
+        Fills style from a "modifier" element: "bounds" (a float rectangle, only when its text is not empty),
         "onFill", "onColor", "onLineThickness", "offFill", "offColor", "offLineThickness";
         absent attributes read as false, transparent and 0. A null element changes nothing.
     */

@@ -8,6 +8,7 @@
 #include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
 #include "support/TestServiceFactory.h"
 
@@ -26,6 +27,12 @@ public:
 protected:
     void quitFramework() override { ++quitRequests; }
 };
+
+/** Keeps a picture under the build folder for people to look at. */
+inline void keepScreenshot (const juce::Image& image, const char* name)
+{
+    saveScreenshot (image, juce::String (name) + ".png");
+}
 
 /** A skin archive made in the test: a valid component file and three valid layout files unless a member is replaced (an empty text leaves it out). */
 inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::String>& replacedMembers = {})

@@ -326,7 +326,7 @@ TEST_F (SettingsFile, aTemplatesFolderThatCannotBeMadeIsReportedAndKept)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("presets/templates").exists());
 }
 
-TEST_F (SettingsFile, anUnreadableSettingsFileGivesTheDefaults)
+TEST_F (SettingsFile, aDamagedSettingsFileIsKeptBesideTheDefaultsAndReportedOnce)
 {
     juce::MemoryOutputStream binaryWithHugeCount;
     binaryWithHugeCount.writeInt ((int)juce::ByteOrder::littleEndianInt ("PROP"));
@@ -337,6 +337,16 @@ TEST_F (SettingsFile, anUnreadableSettingsFileGivesTheDefaults)
     compressedGarbage.writeInt ((int)juce::ByteOrder::littleEndianInt ("CPRP"));
     compressedGarbage.writeString ("not gzip at all");
 
+    // The framework's own properties form, compressed: a small file that may unpack to anything.
+    juce::MemoryOutputStream compressed;
+    compressed.writeInt ((int)juce::ByteOrder::littleEndianInt ("CPRP"));
+    {
+        juce::GZIPCompressorOutputStream zipped (compressed);
+        zipped.writeInt (1);
+        zipped.writeString ("MIDI_IN");
+        zipped.writeString ("Elsewhere");
+    }
+
     struct Case
     {
         const char* what;
@@ -344,25 +354,106 @@ TEST_F (SettingsFile, anUnreadableSettingsFileGivesTheDefaults)
     };
 
     const Case cases[] = {
-        { "an empty file", {} },
         { "random bytes", juce::MemoryBlock ("\x01\xff\x00\x7f garbage", 12) },
         { "cut-off XML", textBytes ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"MOUSE_SCROLLING\" val=") },
         { "another root element", textBytes ("<SETTINGS><VALUE name=\"MOUSE_SCROLLING\" val=\"2\"/></SETTINGS>") },
+        { "text between the values", textBytes ("<PROPERTIES><VALUE name=\"MOUSE_SCROLLING\" val=\"2\"/>loose text</PROPERTIES>") },
+        // 99 bytes that once hung start-up for ever in the framework's XML reader.
+        { "a processing instruction after an element", textBytes ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"MOUSE_SCROLLING\" val=\"2\"/><?p x?>t</PROPERTIES>") },
+        { "values nested 20,000 deep", textBytes ((juce::String ("<PROPERTIES><VALUE name=\"MIDI_IN\">") + juce::String::repeatedString ("<a>", 20000)
+                                                   + juce::String::repeatedString ("</a>", 20000) + "</VALUE></PROPERTIES>").toRawUTF8()) },
         { "a binary property file that claims more values than it has", binaryWithHugeCount.getMemoryBlock() },
         { "a compressed property file that is not compressed", compressedGarbage.getMemoryBlock() },
+        { "a compressed property file", compressed.getMemoryBlock() },
+        { "a file larger than any settings", juce::MemoryBlock (GlobalConfiguration::maxSettingsFileBytes + 1, true) },
     };
+
+    const auto kept = settingsFile.getSiblingFile (settingsFile.getFileName() + GlobalConfiguration::damagedFileSuffix);
 
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.what);
+        dialogs.messageBoxes.clear();
+        kept.deleteFile();
         storeBytes (settingsFile, testCase.bytes);
 
-        const auto settings = loadSettings();
-        EXPECT_EQ (settings->mouseScrolling, 3);
-        EXPECT_EQ (settings->midiIn, "Ostra"); // an empty stored name falls back too
-        EXPECT_EQ (settings->globalRefreshRate, 1);
-        EXPECT_TRUE (dialogs.messageBoxes.empty());
+        {
+            const auto settings = loadSettings();
+            EXPECT_EQ (settings->mouseScrolling, 3);
+            EXPECT_EQ (settings->midiIn, "Ostra");
+            EXPECT_EQ (settings->globalRefreshRate, 1);
+
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+            EXPECT_EQ (dialogs.messageBoxes.front().icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_TRUE (dialogs.messageBoxes.front().text.contains (kept.getFullPathName())) << dialogs.messageBoxes.front().text;
+
+            juce::MemoryBlock keptBytes;
+            EXPECT_TRUE (kept.loadFileAsData (keptBytes));
+            EXPECT_TRUE (keptBytes == testCase.bytes);
+            EXPECT_TRUE (settings->save().wasOk());
+        }
+
+        // The defaults written afterwards read back without another word, and the damaged copy stays.
+        EXPECT_EQ (storedValue ("MOUSE_SCROLLING"), "3");
+        const auto reloaded = loadSettings();
+        EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_TRUE (kept.existsAsFile());
     }
+
+    // An empty file holds nothing to keep: the defaults, silently.
+    dialogs.messageBoxes.clear();
+    storeBytes (settingsFile, {});
+    EXPECT_EQ (loadSettings()->mouseScrolling, 3);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (SettingsFile, aDamagedFileNeverReplacesAnEarlierDamagedCopy)
+{
+    const auto kept = settingsFile.getSiblingFile (settingsFile.getFileName() + GlobalConfiguration::damagedFileSuffix);
+    storeBytes (kept, textBytes ("first"));
+    storeBytes (settingsFile, textBytes ("second"));
+
+    loadSettings();
+
+    EXPECT_EQ (kept.loadFileAsString(), "first");
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 2);
+}
+
+TEST_F (SettingsFile, valuesThatLookLikeXmlAreSavedAsTextAndReadBack)
+{
+    // Port names come from the system: any text, XML with a processing instruction included,
+    // once hung the save.
+    const juce::String portName ("<a><?p x?>t</a>");
+    const juce::String controlCharacters = juce::String ("A") + juce::String::charToString (1) + "B";
+
+    {
+        auto settings = loadSettings();
+        settings->midiIn = portName;
+        settings->midiOut = controlCharacters;
+        settings->mainWindowState = "<w x=\"1\"/>";
+        ASSERT_TRUE (settings->save().wasOk());
+    }
+
+    EXPECT_EQ (storedValue ("MIDI_IN"), portName);
+
+    const auto settings = loadSettings();
+    EXPECT_EQ (settings->midiIn, portName);
+    EXPECT_EQ (settings->midiOut, "AB"); // a character no XML file can hold is left out
+    EXPECT_EQ (settings->mainWindowState, "<w x=\"1\"/>");
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (SettingsFile, aValueStoredAsXmlReadsAsItsText)
+{
+    // The framework's properties file stored a value that looked like XML as a child element;
+    // one with text before an element that has children once made its writer read a null text.
+    storeBytes (settingsFile, textBytes ("<PROPERTIES><VALUE name=\"MAIN_WINDOW_STATE\"><w>t<x><y/></x></w></VALUE></PROPERTIES>"));
+
+    const auto settings = loadSettings();
+    EXPECT_TRUE (settings->mainWindowState.startsWith ("<w>t<x>")) << settings->mainWindowState;
+    EXPECT_TRUE (settings->mainWindowState.contains ("<y/>")) << settings->mainWindowState;
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
 TEST_F (SettingsFile, colourAssignmentsAreSavedBesideTheSettingsAndReadBack)

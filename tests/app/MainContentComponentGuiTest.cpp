@@ -3,6 +3,7 @@
 #include "comm/SysExCodec.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/OstraImageDepot.h"
+#include "support/Screenshots.h"
 #include "utility/NorvaneBotDialog.h"
 #include "widgets/KELProgressBar.h"
 
@@ -14,18 +15,6 @@ namespace
         return { archive.data, archive.size };
     }
 
-    /** Keeps a picture under the build folder (or OSTRA_SCREENSHOT_DIR) for people to look at. */
-    void keepScreenshot (const juce::Image& image, const char* name)
-    {
-        auto folder = juce::SystemStats::getEnvironmentVariable ("OSTRA_SCREENSHOT_DIR", {});
-        const auto target = juce::File::isAbsolutePath (folder) ? juce::File (folder)
-                                                                 : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-        target.createDirectory();
-        const auto file = target.getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 
     /**
         Watches for the firmware utility's modal window: notes what it sees while the window is

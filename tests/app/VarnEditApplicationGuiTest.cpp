@@ -38,7 +38,8 @@ TEST_F (ApplicationFixture, startUpRegistersTheNamesLoadsTheLayoutsInOrderAndOpe
     EXPECT_EQ (services().getDeviceManager()->getCandidates()[0].firmwareMajor, 3);
     auto* library = services().getBlockLibraryManager();
     ASSERT_EQ (library->compatibleDevices.size(), 4);
-    EXPECT_EQ (library->compatibleDevices[3].model, 16);
+    EXPECT_EQ (library->compatibleDevices[3].deviceId, 16u);
+    EXPECT_EQ (library->compatibleDevices[3].needsTranslation, 1);
     const juce::File blocks (services().getSettings()->blocksDefsDir);
     EXPECT_TRUE (blocks.isDirectory());
     EXPECT_TRUE (blocks.isAChildOf (folders.getRoot()));

@@ -11,6 +11,7 @@
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/WidgetTestHost.h"
@@ -214,18 +215,7 @@ TEST_F (DeviceChooserGuiTest, aScanListsExactlyTheSimulatedUnitAndConnectChooses
     expectPortsClosed();
 
     // What a person sees after the scan.
-    const auto screenshot = juce::File::getCurrentWorkingDirectory().getChildFile ("device-chooser.png");
-    {
-        const auto image = host.createComponentSnapshot (host.getLocalBounds());
-        juce::TemporaryFile temp (screenshot);
-
-        if (auto out = temp.getFile().createOutputStream())
-        {
-            juce::PNGImageFormat().writeImageToStream (image, *out);
-            out.reset();
-            temp.overwriteTargetFileWithTemporary();
-        }
-    }
+    const auto screenshot = saveScreenshot (host.createComponentSnapshot (host.getLocalBounds()), "device-chooser.png");
     EXPECT_TRUE (screenshot.existsAsFile());
 
     host.clickOn (*chooser->getConnectButton());

@@ -105,8 +105,6 @@ namespace
                 replies.push_back (makeReply (request, (uint32_t) state.getBlockState ((int) request.a).channel, 0));
             else if (request.requestId == selectScene)
                 replies.push_back (answerSelectScene (request));
-            else if (request.requestId == savePreset)
-                replies.push_back (makeReply (request, request.value, request.value < (uint32_t) SimulatedUnitState::numPresets ? 0 : SimulatedDefinitions::errorUnknownValue));
             else
                 replies = unit.respond (message);
 
@@ -304,8 +302,13 @@ TEST_F (BatchJobWithSimulatedUnit, everyListedPresetGetsTheValueInEveryChannelIs
     EXPECT_EQ (unit->state.getCurrentPreset(), 40);
     EXPECT_EQ (unit->state.getCurrentScene(), 3);
 
-    for (uint32_t channel = 0; channel < numChannels; ++channel)
-        EXPECT_EQ (unit->state.getParameter ((int) reverbBlock, (int) channel, (int) paramId), 9.0f) << channel;
+    // Each listed preset keeps the value it was saved with; the preset the unit returned to does not hold it.
+    for (const int preset : { 5, 7 })
+        for (uint32_t channel = 0; channel < numChannels; ++channel)
+            EXPECT_EQ (SimulatedUnitState::getPresetValue (unit->state.getPreset (preset), (int) reverbBlock, (int) channel, (int) paramId), 9.0f)
+                << preset << " " << channel;
+
+    EXPECT_NE (unit->state.getParameter ((int) reverbBlock, 0, (int) paramId), 9.0f);
 
     juce::String status;
     thread->getStatusText (status);

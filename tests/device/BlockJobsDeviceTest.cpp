@@ -3,7 +3,8 @@
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/BlockFileWriter.h"
+#include "pages/OstraBlockLibraryManager.h"
 #include "support/MessageLoop.h"
 #include "support/TempUserFolders.h"
 #include "device/SimulatedJobFixture.h"
@@ -282,13 +283,26 @@ TEST_F (BlockJobsTest, copyChannelToAllMakesEveryChannelACopyOfTheSourceChannel)
 TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfoldersAfresh)
 {
     TempFolder folder;
-    ASSERT_TRUE (folder.getChildFile ("Lead Amp.blk").replaceWithText ("lead"));
-    ASSERT_TRUE (folder.getChildFile ("Drives").createDirectory());
-    ASSERT_TRUE (folder.getChildFile ("Drives/Fuzz.blk").replaceWithText ("fuzz"));
+    auto writeBlockFile = [&folder] (const juce::String& path, const char* data)
+    {
+        BlockRecord record;
+        record.deviceId = 18;
+        record.firmwareMajor = 7;
+        record.effectType = 25;
+        record.name = data;
+        record.setData (juce::MemoryBlock (data, std::strlen (data)));
+        const auto bytes = BlockFileWriter::encode (record);
+        const auto file = folder.getChildFile (path);
+        return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    ASSERT_TRUE (writeBlockFile ("Lead Amp.blk", "lead"));
+    ASSERT_TRUE (writeBlockFile ("Drives/Fuzz.blk", "fuzz"));
     ASSERT_TRUE (folder.getChildFile ("Notes.txt").replaceWithText ("not a block"));
 
     BlockLibraryManager library;
     library.setLibraryFolder (folder.getFolder());
+    library.addCompatibleDevices (OstraBlockLibraryManager::firstTable);
+    library.setDeviceIdentity (18, 7, 0);
     library.entries.add (new BlockRecord());   // what an earlier load left
     library.links.add (new BlockLink());
     library.errorsLogged = true;

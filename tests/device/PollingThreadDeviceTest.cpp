@@ -4,6 +4,7 @@
 #include "comm/ParamCodec.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
+#include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -177,6 +178,54 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     }, 5000));
 
     EXPECT_TRUE (model.getPresetBlockList().isEdited());
+}
+
+TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithEachScenesOwnBlockStates)
+{
+    OstraDeviceManager model ({});
+    SimulatedFrontPanel panel (unit->getState());
+    startPolling (50, 200);
+
+    ASSERT_TRUE (panel.execute ("preset 30").startsWith ("ok"));
+    const auto expected = SimulatedPresetState::makeBlockList (unit->getState());
+    int cell = 0;
+
+    while (cell < PresetBlockList::numCells && expected.getCell (cell).isEmpty())
+        ++cell;
+
+    ASSERT_LT (cell, PresetBlockList::numCells);
+    const auto blockId = juce::String (expected.getCell (cell).blockId);
+
+    // Scene 2: the block bypassed on channel B; scene 1 keeps it engaged on A.
+    ASSERT_TRUE (panel.execute ("scene 2").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("bypass " + blockId + " on").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("channel " + blockId + " B").startsWith ("ok"));
+
+    const auto showsState = [&] (uint32_t scene, bool bypassed, uint32_t channel)
+    {
+        return runMessageLoopUntil ([&]
+        {
+            copyIntoModel (model);
+            const auto record = model.getBlockTableRecord (cell);
+            return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
+                && record.isBypassed() == bypassed && record.getChannel() == channel;
+        }, 5000);
+    };
+
+    EXPECT_TRUE (showsState (1, true, 1));
+    ASSERT_TRUE (panel.execute ("scene 1").startsWith ("ok"));
+    EXPECT_TRUE (showsState (0, false, 0));
+    ASSERT_TRUE (panel.execute ("scene 2").startsWith ("ok"));
+    EXPECT_TRUE (showsState (1, true, 1));
+    EXPECT_TRUE (model.getPresetBlockList().isEdited());
+
+    // The preset's name, changed on the unit, reaches the list.
+    ASSERT_TRUE (panel.execute ("name Panel Test").startsWith ("ok"));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+    {
+        copyIntoModel (model);
+        return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
+    }, 5000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)

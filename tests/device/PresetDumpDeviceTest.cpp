@@ -2,6 +2,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransfers.h"
 #include "device/OstraDeviceManager.h"
+#include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -277,6 +279,46 @@ TEST_F (PresetDumpTest, pastePresetStoresTheDumpAtTheChosenLocationAndChangesNot
     EXPECT_EQ (state().getCurrentPreset(), 0);
 }
 
+TEST_F (PresetDumpTest, aDumpPastedIntoAnotherSlotIsByteForByteTheSameImage)
+{
+    // An edited preset with values and scene states of its own, stored, then copied by the editor.
+    state().setCurrentPreset (5);
+    const auto grid = state().getCurrentGrid();
+    const auto blockId = std::find_if (grid.begin(), grid.end(), [] (const auto& cell) { return cell.blockId != 0; })->blockId;
+    state().setBlockStateInScene (blockId, 3, { true, 2 });
+    state().setParameter (blockId, 1, 2, SimulatedParameters::quantise (blockId, 2, 4.0f));
+    state().savePreset (5);
+
+    const auto source = parseDump (getPresetData (0, 5));
+    ASSERT_TRUE (source.has_value());
+    EXPECT_EQ (pastePreset (2, 44, getPresetData (0, 5)).status, (uint32_t) KelStateMachine::done);
+
+    const auto copy = parseDump (getPresetData (2, 44));
+    ASSERT_TRUE (copy.has_value());
+    EXPECT_EQ (copy->image, source->image);
+    EXPECT_TRUE (state().getPreset (300) == state().getPreset (5));
+}
+
+TEST_F (PresetDumpTest, aCompressedUploadStoresTheSamePresetAsAPlainOne)
+{
+    const auto preset = SimulatedUnitState (seed + 1).getPreset (40);
+    const auto compressed = SimulatedPresetDumps::writeImage (preset, 326, true);
+    const auto plain = SimulatedPresetDumps::writeImage (preset, 326, false);
+    ASSERT_NE (compressed, plain);
+
+    EXPECT_EQ (pastePreset (2, 45, SimulatedPresetDumps::makeDump (compressed, 2, 45)).status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (pastePreset (2, 46, SimulatedPresetDumps::makeDump (plain, 2, 46)).status, (uint32_t) KelStateMachine::done);
+
+    EXPECT_TRUE (state().getPreset (301) == preset);
+    EXPECT_TRUE (state().getPreset (302) == preset);
+
+    const auto first = parseDump (getPresetData (2, 45));
+    const auto second = parseDump (getPresetData (2, 46));
+    ASSERT_TRUE (first.has_value() && second.has_value());
+    EXPECT_EQ (first->image, second->image);
+    EXPECT_EQ (first->image, compressed);
+}
+
 TEST_F (PresetDumpTest, aPastedDumpWithAWrongWordIsRefusedStoresNothingAndTheOperationFailsWithABox)
 {
     const auto& operation = pasteDumpWithAWrongWord();
@@ -301,7 +343,7 @@ TEST (SimulatedPresetUpload, storesAnUploadOnlyWhenItsMessagesComeInOrderAndItsI
     constexpr int destination = 300; // bank 2, slot 44
 
     const auto source = SimulatedUnitState (seed).getPreset (5);
-    const auto image = SimulatedPresetDumps::writeImage (source);
+    const auto image = SimulatedPresetDumps::writeImage (source, 326);
     const auto upload = SimulatedPresetDumps::makeDump (image, 2, 44);
     const auto& header = upload.front();
     const auto& end = upload.back();
@@ -365,9 +407,10 @@ TEST (SimulatedPresetUpload, storesAnUploadOnlyWhenItsMessagesComeInOrderAndItsI
         { "an image without the marker", withImage (image, [] (auto& b)
                                                     { b[2] = 0; }),
           then (okTimes (9), { 14 }), false },
-        { "a compressed body", withImage (image, [] (auto& b)
+        { "a compressed body cut short", withImage (image, [] (auto& b)
                                           {
                                               b[SimulatedPresetDumps::compressedLengthOffset] = 8;
+                                              b[SimulatedPresetDumps::compressedLengthOffset + 1] = 0;
                                               const auto crc = SimulatedPresetDumps::imageCrc (b.data(), b.size());
                                               b[4] = (uint8_t) (crc & 0xFF);
                                               b[5] = (uint8_t) (crc >> 8); }),

@@ -1,25 +1,13 @@
 // Feeds arbitrary bytes to the colour-assignment file reader: nothing may be read outside the
 // bytes, the table must keep its rules, and what was read must write and read back the same.
+#include "FuzzCheck.h"
 #include "app/StringGroupTable.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
-    void checkAt (bool condition, int line)
-    {
-        if (! condition)
-        {
-            std::fprintf (stderr, "check failed at line %d\n", line);
-            std::abort();
-        }
-    }
-
-#define check(condition) checkAt ((condition), __LINE__)
-
     void checkRules (const StringGroupTable& table)
     {
         int totalNames = 0;

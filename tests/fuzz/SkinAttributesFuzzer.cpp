@@ -178,8 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The value parsers on the whole text.
     parseSkinInt (text);
+    check (std::isfinite (parseSkinDouble (text)));
     checkFinite (parseSkinFloat (text));
-    parseSkinRectangle (text);
+    check (std::abs (parseSkinFloat (text)) <= (float) maxSkinCoordinate);
+    const auto rectangle = parseSkinRectangle (text);
+    for (const auto value : { rectangle.getX(), rectangle.getY(), rectangle.getWidth(), rectangle.getHeight() })
+        check (std::abs (value) <= maxSkinCoordinate);
     checkFinite (parseSkinFloatRectangle (text));
     parseSkinColour (text);
     parseSkinJustification (text);

@@ -190,7 +190,7 @@ TEST (LayoutFiles, missingAndMalformedFilesAreSkippedWithoutABox)
     EXPECT_EQ (outcomes[0].status, LayoutFileOutcome::Status::loaded);
     EXPECT_EQ (outcomes[1].status, LayoutFileOutcome::Status::missing);
     EXPECT_EQ (outcomes[2].status, LayoutFileOutcome::Status::unreadable);
-    EXPECT_EQ (outcomes[2].message, "The layout file __amp_layout_v06p00.xml could not be read: it is not well-formed XML (line 1: the text ends inside an element)");
+    EXPECT_EQ (outcomes[2].message, "The layout file __amp_layout_v06p00.xml could not be read: it is not well-formed XML (line 1: no element found)");
 
     runMessageLoopFor (50);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
@@ -210,24 +210,23 @@ TEST (LayoutFiles, malformedOrTruncatedTextGivesAClearReasonAndNoDocument)
     const Case cases[] = {
         { "", "it is empty" },
         { "  \n ", "it is empty" },
-        { "just text", "line 1: text outside the root element" },
-        { "<!-- only a comment -->", "line 1: there is no root element" },
-        { "<CONFIG name=\"Ostra-Edit\"", "line 1: the text ends inside a tag" },
-        { "<CONFIG name=\"Ostra-Edit>", "line 1: an unterminated attribute value" },
-        { "<CONFIG name=Ostra-Edit/>", "line 1: an attribute value without quotes" },
-        { "<CONFIG name/>", "line 1: an attribute without a value" },
-        { "<CONFIG>\n<!-- open", "line 2: unterminated comment" },
-        { "<CONFIG>&bogus;</CONFIG>", "line 1: malformed entity or character reference" },
-        { "<CONFIG a=\"&#0;\"/>", "line 1: malformed entity or character reference" },
-        { "<CONFIG a=\"&#x110000;\"/>", "line 1: malformed entity or character reference" },
+        { "just text", "line 1: syntax error" },
+        { "<!-- only a comment -->", "line 1: no element found" },
+        { "<CONFIG name=\"Ostra-Edit\"", "line 1: unclosed token" },
+        { "<CONFIG name=\"Ostra-Edit>", "line 1: unclosed token" },
+        { "<CONFIG name=Ostra-Edit/>", "line 1: not well-formed (invalid token)" },
+        { "<CONFIG name/>", "line 1: not well-formed (invalid token)" },
+        { "<CONFIG>\n<!-- open", "line 2: unclosed token" },
+        { "<CONFIG>&bogus;</CONFIG>", "line 1: undefined entity" },
+        { "<CONFIG a=\"&#0;\"/>", "line 1: reference to invalid character number" },
+        { "<CONFIG a=\"&#x110000;\"/>", "line 1: reference to invalid character number" },
         { "<!DOCTYPE x [<!ENTITY a \"&a;\">]><x>&a;</x>", "line 1: document type declarations are not accepted" },
-        { "</CONFIG>", "line 1: a closing tag without an open element" },
-        { "< >", "line 1: a tag without a name" },
-        { "<1a/>", "line 1: a name that does not start with a letter" },
-        { "<a -b=\"1\"/>", "line 1: a name that does not start with a letter" },
-        { "<a>\n<?pi x?>text</a>", "line 2: a processing instruction inside an element" },
-        { valid.upToLastOccurrenceOf ("</Page>", false, false), "the text ends inside an element" },
-        { valid.substring (0, valid.indexOf ("REVERB_TIME")), "an unterminated attribute value" },
+        { "</CONFIG>", "line 1: not well-formed (invalid token)" },
+        { "< >", "line 1: not well-formed (invalid token)" },
+        { "<1a/>", "line 1: not well-formed (invalid token)" },
+        { "<a -b=\"1\"/>", "line 1: not well-formed (invalid token)" },
+        { valid.upToLastOccurrenceOf ("</Page>", false, false), "no element found" },
+        { valid.substring (0, valid.indexOf ("REVERB_TIME")), "unclosed token" },
     };
 
     for (const auto& c : cases)
@@ -243,6 +242,9 @@ TEST (LayoutFiles, malformedOrTruncatedTextGivesAClearReasonAndNoDocument)
 
     EXPECT_NE (LayoutFiles::parseText ("<?xml version=\"1.0\"?>\n<!-- c --><r a='&lt;&#65;&#x42;'><![CDATA[<x>]]>t&amp;</r> trailing", error), nullptr)
         << error;
+
+    // A processing instruction inside an element, which once hung the framework's reader, is skipped.
+    EXPECT_NE (LayoutFiles::parseText ("<a>\n<?pi x?>text</a>", error), nullptr) << error;
 }
 
 TEST (LayoutFiles, rawBytesMustBeUtf8TextWithinTheSizeLimit)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/ShippedLayouts.h"
+#include "support/Screenshots.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -96,7 +97,7 @@ TEST (ShippedLayouts, contactSheetShowsTheFirstPageOfEveryEffectType)
     juce::Graphics sheetGraphics (sheet);
     sheetGraphics.fillAll (juce::Colours::black);
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("layout-pages");
+    const auto folder = getScreenshotFile ("layout-pages");
     int drawn = 0;
 
     for (const auto& layout : layouts)
@@ -124,7 +125,7 @@ TEST (ShippedLayouts, contactSheetShowsTheFirstPageOfEveryEffectType)
         ++drawn;
     }
 
-    const auto file = writePng (sheet, juce::File::getCurrentWorkingDirectory().getChildFile ("layout-contact-sheet.png"));
+    const auto file = saveScreenshot (sheet, "layout-contact-sheet.png");
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_GT (file.getSize(), 10000);
 }

@@ -6,50 +6,13 @@
 #include "sim/SimulatedUnitState.h"
 
 #include "device/ParameterSearch.h"
+#include "sim/SimulatedRequests.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
 
-namespace
-{
-    /** Sends one function-0x01 request to the unit and parses its one reply. */
-    ParamMessageHalf ask (SimulatedUnit& unit, uint32_t requestId, uint32_t a, uint32_t b, uint32_t value = 0)
-    {
-        ParamCodec codec (SysExCodec::modelOstra);
-        auto& request = codec.record.request;
-        request.requestId = requestId;
-        request.a = a;
-        request.b = b;
-        request.value = value;
-
-        juce::MidiMessage message;
-        codec.build (message, request);
-        const auto replies = unit.respond (message);
-
-        ParamMessageHalf reply;
-        EXPECT_EQ (replies.size(), 1u);
-
-        if (! replies.empty())
-        {
-            EXPECT_TRUE (SimulatedUnit::isValidFrame (replies[0]));
-            EXPECT_TRUE (ParamCodec::parse (replies[0], reply));
-        }
-
-        return reply;
-    }
-
-    juce::String textOf (const ParamMessageHalf& reply)
-    {
-        juce::String text;
-
-        for (uint32_t i = 0; i < std::min<uint32_t> (reply.length, 31) && reply.payload[i] != 0; ++i)
-            text += (char) reply.payload[i];
-
-        return text;
-    }
-} // namespace
 
 TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
 {

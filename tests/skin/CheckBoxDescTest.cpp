@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/CheckBoxDesc.h"
+#include "skin/SkinAttributeValues.h"
 #include "TestSkinArchive.h"
 
 namespace
@@ -52,7 +53,7 @@ TEST (CheckBoxDesc, aParsedElementGivesTheAbsentValues)
     EXPECT_EQ (desc.textJustify.getFlags(), 0);  // not centredLeft, as a constructed description has
     EXPECT_EQ (desc.fontSize, 0);
     EXPECT_EQ (desc.maxLines, 1);
-    EXPECT_TRUE (desc.leftTickBox);
+    EXPECT_FALSE (desc.leftTickBox); // the box at the right, unlike a constructed description
     EXPECT_FALSE (desc.squareTickBox);
     EXPECT_EQ (desc.buttonColor.getARGB(), 0xFFBBBBFFu);
 }
@@ -81,6 +82,16 @@ TEST (CheckBoxDesc, everyAttributeFillsItsField)
     EXPECT_TRUE (desc.squareTickBox);
     EXPECT_FALSE (desc.leftTickBox);
     EXPECT_FLOAT_EQ (desc.disabledOpacity, 0.5f);  // read only by the check-box builder
+}
+
+TEST (CheckBoxDesc, theFontSizeIsNeverNegativeNorBeyondTheSkinsLimit)
+{
+    TestSkinArchive archive;
+
+    EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget fontSize=\"-12\"/>").fontSize, 0);
+    EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget fontSize=\"99999999999\"/>").fontSize, maxSkinCoordinate);
+    EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget bounds=\"0 0 99999999999 -99999999999\"/>").bounds,
+               juce::Rectangle<int> (0, 0, maxSkinCoordinate, -maxSkinCoordinate));
 }
 
 TEST (CheckBoxDesc, onlyBoundsPlacesTheCheckBox)

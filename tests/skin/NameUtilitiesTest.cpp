@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "skin/NameUtilities.h"
 #include "support/TempUserFolders.h"
 
@@ -148,6 +150,10 @@ TEST (NameUtilities, paddingCutsLongNamesDropsTrailingWhiteSpaceAndMasksToSevenB
         { "Lead \t\n", "Lead" + juce::String::repeatedString (" ", 28) },
         { "  Lead", "  Lead" + juce::String::repeatedString (" ", 26) },
         { juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")), "Cafi" + juce::String::repeatedString (" ", 28) },
+        // Characters whose low seven bits make a zero or another control code become blanks,
+        // so that the name does not end early or carry codes the unit does not show.
+        { juce::String (juce::CharPointer_UTF8 ("A\xc4\x80" "B")), "A B" + juce::String::repeatedString (" ", 29) },
+        { juce::String (juce::CharPointer_UTF8 ("A\xc2\x8a" "B\x01" "C\x7f")), "A B C" + juce::String::repeatedString (" ", 27) },
     };
 
     for (const auto& c : cases)
@@ -172,6 +178,29 @@ TEST (NameUtilities, writingOverAnExistingFileReplacesItWhole)
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (target.loadFileAsString(), "new");
     EXPECT_EQ (countFilesIn (temp.getFolder()), 1) << "no temporary file is left behind";
+}
+
+TEST (NameUtilities, writingThroughASymbolicLinkReplacesItsTargetAndKeepsTheMode)
+{
+    TempFolder temp;
+    const auto target = temp.getChildFile ("data/real.settings");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto link = temp.getChildFile ("link.settings");
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+    const auto result = writeDataFile (link.getFullPathName(), blockOf ("new"));
+
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+
+    struct stat written;
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &written), 0);
+    EXPECT_EQ (written.st_mode & 07777, 0600u);
+    EXPECT_EQ (countFilesIn (target.getParentDirectory()), 1) << "no temporary file is left behind";
 }
 
 TEST (NameUtilities, writingIntoAMissingFolderCreatesIt)

@@ -74,6 +74,16 @@ TEST (PaintedButtonDesc, theCornerSizeComesFromRadiusWhenGivenElseFromButtonCorn
         EXPECT_FLOAT_EQ (parsedButton (archive.getSkin(), juce::String ("<Widget ") + c.attributes + "/>").cornerSize, c.expected) << c.attributes;
 }
 
+TEST (PaintedButtonDesc, anOpacityThatIsPresentButEmptyReadsAsZero)
+{
+    TestSkinArchive archive;
+    const auto desc = parsedButton (archive.getSkin(), "<Widget opacityNormal=\"\" opacityDown=\"\" opacityOver=\"\"/>");
+
+    EXPECT_FLOAT_EQ (desc.opacityNormal, 0.0f);
+    EXPECT_FLOAT_EQ (desc.opacityDown, 0.0f);
+    EXPECT_FLOAT_EQ (desc.opacityOver, 0.0f);
+}
+
 TEST (PaintedButtonDesc, useAlphaWithoutAlphaEnabledLeavesItAtZero)
 {
     TestSkinArchive archive;

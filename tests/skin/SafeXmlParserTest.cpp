@@ -53,17 +53,18 @@ TEST (SafeXmlParser, onlyAnSvgMayNameAnExternalDocumentTypeAndNeverDeclareEntiti
     };
 
     constexpr const char* refused = "it is not well-formed XML (line 1: document type declarations are not accepted)";
+    constexpr const char* syntaxError = "it is not well-formed XML (line 1: syntax error)";
 
     const Case cases[] = {
         { "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>", refused, "accepted" },
         { "<?xml version=\"1.0\"?><!-- drawn --><!DOCTYPE svg SYSTEM \"svg.dtd\"><!-- x --><svg/>", refused, "accepted" },
         { "<!DOCTYPE svg [<!ENTITY e \"x\">]><svg>&e;</svg>", refused, refused },
         { "<!DOCTYPE svg [ ]><svg/>", refused, refused },
-        { "<!DOCTYPE svg \"<\"><svg/>", refused, refused },
-        { "<!DOCTYPE svg><!DOCTYPE svg><svg/>", refused, refused },
-        { "<svg><!DOCTYPE svg></svg>", refused, refused },
-        { "<!DOCTYPE svg", refused, refused },
-        { "<!doctype svg><svg/>", "it is not well-formed XML (line 1: unexpected markup)", "it is not well-formed XML (line 1: unexpected markup)" },
+        { "<!DOCTYPE svg \"<\"><svg/>", syntaxError, syntaxError },
+        { "<!DOCTYPE svg><!DOCTYPE svg><svg/>", refused, syntaxError },
+        { "<svg><!DOCTYPE svg></svg>", "it is not well-formed XML (line 1: not well-formed (invalid token))", "it is not well-formed XML (line 1: not well-formed (invalid token))" },
+        { "<!DOCTYPE svg", "it is not well-formed XML (line 1: no element found)", "it is not well-formed XML (line 1: no element found)" },
+        { "<!doctype svg><svg/>", syntaxError, syntaxError },
     };
 
     for (const auto& c : cases)
@@ -76,20 +77,20 @@ TEST (SafeXmlParser, onlyAnSvgMayNameAnExternalDocumentTypeAndNeverDeclareEntiti
 TEST (SafeXmlParser, namesHoldOnlyCharactersThatXmlAllowsInNames)
 {
     // The framework asserts on such a name whenever the C library's locale calls the character a letter.
-    constexpr const char* badStart = "it is not well-formed XML (line 1: a name that does not start with a letter)";
-    constexpr const char* badCharacter = "it is not well-formed XML (line 1: a name with a character that names may not hold)";
+    constexpr const char* invalid = "it is not well-formed XML (line 1: not well-formed (invalid token))";
 
-    const std::pair<const char*, const char*> cases[] = {
-        { "<a\xC2\xB2/>", badCharacter },         // superscript two
-        { "<a b\xC2\xB5=\"1\"/>", badCharacter }, // micro sign
-        { "<\xC2\xAA/>", badStart },              // feminine ordinal
-        { "<\xCC\x80/>", badStart },              // a combining accent may follow, not start
-        { "<a \xE2\x80\xBF=\"1\"/>", badStart },  // an undertie likewise
-        { "<1a/>", badStart },
+    const char* const cases[] = {
+        "<a\xC2\xB2/>",         // superscript two
+        "<a b\xC2\xB5=\"1\"/>", // micro sign
+        "<\xC2\xAA/>",          // feminine ordinal
+        "<\xCC\x80/>",          // a combining accent may follow, not start
+        "<a \xE2\x80\xBF=\"1\"/>",  // an undertie likewise
+        "<1a/>",
+        "<a n$x=\"1\"/>",
     };
 
-    for (const auto& [text, reason] : cases)
-        EXPECT_EQ (outcome (juce::String::fromUTF8 (text), plainXml), reason) << text;
+    for (const auto* text : cases)
+        EXPECT_EQ (outcome (juce::String::fromUTF8 (text), plainXml), invalid) << text;
 
     EXPECT_EQ (outcome ("<a-b.c_d:e f.g-h=\"1\"/>", plainXml), "accepted");
 }
@@ -115,4 +116,58 @@ TEST (SafeXmlParser, rawBytesMustBeUtf8TextWithinTheCallersLimit)
     EXPECT_EQ (reason, "it is not UTF-8 text");
 
     EXPECT_EQ (SafeXmlParser::parseData (nullptr, 0, tiny), nullptr);
+}
+
+TEST (SafeXmlParser, inputsThatOnceHungTheFrameworksReaderGetAnAnswer)
+{
+    // A name character the framework's reader does not take made it re-read an attribute value
+    // as content and loop on the processing instruction inside it.
+    EXPECT_EQ (outcome ("<CONFIG name=\"Ostra-Edit\" version=\"1\"><a n$x=\"<?p?>t\"/></CONFIG>", plainXml),
+               "it is not well-formed XML (line 1: not well-formed (invalid token))");
+
+    // A processing instruction followed by text inside an element is skipped; the text stays.
+    const auto root = SafeXmlParser::parseText ("<PROPERTIES><VALUE name=\"A\" val=\"1\"/><?pi data?>t</PROPERTIES>", plainXml);
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumChildElements(), 2);
+    EXPECT_EQ (root->getChildElement (1)->getText(), "t");
+
+    // Entities declared in the document are never expanded, however they nest.
+    EXPECT_EQ (outcome ("<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>", plainXml),
+               "it is not well-formed XML (line 1: document type declarations are not accepted)");
+    EXPECT_EQ (outcome ("<!DOCTYPE svg SYSTEM \"svg.dtd\"><svg>&undeclared;</svg>", SkinResourceChecks::svgXml),
+               "it is not well-formed XML (line 1: a reference to an undeclared entity)");
+}
+
+TEST (SafeXmlParser, theTreeHoldsElementsAttributesAndTextAsTheFrameworkBuildsThem)
+{
+    const auto root = SafeXmlParser::parseText ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a x=\"&lt;1&#x41;\" y='2'>\n"
+                                                "  one<!-- c --> &amp; more<b/>\n  <![CDATA[<two>]]>\n</a>\n<junk",
+                                                plainXml);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "a");
+    EXPECT_EQ (root->getStringAttribute ("x"), "<1A");
+    EXPECT_EQ (root->getStringAttribute ("y"), "2");
+    ASSERT_EQ (root->getNumChildElements(), 3);
+    EXPECT_EQ (root->getChildElement (0)->getText(), "\n  one & more");
+    EXPECT_EQ (root->getChildElement (1)->getTagName(), "b");
+    EXPECT_EQ (root->getChildElement (2)->getText(), "\n  <two>\n");
+}
+
+TEST (SafeXmlParser, everyCountOfTheDocumentIsBounded)
+{
+    constexpr SafeXmlParser::Limits small{ 1024 * 1024, 8, false, 4, 20 };
+
+    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4'/>", small), "accepted");
+    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4' f='5'/>", small), "it is not well-formed XML (line 1: an element with more than 4 attributes)");
+    EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 19) + "</a>", small), "accepted");
+    EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 20) + "</a>", small),
+               "it is not well-formed XML (line 1: more than 20 elements, texts and attributes)");
+
+    juce::String manyNames ("<a>");
+
+    for (int i = 0; i <= SafeXmlParser::maxDistinctNames; ++i)
+        manyNames << "<n" << i << "/>";
+
+    EXPECT_EQ (outcome (manyNames + "</a>", plainXml),
+               "it is not well-formed XML (line 1: more than 4096 different names)");
 }

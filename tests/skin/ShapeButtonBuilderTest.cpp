@@ -1,4 +1,5 @@
 #include "skin/ShapeButtonBuilder.h"
+#include "skin/SkinAttributeValues.h"
 
 #include "skin/TestSkinArchive.h"
 #include "widgets/RectTextButton.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <limits>
 #include <vector>
 
 namespace
@@ -65,7 +65,7 @@ TEST (ShapeButtonBuilder, boundsWithFractionsRoundToTheNearestPixelHalvesToEven)
     const Case cases[] = {
         { "10.5,20.5,99.5,30.5", { 10, 20, 100, 30 } },
         { "11.5,21.4,98.6,0.5", { 12, 21, 99, 0 } },
-        { "-2.5,3.7,1e12,4", { -2, 4, std::numeric_limits<int>::max(), 4 } }, // out of range: held at the limit
+        { "-2.5,3.7,1e12,4", { -2, 4, maxSkinCoordinate, 4 } }, // out of range: held at the skin's limit
         { "", { 0, 0, 0, 0 } },
     };
 

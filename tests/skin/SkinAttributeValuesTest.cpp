@@ -97,10 +97,39 @@ TEST (SkinAttributeValues, numbersReadSignFractionAndExponentAndStopAtTheFirstOt
         { "1e39", 0.0f },
         { "-1e400", 0.0f },
         { "-1e60", 0.0f },
+        // Exponents of any length, which the framework's reader overflows on, and sizes cut to the skin's limit.
+        { "2e99999999999", 0.0f },
+        { "1e-99999999999", 0.0f },
+        { "0.000000000000000000000000000000000000001e39", 1.0f },
+        { "1000000000000000000000000000000e-30", 1.0f },
+        { "1e0000000000000000000004", 10000.0f },
+        { "99999999999", 32768.0f },
+        { "-1e20", -32768.0f },
     };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (parseSkinFloat (c.text), c.expected) << "text '" << c.text << "'";
+}
+
+TEST (SkinAttributeValues, doublesReadAnyExponentWithoutOverflow)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "2.0", 2.0 },
+        { "0.30000001192092896", 0.30000001192092896 },
+        { "1e300", 1e300 },
+        { "-2.5e-3", -0.0025 },
+        { "12345678901234567890123", 1.2345678901234568e22 },
+        { "2e99999999999", 0.0 },
+        { "2e-99999999999", 0.0 },
+        { "1e400", 0.0 },
+        { "nan", 0.0 },
+        { "e5", 0.0 },
+        { "3e", 3.0 },
+        { "3e+", 3.0 },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ (parseSkinDouble (text), expected) << "text '" << text << "'";
 }
 
 TEST (SkinAttributeValues, integerRectanglesSplitAtEachBreakCharacter)
@@ -121,6 +150,7 @@ TEST (SkinAttributeValues, integerRectanglesSplitAtEachBreakCharacter)
         { "-1,-2,30px,4.9", -1, -2, 30, 4 },
         { "a,b,c,d", 0, 0, 0, 0 },
         { ",1,2,3", 0, 1, 2, 3 },
+        { "99999999999 0 99999999999 -99999999999", 32768, 0, 32768, -32768 },
     };
 
     for (const auto& c : cases)
@@ -135,6 +165,7 @@ TEST (SkinAttributeValues, floatRectanglesKeepTheirFractions)
     EXPECT_EQ (parseSkinFloatRectangle ("1,,3,4,5"), juce::Rectangle<float> (1.0f, 0.0f, 3.0f, 4.0f));
     EXPECT_EQ (parseSkinFloatRectangle ("7"), juce::Rectangle<float> (7.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ (parseSkinFloatRectangle ("nan,inf,1e39,3"), juce::Rectangle<float> (0.0f, 0.0f, 0.0f, 3.0f));
+    EXPECT_EQ (parseSkinFloatRectangle ("1e20,-1e20,1e14,5"), juce::Rectangle<float> (32768.0f, -32768.0f, 32768.0f, 5.0f));
 }
 
 TEST (SkinAttributeValues, coloursAreNamesOrHexadecimalDigitsWithTheRestSkipped)

@@ -7,6 +7,7 @@
 #include "support/TempUserFolders.h"
 
 #include <cstring>
+#include <zlib.h>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,39 @@ namespace
     {
         const auto archive = zipOf (members);
         return skin.loadSkinArchive (archive.getData(), archive.getSize());
+    }
+
+    /** A PNG of the size, one bit per pixel, all black: a few kilobytes that decode to width * height pixels. */
+    juce::MemoryBlock blankPng (int width, int height)
+    {
+        juce::MemoryOutputStream png;
+        const auto chunk = [&png] (const char* type, const juce::MemoryBlock& data)
+        {
+            png.writeIntBigEndian ((int) data.getSize());
+            juce::MemoryBlock typed (type, 4);
+            typed.append (data.getData(), data.getSize());
+            png.write (typed.getData(), typed.getSize());
+            png.writeIntBigEndian ((int) crc32 (0, static_cast<const Bytef*> (typed.getData()), (uInt) typed.getSize()));
+        };
+
+        png.write ("\x89PNG\r\n\x1a\n", 8);
+
+        juce::MemoryOutputStream header;
+        header.writeIntBigEndian (width);
+        header.writeIntBigEndian (height);
+        header.writeByte (1); // bit depth
+        header.writeByte (0); // grey
+        header.writeShort (0);
+        header.writeByte (0);
+        chunk ("IHDR", header.getMemoryBlock());
+
+        const juce::MemoryBlock rows ((size_t) height * (size_t) (1 + (width + 7) / 8), true);
+        std::vector<Bytef> packed (compressBound ((uLong) rows.getSize()));
+        auto packedSize = (uLongf) packed.size();
+        compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (rows.getData()), (uLong) rows.getSize(), 9);
+        chunk ("IDAT", juce::MemoryBlock (packed.data(), packedSize));
+        chunk ("IEND", {});
+        return png.getMemoryBlock();
     }
 
     juce::int64 hashOf (const char* path)
@@ -363,6 +397,81 @@ TEST (SkinManager, aSkinFileCannotReachAnArchiveOutsideItsFolder)
         EXPECT_EQ (skin.loadDocument (componentFile).getErrorMessage(), "Not a valid Skin file");
         EXPECT_EQ (skin.getNumImages(), 0);
     }
+}
+
+TEST (SkinManager, aLinkOutOfTheFolderOrAFolderIsNotAnArchive)
+{
+    TempFolder folder;
+    const auto skinFolder = folder.getFolder().getChildFile ("skins");
+    ASSERT_TRUE (skinFolder.getChildFile ("sub").createDirectory().wasOk());
+
+    const auto archive = zipOf ({ { "img/a.png", pngOf (3, 2) } });
+    const auto outside = folder.getFolder().getChildFile ("outside.zip");
+    const auto inside = skinFolder.getChildFile ("inside.zip");
+    ASSERT_TRUE (outside.replaceWithData (archive.getData(), archive.getSize()));
+    ASSERT_TRUE (inside.replaceWithData (archive.getData(), archive.getSize()));
+    ASSERT_TRUE (outside.createSymbolicLink (skinFolder.getChildFile ("out.zip"), false));
+    ASSERT_TRUE (inside.createSymbolicLink (skinFolder.getChildFile ("in.zip"), false));
+
+    const std::pair<const char*, bool> cases[] = { { "out.zip", false }, { "sub", false }, { ".", false }, { "in.zip", true } };
+
+    for (const auto& [archiveName, loads] : cases)
+    {
+        SCOPED_TRACE (archiveName);
+        const auto componentFile = skinFolder.getChildFile ("skin.xml");
+        ASSERT_TRUE (componentFile.replaceWithText (juce::String ("<SKIN skinEngineVersion=\"2.0\" skin=\"") + archiveName + "\"/>"));
+
+        SkinManager skin;
+        const auto result = skin.loadDocument (componentFile);
+        EXPECT_EQ (result.wasOk(), loads) << result.getErrorMessage();
+        EXPECT_EQ (skin.getNumImages(), loads ? 1 : 0);
+    }
+}
+
+TEST (SkinManager, aLongExponentInTheEngineVersionIsAWrongVersion)
+{
+    SkinManager skin;
+    const auto header = textBlock ("<SKIN skinEngineVersion=\"2e99999999999\" skin=\"resources.zip\"/>");
+
+    EXPECT_EQ (skin.checkSkinHeader (&header).getErrorMessage(), "Wrong Skin Engine Version; 0 != 2");
+
+    const auto close = textBlock ("<SKIN skinEngineVersion=\"0.2000000000000000000000e0000000000000001\" skin=\"resources.zip\"/>");
+    EXPECT_TRUE (skin.checkSkinHeader (&close).wasOk());
+}
+
+TEST (SkinManager, aSkinBeyondTheLoadBudgetIsRefusedAndLeavesNothingLoaded)
+{
+    const auto refusal = [] (const Members& members)
+    {
+        SkinManager skin;
+        const auto archive = zipOf (members);
+        juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+        const auto result = skin.loadResources (zip);
+        EXPECT_EQ (skin.getNumImages() + skin.getDrawableNames().size(), 0);
+        return result.getErrorMessage();
+    };
+
+    // Too many members, however small.
+    Members many { { "img/a.png", pngOf (3, 2) } };
+
+    for (int i = 0; i < SkinManager::LoadBudget::maxMembers; ++i)
+        many.push_back ({ "notes/" + juce::String (i) + ".txt", textBlock ("x") });
+
+    EXPECT_EQ (refusal (many), "The skin is too large to load: it has more than 4096 members");
+
+    // Members that unpack to more bytes than the budget, each within the limit of one member.
+    const juce::MemoryBlock blanks ((size_t) 22 * 1024 * 1024, true);
+    Members unpacked;
+
+    for (int i = 0; i < 3; ++i)
+        unpacked.push_back ({ "fonts/" + juce::String (i) + ".ttf", blanks });
+
+    EXPECT_EQ (refusal (unpacked), "The skin is too large to load: its members unpack to more than 64 MiB");
+
+    // Images that each pass but together hold more pixels than the budget.
+    const auto large = blankPng (4096, 4096);
+    EXPECT_EQ (refusal ({ { "img/a.png", large }, { "img/b.png", large } }),
+               "The skin is too large to load: its images hold more than 25165824 pixels");
 }
 
 TEST (SkinManager, skinFilesFailAsTheHeaderCheckDoesAndAreNeverSaved)

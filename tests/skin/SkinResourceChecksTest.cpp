@@ -116,8 +116,8 @@ TEST (SkinResourceChecks, svgsThatWouldReferThemselvesForEverAreRefused)
         { "<svg><g style=\"clip-path: url( # c )\"><clipPath id=\"c\"><g><rect/></g></clipPath></g></svg>", false },
         { "<svg><style>.k { clip-path: url(#c) }</style><g class=\"k\"><clipPath id=\"c\"><g/></clipPath></g></svg>", false },
         { "<svg><image xlink:href=\"/etc/hostname\" width=\"4\" height=\"4\"/></svg>", false },
-        // The framework's XML reader would loop for ever on this one before any check could see it.
-        { "<svg><?pi x?>text</svg>", false },
+        // The framework's XML reader looped for ever on this one; the safe parser skips the instruction.
+        { "<svg><?pi x?>text</svg>", true },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "TestSkinArchive.h"
 
@@ -47,6 +48,16 @@ TEST (SkinWidgetAttributes, numbersAndFlagsTakeTheirAbsentValueWhenMissingOrEmpt
     EXPECT_FLOAT_EQ (readFloat (*e, "letters", 1.0f), 0.0f);
     EXPECT_DOUBLE_EQ (readDouble (*e, "missing", 0.7), 0.7);
     EXPECT_DOUBLE_EQ (readDouble (*e, "fraction", 0.7), 25.0);
+
+    // Sizes from a skin are cut to what the painters can take; a length is never negative.
+    const auto huge = xmlOf ("<Widget big=\"99999999999\" small=\"-1e99999999999\" negative=\"-5\" bounds=\"0 0 99999999999 99999999999\"/>");
+    EXPECT_EQ (readInt (*huge, "big", 0), maxSkinCoordinate);
+    EXPECT_FLOAT_EQ (readFloat (*huge, "big", 0.0f), (float) maxSkinCoordinate);
+    EXPECT_FLOAT_EQ (readFloat (*huge, "small", 1.0f), 0.0f);
+    EXPECT_DOUBLE_EQ (readDouble (*huge, "big", 0.0), (double) maxSkinCoordinate);
+    EXPECT_FLOAT_EQ (readLength (*huge, "negative", 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ (readLength (*huge, "big", 1.0f), (float) maxSkinCoordinate);
+    EXPECT_EQ (readBounds (*huge), juce::Rectangle<int> (0, 0, maxSkinCoordinate, maxSkinCoordinate));
 
     EXPECT_TRUE (readBool (*e, "missing", true));
     EXPECT_TRUE (readBool (*e, "empty", true));

@@ -333,10 +333,13 @@ TEST (StringTable, languageFilesTheReaderCannotSafelyTakeAreIgnored)
     ASSERT_TRUE (binary.copyFileTo (file));
     expectTexts ("Yes", "binary form");
 
-    // A processing instruction followed by text inside an element, on which the framework's
-    // reader loops for ever.
+    // A processing instruction inside an element, on which the framework's reader looped for
+    // ever, is skipped; text between the values is not the property form.
+    ASSERT_TRUE (file.replaceWithText (languageFileWith (override + "<?pi x?>")));
+    expectTexts ("Ja", "processing instruction");
+
     ASSERT_TRUE (file.replaceWithText (languageFileWith (override + "<?pi x?>text")));
-    expectTexts ("Yes", "processing instruction");
+    expectTexts ("Yes", "text between the values");
 }
 
 TEST (StringTable, aFolderInPlaceOfTheLanguageFileIsTreatedAsNoFile)

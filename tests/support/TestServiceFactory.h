@@ -10,7 +10,7 @@
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/OstraBlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
@@ -176,7 +176,7 @@ private:
     std::unique_ptr<LoggedSettings> settings;
     std::unique_ptr<LoggedService<OstraEffectManager>> effects;
     std::unique_ptr<LoggedService<OstraEffectLayoutManager>> layouts;
-    std::unique_ptr<LoggedService<BlockLibraryManager>> library;
+    std::unique_ptr<LoggedService<OstraBlockLibraryManager>> library;
     std::unique_ptr<LoggedService<StringTable>> strings;
     std::unique_ptr<LoggedService<SnapshotList>> snapshots;
     std::unique_ptr<LoggedService<OstraDeviceManager>> deviceManager;

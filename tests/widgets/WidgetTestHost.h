@@ -2,6 +2,7 @@
 
 #include "layout/KELEffectParam.h"
 #include "support/MessageLoop.h"
+#include "support/Screenshots.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -264,18 +265,7 @@ public:
             g.drawImageAt (entries[i].second, x, y + captionHeight);
         }
 
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
-        juce::TemporaryFile temp (file);
-
-        if (auto out = temp.getFile().createOutputStream())
-        {
-            juce::PNGImageFormat().writeImageToStream (sheet, *out);
-            out->flush();
-            out.reset();
-            temp.overwriteTargetFileWithTemporary();
-        }
-
-        return file;
+        return saveScreenshot (sheet, fileName);
     }
 
 private:

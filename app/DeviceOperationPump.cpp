@@ -1,0 +1,201 @@
+#include "app/DeviceOperationPump.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+#include "app/DialogService.h"
+#include "app/PageStandIn.h"
+#include "comm/MidiProcessing.h"
+#include "device/CorvaDeviceManager.h"
+#include "skin/KelLookAndFeel.h"
+
+namespace
+{
+    /** Whether the operation still waits at its first step ("begin communications"). */
+    bool hasNotBegun (const KelStateMachine& operation)
+    {
+        return operation.isCursorInsideSteps() && operation.getCurrentStepCode() == 0;
+    }
+
+    void showTimeOutWarning (const KelStateMachine& operation)
+    {
+        const auto text = CorvaDeviceManager::makeOperationTimeOutText (operation);
+
+        // Shown after the tick, so that the heartbeat never waits for the user.
+        juce::MessageManager::callAsync ([text]
+                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+    }
+} // namespace
+
+void DeviceOperationPump::pump (const Context& context)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* manager = context.deviceManager)
+    {
+        if (context.connected)
+            stepHeadOperation (context);
+        else
+            drainQueue (context);
+
+        copyPolledResults (context);
+        manager->processReplies();
+    }
+
+    runPageSteps (context);
+}
+
+void DeviceOperationPump::stepHeadOperation (const Context& context)
+{
+    auto& manager = *context.deviceManager;
+    auto* head = manager.getHeadOperation();
+
+    if (head == nullptr)
+        return;
+
+    const bool paused = context.engine != nullptr && context.engine->isCommPaused();
+
+    // A pending event is broadcast first; an operation that has not begun waits out a pause.
+    if (! paused && manager.isEventPending())
+        return;
+
+    if (paused && hasNotBegun (*head))
+        return;
+
+    manager.runOperationStep (head);
+
+    if (head->active != 0)
+        return;
+
+    const bool failureAlreadyShown = manager.takeOperationFailureShown();
+    manager.removeEndedOperation (head);
+
+    if (head->status == KelStateMachine::failed && head->alertOnFailure != 0)
+    {
+        if (! failureAlreadyShown)
+            showTimeOutWarning (*head);
+
+        manager.postEvent (timeOutEventCode, 0, 0);
+    }
+}
+
+void DeviceOperationPump::drainQueue (const Context& context)
+{
+    auto& manager = *context.deviceManager;
+    bool droppedLast = false;
+
+    const auto drop = [&] (PresetStateMachine& operation)
+    {
+        const bool showedProgress = operation.showProgress != 0;
+        const bool showedWaitCursor = operation.showWaitCursor != 0;
+
+        operation.setStatus (KelStateMachine::cancelled);
+        manager.removeEndedOperation (&operation);
+
+        if (showedProgress)
+            manager.hideProgressDisplay();
+
+        if (showedWaitCursor)
+            KelLookAndFeel::setBusyOnDefault (false);
+
+        manager.postEvent (timeOutEventCode, 0, 0);
+        droppedLast = true;
+    };
+
+    // From the back, so that removing an entry never moves one still to be looked at.
+    const auto queue = manager.getOperationQueue();
+
+    for (int i = queue.size(); --i >= 0;)
+    {
+        auto* operation = queue.getUnchecked (i);
+
+        if (operation == nullptr || operation->active == 0)
+            continue;
+
+        if (hasNotBegun (*operation))
+        {
+            drop (*operation);
+            continue;
+        }
+
+        if (manager.hasJobThread())
+        {
+            // The job is asked to end; until it has, the operation stays as it is.
+            if (! manager.releaseJobThread())
+                continue;
+
+            if (droppedLast)
+            {
+                drop (*operation);
+                continue;
+            }
+        }
+        else if (! manager.isStepRequestInFlight())
+        {
+            drop (*operation);
+            continue;
+        }
+
+        manager.runOperationStep (operation);
+
+        if (operation->active == 0)
+            manager.removeEndedOperation (operation);
+
+        droppedLast = false;
+    }
+}
+
+void DeviceOperationPump::copyPolledResults (const Context& context)
+{
+    auto& manager = *context.deviceManager;
+    auto* polling = manager.getPollingThread();
+
+    if (polling == nullptr || context.settings == nullptr)
+        return;
+
+    const auto period = context.settings->refreshPeriodMs;
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (period == 0 || now - manager.getLastBlockCopyMs() <= period)
+        return;
+
+    manager.setLastBlockCopyMs (now);
+
+    if (! context.connected || ! manager.isPollingEnabled())
+        return;
+
+    // Try-locks only: a polling pass that holds its results is left alone until the next period.
+    PresetBlockList list;
+    bool listValid = false;
+    const bool gotList = polling->tryGetPublishedBlockList (list, listValid);
+
+    juce::Array<BlockStateRecord> states;
+    const bool gotStates = polling->tryGetPublishedStates (states);
+
+    if (gotList && listValid)
+    {
+        manager.storePolledBlockList (list);
+        manager.getRecentPresets().add ((int) list.getPresetNumber());
+    }
+
+    if (gotStates)
+        manager.storePolledBlockStates (states);
+}
+
+void DeviceOperationPump::runPageSteps (const Context& context)
+{
+    if (context.content == nullptr)
+        return;
+
+    // Pages whose own code is not built yet are stand-ins, which only note the step.
+    if (context.connected)
+    {
+        for (auto slot : connectedRefreshOrder)
+            if (auto* page = dynamic_cast<PageStandIn*> (context.content->getPage (slot)))
+                page->refreshFromDevice();
+    }
+    else
+    {
+        for (auto slot : disconnectedPendingOrder)
+            if (auto* page = dynamic_cast<PageStandIn*> (context.content->getPage (slot)))
+                page->processPending();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/MainContentComponent.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class MidiProcessing;
+
+/**
+    The message-thread half of the device model, run by the main window once per heartbeat: steps
+    the head operation of the device manager's queue (or, while the unit is not connected, drains
+    the queue), reports a failed operation with the "Communication time-out:" warning, copies the
+    polling thread's results into the device model with try-locks, lets the device manager process
+    its own answers and gives the pages their refresh steps in a fixed order.
+
+    It keeps no state of its own: everything lives in the device manager, its operations and the
+    pages. Nothing here waits: requests go into the engine's queue and are collected on a later tick.
+    Message thread only.
+*/
+class DeviceOperationPump
+{
+public:
+    /** What one call works with; every pointer may be null (then the steps that need it are skipped). */
+    struct Context
+    {
+        CorvaDeviceManager* deviceManager = nullptr;
+        MidiProcessing* engine = nullptr;
+        CorvaGlobalConfiguration* settings = nullptr;
+        MainContentComponent* content = nullptr;
+
+        /** The connection state the main window last applied. */
+        bool connected = false;
+    };
+
+    /** One call of the pump (see the class comment). Message thread. */
+    static void pump (const Context& context);
+
+    /** The pages given a refresh step on a connected tick, in their order. */
+    static constexpr MainContentComponent::PageSlot connectedRefreshOrder[] = {
+        MainContentComponent::controlBar,       MainContentComponent::blockGrid,
+        MainContentComponent::blockEditor,      MainContentComponent::tuner,
+        MainContentComponent::modifierDialog,   MainContentComponent::sequencer,
+        MainContentComponent::quickBuild,       MainContentComponent::ampInfoPopup,
+        MainContentComponent::switchEditor,     MainContentComponent::footDevicesDialog,
+        MainContentComponent::footConfigDialog, MainContentComponent::switchMidiDialog,
+        MainContentComponent::layoutLinksDialog, MainContentComponent::perPresetSwitchEditor,
+        MainContentComponent::performControls,  MainContentComponent::sceneManager,
+        MainContentComponent::levelingWindow,   MainContentComponent::managerDialog,
+        MainContentComponent::bundleImportDialog, MainContentComponent::setlistDialog
+    };
+
+    /** The pages whose answered requests are still collected on a tick without connection, in their order. */
+    static constexpr MainContentComponent::PageSlot disconnectedPendingOrder[] = {
+        MainContentComponent::controlBar,        MainContentComponent::blockEditor,
+        MainContentComponent::tuner,             MainContentComponent::modifierDialog,
+        MainContentComponent::sequencer,         MainContentComponent::ampInfoPopup,
+        MainContentComponent::switchEditor,      MainContentComponent::footDevicesDialog,
+        MainContentComponent::footConfigDialog,  MainContentComponent::switchMidiDialog,
+        MainContentComponent::layoutLinksDialog, MainContentComponent::perPresetSwitchEditor,
+        MainContentComponent::performControls,   MainContentComponent::sceneManager,
+        MainContentComponent::managerDialog,     MainContentComponent::setlistDialog
+    };
+
+    /** The event a failed or dropped operation posts: the communication time-out. */
+    static constexpr uint32_t timeOutEventCode = 1;
+
+private:
+    static void stepHeadOperation (const Context& context);
+    static void drainQueue (const Context& context);
+    static void copyPolledResults (const Context& context);
+    static void runPageSteps (const Context& context);
+};

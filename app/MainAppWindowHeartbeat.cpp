@@ -1,0 +1,290 @@
+// The main window's heartbeat: the port watch, the device-operation pump, the pause and the
+// pending window actions. Every step looks at a flag or a lock for an instant and moves on.
+
+#include "app/MainAppWindow.h"
+
+#include "app/DeviceLockHolder.h"
+#include "app/DeviceOperationPump.h"
+#include "app/MainContentComponent.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/MidiProcessing.h"
+#include "device/OstraDeviceManager.h"
+#include "skin/StringTable.h"
+#include "utility/NorvaneBotDialog.h"
+
+namespace
+{
+    /** The event that ends the operation "Query All Param Definitions". */
+    constexpr uint32_t definitionsEndEvent = 16;
+
+    /** The dialogs that, while open, keep communication from being paused. */
+    constexpr MainContentComponent::PageSlot pauseBlockers[] = {
+        MainContentComponent::picker,
+        MainContentComponent::preferences,
+        MainContentComponent::tuner,
+        MainContentComponent::modifierDialog,
+        MainContentComponent::sequencer,
+        MainContentComponent::managerDialog,
+        MainContentComponent::folderBrowser,
+        MainContentComponent::blockLibrarySaveDialog,
+        MainContentComponent::footDevicesDialog,
+        MainContentComponent::footConfigDialog,
+        MainContentComponent::switchMidiDialog,
+        MainContentComponent::layoutLinksDialog,
+        MainContentComponent::bundleExportDialog,
+        MainContentComponent::bundleImportDialog,
+        MainContentComponent::deviceChooser,
+        MainContentComponent::setlistDialog,
+    };
+} // namespace
+
+void MainAppWindow::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool firmwareUtilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
+    bool paused = false;
+
+    if (engine != nullptr && deviceManager != nullptr)
+    {
+        deviceManager->deliverPendingEvent();
+        paused = engine->isCommPaused();
+        watchPorts (now, paused, firmwareUtilityOpen);
+        pumpDeviceOperations();
+
+        if (pauseToggleRequested)
+            togglePause (paused);
+    }
+
+    writePollingPeriods (paused, firmwareUtilityOpen);
+    runWindowActions (firmwareUtilityOpen);
+}
+
+void MainAppWindow::pumpDeviceOperations()
+{
+    DeviceOperationPump::Context context;
+    context.deviceManager = deviceManager;
+    context.engine = engine;
+    context.settings = settings;
+    context.content = mainContent;
+    context.connected = connected;
+    DeviceOperationPump::pump (context);
+}
+
+void MainAppWindow::watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen)
+{
+    if (engine->isInputOpen() && engine->isOutputOpen() && engine->isThreadRunning())
+    {
+        setConnectionState (engine->isConnected());
+        return;
+    }
+
+    auto* overlay = getPage (MainContentComponent::pausedOverlay);
+
+    if (overlay != nullptr && overlay->isVisible())
+    {
+        // The unit went away while paused: the pause ends with it.
+        overlay->setVisible (false);
+        overlay->setWantsKeyboardFocus (false);
+        setPortsChanged();
+
+        if (paused)
+            engine->setCommPaused (false);
+
+        return;
+    }
+
+    setConnectionState (false);
+
+    // The firmware utility owns the ports while it is open; they are the editor's again once it closes.
+    if (settings != nullptr && ! firmwareUtilityOpen && now - lastPortAttemptMs >= portRetryMs)
+        reopenPorts();
+}
+
+//==============================================================================
+void MainAppWindow::requestPauseToggle()
+{
+    if (engine != nullptr)
+        pauseToggleRequested = true;
+}
+
+bool MainAppWindow::isPauseBlocked() const
+{
+    for (auto slot : pauseBlockers)
+        if (auto* page = getPage (slot))
+            if (page->isVisible())
+                return true;
+
+    return false;
+}
+
+void MainAppWindow::togglePause (bool paused)
+{
+    if (isPauseBlocked())
+    {
+        pauseToggleRequested = false;
+
+        if (mainContent != nullptr)
+        {
+            juce::String text (pauseRefusedText);
+
+            if (stringStore != nullptr)
+                stringStore->getString (pauseRefusedStringId, text);
+
+            mainContent->showBubbleMessage (text, -1);
+        }
+
+        return;
+    }
+
+    // An operation in the middle of its steps finishes first; the request waits for it.
+    if (auto* head = deviceManager->getHeadOperation())
+        if (head->active != 0 && (! head->isCursorInsideSteps() || head->getCurrentStepCode() != 0))
+            return;
+
+    pauseToggleRequested = false;
+
+    if (deviceLockHolder == nullptr)
+        return;
+
+    bool applied = true;
+
+    if (paused)
+    {
+        juce::String inputName, outputName;
+        engine->getInputName (true, inputName);
+        engine->getOutputName (true, outputName);
+        applied = MidiProcessing::acquireDeviceLock (deviceLockHolder->lock, deviceManager->getModelByte(), inputName, outputName, true);
+    }
+    else
+    {
+        releaseDeviceLock();
+    }
+
+    if (! applied)
+        return;
+
+    engine->setCommPaused (! paused);
+
+    if (auto* overlay = getPage (MainContentComponent::pausedOverlay))
+    {
+        if (paused)
+        {
+            overlay->setVisible (false);
+            overlay->setWantsKeyboardFocus (false);
+        }
+        else
+        {
+            overlay->setVisible (true);
+            overlay->toFront (false);
+            overlay->setWantsKeyboardFocus (true);
+
+            if (overlay->isShowing())
+                overlay->grabKeyboardFocus();
+        }
+    }
+
+    setPortsChanged();
+}
+
+int32_t MainAppWindow::getPortsChangedFlag() const
+{
+    const juce::ScopedLock sl (windowLock);
+    return portsChangedFlag;
+}
+
+void MainAppWindow::setPortsChanged()
+{
+    {
+        const juce::ScopedLock sl (windowLock);
+        portsChangedFlag = 1;
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+void MainAppWindow::writePollingPeriods (bool paused, bool firmwareUtilityOpen)
+{
+    if (settings == nullptr)
+        return;
+
+    if (paused || firmwareUtilityOpen || settings->pollingBusyCount > 0)
+        settings->setPollingPeriodsToZero();
+    else
+        settings->setPollingPeriodsForRate (settings->globalRefreshRate);
+}
+
+void MainAppWindow::queueWindowAction (uint32_t code)
+{
+    pendingActions.addIfNotAlreadyThere (code);
+}
+
+void MainAppWindow::runWindowActions (bool firmwareUtilityOpen)
+{
+    if (currentAction == firmwareUpdateCheckAction)
+    {
+        if (firmwareUtilityOpenedByNotice && ! firmwareUtilityOpen)
+        {
+            firmwareUtilityOpenedByNotice = false;
+            currentAction = noAction;
+        }
+
+        return;
+    }
+
+    // A definitions query that ended without its end event (failed or dropped) must not hold the queue for ever.
+    if (currentAction == queryAllParamDefinitionsAction && deviceManager != nullptr
+        && deviceManager->getOperation (OperationId::queryAllParamDefinitions).active == 0)
+        currentAction = noAction;
+
+    if (currentAction != noAction)
+        return;
+
+    if (pendingActions.isEmpty())
+        return;
+
+    currentAction = pendingActions.removeAndReturn (0);
+    runWindowAction (currentAction);
+}
+
+void MainAppWindow::runWindowAction (uint32_t code)
+{
+    switch (code)
+    {
+        case queryAllParamDefinitionsAction:
+        {
+            // Stays current until the operation's end event arrives (changeListenerCallback).
+            if (deviceManager == nullptr)
+            {
+                currentAction = noAction;
+                return;
+            }
+
+            auto& operation = deviceManager->getOperation (OperationId::queryAllParamDefinitions);
+
+            if (operation.active == 0)
+                deviceManager->queueOperation (&operation);
+
+            return;
+        }
+
+        case programUpdateCheckAction:
+        case firmwareUpdateCheckAction:
+        case factoryPresetCheckAction:
+        case backgroundUpdateCheckAction:
+        default:
+            // The update checks and their notices are not part of this build yet: the action ends at once.
+            currentAction = noAction;
+            return;
+    }
+}
+
+//==============================================================================
+void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (deviceManager != nullptr && source == deviceManager)
+        if (currentAction == queryAllParamDefinitionsAction && deviceManager->getLastEvent (nullptr, nullptr) == definitionsEndEvent)
+            currentAction = noAction;
+
+    sendSynchronousChangeMessage();
+}

@@ -1,0 +1,263 @@
+#include "pages/BlockLibraryManager.h"
+
+#include "app/DialogService.h"
+#include "pages/BlockFileReader.h"
+#include "pages/BlockFileWriter.h"
+#include "skin/NameUtilities.h"
+
+namespace
+{
+    /** The effect types the unit's block table knows: 0 to 58 without 27. */
+    bool isKnownEffectType (uint32_t effectType) noexcept
+    {
+        return effectType <= 58 && effectType != 27;
+    }
+
+    /** What the framework's file logger keeps of an existing log when it opens it. */
+    constexpr juce::uint64 logKeepBytes = 128 * 1024;
+} // namespace
+
+//==============================================================================
+void BlockLibraryManager::beginLoad()
+{
+    const auto libraryFolder = getLibraryFolder();
+    const juce::ScopedLock sl (lock);
+    entries.clear();
+    links.clear();
+    changed = 1;
+    nextEntryId = 1;
+    errorsLogged = false;
+    folderSearch.reset();
+
+    if (libraryFolder != juce::File() && libraryFolder.isDirectory())
+        folderSearch = std::make_unique<juce::RangedDirectoryIterator> (libraryFolder, true, "*.blk", juce::File::findFiles);
+}
+
+bool BlockLibraryManager::loadBlockFile (juce::String& path, int& code)
+{
+    juce::File file;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (folder == juce::File() || folderSearch == nullptr)
+            return false;
+
+        if (*folderSearch == folderSearchEnd)
+        {
+            folderSearch.reset();
+            return false;
+        }
+
+        file = (*folderSearch)->getFile();
+        ++(*folderSearch);
+    }
+
+    juce::String message;
+
+    if (readBlockFile (file, code, message) != 0)
+        path = file.getFullPathName();
+
+    return true;
+}
+
+uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, juce::String& message)
+{
+    code = BlockFileReader::cannotOpen;
+    message.clear();
+
+    auto record = std::make_unique<BlockRecord>();
+    record->filePath = file.getFullPathName();
+    code = BlockFileReader::readFile (file, *record);
+
+    if (code == BlockFileReader::loaded)
+        code = checkAndConvert (*record);
+
+    if (code != BlockFileReader::loaded)
+    {
+        message = file.getFullPathName() + ": " + BlockFileReader::getMessage (code, *record);
+        logFailure (message);
+        return 0;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    // The entry read before from the same file goes only now that its new contents proved good.
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        if (entries.getUnchecked (i)->filePath == record->filePath)
+        {
+            removeEntry (i);
+            break;
+        }
+    }
+
+    if (! isNameFree (record->effectType, record->name))
+    {
+        juce::String uniqueName;
+
+        if (makeUniqueName (record->effectType, record->name, uniqueName))
+            record->name = uniqueName;
+    }
+
+    while (getBlockByUuid (record->uuid) != nullptr)
+        record->uuid = juce::Uuid();
+
+    record->entryId = takeNextEntryId();
+    const auto id = record->entryId;
+    entries.add (record.release());
+    changed = 1;
+    return id;
+}
+
+int BlockLibraryManager::checkAndConvert (BlockRecord& record) const
+{
+    if (! isKnownEffectType (record.effectType))
+        return BlockFileReader::incompatibleEffectType;
+
+    BlockFileHead head;
+    head.deviceId = record.deviceId;
+    head.firmwareMajor = record.firmwareMajor;
+    head.firmwareMinor = record.firmwareMinor;
+
+    bool needsTranslation = false;
+
+    if (const auto result = checkCompatibility (&head, record.effectType, needsTranslation); result != 0)
+        return result;
+
+    if (! needsTranslation)
+        return BlockFileReader::loaded;
+
+    BlockFileHead source;
+    source.deviceId = (uint32_t) (record.deviceId & 0xFF);
+    source.firmwareMajor = record.firmwareMajor;
+    source.firmwareMinor = record.firmwareMinor;
+
+    auto data = record.dataBlobs.isEmpty() ? juce::MemoryBlock() : record.dataBlobs.getReference (0);
+
+    if (const auto result = translateBlockData (source, data); result != 0)
+        return result;
+
+    record.dataBlobs.clearQuick();
+    record.dataBlobs.add (data);
+
+    for (auto& entry : record.channelData)
+        if (const auto result = translateBlockData (source, entry.data); result != 0)
+            return result;
+
+    return BlockFileReader::loaded;
+}
+
+void BlockLibraryManager::logFailure (const juce::String& line)
+{
+    const auto libraryFolder = getLibraryFolder();
+    const juce::ScopedLock sl (lock);
+    errorsLogged = true;
+
+    if (log == nullptr && libraryFolder != juce::File() && libraryFolder.isDirectory())
+        log = std::make_unique<juce::FileLogger> (libraryFolder.getChildFile (logFileName), juce::String(), logKeepBytes);
+
+    if (log != nullptr)
+        log->logMessage (line);
+}
+
+//==============================================================================
+bool BlockLibraryManager::deleteBlockFile (const juce::Uuid& uuid, bool deleteTheFile)
+{
+    std::unique_ptr<BlockRecord> entry;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (int i = 0; i < entries.size() && entry == nullptr; ++i)
+            if (entries.getUnchecked (i)->uuid == uuid)
+                entry = removeEntry (i);
+    }
+
+    if (entry == nullptr)
+        return false;
+
+    if (! deleteTheFile || ! juce::File::isAbsolutePath (entry->filePath))
+        return true;
+
+    const juce::File file (entry->filePath);
+
+    if (file.existsAsFile() && ! file.deleteFile())
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Library",
+                                                     "Failed deleting file:" + file.getFullPathName()
+                                                         + "\n\nwriteAccess(" + juce::String (file.hasWriteAccess() ? 1 : 0)
+                                                         + "), hidden(" + juce::String (file.isHidden() ? 1 : 0) + ").");
+    return true;
+}
+
+std::unique_ptr<BlockRecord> BlockLibraryManager::removeEntry (int index)
+{
+    changed = 1;
+    return std::unique_ptr<BlockRecord> (entries.removeAndReturn (index));
+}
+
+//==============================================================================
+juce::File BlockLibraryManager::makeNewTarget (const BlockRecord& entry, const juce::String& timeSuffix,
+                                               const juce::Array<juce::File>& takenThisPass) const
+{
+    const auto libraryFolder = getLibraryFolder();
+    const auto subFolder = BlockFileWriter::makeLegalFolderName (entry.folder.isNotEmpty() ? entry.folder
+                                                                 : BlockFileWriter::getEffectTypeFolderName (entry.effectType));
+    const auto targetFolder = subFolder.isEmpty() ? libraryFolder : libraryFolder.getChildFile (subFolder);
+    const auto baseName = BlockFileWriter::makeBaseFileName (entry.name) + (entry.timestampName != 0 ? timeSuffix : juce::String());
+
+    // A new file never replaces one that is there already (another entry's, or one of this pass):
+    // it takes the next free "(2)", "(3)" ... name instead.
+    auto target = targetFolder.getChildFile (baseName + ".blk");
+
+    for (int n = 2; target.exists() || takenThisPass.contains (target); ++n)
+        target = targetFolder.getChildFile (baseName + "(" + juce::String (n) + ").blk");
+
+    return target;
+}
+
+void BlockLibraryManager::writeBlockFiles()
+{
+    const auto libraryFolder = getLibraryFolder();
+
+    if (libraryFolder == juce::File())
+        return;
+
+    const auto timeSuffix = BlockFileWriter::formatTimeSuffix (juce::Time::getCurrentTime());
+    juce::Array<juce::File> writtenThisPass;
+    juce::StringArray failures;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* entry : entries)
+        {
+            if (entry->modified == 0)
+                continue;
+
+            const juce::File existing (juce::File::isAbsolutePath (entry->filePath) ? juce::File (entry->filePath) : juce::File());
+            const auto target = existing.existsAsFile() ? existing : makeNewTarget (*entry, timeSuffix, writtenThisPass);
+
+            if (! target.isAChildOf (libraryFolder) && ! existing.existsAsFile())
+            {
+                failures.add ("Cannot write \"" + target.getFullPathName() + "\": outside the library folder");
+                continue;
+            }
+
+            const auto result = writeDataFile (target.getFullPathName(), BlockFileWriter::encode (*entry));
+
+            if (result.failed())
+            {
+                failures.add (result.getErrorMessage());
+                continue; // it still differs from its file
+            }
+
+            entry->filePath = target.getFullPathName();
+            entry->modified = 0;
+            writtenThisPass.add (target);
+        }
+    }
+
+    for (const auto& failure : failures)
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Library Write", failure);
+}

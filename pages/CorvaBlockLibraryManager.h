@@ -1,0 +1,14 @@
+#pragma once
+
+#include "pages/BlockLibraryManager.h"
+
+/** The block library of the third-generation models; it adds nothing to the base yet. */
+class CorvaBlockLibraryManager : public BlockLibraryManager
+{
+public:
+    CorvaBlockLibraryManager() = default;
+    ~CorvaBlockLibraryManager() override = default;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaBlockLibraryManager)
+};

@@ -1,0 +1,296 @@
+#include "sim/SimulatedFrontPanel.h"
+
+#include "device/BlockIdFunctions.h"
+#include "sim/SimulatedParameters.h"
+#include "sim/SimulatedPresetState.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int controllersBlock = 2;
+    constexpr float lowestTempo = 24.0f;
+    constexpr float highestTempo = 250.0f;
+
+    /** A whole number in text, or nothing for anything else (no partial reads: "12x" is not 12). */
+    std::optional<int> parseInteger (const juce::String& text)
+    {
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+        if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+            return std::nullopt;
+
+        return text.getIntValue();
+    }
+
+    std::optional<float> parseNumber (const juce::String& text)
+    {
+        const auto body = text.trimCharactersAtStart ("-");
+
+        if (body.isEmpty() || body.length() > 24 || ! body.containsOnly ("0123456789.") || body.indexOfChar ('.') != body.lastIndexOfChar ('.'))
+            return std::nullopt;
+
+        const auto value = text.getFloatValue();
+        return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+    }
+
+    std::optional<int> parseChannel (const juce::String& text)
+    {
+        if (text.length() == 1 && text.toUpperCase()[0] >= 'A' && text.toUpperCase()[0] <= 'D')
+            return (int) (text.toUpperCase()[0] - 'A');
+
+        return parseInteger (text);
+    }
+
+    juce::String answer (bool done, const juce::String& what)
+    {
+        return done ? "ok " + what : "error: " + what + " is not possible on this unit";
+    }
+
+    bool isGridBlock (int blockId)
+    {
+        return blockId == 0 || isShuntBlockId ((uint32_t) blockId) || (blockId != controllersBlock && isBlockIdAvailable ((uint32_t) blockId, SimulatedUnitState::modelByte));
+    }
+} // namespace
+
+SimulatedFrontPanel::SimulatedFrontPanel (SimulatedUnitState& stateToUse)
+    : state (stateToUse)
+{
+}
+
+bool SimulatedFrontPanel::changePreset (int number)
+{
+    if (number < 0 || number >= SimulatedUnitState::numPresets)
+        return false;
+
+    state.setCurrentPreset (number);
+    return true;
+}
+
+bool SimulatedFrontPanel::changeScene (int scene)
+{
+    if (scene < 0 || scene >= SimulatedUnitState::numScenes)
+        return false;
+
+    state.setCurrentScene (scene);
+    return true;
+}
+
+bool SimulatedFrontPanel::setParameter (int blockId, int paramId, float value)
+{
+    const auto shape = SimulatedParameters::findShape ((uint32_t) blockId, (uint32_t) paramId);
+
+    if (blockId < 0 || paramId < 0 || ! shape.has_value() || ! std::isfinite (value))
+        return false;
+
+    auto limited = juce::jlimit (shape->minValue, shape->maxValue, value);
+
+    if (shape->wholeNumbers)
+        limited = std::round (limited);
+
+    state.setParameter (blockId, state.getBlockState (blockId).channel, paramId, limited);
+
+    if (! SimulatedUnitState::isUnitWideBlock (blockId))
+        state.setEdited (true);
+
+    return true;
+}
+
+bool SimulatedFrontPanel::setBypass (int blockId, bool bypassed)
+{
+    if (blockId < 0 || ! SimulatedPresetState::hasBlock ((uint32_t) blockId))
+        return false;
+
+    auto block = state.getBlockState (blockId);
+    block.bypassed = bypassed;
+    state.setBlockState (blockId, block);
+    state.setEdited (true);
+    return true;
+}
+
+bool SimulatedFrontPanel::setChannel (int blockId, int channel)
+{
+    if (blockId < 0 || ! SimulatedPresetState::hasBlock ((uint32_t) blockId) || channel < 0 || channel >= SimulatedUnitState::numChannels)
+        return false;
+
+    auto block = state.getBlockState (blockId);
+    block.channel = channel;
+    state.setBlockState (blockId, block);
+    state.setEdited (true);
+    return true;
+}
+
+bool SimulatedFrontPanel::placeBlock (int cellIndex, int blockId)
+{
+    if (cellIndex < 0 || cellIndex >= SimulatedUnitState::numGridCells || ! isGridBlock (blockId))
+        return false;
+
+    const auto grid = state.getCurrentGrid();
+
+    // Each block stands in one cell only (shunts excepted), as on the unit.
+    if (blockId != 0 && ! isShuntBlockId ((uint32_t) blockId))
+        for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+            if (cell != cellIndex && grid[(size_t) cell].blockId == blockId)
+                return false;
+
+    // A new block is fed from the cell to its left, as the unit's front panel places it.
+    const auto row = cellIndex % SimulatedUnitState::gridRows;
+    const auto column = cellIndex / SimulatedUnitState::gridRows;
+    const auto mask = blockId == 0 || column == 0 ? uint16_t (0) : (uint16_t) (1u << row);
+    state.setGridCell (cellIndex, { (uint16_t) blockId, grid[(size_t) cellIndex].blockId != 0 ? grid[(size_t) cellIndex].inputMask : mask });
+    return true;
+}
+
+bool SimulatedFrontPanel::setTempo (float beatsPerMinute)
+{
+    if (! std::isfinite (beatsPerMinute) || beatsPerMinute < lowestTempo || beatsPerMinute > highestTempo)
+        return false;
+
+    return setParameter ((int) SimulatedParameters::tempoBlock, (int) SimulatedParameters::tempoParameter, beatsPerMinute);
+}
+
+bool SimulatedFrontPanel::renamePreset (const juce::String& name)
+{
+    state.setPresetName (state.getCurrentPreset(), name);
+    state.setEdited (true);
+    return true;
+}
+
+bool SimulatedFrontPanel::save (std::optional<int> number)
+{
+    const auto target = number.value_or (state.getCurrentPreset());
+
+    if (target < 0 || target >= SimulatedUnitState::numPresets)
+        return false;
+
+    state.savePreset (target);
+    return true;
+}
+
+//==============================================================================
+void SimulatedFrontPanel::setOtherCommandHandler (std::function<juce::String (const juce::String&)> handler)
+{
+    otherCommands = std::move (handler);
+}
+
+juce::String SimulatedFrontPanel::getHelpText()
+{
+    return "preset N | scene N (1-8) | param BLOCK PARAM VALUE | bypass BLOCK on|off | channel BLOCK A-D\n"
+           "block CELL ID | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
+           "status | help";
+}
+
+juce::String SimulatedFrontPanel::status() const
+{
+    const auto major = state.getFirmwareMajor();
+    return juce::String::formatted ("ok preset %d scene %d edited %d tempo %d firmware %d.%02d%s", state.getCurrentPreset(),
+                                    state.getCurrentScene() + 1, state.isEdited() ? 1 : 0,
+                                    (int) std::lround (state.getParameter ((int) SimulatedParameters::tempoBlock, 0, (int) SimulatedParameters::tempoParameter)),
+                                    major & ~0x40, state.getFirmwareMinor(), (major & 0x40) != 0 ? " beta" : "");
+}
+
+juce::String SimulatedFrontPanel::execute (const juce::String& line)
+{
+    const auto text = line.trim();
+    auto words = juce::StringArray::fromTokens (text, " \t", {});
+    words.removeEmptyStrings();
+
+    if (words.isEmpty())
+        return "error: empty command";
+
+    const auto command = words[0].toLowerCase();
+    const auto count = words.size();
+
+    if (command == "help" && count == 1)
+        return "ok\n" + getHelpText();
+
+    if (command == "status" && count == 1)
+        return status();
+
+    if (command == "preset" && count == 2)
+        if (const auto number = parseInteger (words[1]))
+            return answer (changePreset (*number), "preset " + words[1]);
+
+    if (command == "scene" && count == 2)
+        if (const auto number = parseInteger (words[1]))
+            return answer (changeScene (*number - 1), "scene " + words[1]);
+
+    if (command == "param" && count == 4)
+    {
+        const auto block = parseInteger (words[1]);
+        const auto param = parseInteger (words[2]);
+        const auto value = parseNumber (words[3]);
+
+        if (block && param && value)
+            return answer (setParameter (*block, *param, *value), "param " + words[1] + " " + words[2]);
+    }
+
+    if (command == "bypass" && count == 3 && (words[2] == "on" || words[2] == "off"))
+        if (const auto block = parseInteger (words[1]))
+            return answer (setBypass (*block, words[2] == "on"), "bypass " + words[1]);
+
+    if (command == "channel" && count == 3)
+    {
+        const auto block = parseInteger (words[1]);
+        const auto channel = parseChannel (words[2]);
+
+        if (block && channel)
+            return answer (setChannel (*block, *channel), "channel " + words[1]);
+    }
+
+    if (command == "block" && count == 3)
+    {
+        const auto cell = parseInteger (words[1]);
+        const auto block = parseInteger (words[2]);
+
+        if (cell && block)
+            return answer (placeBlock (*cell, *block), "block " + words[2] + " in cell " + words[1]);
+    }
+
+    if (command == "tempo" && count == 2)
+        if (const auto bpm = parseNumber (words[1]))
+            return answer (setTempo (*bpm), "tempo " + words[1]);
+
+    if (command == "name" && count >= 2)
+        return answer (renamePreset (text.fromFirstOccurrenceOf (" ", false, false).trim()), "name");
+
+    if (command == "save" && count <= 2)
+    {
+        if (count == 1)
+            return answer (save(), "save");
+
+        if (const auto number = parseInteger (words[1]))
+            return answer (save (*number), "save " + words[1]);
+    }
+
+    if (command == "cpu" && count == 2)
+    {
+        if (words[1] == "auto")
+        {
+            state.setCpuOverride (std::nullopt);
+            return "ok cpu auto";
+        }
+
+        if (const auto percent = parseNumber (words[1]))
+        {
+            state.setCpuOverride (*percent);
+            return "ok cpu " + words[1];
+        }
+    }
+
+    if (command == "dumps" && count == 2 && (words[1] == "plain" || words[1] == "compressed"))
+    {
+        state.setPlainDumps (words[1] == "plain");
+        return "ok dumps " + words[1];
+    }
+
+    const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param" || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name" || command == "save" || command == "cpu" || command == "dumps";
+
+    if (known)
+        return "error: " + command + " wants other arguments (help lists them)";
+
+    if (otherCommands != nullptr)
+        return otherCommands (text);
+
+    return "error: unknown command";
+}

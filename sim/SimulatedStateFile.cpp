@@ -1,0 +1,222 @@
+#include "sim/SimulatedStateFile.h"
+
+#include "files/PresetTranslator.h"
+#include "sim/SimulatedPresetDumps.h"
+#include "skin/NameUtilities.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr const char magic[] = "OSTRASIM";
+    constexpr int magicLength = 8;
+    constexpr int maxNameBytes = 256;
+    constexpr uint32_t maxUnitValues = 1000000;
+
+    /** The image cut after its body: the filler after it is zero and comes back on reading. */
+    juce::MemoryBlock trimmedImage (const SimulatedUnitState& state, const SimulatedUnitState::Preset& preset)
+    {
+        if (preset.blank)
+            return {};
+
+        const auto image = SimulatedPresetDumps::writeImage (preset, SimulatedPresetDumps::getDataVersion (state), true);
+        const auto stored = PresetTranslator::readWord (image.data(), image.size(), PresetTranslator::compressedLengthOffset);
+        const auto length = std::min (image.size(), (size_t) PresetTranslator::bodyOffset + stored);
+        return juce::MemoryBlock (image.data(), length);
+    }
+
+    void writeBlock (juce::MemoryOutputStream& out, const juce::MemoryBlock& block)
+    {
+        out.writeInt ((int) block.getSize());
+        out.write (block.getData(), block.getSize());
+    }
+
+    /** A preset as the seed made it: no image in the file. */
+    constexpr int asSeeded = -1;
+
+    std::optional<SimulatedUnitState::Preset> readPreset (juce::MemoryInputStream& in, const SimulatedUnitState::Preset& seeded)
+    {
+        // A file cut short must not read as zeros (empty slots).
+        if (in.getNumBytesRemaining() < 4)
+            return std::nullopt;
+
+        const auto length = in.readInt();
+
+        if (length == asSeeded)
+            return seeded;
+
+        if (length < 0 || length > SimulatedPresetDumps::imageBytes || in.getNumBytesRemaining() < length)
+            return std::nullopt;
+
+        if (length == 0)
+        {
+            SimulatedUnitState::Preset blank;
+            blank.blank = true;
+            return blank;
+        }
+
+        std::vector<uint8_t> image ((size_t) SimulatedPresetDumps::imageBytes, 0);
+
+        if (in.read (image.data(), length) != length)
+            return std::nullopt;
+
+        return SimulatedPresetDumps::readImage (image.data(), image.size());
+    }
+} // namespace
+
+juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    {
+        juce::MemoryOutputStream out (data, false);
+        out.write (magic, magicLength);
+        out.writeInt (formatVersion);
+        out.writeInt64 (state.getSeed());
+        out.writeInt (state.getFirmwareMajor());
+        out.writeInt (state.getFirmwareMinor());
+        const auto name = state.getUnitName().toStdString();
+        out.writeInt ((int) name.size());
+        out.write (name.data(), name.size());
+        out.writeInt (state.getCurrentPreset());
+        out.writeInt (state.getCurrentScene());
+        out.writeByte (state.isEdited() ? 1 : 0);
+        out.writeByte (state.sendsPlainDumps() ? 1 : 0);
+
+        // Presets still as the seed made them are not written: the seed makes them again.
+        const SimulatedUnitState seeded (state.getSeed());
+
+        for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        {
+            const auto preset = state.getPreset (number);
+
+            if (preset == seeded.getPreset (number))
+                out.writeInt (asSeeded);
+            else
+                writeBlock (out, trimmedImage (state, preset));
+        }
+
+        writeBlock (out, trimmedImage (state, state.getCurrentContents()));
+
+        const auto values = state.getUnitValues();
+        out.writeInt ((int) values.size());
+
+        for (const auto& [key, value] : values)
+        {
+            out.writeInt64 ((juce::int64) key);
+            out.writeFloat (value);
+        }
+    }
+
+    return writeDataFile (file.getFullPathName(), data);
+}
+
+juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("No state file at " + file.getFullPathName());
+
+    if (file.getSize() > maxFileSize)
+        return juce::Result::fail ("The state file is too large to be one of ours");
+
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data))
+        return juce::Result::fail ("The state file could not be read");
+
+    juce::MemoryInputStream in (data, false);
+    const auto broken = juce::Result::fail ("The state file is damaged or not one of ours");
+    char header[magicLength] = {};
+
+    if (in.read (header, magicLength) != magicLength || std::memcmp (header, magic, magicLength) != 0 || in.getNumBytesRemaining() < 4)
+        return broken;
+
+    const auto version = in.readInt();
+
+    if (version > formatVersion)
+        return juce::Result::fail ("The state file was written by a newer ostra-sim (format " + juce::String (version) + ")");
+
+    if (version != formatVersion)
+        return broken;
+
+    constexpr juce::int64 fixedHeaderBytes = 8 + 4 + 4 + 4; // seed, major, minor, name length
+
+    if (in.getNumBytesRemaining() < fixedHeaderBytes)
+        return broken;
+
+    const auto seed = in.readInt64();
+    const auto major = in.readInt();
+    const auto minor = in.readInt();
+    const auto nameLength = in.readInt();
+
+    if (major < 0 || major > 127 || minor < 0 || minor > 127 || nameLength < 0 || nameLength > maxNameBytes || in.getNumBytesRemaining() < nameLength)
+        return broken;
+
+    juce::MemoryBlock nameBytes ((size_t) nameLength);
+    in.read (nameBytes.getData(), nameLength);
+    const auto unitName = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
+    if (in.getNumBytesRemaining() < 4 + 4 + 1 + 1)
+        return broken;
+
+    const auto current = in.readInt();
+    const auto scene = in.readInt();
+    const auto edited = in.readByte() != 0;
+    const auto plain = in.readByte() != 0;
+
+    if (current < 0 || current >= SimulatedUnitState::numPresets || scene < 0 || scene >= SimulatedUnitState::numScenes)
+        return broken;
+
+    std::vector<SimulatedUnitState::Preset> presets;
+    const SimulatedUnitState seeded (seed);
+
+    for (int number = 0; number <= SimulatedUnitState::numPresets; ++number)
+    {
+        // The edit buffer (the last one) is always written out.
+        auto preset = readPreset (in, number < SimulatedUnitState::numPresets ? seeded.getPreset (number) : SimulatedUnitState::Preset {});
+
+        if (! preset.has_value())
+            return broken;
+
+        presets.push_back (std::move (*preset));
+    }
+
+    if (in.getNumBytesRemaining() < 4)
+        return broken;
+
+    const auto numValues = (uint32_t) in.readInt();
+
+    if (numValues > maxUnitValues || (juce::int64) numValues * 12 != in.getNumBytesRemaining())
+        return broken;
+
+    std::vector<std::pair<uint64_t, float>> values;
+
+    for (uint32_t i = 0; i < numValues; ++i)
+    {
+        const auto key = (uint64_t) in.readInt64();
+        const auto value = in.readFloat();
+
+        if (! std::isfinite (value) || ! SimulatedUnitState::isUnitWideBlock ((int) (key >> 40)))
+            return broken;
+
+        values.emplace_back (key, value);
+    }
+
+    // Everything read: now the state changes, in the order that leaves it as it was saved.
+    state.reset (seed);
+    state.setFirmwareVersion (major, minor);
+    state.setUnitName (unitName);
+    state.setPlainDumps (plain);
+
+    for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        state.setPreset (number, presets[(size_t) number]);
+
+    state.setCurrentPreset (current);
+    state.setCurrentContents (presets.back());
+    state.setEdited (edited);
+    state.setCurrentScene (scene);
+
+    for (const auto& [key, value] : values)
+        state.setParameter ((int) (key >> 40), (int) ((key >> 32) & 0xFF), (int) (key & 0xFFFFFFFFu), value);
+
+    return juce::Result::ok();
+}

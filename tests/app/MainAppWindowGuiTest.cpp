@@ -1,0 +1,186 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/PageStandIn.h"
+
+namespace
+{
+    constexpr int connectTimeoutMs = 5000;
+    constexpr int operationTimeoutMs = 30000;
+
+
+    class MainWindowFixture : public ApplicationFixture
+    {
+    protected:
+        MainAppWindow& window() { return *application->getMainWindow(); }
+
+        bool waitForConnection()
+        {
+            return runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, connectTimeoutMs);
+        }
+
+        /** Lets the heartbeat tick a few times. */
+        void runTicks (int count) { runMessageLoopFor (count * MainAppWindow::heartbeatMs + 10); }
+    };
+} // namespace
+
+TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimumAndAShot)
+{
+    start();
+    auto& w = window();
+
+    const auto* content = w.getContentComponent();
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getWidth(), MainContentComponent::designWidth);
+    EXPECT_EQ (content->getHeight(), MainContentComponent::designHeight);
+    EXPECT_EQ (w.getWidth(), w.getNormalWidth());
+    EXPECT_EQ (w.getHeight(), w.getNormalHeight());
+
+    auto* constrainer = w.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), (int) (w.getNormalWidth() * 0.25));
+    EXPECT_EQ (constrainer->getMinimumHeight(), (int) (w.getNormalHeight() * 0.25));
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), (double) w.getNormalWidth() / (double) w.getNormalHeight());
+
+    // Dragging to a smaller width keeps the aspect; the normal size comes back at the same corner.
+    for (const auto width : { 700, 421, 100 })
+    {
+        constrainer->setBoundsForComponent (&w, { w.getX(), w.getY(), width, w.getHeight() }, false, false, false, true);
+        EXPECT_GE (w.getWidth(), constrainer->getMinimumWidth()) << width;
+        EXPECT_NEAR ((double) w.getWidth() / w.getHeight(), constrainer->getFixedAspectRatio(), 0.01) << width;
+    }
+
+    const auto corner = w.getPosition();
+    w.applyNormalSize();
+    EXPECT_EQ (w.getPosition(), corner);
+    EXPECT_EQ (w.getWidth(), w.getNormalWidth());
+    EXPECT_EQ (w.getHeight(), w.getNormalHeight());
+
+    ASSERT_TRUE (waitForConnection());
+    runTicks (3);
+    keepScreenshot (w.createComponentSnapshot (w.getLocalBounds()), "main-window-connected");
+}
+
+TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesThePagesTheirSteps)
+{
+    start();
+    ASSERT_TRUE (waitForConnection());
+
+    // The unit's identity first (the device model talks in the unit's model byte), then the preset.
+    auto* manager = services().getDeviceManager();
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
+    auto& operation = manager->getOperation (OperationId::changePreset);
+    ASSERT_TRUE (manager->queueOperation (&operation));
+    operation.number = 77;
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return operation.active == 0; }, operationTimeoutMs));
+    EXPECT_EQ (identify.status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (unit->getState().getCurrentPreset(), 77);
+    EXPECT_TRUE (manager->getOperationQueue().isEmpty());
+
+    auto* controlBar = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (controlBar, nullptr);
+    EXPECT_GT (controlBar->refreshSteps, 0);
+
+    // The eight polling periods follow the refresh rate while nothing holds polling off.
+    services().getSettings()->globalRefreshRate = 3;
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->refreshPeriodMs == 300; }, 1000));
+    EXPECT_EQ (services().getSettings()->refreshPeriodMs, 300u);
+    EXPECT_EQ (services().getSettings()->fastPeriodMs, 99u);
+    EXPECT_EQ (services().getSettings()->slowPeriodMs, 1800u);
+    EXPECT_EQ (services().getSettings()->bulkPeriodMs, 1500u);
+}
+
+TEST_F (MainWindowFixture, windowActionsRunOneAtATimeInTheOrderTheyCameAndAWaitingCodeIsNotQueuedTwice)
+{
+    start();
+    auto& w = window();
+    ASSERT_TRUE (waitForConnection());
+    auto* manager = services().getDeviceManager();
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+
+    w.queueWindowAction (MainAppWindow::queryAllParamDefinitionsAction);
+    w.queueWindowAction (MainAppWindow::programUpdateCheckAction);
+    w.queueWindowAction (MainAppWindow::programUpdateCheckAction);
+    w.queueUpdateCheck();
+    EXPECT_EQ (w.getPendingActions(), (juce::Array<uint32_t> { 1, 2, 5 }));
+
+    // Action 1 stays current until its operation's end event; the others wait behind it in order.
+    bool sawActionOne = false;
+    bool othersWaited = true;
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          if (w.getCurrentAction() == 1)
+                                          {
+                                              sawActionOne = true;
+                                              othersWaited = othersWaited && w.getPendingActions() == juce::Array<uint32_t> { 2, 5 };
+                                          }
+
+                                          return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty();
+                                      },
+                                      operationTimeoutMs));
+
+    EXPECT_TRUE (sawActionOne);
+    EXPECT_TRUE (othersWaited);
+    EXPECT_EQ (services().getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status, (uint32_t) KelStateMachine::done);
+}
+
+TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOtherwiseTogglesWithTheOverlay)
+{
+    start();
+    auto& w = window();
+    ASSERT_TRUE (waitForConnection());
+    auto* engine = services().getEngine();
+    auto* overlay = content().getPage (MainContentComponent::pausedOverlay);
+    ASSERT_NE (overlay, nullptr);
+
+    for (const auto blocker : { MainContentComponent::tuner, MainContentComponent::deviceChooser, MainContentComponent::setlistDialog })
+    {
+        content().getPage (blocker)->setVisible (true);
+        w.requestPauseToggle();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! w.isPauseToggleRequested(); }, 1000)) << blocker;
+        EXPECT_FALSE (engine->isCommPaused()) << blocker;
+        EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText) << blocker;
+        content().getPage (blocker)->setVisible (false);
+    }
+
+    w.requestPauseToggle();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; }, 1000));
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_EQ (w.getPortsChangedFlag(), 1);
+    EXPECT_EQ (services().getSettings()->refreshPeriodMs, 0u);
+    EXPECT_EQ (services().getSettings()->blockListPeriodMs, 0u);
+    EXPECT_TRUE (w.isConnectedToUnit());
+
+    w.requestPauseToggle();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && services().getSettings()->blockListPeriodMs == 750; }, 1000));
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (services().getSettings()->blockListPeriodMs, 750u);
+}
+
+TEST (MainAppWindowPorts, theChooserCountsThePortsThatNameTheUnit)
+{
+    EXPECT_EQ (MainAppWindow::countUnitPorts ({ "Ostra" }), 1);
+    EXPECT_EQ (MainAppWindow::countUnitPorts ({ "Ostra", "Ostra 2", "Midi Through" }), 2);
+    EXPECT_EQ (MainAppWindow::countUnitPorts ({ "ostra", "OSTRA" }), 0);
+}
+
+TEST_F (MainWindowFixture, oneListedUnitOpensNoDeviceChooser)
+{
+    start();
+    EXPECT_FALSE (content().getPage (MainContentComponent::deviceChooser)->isVisible());
+}
+
+TEST_F (MainWindowFixture, twoListedUnitsOpenTheDeviceChooser)
+{
+    auto second = SimulatedUnitPorts::publishInProcess (6, "Ostra 2", "Ostra 2");
+    ASSERT_NE (second, nullptr);
+    start();
+    EXPECT_TRUE (content().getPage (MainContentComponent::deviceChooser)->isVisible());
+    application->shutdown();
+    application.reset();
+}

@@ -1,0 +1,198 @@
+#include "pages/GridTestSupport.h"
+
+#include "app/OstraGlobalConfiguration.h"
+#include "device/DeviceManagerThread.h"
+#include "device/SimulatedJobFixture.h"
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    using Cell = SimulatedUnitState::GridCell;
+
+    /**
+        The grid page in a real window over the real engine, the device manager and its polling
+        thread talking to the simulated unit. tick() is what the main window's heartbeat does: run the
+        head operation, deliver the events, copy what the polling read into the model, refresh the page.
+    */
+    class GridWithSimulatedUnit : public SimulatedUnitFixture,
+                                  protected GridHarness
+    {
+    protected:
+        GridWithSimulatedUnit() : SimulatedUnitFixture (41) {}
+
+        void SetUp() override
+        {
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            // Row 1: Amp 1 (58) feeding Cab 1 (62); Reverb 1 (66) alone at row 4, column 0.
+            SimulatedUnitState::Preset preset;
+            preset.name = "Grid Test";
+            preset.grid[(size_t) (1 * 6 + 1)] = { 58, 0 };
+            preset.grid[(size_t) (2 * 6 + 1)] = { 62, 1 << 1 };
+            preset.grid[(size_t) (0 * 6 + 4)] = { 66, 0 };
+            unit->getState().setCurrentContents (preset);
+
+            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("grid.settings"));
+            configuration->blockListPeriodMs = 40;
+            configuration->blockStatePeriodMs = 80;
+
+            CorvaDeviceManager::Services services;
+            services.engine = engine.get();
+            services.configuration = configuration.get();
+            manager = std::make_unique<OstraWithIdentity> (services);
+
+            DeviceManagerThread::Services threadServices;
+            threadServices.engine = engine.get();
+            threadServices.configuration = configuration.get();
+            polling = std::make_unique<DeviceManagerThread> (DeviceManagerThread::pollingThreadName, manager->getDeviceInformation(), threadServices);
+            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
+            ASSERT_TRUE (polling->startThread());
+
+            ASSERT_TRUE (parts.skinLoaded);
+            commands.manager = manager.get();
+            page = parts.makePage (manager.get(), &commands);
+            page->setConnected (true);
+            window = std::make_unique<GridWindow> (*page);
+
+            ASSERT_TRUE (tickUntil ([this] { return cell (1, 2).getBlockId() == 62 && page->getCables().size() == 1; }));
+        }
+
+        void TearDown() override
+        {
+            releasePage();
+
+            if (polling != nullptr)
+            {
+                EXPECT_TRUE (polling->stopAndWait());
+            }
+
+            polling.reset();
+            manager.reset();
+            SimulatedUnitFixture::TearDown();
+        }
+
+        void tick()
+        {
+            // As the heartbeat does: no polling while an operation that suspends it is queued or running.
+            const bool busy = configuration->pollingBusyCount > 0;
+            configuration->blockListPeriodMs = busy ? 0 : 40;
+            configuration->blockStatePeriodMs = busy ? 0 : 80;
+
+            manager->processReplies();
+            manager->deliverPendingEvent();
+            manager->runHeadOperation();
+            manager->deliverPendingEvent();
+
+            {
+                const juce::ScopedLock presetScope (manager->getPresetLock());
+                PresetBlockList list;
+                bool isValid = false;
+
+                if (polling->tryGetPublishedBlockList (list, isValid) && isValid)
+                    manager->storePolledBlockList (list);
+
+                juce::Array<BlockStateRecord> states;
+
+                if (polling->tryGetPublishedStates (states) && ! states.isEmpty())
+                    manager->storePolledBlockStates (states);
+            }
+
+            page->refreshTick();
+        }
+
+        bool tickUntil (const std::function<bool()>& condition)
+        {
+            return runMessageLoopUntil ([&] { tick(); return condition(); }, waitMs);
+        }
+
+        /** Ticks until no operation is queued and the page shows what the unit holds. */
+        bool settle (const std::function<bool()>& condition)
+        {
+            return tickUntil ([&] { return manager->getOperationQueue().isEmpty() && condition(); });
+        }
+
+        Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
+
+        TempFolder folder;
+        std::unique_ptr<OstraGlobalConfiguration> configuration;
+        std::unique_ptr<OstraWithIdentity> manager;
+        std::unique_ptr<DeviceManagerThread> polling;
+    };
+} // namespace
+
+TEST_F (GridWithSimulatedUnit, insertConnectMoveARowAndDeleteChangeTheUnit)
+{
+    // Insert Delay 1 (70) at row 1, column 3.
+    window->click (cell (1, 3));
+    page->insertBlockAtSelection (70);
+    ASSERT_TRUE (settle ([this] { return cell (1, 3).getBlockId() == 70; }));
+    EXPECT_EQ (onUnit (1, 3).blockId, 70);
+    EXPECT_TRUE (cell (1, 3).getToggleState()); // selected again after the rebuild
+
+    // Connect the cab's output to the delay's input: both hold blocks, so no shunt.
+    window->click (*page->getJack (1, 2, false));
+    window->click (*page->getJack (1, 3, true));
+    ASSERT_TRUE (settle ([this] { return page->getCables().size() == 2; }));
+    EXPECT_EQ (onUnit (1, 3).inputMask, 1 << 1);
+
+    // Connect the delay along row 1 to column 6: shunts fill columns 4 to 6 on the unit.
+    window->click (*page->getJack (1, 3, false));
+    window->click (*page->getJack (1, 6, true));
+    ASSERT_TRUE (settle ([this] { return page->getCables().size() == 5; }));
+    EXPECT_EQ (onUnit (1, 4), (Cell { 1024, 1 << 1 }));
+    EXPECT_EQ (onUnit (1, 5), (Cell { 1025, 1 << 1 }));
+    EXPECT_EQ (onUnit (1, 6), (Cell { 1026, 1 << 1 }));
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+
+    // Move row 1 down to row 3 with its handle: the command queues "Move Block".
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    EXPECT_EQ (commands.performed[0], (0x7201 << 16) | GridUnitContent::moveCommand);
+    ASSERT_TRUE (settle ([this] { return cell (3, 1).getBlockId() == 58; }));
+    EXPECT_EQ (onUnit (3, 1).blockId, 58);
+    EXPECT_EQ (onUnit (3, 3), (Cell { 70, 1 << 3 }));
+    EXPECT_EQ (onUnit (1, 1).blockId, 0);
+    EXPECT_EQ (page->getSelectedBlockId(), 70); // the block selected before the move
+
+    // Delete the amp with Backspace.
+    window->click (cell (3, 1));
+    EXPECT_TRUE (window->press (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    ASSERT_TRUE (settle ([this] { return cell (3, 1).getBlockId() == 0; }));
+    EXPECT_EQ (onUnit (3, 1).blockId, 0);
+    EXPECT_TRUE (cell (3, 1).getToggleState());
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (GridWithSimulatedUnit, aChangeOnTheUnitsFrontPanelAppearsInTheGrid)
+{
+    auto& state = unit->getState();
+
+    // A block inserted and connected on the unit.
+    state.setGridCell (3 * 6 + 1, { 70, 1 << 1 });
+    ASSERT_TRUE (tickUntil ([this] { return cell (1, 3).getBlockId() == 70 && page->getCables().size() == 2; }));
+
+    // Bypassed on the unit: the tile follows without a rebuild.
+    state.setBlockState (70, { true, 2 });
+    ASSERT_TRUE (tickUntil ([this] { return ! cell (1, 3).isEngaged(); }));
+    EXPECT_EQ (cell (1, 3).getChannel(), 2u);
+
+    // Deleted on the unit.
+    state.setGridCell (3 * 6 + 1, {});
+    ASSERT_TRUE (tickUntil ([this] { return cell (1, 3).getBlockId() == 0 && page->getCables().size() == 1; }));
+}
+
+TEST_F (GridWithSimulatedUnit, aDoubleClickedCableIsDisconnectedOnTheUnit)
+{
+    auto* cable = page->getCables()[0];
+    window->doubleClickAt (window->centreOf (*cable));
+    ASSERT_TRUE (settle ([this] { return page->getCables().isEmpty(); }));
+    EXPECT_EQ (onUnit (1, 2).inputMask, 0);
+}
