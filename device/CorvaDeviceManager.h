@@ -418,7 +418,10 @@ public:
     PxLayoutSwitch& getSwitchClipboard() noexcept { return switchClipboard; }
     juce::Array<PxLayoutData>& getLayoutClipboard() noexcept { return layoutClipboard; }
 
-    /** The operation progress display of the main window, or none. Message thread. */
+    /**
+        The main window's progress bar, or none: the step runner shows its progress display there.
+        Message thread.
+    */
     void setProgressBar (KELProgressBar* newProgressBar) noexcept { progressBar = newProgressBar; }
     KELProgressBar* getProgressBar() const noexcept { return progressBar; }
 
@@ -580,6 +583,9 @@ public:
     virtual bool featureGate13() const;
     virtual bool getFixedParameterId (uint32_t& parameterId) const;
 
+    /** Whether cabinet name labels may colour names by the cabinet's kind. */
+    virtual bool supportsCabKinds() const { return true; }
+
     // Cabinet services. Banks: 0 "Factory 1", 1 "Factory 2", 2 "User", 3 "Legacy", 4 "Scratchpad".
     virtual bool hasUserCabinetList() const = 0;
     virtual bool getCabName (int bank, int index, juce::String& name, uint32_t& value) const = 0;
@@ -712,6 +718,9 @@ protected:
 
     /** What the step runner shows while an operation runs. */
     ProgressDisplay progressDisplay;
+
+    /** Hands the progress display to the progress bar, when there is one. */
+    void showProgressDisplay();
 
     /** Set when a step has told the user why its operation failed, so that no time-out alert follows. */
     bool operationFailureShown = false;

@@ -10,6 +10,7 @@
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "skin/KelLookAndFeel.h"
+#include "widgets/KELProgressBar.h"
 
 #include <cstring>
 #include <functional>
@@ -721,6 +722,7 @@ void CorvaDeviceManager::runOperationStep (PresetStateMachine* operation)
         progressDisplay.value = (operation->progressFull != 0 || multiMsgSender == nullptr) ? 1.0 : multiMsgSender->getProgress();
         progressDisplay.text = busyText;
         progressDisplay.visible = true;
+        showProgressDisplay();
     }
 
     if (showWaitCursor)
@@ -761,11 +763,20 @@ void CorvaDeviceManager::runOperationStep (PresetStateMachine* operation)
     if (runner.op.active == 0)
     {
         if (showProgress)
+        {
             progressDisplay.visible = false;
+            showProgressDisplay();
+        }
 
         if (showWaitCursor)
             KelLookAndFeel::setBusyOnDefault (false);
     }
+}
+
+void CorvaDeviceManager::showProgressDisplay()
+{
+    if (progressBar != nullptr)
+        progressBar->showProgressDisplay (progressDisplay);
 }
 
 bool CorvaDeviceManager::runHeadOperation()

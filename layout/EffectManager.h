@@ -131,6 +131,54 @@ public:
     bool hasChangedDefinitions() const;
 
     //==============================================================================
+    // The definitions cache file
+
+    /** The version of the cache files this editor writes; it reads versions 1 to 4. */
+    static constexpr uint16_t cacheFormatVersion = 4;
+
+    /**
+        The cache file name of a model and firmware: "effectDefinitions", "_" and the model byte in two
+        lower-case hexadecimal digits, "_" major "p" minor when either is non-zero, ".cache".
+    */
+    static juce::String makeDefinitionsFileName (uint8_t model, uint32_t major, uint32_t minor);
+
+    /**
+        Writes every definition to the cache file of the model in the folder (created when missing),
+        named with the manager's firmware version when firmwareMajor or firmwareMinor is non-zero. The
+        file is written beside its target and renamed over it only when complete, so a failed write
+        keeps the old file. A folder that cannot be made is reported in a warning box; the result says
+        why nothing was written. The changed flags stay as they are. Message thread.
+    */
+    juce::Result saveDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor);
+
+    /**
+        Reads the cache file of a connected unit: its firmware and build stamp go into the manager and
+        its definitions replace the manager's (changed cleared). Only a whole, well-formed file of
+        version 1 to 4 is taken: a short, damaged or oversized file leaves no definitions. Then, when
+        the manager's firmware differs from the unit's, or (unless the unit reports changed definitions
+        itself) its build stamp does, the unit's are stored and the definitions discarded.
+        Returns whether the manager holds definitions afterwards. Message thread.
+    */
+    bool loadDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor,
+                               const std::array<uint8_t, 32>& unitBuildStamp, bool unitReportsChangedDefinitions);
+
+    /**
+        Reads the bytes of a cache file: its firmware version (and, in version 4, build stamp) go into
+        the manager, then its definitions replace the manager's. Returns true only for a whole,
+        well-formed file of version 1 to 4; a damaged one leaves no definitions (a version this
+        editor does not read leaves them as they were). Never reads past size; counts and lengths
+        that the rest of the data cannot hold end the reading. Message thread.
+    */
+    bool readDefinitionsCacheData (const void* data, size_t size);
+
+    /**
+        Whether cached definitions may be used as they are: at least one type record, the cabinet name
+        list 65523 present, the settings' editor version equal to this editor's and the unit's
+        changed-definitions flag clear. Otherwise the unit's definitions must be read again.
+    */
+    bool canUseCachedDefinitions (int settingsEditorVersion, bool unitDefinitionsChanged) const;
+
+    //==============================================================================
     // Values
 
     /**

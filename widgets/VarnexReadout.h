@@ -1,24 +1,24 @@
 #pragma once
 
 #include "layout/KELEffectParam_Impl.h"
+#include "layout/ReadoutFieldStyle.h"
 #include "skin/KELResizableComponent.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+class SkinManager;
 
 /**
-    The boxed value field of a parameter: paints the value text (with its unit) and, when clicked,
-    turns into an inline text editor in which the user types a new value.
+    The boxed numeric value field of the editor: paints a parameter's value text with its unit and,
+    when clicked, turns into an inline text editor in which the player types a new value. It reports
+    through its binding when editing starts (select, 1), when a typed value is committed (value
+    entered, 10) and when editing is cancelled with Escape (none, 0); the owner reads the typed value
+    with getFloatValue or getEditText.
 
-    It reports through its own binding: select (1) when a click opens the editor, valueEntered (10)
-    when a typed text is committed (read it with getFloatValue or getEditText), none (0) when the
-    editor is cancelled with Escape. The shown text is kept in the binding's name.
+    A typed number that is not a number is never committed: besides the validation the owner asks
+    for, a committed or wheel-stepped text must hold at least one digit when numbers are validated, so
+    a lone sign or point never reaches the unit as 0.
 
-    Knobs and sliders own one as their value box and forward its events to their own binding.
-
-    Names: juce::Component and the binding both have setName/getName; on this class the unqualified
-    names are the binding's.
-
-    Message thread only.
+    The readout keeps its displayed text in the binding's name and its accessibility label in the
+    binding's description. Owned by its parent; message thread only.
 */
 class VarnexReadout : public juce::Component,
                       public juce::SettableTooltipClient,
@@ -29,124 +29,129 @@ class VarnexReadout : public juce::Component,
 {
 public:
     /**
-        A readout at (x, y). A width or height of 0 takes the background image's; a text area
-        with a width or height of 0 takes the readout's. The font (the default font when none)
-        gets fontHeight as its height.
+        A readout at (x, y); a width or height of 0 becomes the image's. textRectangle's zero width or
+        height becomes the readout's. Without a font the default font is used, at fontSize.
     */
-    VarnexReadout (int x, int y, int width, int height, const juce::String& readoutName,
-                   const juce::Image& backgroundImage, const juce::Font* font, juce::Colour textColour,
-                   juce::Justification justification, juce::Rectangle<int> textArea, float fontHeight);
+    VarnexReadout (int x, int y, int width, int height, const juce::String& componentName, const juce::Image& backgroundImage,
+                   const juce::Font* font, juce::Colour textColour, juce::Justification justification,
+                   juce::Rectangle<int> textRectangle, float fontSize);
+
+    /** Closes an open editor (discarding it), hides the label and, when so set, the readout. */
     ~VarnexReadout() override;
 
-    /**
-        Shows text, with the unit text appended (a blank first) unless it already ends with it
-        (for the "SAMPLES" unit the unit is removed instead). Ignored while the editor is open.
-    */
+    /** Resets style to a fresh record and, when both skin and element are given, reads the element. */
+    static void createFromLayout (const SkinManager* skin, const juce::XmlElement* element, ReadoutFieldStyle& style);
+
+    /** A new readout, owned by the caller, built from the style. */
+    static std::unique_ptr<VarnexReadout> create (const ReadoutFieldStyle& style);
+
+    /** Sets the displayed value text, with the unit; ignored while the inline editor is open. */
     void setText (const juce::String& text);
 
-    /** The shown text, with its unit (the binding's name). */
+    /** The displayed value text with its unit (the binding's name). */
     const juce::String& getText() const noexcept { return getName(); }
 
-    /** Opens the inline editor on the shown text (reduced to its number while the numeric filter is on). */
+    /** Opens the inline editor on the displayed value (digits only when a unit is set). */
     void beginEditing();
 
-    /** Closes the editor discarding what was typed, hides it (and the readout when hideWhenNotEditing), repaints. */
+    /** Closes the inline editor, discarding what was typed. */
     void endEditing();
 
-    /** Limits what the editor accepts: a maximum length (0 none) and a set of characters (empty: any). */
-    void setInputRestrictions (int maximumLength, const juce::String& allowedCharacters);
+    /** The longest text the editor accepts (0 no limit) and the characters it accepts (empty: any). */
+    void setInputRestrictions (int maxLength, const juce::String& allowedCharacters);
 
-    /**
-        A known unit name ("dB", "Hz", "sec", "ms", "%", "deg", "ct", "pF", "cm", "SAMPLES") sets
-        the binding's unit; any other text becomes the unit text as it stands.
-    */
+    /** Looks a unit name up ("dB", "Hz" ...); an unknown name becomes the unit text itself. */
     void setUnitByName (const juce::String& unitName);
 
-    /** The fill of the whole readout; nothing is filled while it is fully transparent. Repaints. */
     void setBackgroundColour (juce::Colour colour);
-    /** The narrowest horizontal squeeze of the text. Repaints. */
+    void setTextColours (juce::Colour normal, juce::Colour hover);
+    void setStroke (float width, juce::Colour normal, juce::Colour hover);
     void setMinimumHorizontalScale (float scale);
-    /** Whether a click opens the editor. */
-    void setEditable (bool shouldBeEditable) { editable = shouldBeEditable; }
+    void setDisabledAlpha (bool useAlpha, float alpha);
+    void setCharMask (bool useMask, int index, float maskAlpha);
+    void setEditable (bool shouldBeEditable);
     bool isEditable() const noexcept { return editable; }
+    void setOverlayImage (const juce::Image& image, juce::Rectangle<int> destination);
+    juce::Label& getInlineLabel() noexcept { return inlineLabel; }
 
+    //==============================================================================
+    // Settings the owner writes after construction.
+    bool validateNumeric = false;
+    bool allowDecimalPoint = true;
+    bool allowSign = false;
+    bool clampToRange = false;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool wheelStepsValue = false;
+    bool hideWhenNotEditing = false;
+    bool commitUnchangedText = true;
+
+    /** Whether text passes the readout's numeric test with the given rules (at least one digit). */
+    static bool isNumber (const juce::String& text, bool signAllowed, bool pointAllowed);
+
+    //==============================================================================
+    // The binding's names (the value text and the accessibility label); the component's own are
+    // reached through juce::Component.
     using KELEffectParam::getDescription;
     using KELEffectParam::getName;
     using KELEffectParam::setDescription;
     using KELEffectParam::setName;
 
-    //==============================================================================
-    // Settings the owner writes after construction.
-
-    bool validateNumeric = false;        ///< a committed text must be a number
-    bool allowDecimalPoint = true;
-    bool allowSign = false;
-    bool clampToRange = false;           ///< committed numbers are limited to minimum..maximum
-    float minimum = 0.0f, maximum = 0.0f;
-    bool hideWhenNotEditing = false;     ///< the readout itself hides whenever editing ends
-    bool commitUnchangedText = true;     ///< closing the editor without a change commits anyway
-
-    //==============================================================================
-    /** The committed edit text as a number. */
+    void setTooltip (const juce::String& newTooltip) override { tooltip = newTooltip; }
+    juce::String getTooltip() override { return tooltip; }
     float getFloatValue() const override;
-    /** The committed edit text. */
     void getEditText (juce::String& text) const override;
-    /** Shows the text as setText does. */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
     void closeValueEditor() override;
     bool isValueEditorOpen() const override;
-    /** The accessible title: description, ": ", the shown text, then the modifier state. */
     void updateTooltip() override;
+    void labelTextChanged (juce::Label* label) override;
+    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
+    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    void applyScale (bool applyTransform) override;
     void unitChanged() override;
     void nameChanged() override;
-    void applyScale (bool applyTransform) override;
-
-    /** @internal */
-    void labelTextChanged (juce::Label* label) override;
-    /** @internal */
-    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
-    /** @internal */
-    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
-    /** @internal */
-    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
-    /** @internal */
-    void mouseEnter (const juce::MouseEvent& e) override;
-    /** @internal */
-    void mouseExit (const juce::MouseEvent& e) override;
-    /** @internal */
-    void mouseDown (const juce::MouseEvent& e) override;
-    /** @internal */
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void enablementChanged() override;
-    /** @internal */
     void paint (juce::Graphics& g) override;
-    /** @internal */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    juce::String filteredForEditing (const juce::String& text) const;
     void commit (juce::String text);
-    juce::String numericPart (const juce::String& text) const;
-    bool isNumeric (const juce::String& text) const;
 
     juce::String editText;
-    juce::String textWhenEditingStarted;
-    juce::Colour backgroundColour;
-    juce::Colour textColour;
-    juce::Colour hoverTextColour;
-    float minimumHorizontalScale = 1.0f;
-    bool editable = true;
-    bool numericFilter = false;          // the editor and getFloatValue keep only "0123456789.-"
-
+    juce::String tooltip;
     juce::Font font;
-    juce::Justification justification;
-    juce::Rectangle<int> textArea;
-    juce::Rectangle<int> editorArea;
+    juce::Colour textColour, hoverTextColour, backgroundColour;
     juce::Image backgroundImage;
-    int maxInputLength = 0;
+    juce::Image overlayImage;
+    juce::Rectangle<int> overlayRectangle;
+    float strokeWidth = 0.0f;
+    juce::Colour strokeColour, strokeColourHover;
+    bool useDisabledAlpha = false;
+    float disabledAlpha = 0.5f;
+    int inputMaxLength = 0;
     juce::String allowedCharacters;
-    bool cancelledByEscape = false;
-    bool discarding = false;             // endEditing is closing the editor: no event, no commit
-    bool hovered = false;
+    bool useCharMask = false;
+    int charMaskIndex = 0;
+    float charMaskAlpha = 1.0f;
     juce::Label inlineLabel;
+    juce::String textWhenEditingStarted;
+    bool cancelledByEscape = false;
+    bool discardingEditor = false;
+    bool editable = true;
+    juce::Justification justification;
+    juce::Rectangle<int> textRectangle;
+    juce::Rectangle<int> editorRectangle;
+    bool numericFilter = false;
+    bool hovered = false;
+    float minimumHorizontalScale = 1.0f;
+    juce::TextEditor* listenedEditor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnexReadout)
 };

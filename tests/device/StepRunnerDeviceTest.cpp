@@ -5,6 +5,7 @@
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "widgets/KELProgressBar.h"
 
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -114,6 +115,23 @@ TEST_F (StepRunnerTest, changePresetRunsStepByStepToItsEndEventAndChangesTheUnit
     EXPECT_FALSE (manager->isStepRequestInFlight());
     EXPECT_FALSE (manager->getProgressDisplay().visible);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (StepRunnerTest, theProgressBarShowsTheRunningOperationAndHidesWhenItEnds)
+{
+    makeManager<OstraWithIdentity>();
+    KELProgressBar bar;
+    manager->setProgressBar (&bar);
+    auto& operation = manager->getOperation (OperationId::changePreset);
+    ASSERT_TRUE (manager->queueOperation (&operation));
+    operation.number = 12;
+    operation.progressDelayMs = 0;
+
+    ASSERT_TRUE (runUntilEnded (operation));
+
+    EXPECT_EQ (bar.getProgressText(), juce::String (operation.busyText)) << "shown while it ran";
+    EXPECT_FALSE (bar.isVisible());
+    manager->setProgressBar (nullptr);
 }
 
 TEST_F (StepRunnerTest, queryDeviceVersionLearnsTheUnitsIdentity)

@@ -17,10 +17,16 @@ class TestSkinArchive
 {
 public:
     explicit TestSkinArchive (bool withMissingFont = false)
+        : TestSkinArchive (juce::String ("<SKIN name=\"Test\" skinEngineVersion=\"2.0\" skin=\"resources.zip\"/>"), withMissingFont)
+    {
+    }
+
+    /** The same skin with the given component file. */
+    explicit TestSkinArchive (const juce::String& componentsXml, bool withMissingFont = false)
     {
         juce::ZipFile::Builder builder;
 
-        add (builder, "__components.xml", juce::String ("<SKIN name=\"Test\" skinEngineVersion=\"2.0\" skin=\"resources.zip\"/>"));
+        add (builder, "__components.xml", componentsXml);
         add (builder, "svg/box.svg", juce::String ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
                                                    "<rect x=\"0\" y=\"0\" width=\"31.6\" height=\"12.2\" fill=\"#ff0000\"/></svg>"));
         add (builder, "img/dot.png", pngOf (4, 3));

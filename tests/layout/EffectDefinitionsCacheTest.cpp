@@ -1,0 +1,177 @@
+#include "app/GlobalConfiguration.h"
+#include "layout/OstraEffectManager.h"
+
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+    constexpr uint8_t ostraModel = 0x12;
+    constexpr uint16_t reverbBlock = 66;
+    constexpr uint16_t cabinetBlock = EffectManager::cabinetBlockId;
+
+    EffectManager::BuildStamp stampOf (const char* text)
+    {
+        EffectManager::BuildStamp stamp {};
+        std::memcpy (stamp.data(), text, juce::jmin (stamp.size(), std::strlen (text)));
+        return stamp;
+    }
+
+    /** A manager with definitions of two types: a reverb parameter with texts and a cabinet name list. */
+    void fill (EffectManager& manager)
+    {
+        manager.setFirmwareVersion (9, 4);
+        manager.setBuildStamp (stampOf ("Dec 14 2026 10:00:00"));
+
+        uint8_t payload[32] = {};
+        const float numbers[4] = { 0.0f, 10.0f, 2.5f, 0.25f };
+        const uint32_t info = 0x1A5, flags = 0xFFFF8001u;
+        std::memcpy (payload + 4, &info, 4);
+        std::memcpy (payload + 8, numbers, sizeof (numbers));
+        std::memcpy (payload + 28, &flags, 4);
+        ASSERT_TRUE (manager.setParamDefinition (reverbBlock, 2, payload, sizeof (payload)));
+        manager.addParamValueText (reverbBlock, 2, "Hall");
+        manager.addParamValueText (reverbBlock, 2, juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x93 Room"));
+        manager.addParamValueText (cabinetBlock, EffectManager::cabinetNameParamIds[2], "4x12 Green");
+        manager.addCabParamValue (EffectManager::cabinetNameParamIds[2], 4012);
+    }
+
+    juce::File cacheFile (const TempFolder& folder, uint32_t major = 9, uint32_t minor = 4)
+    {
+        return folder.getChildFile (EffectManager::makeDefinitionsFileName (ostraModel, major, minor));
+    }
+}
+
+TEST (DefinitionsCache, fileNamesCarryTheModelAndAKnownFirmware)
+{
+    EXPECT_EQ (EffectManager::makeDefinitionsFileName (0x12, 0, 0), "effectDefinitions_12.cache");
+    EXPECT_EQ (EffectManager::makeDefinitionsFileName (0x12, 3, 0), "effectDefinitions_12_3p0.cache");
+    EXPECT_EQ (EffectManager::makeDefinitionsFileName (0x0a, 9, 4), "effectDefinitions_0a_9p4.cache");
+    EXPECT_EQ (EffectManager::makeDefinitionsFileName (0xff, 0, 12), "effectDefinitions_ff_0p12.cache");
+}
+
+TEST (DefinitionsCache, definitionsWrittenAreReadBackAsTheyWere)
+{
+    TempFolder folder;
+    OstraEffectManager written;
+    fill (written);
+    ASSERT_TRUE (written.saveDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4).wasOk());
+    ASSERT_TRUE (cacheFile (folder).existsAsFile());
+
+    OstraEffectManager read;
+    EXPECT_TRUE (read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4, stampOf ("Dec 14 2026 10:00:00"), false));
+
+    const auto before = written.getDefinitionsSnapshot();
+    const auto after = read.getDefinitionsSnapshot();
+    ASSERT_EQ (after.size(), before.size());
+
+    for (size_t t = 0; t < before.size(); ++t)
+    {
+        EXPECT_EQ (after[t].effectType, before[t].effectType);
+        ASSERT_EQ (after[t].definitions.size(), before[t].definitions.size());
+
+        for (size_t d = 0; d < before[t].definitions.size(); ++d)
+        {
+            auto expected = before[t].definitions[d];
+            expected.flags &= 0xFFFFu;   // the file keeps the low 16 bits
+            expected.changed = false;    // read back unchanged
+            EXPECT_EQ (after[t].definitions[d], expected);
+        }
+    }
+
+    const auto reverb = read.findParamDef (reverbBlock, 2);
+    ASSERT_TRUE (reverb.has_value());
+    EXPECT_EQ (reverb->valueTexts[1], juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x93 Room"));
+    EXPECT_EQ (reverb->flags, 0x8001u);
+    EXPECT_TRUE (read.canUseCachedDefinitions (GlobalConfiguration::editorVersionCode, false));
+    EXPECT_FALSE (read.canUseCachedDefinitions (65800, false)) << "settings of another editor version";
+    EXPECT_FALSE (read.canUseCachedDefinitions (GlobalConfiguration::editorVersionCode, true)) << "the unit says they changed";
+}
+
+TEST (DefinitionsCache, anEmptyManagerWritesTheHeaderAlone)
+{
+    TempFolder folder;
+    OstraEffectManager manager;
+    ASSERT_TRUE (manager.saveDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 0, 0).wasOk());
+    EXPECT_EQ (folder.getChildFile ("effectDefinitions_12.cache").getSize(), 46);
+}
+
+TEST (DefinitionsCache, aDamagedCacheIsIgnoredWhole)
+{
+    TempFolder folder;
+    OstraEffectManager written;
+    fill (written);
+    ASSERT_TRUE (written.saveDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4).wasOk());
+
+    juce::MemoryBlock good;
+    ASSERT_TRUE (cacheFile (folder).loadFileAsData (good));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> damage;
+    };
+
+    const Case cases[] = {
+        { "cut short in the last definition", [] (juce::MemoryBlock& data) { data.setSize (data.getSize() - 3); } },
+        { "cut after the header", [] (juce::MemoryBlock& data) { data.setSize (44); } },
+        { "version 5", [] (juce::MemoryBlock& data) { data[8] = 5; } },
+        { "a type count of four thousand million", [] (juce::MemoryBlock& data) { std::memset ((char*) data.getData() + 42, 0xFF, 4); } },
+        { "a text length beyond the file", [] (juce::MemoryBlock& data) { std::memset ((char*) data.getData() + 80, 0x7F, 4); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto data = good;
+        c.damage (data);
+        ASSERT_TRUE (cacheFile (folder).replaceWithData (data.getData(), data.getSize()));
+
+        OstraEffectManager read;
+        EXPECT_FALSE (read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4, stampOf ("Dec 14 2026 10:00:00"), false))
+            << c.what;
+        EXPECT_EQ (read.getNumEffectTypeRecords(), 0) << c.what;
+        EXPECT_FALSE (read.canUseCachedDefinitions (GlobalConfiguration::editorVersionCode, false)) << c.what;
+    }
+}
+
+TEST (DefinitionsCache, anotherFirmwareOrBuildDiscardsTheDefinitions)
+{
+    TempFolder folder;
+    OstraEffectManager written;
+    fill (written);
+    ASSERT_TRUE (written.saveDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4).wasOk());
+
+    // The same version file, but a unit built later: discarded, and the unit's stamp kept.
+    OstraEffectManager rebuilt;
+    EXPECT_FALSE (rebuilt.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4, stampOf ("Dec 15 2026"), false));
+    EXPECT_EQ (rebuilt.getBuildStamp(), stampOf ("Dec 15 2026"));
+
+    // A unit that reports changed definitions itself: the stamps are not compared.
+    OstraEffectManager flagged;
+    EXPECT_TRUE (flagged.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4, stampOf ("Dec 15 2026"), true));
+
+    // No file for this firmware: the unit's version is taken and nothing is kept.
+    OstraEffectManager other;
+    fill (other);
+    EXPECT_FALSE (other.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 5, stampOf ("x"), false));
+    EXPECT_EQ (other.getFirmwareMinor(), 5u);
+    EXPECT_EQ (other.getNumEffectTypeRecords(), 0);
+}
+
+TEST (DefinitionsCache, aFailedWriteKeepsTheFileThatWasThere)
+{
+    TempFolder folder;
+    OstraEffectManager written;
+    fill (written);
+    ASSERT_TRUE (written.saveDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4).wasOk());
+    const auto size = cacheFile (folder).getSize();
+
+    // A folder that cannot be made: a file stands where it should be.
+    const auto blocked = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
+    EXPECT_TRUE (written.saveDefinitionsCache (blocked.getFullPathName(), ostraModel, 9, 4).failed());
+    EXPECT_EQ (cacheFile (folder).getSize(), size);
+}

@@ -1,0 +1,34 @@
+#include "widgets/KELProgressBar.h"
+
+#include "WidgetTestHost.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+TEST (KELProgressBar, showsThePercentageUntilATextIsSetAndFollowsTheStepRunnersRecord)
+{
+    WidgetTestHost host;
+    KELProgressBar bar;
+    bar.setBounds (10, 10, 200, 20);
+    host.addAndMakeVisible (bar);
+    EXPECT_EQ (bar.progress, 0.0);
+    EXPECT_TRUE (bar.getProgressText().isEmpty());
+
+    CorvaDeviceManager::ProgressDisplay display;
+    display.visible = true;
+    display.value = 0.4;
+    display.text = "Reading Preset...";
+    bar.showProgressDisplay (display);
+    runMessageLoopFor (80);
+
+    EXPECT_TRUE (bar.isVisible());
+    EXPECT_DOUBLE_EQ (bar.progress, 0.4);
+    EXPECT_EQ (bar.getProgressText(), "Reading Preset...");
+
+    display.visible = false;
+    bar.showProgressDisplay (display);
+    EXPECT_FALSE (bar.isVisible());
+
+    bar.progress = 2.5;
+    runMessageLoopFor (80);  // the bar repaints on its own, clipped to full
+}
