@@ -88,8 +88,17 @@ public:
     */
     struct SharedObjects
     {
+        /** What the shared picker reports, read under its lock: state 1 closed, 2 item chosen, 3 refresh asked, 4 manage. */
+        struct PickerReport
+        {
+            int state = 0;
+            uint32_t selection = 0;
+            bool keepOpen = false;
+        };
+
         PickerWindow* picker = nullptr;                       ///< the shared picker of drop-downs
         juce::ChangeBroadcaster* pickerBroadcaster = nullptr; ///< its change messages
+        std::function<PickerReport()> readPicker;             ///< its state and selection, read under its lock
         juce::ChangeBroadcaster* preferences = nullptr;       ///< the preferences dialog's change messages
         std::function<int()> readPreferencesChange;           ///< its change code, read under its lock
         juce::ChangeBroadcaster* modifierDialog = nullptr;    ///< the modifier dialog's change messages
@@ -407,7 +416,11 @@ public:
     std::array<PageTab, numTabs> pageTabs;
     std::array<int32_t, numEffectTypes> tabIndexByType {};
 
+    /** The description of a parameter control dragged to the Perform panel. */
+    static constexpr const char* performDragDescription = "EFFECT_TO_PERFORM";
+
 private:
+    juce::Component* findPageControlOf (juce::Component* component) const;
     void createPageTabs();
     void addControlMouseListener (juce::Component& control);
     int findTabSlot (const juce::ChangeBroadcaster* source) const;
