@@ -234,3 +234,27 @@ TEST_F (EditorWithSimulatedUnit, clearingThePageRemovesEveryControl)
     EXPECT_EQ (page->getNumPageControls(), 0);
     EXPECT_EQ (page->lastTouchedControl, nullptr);
 }
+
+TEST_F (EditorWithSimulatedUnit, aCabinetChosenInThePickerSetsBankAndNumberOnTheUnit)
+{
+    juce::ChangeBroadcaster picker;
+    EffectEditorContent::SharedObjects shared;
+    shared.pickerBroadcaster = &picker;
+    shared.readPicker = [] { return EffectEditorContent::SharedObjects::PickerReport { 2, 0x0C05, true }; };
+    page->setSharedObjects (shared);
+    page->showBlock (62, false); // Cab 1
+    page->cabBankParamId = 10;
+    page->cabNumberParamId = 11;
+    unit->clearLog();
+
+    picker.sendSynchronousChangeMessage();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { page->processPending(); return receivedRequests (ParamValueRequest::setInteger).size() >= 2; }, answerWaitMs));
+
+    const auto requests = receivedRequests (ParamValueRequest::setInteger);
+    EXPECT_EQ (requests[0].a, 62u);
+    EXPECT_EQ (requests[0].b, 10u);
+    EXPECT_EQ (ParamCodec::floatOfBits (requests[0].value), 3.0f);
+    EXPECT_EQ (requests[1].b, 11u);
+    EXPECT_EQ (ParamCodec::floatOfBits (requests[1].value), 5.0f);
+    page->setSharedObjects ({});
+}
