@@ -137,23 +137,15 @@ void EffectEditorContent::updatePageTabs()
         ++shownTabs;
     }
 
-    auto& remembered = tabIndexByType[(size_t) juce::jlimit (0, numEffectTypes - 1, (int) effectType)];
+    // The tab last used for the effect type, when this variant shows it; otherwise the first tab
+    // shown. (The remembered value is a tab slot: comparing it with the number of tabs shown would
+    // select a hidden slot, and keep a page of another variant, when the tab numbers have gaps.)
+    const auto remembered = tabIndexByType[(size_t) juce::jlimit (0, numEffectTypes - 1, (int) effectType)];
+    int slotToSelect = juce::isPositiveAndBelow (remembered, numTabs) && pageTabs[(size_t) remembered].page != nullptr ? remembered : -1;
 
-    if (remembered >= shownTabs || remembered < 0)
-        remembered = 0;
-
-    // A remembered slot that the variant leaves empty falls back to the first shown tab, and a
-    // variant without tabs selects no page: a page of another variant is never built.
-    int slotToSelect = remembered;
-
-    if (pageTabs[(size_t) slotToSelect].page == nullptr)
-    {
-        slotToSelect = -1;
-
-        for (int slot = 0; slot < numTabs && slotToSelect < 0; ++slot)
-            if (pageTabs[(size_t) slot].page != nullptr)
-                slotToSelect = slot;
-    }
+    for (int slot = 0; slot < numTabs && slotToSelect < 0; ++slot)
+        if (pageTabs[(size_t) slot].page != nullptr)
+            slotToSelect = slot;
 
     if (slotToSelect < 0)
         selectedPage = nullptr;
