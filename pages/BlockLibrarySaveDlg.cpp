@@ -85,6 +85,7 @@ void BlockLibrarySaveDlg::buildFromSkin()
         {
             labelTitle = buildLabel (skin, *element);
             labelTitle->setBounds (panelBounds.getX(), panelBounds.getY(), panelBounds.getWidth(), titleHeight);
+            labelTitle->setInterceptsMouseClicks (false, false); // the close button lies inside the title
             addAndMakeVisible (*labelTitle);
         }
         else if (name == "labelDescription" || name == "labelChannelSvg" || name == "labelBlockSvg")
