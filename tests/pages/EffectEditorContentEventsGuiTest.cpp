@@ -7,6 +7,7 @@
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxDropDownCtrl.h"
 #include "widgets/ParamValueBubble.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,50 @@ TEST (EffectEditorLibraryControls, hiddenForTheGlobalAndPerformanceBlocksAndShun
 
     for (const auto& c : cases)
         EXPECT_EQ (EffectEditorContent::libraryControlsApply (c.page, c.blockId), c.shown) << c.blockId;
+}
+
+TEST_F (EditorPage, theLibraryDropDownListsTheEntriesOfTheTypeAndSelectsTheLinkedOne)
+{
+    page->showBlock (70, false);
+    const auto* style = parts.controls->getDropDownStyle ("dropdown1");
+    ASSERT_NE (style, nullptr);
+    page->libraryDropDown = MoxDropDownCtrl::create (*style);
+    page->currentChannel = 0;
+
+    auto add = [this] (const juce::String& name, uint32_t type, bool channelOnly)
+    {
+        auto record = std::make_unique<BlockRecord>();
+        record->name = name;
+        record->effectType = type;
+        record->channelOnly = channelOnly ? 1 : 0;
+        return parts.library.addBlock (std::move (record));
+    };
+
+    const auto second = add ("B tone", page->effectType, false);
+    add ("a tone", page->effectType, true);
+    add ("Other type", page->effectType + 1, false);
+
+    auto& dropDown = *page->libraryDropDown;
+    auto shownColour = [&dropDown] { return dropDown.getValueLabel()->normalTextColour; };
+
+    page->updateLibraryDropDown();
+    ASSERT_EQ (dropDown.getNumItems(), 2);
+    EXPECT_EQ (dropDown.getItem (0)->name, "a tone");
+    EXPECT_TRUE (dropDown.getItem (0)->flag);
+    EXPECT_EQ (dropDown.getItem (1)->value, (int32_t) second);
+    EXPECT_EQ (dropDown.getSelectedIndex(), -1);
+    EXPECT_EQ (shownColour(), page->libraryChangeColour);
+
+    parts.library.setBlockLink (70, -1, second);
+    page->updateLibraryDropDown();
+    EXPECT_EQ (dropDown.getSelectedIndex(), 1);
+    EXPECT_EQ (shownColour(), page->libraryMatchColour);
+
+    // A link of the block's current channel, changed since it was stored.
+    parts.library.clearBlockLinks();
+    parts.library.setBlockLink (70, 0, second);
+    parts.library.links.getFirst()->matches = 0;
+    page->updateLibraryDropDown();
+    EXPECT_EQ (dropDown.getSelectedIndex(), 1);
+    EXPECT_EQ (shownColour(), page->libraryChangeColour);
 }
