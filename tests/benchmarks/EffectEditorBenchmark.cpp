@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "device/SimulatedJobFixture.h"
 #include "pages/EffectEditorTestSupport.h"
 
 namespace
@@ -29,7 +30,9 @@ namespace
             return;
         }
 
-        auto page = parts.makePage (nullptr, nullptr);
+        // The device model of a connected unit with firmware 12.00, whose layouts the pages follow.
+        OstraWithIdentity model { CorvaDeviceManager::Services() };
+        auto page = parts.makePage (&model, nullptr);
         juce::String name;
         getEffectTypeName (effectType, name);
         state.SetLabel (name.toStdString());
@@ -40,6 +43,8 @@ namespace
             benchmark::DoNotOptimize (page->getNumPageControls());
             page->showBlock (0, false);
         }
+
+        page.reset();
     }
 } // namespace
 
