@@ -1,6 +1,14 @@
 #include "pages/EffectEditorContent.h"
 
 #include "app/MainWindowServices.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
+#include "device/OstraDeviceManager.h"
+#include "layout/OstraControlManager.h"
+#include "layout/OstraEffectLayoutManager.h"
+#include "layout/OstraEffectManager.h"
+#include "skin/OstraImageDepot.h"
+#include "skin/OstraSkinManager.h"
 #include "app/CorvaGlobalConfiguration.h"
 #include "device/ParamBatchSetter.h"
 #include "layout/CorvaControlManager.h"
@@ -30,6 +38,29 @@ namespace
     /** The millisecond gap after a release over a knob during which entering a knob leaves the bubble alone. */
     constexpr uint32_t bubbleQuietMs = 11;
     constexpr int bubbleDelayMs = 250;
+}
+
+EffectEditorContent::Services EffectEditorContent::servicesFromContainer (MainWindowServices* mainWindow)
+{
+    Services services;
+    services.mainWindow = mainWindow;
+
+    if (auto* container = OstraSingletonContainer::getRunning())
+    {
+        services.deviceManager = container->getDeviceManager();
+        services.commandTarget = container->getCommandTarget();
+        services.controlManager = container->getControlManager();
+        services.layoutManager = container->getEffectLayoutManager();
+        services.imageDepot = container->getImageDepot();
+        services.blockLibrary = container->getBlockLibraryManager();
+        services.stringTable = container->getStringStore();
+        services.skinManager = container->getSkinManager();
+        services.engine = container->getEngine();
+        services.effectManager = container->getEffectManager();
+        services.configuration = container->getSettings();
+    }
+
+    return services;
 }
 
 EffectEditorContent::EffectEditorContent (const Services& servicesToUse)

@@ -116,6 +116,12 @@ public:
     /** The page's place in the main content's design coordinates. */
     static constexpr int designX = 0, designY = 518, designWidth = 1280, designHeight = 414;
 
+    /**
+        The services of the running application's singleton container, with the main window given;
+        every other pointer is null when there is no container.
+    */
+    static Services servicesFromContainer (MainWindowServices* mainWindow);
+
     /** The page, empty (no block), with its ten page tabs when the skin is there. */
     EffectEditorContent (const Services& services);
     ~EffectEditorContent() override;
