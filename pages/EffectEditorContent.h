@@ -228,6 +228,9 @@ public:
     void updateLibraryDropDown();
     void showDefinitionsNotice();
 
+    /** The device model's firmware, the major without its beta bit (0.0 without a device model). */
+    FirmwareVersion currentFirmware() const;
+
     /** The firmware test of a layout element (variant, page, item) for the device model's firmware. */
     bool passesFirmwareTest (const VersionControl& element) const;
 

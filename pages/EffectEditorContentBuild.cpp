@@ -37,7 +37,7 @@ namespace
 } // namespace
 
 //==============================================================================
-bool EffectEditorContent::passesFirmwareTest (const VersionControl& element) const
+FirmwareVersion EffectEditorContent::currentFirmware() const
 {
     FirmwareVersion firmware;
 
@@ -48,7 +48,12 @@ bool EffectEditorContent::passesFirmwareTest (const VersionControl& element) con
         firmware.minor = (int32_t) version.minor;
     }
 
-    return element.appliesTo (firmware);
+    return firmware;
+}
+
+bool EffectEditorContent::passesFirmwareTest (const VersionControl& element) const
+{
+    return element.appliesTo (currentFirmware());
 }
 
 int32_t EffectEditorContent::readParameterValue (uint16_t paramId) const
@@ -75,14 +80,7 @@ int32_t EffectEditorContent::readParameterValue (uint16_t paramId) const
 //==============================================================================
 void EffectEditorContent::updatePageTabs()
 {
-    FirmwareVersion firmware;
-
-    if (services.deviceManager != nullptr)
-    {
-        const auto& version = services.deviceManager->getFirmwareVersion();
-        firmware.major = (int32_t) (version.major & ~(uint32_t) VersionControl::majorFlagBit);
-        firmware.minor = (int32_t) version.minor;
-    }
+    const auto firmware = currentFirmware();
 
     const auto controllingValue = typeParamId < noParam ? readParameterValue (typeParamId) : 0;
 
@@ -455,19 +453,19 @@ void EffectEditorContent::updateLibraryDropDown()
     auto& library = *services.blockLibrary;
     const juce::ScopedLock hold (library.getLock());
 
-    auto findLink = [&library] (uint16_t block, int32_t channel) -> const BlockLink*
+    auto findLink = [&library] (auto&& matches) -> const BlockLink*
     {
         for (const auto* link : library.links)
-            if (link->blockId == block && link->channel == channel)
+            if (matches (*link))
                 return link;
 
         return nullptr;
     };
 
-    const auto* link = findLink (blockId, -1);
+    const auto* link = findLink ([this] (const BlockLink& l) { return l.blockId == blockId && l.channel < 0; });
 
     if (link == nullptr)
-        link = findLink (blockId, currentChannel);
+        link = findLink ([this] (const BlockLink& l) { return l.blockId == blockId && l.channel == currentChannel; });
 
     const uint16_t linkedEntry = link != nullptr ? link->entryId : 0;
 
@@ -497,16 +495,9 @@ void EffectEditorContent::updateLibraryDropDown()
 
     libraryDropDown->attachSource (shared.picker, labels, texts, values, itemFlags, selectedIndex);
 
-    bool matches = false;
-
-    if (selectedIndex >= 0)
-        if (const auto* firstLink = [&library, linkedEntry]() -> const BlockLink* {
-                for (const auto* candidate : library.links)
-                    if (candidate->entryId == linkedEntry)
-                        return candidate;
-                return nullptr;
-            }())
-            matches = firstLink->matches != 0;
+    // The entry matches the block when the first link to it says so.
+    const auto* firstLink = selectedIndex >= 0 ? findLink ([linkedEntry] (const BlockLink& l) { return l.entryId == linkedEntry; }) : nullptr;
+    const bool matches = firstLink != nullptr && firstLink->matches != 0;
 
     KELPaintedDropDown::setLabelTextColour (libraryDropDown->getValueLabel(), matches ? libraryMatchColour : libraryChangeColour);
 }
