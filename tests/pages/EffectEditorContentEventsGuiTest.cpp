@@ -367,3 +367,17 @@ TEST_F (EditorPage, theLibraryDropDownListsTheEntriesOfTheTypeAndSelectsTheLinke
     EXPECT_EQ (dropDown.getSelectedIndex(), 1);
     EXPECT_EQ (shownColour(), page->libraryChangeColour);
 }
+
+TEST_F (EditorPage, reopenedPortsEnableThePageUnlessCommunicationIsPaused)
+{
+    page->showBlock (70, false);
+    page->setControlsEnabled (false);
+
+    parts.window.portsChangedFlag = 0;
+    parts.window.broadcaster.sendSynchronousChangeMessage();
+    EXPECT_TRUE (controlsEnabled (false));
+
+    parts.window.portsChangedFlag = 1; // without an engine nothing is paused
+    parts.window.broadcaster.sendSynchronousChangeMessage();
+    EXPECT_TRUE (controlsEnabled (true));
+}
