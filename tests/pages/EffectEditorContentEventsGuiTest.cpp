@@ -15,7 +15,8 @@
 namespace
 {
     /** The page over the shipped layouts and a device model without a unit, listening to the model. */
-    class EditorPage : public testing::Test
+    class EditorPage : public testing::Test,
+                       protected EditorHarness
     {
     protected:
         void SetUp() override
@@ -74,12 +75,6 @@ namespace
             return label;
         }
 
-        EditorParts parts;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<TestEditorPage> page;
-        std::unique_ptr<GridWindow> window;
     };
 } // namespace
 

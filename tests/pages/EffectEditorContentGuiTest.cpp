@@ -16,7 +16,8 @@ namespace
     constexpr int answerWaitMs = 20000;
 
     /** The block editor page in a real window over the real engine talking to the simulated unit. */
-    class EditorWithSimulatedUnit : public SimulatedUnitFixture
+    class EditorWithSimulatedUnit : public SimulatedUnitFixture,
+                                    protected EditorHarness
     {
     protected:
         void SetUp() override
@@ -40,8 +41,7 @@ namespace
 
         void TearDown() override
         {
-            window.reset();
-            page.reset();
+            releasePage();
             EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
             manager.reset();
             SimulatedUnitFixture::TearDown();
@@ -76,12 +76,6 @@ namespace
             return count;
         }
 
-        EditorParts parts;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<TestEditorPage> page;
-        std::unique_ptr<GridWindow> window;
     };
 } // namespace
 

@@ -10,7 +10,8 @@
 namespace
 {
     /** The page over a device model whose firmware a test sets, without a unit. */
-    class EditorTabs : public testing::Test
+    class EditorTabs : public testing::Test,
+                       protected EditorHarness
     {
     protected:
         void SetUp() override
@@ -42,9 +43,6 @@ namespace
             return titles;
         }
 
-        EditorParts parts;
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<TestEditorPage> page;
     };
 
     constexpr uint16_t typeParam = 5;

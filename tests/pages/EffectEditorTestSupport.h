@@ -2,6 +2,8 @@
 
 #include "pages/GridTestSupport.h"
 
+#include "device/SimulatedJobFixture.h"
+
 #include "app/OstraGlobalConfiguration.h"
 #include "device/BlockIdFunctions.h"
 #include "layout/EffectLayout.h"
@@ -127,3 +129,24 @@ inline std::vector<KELEffectParam*> bindingsOf (const EffectEditorContent& page)
 
     return bindings;
 }
+
+/**
+    What every block editor page test holds: the parts, a recording dialog service, the device model,
+    the page and (for tests in a window) its window. The fixture resets window, page and model in
+    that order.
+*/
+struct EditorHarness
+{
+    void releasePage()
+    {
+        window.reset();
+        page.reset();
+    }
+
+    EditorParts parts;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement dialogReplacement { dialogs };
+    std::unique_ptr<OstraWithIdentity> manager;
+    std::unique_ptr<TestEditorPage> page;
+    std::unique_ptr<GridWindow> window;
+};
