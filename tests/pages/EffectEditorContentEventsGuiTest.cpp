@@ -22,8 +22,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (parts.skinLoaded);
-            manager = std::make_unique<OstraWithIdentity> (CorvaDeviceManager::Services());
-            page = parts.makePage (manager.get(), nullptr);
+            makeModelAndPage (nullptr);
             manager->addChangeListener (page.get());
             window = std::make_unique<GridWindow> (*page);
         }

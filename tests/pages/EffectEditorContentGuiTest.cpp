@@ -28,14 +28,7 @@ namespace
                 return;
 
             ASSERT_TRUE (parts.skinLoaded);
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &parts.effects;
-            services.configuration = &parts.configuration;
-            manager = std::make_unique<OstraWithIdentity> (services);
-
-            page = parts.makePage (manager.get(), engine.get());
-            page->setModelByte (18);
+            makeModelAndPage (engine.get());
             window = std::make_unique<GridWindow> (*page);
         }
 

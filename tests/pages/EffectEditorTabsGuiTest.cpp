@@ -17,8 +17,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (parts.skinLoaded);
-            manager = std::make_unique<OstraWithIdentity> (CorvaDeviceManager::Services());
-            page = parts.makePage (manager.get(), nullptr);
+            makeModelAndPage (nullptr);
         }
 
         /** Stores the value the effect manager reports for a parameter of a block on channel A. */

@@ -137,6 +137,18 @@ inline std::vector<KELEffectParam*> bindingsOf (const EffectEditorContent& page)
 */
 struct EditorHarness
 {
+    /** The device model (of a unit with firmware 12.00) over the engine, which may be null, and the page over both. */
+    void makeModelAndPage (MidiProcessing* engine)
+    {
+        CorvaDeviceManager::Services services;
+        services.engine = engine;
+        services.effectManager = &parts.effects;
+        services.configuration = &parts.configuration;
+        manager = std::make_unique<OstraWithIdentity> (services);
+        page = parts.makePage (manager.get(), engine);
+        page->setModelByte (18);
+    }
+
     void releasePage()
     {
         window.reset();
