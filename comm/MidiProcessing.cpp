@@ -263,6 +263,12 @@ void MidiProcessing::setCommPaused (bool shouldPause)
     }
 }
 
+int MidiProcessing::getNumQueuedTransactions() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return queue.size();
+}
+
 bool MidiProcessing::isCommPaused() const
 {
     const juce::ScopedLock sl (pauseLock);

@@ -91,6 +91,9 @@ public:
     */
     void setCommPaused (bool shouldPause);
 
+    /** How many transactions wait in the queue (the one in flight not counted). Any thread. */
+    int getNumQueuedTransactions() const;
+
     /** Whether communication is paused. Any thread. */
     bool isCommPaused() const;
 
