@@ -1,6 +1,7 @@
 #include "pages/ModifierDialog.h"
 
 #include "app/CorvaGlobalConfiguration.h"
+#include "device/CorvaDeviceManager.h"
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
 #include "widgets/KELGraphDisplay.h"
@@ -247,6 +248,7 @@ void ModifierDialog::onReply35 (uint32_t a, uint32_t b, const uint8_t* data, int
     auto& display = graph->getDisplay();
     display.ensureCurveCount ((int) b);
     display.curves[(int) b]->setValues (points.data(), numPoints);
+    display.curves[(int) b]->drawCount = -1;
     display.repaint();
 }
 
@@ -279,6 +281,9 @@ void ModifierDialog::modifierAssigned (uint32_t blockId)
             }
 
             getTrackedBlocks().findOrAdd ((uint16_t) blockId);
+
+            if (auto* device = dialogServices.comm.deviceManager)
+                device->sendBlockQuery (blockId);
         }
     }
 
@@ -292,11 +297,11 @@ void ModifierDialog::modifierAssigned (uint32_t blockId)
 }
 
 //==============================================================================
-void ModifierDialog::setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager)
+void ModifierDialog::setParameter (const ParamValueRequest& request, uint8_t coalesceFlags, juce::UndoManager* undoManager)
 {
     if (request.paramId != modCtrlId)
     {
-        MoxComponentComm::setParameter (request, flags, undoManager);
+        MoxComponentComm::setParameter (request, coalesceFlags, undoManager);
         return;
     }
 
@@ -307,7 +312,7 @@ void ModifierDialog::setParameter (const ParamValueRequest& request, uint8_t fla
         if (modifierBlock == 0)
             return;
 
-        MoxComponentComm::setParameter (request, flags, undoManager);
+        MoxComponentComm::setParameter (request, coalesceFlags, undoManager);
         MoxComponentComm::setParameter ({ modifierBlock, 0, knownModel ? detachRequest : 0u, 0.0f }, 0, nullptr);
         return;
     }
@@ -319,7 +324,7 @@ void ModifierDialog::setParameter (const ParamValueRequest& request, uint8_t fla
         return;
     }
 
-    MoxComponentComm::setParameter (request, flags, nullptr);
+    MoxComponentComm::setParameter (request, coalesceFlags, nullptr);
 }
 
 void ModifierDialog::changeListenerCallback (juce::ChangeBroadcaster* source)

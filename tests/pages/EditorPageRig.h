@@ -2,6 +2,7 @@
 
 #include "app/CorvaApplication.h"
 #include "app/OstraGlobalConfiguration.h"
+#include "device/MoxComponentComm.h"
 #include "device/SimulatedJobFixture.h"
 #include "layout/LayoutFiles.h"
 #include "layout/OstraControlManager.h"

@@ -33,6 +33,7 @@ namespace
     protected:
         void build()
         {
+            rig.device->fillBlockAvailability();
             panel = std::make_unique<MidiRemotePanel> (rig.controls.get(), rig.device.get());
             panel->setBounds (0, 0, 425, 360);
 
@@ -94,7 +95,9 @@ TEST_F (RemotePanel, everyRowIsBoundToItsGlobalParameterAtItsPlace)
         EXPECT_EQ (byY[i].first, 10 + 26 * (int) i);
 
         if (i > 0)
+        {
             EXPECT_LE (byY[i - 1].second.compareNatural (byY[i].second), 0) << byY[i - 1].second << " / " << byY[i].second;
+        }
     }
 
     struct Row

@@ -4,6 +4,7 @@
 #include "layout/KELEffectParam.h"
 #include "pages/ModifierDialog.h"
 #include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedDefinitions.h"
 #include "support/Screenshots.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -40,8 +41,15 @@ namespace
             rig = std::make_unique<EditorPageRig> (engine.get());
             ASSERT_TRUE (rig->skinLoaded);
 
-            // The sources the unit offers, so that the Source drop-down has its entries.
-            defineChoices (0, { "None", "LFO 1A", "LFO 1B", "LFO 2A", "LFO 2B", "ADSR 1", "ADSR 2" });
+            // The sources the unit offers, as it would report them, so that the Source drop-down has its entries.
+            const auto sources = SimulatedDefinitions::findDefinition (ModifierDialog::firstModifierBlock, 0);
+            ASSERT_TRUE (sources.has_value());
+            juce::StringArray names;
+
+            for (int v = (int) sources->minValue; v <= (int) sources->maxValue; ++v)
+                names.add (SimulatedDefinitions::findValueName (ModifierDialog::firstModifierBlock, 0, v).value_or (juce::String()));
+
+            defineChoices (0, names, (uint32_t) sources->displayFormat);
 
             ModifierDialog::Services services;
             services.comm = rig->commServices (engine.get());
@@ -61,9 +69,11 @@ namespace
             SimulatedUnitFixture::TearDown();
         }
 
-        void defineChoices (uint16_t param, const juce::StringArray& texts)
+        void defineChoices (uint16_t param, const juce::StringArray& texts, uint32_t format)
         {
             uint8_t payload[32] = {};
+            const uint32_t info = format << 4;
+            std::memcpy (payload + 4, &info, 4);
             const float numbers[4] = { 0.0f, (float) (texts.size() - 1), 1.0f, 0.0f };
             std::memcpy (payload + 8, numbers, sizeof (numbers));
             rig->effects.setParamDefinition (ModifierDialog::firstModifierBlock, param, payload, sizeof (payload));
@@ -137,8 +147,9 @@ TEST_F (ModifierDialogWithUnit, aModifierIsAttachedItsCurveShownAndDetachedOnThe
     EXPECT_EQ (modifierOnUnit (ampBlock, ampParam), modifier);
     ASSERT_TRUE (tickUntil ([&] { return (int) unit->getState().getParameter (modifier, 0, 0) == sourceLfo; }));
 
-    // The controls now stand for the modifier, its curve arrives and the live marker moves.
+    // The controls now stand for the modifier and show its source, its curve arrives and the live marker moves.
     EXPECT_EQ (dialog->findControl (ModifierDialog::modMin)->blockId, modifier);
+    ASSERT_TRUE (tickUntil ([&] { return sourceControl()->getValue16() == sourceLfo; }));
     auto& display = dialog->findGraph()->getDisplay();
     ASSERT_TRUE (tickUntil ([&] { return display.curves.size() > 0 && display.curves[0]->count == 128 && display.curves[0]->hasMarker; }));
     EXPECT_TRUE (display.curves[0]->visible);
@@ -180,7 +191,7 @@ TEST_F (ModifierDialogWithUnit, theFirmwareChoosesTheLayoutAndMinAndMaxTakeNoDir
         EXPECT_EQ (dialog->findControl (23) != nullptr, c.newLayout); // MOD_OPERATION is on the new layout only
         EXPECT_EQ (dialog->findControl (24) != nullptr, c.newLayout); // MOD_DAMPING likewise
 
-        for (const uint16_t param : { ModifierDialog::modMin, ModifierDialog::modMax, (uint16_t) 3 })
+        for (const uint16_t param : { (uint16_t) ModifierDialog::modMin, (uint16_t) ModifierDialog::modMax, (uint16_t) 3 })
         {
             auto* knob = dynamic_cast<KELRotaryKnob*> (dialog->findControl (param));
             ASSERT_NE (knob, nullptr);
@@ -188,7 +199,9 @@ TEST_F (ModifierDialogWithUnit, theFirmwareChoosesTheLayoutAndMinAndMaxTakeNoDir
             EXPECT_EQ (knob->valueEntryEnabled, ! locked);
             ASSERT_NE (knob->getValueReadout(), nullptr);
             EXPECT_EQ (knob->getValueReadout()->getTooltip() == ModifierDialog::minMaxTooltip, locked);
-            EXPECT_EQ (knob->getValueReadout()->getInterceptsMouseClicks(), ! locked);
+            bool clicks = false, childClicks = false;
+            knob->getValueReadout()->getInterceptsMouseClicks (clicks, childClicks);
+            EXPECT_EQ (clicks, ! locked);
         }
 
         dialog->close();
