@@ -429,16 +429,16 @@ void EffectEditorContent::updateBlockHeader()
         {
             juce::StringArray labels, texts;
             juce::Array<int> values;
-            juce::Array<bool> flags;
+            juce::Array<bool> itemFlags;
 
-            if (services.controlManager->fillValueChoices (blockId, typeDropDownParamId, labels, texts, values, flags))
+            if (services.controlManager->fillValueChoices (blockId, typeDropDownParamId, labels, texts, values, itemFlags))
             {
                 juce::Array<int32_t> itemValues;
 
                 for (auto value : values)
                     itemValues.add (value);
 
-                typeDropDown->attachSource (shared.picker, labels, texts, itemValues, flags, -1);
+                typeDropDown->attachSource (shared.picker, labels, texts, itemValues, itemFlags, -1);
             }
         }
 

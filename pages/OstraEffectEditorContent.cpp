@@ -165,6 +165,25 @@ void OstraEffectEditorContent::showBlock (uint16_t newBlockId, bool refresh)
     repaint();
 }
 
+std::unique_ptr<juce::Component> OstraEffectEditorContent::createMidiRemotePanel()
+{
+    auto panel = std::make_unique<MidiRemotePanel> (services.controlManager, services.deviceManager);
+    panel->setBounds (0, 0, 425, 360);
+    const char* const names[] = { "Bypass", "Channel", "External", "Looper", "Other", "Mapping" };
+
+    for (int i = 0; i < MidiRemotePanel::numTabs; ++i)
+        panel->addRemoteTab (i, names[i]);
+
+    panel->buildTabs (shared.picker, this);
+    panel->addListener (this);
+    return panel;
+}
+
+void OstraEffectEditorContent::remoteTabChanged()
+{
+    midiRemoteChanged();
+}
+
 void OstraEffectEditorContent::getPageTitle (const EffectPage* page, juce::String& title)
 {
     EffectEditorContent::getPageTitle (page, title);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/EffectEditorContent.h"
+#include "pages/MidiRemotePanel.h"
 
 /**
     The block editor page of the Ostra, the one the main content creates: it decides what selecting
@@ -12,7 +13,8 @@
 
     No state of its own: it works on the page's members. Message thread only.
 */
-class OstraEffectEditorContent : public EffectEditorContent
+class OstraEffectEditorContent : public EffectEditorContent,
+                                 public MidiRemotePanel::Listener
 {
 public:
     /** Editor-side parameters of the Amplifier, Graphic EQ and Cabinet pages. */
@@ -62,6 +64,15 @@ public:
 
     /** Links the choice to the shown block's bank and number parameters of that picker and fills it. */
     void refreshCabinetChoice (uint16_t paramId) override;
+
+    /**
+        The Global block's "MIDI/Remote" panel: the six tabs of remote functions for the unit known
+        now, at 0, 0, 425 x 360; the page listens to its controls and to its tab changes.
+    */
+    std::unique_ptr<juce::Component> createMidiRemotePanel() override;
+
+    /** A tab of the remote panel came into view: its controls are asked for at once. */
+    void remoteTabChanged() override;
 
     /** The type parameter and the drop-down's parameter of an effect type on a model and firmware (noParam: none). */
     static void chooseTypeParameters (int effectType, uint8_t model, uint32_t major, uint32_t minor, uint16_t& typeParam,

@@ -3,7 +3,9 @@
 #include "app/DesktopLauncher.h"
 #include "device/PresetBlockList.h"
 #include "device/TransactionReaper.h"
+#include "layout/ControlTypes.h"
 #include "layout/EffectPage.h"
+#include "layout/ParamDefinition.h"
 #include "layout/KELEffectParam.h"
 #include "layout/LayoutTestSupport.h"
 #include "pages/BlockLibraryManager.h"
@@ -436,4 +438,151 @@ TEST_F (EditorPage, theLibraryCommandsSaveRenameDeleteAndShowTheFolder)
     page->showLibraryFolder();
     EXPECT_EQ (launcher.opened.size(), 2);
     DesktopLauncher::setImplementationForTesting (nullptr);
+}
+
+namespace
+{
+    /** The page with controls of the shown block made by the control factory, as a built page holds them. */
+    class EditorPageRules : public EditorPage
+    {
+    protected:
+        KELEffectParam* addControl (const char* type, uint16_t paramId)
+        {
+            MoxEditorControl item;
+            item.controlType = findControlTypeId (type);
+            item.name = "Control";
+            item.hasParameter = true;
+            item.parameterId = paramId;
+            auto* binding = rig->controls->createControl (page->getBlockId(), &item, nullptr, false, nullptr);
+            auto* component = dynamic_cast<juce::Component*> (binding);
+
+            if (component != nullptr)
+            {
+                page->pageControls.add (component);
+                page->addAndMakeVisible (component);
+            }
+
+            return binding;
+        }
+
+        void storeValue (uint16_t paramId, int32_t value)
+        {
+            ParamValueRecord record;
+            record.blockId = page->getBlockId();
+            record.paramId = paramId;
+            record.intValue = value;
+            rig->effects.storeParamValue (0, record);
+        }
+
+        void report (KELEffectParam* binding, uint16_t paramId, int32_t value)
+        {
+            ParamStateRecord state;
+            state.blockId = page->getBlockId();
+            state.paramId = paramId;
+            state.intValue = value;
+            page->onAnswerApplied (binding, state);
+        }
+
+        static float alphaOf (KELEffectParam* binding) { return dynamic_cast<juce::Component*> (binding)->getAlpha(); }
+    };
+} // namespace
+
+TEST_F (EditorPageRules, aCustomScaleRebindsTheNoteControlsWithinTheScaleTable)
+{
+    page->showBlock (1, false);
+    auto* scale = addControl ("dropdown1", 110);
+    std::vector<KELEffectParam*> notes;
+
+    for (uint16_t k = 0; k < 3; ++k)
+        notes.push_back (addControl ("knob", (uint16_t) (916 + k)));
+
+    report (scale, 110, 3);
+    EXPECT_EQ (notes[0]->paramId, 952);
+    EXPECT_EQ (notes[2]->paramId, 954);
+
+    // A scale beyond the 32 the unit has stays within the table.
+    report (scale, 110, 4000);
+    EXPECT_EQ (notes[0]->paramId, 916 + 12 * 31);
+    EXPECT_LE (notes[2]->paramId, 1299);
+
+    report (scale, 110, 0);
+    EXPECT_EQ (notes[1]->paramId, 917);
+}
+
+TEST_F (EditorPageRules, cabinetSlotsFollowMuteSoloAndTheInputChoice)
+{
+    page->showBlock (62, false);
+    auto* cab1 = addControl ("knob", 8);
+    auto* cab2 = addControl ("knob", 9);
+    auto* mute1 = addControl ("btnRectangle", OstraEffectEditorContent::cabinetMuteButton1);
+    auto* solo1 = addControl ("btnRectangle", OstraEffectEditorContent::cabinetSoloButton1);
+    auto* label1 = addControl ("labelBold", 65288);
+    auto* label2 = addControl ("labelBold", 65289);
+    ASSERT_TRUE (cab1 != nullptr && cab2 != nullptr && mute1 != nullptr && solo1 != nullptr && label1 != nullptr && label2 != nullptr);
+
+    // Cabinet 2 soloed: cabinet 1 dims although it is not muted.
+    storeValue (25, 2);
+    report (nullptr, 24, 0);
+    EXPECT_NEAR (alphaOf (cab1), 0x7f / 255.0f, 0.01f);
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (mute1)->getToggleState());
+
+    storeValue (24, 2);
+    report (nullptr, 24, 2);
+    EXPECT_FLOAT_EQ (alphaOf (cab1), 1.0f);
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (solo1)->getToggleState());
+
+    storeValue (25, 0);
+    storeValue (24, 1);
+    report (nullptr, 24, 1);
+    EXPECT_NEAR (alphaOf (cab1), 0x7f / 255.0f, 0.01f);
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (mute1)->getToggleState());
+    EXPECT_FLOAT_EQ (alphaOf (cab2), 1.0f);
+
+    report (nullptr, 42, 0);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label1)->getText(), "CAB 1L");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label2)->getText(), "CAB 2R");
+    report (nullptr, 42, 1);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label1)->getText(), "CAB 1");
+
+    // The mute button sends its slot's mute parameter to the unit.
+    mute1->secondaryParamId = 24;
+    unit->clearLog();
+    page->onCabPseudoParam (mute1, OstraEffectEditorContent::cabinetMuteButton1, 1.0f);
+    page->onCabPseudoParam (solo1, OstraEffectEditorContent::cabinetSoloButton1, 1.0f); // no secondary parameter: nothing
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+        page->processPending();
+        return ! requestsFor (9, 62).empty(); }, waitMs));
+    EXPECT_EQ (requestsFor (9, 62).front().b, 24u);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requestsFor (9, 62).front().value), 1.0f);
+}
+
+TEST_F (EditorPageRules, aParametricEqBandShowsItsSlopeOnlyAsAShelf)
+{
+    page->showBlock (54, false);
+    auto* slope = addControl ("knob", 31);
+    auto* gain = addControl ("knob", 14);
+    auto* q = addControl ("knob", 9);
+
+    report (nullptr, 19, 2);
+    EXPECT_TRUE (dynamic_cast<juce::Component*> (slope)->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (gain)->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (q)->isVisible());
+
+    report (nullptr, 19, 0);
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (slope)->isVisible());
+    EXPECT_TRUE (dynamic_cast<juce::Component*> (gain)->isVisible());
+}
+
+TEST_F (EditorPageRules, theGlobalBlocksRemotePanelComesWithItsSixTabs)
+{
+    rig->device->fillBlockAvailability();
+    page->showBlock (1, false);
+    auto panel = page->createMidiRemotePanel();
+    auto* remote = dynamic_cast<MidiRemotePanel*> (panel.get());
+    ASSERT_NE (remote, nullptr);
+    EXPECT_EQ (remote->getBounds(), juce::Rectangle<int> (0, 0, 425, 360));
+    EXPECT_EQ (remote->getNumTabs(), 6);
+    EXPECT_EQ (remote->getTabNames()[5], "Mapping");
+    EXPECT_FALSE (remote->getTabControls (MidiRemotePanel::bypassTab).empty());
 }
