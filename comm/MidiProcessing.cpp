@@ -97,6 +97,12 @@ MidiProcessing::~MidiProcessing()
 }
 
 //==============================================================================
+int MidiProcessing::getNumQueuedTransactions() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return queue.size();
+}
+
 void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 {
     if (transaction == nullptr)
@@ -261,12 +267,6 @@ void MidiProcessing::setCommPaused (bool shouldPause)
         for (auto* transaction : queue)
             transaction->requestCancel();
     }
-}
-
-int MidiProcessing::getNumQueuedTransactions() const
-{
-    const juce::ScopedLock sl (queueLock);
-    return queue.size();
 }
 
 bool MidiProcessing::isCommPaused() const

@@ -24,6 +24,7 @@ class CorvaGlobalConfiguration;
 class EffectLayout;
 class EffectLayoutManager;
 class EffectManager;
+struct PaintedButtonDesc;
 class EffectPage;
 class EffectVariant;
 class GlobalBlockCtrl;
@@ -39,7 +40,6 @@ class PickerWindow;
 class SkinManager;
 class StringTable;
 class PageLayout;
-struct PaintedButtonDesc;
 
 /**
     The block editor page: shows one block of the current preset on the tabs and pages of its effect
@@ -291,6 +291,21 @@ public:
     void onControlKey (KELEffectParam* control);
 
     //==============================================================================
+    // Read by the tests and the main window's refresh step.
+
+    uint16_t getBlockId() const noexcept { return blockId; }
+    int getNumPageControls() const noexcept { return pageControls.size(); }
+    juce::Component* getPageControl (int index) const noexcept { return pageControls[index]; }
+    KELLabelComponent* getTabButton (int slot) const noexcept;
+    const EffectPage* getTabPage (int slot) const noexcept;
+    const EffectPage* getSelectedPage() const noexcept { return selectedPage; }
+    const EffectVariant* getSelectedVariant() const noexcept { return selectedVariant; }
+    bool isPageBuilt() const noexcept { return pageBuilt != 0; }
+
+    /** Runs an application command as from a menu. */
+    void runCommand (int commandId);
+
+    //==============================================================================
     // Construction from the skin, the header and the overview (EffectEditorContentSkin.cpp), and
     // the page and library commands (EffectEditorContentCommands.cpp).
 
@@ -349,21 +364,6 @@ public:
 
     /** The block type's vector image, fitted to the icon (a child of the icon); none without one. */
     std::unique_ptr<juce::Drawable> blockIconDrawable;
-
-    //==============================================================================
-    // Read by the tests and the main window's refresh step.
-
-    uint16_t getBlockId() const noexcept { return blockId; }
-    int getNumPageControls() const noexcept { return pageControls.size(); }
-    juce::Component* getPageControl (int index) const noexcept { return pageControls[index]; }
-    KELLabelComponent* getTabButton (int slot) const noexcept;
-    const EffectPage* getTabPage (int slot) const noexcept;
-    const EffectPage* getSelectedPage() const noexcept { return selectedPage; }
-    const EffectVariant* getSelectedVariant() const noexcept { return selectedVariant; }
-    bool isPageBuilt() const noexcept { return pageBuilt != 0; }
-
-    /** Runs an application command as from a menu. */
-    void runCommand (int commandId);
 
     //==============================================================================
     // State (see the class comment); message thread only.

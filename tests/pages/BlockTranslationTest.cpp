@@ -227,3 +227,15 @@ TEST_F (BlockTranslation, aPellBlockFileLoadsConvertedIntoTheLibrary)
     EXPECT_EQ (static_cast<const uint8_t*> (entry->dataBlobs.getReference (0).getData())[4], 18);
     EXPECT_EQ (valuesOf (entry->dataBlobs.getReference (0)).size(), 4u * 32u);
 }
+
+TEST_F (BlockTranslation, aTestReleaseOfAnotherModelIsJudgedByItsVersion)
+{
+    // 0x40 marks a test release: a Pell beta 0.90 is older than the 1.00 the library needs.
+    for (const auto& [major, code] : { std::pair<uint32_t, int> { 0x40, 8 }, { 0x40 | 1, 0 }, { 1, 0 } })
+    {
+        const BlockFileHead head { 17, major, 90 };
+        bool translation = false;
+        EXPECT_EQ (library.checkCompatibility (&head, 12, translation), code) << major;
+        EXPECT_TRUE (translation);
+    }
+}
