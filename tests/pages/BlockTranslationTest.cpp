@@ -80,8 +80,12 @@ TEST (BlockDump, sixHundredValuesAreRebuiltAsAHeaderThreeDataMessagesAndAnEnd)
     int dataMessages = 0;
 
     for (size_t i = 0; i + 7 < dump.getSize(); ++i)
+    {
         if (bytes[i] == 0xF0 && bytes[i + 5] == 0x75 && ++dataMessages == 3)
+        {
             EXPECT_EQ (SysExCodec::decode7BitInt (bytes + i, 8, 6, 2), 88u);
+        }
+    }
 }
 
 TEST (PresetTranslatorBlocks, modelTablesAnswerChannelsAndParameters)
