@@ -17,6 +17,7 @@
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/MoxMeterCtrl.h"
 #include "widgets/MoxSliderComponent.h"
+#include "widgets/MoxToggleCtrl.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ namespace
     // Effect types with rules of their own.
     constexpr int globalType = 1, parametricEqType = 9, amplifierType = 10, cabinetType = 11, multiDelayType = 14,
                   plexDelayType = 15, pitchType = 23, megatapType = 33, input1Type = 41, firstOutputType = 46,
-                  lastOutputType = 49, sceneMidiType = 53;
+                  lastOutputType = 49, looperType = 50, sceneMidiType = 53;
 
     // Parameters the rules read or change.
     constexpr uint16_t globalCustomScale = 110;
@@ -37,6 +38,7 @@ namespace
     constexpr uint16_t cabinetName1 = 65284, cabinetName2 = 65285, cabinetLabel1 = 65288, cabinetLabel2 = 65289;
     constexpr uint16_t inputImpedance = 4;
     constexpr uint16_t firstOutputScene = 18, lastOutputScene = 25;
+    constexpr uint16_t looperPlay = 9, looperUndo = 10;
 
     /** The types whose type parameter is read on selection. */
     bool hasTypeParameter (int type)
@@ -390,6 +392,30 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
                 else if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (binding))
                     if (auto* label = dropDown->getValueLabel())
                         label->setText (state.text, juce::dontSendNotification);
+            }
+
+            break;
+
+        case looperType:
+            if (paramId == looperPlay)
+            {
+                // The recording's curve shows while it plays.
+                for (auto* component : pageControls)
+                {
+                    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
+                    {
+                        graph->getDisplay().ensureCurveCount (0);
+                        graph->getDisplay().curves[0]->visible = value != 0;
+                        graph->getDisplay().repaint();
+                    }
+                }
+            }
+            else if (paramId == looperUndo && dynamic_cast<MoxToggleCtrl*> (binding) != nullptr)
+            {
+                int32_t playing = 0;
+
+                if (readChannelValue (looperPlay, playing))
+                    binding->setName (playing != 0 ? "Undo" : "Erase");
             }
 
             break;

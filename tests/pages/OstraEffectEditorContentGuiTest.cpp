@@ -574,6 +574,21 @@ TEST_F (EditorPageRules, aParametricEqBandShowsItsSlopeOnlyAsAShelf)
     EXPECT_TRUE (dynamic_cast<juce::Component*> (gain)->isVisible());
 }
 
+TEST_F (EditorPageRules, theLooperNamesItsUndoButtonByWhetherItPlays)
+{
+    page->showBlock (166, false);
+    auto* undo = addControl ("toggle", 10);
+    ASSERT_NE (undo, nullptr);
+
+    storeValue (9, 1);
+    report (undo, 10, 0);
+    EXPECT_EQ (undo->getName(), "Undo");
+
+    storeValue (9, 0);
+    report (undo, 10, 0);
+    EXPECT_EQ (undo->getName(), "Erase");
+}
+
 TEST_F (EditorPageRules, theGlobalBlocksRemotePanelComesWithItsSixTabs)
 {
     rig->device->fillBlockAvailability();
