@@ -15,7 +15,7 @@
 namespace
 {
     /** The page over the shipped layouts and a device model without a unit, listening to the model. */
-    class EditorPage : public testing::Test,
+    class EditorPageEvents : public testing::Test,
                        protected EditorHarness
     {
     protected:
@@ -77,7 +77,7 @@ namespace
     };
 } // namespace
 
-TEST_F (EditorPage, operationsDisableTheControlsUntilTheirEnd)
+TEST_F (EditorPageEvents, operationsDisableTheControlsUntilTheirEnd)
 {
     page->showBlock (70, false);
     ASSERT_GT (page->getNumPageControls(), 0);
@@ -100,7 +100,7 @@ TEST_F (EditorPage, operationsDisableTheControlsUntilTheirEnd)
     }
 }
 
-TEST_F (EditorPage, theEndOfSetChannelResetsTheTrackedBlocks)
+TEST_F (EditorPageEvents, theEndOfSetChannelResetsTheTrackedBlocks)
 {
     page->showBlock (70, false);
     page->getTrackedBlocks().findOrAdd (99); // a block of the previous channel's page
@@ -115,7 +115,7 @@ TEST_F (EditorPage, theEndOfSetChannelResetsTheTrackedBlocks)
     EXPECT_EQ (page->lastValueRefreshMs, 0u);
 }
 
-TEST_F (EditorPage, disablingThePageDiscardsANameBeingEditedAndLabelsKeepTheirState)
+TEST_F (EditorPageEvents, disablingThePageDiscardsANameBeingEditedAndLabelsKeepTheirState)
 {
     page->labelSceneName[0] = headerLabel (*page, "Intro");
     page->showBlock (70, false);
@@ -146,7 +146,7 @@ TEST_F (EditorPage, disablingThePageDiscardsANameBeingEditedAndLabelsKeepTheirSt
     EXPECT_TRUE (page->labelSceneName[0]->isEnabled());
 }
 
-TEST_F (EditorPage, sceneLabelsRunTheirSceneCommandButChannelButtonsNeedAValidPreset)
+TEST_F (EditorPageEvents, sceneLabelsRunTheirSceneCommandButChannelButtonsNeedAValidPreset)
 {
     ASSERT_FALSE (manager->isPresetValid());
     page->labelSceneNumber[2] = headerLabel (*page, "3");
@@ -162,7 +162,7 @@ TEST_F (EditorPage, sceneLabelsRunTheirSceneCommandButChannelButtonsNeedAValidPr
     EXPECT_EQ (parts.commands.performed.size(), 1u);
 }
 
-TEST_F (EditorPage, renamingAScenesLabelQueuesSetSceneNameOnce)
+TEST_F (EditorPageEvents, renamingAScenesLabelQueuesSetSceneNameOnce)
 {
     page->labelSceneName[7] = headerLabel (*page, "Outro");
     page->labelSceneName[7]->setText ("  Solo  ", juce::sendNotificationSync);
@@ -178,7 +178,7 @@ TEST_F (EditorPage, renamingAScenesLabelQueuesSetSceneNameOnce)
     EXPECT_EQ (operation.text, "Solo");
 }
 
-TEST_F (EditorPage, tabButtonsSelectTheirPageAndRebuildIt)
+TEST_F (EditorPageEvents, tabButtonsSelectTheirPageAndRebuildIt)
 {
     page->showBlock (70, false);
     auto* secondTab = page->getTabButton (1);
@@ -193,7 +193,7 @@ TEST_F (EditorPage, tabButtonsSelectTheirPageAndRebuildIt)
     EXPECT_EQ (page->tabIndexByType[(size_t) page->effectType], 1);
 }
 
-TEST_F (EditorPage, thePreferencesReachEveryControl)
+TEST_F (EditorPageEvents, thePreferencesReachEveryControl)
 {
     juce::ChangeBroadcaster preferences;
     int changeCode = 0;
@@ -241,7 +241,7 @@ TEST_F (EditorPage, thePreferencesReachEveryControl)
     page->setSharedObjects ({});
 }
 
-TEST_F (EditorPage, theValueBubbleWaitsAfterAReleaseOverAKnob)
+TEST_F (EditorPageEvents, theValueBubbleWaitsAfterAReleaseOverAKnob)
 {
     page->showBlock (70, false);
     juce::Component* knob = nullptr;
@@ -316,7 +316,7 @@ TEST (EffectEditorLibraryControls, hiddenForTheGlobalAndPerformanceBlocksAndShun
         EXPECT_EQ (EffectEditorContent::libraryControlsApply (c.page, c.blockId), c.shown) << c.blockId;
 }
 
-TEST_F (EditorPage, theLibraryDropDownListsTheEntriesOfTheTypeAndSelectsTheLinkedOne)
+TEST_F (EditorPageEvents, theLibraryDropDownListsTheEntriesOfTheTypeAndSelectsTheLinkedOne)
 {
     page->showBlock (70, false);
     const auto* style = parts.controls->getDropDownStyle ("dropdown1");
@@ -362,7 +362,7 @@ TEST_F (EditorPage, theLibraryDropDownListsTheEntriesOfTheTypeAndSelectsTheLinke
     EXPECT_EQ (shownColour(), page->libraryChangeColour);
 }
 
-TEST_F (EditorPage, reopenedPortsEnableThePageUnlessCommunicationIsPaused)
+TEST_F (EditorPageEvents, reopenedPortsEnableThePageUnlessCommunicationIsPaused)
 {
     page->showBlock (70, false);
     page->setControlsEnabled (false);

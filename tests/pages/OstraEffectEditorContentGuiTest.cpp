@@ -448,6 +448,10 @@ namespace
     protected:
         KELEffectParam* addControl (const char* type, uint16_t paramId)
         {
+            // The controls the page built from the block's layout give way to the test's own.
+            if (ownControls++ == 0)
+                page->clearPageControls();
+
             MoxEditorControl item;
             item.controlType = findControlTypeId (type);
             item.name = "Control";
@@ -484,6 +488,8 @@ namespace
         }
 
         static float alphaOf (KELEffectParam* binding) { return dynamic_cast<juce::Component*> (binding)->getAlpha(); }
+
+        int ownControls = 0;
     };
 } // namespace
 
