@@ -607,3 +607,16 @@ TEST_F (EditorPageRules, theGlobalBlocksRemotePanelComesWithItsSixTabs)
     EXPECT_EQ (remote->getTabNames()[5], "Mapping");
     EXPECT_FALSE (remote->getTabControls (MidiRemotePanel::bypassTab).empty());
 }
+
+TEST_F (EditorPage, aSelectedBlockShowsItsHeaderTabsAndControls)
+{
+    placeBlock (70, 4, 0);
+    page->connected = 1;
+    page->showBlock (70, false);
+    runMessageLoopFor (50);
+
+    EXPECT_TRUE (page->isPageBuilt());
+    EXPECT_GT (page->getNumPageControls(), 10);
+    EXPECT_TRUE (page->getTabButton (0)->isVisible());
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-delay.png");
+}
