@@ -40,7 +40,9 @@ namespace
         button->setWantsKeyboardFocus (true);
 
         auto& label = button->labels[0];
-        label.bounds = skin.labelTextRect.isEmpty() ? button->getLocalBounds() : skin.labelTextRect;
+
+        // A label rectangle without a size is an offset of the whole button.
+        label.bounds = skin.labelTextRect.isEmpty() ? button->getLocalBounds() + skin.labelTextRect.getPosition() : skin.labelTextRect;
         label.font = skin.labelFont;
         label.fontHeight = skin.labelFontSize > 0.0f ? skin.labelFontSize : 14.0f;
         label.justification = skin.labelTextJustify != 0 ? juce::Justification (skin.labelTextJustify) : juce::Justification::centred;
@@ -82,6 +84,18 @@ std::unique_ptr<GenericDialogContent> MainAppWindow::createAboutBoxContent() con
 
     if (auto* application = CorvaApplication::getRunning())
         content->skin = application->getLookAndFeel().dialogSkin;
+
+    // A skin without a dialog section still gives a readable box.
+    if (! content->skin.isLoaded)
+    {
+        auto& plain = content->skin;
+        plain.isLoaded = true;
+        plain.textFontSize = 15.0f;
+        plain.textFont = juce::Font (plain.textFontSize);
+        plain.textFontColor = juce::Colours::black;
+        plain.backgroundColor = juce::Colour (0xFFD3D3D3);
+        plain.yOffsetImage = 10;
+    }
 
     content->message = getAboutBoxText (juce::Time::getCurrentTime());
     content->setSize (aboutBoxWidth, aboutBoxHeight);

@@ -97,6 +97,15 @@ namespace
         { "PickerWindow", Slot::picker, false, wholeDesign },
     };
 
+    /** The stand-in of a page not built yet; the pages that keep an undo history have theirs. */
+    std::unique_ptr<juce::Component> makeStandIn (const PageStep& step)
+    {
+        if (step.slot == Slot::blockEditor || step.slot == Slot::sequencer)
+            return std::make_unique<UndoablePageStandIn> (step.className, step.designBounds);
+
+        return std::make_unique<PageStandIn> (step.className, step.designBounds);
+    }
+
     /** The pages resized() scales, in the order it scales them. */
     constexpr Slot scaledPages[] = {
         Slot::controlBar, Slot::blockGrid, Slot::blockEditor, Slot::picker, Slot::preferences, Slot::tuner,
@@ -228,7 +237,7 @@ void MainContentComponent::createPages()
     // Steps 2 to 27: the pages and dialogs.
     for (const auto& step : pageSteps)
     {
-        addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), step.visible);
+        addPage (step.slot, makeStandIn (step), step.visible);
         creationOrder.add (step.className);
     }
 
