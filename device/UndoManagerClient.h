@@ -3,13 +3,10 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /**
-    A page or dialog that keeps an undo history of the parameter changes made on it. It owns a
-    framework undo manager with the framework's default limits (at most 30000 units, at least 30
-    transactions kept); the page's edits are recorded into it, and the application's Undo and Redo
-    act on the client that holds the keyboard focus (MainContentComponent::findFocusedPanel).
-
-    A mix-in: the page derives from it beside its component base and owns the manager through it.
-    Message thread only.
+    The mix-in of the pages that record parameter changes for undo (the block editor, the sequencer):
+    it holds the page's undo manager, built with the framework's default limits (at most 30000 units,
+    at least 30 kept transactions). The main content finds the focused page through it for Undo and
+    Redo. Message thread only.
 */
 class UndoManagerClient
 {
@@ -17,10 +14,8 @@ public:
     UndoManagerClient() = default;
     virtual ~UndoManagerClient() = default;
 
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
-
-protected:
-    juce::UndoManager undoManager;
+    /** The page's undo history; the parameter mixin records the page's changes into it. */
+    juce::UndoManager undoManager { 30000, 30 };
 
 private:
     JUCE_DECLARE_NON_COPYABLE (UndoManagerClient)
