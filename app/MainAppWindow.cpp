@@ -41,6 +41,7 @@ MainAppWindow::MainAppWindow()
     }
 
     setUsingNativeTitleBar (false);
+    applyTitleBarSettings();
     setResizable (true, false);
 
     auto* content = new MainContentComponent (this);
@@ -111,6 +112,16 @@ MainAppWindow::~MainAppWindow()
 
     clearContentComponent();
     mainContent = nullptr;
+}
+
+void MainAppWindow::applyTitleBarSettings()
+{
+    if (auto* application = CorvaApplication::getRunning())
+        if (const auto height = application->getLookAndFeel().titleBarHeight; height > 0)
+            setTitleBarHeight (height);
+
+    resized();
+    repaint (getTitleBarArea());
 }
 
 juce::Component* MainAppWindow::getPage (int slot) const

@@ -115,6 +115,9 @@ public:
     /** Empties MIDI_IN and MIDI_OUT, then reopens both: the engine stops and both ports close. */
     void resetMidiPorts();
 
+    /** Takes the title bar's height from the application's look-and-feel (when above 0), then lays the window out again. */
+    void applyTitleBarSettings();
+
     /** Full Screen: the window fills the user area of its display. */
     void applyFullScreenSize();
 

@@ -29,6 +29,8 @@ TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimum
     start();
     auto& w = window();
 
+    EXPECT_EQ (w.getTitleBarHeight(), application->getLookAndFeel().titleBarHeight);
+
     const auto* content = w.getContentComponent();
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getWidth(), MainContentComponent::designWidth);
