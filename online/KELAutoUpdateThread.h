@@ -11,9 +11,10 @@
     else: nothing to tell). It shows nothing itself.
 
     The main window starts it and reaps it from its heartbeat once it has finished: it never waits
-    for it there. Deleting a running thread asks it to stop and waits until it has: a check reads the
-    feed with a bounded time-out and looks at threadShouldExit. Started and deleted on the message
-    thread; runCheck runs on the thread.
+    for it there. A check reads the feed with a bounded time-out and looks at threadShouldExit; every
+    subclass calls stopAndWait() in its own destructor, so that runCheck never runs on a part-destroyed
+    object (the base waits again, for nothing). Started and deleted on the message thread; runCheck
+    runs on the thread.
 */
 class KELAutoUpdateThread : public juce::Thread
 {
@@ -22,16 +23,19 @@ public:
 
     KELAutoUpdateThread() : juce::Thread ("KELAutoUpdateThread") {}
 
-    ~KELAutoUpdateThread() override
-    {
-        signalThreadShouldExit();
-        waitForThreadToExit (-1);
-    }
+    ~KELAutoUpdateThread() override { stopAndWait(); }
 
     /** The check's result once the thread has finished (0 before). Any thread. */
     int32_t getResult() const noexcept { return result.load(); }
 
 protected:
+    /** Asks the check to stop and waits until the thread has ended (never kills it). */
+    void stopAndWait()
+    {
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+    }
+
     /** The check itself, on the thread: returns its result. */
     virtual int32_t runCheck() = 0;
 

@@ -6,7 +6,7 @@ namespace
     class NoFeedThread final : public KELAutoUpdateThread
     {
     public:
-        ~NoFeedThread() override = default;
+        ~NoFeedThread() override { stopAndWait(); }
 
     protected:
         int32_t runCheck() override { return 0; }

@@ -18,7 +18,7 @@ namespace
         struct Thread : public KELAutoUpdateThread
         {
             explicit Thread (int32_t resultToGive) : result (resultToGive) {}
-            ~Thread() override { stopThread (-1); }
+            ~Thread() override { stopAndWait(); }
             int32_t runCheck() override { return result; }
             int32_t result;
         };
@@ -451,17 +451,20 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
                                  });
 
     // A box that never closes would hang the test: this ends it as a failure instead.
-    auto guardArmed = std::make_shared<bool> (true);
+    struct ModalGuard : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
 
-    juce::Timer::callAfterDelay (8000, [guardArmed]
-                                 {
-                                     if (*guardArmed)
-                                         if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                                             modal->exitModalState (0);
-                                 });
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+        }
+    } guard;
 
+    guard.startTimer (8000);
     window().showAboutBox();
-    *guardArmed = false;
+    guard.stopTimer();
     EXPECT_TRUE (sawBox);
     EXPECT_EQ (shownTitle, "About Ostra-Edit");
     runMessageLoopFor (100);
