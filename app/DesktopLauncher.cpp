@@ -2,22 +2,21 @@
 
 namespace
 {
-    /** The desktop's opener, started with the address as its own argument. */
-    class XdgDesktopLauncher final : public DesktopLauncher
-    {
-    public:
-        bool openWebPage (const juce::URL& address) override
-        {
-            if (! isWebAddress (address))
-                return false;
-
-            juce::ChildProcess opener;
-            return opener.start (juce::StringArray { "xdg-open", address.toString (true) }, 0);
-        }
-    };
-
     DesktopLauncher* replacementLauncher = nullptr;
+
+    /** An argument list, not a command line: the argument is never read by a shell. The launcher is
+        left to run on its own; the child process object only starts it. */
+    bool startOpener (const juce::String& argument)
+    {
+        juce::ChildProcess launcher;
+        return launcher.start (juce::StringArray { "xdg-open", argument }, 0);
+    }
 } // namespace
+
+bool DesktopLauncher::openWebPage (const juce::URL&)
+{
+    return false;
+}
 
 bool DesktopLauncher::isWebAddress (const juce::URL& address)
 {
@@ -27,8 +26,16 @@ bool DesktopLauncher::isWebAddress (const juce::URL& address)
 
 DesktopLauncher& DesktopLauncher::getInstance()
 {
-    static XdgDesktopLauncher desktopLauncher;
-    return replacementLauncher != nullptr ? *replacementLauncher : desktopLauncher;
+    if (replacementLauncher != nullptr)
+        return *replacementLauncher;
+
+    static SystemDesktopLauncher systemLauncher;
+    return systemLauncher;
+}
+
+void DesktopLauncher::setImplementationForTesting (DesktopLauncher* replacement)
+{
+    replacementLauncher = replacement;
 }
 
 DesktopLauncher::ScopedReplacement::ScopedReplacement (DesktopLauncher& replacement)
@@ -40,4 +47,14 @@ DesktopLauncher::ScopedReplacement::ScopedReplacement (DesktopLauncher& replacem
 DesktopLauncher::ScopedReplacement::~ScopedReplacement()
 {
     replacementLauncher = previous;
+}
+
+bool SystemDesktopLauncher::openFolder (const juce::File& folder)
+{
+    return folder.isDirectory() && startOpener (folder.getFullPathName());
+}
+
+bool SystemDesktopLauncher::openWebPage (const juce::URL& address)
+{
+    return isWebAddress (address) && startOpener (address.toString (true));
 }

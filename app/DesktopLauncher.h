@@ -3,25 +3,32 @@
 #include <juce_core/juce_core.h>
 
 /**
-    Opens web pages in the user's browser, never through a shell: only http and https addresses,
-    handed to the desktop's opener ("xdg-open") as one argument of its own.
+    Opens folders, documents and web pages in the desktop's default application without a shell:
+    the launcher ("xdg-open" on Linux) is started with an argument list, and nothing the player or a
+    server supplied is ever executed itself. Web pages are opened only for http and https addresses.
+    Tests put a recording launcher in force.
 
-    Everything in the program that opens a web page goes through getInstance(), so that tests can
-    put a recording implementation in place and nothing is launched. Message thread only.
+    Message thread only.
 */
 class DesktopLauncher
 {
 public:
     virtual ~DesktopLauncher() = default;
 
-    /** Opens the page when it is an http or https address; false when refused or not started. */
-    virtual bool openWebPage (const juce::URL& address) = 0;
+    /** Opens an existing folder in the file manager; false when it is no folder or could not be started. */
+    virtual bool openFolder (const juce::File& folder) = 0;
 
-    /** Whether the address is one this launcher opens: an http or https address with a host. */
+    /** Opens a web page in the browser when it is an http or https address; false when refused or not started. A launcher that opens no pages answers false. */
+    virtual bool openWebPage (const juce::URL& address);
+
+    /** Whether the address is one that openWebPage opens: an http or https address with a host. */
     static bool isWebAddress (const juce::URL& address);
 
-    /** The launcher in force: the replacement set for testing, else the desktop's. */
+    /** The launcher in force: the replacement set for testing, else the system's. */
     static DesktopLauncher& getInstance();
+
+    /** Puts a replacement in force (not owned), or restores the system's with nullptr. */
+    static void setImplementationForTesting (DesktopLauncher* replacement);
 
     /** Puts a replacement in force (not owned) for the lifetime of this object, then restores the previous one. */
     class ScopedReplacement
@@ -35,4 +42,12 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (ScopedReplacement)
     };
+};
+
+/** The system's launcher: "xdg-open" with the folder's full path or the page's address as its only argument. */
+class SystemDesktopLauncher final : public DesktopLauncher
+{
+public:
+    bool openFolder (const juce::File& folder) override;
+    bool openWebPage (const juce::URL& address) override;
 };

@@ -88,6 +88,8 @@ namespace
     class RecordingLauncher : public DesktopLauncher
     {
     public:
+        bool openFolder (const juce::File&) override { return false; }
+
         bool openWebPage (const juce::URL& address) override
         {
             opened.add (address.toString (true));
