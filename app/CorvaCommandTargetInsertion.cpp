@@ -209,7 +209,9 @@ void CorvaCommandTarget::loadSnapshot (int index)
 
     if (index >= 0 && index < list->size())
     {
-        if (! openFile (juce::File (list->getEntry (index).filePath), false))
+        const auto path = list->getEntry (index).filePath;
+
+        if (! juce::File::isAbsolutePath (path) || ! openFile (juce::File (path), false))
             list->remove (index);
 
         return;

@@ -129,6 +129,28 @@ public:
     juce::Array<uint32_t> chosen;
 };
 
+/** The manager window: records the tabs it is shown on. */
+class FakeManagerWindow : public VarnManageDialog
+{
+public:
+    bool isShowing() const override { return ! tabsShown.empty(); }
+    void showTab (int tab, Listener*) override { tabsShown.push_back (tab); }
+    void rebuildTab (int tab) override { tabsRebuilt.push_back (tab); }
+    void toggleBrowserPane() override {}
+    void showAuditionHelp() override {}
+    void auditionToScratchpad (int) override {}
+    void openBrowserFiles() override {}
+    void saveBrowserBank() override {}
+    void revealBrowserSelection() override {}
+    void selectBrowserEntries (int) override {}
+    void markBrowserFavourites (int) override {}
+    void clearBrowserFavourites() override {}
+    void clearBrowserEntries (bool) override {}
+    void sortBrowser (int) override {}
+
+    std::vector<int> tabsShown, tabsRebuilt;
+};
+
 /** The Ostra's device model with a grid, block states and cab name lists a test sets. */
 class CommandModel : public OstraWithIdentity
 {
@@ -137,9 +159,10 @@ public:
 
     /** Stores a grid of {cell, block id}; every block gets 4 channels at channelOf (default A). */
     void setGrid (const std::vector<std::pair<int, int>>& cells, uint32_t scene = 0, bool edited = false,
-                  const juce::String& name = "Preset", const std::map<int, uint32_t>& channelOf = {})
+                  const juce::String& name = "Preset", const std::map<int, uint32_t>& channelOf = {}, uint32_t presetNumber = 0)
     {
         PresetBlockList list;
+        list.setPresetNumber (presetNumber);
         list.setScene (scene);
         list.setEditedFlag (edited ? 1u : 0u);
         list.setPresetName (name);
@@ -163,6 +186,7 @@ public:
     }
 
     void setModel (uint8_t model) { firmwareVersion.model = model; }
+    void setPresetSceneNamesText (const juce::String& text) { presetSceneNamesText = text; }
 
     bool isUserCabBank (int bank) const override { return bank == 2; }
 
