@@ -5,6 +5,7 @@
 #include "app/DefaultCommandKeys.h"
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/MainContentComponent.h"
+#include "app/MainContentPageActions.h"
 #include "app/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/BlockIdFunctions.h"
@@ -47,6 +48,16 @@ void CorvaCommandTarget::setPicker (PresetPicker* newPicker)
 
     if (services.picker != nullptr)
         services.picker->getChangeBroadcaster().addChangeListener (this);
+}
+
+void CorvaCommandTarget::setMainContent (MainContentComponent* content)
+{
+    const bool usingOwnActions = actions == nullptr || actions == mainContentActions.get();
+    mainContent = content;
+    mainContentActions = content != nullptr ? std::make_unique<MainContentPageActions> (*content) : nullptr;
+
+    if (usingOwnActions)
+        actions = mainContentActions.get();
 }
 
 void CorvaCommandTarget::openFirmwareUtility()

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 class BlockLibraryManager;
 class BlockRecord;
@@ -83,8 +84,12 @@ public:
 
     const Services& getServices() const noexcept { return services; }
 
-    /** The main content whose pages the commands work on (not owned), or nullptr once it is gone. */
-    void setMainContent (MainContentComponent* content) noexcept { mainContent = content; }
+    /**
+        The main content whose pages the commands work on (not owned), or nullptr once it is gone.
+        Unless other page actions were handed over, the commands then reach its pages through a
+        MainContentPageActions of their own.
+    */
+    void setMainContent (MainContentComponent* content);
     MainContentComponent* getMainContent() const noexcept { return mainContent; }
 
     /** Hands over what the commands ask of the pages (the main window, once the main content exists); nullptr until then. Not owned. */
@@ -288,6 +293,7 @@ private:
     MainContentComponent* mainContent = nullptr;
     CommandPageQueries* pages = nullptr;
     CommandPageActions* actions = nullptr;
+    std::unique_ptr<CommandPageActions> mainContentActions;
     bool ready = true;
 
     int pickerMode = pickerNone;
