@@ -99,4 +99,6 @@ public:
     virtual void reopenMidiPort (bool input) = 0;
     /** Shows the About box. */
     virtual void showAboutBox() = 0;
+    /** The main window's flag that the device chooser is open (the heartbeat leaves the ports alone meanwhile). */
+    virtual void setDeviceChooserOpen (bool isOpen) = 0;
 };

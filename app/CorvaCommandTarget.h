@@ -12,6 +12,7 @@ class BlockLibraryManager;
 class BlockRecord;
 class CommandPageActions;
 class CommandPageQueries;
+class DeviceEnumerator;
 class PresetCabBundleData;
 class PresetCabBundleImport;
 class PresetPicker;
@@ -157,7 +158,7 @@ public:
     /** Performs a command id (with its argument in the high 16 bits) as if chosen from a menu. */
     void invokeCommand (int commandIdWithArgument);
 
-    /** The device manager's events and the picker's answers. */
+    /** The device manager's events, the picker's answers and the device chooser's results. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** The device manager's latest event (read under its event lock), as changeListenerCallback handles it. */
@@ -318,6 +319,7 @@ private:
     void writeListFile (const juce::String& title, const juce::String& defaultName, const juce::String& text);
     bool runParameterScript (const juce::File& file);
     void handlePickerAnswer();
+    void handleChooserResult (const DeviceEnumerator& chooser);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaCommandTarget)
 };

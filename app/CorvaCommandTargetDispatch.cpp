@@ -4,6 +4,7 @@
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/DialogService.h"
 #include "app/SnapshotList.h"
+#include "comm/DeviceEnumerator.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetPicker.h"
 #include "skin/StringTable.h"
@@ -350,7 +351,45 @@ void CorvaCommandTarget::changeListenerCallback (juce::ChangeBroadcaster* source
     }
 
     if (services.picker != nullptr && source == &services.picker->getChangeBroadcaster())
+    {
         handlePickerAnswer();
+        return;
+    }
+
+    if (auto* chooser = dynamic_cast<DeviceEnumerator*> (source))
+        handleChooserResult (*chooser);
+}
+
+void CorvaCommandTarget::handleChooserResult (const DeviceEnumerator& chooser)
+{
+    switch (chooser.getResult())
+    {
+        case DeviceEnumerator::resultOpened:
+            if (actions != nullptr)
+                actions->setDeviceChooserOpen (true);
+            break;
+
+        case DeviceEnumerator::resultConnected:
+            if (auto* settings = services.configuration)
+            {
+                chooser.getSelectedPorts (settings->midiIn, settings->chosenInputPortIndex,
+                                          settings->midiOut, settings->chosenOutputPortIndex);
+                settings->openPortsByIndex = true;
+                settings->portsChanged = true;
+            }
+
+            if (actions != nullptr)
+                actions->setDeviceChooserOpen (false);
+            break;
+
+        case DeviceEnumerator::resultCancelled:
+            if (actions != nullptr)
+                actions->setDeviceChooserOpen (false);
+            break;
+
+        default:
+            break;
+    }
 }
 
 void CorvaCommandTarget::handleDeviceEvent (uint32_t code)

@@ -8,7 +8,7 @@ class MainContentComponent;
     The command target's view of the main content's real pages: the block grid (GridUnitContent),
     the block editor (EffectEditorContent) and the floating panels, found in the main content's page
     slots each time they are asked for. What the main window itself does (full screen, pause, the
-    MIDI ports, the About box) and the control bar's in-place editors belong to their own pages;
+    MIDI ports, the About box, the device chooser's flag) and the control bar's in-place editors belong to their own pages;
     until those offer it, the calls do nothing.
 
     The command target owns one while a main content is set (CorvaCommandTarget::setMainContent);
@@ -47,6 +47,7 @@ public:
     void requestPauseToggle() override {}
     void reopenMidiPort (bool) override {}
     void showAboutBox() override {}
+    void setDeviceChooserOpen (bool) override {}
 
 private:
     MainContentComponent& content;

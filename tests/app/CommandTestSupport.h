@@ -68,6 +68,7 @@ public:
     void requestPauseToggle() override { log.add ("pause"); }
     void reopenMidiPort (bool input) override { log.add (input ? "reopen input" : "reopen output"); }
     void showAboutBox() override { log.add ("about"); }
+    void setDeviceChooserOpen (bool isOpen) override { log.add (isOpen ? "chooser open" : "chooser closed"); }
 
     bool grid = true, editor = true, cellSelected = false, floatingPanel = false, popupsClose = true, editingName = false;
     int selectedRow = 0, selectedColumn = 0;
