@@ -115,6 +115,13 @@ public:
     /** Carries out command 1300; the other handlers come with the command dispatch. */
     bool perform (const InvocationInfo& info) override;
 
+    /**
+        Opens a file the player dropped or chose: what it does follows the file's kind; with
+        recordFolder the file's folder becomes the folder of the next file dialog. Returns whether
+        the file was taken. Message thread.
+    */
+    bool openFile (const juce::File& file, bool recordFolder);
+
     /** The device manager's, picker's and device chooser's events come with the command dispatch. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

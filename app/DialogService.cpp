@@ -59,3 +59,16 @@ bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const ju
     // Blocks until answered (modal loops are permitted in this program).
     return juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
 }
+
+juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const juce::File& startFile, const juce::String& patterns)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Blocks until answered (modal loops are permitted in this program).
+    juce::FileChooser chooser (title, startFile, patterns);
+
+    if (! chooser.browseForFileToSave (true))
+        return {};
+
+    return chooser.getResult();
+}

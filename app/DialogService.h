@@ -37,6 +37,13 @@ public:
     */
     virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
+    /**
+        Asks where to save a file: a save dialog that starts at startFile, shows the files matching
+        patterns and warns before an existing file is overwritten. Returns the chosen file, or a
+        default (empty) file when the user cancelled. Message thread.
+    */
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& startFile, const juce::String& patterns) = 0;
+
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
@@ -70,6 +77,7 @@ public:
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& startFile, const juce::String& patterns) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

@@ -43,9 +43,24 @@ public:
         return okCancelAnswer;
     }
 
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File startFile;
+        juce::String patterns;
+    };
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& startFile, const juce::String& patterns) override
+    {
+        fileRequests.push_back ({ title, startFile, patterns });
+        return fileAnswer;
+    }
+
     std::vector<MessageBox> messageBoxes;
     std::vector<MessageBox> okCancelBoxes;
     bool okCancelAnswer = true;
     std::vector<PopupMenuRequest> popupMenus;
     int popupMenuAnswer = 0;
+    std::vector<FileRequest> fileRequests;
+    juce::File fileAnswer; // the file a save dialog answers; empty: cancelled
 };
