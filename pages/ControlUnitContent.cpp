@@ -3,6 +3,7 @@
 #include "app/MainWindowServices.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "device/OstraDeviceManager.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/CorvaControlManager.h"
 #include "layout/OstraEffectManager.h"
@@ -404,6 +405,12 @@ void ControlUnitContent::buildFromSkin()
 
     if (btnSave != nullptr && ledSave != nullptr)
         btnSave->addAndMakeVisible (*ledSave);
+
+    // The page buttons show which page is open; the bar sets that, a click does not flip it.
+    for (auto* button : { btnControllers.get(), btnQuickBuild.get(), btnBlockInfo.get(), btnSetup.get(), btnPerform.get(),
+                          btnSceneManager.get(), btnFootControl.get(), btnPerPresetPx.get(), btnSetlists.get() })
+        if (button != nullptr)
+            button->setToggleable (true);
 }
 
 void ControlUnitContent::buildSceneButtons (const PaintedButtonDesc& templateDesc)
@@ -428,6 +435,7 @@ void ControlUnitContent::buildSceneButtons (const PaintedButtonDesc& templateDes
                 slot->setBounds (x, y, templateDesc.bounds.getWidth(), templateDesc.bounds.getHeight());
                 slot->setName (juce::String (index + 1));
                 slot->setDescription ("Scene " + juce::String (index + 1));
+                slot->setToggleable (true);
                 slot->addChangeListener (this);
                 addAndMakeVisible (*slot);
             }

@@ -369,12 +369,10 @@ void ControlUnitContent::showMenuForControl (juce::Component* control)
 
             if (commandManager != nullptr && commandManager->getCommandForID (loadSnapshotCommand) != nullptr)
             {
-                if (auto* target = commandManager->getTargetForCommand (loadSnapshotCommand))
-                {
-                    juce::ApplicationCommandInfo info (loadSnapshotCommand);
-                    target->getCommandInfo (loadSnapshotCommand, info);
+                juce::ApplicationCommandInfo info (loadSnapshotCommand);
+
+                if (commandManager->getTargetForCommand (loadSnapshotCommand, info) != nullptr)
                     loadEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
-                }
             }
 
             juce::PopupMenu load;

@@ -27,7 +27,7 @@ namespace
     constexpr uint32_t enablingEvents[] = { 10, 20, 22, 38, 44, 48, 64, 114 };
 
     template <typename Table>
-    bool contains (const Table& table, uint32_t code)
+    bool isListed (const Table& table, uint32_t code)
     {
         return std::find (std::begin (table), std::end (table), code) != std::end (table);
     }
@@ -182,9 +182,10 @@ void ControlUnitContent::updateSceneDisplay()
 
     if (stateValid)
     {
-        presetName = presetBlockList.getPresetName();
+        // The unit pads its names with blanks.
+        presetName = presetBlockList.getPresetName().trimEnd();
         scene = (int) presetBlockList.getScene();
-        sceneName = presetBlockList.getSceneName (scene);
+        sceneName = presetBlockList.getSceneName (scene).trimEnd();
         edited = presetBlockList.isEdited();
     }
 
@@ -370,7 +371,11 @@ void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source
 
     if (mainWindow != nullptr && source == &mainWindow->getWindowBroadcaster())
     {
-        if (mainWindow->getPortsChangedFlag() == 1)
+        // The window's flag stays set once its ports were reopened or paused, and the window passes
+        // on every device event too: only with no operation running may that enable the controls.
+        const bool operationRunning = deviceManager != nullptr && ! deviceManager->getOperationQueue().isEmpty();
+
+        if (mainWindow->getPortsChangedFlag() == 1 && ! operationRunning)
         {
             const auto* engine = getServices().engine;
             setControlsEnabled (! (engine != nullptr && engine->isCommPaused()));
@@ -384,13 +389,13 @@ void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source
 
 void ControlUnitContent::handleDeviceEvent (uint32_t code)
 {
-    if (contains (disablingEvents, code))
+    if (isListed (disablingEvents, code))
     {
         setControlsEnabled (false);
         return;
     }
 
-    if (contains (enablingEvents, code))
+    if (isListed (enablingEvents, code))
     {
         setControlsEnabled (true);
         return;
@@ -508,9 +513,12 @@ void ControlUnitContent::onParameterState (const ParamStateRecord& state)
         if (editTempo != nullptr)
             editTempo->setText (state.text.toUpperCase());
 
-        if (state.intValue != tempoBpm)
+        // Without the parameter's definition the reply has no value in its units: its text carries it.
+        const auto bpm = state.intValue != 0 ? state.intValue : state.text.trimStart().getIntValue();
+
+        if (bpm != tempoBpm)
         {
-            tempoBpm = state.intValue;
+            tempoBpm = bpm;
 
             if (tempoBpm > 0)
                 beatPeriodMs = 60000 / tempoBpm;

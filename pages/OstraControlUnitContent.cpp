@@ -177,10 +177,10 @@ void OstraControlUnitContent::refreshFromDevice()
 
 void OstraControlUnitContent::sendCpuRequest()
 {
-    auto& codec = getCodec();
-    const bool known = codec.model >= 16 && codec.model <= 18;
+    auto& messageCodec = getCodec();
+    const bool known = messageCodec.model >= 16 && messageCodec.model <= 18;
 
-    auto& half = codec.record.request;
+    auto& half = messageCodec.record.request;
     half.requestId = known ? cpuLoadRequestId : 0;
     half.a = 0;
     half.b = 0;
@@ -189,11 +189,11 @@ void OstraControlUnitContent::sendCpuRequest()
     half.length = 0;
 
     juce::MidiMessage message;
-    codec.build (message, half);
+    messageCodec.build (message, half);
     sendRequest (message);
 }
 
-void OstraControlUnitContent::handleReply (SysExTransaction& transaction, uint32_t flags)
+void OstraControlUnitContent::handleReply (SysExTransaction& transaction, uint32_t replyFlags)
 {
     juce::MidiMessage reply;
     ParamMessageHalf half;
@@ -204,7 +204,7 @@ void OstraControlUnitContent::handleReply (SysExTransaction& transaction, uint32
         cpuRequestHold.release();
     }
 
-    ControlUnitContent::handleReply (transaction, flags);
+    ControlUnitContent::handleReply (transaction, replyFlags);
 }
 
 void OstraControlUnitContent::showCpuInfo()

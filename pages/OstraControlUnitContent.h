@@ -25,7 +25,7 @@ public:
     void showCpuInfo() override;
 
     /** Takes the unit's CPU load answer, then hands every reply to the mixin as usual. */
-    void handleReply (SysExTransaction& transaction, uint32_t flags) override;
+    void handleReply (SysExTransaction& transaction, uint32_t replyFlags) override;
 
     float getCpuPercent() const noexcept { return cpuPercent; }
 

@@ -6,6 +6,7 @@
 #include "app/SnapshotList.h"
 #include "pages/OstraControlUnitContent.h"
 #include "skin/StringTable.h"
+#include "skin/StringTableEntries.h"
 #include "support/TempUserFolders.h"
 
 /** The Ostra's device model with a preset dump a test gives, as "File Snapshot" would leave it. */
@@ -25,6 +26,8 @@ struct ControlBarHarness
 {
     ControlBarHarness()
     {
+        strings.setLanguage (1);
+        strings.setTables (StringKeyTable, StringTextTable);
         settings = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("bar.settings"));
         settings->snapshotsDir = folder.getChildFile ("snapshots").getFullPathName();
         model.setSecondAmp (true);
@@ -86,7 +89,7 @@ struct ControlBarHarness
     DialogService::ScopedReplacement dialogReplacement { dialogs };
     ControlBarModel model;
     std::unique_ptr<OstraGlobalConfiguration> settings;
-    StringTable strings;
+    StringTable strings { folder.getChildFile ("language") };
     SnapshotList snapshots;
     std::unique_ptr<OstraControlUnitContent> bar;
     std::unique_ptr<GridWindow> window;

@@ -115,7 +115,9 @@ TEST_F (ControlBar, cpuUsageShowsTheMeterAWarningFrom85PercentOrAnOverloadForANe
         bar->setCpuUsage (row.percentage);
 
         if (! std::isnan (row.percentage))
+        {
             EXPECT_EQ (labelText ("labelCpu"), row.text) << row.percentage;
+        }
 
         EXPECT_EQ (bar->getCpuMeter()->isVisible(), row.meter) << row.percentage;
         EXPECT_EQ (bar->getLabel ("labelCpuWarning")->isVisible(), row.warning) << row.percentage;
@@ -191,7 +193,7 @@ TEST_F (ControlBar, theConnectionStateSwitchesTheIconsAndEmptiesTheBarOnLossWith
     EXPECT_TRUE (bar->getConnectedImage()->isVisible());
     EXPECT_FALSE (bar->getDisconnectedImage()->isVisible());
     EXPECT_EQ (labelText ("labelConnectedStatus"), "Connected!");
-    saveGridScreenshot (*window, "control-bar-connected");
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "control-bar-connected.png");
 
     // Only a change acts: a text put on the label by someone else stays while nothing changes.
     bar->getLabel ("labelConnectedStatus")->setText ("kept", juce::dontSendNotification);
@@ -207,7 +209,7 @@ TEST_F (ControlBar, theConnectionStateSwitchesTheIconsAndEmptiesTheBarOnLossWith
     EXPECT_EQ (labelText ("labelCpu"), "CPU 0.0%");
     EXPECT_EQ (labelText ("labelConnectedDevice"), "");
     EXPECT_FALSE (bar->areControlsEnabled());
-    saveGridScreenshot (*window, "control-bar-disconnected");
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "control-bar-disconnected.png");
 }
 
 TEST_F (ControlBar, sceneStepsWrapAroundAndNeedAValidPresetAndAnIdleChangeScene)
@@ -298,9 +300,13 @@ TEST_F (ControlBar, typedPresetAndSceneNumbersChangeThePresetOrSceneOrPutTheDisp
         EXPECT_EQ (changeScene.active != 0, row.scene >= 0) << row.text;
 
         if (row.scene >= 0)
+        {
             EXPECT_EQ ((int) changeScene.number, row.scene) << row.text;
+        }
         else
+        {
             EXPECT_EQ (bar->getReadout ("editSceneNumber")->getText(), "S05") << row.text;
+        }
 
         changeScene.active = 0;
         model.removeEndedOperation (&changeScene);
@@ -335,7 +341,9 @@ TEST_F (ControlBar, tapTempoSetsTheTempoFromTwoTapsWithinTwoSeconds)
         EXPECT_EQ (setTempo.active != 0, row.tempo >= 0.0f) << row.second;
 
         if (row.tempo >= 0.0f)
+        {
             EXPECT_FLOAT_EQ (setTempo.tempo, row.tempo) << row.second;
+        }
 
         setTempo.active = 0;
         model.removeEndedOperation (&setTempo);
@@ -410,7 +418,7 @@ TEST_F (ControlBar, aSnapshotIsWrittenNamedAfterThePresetAndListedNewestFirst)
 
     for (const auto& file : { newest, older })
     {
-        juce::MemoryBlock written;
+        juce::MemoryBlock written; // filled afresh: loading appends
         ASSERT_TRUE (file.loadFileAsData (written)) << file.getFullPathName();
         EXPECT_EQ (written, dump);
     }
@@ -501,6 +509,7 @@ TEST_F (ControlBar, anExportGetsItsSyxEndingAsksBeforeReplacingThatFileAndMovesT
     bar->exportPresetFile (true);
     ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.okCancelBoxes.front().text.contains ("preset.bin.syx"));
+    written.reset();
     ASSERT_TRUE (target.getChildFile ("preset.bin.syx").loadFileAsData (written));
     EXPECT_EQ (written, dump);
 

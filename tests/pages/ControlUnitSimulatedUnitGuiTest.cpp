@@ -6,9 +6,11 @@
 #include "layout/OstraEffectManager.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/OstraControlUnitContent.h"
+#include "comm/SysExCodec.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "support/TempUserFolders.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
 #include "widgets/VarnexReadout.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +136,8 @@ TEST_F (ControlBarWithSimulatedUnit, showsThePresetSceneCpuTempoAndAmpOfTheUnitA
     ASSERT_TRUE (panel.setTempo (96.0f));
 
     const auto current = unit->getState().getCurrentPreset();
-    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test" && bar->getTempoBpm() == 96; }));
+    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test" && bar->getTempoBpm() == 96; }))
+        << text ("editPresetName") << " " << bar->getTempoBpm() << " " << text ("editTempo") << " " << (int) bar->isStateValid();
 
     EXPECT_EQ (text ("editPresetNumber"), juce::String::formatted ("%03d", current));
     EXPECT_EQ (text ("editSceneNumber"), "S01");
@@ -145,8 +148,8 @@ TEST_F (ControlBarWithSimulatedUnit, showsThePresetSceneCpuTempoAndAmpOfTheUnitA
 
     // The CPU load the unit reports (its own figure for the preset) reaches the label and the meter.
     ASSERT_TRUE (panel.execute ("cpu 47.5").startsWith ("ok"));
-    ASSERT_TRUE (tickUntil ([&] { return bar->getCpuPercent() == 47.5f; }));
-    EXPECT_EQ (bar->getLabel ("labelCpu")->getText(), "CPU 47.5%");
+    ASSERT_TRUE (tickUntil ([&] { return bar->getLabel ("labelCpu")->getText() == "CPU 47.5%"; }));
+    EXPECT_FLOAT_EQ (bar->getCpuPercent(), 47.5f);
 
     // The amp line shows the type the unit gives for Amp 1.
     ASSERT_TRUE (tickUntil ([&] { return bar->getLabel ("labelInfoAmp1")->getText().length() > juce::String ("Amp 1: (A) ").length(); }));
@@ -154,10 +157,10 @@ TEST_F (ControlBarWithSimulatedUnit, showsThePresetSceneCpuTempoAndAmpOfTheUnitA
     // Changes made on the unit itself: another preset, another scene, another tempo.
     ASSERT_TRUE (panel.changePreset (7));
     ASSERT_TRUE (tickUntil ([&] { return text ("editPresetNumber") == "007"; }));
-    ASSERT_TRUE (panel.changeScene (3));
+    ASSERT_TRUE (panel.changeScene (2));
     ASSERT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == "S03"; }));
     EXPECT_TRUE (bar->getSceneButton (2)->getToggleState());
-    EXPECT_EQ (text ("editSceneName"), unit->getState().getSceneName (7, 2).trim());
+    EXPECT_EQ (text ("editSceneName"), unit->getState().getSceneName (2).trim());
     ASSERT_TRUE (panel.setTempo (140.0f));
     ASSERT_TRUE (tickUntil ([&] { return bar->getTempoBpm() == 140; }));
     EXPECT_EQ (bar->getBeatPeriodMs(), 60000 / 140);
@@ -178,6 +181,13 @@ TEST_F (ControlBarWithSimulatedUnit, aTypedTempoIsSentToTheUnit)
 
 TEST_F (ControlBarWithSimulatedUnit, theAmpPopupAsksTheUnitForTheAmpBlockAndListsTheTypeOfEachChannel)
 {
+    // The version query's answer sets the model byte that requests carry; here the model knows it from the start.
+    struct ModelByte
+    {
+        ModelByte() { SysExCodec::currentModel = SimulatedUnitState::modelByte; }
+        ~ModelByte() { SysExCodec::currentModel = saved; }
+        uint8_t saved = SysExCodec::currentModel.load();
+    } modelByte;
     OstraEffectManager effects;
 
     for (const auto* name : { "Clean", "Crunch", "Lead", "Bass" })
@@ -193,15 +203,29 @@ TEST_F (ControlBarWithSimulatedUnit, theAmpPopupAsksTheUnitForTheAmpBlockAndList
     EXPECT_EQ (popup.getBounds(), juce::Rectangle<int> (452, 140, 533, 100));
 
     ASSERT_TRUE (tickUntil ([&] { BlockStateRecord state; return manager->getBlockState (58, state) && state.getNumParameters() > 10; }));
+    manager->fillBlockAvailability(); // as "Initialization" does
     popup.updateFromAmp();
     EXPECT_EQ (popup.getAmpTypeNames().size(), 4);
+
+    // On the unit, channel c of Amp 1 gets amp type c.
+    SimulatedFrontPanel panel (unit->getState());
+
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        ASSERT_TRUE (panel.setChannel (58, channel));
+        ASSERT_TRUE (panel.setParameter (58, 10, (float) channel));
+    }
+
     popup.setVisible (true);
 
     const auto step = [&] { tick(); popup.refreshStep (juce::Time::getMillisecondCounter(), 50); };
 
-    // The unit answers the function-0x1F request with the block's values; a value never set is type 0.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { step(); return popup.getLine (1, 3)->getText() == "Amp 1: (D) Clean"; }, waitMs));
+    // The unit answers the function-0x1F request with the block's values, channel after channel.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { step(); return popup.getLine (1, 3)->getText() == "Amp 1: (D) Bass"; }, waitMs))
+        << popup.getLine (1, 0)->getText() << " | " << popup.getLine (1, 3)->getText();
     EXPECT_EQ (popup.getLine (1, 0)->getText(), "Amp 1: (A) Clean");
+    EXPECT_EQ (popup.getLine (1, 1)->getText(), "Amp 1: (B) Crunch");
+    EXPECT_EQ (popup.getLine (1, 2)->getText(), "Amp 1: (C) Lead");
     EXPECT_FALSE (popup.amp1DataHold.active);
 
     // Amp 2 is not in the grid: it is given the empty answer, and every line reads "Not Used".
