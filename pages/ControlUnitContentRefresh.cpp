@@ -348,6 +348,9 @@ void ControlUnitContent::setConnected (bool isConnected)
         updatePageButtons();
         updateAmpInfoLabels();
         setControlsEnabled (false);
+
+        if (ledTempo != nullptr)
+            ledTempo->setEnabled (false);
     }
 
     if (svgConnected != nullptr && svgDisconnected != nullptr)

@@ -91,24 +91,7 @@ namespace
 
         void tick()
         {
-            manager->processReplies();
-            manager->deliverPendingEvent();
-            manager->runHeadOperation();
-            manager->deliverPendingEvent();
-
-            {
-                const juce::ScopedLock presetScope (manager->getPresetLock());
-                PresetBlockList list;
-                bool isValid = false;
-
-                if (polling->tryGetPublishedBlockList (list, isValid) && isValid)
-                    manager->storePolledBlockList (list);
-
-                juce::Array<BlockStateRecord> states;
-
-                if (polling->tryGetPublishedStates (states) && ! states.isEmpty())
-                    manager->storePolledBlockStates (states);
-            }
+            runDeviceModelTick (*manager, *polling);
 
             bar->refreshFromDevice();
         }

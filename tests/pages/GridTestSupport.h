@@ -2,6 +2,7 @@
 
 #include "app/MainWindowServices.h"
 #include "device/BlockIdFunctions.h"
+#include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "pages/GridUnitContent.h"
 #include "skin/OstraImageDepot.h"
@@ -16,6 +17,31 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+/**
+    What the main window's heartbeat does for the device model before the pages' refresh: answers,
+    events, one step of the head operation, then the polling thread's block list and block states
+    copied into the model.
+*/
+inline void runDeviceModelTick (CorvaDeviceManager& manager, DeviceManagerThread& polling)
+{
+    manager.processReplies();
+    manager.deliverPendingEvent();
+    manager.runHeadOperation();
+    manager.deliverPendingEvent();
+
+    const juce::ScopedLock presetScope (manager.getPresetLock());
+    PresetBlockList list;
+    bool isValid = false;
+
+    if (polling.tryGetPublishedBlockList (list, isValid) && isValid)
+        manager.storePolledBlockList (list);
+
+    juce::Array<BlockStateRecord> states;
+
+    if (polling.tryGetPublishedStates (states) && ! states.isEmpty())
+        manager.storePolledBlockStates (states);
+}
 
 /** The main window as the grid page sees it: it records the blocks shown in the editor. */
 class RecordingMainWindow : public MainWindowServices

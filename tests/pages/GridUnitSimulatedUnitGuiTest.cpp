@@ -85,24 +85,7 @@ namespace
             configuration->blockListPeriodMs = busy ? 0 : 40;
             configuration->blockStatePeriodMs = busy ? 0 : 80;
 
-            manager->processReplies();
-            manager->deliverPendingEvent();
-            manager->runHeadOperation();
-            manager->deliverPendingEvent();
-
-            {
-                const juce::ScopedLock presetScope (manager->getPresetLock());
-                PresetBlockList list;
-                bool isValid = false;
-
-                if (polling->tryGetPublishedBlockList (list, isValid) && isValid)
-                    manager->storePolledBlockList (list);
-
-                juce::Array<BlockStateRecord> states;
-
-                if (polling->tryGetPublishedStates (states) && ! states.isEmpty())
-                    manager->storePolledBlockStates (states);
-            }
+            runDeviceModelTick (*manager, *polling);
 
             page->refreshTick();
         }
