@@ -3,7 +3,13 @@
 #include "app/MainAppWindow.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/CorvaCommandTarget.h"
+#include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "comm/MidiProcessing.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
 #include "device/OstraDeviceManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -235,9 +241,12 @@ void MainContentComponent::createPages()
     creationOrder.add ("MoxBubbleMessage");
 
     // Steps 2 to 27: the pages and dialogs.
+    if (mainWindow != nullptr)
+        pageServices = std::make_unique<MainWindowPageServices> (*mainWindow, *this);
+
     for (const auto& step : pageSteps)
     {
-        addPage (step.slot, makeStandIn (step), step.visible);
+        addPage (step.slot, createPage (step.slot, step.className, step.designBounds), step.visible);
         creationOrder.add (step.className);
     }
 
@@ -261,6 +270,44 @@ void MainContentComponent::createPages()
     // Step 31.
     wireListeners();
     creationOrder.add ("wiring");
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds)
+{
+    const auto container = OstraSingletonContainer::getRunning();
+
+    switch (slot)
+    {
+        case Slot::controlBar:
+            return std::make_unique<OstraControlUnitContent> (pageServices.get(), ControlUnitContent::Services::fromRunningApplication());
+
+        case Slot::blockGrid:
+        {
+            GridUnitContent::Services services;
+
+            if (container != nullptr)
+            {
+                services.engine = container->getEngine();
+                services.skinManager = skinManager;
+                services.imageDepot = imageDepot;
+                services.commandTarget = commandTarget;
+                services.deviceManager = deviceManager;
+            }
+
+            return std::make_unique<GridUnitContent> (pageServices.get(), services);
+        }
+
+        case Slot::ampInfoPopup:
+        {
+            AmpInfoPopup::Services services;
+            services.comm = ControlUnitContent::Services::fromRunningApplication().comm;
+            services.skinManager = skinManager;
+            return std::make_unique<AmpInfoPopup> (services);
+        }
+
+        default:
+            return std::make_unique<PageStandIn> (className, designBounds);
+    }
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
