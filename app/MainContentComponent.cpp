@@ -103,15 +103,6 @@ namespace
         { "PickerWindow", Slot::picker, false, wholeDesign },
     };
 
-    /** The stand-in of a page not built yet; the pages that keep an undo history have theirs. */
-    std::unique_ptr<juce::Component> makeStandIn (const PageStep& step)
-    {
-        if (step.slot == Slot::blockEditor || step.slot == Slot::sequencer)
-            return std::make_unique<UndoablePageStandIn> (step.className, step.designBounds);
-
-        return std::make_unique<PageStandIn> (step.className, step.designBounds);
-    }
-
     /** The pages resized() scales, in the order it scales them. */
     constexpr Slot scaledPages[] = {
         Slot::controlBar, Slot::blockGrid, Slot::blockEditor, Slot::picker, Slot::preferences, Slot::tuner,
@@ -304,6 +295,11 @@ std::unique_ptr<juce::Component> MainContentComponent::createPage (PageSlot slot
             services.skinManager = skinManager;
             return std::make_unique<AmpInfoPopup> (services);
         }
+
+        case Slot::blockEditor:
+        case Slot::sequencer:
+            // Stand-ins of pages not built yet that keep an undo history.
+            return std::make_unique<UndoablePageStandIn> (className, designBounds);
 
         default:
             return std::make_unique<PageStandIn> (className, designBounds);

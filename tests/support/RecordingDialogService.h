@@ -104,6 +104,4 @@ public:
     bool okCancelAnswer = true;
     std::vector<PopupMenuRequest> popupMenus;
     int popupMenuAnswer = 0;
-    std::vector<FileRequest> fileRequests;
-    juce::File fileAnswer; // the file a save dialog answers; empty: cancelled
 };
