@@ -67,7 +67,7 @@ void MoxToggleCtrl::setButton (const DrawableButtonDesc& desc)
         button.reset();
     }
 
-    // A desc without a picture makes no button: the toggle then works without one.
+    // A description without a picture makes no button: the toggle then works without one.
     if (desc.imageNormal == nullptr && desc.imageNormalOn == nullptr)
         return;
 
