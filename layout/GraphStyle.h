@@ -20,9 +20,9 @@ struct GraphStyle
     juce::Rectangle<int> graphBounds;                  ///< "graphBounds"
     std::array<juce::Colour, numCurves> lineColours;   ///< "graphLineColor", "graphLineColor1" ...
     std::array<float, numCurves> lineThicknesses {};   ///< "graphLineThickness", "graphLineThickness1" ...
-    bool centreYZero = true;                           ///< "graphCenterYZero"
+    bool centreYZero = false;                          ///< "graphCenterYZero"
     bool barGraph = false;                             ///< "graphBar"
-    uint8_t barSpacing = 1;                            ///< "barGraphSpace"
+    uint8_t barSpacing = 0;                            ///< "barGraphSpace"
     bool snapToRegion = false;                         ///< "graphSnapToRegion"
     bool concatenate = false;                          ///< "graphConcatenate"
     juce::Colour lfoColour;                            ///< "graphLfoColor"
@@ -32,7 +32,7 @@ struct GraphStyle
     float cursorLimitHigh = 0.0f;                      ///< "cursorLimitHigh"
     juce::String cursorUnits;                          ///< "cursorStrUnits"
     juce::Font cursorFont;                             ///< "cursorFont", height "cursorFontSize"
-    juce::Colour cursorColour;                         ///< "cursorColor"
+    juce::Colour cursorColour { 0xFFD3D3D3 };          ///< "cursorColor"
     juce::Rectangle<float> backgroundBounds;           ///< "bgBounds"
     float backgroundRadius = 0.0f;                     ///< "bgRadius"
     juce::Colour backgroundFillColour;                 ///< "bgFillColor"
