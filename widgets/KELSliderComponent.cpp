@@ -302,12 +302,13 @@ void KELSliderComponent::sendStep (bool up, juce::ModifierKeys keys)
 
 void KELSliderComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The value field hands its wheel on to the fader: one wheel event steps once.
+    // The value field hands its wheel on to the fader: one wheel event steps once. A purely sideways
+    // scroll names no direction and steps nothing.
     if (e.eventTime != lastWheelTime)
     {
         lastWheelTime = e.eventTime;
 
-        if (isEnabled() && isWheelEnabled())
+        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
         {
             const bool down = isWheelAlternate() ? wheel.deltaY < 0.0f : wheel.deltaY >= 0.0f;
             sendStep (! down, e.mods);

@@ -134,7 +134,11 @@ TEST_F (FactoryWithSimulatedUnit, anEditOnAFactoryBuiltControlReachesTheUnit)
           },
           -1.0f },
         { "toggle", 16, *onOff, ParamValueRequest::setInteger,
-          [] (KELEffectParam& b) { b.setDeviceValue (0, 0, "Off"); dynamic_cast<juce::Component&> (b).mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 1.0f, 0, 0, 0, 0, &dynamic_cast<juce::Component&> (b), &dynamic_cast<juce::Component&> (b), juce::Time(), { 2.0f, 2.0f }, juce::Time(), 1, false)); },
+          [] (KELEffectParam& b)
+          {
+              b.setDeviceValue (0, 0, "Off");
+              dynamic_cast<MoxToggleCtrl&> (b).getButton()->triggerClick();
+          },
           1.0f },
         { "value field", 105, *integer, ParamValueRequest::setInteger,
           [] (KELEffectParam& b)
