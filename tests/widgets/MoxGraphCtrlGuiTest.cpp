@@ -1,6 +1,7 @@
 #include "widgets/MoxGraphCtrl.h"
 
-#include "layout/ControlFactoryRig.h"
+#include "skin/EmbeddedSkins.h"
+#include "skin/SkinManager.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,11 @@ namespace
         return juce::parseXML (text + "</Widget>");
     }
 
-    GraphStyle parsed (const juce::String& properties, int labels = 0)
+    GraphStyle parsed (const juce::String& properties, int labels = 0, const SkinManager* skin = nullptr)
     {
-        static ControlFactoryRig rig; // the editor skin, for the labels' fonts
         GraphStyle style;
         const auto element = graphElement (properties, labels);
-        MoxGraphCtrl::parseProps (&rig.skin, element.get(), style);
+        MoxGraphCtrl::parseProps (skin, element.get(), style);
         return style;
     }
 }
@@ -55,7 +55,10 @@ TEST (MoxGraphCtrl, attributesFollowTheirPrecedence)
     EXPECT_EQ (none.barSpacing, 0);
     EXPECT_EQ (none.cursorColour, GraphStyle().cursorColour) << "an absent cursor colour keeps the default";
 
-    const auto many = parsed ("", 25);
+    SkinManager skin; // labels take their fonts from a skin
+    const auto archive = EmbeddedSkins::getEditorSkinArchive();
+    ASSERT_TRUE (skin.loadSkinArchive (archive.data, archive.size).wasOk());
+    const auto many = parsed ("", 25, &skin);
     EXPECT_TRUE (many.axisLabels[GraphStyle::maxAxisLabels - 1].valid) << "twenty labels fit, the rest are left out";
     auto graph = MoxGraphCtrl::create (many);
     EXPECT_EQ (graph->getNumChildComponents(), 1 + GraphStyle::maxAxisLabels);
