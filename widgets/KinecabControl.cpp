@@ -188,3 +188,9 @@ void KinecabControl::paint (juce::Graphics& g)
     if (speakerImage != nullptr)
         speakerImage->drawWithin (g, imagePlacement.toFloat(), juce::RectanglePlacement::stretchToFit, getAlpha());
 }
+
+void KinecabControl::enablementChanged()
+{
+    // Like every skinned parameter widget, dimmed while it or a parent is disabled.
+    setAlpha (isEnabled() ? enabledAlpha : disabledAlpha);
+}

@@ -72,6 +72,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     /** @internal */
     void paint (juce::Graphics& g) override;
+    /** @internal */
+    void enablementChanged() override;
 
 private:
     bool isOnMarker (const juce::MouseEvent& e) const;

@@ -213,3 +213,9 @@ void MoxReadoutCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
             sendEvent (code);
     }
 }
+
+void MoxReadoutCtrl::enablementChanged()
+{
+    // Like every skinned parameter widget, dimmed while it or a parent is disabled.
+    setAlpha (isEnabled() ? enabledAlpha : disabledAlpha);
+}

@@ -74,6 +74,8 @@ public:
     void focusGained (FocusChangeType cause) override;
     /** @internal */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** @internal */
+    void enablementChanged() override;
 
 private:
     bool acceptsSteps() const;
