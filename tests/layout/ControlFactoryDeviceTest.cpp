@@ -1,6 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxRotaryKnob.h"
 #include "widgets/MoxSliderComponent.h"
