@@ -2,6 +2,7 @@
 
 #include "layout/ParamEvent.h"
 #include "widgets/KELSliderButton.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/VarnexReadout.h"
 
 #include <cmath>
@@ -10,18 +11,6 @@ namespace
 {
     constexpr uint16_t highestPosition = 127;
     constexpr float largestRawValue = 65534.0f;
-
-    /** An alpha byte: 0 at or below 0, 255 at or above 1, else the nearest. */
-    juce::uint8 alphaByte (float alpha)
-    {
-        if (alpha <= 0.0f)
-            return 0;
-
-        if (alpha >= 1.0f)
-            return 255;
-
-        return (juce::uint8) juce::roundToInt (alpha * 255.0f);
-    }
 }
 
 KELSliderComponent::KELSliderComponent()
@@ -289,17 +278,6 @@ void KELSliderComponent::mouseDown (const juce::MouseEvent& e)
         handleClick (e);
 }
 
-void KELSliderComponent::sendStep (bool up, juce::ModifierKeys keys)
-{
-    auto mode = stepMode;
-
-    if (getFineDragKeys().matches (keys))
-        mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
-
-    const int code = up ? ParamEvent::stepUpLarge : ParamEvent::stepDownLarge;
-    sendEvent (mode == 1 ? code - 1 : code);
-}
-
 void KELSliderComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // The value field hands its wheel on to the fader: one wheel event steps once. A purely sideways
@@ -311,7 +289,7 @@ void KELSliderComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::
         if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
         {
             const bool down = isWheelAlternate() ? wheel.deltaY < 0.0f : wheel.deltaY >= 0.0f;
-            sendStep (! down, e.mods);
+            sendEvent (stepEventCode (! down, e.mods));
         }
     }
 
@@ -327,7 +305,7 @@ bool KELSliderComponent::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        sendStep (code == juce::KeyPress::upKey, key.getModifiers());
+        sendEvent (stepEventCode (code == juce::KeyPress::upKey, key.getModifiers()));
         return true;
     }
 
@@ -425,7 +403,7 @@ void KELSliderComponent::paint (juce::Graphics& g)
 
     if (! bar.isEmpty())
     {
-        g.setColour (indicatorColour.withAlpha (alphaByte (indicatorAlpha)));
+        g.setColour (indicatorColour.withAlpha (KELWidgets::alphaByte (indicatorAlpha)));
         g.fillRoundedRectangle (bar, indicatorCornerSize);
     }
 

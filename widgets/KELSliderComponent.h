@@ -165,7 +165,6 @@ private:
     friend class KELSliderButton;
 
     void sendEvent (int32_t code) { sendParamEvent (code, false, 0); }
-    void sendStep (bool up, juce::ModifierKeys keys);
 
     float position = 0.0f;
     std::unique_ptr<KELSliderButton> thumb;

@@ -4,6 +4,7 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELLine.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/VarnexReadout.h"
 
 #include <cmath>
@@ -15,18 +16,6 @@ namespace
     bool isDbType (MeterType type) noexcept
     {
         return type == MeterType::gain || type == MeterType::vu || type == MeterType::vuInternal;
-    }
-
-    /** An alpha byte: 0 at or below 0, 255 at or above 1, else the nearest, a half going to the even one. */
-    juce::uint8 alphaByte (float brightness)
-    {
-        if (brightness <= 0.0f)
-            return 0;
-
-        if (brightness >= 1.0f)
-            return 255;
-
-        return (juce::uint8) std::nearbyint (brightness * 255.0f);
     }
 }
 
@@ -138,7 +127,7 @@ void MoxMeterCtrl::setFlags (bool shouldShowMarker, juce::Colour colour)
 void MoxMeterCtrl::setBrightness (float newBrightness)
 {
     brightness = juce::jlimit (0.0f, 1.0f, newBrightness);
-    const auto alpha = alphaByte (brightness);
+    const auto alpha = KELWidgets::alphaByte (brightness);
     meterDesc.colourOn = meterDesc.colourOn.withAlpha (alpha);
     meterDesc.colourOnPreClip = meterDesc.colourOnPreClip.withAlpha (alpha);
     meterDesc.colourOnClip = meterDesc.colourOnClip.withAlpha (alpha);

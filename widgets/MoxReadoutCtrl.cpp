@@ -148,16 +148,9 @@ void MoxReadoutCtrl::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 
         if (acceptsSteps() && isWheelEnabled() && wheel.deltaY != 0.0f)
         {
+            // The wheel turned up steps down unless the wheel is reversed.
             const bool up = wheel.deltaY >= 0.0f;
-            auto mode = stepMode;
-
-            if (getFineDragKeys().matches (e.mods))
-                mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
-
-            if (up != isWheelAlternate())
-                sendEvent (mode == 1 ? ParamEvent::stepDown : ParamEvent::stepDownLarge);
-            else
-                sendEvent (mode == 1 ? ParamEvent::stepUp : ParamEvent::stepUpLarge);
+            sendEvent (stepEventCode (up == isWheelAlternate(), e.mods));
         }
     }
 

@@ -1,5 +1,4 @@
 #include "comm/ParamCodec.h"
-#include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -8,10 +7,9 @@
 #include "widgets/MoxToggleCtrl.h"
 #include "widgets/VarnexReadout.h"
 
-#include "ControlFactoryRig.h"
+#include "ControlDeviceFixture.h"
 #include "device/ParameterSearch.h"
 #include "device/RecordingPage.h"
-#include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -49,31 +47,13 @@ namespace
         RecordingPage& page;
     };
 
-    class FactoryWithSimulatedUnit : public SimulatedUnitFixture
+    class FactoryWithSimulatedUnit : public ControlDeviceFixture<RecordingPage>
     {
     protected:
         void SetUp() override
         {
-            SimulatedUnitFixture::SetUp();
-
-            if (HasFatalFailure())
-                return;
-
-            rig = std::make_unique<ControlFactoryRig> (engine.get());
-            MoxComponentComm::Services services;
-            services.engine = engine.get();
-            services.configuration = &rig->configuration;
-            page = std::make_unique<RecordingPage> (services);
-            page->setModelByte (SysExCodec::modelOstra);
+            ControlDeviceFixture::SetUp();
             forwarder = std::make_unique<EditForwarder> (*page);
-        }
-
-        void TearDown() override
-        {
-            rig.reset();
-            page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
-            SimulatedUnitFixture::TearDown();
         }
 
         /** Builds a control of the type on the parameter, with the page listening to its binding. */
@@ -103,8 +83,6 @@ namespace
             return value;
         }
 
-        std::unique_ptr<ControlFactoryRig> rig;
-        std::unique_ptr<RecordingPage> page;
         std::unique_ptr<EditForwarder> forwarder;
     };
 }

@@ -1,5 +1,4 @@
 #include "comm/ParamCodec.h"
-#include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
 #include "widgets/KELSliderButton.h"
 #include "widgets/KinecabControl.h"
@@ -12,10 +11,9 @@
 #include "widgets/RectTextButton.h"
 #include "widgets/VarnexReadout.h"
 
-#include "ControlFactoryRig.h"
+#include "ControlDeviceFixture.h"
 #include "device/ParameterSearch.h"
 #include "device/RecordingPage.h"
-#include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -112,33 +110,9 @@ namespace
                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, position, now, clicks, false);
     }
 
-    class DeviceControlsWithSimulatedUnit : public SimulatedUnitFixture
+    class DeviceControlsWithSimulatedUnit : public ControlDeviceFixture<ControlPage>
     {
     protected:
-        void SetUp() override
-        {
-            SimulatedUnitFixture::SetUp();
-
-            if (HasFatalFailure())
-                return;
-
-            rig = std::make_unique<ControlFactoryRig> (engine.get());
-            MoxComponentComm::Services services;
-            services.engine = engine.get();
-            services.configuration = &rig->configuration;
-            services.effectManager = &rig->effects;
-            page = std::make_unique<ControlPage> (services);
-            page->setModelByte (SysExCodec::modelOstra);
-        }
-
-        void TearDown() override
-        {
-            rig.reset();
-            page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
-            SimulatedUnitFixture::TearDown();
-        }
-
         /** Gives the editor the unit's definition of the parameter, as the definitions cache would. */
         void define (const FoundParameter& parameter)
         {
@@ -195,8 +169,6 @@ namespace
             return page->states.back();
         }
 
-        std::unique_ptr<ControlFactoryRig> rig;
-        std::unique_ptr<ControlPage> page;
     };
 }
 
