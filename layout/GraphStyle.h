@@ -20,9 +20,9 @@ struct GraphStyle
     juce::Rectangle<int> graphBounds;                  ///< "graphBounds"
     std::array<juce::Colour, numCurves> lineColours;   ///< "graphLineColor", "graphLineColor1" ...
     std::array<float, numCurves> lineThicknesses {};   ///< "graphLineThickness", "graphLineThickness1" ...
-    bool centreYZero = false;                          ///< "graphCenterYZero"
+    bool centreYZero = true;                           ///< "graphCenterYZero"
     bool barGraph = false;                             ///< "graphBar"
-    uint8_t barSpacing = 0;                            ///< "barGraphSpace"
+    uint8_t barSpacing = 1;                            ///< "barGraphSpace"
     bool snapToRegion = false;                         ///< "graphSnapToRegion"
     bool concatenate = false;                          ///< "graphConcatenate"
     juce::Colour lfoColour;                            ///< "graphLfoColor"

@@ -155,11 +155,9 @@ void MoxToggleCtrl::nameChanged()
 
 void MoxToggleCtrl::modifierEditableChanged()
 {
-    if (button != nullptr && button->isModifierEditable() != isModifierEditable())
-    {
+    // The button's own setter tells the button when its flag changes.
+    if (button != nullptr)
         button->setModifierEditable (isModifierEditable());
-        button->modifierEditableChanged();
-    }
 }
 
 void MoxToggleCtrl::applyScale (bool applyTransform)

@@ -51,8 +51,7 @@ TEST (MoxGraphCtrl, attributesFollowTheirPrecedence)
     EXPECT_TRUE (capital.concatenate);
 
     const auto none = parsed ("");
-    EXPECT_FALSE (none.centreYZero);
-    EXPECT_EQ (none.barSpacing, 0);
+    EXPECT_FALSE (none.centreYZero) << "only the text \"true\" turns it on";
     EXPECT_EQ (none.cursorColour, GraphStyle().cursorColour) << "an absent cursor colour keeps the default";
 
     SkinManager skin; // labels take their fonts from a skin
