@@ -232,12 +232,7 @@ void KELSliderComponent::displayRangeChanged()
     if (valueField == nullptr)
         return;
 
-    valueField->validateNumeric = true;
-    valueField->allowDecimalPoint = true;
-    valueField->allowSign = true;
-    valueField->clampToRange = displayRangeSet;
-    valueField->minimum = getDisplayMin();
-    valueField->maximum = getDisplayMax();
+    valueField->takeNumericRange (displayRangeSet, getDisplayMin(), getDisplayMax());
 }
 
 void KELSliderComponent::modifiableChanged()
