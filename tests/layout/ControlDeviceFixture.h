@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/MoxComponentComm.h"
 #include "device/TransactionReaper.h"
 
 #include "ControlFactoryRig.h"
