@@ -119,6 +119,7 @@ void MoxToggleCtrl::setDeviceValue (int32_t value, uint16_t, const juce::String&
     if (button != nullptr)
         button->setToggleState ((value & 0xFFFF) != 0, juce::dontSendNotification);
 
+    setValue16 ((uint16_t) getValue());
     updateTooltip();
 }
 
@@ -179,7 +180,10 @@ void MoxToggleCtrl::applyScale (bool applyTransform)
 void MoxToggleCtrl::buttonClicked (juce::Button* clicked)
 {
     if (clicked != nullptr && clicked == button.get())
+    {
+        setValue16 ((uint16_t) getValue());
         sendEvent (ParamEvent::clicked);
+    }
 }
 
 void MoxToggleCtrl::mouseDown (const juce::MouseEvent& e)

@@ -71,7 +71,10 @@ public:
     /** The button's state as a value: 1.0 on, 0.0 off. */
     float getFloatValue() const override;
 
-    /** The button goes on for a nonzero low 16 bits of value, without notifying; rebuilds the title. */
+    /**
+        The button goes on for a nonzero low 16 bits of value, without notifying; rebuilds the title.
+        The binding's 16-bit value follows the button (here and on every click).
+    */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
 
     /** "Name: On" or "Name: Off", then ", Modifier Enabled" or ", Modifier Disabled" when one is attached. */
