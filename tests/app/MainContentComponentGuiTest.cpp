@@ -211,7 +211,8 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     closer.reset();
     EXPECT_EQ (content().getFirmwareUtility(), nullptr);
     EXPECT_TRUE (content().getPendingFirmwareFile().isEmpty());
-    EXPECT_EQ (SysExCodec::currentModel.load(), 18);
+    // The ports come back and the unit is identified again.
+    EXPECT_TRUE (runMessageLoopUntil ([] { return SysExCodec::currentModel.load() == 18; }, 5000));
     EXPECT_TRUE (services().getEngine()->isConnected());
 
     // Command 1300 opens it again, with a new panel and no file.

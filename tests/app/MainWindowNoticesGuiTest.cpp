@@ -127,8 +127,10 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 5000));
             auto* manager = services().getDeviceManager();
             auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-            ASSERT_TRUE (manager->queueOperation (&identify));
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+            // The connection queues the identification itself; queueing it again is refused then.
+            manager->queueOperation (&identify);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && manager->getFirmwareVersion().minor == (uint32_t) minor; },
+                                              operationTimeoutMs));
             ASSERT_EQ (manager->getFirmwareVersion().minor, (uint32_t) minor);
         }
 
