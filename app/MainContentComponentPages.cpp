@@ -1,0 +1,168 @@
+#include "app/MainContentComponent.h"
+
+#include "app/CorvaApplication.h"
+#include "app/MainAppWindow.h"
+#include "app/MainWindowServices.h"
+#include "app/OstraMenuBarModel.h"
+#include "app/OstraSingletonContainer.h"
+#include "app/PageStandIn.h"
+#include "comm/CorvaDeviceEnumerator.h"
+#include "device/OstraDeviceManager.h"
+#include "pages/GridUnitContent.h"
+#include "pages/QuickBuildPanel.h"
+#include "pages/SceneManagerPanel.h"
+#include "skin/OstraImageDepot.h"
+#include "skin/OstraSkinManager.h"
+#include "widgets/KELProgressBar.h"
+#include "widgets/MoxBubbleMessage.h"
+
+namespace
+{
+    using Slot = MainContentComponent::PageSlot;
+
+    /**
+        Holds the control bar's place until its page is built, and already carries what the control
+        bar carries for the rest of the window: the main menu-bar model and the framework menu bar
+        that shows it, set up as the control bar sets them up.
+    */
+    class ControlBarStandIn : public PageStandIn
+    {
+    public:
+        ControlBarStandIn (CorvaCommandTarget* commandTarget, CorvaDeviceManager* deviceManager)
+            : PageStandIn ("OstraControlUnitContent", { 0, 0, 1280, 147 }),
+              menuBarModel (commandTarget, deviceManager)
+        {
+            menuBar = menuBarModel.createMenuBar (*this);
+        }
+
+        ~ControlBarStandIn() override { menuBar.reset(); }
+
+    private:
+        OstraMenuBarModel menuBarModel;
+        std::unique_ptr<juce::MenuBarComponent> menuBar;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlBarStandIn)
+    };
+
+    /** A page or dialog that is still held by a stand-in: its class name, slot, starting visibility and design bounds. */
+    struct StandInStep
+    {
+        const char* className;
+        Slot slot;
+        juce::Rectangle<int> designBounds;
+    };
+
+    const juce::Rectangle<int> wholeDesign { 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
+    const juce::Rectangle<int> switchEditorArea { 0, 147, 1280, 785 };
+
+    /** Steps 7 to 27 of the creation order, each a hidden page. */
+    const StandInStep laterSteps[] = {
+        { "OstraPxSwitchEditor", Slot::switchEditor, switchEditorArea },
+        { "PPSwitchEditor", Slot::perPresetSwitchEditor, switchEditorArea },
+        { "PerformCtrlsPanel", Slot::performControls, switchEditorArea },
+        { "AmpInfoPopup", Slot::ampInfoPopup, { 340, 147, 600, 220 } },
+        { "PreferencesDialog", Slot::preferences, wholeDesign },
+        { "TunerContent", Slot::tuner, wholeDesign },
+        { "OstraVarnManageDialog", Slot::managerDialog, wholeDesign },
+        { "BrowserChooserDlg", Slot::folderBrowser, wholeDesign },
+        { "PausedCommContent", Slot::pausedOverlay, wholeDesign },
+        { "SequencerDialog", Slot::sequencer, wholeDesign },
+        { "BlockLibrarySaveDlg", Slot::blockLibrarySaveDialog, wholeDesign },
+        { "CorvaDeviceEnumerator", Slot::deviceChooser, wholeDesign },
+        { "PxDevicesDlg", Slot::footDevicesDialog, wholeDesign },
+        { "PxConfigDlg", Slot::footConfigDialog, wholeDesign },
+        { "PxCsMidiDlg", Slot::switchMidiDialog, wholeDesign },
+        { "PxLayoutLinksDlg", Slot::layoutLinksDialog, wholeDesign },
+        { "PresetCabBundleExport", Slot::bundleExportDialog, wholeDesign },
+        { "PresetCabBundleImport", Slot::bundleImportDialog, wholeDesign },
+        { "SongSetListDlg", Slot::setlistDialog, wholeDesign },
+        { "ModifierDialog", Slot::modifierDialog, wholeDesign },
+        { "PickerWindow", Slot::picker, wholeDesign },
+    };
+} // namespace
+
+//==============================================================================
+void MainContentComponent::createPages()
+{
+    auto* container = OstraSingletonContainer::getRunning();
+    MidiProcessing* engine = container != nullptr ? container->getEngine() : nullptr;
+
+    // Step 1: the message bubble, shown and placed when there is something to say.
+    auto messageBubble = std::make_unique<MoxBubbleMessage>();
+    messageBubble->maxTextWidth = 640.0f;
+    bubble = std::move (messageBubble);
+    addChildComponent (*bubble);
+    creationOrder.add ("MoxBubbleMessage");
+
+    // Step 2: the control bar, with the main menu bar.
+    addPage (Slot::controlBar, std::make_unique<ControlBarStandIn> (commandTarget, deviceManager), true);
+    creationOrder.add ("OstraControlUnitContent");
+
+    // Step 3: the block editor.
+    addPage (Slot::blockEditor, std::make_unique<PageStandIn> ("OstraEffectEditorContent", juce::Rectangle<int> (0, 518, 1280, 414)), true);
+    creationOrder.add ("OstraEffectEditorContent");
+
+    // Step 4: the block grid, which places itself.
+    GridUnitContent::Services gridServices;
+    gridServices.engine = engine;
+    gridServices.skinManager = skinManager;
+    gridServices.imageDepot = imageDepot;
+    gridServices.commandTarget = commandTarget;
+    gridServices.deviceManager = deviceManager;
+    addPage (Slot::blockGrid, std::make_unique<GridUnitContent> (dynamic_cast<MainWindowServices*> (mainWindow), gridServices), true);
+    creationOrder.add ("GridUnitContent");
+
+    // Steps 5 and 6: the quick-build panel and the scene manager, over the block editor's area.
+    addPage (Slot::quickBuild, std::make_unique<QuickBuildPanel> (mainWindow), false);
+    creationOrder.add ("QuickBuildPanel");
+    addPage (Slot::sceneManager, std::make_unique<SceneManagerPanel> (mainWindow), false);
+    creationOrder.add ("SceneManagerPanel");
+
+    // Steps 7 to 27: the other pages and dialogs.
+    for (const auto& step : laterSteps)
+    {
+        if (step.slot == Slot::deviceChooser)
+            addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
+        else
+            addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), false);
+
+        creationOrder.add (step.className);
+    }
+
+    // Step 28: the progress bar, which the device manager shows during long operations.
+    progressBar = std::make_unique<KELProgressBar>();
+    progressBar->setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xFF909090));
+    progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xFF1A1A1A));
+    progressBar->setBounds (progressBarDesignBounds);
+    addChildComponent (*progressBar);
+    creationOrder.add ("KELProgressBar");
+
+    if (deviceManager != nullptr)
+        deviceManager->setProgressBar (progressBar.get());
+
+    // Steps 29 and 30: the two windows of their own.
+    pages[Slot::exchangeWindow] = std::make_unique<WindowStandIn> ("VarnChangeWindow");
+    creationOrder.add ("VarnChangeWindow");
+    pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
+    creationOrder.add ("PresetLevelingWindow");
+
+    // Step 31.
+    wireListeners();
+    creationOrder.add ("wiring");
+}
+
+void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
+{
+    if (auto* previous = pages[(size_t) slot].get())
+        removeChildComponent (previous);
+
+    pages[(size_t) slot] = std::move (page);
+
+    if (auto* added = pages[(size_t) slot].get())
+    {
+        if (makeVisible)
+            added->setVisible (true);
+
+        addChildComponent (added);
+    }
+}
