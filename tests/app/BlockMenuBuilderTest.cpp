@@ -274,7 +274,8 @@ TEST (BlockMenu, theBlockMenuOverATableOfUnitsGridsAndCommandStates)
           { { "Input/Input 1", true }, { "Input/Input USB", true } }, { "Input/Input 2", "Input/Input 3", "Output/Output 1" } },
         { "command 2000 disabled disables every item", { { 37, 45 }, { 58, 61 }, { 110, 113 } }, {}, false,
           { { "Shunt", false }, { "Input/Input 1", false }, { "Amp/Amp 3", false }, { "Pitch", false }, { "Pitch 2", false } }, {} },
-        { "nothing offered keeps the two empty submenus", {}, {}, true, { { "Shunt", true }, { "Input", true }, { "Output", true } },
+        // The framework greys a submenu without items.
+        { "nothing offered keeps the two empty submenus", {}, {}, true, { { "Shunt", true }, { "Input", false }, { "Output", false } },
           { "Input/Input 1", "Amp" } },
     };
 
@@ -320,7 +321,7 @@ TEST (BlockMenu, theBlockMenuOverATableOfUnitsGridsAndCommandStates)
 TEST (BlockMenu, groupedTypesShareASubmenuAndTheOthersStandInTheMenu)
 {
     Fixture f;
-    f.manager.offer (37, 205);
+    f.manager.offer (0, 198);
     const auto menu = f.builder().buildBlockMenu (nullptr);
     const auto lines = linesOf (*menu);
 
@@ -341,8 +342,8 @@ TEST (BlockMenu, groupedTypesShareASubmenuAndTheOthersStandInTheMenu)
                                  "Feedback Send/Feedback Send 1", "Gate/Expander/Gate/Expander 3", "Volume/Pan/Volume/Pan 1" })
         EXPECT_NE (find (lines, grouped), nullptr) << grouped;
 
-    // Blocks the menu never offers, whatever the unit says.
-    for (const auto* never : { "Global", "Modifier 1", "Tuner", "Foot Controller", "Performance", "NULL" })
+    // Blocks below 46 are never offered outside the Input and Output submenus, whatever the unit says.
+    for (const auto* never : { "Global", "Modifier 1", "Tuner", "Ircapture", "Control", "NULL", "Input 1", "Output 1" })
         EXPECT_EQ (find (lines, never), nullptr) << never;
 
     // In natural order: "Amp" before "Cab" before "Chorus"; "Delay" before "Drive"; "Ten-Tap Delay" before "Timbrefit 1".

@@ -1,0 +1,182 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/OstraMenuBarModel.h"
+#include "pages/GridUnitContent.h"
+#include "pages/QuickBuildPanel.h"
+#include "pages/SceneManagerPanel.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/MoxBubbleMessage.h"
+
+namespace
+{
+    /** A component file with the menu bar's place and a quick-build section made of the given widgets. */
+    juce::String componentsWith (const juce::String& quickBuildSection)
+    {
+        return "<SKIN name=\"Fixture\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
+               "<MenuBarSkin positionX=\"290\" positionY=\"5\" width=\"400\" height=\"25\"/>"
+               + quickBuildSection + "</SKIN>";
+    }
+
+    const juce::String shippedQuickBuild (
+        "<QuickBuildPanel><Grid blockSpacingX=\"70\" blockSpacingY=\"53\"/>"
+        "<Widget name=\"fieldGrid\" bounds=\"8,5,1264,380\" radius=\"6\" fillColor=\"ff191919\"/>"
+        "<Widget name=\"gridBlock\" bounds=\"20,70,55,41\"/>"
+        "<Widget name=\"blockProperty\" borderWidth=\"1\" borderColor=\"ff686868\" borderRadius=\"3\"/>"
+        "<Widget name=\"labelTitle\" bounds=\"20,20,0,30\" text=\"Quick Build\" fontSize=\"22\"/>"
+        "<Widget name=\"labelDescription\" bounds=\"150,20,0,30\" text=\"Drag and drop blocks\" fontSize=\"16\"/>"
+        "</QuickBuildPanel>");
+
+    juce::MenuBarComponent* findMenuBar (juce::Component* controlBar)
+    {
+        for (auto* child : controlBar->getChildren())
+            if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (child))
+                return bar;
+
+        return nullptr;
+    }
+} // namespace
+
+TEST_F (ApplicationFixture, theFirstSixStepsBuildTheirPagesInOrderWithTheirGeometry)
+{
+    start (makeFixtureSkin ({ { "__components.xml", componentsWith (shippedQuickBuild) } }));
+    auto& c = content();
+
+    // Back to front: bubble (hidden), control bar, block editor, block grid (visible), then the two hidden panels.
+    auto* bubble = dynamic_cast<MoxBubbleMessage*> (c.getBubble());
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_FLOAT_EQ (bubble->maxTextWidth, 640.0f);
+    EXPECT_EQ (bubble->fadeOutMs, 150);
+    EXPECT_FALSE (bubble->isVisible());
+
+    const MainContentComponent::PageSlot order[] = { MainContentComponent::controlBar, MainContentComponent::blockEditor,
+                                                     MainContentComponent::blockGrid, MainContentComponent::quickBuild,
+                                                     MainContentComponent::sceneManager };
+    int previousIndex = c.getIndexOfChildComponent (bubble);
+    EXPECT_EQ (previousIndex, 0);
+
+    for (auto slot : order)
+    {
+        const int index = c.getIndexOfChildComponent (c.getPage (slot));
+        EXPECT_EQ (index, previousIndex + 1) << slot;
+        previousIndex = index;
+    }
+
+    EXPECT_NE (dynamic_cast<GridUnitContent*> (c.getPage (MainContentComponent::blockGrid)), nullptr);
+    EXPECT_TRUE (c.getPage (MainContentComponent::blockGrid)->isVisible());
+
+    struct Case
+    {
+        MainContentComponent::PageSlot slot;
+        juce::Rectangle<int> bounds;
+        bool visible;
+    };
+
+    const Case cases[] = {
+        { MainContentComponent::controlBar, { 0, 0, 1280, 147 }, true },
+        { MainContentComponent::blockEditor, { 0, 518, 1280, 414 }, true },
+        { MainContentComponent::quickBuild, { 0, 522, 1280, 410 }, false },
+        { MainContentComponent::sceneManager, { 0, 522, 1280, 410 }, false },
+    };
+
+    for (const auto& row : cases)
+    {
+        auto* page = c.getPage (row.slot);
+        EXPECT_EQ (page->getBounds(), row.bounds) << row.slot;
+        EXPECT_EQ (dynamic_cast<KELResizableComponent*> (page)->getDesignRectangle(), row.bounds) << row.slot;
+        EXPECT_EQ (page->isVisible(), row.visible) << row.slot;
+    }
+
+    // The control bar carries the main menu bar at the skin's place.
+    auto* menuBar = findMenuBar (c.getPage (MainContentComponent::controlBar));
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_EQ (menuBar->getBounds(), juce::Rectangle<int> (290, 5, 400, 25));
+    EXPECT_TRUE (menuBar->isVisible());
+    EXPECT_NE (dynamic_cast<OstraMenuBarModel*> (menuBar->getModel()), nullptr);
+
+    // The quick-build field: 6 x 18 tiles from the first tile's rectangle and the spacing.
+    auto* quickBuild = dynamic_cast<QuickBuildPanel*> (c.getPage (MainContentComponent::quickBuild));
+    ASSERT_NE (quickBuild, nullptr);
+    EXPECT_EQ (quickBuild->getTile (0, 0)->getBounds(), juce::Rectangle<int> (20, 70, 55, 41));
+    EXPECT_EQ (quickBuild->getTile (5, 17)->getBounds(), juce::Rectangle<int> (1210, 335, 55, 41));
+    EXPECT_EQ (quickBuild->getTile (2, 3)->getBounds(), juce::Rectangle<int> (230, 176, 55, 41));
+    EXPECT_EQ (quickBuild->getTile (6, 0), nullptr);
+    EXPECT_EQ (quickBuild->getTile (0, 18), nullptr);
+    EXPECT_EQ (quickBuild->getNumChildComponents(), 108 + 2);
+    EXPECT_EQ (quickBuild->getFieldShape().bounds, juce::Rectangle<float> (8, 5, 1264, 380));
+
+    auto* tile = quickBuild->getTile (3, 9);
+    EXPECT_EQ (tile->getDragDescription(), "Quick Block");
+    EXPECT_EQ (tile->getRadioGroupId(), 2);
+    EXPECT_TRUE (tile->getClickingTogglesState());
+    EXPECT_TRUE (tile->getAcceptedDragDescriptions().isEmpty());
+
+    auto* title = quickBuild->getTitleLabel();
+    ASSERT_NE (title, nullptr);
+    EXPECT_EQ (title->getText(), "Quick Build");
+    EXPECT_EQ (title->getPosition(), juce::Point<int> (20, 20));
+    EXPECT_GT (title->getWidth(), 0) << "a zero width is fitted to the text";
+    ASSERT_NE (quickBuild->getDescriptionLabel(), nullptr);
+    EXPECT_EQ (quickBuild->getDescriptionLabel()->getX(), 150);
+}
+
+TEST_F (ApplicationFixture, theQuickBuildPanelReadsItsSectionAsTheSkinSpellsIt)
+{
+    construct();
+
+    struct Case
+    {
+        const char* what;
+        juce::String section;
+        juce::Point<int> spacing;
+        juce::Rectangle<int> lastTile;
+        bool hasTitle;
+    };
+
+    const Case cases[] = {
+        { "no section: every tile at nothing", {}, {}, {}, false },
+        { "the element spelt \"grid\" is still found",
+          "<quickbuildpanel><grid blockSpacingX=\"10\" blockSpacingY=\"5\"/><Widget name=\"gridBlock\" bounds=\"1,2,3,4\"/></quickbuildpanel>",
+          { 10, 5 }, { 171, 27, 3, 4 }, false },
+        { "a spacing of 0 stacks a row's tiles",
+          "<QuickBuildPanel><Grid blockSpacingX=\"0\" blockSpacingY=\"53\"/><Widget name=\"gridBlock\" bounds=\"20,70,55,41\"/></QuickBuildPanel>",
+          { 0, 53 }, { 20, 335, 55, 41 }, false },
+        { "an empty gridBlock keeps the earlier rectangle",
+          "<QuickBuildPanel><Grid blockSpacingX=\"1\" blockSpacingY=\"1\"/><Widget name=\"gridBlock\" bounds=\"5,5,9,9\"/>"
+          "<Widget name=\"gridBlock\" bounds=\"\"/></QuickBuildPanel>",
+          { 1, 1 }, { 22, 10, 9, 9 }, false },
+        { "a name differing in case is ignored",
+          "<QuickBuildPanel><Widget name=\"GridBlock\" bounds=\"5,5,9,9\"/><Widget name=\"LabelTitle\" text=\"x\"/></QuickBuildPanel>",
+          {}, {}, false },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        const auto archive = makeFixtureSkin ({ { "__components.xml", componentsWith (row.section) } });
+        OstraSkinManager skin;
+        ASSERT_TRUE (skin.loadEditorSkin (archive.getData(), archive.getSize()).wasOk());
+
+        QuickBuildPanel panel (nullptr, &skin, nullptr);
+        EXPECT_EQ (panel.getBlockSpacing(), row.spacing);
+        EXPECT_EQ (panel.getTile (5, 17)->getBounds(), row.lastTile);
+        EXPECT_EQ (panel.getTitleLabel() != nullptr, row.hasTitle);
+        EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 522, 1280, 410));
+    }
+}
+
+TEST (MainContentPages, withoutAnApplicationThePanelsAreBuiltWithoutServicesOrSkin)
+{
+    ASSERT_EQ (OstraSingletonContainer::getRunning(), nullptr);
+
+    QuickBuildPanel quickBuild (nullptr);
+    EXPECT_EQ (quickBuild.getTile (5, 17)->getBounds(), juce::Rectangle<int>());
+    EXPECT_EQ (quickBuild.getNumChildComponents(), 108);
+
+    SceneManagerPanel scenes (nullptr);
+    EXPECT_EQ (scenes.getBounds(), juce::Rectangle<int> (0, 522, 1280, 410));
+
+    MainContentComponent content (nullptr);
+    auto* menuBar = findMenuBar (content.getPage (MainContentComponent::controlBar));
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_TRUE (menuBar->getBounds().isEmpty());
+}
