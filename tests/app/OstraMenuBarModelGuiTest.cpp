@@ -68,11 +68,21 @@ namespace
 
         return nullptr;
     }
+
+    /** What the main window does when it is built: the command target becomes the first target and its commands are registered. */
+    void registerCommands (CorvaApplication& application, OstraSingletonContainer& services)
+    {
+        auto& commands = application.getCommandManager();
+        commands.registerAllCommandsForTarget (services.getCommandTarget());
+        commands.setFirstCommandTarget (services.getCommandTarget());
+        commands.getKeyMappings()->resetToDefaultMappings();
+    }
 } // namespace
 
 TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheirKeys)
 {
     start (editorSkin());
+    registerCommands (*application, services());
     auto* model = menuBarModelOf (content());
     ASSERT_NE (model, nullptr);
 
@@ -123,12 +133,21 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
     EXPECT_TRUE (block.contains ("  Save... 1700"));
     EXPECT_TRUE (block.contains ("  Recall ->"));
 
-    // The command items show their Linux keys.
+    // The command items carry the command manager, through which the menu shows each command's Linux key.
     const auto preset = model->getMenuForIndex (0, "Preset");
-    EXPECT_EQ (findItem (preset, "Save Preset")->shortcutKeyDescription, "Ctrl+S");
-    EXPECT_EQ (findItem (preset, "Save a Copy...")->shortcutKeyDescription, "Ctrl+Shift+S");
-    EXPECT_EQ (findItem (preset, "Clear Preset")->shortcutKeyDescription, "Ctrl+Shift+Backspace");
-    EXPECT_TRUE (findItem (preset, "New from Template...")->shortcutKeyDescription.isEmpty());
+    const auto keyOf = [this, &preset] (const juce::String& text)
+    {
+        const auto* item = findItem (preset, text);
+        EXPECT_EQ (item->commandManager, &application->getCommandManager()) << text;
+        const auto keys = application->getCommandManager().getKeyMappings()->getKeyPressesAssignedToCommand (item->itemID);
+        return keys.isEmpty() ? juce::KeyPress() : keys[0];
+    };
+
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    EXPECT_EQ (keyOf ("Save Preset"), juce::KeyPress ('S', ctrl, 0));
+    EXPECT_EQ (keyOf ("Save a Copy..."), juce::KeyPress ('S', ctrl | shift, 0));
+    EXPECT_EQ (keyOf ("Clear Preset"), juce::KeyPress (juce::KeyPress::backspaceKey, ctrl | shift, 0));
+    EXPECT_FALSE (keyOf ("New from Template...").isValid());
 
     // An empty name or an index beyond the five gives the empty menu.
     EXPECT_EQ (model->getMenuForIndex (0, {}).getNumItems(), 0);
@@ -139,6 +158,7 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
 TEST_F (ApplicationFixture, recentPresetsShowAtTheNextOpeningAndClearEmptiesThem)
 {
     start();
+    registerCommands (*application, services());
     auto* model = menuBarModelOf (content());
     ASSERT_NE (model, nullptr);
     auto* devices = services().getDeviceManager();
@@ -222,6 +242,7 @@ TEST_F (ApplicationFixture, menuItemSelectedDecodesTheLiveItemsOfEachMenu)
 TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
 {
     start (editorSkin());
+    registerCommands (*application, services());
     auto* window = application->getMainWindow();
     ASSERT_NE (window, nullptr);
 
