@@ -8,6 +8,7 @@
 #include "app/PageStandIn.h"
 #include "comm/CorvaDeviceEnumerator.h"
 #include "device/OstraDeviceManager.h"
+#include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -84,8 +85,10 @@ namespace
 //==============================================================================
 void MainContentComponent::createPages()
 {
+    // The services that only the builders need.
     auto* container = OstraSingletonContainer::getRunning();
     MidiProcessing* engine = container != nullptr ? container->getEngine() : nullptr;
+    BlockLibraryManager* blockLibrary = container != nullptr ? container->getBlockLibraryManager() : nullptr;
 
     // Step 1: the message bubble, shown and placed when there is something to say.
     auto messageBubble = std::make_unique<MoxBubbleMessage>();
@@ -123,6 +126,8 @@ void MainContentComponent::createPages()
     {
         if (step.slot == Slot::deviceChooser)
             addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
+        else if (step.slot == Slot::blockLibrarySaveDialog)
+            addPage (step.slot, std::make_unique<BlockLibrarySaveDlg> (skinManager, blockLibrary), false);
         else
             addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), false);
 

@@ -1,6 +1,8 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/OstraMenuBarModel.h"
+#include "comm/CorvaDeviceEnumerator.h"
+#include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -117,6 +119,15 @@ TEST_F (ApplicationFixture, theFirstSixStepsBuildTheirPagesInOrderWithTheirGeome
     EXPECT_GT (title->getWidth(), 0) << "a zero width is fitted to the text";
     ASSERT_NE (quickBuild->getDescriptionLabel(), nullptr);
     EXPECT_EQ (quickBuild->getDescriptionLabel()->getX(), 150);
+
+    // Two of the overlay dialogs are their own classes already, hidden, the chooser above the name dialog.
+    auto* saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (c.getPage (MainContentComponent::blockLibrarySaveDialog));
+    auto* chooser = dynamic_cast<CorvaDeviceEnumerator*> (c.getPage (MainContentComponent::deviceChooser));
+    ASSERT_NE (saveDialog, nullptr);
+    ASSERT_NE (chooser, nullptr);
+    EXPECT_FALSE (saveDialog->isVisible());
+    EXPECT_FALSE (chooser->isVisible());
+    EXPECT_EQ (c.getIndexOfChildComponent (chooser), c.getIndexOfChildComponent (saveDialog) + 1);
 }
 
 TEST_F (ApplicationFixture, theQuickBuildPanelReadsItsSectionAsTheSkinSpellsIt)
