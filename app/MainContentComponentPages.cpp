@@ -12,6 +12,7 @@
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
+#include "pages/SequencerDialog.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "widgets/KELProgressBar.h"
@@ -126,6 +127,8 @@ void MainContentComponent::createPages()
     {
         if (step.slot == Slot::deviceChooser)
             addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
+        else if (step.slot == Slot::sequencer)
+            addPage (step.slot, std::make_unique<SequencerDialog>(), false);
         else if (step.slot == Slot::blockLibrarySaveDialog)
             addPage (step.slot, std::make_unique<BlockLibrarySaveDlg> (skinManager, blockLibrary), false);
         else

@@ -6,6 +6,8 @@
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
+#include "pages/SequencerDialog.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/MoxBubbleMessage.h"
 
@@ -27,6 +29,12 @@ namespace
         "<Widget name=\"labelTitle\" bounds=\"20,20,0,30\" text=\"Quick Build\" fontSize=\"22\"/>"
         "<Widget name=\"labelDescription\" bounds=\"150,20,0,30\" text=\"Drag and drop blocks\" fontSize=\"16\"/>"
         "</QuickBuildPanel>");
+
+    juce::MemoryBlock editorSkin()
+    {
+        const auto archive = EmbeddedSkins::getEditorSkinArchive();
+        return { archive.data, archive.size };
+    }
 
     juce::MenuBarComponent* findMenuBar (juce::Component* controlBar)
     {
@@ -128,6 +136,13 @@ TEST_F (ApplicationFixture, theFirstSixStepsBuildTheirPagesInOrderWithTheirGeome
     EXPECT_FALSE (saveDialog->isVisible());
     EXPECT_FALSE (chooser->isVisible());
     EXPECT_EQ (c.getIndexOfChildComponent (chooser), c.getIndexOfChildComponent (saveDialog) + 1);
+
+    // A skin without the sequencer's section gives it no widgets.
+    auto* sequencer = dynamic_cast<SequencerDialog*> (c.getPage (MainContentComponent::sequencer));
+    ASSERT_NE (sequencer, nullptr);
+    EXPECT_EQ (sequencer->getCloseButton(), nullptr);
+    EXPECT_EQ (sequencer->getTitleLabel(), nullptr);
+    EXPECT_LT (c.getIndexOfChildComponent (sequencer), c.getIndexOfChildComponent (saveDialog));
 }
 
 TEST_F (ApplicationFixture, theQuickBuildPanelReadsItsSectionAsTheSkinSpellsIt)
@@ -190,4 +205,45 @@ TEST (MainContentPages, withoutAnApplicationThePanelsAreBuiltWithoutServicesOrSk
     auto* menuBar = findMenuBar (content.getPage (MainContentComponent::controlBar));
     ASSERT_NE (menuBar, nullptr);
     EXPECT_TRUE (menuBar->getBounds().isEmpty());
+}
+
+TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerShowTheirParts)
+{
+    start (editorSkin());
+    auto* window = application->getMainWindow();
+
+    auto* quickBuild = dynamic_cast<QuickBuildPanel*> (content().getPage (MainContentComponent::quickBuild));
+    ASSERT_NE (quickBuild, nullptr);
+    EXPECT_EQ (quickBuild->getTile (0, 0)->getBounds(), juce::Rectangle<int> (20, 70, 55, 41));
+    EXPECT_EQ (quickBuild->getTile (5, 17)->getBounds(), juce::Rectangle<int> (1210, 335, 55, 41));
+    ASSERT_NE (quickBuild->getDescriptionLabel(), nullptr);
+    EXPECT_EQ (quickBuild->getDescriptionLabel()->getText(), "Drag and drop blocks from below to the grid above to design presets.");
+    EXPECT_EQ (quickBuild->getTileStyle().borderRadius, 3.0f);
+
+    quickBuild->setVisible (true);
+    runMessageLoopFor (100);
+    keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "QuickBuildPanel");
+    quickBuild->setVisible (false);
+
+    auto* sequencer = dynamic_cast<SequencerDialog*> (content().getPage (MainContentComponent::sequencer));
+    ASSERT_NE (sequencer, nullptr);
+    EXPECT_FALSE (sequencer->isVisible());
+    EXPECT_EQ (sequencer->getBounds(), juce::Rectangle<int> (0, 0, 1280, 932));
+    EXPECT_EQ (sequencer->getPanelRectangle(), juce::Rectangle<int> (38, 229, 1204, 475));
+    EXPECT_EQ (sequencer->getInnerRectangle(), juce::Rectangle<int> (39, 256, 1202, 447));
+    EXPECT_EQ (sequencer->getShownBlockId(), 0);
+    ASSERT_NE (sequencer->getCloseButton(), nullptr);
+    EXPECT_EQ (sequencer->getCloseButton()->getPosition(), juce::Point<int> (1212, 235));
+    EXPECT_TRUE (sequencer->getCloseButton()->isAlwaysOnTop());
+    ASSERT_NE (sequencer->getTitleLabel(), nullptr);
+    EXPECT_EQ (sequencer->getTitleLabel()->getText(), "Sequencer");
+    EXPECT_EQ (sequencer->getTitleLabel()->getBounds(), juce::Rectangle<int> (38, 229, 1204, 28));
+
+    sequencer->setVisible (true);
+    runMessageLoopFor (100);
+    keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "SequencerDialog");
+
+    sequencer->getCloseButton()->triggerClick();
+    runMessageLoopFor (100);
+    EXPECT_FALSE (sequencer->isVisible());
 }
