@@ -8,6 +8,7 @@
 #include "app/PageStandIn.h"
 #include "comm/CorvaDeviceEnumerator.h"
 #include "device/OstraDeviceManager.h"
+#include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
@@ -127,6 +128,8 @@ void MainContentComponent::createPages()
     {
         if (step.slot == Slot::deviceChooser)
             addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
+        else if (step.slot == Slot::managerDialog)
+            addPage (step.slot, std::make_unique<OstraVarnManageDialog>(), false);
         else if (step.slot == Slot::sequencer)
             addPage (step.slot, std::make_unique<SequencerDialog>(), false);
         else if (step.slot == Slot::blockLibrarySaveDialog)

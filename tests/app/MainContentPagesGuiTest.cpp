@@ -7,6 +7,7 @@
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
+#include "librarian/VarnManageDialog.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/MoxBubbleMessage.h"
@@ -246,4 +247,73 @@ TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerSh
     sequencer->getCloseButton()->triggerClick();
     runMessageLoopFor (100);
     EXPECT_FALSE (sequencer->isVisible());
+}
+
+TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAndBrowserMenu)
+{
+    start (editorSkin());
+    application->getCommandManager().registerAllCommandsForTarget (services().getCommandTarget()); // as the main window does
+    auto* manager = dynamic_cast<OstraVarnManageDialog*> (content().getPage (MainContentComponent::managerDialog));
+    ASSERT_NE (manager, nullptr);
+
+    EXPECT_FALSE (manager->isVisible());
+    EXPECT_FALSE (manager->isTimerRunning());
+    EXPECT_EQ (manager->juce::Component::getName(), "VarnManageDialog");
+    EXPECT_EQ (manager->getBounds(), juce::Rectangle<int> (0, 0, 1280, 932));
+    EXPECT_EQ (manager->getPanelRectangle(), juce::Rectangle<int> (24, 90, 1234, 808));
+    EXPECT_EQ (manager->getInnerRectangle(), juce::Rectangle<int> (25, 146, 1232, 694));
+    EXPECT_EQ (manager->getCurrentTab(), 0);
+    EXPECT_EQ (manager->getStoredSplitProportion(), -1.0);
+    EXPECT_EQ (manager->getListState (0).selectedIndex, -1);
+
+    // The two cab lists' blank images: "<EMPTY>", blanks to byte 30, then 0xFF; the other two lists have none.
+    const std::pair<int, size_t> blanks[] = { { 1, 8192 }, { 2, 262144 } };
+
+    for (const auto& [tab, size] : blanks)
+    {
+        const auto& image = manager->getListState (tab).blankEntryImage;
+        ASSERT_EQ (image.getSize(), size) << tab;
+        const auto* bytes = static_cast<const uint8_t*> (image.getData());
+        EXPECT_EQ (juce::String (juce::CharPointer_ASCII ((const char*) bytes), 31), juce::String ("<EMPTY>").paddedRight (' ', 31));
+
+        for (size_t i = 31; i < size; ++i)
+            ASSERT_EQ (bytes[i], 0xFF) << tab << " byte " << i;
+    }
+
+    EXPECT_EQ (manager->getListState (0).blankEntryImage.getSize(), 0u);
+    EXPECT_EQ (manager->getListState (3).blankEntryImage.getSize(), 0u);
+
+    // Its menu bar: one "Browser" menu, from the preset browser's table while the presets show.
+    ASSERT_NE (manager->getMenuBar(), nullptr);
+    EXPECT_EQ (manager->getMenuBar()->getBounds(), juce::Rectangle<int> (40, 110, 110, 25));
+    EXPECT_TRUE (manager->getMenuBar()->isVisible());
+    auto& model = manager->getMenuBarModel();
+    const auto names = model.getMenuBarNames();
+    ASSERT_EQ (names.size(), 1);
+    EXPECT_TRUE (names[0].startsWith ("Browser "));
+    EXPECT_EQ ((int) names[0].getLastCharacter(), 214);
+
+    const auto countItems = [] (const juce::PopupMenu& menu)
+    {
+        int count = 0;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            count += it.getItem().isSeparator ? 0 : 1;
+
+        return count;
+    };
+
+    const auto presetItems = countItems (model.getMenuForIndex (0, names[0]));
+    EXPECT_GT (presetItems, 0);
+    model.listKind = 2;
+    EXPECT_GT (countItems (model.getMenuForIndex (0, names[0])), presetItems) << "the cab browser's menu has the import submenus";
+    model.listKind = 7;
+    EXPECT_EQ (model.getMenuForIndex (0, names[0]).getNumItems(), 0);
+    EXPECT_EQ (model.getMenuForIndex (1, names[0]).getNumItems(), 0);
+    model.listKind = 0;
+
+    manager->setVisible (true);
+    runMessageLoopFor (100);
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "ManagerWindow");
+    manager->setVisible (false);
 }
