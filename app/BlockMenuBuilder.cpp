@@ -59,7 +59,8 @@ namespace
         }
 
         std::stable_sort (names.begin(), names.end(),
-                          [] (const MenuName& a, const MenuName& b) { return BlockMenuBuilder::compareNatural (a.name, b.name) < 0; });
+                          [] (const MenuName& a, const MenuName& b)
+                          { return BlockMenuBuilder::compareNatural (a.name, b.name) < 0; });
         return names;
     }
 
@@ -325,7 +326,8 @@ std::unique_ptr<juce::PopupMenu> BlockMenuBuilder::buildBlockLibraryMenu() const
             if (type <= 6 || type == performanceType)
                 continue;
 
-            if (std::any_of (groups.begin(), groups.end(), [type] (const Group& g) { return g.effectType == type; }))
+            if (std::any_of (groups.begin(), groups.end(), [type] (const Group& g)
+                             { return g.effectType == type; }))
                 continue;
 
             Group group;
@@ -337,15 +339,15 @@ std::unique_ptr<juce::PopupMenu> BlockMenuBuilder::buildBlockLibraryMenu() const
         }
     }
 
-    std::stable_sort (groups.begin(), groups.end(), [] (const Group& a, const Group& b) { return compareNatural (a.name, b.name) < 0; });
+    std::stable_sort (groups.begin(), groups.end(), [] (const Group& a, const Group& b)
+                      { return compareNatural (a.name, b.name) < 0; });
 
     juce::PopupMenu recallMenu;
 
     for (const auto& group : groups)
     {
         uint32_t freeBlock = 0;
-        const bool typeUsable = group.effectType == selectedType
-                             || (sources.deviceManager != nullptr && sources.deviceManager->getBlockIdsOfType (group.effectType, freeBlock));
+        const bool typeUsable = group.effectType == selectedType || (sources.deviceManager != nullptr && sources.deviceManager->getBlockIdsOfType (group.effectType, freeBlock));
         juce::PopupMenu groupMenu;
 
         for (const auto& key : group.keys)

@@ -46,7 +46,8 @@ public:
     /** The effect types whose instances share a submenu of their own, as a mask with bit t for type t. */
     static constexpr uint64_t groupedEffectTypes = 0x4001EE777F7FC8ull;
 
-    explicit BlockMenuBuilder (const Sources& sourcesToUse) : sources (sourcesToUse) {}
+    explicit BlockMenuBuilder (const Sources& sourcesToUse)
+        : sources (sourcesToUse) {}
 
     /** The item id of a command with an argument: (argument x 65536) + command. */
     static constexpr int makeItemId (int command, int argument) noexcept { return (int) (((uint32_t) argument << 16) + (uint32_t) command); }

@@ -55,8 +55,8 @@ namespace
         juce::Rectangle<int> designBounds;
     };
 
-    const juce::Rectangle<int> wholeDesign { 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
-    const juce::Rectangle<int> switchEditorArea { 0, 147, 1280, 785 };
+    const juce::Rectangle<int> wholeDesign{ 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
+    const juce::Rectangle<int> switchEditorArea{ 0, 147, 1280, 785 };
 
     /** Steps 7 to 27 of the creation order, each a hidden page. */
     const StandInStep laterSteps[] = {

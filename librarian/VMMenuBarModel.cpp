@@ -8,7 +8,7 @@ namespace
 {
     constexpr size_t presetBrowserTable = 9;
     constexpr size_t cabBrowserTable = 10;
-}
+} // namespace
 
 VMMenuBarModel::~VMMenuBarModel() = default;
 

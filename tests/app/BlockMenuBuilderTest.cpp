@@ -56,8 +56,7 @@ namespace
     class SwitchableTarget : public juce::ApplicationCommandTarget
     {
     public:
-        std::map<int, bool> enabled { { 2000, true }, { 2002, true }, { 1700, true }, { 1701, true },
-                                      { 1702, true }, { 1703, true }, { 1705, true } };
+        std::map<int, bool> enabled{ { 2000, true }, { 2002, true }, { 1700, true }, { 1701, true }, { 1702, true }, { 1703, true }, { 1705, true } };
 
         juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
 
@@ -167,24 +166,24 @@ namespace
         }
 
         TempFolder folder;
-        OstraGlobalConfiguration settings { folder.getChildFile ("Ostra-Edit.settings") };
+        OstraGlobalConfiguration settings{ folder.getChildFile ("Ostra-Edit.settings") };
         OstraEffectManager effects;
-        OfferingManager manager { settings, effects };
+        OfferingManager manager{ settings, effects };
         OstraImageDepot depot;
         BlockLibraryManager library;
         SwitchableTarget target;
         juce::ApplicationCommandManager commands;
     };
 
-    constexpr int insertItem (int blockId) { return BlockMenuBuilder::makeItemId (2000, blockId); }
+    constexpr int insertItem (int blockId)
+    {
+        return BlockMenuBuilder::makeItemId (2000, blockId);
+    }
 } // namespace
 
 TEST (BlockMenu, theMenuNamesFollowTheirRule)
 {
-    std::map<int, juce::String> expected { { 0, "NULL" }, { 1, "Global" }, { 2, "Control" }, { 35, "Tuner" }, { 36, "Ircapture" },
-                                           { 37, "Input 1" }, { 38, "Input 2" }, { 39, "Input 3" }, { 40, "Input USB" },
-                                           { 41, "Input USB" }, { 190, "MIDI Block" }, { 199, "Foot Controller" },
-                                           { 200, "Preset PX" }, { 201, "Performance" }, { 1024, "Shunt" } };
+    std::map<int, juce::String> expected{ { 0, "NULL" }, { 1, "Global" }, { 2, "Control" }, { 35, "Tuner" }, { 36, "Ircapture" }, { 37, "Input 1" }, { 38, "Input 2" }, { 39, "Input 3" }, { 40, "Input USB" }, { 41, "Input USB" }, { 190, "MIDI Block" }, { 199, "Foot Controller" }, { 200, "Preset PX" }, { 201, "Performance" }, { 1024, "Shunt" } };
 
     for (int i = 1; i <= 32; ++i)
         expected[2 + i] = "Modifier " + juce::String (i);
@@ -201,7 +200,7 @@ TEST (BlockMenu, theMenuNamesFollowTheirRule)
                              "Pitch", "Filter", "Drive", "Enhancer", "Mixer", "Synth", "Vocoder", "Megatap Delay", "Crossover",
                              "Gate/Expander", "Ring Modulator", "Multiband Comp.", "Ten-Tap Delay", "Resonator", "Looper",
                              "Timbrefit", "Realtime Analyzer", "Plex Delay", "Feedback Send", "Feedback Return" };
-    const std::set<juce::String> unnumberedFirst { "Pitch", "Synth", "Ring Modulator", "Looper", "Plex Delay" };
+    const std::set<juce::String> unnumberedFirst{ "Pitch", "Synth", "Ring Modulator", "Looper", "Plex Delay" };
 
     for (int g = 0; g < (int) std::size (groups); ++g)
         for (int i = 1; i <= 4; ++i)
@@ -232,8 +231,14 @@ TEST (BlockMenu, naturalOrderSkipsSpacesIgnoresCaseAndComparesNumbersByValue)
     };
 
     const Case cases[] = {
-        { "Amp 2", "Amp 10", -1 }, { "amp 1", "Amp 1", 0 }, { "Pitch", "Pitch 2", -1 }, { "IR Player 1", "IRPlayer 1", 0 },
-        { "Delay 4", "Drive 1", -1 }, { "Input USB", "Input 3", 1 }, { "Amp 007", "Amp 7", 0 }, { "", "A", -1 },
+        { "Amp 2", "Amp 10", -1 },
+        { "amp 1", "Amp 1", 0 },
+        { "Pitch", "Pitch 2", -1 },
+        { "IR Player 1", "IRPlayer 1", 0 },
+        { "Delay 4", "Drive 1", -1 },
+        { "Input USB", "Input 3", 1 },
+        { "Amp 007", "Amp 7", 0 },
+        { "", "A", -1 },
     };
 
     for (const auto& c : cases)
@@ -263,20 +268,14 @@ TEST (BlockMenu, theBlockMenuOverATableOfUnitsGridsAndCommandStates)
     std::vector<int> allButOneShunt (allShunts.begin(), allShunts.end() - 1);
 
     const Case cases[] = {
-        { "an unknown grid leaves every offered block enabled", { { 37, 45 }, { 58, 61 } }, {}, true,
-          { { "Shunt", true }, { "Input/Input 1", true }, { "Output/Output 4", true }, { "Amp/Amp 1", true }, { "Amp/Amp 4", true } },
-          { "Cab 1", "Cab/Cab 1" } },
-        { "a known grid disables the blocks it holds", { { 58, 61 } }, { 58, 1024 }, true,
-          { { "Shunt", true }, { "Amp/Amp 1", false }, { "Amp/Amp 2", true } }, {} },
+        { "an unknown grid leaves every offered block enabled", { { 37, 45 }, { 58, 61 } }, {}, true, { { "Shunt", true }, { "Input/Input 1", true }, { "Output/Output 4", true }, { "Amp/Amp 1", true }, { "Amp/Amp 4", true } }, { "Cab 1", "Cab/Cab 1" } },
+        { "a known grid disables the blocks it holds", { { 58, 61 } }, { 58, 1024 }, true, { { "Shunt", true }, { "Amp/Amp 1", false }, { "Amp/Amp 2", true } }, {} },
         { "all 64 shunts in use disable Shunt", { { 58, 61 } }, allShunts, true, { { "Shunt", false }, { "Amp/Amp 1", true } }, {} },
         { "63 shunts in use leave one free", {}, allButOneShunt, true, { { "Shunt", true } }, {} },
-        { "only Input 1 and Input USB offered", { { 37, 37 }, { 40, 40 } }, {}, true,
-          { { "Input/Input 1", true }, { "Input/Input USB", true } }, { "Input/Input 2", "Input/Input 3", "Output/Output 1" } },
-        { "command 2000 disabled disables every item", { { 37, 45 }, { 58, 61 }, { 110, 113 } }, {}, false,
-          { { "Shunt", false }, { "Input/Input 1", false }, { "Amp/Amp 3", false }, { "Pitch", false }, { "Pitch 2", false } }, {} },
+        { "only Input 1 and Input USB offered", { { 37, 37 }, { 40, 40 } }, {}, true, { { "Input/Input 1", true }, { "Input/Input USB", true } }, { "Input/Input 2", "Input/Input 3", "Output/Output 1" } },
+        { "command 2000 disabled disables every item", { { 37, 45 }, { 58, 61 }, { 110, 113 } }, {}, false, { { "Shunt", false }, { "Input/Input 1", false }, { "Amp/Amp 3", false }, { "Pitch", false }, { "Pitch 2", false } }, {} },
         // The framework greys a submenu without items.
-        { "nothing offered keeps the two empty submenus", {}, {}, true, { { "Shunt", true }, { "Input", false }, { "Output", false } },
-          { "Input/Input 1", "Amp" } },
+        { "nothing offered keeps the two empty submenus", {}, {}, true, { { "Shunt", true }, { "Input", false }, { "Output", false } }, { "Input/Input 1", "Amp" } },
     };
 
     for (const auto& c : cases)
@@ -396,15 +395,15 @@ TEST (BlockLibraryMenu, anEmptyLibraryGivesTheCommandsAndAnEmptyRecallMenu)
     for (const auto& line : lines)
         paths.push_back (line.isSeparator ? juce::String ("-") : line.path + ":" + juce::String (line.id));
 
-    const std::vector<juce::String> expected { "Save...:1700", "Save As...:1701", "-", "Rename:1702", "Delete:1703", "-",
-                                               "Refresh Library:1705", "-", "Recall:0" };
+    const std::vector<juce::String> expected{ "Save...:1700", "Save As...:1701", "-", "Rename:1702", "Delete:1703", "-",
+                                              "Refresh Library:1705", "-", "Recall:0" };
     EXPECT_EQ (paths, expected);
 }
 
 TEST (BlockLibraryMenu, entriesAreGroupedByTypeInNameOrderAndEnabledWhenTheirTypeCanBePlaced)
 {
     Fixture f;
-    f.manager.offer (58, 61);  // four amps
+    f.manager.offer (58, 61);   // four amps
     f.manager.offer (118, 121); // four drives
     f.manager.showGrid ({ 58, 59, 60, 61, 118 });
     f.addEntry (25, "Fuzz");
@@ -424,8 +423,8 @@ TEST (BlockLibraryMenu, entriesAreGroupedByTypeInNameOrderAndEnabledWhenTheirTyp
     };
 
     const Case cases[] = {
-        { 0, true, false, true, false },   // every amp is in the grid, a drive is free
-        { 58, true, true, true, false },   // the selected amp takes an amp entry
+        { 0, true, false, true, false },     // every amp is in the grid, a drive is free
+        { 58, true, true, true, false },     // the selected amp takes an amp entry
         { 118, false, false, false, false }, // command 2002 disabled
     };
 
@@ -473,7 +472,7 @@ TEST (BlockLibraryMenu, entriesAreGroupedByTypeInNameOrderAndEnabledWhenTheirTyp
             if (lines[i].path == "Recall/" + usbName)
                 usbGroupContents.push_back (lines[i + 1].path);
 
-        EXPECT_EQ (usbGroupContents, (std::vector<juce::String> { "Recall/" + usbName + "/USB one", "Recall/" + usbName + "/USB two" }));
+        EXPECT_EQ (usbGroupContents, (std::vector<juce::String>{ "Recall/" + usbName + "/USB one", "Recall/" + usbName + "/USB two" }));
 
         // Groups in natural name order.
         juce::StringArray groupOrder;

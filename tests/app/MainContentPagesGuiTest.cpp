@@ -2,12 +2,12 @@
 
 #include "app/OstraMenuBarModel.h"
 #include "comm/CorvaDeviceEnumerator.h"
+#include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
-#include "librarian/VarnManageDialog.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/MoxBubbleMessage.h"
@@ -18,8 +18,8 @@ namespace
     juce::String componentsWith (const juce::String& quickBuildSection)
     {
         return "<SKIN name=\"Fixture\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
-               "<MenuBarSkin positionX=\"290\" positionY=\"5\" width=\"400\" height=\"25\"/>"
-               + quickBuildSection + "</SKIN>";
+               "<MenuBarSkin positionX=\"290\" positionY=\"5\" width=\"400\" height=\"25\"/>" +
+               quickBuildSection + "</SKIN>";
     }
 
     const juce::String shippedQuickBuild (
@@ -163,17 +163,25 @@ TEST_F (ApplicationFixture, theQuickBuildPanelReadsItsSectionAsTheSkinSpellsIt)
         { "no section: every tile at nothing", {}, {}, {}, false },
         { "the element spelt \"grid\" is still found",
           "<quickbuildpanel><grid blockSpacingX=\"10\" blockSpacingY=\"5\"/><Widget name=\"gridBlock\" bounds=\"1,2,3,4\"/></quickbuildpanel>",
-          { 10, 5 }, { 171, 27, 3, 4 }, false },
+          { 10, 5 },
+          { 171, 27, 3, 4 },
+          false },
         { "a spacing of 0 stacks a row's tiles",
           "<QuickBuildPanel><Grid blockSpacingX=\"0\" blockSpacingY=\"53\"/><Widget name=\"gridBlock\" bounds=\"20,70,55,41\"/></QuickBuildPanel>",
-          { 0, 53 }, { 20, 335, 55, 41 }, false },
+          { 0, 53 },
+          { 20, 335, 55, 41 },
+          false },
         { "an empty gridBlock keeps the earlier rectangle",
           "<QuickBuildPanel><Grid blockSpacingX=\"1\" blockSpacingY=\"1\"/><Widget name=\"gridBlock\" bounds=\"5,5,9,9\"/>"
           "<Widget name=\"gridBlock\" bounds=\"\"/></QuickBuildPanel>",
-          { 1, 1 }, { 22, 10, 9, 9 }, false },
+          { 1, 1 },
+          { 22, 10, 9, 9 },
+          false },
         { "a name differing in case is ignored",
           "<QuickBuildPanel><Widget name=\"GridBlock\" bounds=\"5,5,9,9\"/><Widget name=\"LabelTitle\" text=\"x\"/></QuickBuildPanel>",
-          {}, {}, false },
+          {},
+          {},
+          false },
     };
 
     for (const auto& row : cases)

@@ -49,7 +49,8 @@ namespace
     class RecordingTarget : public CorvaCommandTarget
     {
     public:
-        RecordingTarget() : CorvaCommandTarget (Services {}) {}
+        RecordingTarget()
+            : CorvaCommandTarget (Services{}) {}
 
         bool perform (const InvocationInfo& info) override
         {
@@ -96,14 +97,9 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
     };
 
     const Case cases[] = {
-        { 0, { "Revert Preset 1105", "Clear Preset 1100", "-", "Save Preset 1118", "Save a Copy... 1119", "Save Snapshot 1000",
-               "Save All Blocks to Library 1102", "-", "Import Preset... 1001", "Export Preset... 1002",
-               "Export Preset+Cab Bundle... 1005", "-", "New from Template... 1003", "Save as Template... 1004", "-",
-               "Recent Presets ->", "  <Empty> 2546" } },
-        { 3, { "Preferences... 1400", "Pause Communications 1404", "-", "Refresh After New Firmware 1405", "-", "View ->",
-               "  Full Screen 1401", "  Normal Size 1402" } },
-        { 4, { "Check for Editor Updates... 2300", "-", "Check for Firmware Updates... 2303", "-", "View Release Notes... 2302",
-               "About... 2301", "-", "View Log ->", "  Block Library Log... 2548", "  Preset Translation Log... 2549" } },
+        { 0, { "Revert Preset 1105", "Clear Preset 1100", "-", "Save Preset 1118", "Save a Copy... 1119", "Save Snapshot 1000", "Save All Blocks to Library 1102", "-", "Import Preset... 1001", "Export Preset... 1002", "Export Preset+Cab Bundle... 1005", "-", "New from Template... 1003", "Save as Template... 1004", "-", "Recent Presets ->", "  <Empty> 2546" } },
+        { 3, { "Preferences... 1400", "Pause Communications 1404", "-", "Refresh After New Firmware 1405", "-", "View ->", "  Full Screen 1401", "  Normal Size 1402" } },
+        { 4, { "Check for Editor Updates... 2300", "-", "Check for Firmware Updates... 2303", "-", "View Release Notes... 2302", "About... 2301", "-", "View Log ->", "  Block Library Log... 2548", "  Preset Translation Log... 2549" } },
     };
 
     for (const auto& row : cases)
@@ -177,12 +173,12 @@ TEST_F (ApplicationFixture, recentPresetsShowAtTheNextOpeningAndClearEmptiesThem
         return std::vector<juce::String> (lines.begin() + lines.indexOf ("Recent Presets ->") + 1, lines.end());
     };
 
-    EXPECT_EQ (recentLines(), (std::vector<juce::String> { "  000: Zero " + juce::String (2545), "  001: Lead " + juce::String (65536 + 2545),
-                                                            "  -", "  Clear 2546" }));
+    EXPECT_EQ (recentLines(), (std::vector<juce::String>{ "  000: Zero " + juce::String (2545), "  001: Lead " + juce::String (65536 + 2545),
+                                                          "  -", "  Clear 2546" }));
 
     model->menuItemSelected (2546, 0);
     EXPECT_EQ (devices->getRecentPresets().size(), 0);
-    EXPECT_EQ (recentLines(), (std::vector<juce::String> { "  <Empty> 2546" }));
+    EXPECT_EQ (recentLines(), (std::vector<juce::String>{ "  <Empty> 2546" }));
     EXPECT_FALSE (findItem (model->getMenuForIndex (0, "Preset"), "<Empty>")->isEnabled);
 }
 
@@ -254,7 +250,9 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
 
     ASSERT_NE (menuBar, nullptr);
     menuBar->showMenu (1);
-    ASSERT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                                      3000));
     runMessageLoopFor (300);
 
     // The menu is a window of its own: take the screen's picture of the main window's area and below.
