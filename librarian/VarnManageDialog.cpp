@@ -2,6 +2,7 @@
 
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/PageCommServices.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
@@ -11,26 +12,8 @@
 
 #include <new>
 
-namespace
-{
-    MoxComponentComm::Services servicesOfRunningApplication()
-    {
-        MoxComponentComm::Services services;
-
-        if (auto* container = OstraSingletonContainer::getRunning())
-        {
-            services.engine = container->getEngine();
-            services.effectManager = container->getEffectManager();
-            services.configuration = container->getSettings();
-            services.deviceManager = container->getDeviceManager();
-        }
-
-        return services;
-    }
-} // namespace
-
 VarnManageDialog::VarnManageDialog()
-    : MoxComponentComm (servicesOfRunningApplication())
+    : MoxComponentComm (pageCommServicesOfRunningApplication())
 {
     if (auto* container = OstraSingletonContainer::getRunning())
     {

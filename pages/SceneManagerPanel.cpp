@@ -2,32 +2,15 @@
 
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/PageCommServices.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 
-namespace
-{
-    MoxComponentComm::Services servicesOfRunningApplication()
-    {
-        MoxComponentComm::Services services;
-
-        if (auto* container = OstraSingletonContainer::getRunning())
-        {
-            services.engine = container->getEngine();
-            services.effectManager = container->getEffectManager();
-            services.configuration = container->getSettings();
-            services.deviceManager = container->getDeviceManager();
-        }
-
-        return services;
-    }
-} // namespace
-
 SceneManagerPanel::SceneManagerPanel (MainAppWindow* ownerWindow)
-    : MoxComponentComm (servicesOfRunningApplication()),
+    : MoxComponentComm (pageCommServicesOfRunningApplication()),
       mainWindow (ownerWindow)
 {
     if (auto* container = OstraSingletonContainer::getRunning())

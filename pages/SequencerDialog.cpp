@@ -2,6 +2,7 @@
 
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/PageCommServices.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -12,26 +13,8 @@
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 
-namespace
-{
-    MoxComponentComm::Services servicesOfRunningApplication()
-    {
-        MoxComponentComm::Services services;
-
-        if (auto* container = OstraSingletonContainer::getRunning())
-        {
-            services.engine = container->getEngine();
-            services.effectManager = container->getEffectManager();
-            services.configuration = container->getSettings();
-            services.deviceManager = container->getDeviceManager();
-        }
-
-        return services;
-    }
-} // namespace
-
 SequencerDialog::SequencerDialog()
-    : MoxComponentComm (servicesOfRunningApplication())
+    : MoxComponentComm (pageCommServicesOfRunningApplication())
 {
     if (auto* container = OstraSingletonContainer::getRunning())
     {
