@@ -3,14 +3,19 @@
 #include "app/CorvaApplication.h"
 #include "app/MainAppWindow.h"
 #include "app/MainWindowServices.h"
+#include "app/OstraGlobalConfiguration.h"
 #include "app/OstraMenuBarModel.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/PageStandIn.h"
 #include "comm/CorvaDeviceEnumerator.h"
 #include "device/OstraDeviceManager.h"
+#include "layout/OstraControlManager.h"
+#include "layout/OstraEffectLayoutManager.h"
+#include "layout/OstraEffectManager.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
+#include "pages/OstraEffectEditorContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -104,7 +109,28 @@ void MainContentComponent::createPages()
     creationOrder.add ("OstraControlUnitContent");
 
     // Step 3: the block editor.
-    addPage (Slot::blockEditor, std::make_unique<PageStandIn> ("OstraEffectEditorContent", juce::Rectangle<int> (0, 518, 1280, 414)), true);
+    EffectEditorContent::Services editorServices;
+    editorServices.mainWindow = dynamic_cast<MainWindowServices*> (mainWindow);
+    editorServices.deviceManager = deviceManager;
+    editorServices.commandTarget = commandTarget;
+    editorServices.imageDepot = imageDepot;
+    editorServices.stringTable = stringStore;
+    editorServices.skinManager = skinManager;
+    editorServices.blockLibrary = blockLibrary;
+    editorServices.engine = engine;
+
+    if (container != nullptr)
+    {
+        editorServices.controlManager = container->getControlManager();
+        editorServices.layoutManager = container->getEffectLayoutManager();
+        editorServices.effectManager = container->getEffectManager();
+        editorServices.configuration = container->getSettings();
+    }
+
+    auto editor = std::make_unique<OstraEffectEditorContent> (editorServices);
+    editor->buildFromSkin();
+    editor->fillBlockTypeList (false);
+    addPage (Slot::blockEditor, std::move (editor), true);
     creationOrder.add ("OstraEffectEditorContent");
 
     // Step 4: the block grid, which places itself.

@@ -232,7 +232,7 @@ TEST_F (ApplicationFixture, theMainWindowWithTheEditorSkin)
     const auto picture = window->createComponentSnapshot (window->getLocalBounds());
     keepScreenshot (picture, "MainWindow");
 
-    EXPECT_EQ (picture.getPixelAt (640, 800), juce::Colour (0xFF333333)); // the block editor's stand-in panel, not the bare background
+    EXPECT_EQ (picture.getPixelAt (100, 150), juce::Colour (0xFF333333)); // the control bar's stand-in panel, not the bare background
 }
 
 TEST (MainContentComponent, withoutAnApplicationItIsStillBuiltWithTheDefaultBubbleStyle)

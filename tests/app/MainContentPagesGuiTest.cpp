@@ -5,6 +5,7 @@
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
+#include "pages/OstraEffectEditorContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -220,6 +221,23 @@ TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerSh
 {
     start (editorSkin());
     auto* window = application->getMainWindow();
+
+    // The block editor: ten page tabs, Page 1 to Page 10, in one column, each the tab height below the one before.
+    auto* editor = dynamic_cast<OstraEffectEditorContent*> (content().getPage (MainContentComponent::blockEditor));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (editor->isVisible());
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 518, 1280, 414));
+    auto* firstTab = editor->getTabButton (0);
+    ASSERT_NE (firstTab, nullptr);
+
+    for (int i = 0; i < EffectEditorContent::numTabs; ++i)
+    {
+        auto* tab = editor->getTabButton (i);
+        ASSERT_NE (tab, nullptr) << i;
+        EXPECT_EQ (tab->getText(), "Page " + juce::String (i + 1));
+        EXPECT_EQ (tab->getPosition(), firstTab->getPosition().translated (0, i * firstTab->getHeight())) << i;
+        EXPECT_FALSE (tab->getWantsKeyboardFocus());
+    }
 
     auto* quickBuild = dynamic_cast<QuickBuildPanel*> (content().getPage (MainContentComponent::quickBuild));
     ASSERT_NE (quickBuild, nullptr);
