@@ -59,3 +59,12 @@ bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const ju
     // Blocks until answered (modal loops are permitted in this program).
     return juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
 }
+
+int JuceDialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                           const juce::String& button1, const juce::String& button2, const juce::String& button3)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Blocks until answered (modal loops are permitted in this program).
+    return juce::AlertWindow::showYesNoCancelBox (icon, title, text, button1, button2, button3, nullptr, nullptr);
+}

@@ -37,6 +37,14 @@ public:
     */
     virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
+    /**
+        Asks a question with three buttons, labelled button1 to button3 from left to right, and
+        returns once it has been answered: 1 for the first button, 2 for the second, 0 for the third
+        (and for Escape). Message thread.
+    */
+    virtual int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                    const juce::String& button1, const juce::String& button2, const juce::String& button3) = 0;
+
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
@@ -70,6 +78,8 @@ public:
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

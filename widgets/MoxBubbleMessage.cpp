@@ -19,6 +19,20 @@ void MoxBubbleMessage::paintContent (juce::Graphics& g, int width, int height)
     textLayout.draw (g, juce::Rectangle<float> (10.0f, 7.0f, (float) width - 20.0f, (float) height - 14.0f));
 }
 
+void MoxBubbleMessage::paint (juce::Graphics& g)
+{
+    if (textLayout.getNumLines() > 0)
+    {
+        juce::BubbleComponent::paint (g);
+        return;
+    }
+
+    g.setColour (findColour (juce::BubbleComponent::backgroundColourId));
+    g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 6.0f);
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    g.drawFittedText (getName(), getLocalBounds().reduced (10, 7), juce::Justification::centred, 3);
+}
+
 void MoxBubbleMessage::timerCallback()
 {
     if (juce::Desktop::getInstance().getMouseButtonClickCounter() > mouseClickCount)

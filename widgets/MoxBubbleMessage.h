@@ -46,6 +46,12 @@ public:
     /** Draws the text layout in the tooltip text colour, inset by 10 and 7 pixels. */
     void paintContent (juce::Graphics& g, int width, int height) override;
 
+    /**
+        The bubble with its laid-out text; a bubble that was only named and placed (no text laid out)
+        draws a plain rounded box with its name, so that no message goes unseen.
+    */
+    void paint (juce::Graphics& g) override;
+
     /** Hides the bubble after a click, or when it has expired (fading it out). */
     void timerCallback() override;
 

@@ -7,7 +7,8 @@
 /**
     A dialog service for tests: records every box and pop-up menu it is asked to show and
     answers at once (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
-    OK/Cancel question with okCancelAnswer, OK unless a test sets it).
+    OK/Cancel question with okCancelAnswer, OK unless a test sets it; a three-button
+    question with threeButtonAnswer, 0 "the third button" unless a test sets it).
     Put it in force with DialogService::ScopedReplacement.
 */
 class RecordingDialogService : public DialogService
@@ -43,7 +44,24 @@ public:
         return okCancelAnswer;
     }
 
+    struct ThreeButtonBox
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title;
+        juce::String text;
+        juce::StringArray buttons;
+    };
+
+    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override
+    {
+        threeButtonBoxes.push_back ({ icon, title, text, { button1, button2, button3 } });
+        return threeButtonAnswer;
+    }
+
     std::vector<MessageBox> messageBoxes;
+    std::vector<ThreeButtonBox> threeButtonBoxes;
+    int threeButtonAnswer = 0;
     std::vector<MessageBox> okCancelBoxes;
     bool okCancelAnswer = true;
     std::vector<PopupMenuRequest> popupMenus;
