@@ -256,6 +256,18 @@ namespace CommandMenuTables
         { tableEnd },
     };
 
+    const MenuCommandRecord blockLibraryCommands[9] = {
+        { 1700, "Save...", "", "Block", on },
+        { 1701, "Save As...", "", "Block", on },
+        { separator },
+        { 1702, "Rename", "", "Block", on },
+        { 1703, "Delete", "", "Block", on },
+        { separator },
+        { 1705, "Refresh Library", "", "Block", on },
+        { separator },
+        { tableEnd },
+    };
+
     const MenuCommandRecord snapshotsMenu[] = {
         { 1900, "Show Folder", "", "Snapshots", on },
         { separator },

@@ -27,6 +27,13 @@ namespace CommandMenuTables
     extern const MenuCommandRecord cabBrowserMenu[];
     extern const MenuCommandRecord performMenu[];
 
+    /**
+        The commands at the head of the main menu's block-library menu (save, rename, delete and
+        refresh the entry of the selected block), category "Block". Its commands are registered
+        from blocksLibraryMenu; this table only places them in that menu.
+    */
+    extern const MenuCommandRecord blockLibraryCommands[9];
+
     /** The twelve tables in the order above, each as a view that knows its length. */
     const std::array<MenuCommandTable, 12>& allMenuTables();
 

@@ -116,6 +116,17 @@ public:
     bool isReady() const noexcept { return ready; }
 
     //==============================================================================
+    // Inserting a block (the main menu bar's "Insert" menu and the quick-build tiles)
+
+    /**
+        Inserts a block at the grid's selected cell: an id of 37 to 205 as it is, a shunt id as the
+        first shunt id the preset does not use (nothing when all 64 are used), any other id not at
+        all; performs command (id x 65536) + 2000 on this target as a menu invocation. Nothing
+        happens without the pages' actions.
+    */
+    void insertBlock (uint32_t blockId);
+
+    //==============================================================================
     /** What a command looks like now: its texts (when described) and its enabled and ticked state. */
     struct CommandDescription
     {
@@ -283,8 +294,7 @@ public:
     /** Reads and checks a bundle into the record; the failure text otherwise. */
     static juce::Result readBundle (const juce::File& file, PresetCabBundleData& record);
 
-    // Block insertion, library insert and snapshots
-    void insertBlock (uint32_t blockId);
+    // Library insert and snapshots
     void insertLibraryBlock (uint32_t entryNumber);
     void showSnapshotsFolder();
     void loadSnapshot (int index);

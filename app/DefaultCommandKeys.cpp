@@ -5,7 +5,6 @@ namespace
     constexpr int32_t macBackspace = 127;
     constexpr int32_t macF1 = 0xF704;
     constexpr int32_t macF2 = 0xF705;
-    constexpr int32_t macF5 = 0xF708;
     constexpr int32_t macF8 = 0xF70B;
     constexpr int32_t macF10 = 0xF70D;
     constexpr int32_t macF12 = 0xF70F;
@@ -25,7 +24,6 @@ namespace
             case macBackspace: return juce::KeyPress::backspaceKey;
             case macF1:        return juce::KeyPress::F1Key;
             case macF2:        return juce::KeyPress::F2Key;
-            case macF5:        return juce::KeyPress::F5Key;
             case macF8:        return juce::KeyPress::F8Key;
             case macF10:       return juce::KeyPress::F10Key;
             case macF12:       return juce::KeyPress::F12Key;
@@ -38,14 +36,11 @@ namespace
 
 namespace DefaultCommandKeys
 {
-    const CommandKeyRecord defaultCommandKeys[49] = {
+    const CommandKeyRecord defaultCommandKeys[46] = {
         { 1000, 'S', commandControlShift },
         { 1001, 'I', commandControlShift },
-        { 1006, 'A', commandControlShift },
         { 1002, 'X', commandControlShift },
         { 1100, macBackspace, commandShift },
-        { 1101, 'I', commandShift },
-        { 1104, macF5, 0 },
         { 1105, macF12, commandShift },
         { 1108, macF2, 0 },
         { 1118, 'S', command },

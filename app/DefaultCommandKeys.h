@@ -29,10 +29,10 @@ struct CommandKeyRecord
 
 namespace DefaultCommandKeys
 {
-    /** The 48 main default keys, then a record with command 0. */
-    extern const CommandKeyRecord defaultCommandKeys[49];
+    /** Table A: the 45 main default keys, then a record with command 0. */
+    extern const CommandKeyRecord defaultCommandKeys[46];
 
-    /** The 15 further default keys, then a record with command 0. */
+    /** Table B: the 15 further default keys, then a record with command 0. */
     extern const CommandKeyRecord extraCommandKeys[16];
 
     /** The record's key on this platform; nothing for a key code the translation does not know. */

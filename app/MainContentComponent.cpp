@@ -6,6 +6,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "librarian/VarnManageDialog.h"
 #include "comm/MidiProcessing.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/GridUnitContent.h"
@@ -58,50 +59,7 @@ namespace
         return {};
     }
 
-    /** What a step of createPages builds: the page's class name, its slot, whether it starts visible and its design bounds. */
-    struct PageStep
-    {
-        const char* className;
-        MainContentComponent::PageSlot slot;
-        bool visible;
-        juce::Rectangle<int> designBounds;
-    };
-
-    const juce::Rectangle<int> wholeDesign { 0, 0, MainContentComponent::designWidth, MainContentComponent::designHeight };
-    const juce::Rectangle<int> lowerPanel { 0, 522, 1280, 410 };
-    const juce::Rectangle<int> switchEditorArea { 0, 147, 1280, 785 };
-
     using Slot = MainContentComponent::PageSlot;
-
-    /** Steps 2 to 27 of the creation order (the bubble comes first, the progress bar, the windows and the wiring after). */
-    const PageStep pageSteps[] = {
-        { "OstraControlUnitContent", Slot::controlBar, true, { 0, 0, 1280, 147 } },
-        { "OstraEffectEditorContent", Slot::blockEditor, true, { 0, 518, 1280, 414 } },
-        { "GridUnitContent", Slot::blockGrid, true, { 0, 147, 1280, 371 } },
-        { "QuickBuildPanel", Slot::quickBuild, false, lowerPanel },
-        { "SceneManagerPanel", Slot::sceneManager, false, lowerPanel },
-        { "OstraPxSwitchEditor", Slot::switchEditor, false, switchEditorArea },
-        { "PPSwitchEditor", Slot::perPresetSwitchEditor, false, switchEditorArea },
-        { "PerformCtrlsPanel", Slot::performControls, false, switchEditorArea },
-        { "AmpInfoPopup", Slot::ampInfoPopup, false, { 340, 147, 600, 220 } },
-        { "PreferencesDialog", Slot::preferences, false, wholeDesign },
-        { "TunerContent", Slot::tuner, false, wholeDesign },
-        { "OstraVarnManageDialog", Slot::managerDialog, false, wholeDesign },
-        { "BrowserChooserDlg", Slot::folderBrowser, false, wholeDesign },
-        { "PausedCommContent", Slot::pausedOverlay, false, wholeDesign },
-        { "SequencerDialog", Slot::sequencer, false, wholeDesign },
-        { "BlockLibrarySaveDlg", Slot::blockLibrarySaveDialog, false, wholeDesign },
-        { "CorvaDeviceEnumerator", Slot::deviceChooser, false, wholeDesign },
-        { "PxDevicesDlg", Slot::footDevicesDialog, false, wholeDesign },
-        { "PxConfigDlg", Slot::footConfigDialog, false, wholeDesign },
-        { "PxCsMidiDlg", Slot::switchMidiDialog, false, wholeDesign },
-        { "PxLayoutLinksDlg", Slot::layoutLinksDialog, false, wholeDesign },
-        { "PresetCabBundleExport", Slot::bundleExportDialog, false, wholeDesign },
-        { "PresetCabBundleImport", Slot::bundleImportDialog, false, wholeDesign },
-        { "SongSetListDlg", Slot::setlistDialog, false, wholeDesign },
-        { "ModifierDialog", Slot::modifierDialog, false, wholeDesign },
-        { "PickerWindow", Slot::picker, false, wholeDesign },
-    };
 
     /** The pages resized() scales, in the order it scales them. */
     constexpr Slot scaledPages[] = {
@@ -224,101 +182,6 @@ void MainContentComponent::readSharedSkinResources()
 }
 
 //==============================================================================
-void MainContentComponent::createPages()
-{
-    // Step 1: the message bubble, shown and placed when there is something to say.
-    bubble = std::make_unique<PageStandIn> ("MoxBubbleMessage", juce::Rectangle<int>());
-    addChildComponent (*bubble);
-    creationOrder.add ("MoxBubbleMessage");
-
-    // Steps 2 to 27: the pages and dialogs.
-    if (mainWindow != nullptr)
-        pageServices = std::make_unique<MainWindowPageServices> (*mainWindow, *this);
-
-    for (const auto& step : pageSteps)
-    {
-        addPage (step.slot, createPage (step.slot, step.className, step.designBounds), step.visible);
-        creationOrder.add (step.className);
-    }
-
-    // Step 28: the progress bar, which the device manager shows during long operations.
-    progressBar = std::make_unique<KELProgressBar>();
-    progressBar->setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xFF909090));
-    progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xFF1A1A1A));
-    progressBar->setBounds (progressBarDesignBounds);
-    addChildComponent (*progressBar);
-    creationOrder.add ("KELProgressBar");
-
-    if (deviceManager != nullptr)
-        deviceManager->setProgressBar (progressBar.get());
-
-    // Steps 29 and 30: the two windows of their own.
-    pages[Slot::exchangeWindow] = std::make_unique<WindowStandIn> ("VarnChangeWindow");
-    creationOrder.add ("VarnChangeWindow");
-    pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
-    creationOrder.add ("PresetLevelingWindow");
-
-    // Step 31.
-    wireListeners();
-    creationOrder.add ("wiring");
-}
-
-std::unique_ptr<juce::Component> MainContentComponent::createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds)
-{
-    const auto container = OstraSingletonContainer::getRunning();
-
-    switch (slot)
-    {
-        case Slot::controlBar:
-            return std::make_unique<OstraControlUnitContent> (pageServices.get(), ControlUnitContent::Services::fromRunningApplication());
-
-        case Slot::blockGrid:
-        {
-            GridUnitContent::Services services;
-
-            if (container != nullptr)
-            {
-                services.engine = container->getEngine();
-                services.skinManager = skinManager;
-                services.imageDepot = imageDepot;
-                services.commandTarget = commandTarget;
-                services.deviceManager = deviceManager;
-            }
-
-            return std::make_unique<GridUnitContent> (pageServices.get(), services);
-        }
-
-        case Slot::ampInfoPopup:
-        {
-            AmpInfoPopup::Services services;
-            services.comm = ControlUnitContent::Services::fromRunningApplication().comm;
-            services.skinManager = skinManager;
-            return std::make_unique<AmpInfoPopup> (services);
-        }
-
-        case Slot::blockEditor:
-        case Slot::sequencer:
-            // Stand-ins of pages not built yet that keep an undo history.
-            return std::make_unique<UndoablePageStandIn> (className, designBounds);
-
-        default:
-            return std::make_unique<PageStandIn> (className, designBounds);
-    }
-}
-
-void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
-{
-    pages[(size_t) slot] = std::move (page);
-
-    if (auto* added = pages[(size_t) slot].get())
-    {
-        if (makeVisible)
-            added->setVisible (true);
-
-        addChildComponent (added);
-    }
-}
-
 void MainContentComponent::wireListeners()
 {
     const auto listenerIn = [this] (PageSlot slot) { return dynamic_cast<juce::ChangeListener*> (getPage (slot)); };
@@ -341,6 +204,9 @@ void MainContentComponent::wireListeners()
             deviceManager->addChangeListener (mainWindow);
     }
 
+    if (commandTarget != nullptr)
+        commandTarget->setManagerWindow (dynamic_cast<VarnManageDialog*> (getPage (Slot::managerDialog)));
+
     listenersWired = true;
 }
 
@@ -350,6 +216,9 @@ void MainContentComponent::unwireListeners()
         return;
 
     listenersWired = false;
+
+    if (commandTarget != nullptr)
+        commandTarget->setManagerWindow (nullptr);
 
     for (auto& page : pages)
     {

@@ -165,7 +165,6 @@ public:
 private:
     void readSharedSkinResources();
     void createPages();
-    std::unique_ptr<juce::Component> createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds);
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();

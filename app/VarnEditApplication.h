@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BlockMenuBuilder.h"
 #include "app/CorvaApplication.h"
 #include "app/OstraSingletonContainer.h"
 #include "skin/EmbeddedSkins.h"
@@ -50,6 +51,18 @@ public:
     void systemRequestedQuit() override;
 
     //==============================================================================
+    // The block-type and block-library menus (the main menu bar's "Insert" and "Library").
+
+    /** Fills menu (a new one when it is nullptr) with the blocks the player can insert; see BlockMenuBuilder. */
+    std::unique_ptr<juce::PopupMenu> buildBlockMenu (std::unique_ptr<juce::PopupMenu> menu = nullptr) const;
+
+    /** A new block-library menu for the grid's selected block; nullptr without a block library manager. */
+    std::unique_ptr<juce::PopupMenu> buildBlockLibraryMenu() const;
+
+    /** Adds one block-type item to menu (nothing when it is nullptr) and puts the block's picture into icon. */
+    void addBlockMenuItems (juce::PopupMenu* menu, int blockId, bool enabled, juce::Image& icon) const;
+
+    //==============================================================================
     MainAppWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
     /** The layout files that start-up read into the layout manager, in the order it read them. */
@@ -66,6 +79,7 @@ protected:
     virtual void quitFramework();
 
 private:
+    BlockMenuBuilder makeBlockMenuBuilder() const;
     bool loadSkinResources();
     void prepareBlockLibrary();
     void loadLayouts (juce::ZipFile& archive);

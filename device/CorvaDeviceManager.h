@@ -481,7 +481,7 @@ public:
     void getBlockLibraryEntries (juce::OwnedArray<BlockRecord>& entries) const;
 
     /**
-        Fills the recent-preset menu: one item per recent preset (id number x 65536 + 2545, "%03d: " or,
+        Fills the recent-preset menu: one item per recent preset up to maxRecentPresetNumber (id number x 65536 + 2545, "%03d: " or,
         for units with more than 999 presets, "%04d: " of the number plus the display offset, then its
         name), a separator and "Clear" (2546); a single disabled "<Empty>" (2546) without recent presets.
         Message thread.
@@ -490,6 +490,9 @@ public:
 
     static constexpr int recentPresetItemBase = 2545;
     static constexpr int clearRecentPresetsItemId = 2546;
+
+    /** The highest preset number a recent-preset item can carry (its id must stay a positive int); higher ones are left out. */
+    static constexpr int32_t maxRecentPresetNumber = 0x7FFF;
 
     //==============================================================================
     // Requests. Message thread. Each queues its operation unless that is already active, and only then

@@ -278,6 +278,11 @@ void CorvaDeviceManager::getNumberedPresetNames (juce::PopupMenu& menu) const
 
     for (const auto number : recentPresets.getNumbers())
     {
+        // The number travels in the upper 16 bits of the item id: one from a damaged settings file
+        // that does not fit would choose another preset or no item at all.
+        if (number < 0 || number > maxRecentPresetNumber)
+            continue;
+
         juce::String name;
 
         if (names.has_value())

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CorvaDeviceManager;
+class CorvaMenuBarModel;
 class CorvaGlobalConfiguration;
 class KELDrawableButton;
 class KELLabelComponent;
@@ -215,6 +216,9 @@ protected:
     StringTable* stringStore = nullptr;
     SnapshotList* snapshotList = nullptr;
     MainWindowServices* mainWindow = nullptr;
+
+    /** The main menu bar's model, owned by the subclass that shows it (null until then). */
+    CorvaMenuBarModel* menuBarModel = nullptr;
 
     bool tapArmed = false;
     double lastTapMs = 0.0;

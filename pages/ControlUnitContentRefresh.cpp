@@ -1,6 +1,7 @@
 #include "pages/ControlUnitContent.h"
 
 #include "app/CorvaGlobalConfiguration.h"
+#include "app/CorvaMenuBarModel.h"
 #include "app/MainContentComponent.h"
 #include "app/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
@@ -314,6 +315,9 @@ void ControlUnitContent::setControlsEnabled (bool enabled)
     for (auto* label : { labelInfoAmp1.get(), labelInfoAmp2.get() })
         if (label != nullptr)
             label->setEnabled (enabled);
+
+    if (menuBarModel != nullptr)
+        menuBarModel->rebuildMenus();
 
     controlsEnabled = enabled;
 }

@@ -1,5 +1,6 @@
 #include "pages/OstraControlUnitContent.h"
 
+#include "app/CorvaCommandTarget.h"
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/DialogService.h"
 #include "app/MainWindowServices.h"
@@ -10,16 +11,28 @@
 #include "widgets/KELLedComponent.h"
 
 OstraControlUnitContent::OstraControlUnitContent (MainWindowServices* owningWindow, const Services& servicesToUse)
-    : ControlUnitContent (owningWindow, servicesToUse)
+    : ControlUnitContent (owningWindow, servicesToUse),
+      menuBarModelObject (dynamic_cast<CorvaCommandTarget*> (servicesToUse.commandTarget), servicesToUse.comm.deviceManager)
 {
-    // The main menu bar sits in the bar's top row; it comes with the menu bar model.
+    // The main menu bar sits in the bar's top row.
+    menuBar = menuBarModelObject.createMenuBar (*this);
+    menuBarModel = &menuBarModelObject;
+
     auto& tracked = getTrackedBlocks();
 
     for (const uint16_t block : { amp1Block, amp2Block, tempoBlock, globalBlock })
         tracked.findOrAdd (block);
 }
 
-OstraControlUnitContent::~OstraControlUnitContent() = default;
+OstraControlUnitContent::~OstraControlUnitContent()
+{
+    menuBarModel = nullptr;
+
+    if (menuBar != nullptr)
+        menuBar->setModel (nullptr);
+
+    menuBar.reset();
+}
 
 uint32_t OstraControlUnitContent::nowMs() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OstraMenuBarModel.h"
 #include "pages/ControlUnitContent.h"
 
 /**
@@ -29,6 +30,10 @@ public:
 
     float getCpuPercent() const noexcept { return cpuPercent; }
 
+    /** The main menu bar shown in the bar's top row. */
+    juce::MenuBarComponent* getMenuBar() const noexcept { return menuBar.get(); }
+    OstraMenuBarModel& getMenuBarModel() noexcept { return menuBarModelObject; }
+
     /** Replaces the millisecond counter the refresh reads (tests). */
     void setRefreshClock (std::function<uint32_t()> clock) { refreshClock = std::move (clock); }
 
@@ -38,6 +43,8 @@ private:
     uint32_t nowMs() const;
     void sendCpuRequest();
 
+    OstraMenuBarModel menuBarModelObject;
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
     TimedHold cpuRequestHold;
     float cpuPercent = 0.0f;
     uint32_t lastPollMs = 0;

@@ -534,10 +534,10 @@ TEST (CommandTable, commandsWithoutARowHaveTheirOwnTexts)
 TEST (CommandTable, theDefaultKeyTablesHoldTheirRowsInOrder)
 {
     // {command, macOS key code, modifier flags}: 'S' etc. are character codes, 127 backspace,
-    // 0xF704 F1, 0xF705 F2, 0xF708 F5, 0xF70B F8, 0xF70D F10, 0xF70F F12, 0xF72C page up, 0xF72D page down.
+    // 0xF704 F1, 0xF705 F2, 0xF70B F8, 0xF70D F10, 0xF70F F12, 0xF72C page up, 0xF72D page down.
     const CommandKeyRecord expectedDefault[] = {
-        { 1000, 'S', 11 }, { 1001, 'I', 11 }, { 1006, 'A', 11 }, { 1002, 'X', 11 }, { 1100, 127, 9 }, { 1101, 'I', 9 },
-        { 1104, 0xF708, 0 }, { 1105, 0xF70F, 9 }, { 1108, 0xF705, 0 }, { 1118, 'S', 8 }, { 1119, 'S', 9 },
+        { 1000, 'S', 11 }, { 1001, 'I', 11 }, { 1002, 'X', 11 }, { 1100, 127, 9 },
+        { 1105, 0xF70F, 9 }, { 1108, 0xF705, 0 }, { 1118, 'S', 8 }, { 1119, 'S', 9 },
         { 1109, '1', 8 }, { 1110, '2', 8 }, { 1111, '3', 8 }, { 1112, '4', 8 }, { 1113, '5', 8 }, { 1114, '6', 8 },
         { 1115, '7', 8 }, { 1116, '8', 8 }, { 1117, 'P', 0 }, { 1122, 'G', 8 }, { 1123, 0xF72C, 8 }, { 1124, 0xF72D, 8 },
         { 1218, 0xF72D, 0 }, { 1219, 0xF72C, 0 }, { 1200, 'X', 8 }, { 1201, 'C', 8 }, { 1202, 'V', 8 }, { 1203, 127, 0 },

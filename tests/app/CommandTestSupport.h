@@ -134,7 +134,7 @@ public:
 class FakeManagerWindow : public VarnManageDialog
 {
 public:
-    bool isShowing() const override { return ! tabsShown.empty(); }
+    bool isWindowShown() const override { return ! tabsShown.empty(); }
     void showTab (int tab, Listener*) override { tabsShown.push_back (tab); }
     void rebuildTab (int tab) override { tabsRebuilt.push_back (tab); }
     void toggleBrowserPane() override {}

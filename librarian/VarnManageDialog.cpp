@@ -1,0 +1,102 @@
+#include "librarian/VarnManageDialog.h"
+
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
+#include "app/PageCommServices.h"
+#include "device/OstraDeviceManager.h"
+#include "layout/OstraEffectManager.h"
+#include "skin/OstraImageDepot.h"
+#include "skin/OstraSkinManager.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/StringTable.h"
+
+#include <new>
+
+VarnManageDialog::VarnManageDialog()
+    : MoxComponentComm (pageCommServicesOfRunningApplication())
+{
+    if (auto* container = OstraSingletonContainer::getRunning())
+    {
+        commandTarget = container->getCommandTarget();
+        deviceManager = container->getDeviceManager();
+        imageDepot = container->getImageDepot();
+        stringStore = container->getStringStore();
+        engine = container->getEngine();
+        skinManager = container->getSkinManager();
+        presetTranslator = container->getPresetTranslator();
+    }
+
+    designRectangle = { 0, 0, 1280, 932 };
+    setBounds (designRectangle);
+    juce::Component::setName ("VarnManageDialog");
+
+    panelRectangle = getPanelArea();
+    innerRectangle = getInnerArea();
+
+    makeBlankImage (listStates[1], factoryCabBlankSize);
+    makeBlankImage (listStates[2], userCabBlankSize);
+
+    buildFromSkin();
+    menuBarModel.rebuildMenu (0);
+
+    menuBar = std::make_unique<juce::MenuBarComponent> (&menuBarModel);
+    menuBar->setBounds (menuBarBounds);
+    addAndMakeVisible (*menuBar);
+}
+
+VarnManageDialog::~VarnManageDialog()
+{
+    stopTimer();
+    menuBar.reset();
+}
+
+void VarnManageDialog::showTab (int tab, Listener* listenerToUse)
+{
+    listener = listenerToUse;
+    currentTab = juce::jlimit (0, numTabs - 1, tab);
+    rebuildTab (currentTab);
+    setVisible (true);
+    toFront (true);
+}
+
+void VarnManageDialog::makeBlankImage (VarnManageListState& state, size_t size)
+{
+    // Without the memory for it the list only loses its blank image: the rest of the editor still builds.
+    try
+    {
+        state.blankEntryImage.setSize (size, false);
+        state.blankEntryImage.fillWith (0xFF);
+        irProcessor.describeIr (&state.blankEntryImage, "<EMPTY>");
+    }
+    catch (const std::bad_alloc&)
+    {
+        state.blankEntryImage.reset();
+    }
+}
+
+void VarnManageDialog::buildFromSkin()
+{
+    if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
+        return;
+
+    for (auto* section : skinManager->getComponentTree()->getChildIterator())
+    {
+        if (! section->getTagName().equalsIgnoreCase ("Varn-Manage-Dialog"))
+            continue;
+
+        for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
+            if (widget->getStringAttribute ("name") == "menuBar")
+                menuBarBounds = parseSkinRectangle (widget->getStringAttribute ("bounds"));
+
+        return;
+    }
+}
+
+void VarnManageDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x7F000000));
+    g.setColour (juce::Colour (0xFFCCCCCC));
+    g.fillRect (panelRectangle);
+    g.setColour (juce::Colour (0xFFEDEDED));
+    g.fillRect (innerRectangle);
+}
