@@ -59,3 +59,30 @@ bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const ju
     // Blocks until answered (modal loops are permitted in this program).
     return juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
 }
+
+juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                                const juce::String& filePatterns, bool warnAboutOverwriting)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // A modal chooser (modal loops are permitted in this program); the framework's own dialog, not the system's.
+    juce::FileChooser chooser (title, initialFile, filePatterns, false);
+
+    if (! chooser.browseForFileToSave (warnAboutOverwriting))
+        return {};
+
+    return chooser.getResult();
+}
+
+juce::File JuceDialogService::chooseFileToOpen (const juce::String& title, const juce::File& initialFolder,
+                                                const juce::String& filePatterns)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    juce::FileChooser chooser (title, initialFolder, filePatterns, false);
+
+    if (! chooser.browseForFileToOpen())
+        return {};
+
+    return chooser.getResult();
+}

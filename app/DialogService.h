@@ -5,7 +5,7 @@
 /**
     The one way the program asks the user something or tells the user something.
 
-    Every alert box and pop-up menu goes through getInstance(), so that tests can put a
+    Every alert box, file chooser and pop-up menu goes through getInstance(), so that tests can put a
     recording implementation in place and see exactly what would have been shown. The default
     implementation shows the framework's modal alert windows and menus (modal loops are
     permitted in this program, so each call returns once the user has dismissed the box or
@@ -36,6 +36,22 @@ public:
         Message thread.
     */
     virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+
+    /**
+        Asks for a file to write, starting at initialFile (a folder or a suggested file), showing the
+        files that match filePatterns ("*.glblscale"); with warnAboutOverwriting the user confirms
+        before an existing file is chosen. Returns the chosen file, or File() when cancelled.
+        Message thread.
+    */
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                         const juce::String& filePatterns, bool warnAboutOverwriting) = 0;
+
+    /**
+        Asks for an existing file to read, starting in initialFolder, showing the files that match
+        filePatterns. Returns the chosen file, or File() when cancelled. Message thread.
+    */
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialFolder,
+                                         const juce::String& filePatterns) = 0;
 
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
@@ -70,6 +86,9 @@ public:
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile, const juce::String& filePatterns,
+                                 bool warnAboutOverwriting) override;
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialFolder, const juce::String& filePatterns) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

@@ -5,7 +5,7 @@
 #include <vector>
 
 /**
-    A dialog service for tests: records every box and pop-up menu it is asked to show and
+    A dialog service for tests: records every box, file chooser and pop-up menu it is asked to show and
     answers at once (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
     OK/Cancel question with okCancelAnswer, OK unless a test sets it).
     Put it in force with DialogService::ScopedReplacement.
@@ -43,9 +43,32 @@ public:
         return okCancelAnswer;
     }
 
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File initialFile;
+        juce::String filePatterns;
+        bool warnAboutOverwriting;
+    };
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile, const juce::String& filePatterns,
+                                 bool warnAboutOverwriting) override
+    {
+        fileRequests.push_back ({ title, initialFile, filePatterns, warnAboutOverwriting });
+        return fileAnswer;
+    }
+
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialFolder, const juce::String& filePatterns) override
+    {
+        fileRequests.push_back ({ title, initialFolder, filePatterns, false });
+        return fileAnswer;
+    }
+
     std::vector<MessageBox> messageBoxes;
     std::vector<MessageBox> okCancelBoxes;
     bool okCancelAnswer = true;
     std::vector<PopupMenuRequest> popupMenus;
     int popupMenuAnswer = 0;
+    std::vector<FileRequest> fileRequests;
+    juce::File fileAnswer; // the file every chooser answers with; File() stands for Cancel
 };
