@@ -1,0 +1,198 @@
+#include "pages/EffectEditorContent.h"
+
+#include "app/MainWindowServices.h"
+#include "app/CorvaGlobalConfiguration.h"
+#include "device/ParamBatchSetter.h"
+#include "layout/CorvaControlManager.h"
+#include "layout/EffectPage.h"
+#include "layout/KELEffectParam.h"
+#include "pages/BlockRecord.h"
+#include "widgets/GlobalBlockCtrl.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/ParamValueBubble.h"
+
+namespace
+{
+    MoxComponentComm::Services commServices (const EffectEditorContent::Services& services)
+    {
+        MoxComponentComm::Services comm;
+        comm.engine = services.engine;
+        comm.effectManager = services.effectManager;
+        comm.configuration = services.configuration;
+        comm.deviceManager = services.deviceManager;
+        return comm;
+    }
+
+    /** The millisecond gap after a release over a knob during which entering a knob leaves the bubble alone. */
+    constexpr uint32_t bubbleQuietMs = 11;
+    constexpr int bubbleDelayMs = 250;
+}
+
+EffectEditorContent::EffectEditorContent (const Services& servicesToUse)
+    : MoxComponentComm (commServices (servicesToUse)),
+      services (servicesToUse)
+{
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    if (services.configuration != nullptr && services.configuration->defaultAmpIdeal)
+        tabIndexByType[10] = 1;
+
+    setBounds (designX, designY, designWidth, designHeight);
+    designRectangle = getBounds();
+
+    valueBubble = std::make_unique<ParamValueBubble>();
+    addChildComponent (*valueBubble);
+
+    createPageTabs();
+
+    if (services.mainWindow != nullptr)
+        services.mainWindow->getWindowBroadcaster().addChangeListener (this);
+}
+
+EffectEditorContent::~EffectEditorContent()
+{
+    if (services.mainWindow != nullptr)
+        services.mainWindow->getWindowBroadcaster().removeChangeListener (this);
+
+    for (auto* broadcaster : { shared.pickerBroadcaster, shared.preferences, shared.modifierDialog })
+        if (broadcaster != nullptr)
+            broadcaster->removeChangeListener (this);
+
+    clearPageControls();
+    cancelPending();
+}
+
+void EffectEditorContent::setSharedObjects (const SharedObjects& objects)
+{
+    for (auto* broadcaster : { shared.pickerBroadcaster, shared.preferences, shared.modifierDialog })
+        if (broadcaster != nullptr)
+            broadcaster->removeChangeListener (this);
+
+    shared = objects;
+
+    for (auto* broadcaster : { shared.pickerBroadcaster, shared.preferences, shared.modifierDialog })
+        if (broadcaster != nullptr)
+            broadcaster->addChangeListener (this);
+}
+
+void EffectEditorContent::createPageTabs()
+{
+    if (services.skinManager == nullptr || services.controlManager == nullptr)
+        return;
+
+    const auto* style = services.controlManager->getLabelStyle ("labelPage");
+
+    if (style == nullptr)
+        return;
+
+    for (int i = 0; i < numTabs; ++i)
+    {
+        auto tab = KELLabelComponent::create (*style);
+        const auto height = tab->getHeight();
+        tab->setTopLeftPosition (style->bounds.getX(), style->bounds.getY() + i * height);
+        tab->setText (juce::String::formatted ("Page %d", i + 1), juce::dontSendNotification);
+        tab->setWantsKeyboardFocus (false);
+
+        if (tab->fadeWhenDisabled)
+        {
+            tab->fadeWhenDisabled = false;
+            tab->repaint();
+        }
+
+        tab->sendEvents = true;
+        tab->addChangeListener (this);
+        tab->setVisible (true);
+        addAndMakeVisible (*tab);
+        pageTabs[(size_t) i].button = std::move (tab);
+    }
+}
+
+KELLabelComponent* EffectEditorContent::getTabButton (int slot) const noexcept
+{
+    return juce::isPositiveAndBelow (slot, numTabs) ? pageTabs[(size_t) slot].button.get() : nullptr;
+}
+
+const EffectPage* EffectEditorContent::getTabPage (int slot) const noexcept
+{
+    return juce::isPositiveAndBelow (slot, numTabs) ? pageTabs[(size_t) slot].page : nullptr;
+}
+
+void EffectEditorContent::runCommand (int commandId)
+{
+    if (services.commandTarget == nullptr)
+        return;
+
+    juce::ApplicationCommandTarget::InvocationInfo info (commandId);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    info.commandFlags = 0;
+    services.commandTarget->perform (info);
+}
+
+//==============================================================================
+void EffectEditorContent::applyScale (bool applyTransform)
+{
+    applyScaleToComponent (*this, applyTransform);
+}
+
+void EffectEditorContent::midiRemoteChanged()
+{
+    auto& tracked = getTrackedBlocks();
+
+    for (int i = 0; i < tracked.getNumEntries(); ++i)
+    {
+        auto& entry = tracked.getEntry (i);
+        entry.value = 0;
+        entry.seenValue = ObjectSetEntry::noValueSeen;
+        entry.hold.release();
+    }
+}
+
+//==============================================================================
+// The mixin's reply hooks: each reaches the page's answer handling of its kind.
+
+void EffectEditorContent::onParameterState (const ParamStateRecord& state) { onParameterAnswer (state); }
+void EffectEditorContent::onReply25 (const ParamStateRecord& state) { onCursorState (state); }
+void EffectEditorContent::onReply27 (const ParamStateRecord& state) { onSubId27State (state); }
+void EffectEditorContent::onReply34 (uint32_t a, uint32_t b, uint32_t value) { onGraphSize (a, b, value); }
+void EffectEditorContent::onReply35 (uint32_t a, uint32_t b, const uint8_t* data, int count) { onGraphData (a, b, data, count); }
+void EffectEditorContent::onReply57 (uint32_t a, uint32_t b, uint32_t value) { onModifierState (a, b, value); }
+void EffectEditorContent::onParamInfo (uint32_t a, uint32_t b) { onParamDefinition (a, b); }
+void EffectEditorContent::onReply81 (uint32_t flag) { onExportResult (flag); }
+
+void EffectEditorContent::onListReply (uint32_t first, const ListReply& list, const juce::MemoryBlock& replyBytes)
+{
+    onChannelValues (first, list, replyBytes);
+}
+
+void EffectEditorContent::onSubId27State (const ParamStateRecord& state)
+{
+    onParameterAnswer (state);
+}
+
+void EffectEditorContent::getPageTitle (const EffectPage* page, juce::String& title)
+{
+    title = page != nullptr ? page->name : juce::String();
+}
+
+void EffectEditorContent::onTimbrefitPseudoParam (KELEffectParam*) {}
+void EffectEditorContent::onAmpPseudoParam (KELEffectParam*, uint16_t, float) {}
+void EffectEditorContent::onCabPseudoParam (KELEffectParam*, uint16_t, float) {}
+void EffectEditorContent::onGeqPseudoParam (KELEffectParam*, uint16_t, float) {}
+void EffectEditorContent::buildCabinetChoice (uint16_t) {}
+void EffectEditorContent::refreshCabinetChoice (uint16_t) {}
+
+std::unique_ptr<juce::Component> EffectEditorContent::createMidiRemotePanel()
+{
+    return nullptr;
+}
+
+//==============================================================================
+// Mouse: the page hears the events of its knobs, sliders, drop-downs, toggles and painted buttons.
+
+void EffectEditorContent::mouseEnter (const juce::MouseEvent&) {}
+void EffectEditorContent::mouseExit (const juce::MouseEvent&) {}
+void EffectEditorContent::mouseDrag (const juce::MouseEvent&) {}
+void EffectEditorContent::mouseUp (const juce::MouseEvent&) {}
+void EffectEditorContent::paint (juce::Graphics&) {}

@@ -1,0 +1,422 @@
+#pragma once
+
+#include "device/MoxComponentComm.h"
+#include "device/TimedHold.h"
+#include "device/UndoManagerClient.h"
+#include "layout/MoxEditorControl.h"
+#include "layout/VersionControl.h"
+#include "pages/BlockLibrarySaveDlg.h"
+#include "skin/KELResizableComponent.h"
+#include "skin/SkinShapeDesc.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class BlockLibraryManager;
+class BlockRecord;
+class CorvaControlManager;
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class EffectLayout;
+class EffectLayoutManager;
+class EffectManager;
+class EffectPage;
+class EffectVariant;
+class GlobalBlockCtrl;
+class ImageDepot;
+class KELEffectParam;
+class KELLabelComponent;
+class MainWindowServices;
+class MidiProcessing;
+class MoxDropDownCtrl;
+class ParamBatchSetter;
+class ParamValueBubble;
+class PickerWindow;
+class SkinManager;
+class StringTable;
+class PageLayout;
+
+/**
+    The block editor page: shows one block of the current preset on the tabs and pages of its effect
+    type's layout, sends the user's edits to the unit and shows the unit's answers, and keeps the
+    block's header (name, icon, channels, type, library entry) and the preset and scene labels.
+
+    The main content creates it once (the model subclass OstraEffectEditorContent) and it lives as
+    long as the main window. It shows nothing until showBlock (supplied by the model subclass). Its
+    behaviour is spread over several files of the class, one per concern: the page itself, its
+    building (...Build.cpp), its event dispatch (...Events.cpp), its control state
+    (...Controls.cpp), the unit's answers, edits, menus, library operations and the skin build.
+
+    The services are not owned and outlive the page. Message thread only; state other threads write
+    is read through its owner's lock.
+*/
+class EffectEditorContent : public juce::Component,
+                            public juce::ChangeListener,
+                            public juce::Label::Listener,
+                            public KELResizableComponent,
+                            public MoxComponentComm,
+                            public BlockLibrarySaveDlg::Listener,
+                            public UndoManagerClient
+{
+public:
+    /** The application's services the page works with; any may be missing (then it does without). */
+    struct Services
+    {
+        MainWindowServices* mainWindow = nullptr;
+        CorvaDeviceManager* deviceManager = nullptr;
+        juce::ApplicationCommandTarget* commandTarget = nullptr;
+        CorvaControlManager* controlManager = nullptr;
+        EffectLayoutManager* layoutManager = nullptr;
+        ImageDepot* imageDepot = nullptr;
+        BlockLibraryManager* blockLibrary = nullptr;
+        StringTable* stringTable = nullptr;
+        SkinManager* skinManager = nullptr;
+
+        // What the parameter mixin sends and reads through.
+        MidiProcessing* engine = nullptr;
+        EffectManager* effectManager = nullptr;
+        CorvaGlobalConfiguration* configuration = nullptr;
+    };
+
+    /**
+        The objects several pages share, which the main window holds and the page reaches through
+        it. The main window sets them once it has them; any may be missing.
+    */
+    struct SharedObjects
+    {
+        PickerWindow* picker = nullptr;                       ///< the shared picker of drop-downs
+        juce::ChangeBroadcaster* pickerBroadcaster = nullptr; ///< its change messages
+        juce::ChangeBroadcaster* preferences = nullptr;       ///< the preferences dialog's change messages
+        std::function<int()> readPreferencesChange;           ///< its change code, read under its lock
+        juce::ChangeBroadcaster* modifierDialog = nullptr;    ///< the modifier dialog's change messages
+        BlockLibrarySaveDlg* saveDialog = nullptr;            ///< the library save dialog
+        juce::Component* performPanel = nullptr;              ///< the Perform panel (drag target of parameters)
+        juce::Component* sequencerDialog = nullptr;           ///< hosted on the Controllers block's "Sequencer" page
+    };
+
+    static constexpr int numTabs = 10;
+    static constexpr int numEffectTypes = 59;
+    static constexpr int numChannelButtons = 6;
+    static constexpr int numScenes = 8;
+    static constexpr uint16_t noParam = 0xFFFF;
+
+    /** The page's place in the main content's design coordinates. */
+    static constexpr int designX = 0, designY = 518, designWidth = 1280, designHeight = 414;
+
+    /** The page, empty (no block), with its ten page tabs when the skin is there. */
+    EffectEditorContent (const Services& services);
+    ~EffectEditorContent() override;
+
+    /** Sets the shared objects (see SharedObjects) and listens to those that send change messages. */
+    void setSharedObjects (const SharedObjects& objects);
+    const SharedObjects& getSharedObjects() const noexcept { return shared; }
+    const Services& getServices() const noexcept { return services; }
+
+    //==============================================================================
+    // Framework overrides.
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    //==============================================================================
+    // The page's own virtual operations, in order.
+
+    /** Shows a block (0: none); with refresh the block's values are read again. Supplied by the model subclass. */
+    virtual void showBlock (uint16_t newBlockId, bool refresh) = 0;
+
+    /** The event dispatch (EffectEditorContentEvents.cpp). */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Preset and scene renaming (EffectEditorContentEvents.cpp). */
+    void labelTextChanged (juce::Label* label) override;
+
+    void applyScale (bool applyTransform) override;
+
+    /** The library save dialog's verdicts. */
+    void saveDialogAccepted() override;
+    void saveDialogCancelled() override;
+
+    /** The MIDI remote panel changed its settings: every tracked block is asked about again. */
+    virtual void midiRemoteChanged();
+
+    // The mixin's reply hooks, handed to the page's answer handling.
+    void onParameterState (const ParamStateRecord& state) override;
+    void onReply25 (const ParamStateRecord& state) override;
+    void onReply27 (const ParamStateRecord& state) override;
+    void onReply34 (uint32_t a, uint32_t b, uint32_t value) override;
+    void onReply35 (uint32_t a, uint32_t b, const uint8_t* data, int count) override;
+    void onReply57 (uint32_t a, uint32_t b, uint32_t value) override;
+    void onParamInfo (uint32_t a, uint32_t b) override;
+    void onReply81 (uint32_t flag) override;
+    void onListReply (uint32_t first, const ListReply& list, const juce::MemoryBlock& replyBytes) override;
+
+    /** The answer handling of the page, by reply kind (answers of the unit). */
+    virtual void onParameterAnswer (const ParamStateRecord& state);
+    virtual void onCursorState (const ParamStateRecord& state);
+    virtual void onSubId27State (const ParamStateRecord& state);
+    virtual void onGraphSize (uint32_t blockId, uint32_t curveIndex, uint32_t size);
+    virtual void onGraphData (uint32_t blockId, uint32_t curveIndex, const uint8_t* points, int count);
+    virtual void onModifierState (uint32_t blockId, uint32_t paramId, uint32_t attached);
+    virtual void onParamDefinition (uint32_t blockId, uint32_t paramId);
+    virtual void onExportResult (uint32_t code);
+    virtual void onChannelValues (uint32_t blockId, const ListReply& list, const juce::MemoryBlock& replyBytes);
+
+    /** Called for every control an answer reached; keeps the picker's cabinet selection in step. */
+    virtual void onAnswerApplied (KELEffectParam* binding, const ParamStateRecord& state);
+
+    /** The tab title of a layout page: its name (empty without a page). */
+    virtual void getPageTitle (const EffectPage* page, juce::String& title);
+
+    /** Editor-side parameters of some block types; empty here. */
+    virtual void onTimbrefitPseudoParam (KELEffectParam* control);
+    virtual void onAmpPseudoParam (KELEffectParam* control, uint16_t paramId, float value);
+    virtual void onCabPseudoParam (KELEffectParam* control, uint16_t paramId, float value);
+    virtual void onGeqPseudoParam (KELEffectParam* control, uint16_t paramId, float value);
+
+    /** Fills the shared picker's cabinet choice for a parameter (the model subclass). */
+    virtual void buildCabinetChoice (uint16_t paramId);
+
+    /** Refills and reopens the shared picker's cabinet list for the cabinet parameter (the model subclass). */
+    virtual void refreshCabinetChoice (uint16_t paramId);
+
+    /** The MIDI remote panel of the Global block's "MIDI/Remote" page; none until the panel is supplied. */
+    virtual std::unique_ptr<juce::Component> createMidiRemotePanel();
+
+    //==============================================================================
+    // Page building (EffectEditorContentBuild.cpp).
+
+    /** Choose the variant and rebuild the tabs; rebuild the page when the selected page changed. */
+    void updatePageTabs();
+
+    /** Mark one tab as selected (a null button does nothing). */
+    void selectPageTab (KELLabelComponent* tabButton);
+
+    /** Create the controls of selectedPage. */
+    void buildPage();
+
+    /** Create the controls of one item list. */
+    void createItemControls (const PageLayout* pageLayout, const LayoutItemList& items, bool mixer);
+
+    void clearPageControls();
+    void resetBlockState();
+    void setFocusOrder();
+
+    /** 7 toggles and painted buttons, 2 drop-downs, 1 knobs and sliders, 0 anything else. */
+    static int controlKind (const juce::Component* control);
+
+    void updateLibraryDropDown();
+    void showDefinitionsNotice();
+
+    /** The firmware test of a layout element (variant, page, item) for the device model's firmware. */
+    bool passesFirmwareTest (const VersionControl& element) const;
+
+    /** The current value of a parameter of the shown block in its current channel (0 when unknown). */
+    int32_t readParameterValue (uint16_t paramId) const;
+
+    //==============================================================================
+    // Control state and preferences (EffectEditorContentControls.cpp).
+
+    void setControlsEnabled (bool enable);
+    void hideLabelEditors();
+    void selectTabFromButton (KELLabelComponent* tabButton);
+    void applyKnobTracking();
+    void applyKnobContrast();
+    void applyMouseScrolling();
+
+    /** An entry of a sorted block list for menus. */
+    struct SortedBlock
+    {
+        juce::String name;
+        uint16_t blockId = 0;
+    };
+
+    /** Inserts a copy of the entry at its sorted place (input and output blocks by id, others by name). */
+    static void insertBlockSorted (juce::Array<SortedBlock>& list, const SortedBlock& entry);
+
+    /** Whether the library controls show for a page of a block. */
+    static bool libraryControlsApply (const EffectPage* page, uint16_t blockId);
+
+    //==============================================================================
+    // Operations other files of the class supply (header, answers, edits, menus, library, follow-ups).
+
+    void updateChannelButtons();
+    void hideChannelButtons();
+    void updatePresetSceneLabels();
+    void fillBlockTypeList (bool keepSelection);
+    void saveBlockToLibrary (int commandId);
+    bool getChannelName (uint16_t forBlockId, int channel, juce::String& name) const;
+    void updateBlockHeader();
+
+    // Answers and graphs.
+    void applyAnswer (KELEffectParam* control, const ParamStateRecord& state);
+    KELEffectParam* findControl (uint16_t forBlockId, uint16_t paramId) const;
+    void findControlsForParam (uint16_t forBlockId, uint16_t paramId, juce::Array<KELEffectParam*>& found) const;
+    void pollGraphControls (bool force);
+
+    // Header menus.
+    void showChannelMenu();
+    void showPresetBlockMenu();
+    void showLibraryMenu();
+
+    // Start-up follow-ups.
+    void onInitializationEnded();
+    void onLibraryLoadEnded();
+    void requestBlockRefresh();
+    void onCabImportEnded();
+    void closeOpenPopups (bool remember);
+
+    // Library operations.
+    void saveToLibraryEntry();
+    void saveAllBlocks();
+    void onLibrarySelection();
+    void markLibraryEntryChanged();
+
+    // Parameter edits.
+    void onControlPressed (KELEffectParam* control);
+    void onControlValueChanged (KELEffectParam* control);
+    void onControlStep (KELEffectParam* control, bool up, bool fine);
+    void onControlReset (KELEffectParam* control);
+    void onControlTextEntered (KELEffectParam* control);
+    void onControlSecondValue (KELEffectParam* control);
+
+    // Parameter menu.
+    void showParameterMenu (KELEffectParam* control);
+    void onControlKey (KELEffectParam* control);
+
+    //==============================================================================
+    // Read by the tests and the main window's refresh step.
+
+    uint16_t getBlockId() const noexcept { return blockId; }
+    int getNumPageControls() const noexcept { return pageControls.size(); }
+    juce::Component* getPageControl (int index) const noexcept { return pageControls[index]; }
+    KELLabelComponent* getTabButton (int slot) const noexcept;
+    const EffectPage* getTabPage (int slot) const noexcept;
+    const EffectPage* getSelectedPage() const noexcept { return selectedPage; }
+    const EffectVariant* getSelectedVariant() const noexcept { return selectedVariant; }
+    bool isPageBuilt() const noexcept { return pageBuilt != 0; }
+
+    /** Runs an application command as from a menu. */
+    void runCommand (int commandId);
+
+    //==============================================================================
+    // State (see the class comment); message thread only.
+
+    Services services;
+    SharedObjects shared;
+
+    uint8_t deviceInfo[65] = {};
+    uint8_t& modelByte = deviceInfo[64];
+
+    KELEffectParam* lastTouchedControl = nullptr;
+    uint8_t pageBuilt = 0;
+
+    uint8_t blockListValid = 0;
+    uint8_t blockList[640] = {};
+    uint8_t incomingBlockList[640] = {};
+
+    uint16_t blockId = 0;
+    uint16_t refreshedBlockId = 0xFFFF;
+    uint32_t effectType = 0;
+    uint16_t tabRefreshParamId = noParam;
+    uint16_t typeParamId = noParam;
+    int32_t currentChannel = -1;
+    int32_t refreshedChannel = -1;
+    const EffectLayout* layout = nullptr;
+    const EffectVariant* selectedVariant = nullptr;
+    const EffectPage* selectedPage = nullptr;
+    const EffectPage* builtPage = nullptr;
+    uint8_t graphPollPending = 0;
+    TimedHold blockInfoHold;
+    juce::StringArray channelNames;
+    uint32_t lastValueRefreshMs = 0;
+    uint32_t lastMeterRefreshMs = 0;
+    uint32_t lastSlowRefreshMs = 0;
+    uint8_t connected = 0;
+    uint32_t lastMouseUpMs = 0;
+    uint32_t tapTimes[11] = {};
+    int32_t tapCount = 0;
+
+    /** The cabinet choice the model subclass builds for the shared picker: item records and texts. */
+    juce::Array<int32_t> cabChoiceItems;
+    juce::StringArray cabChoiceTexts;
+
+    uint16_t cabPickerParam = noParam;
+    uint16_t cabPickerBlock = 0;
+    uint16_t cabBankParamId = noParam;
+    uint16_t cabNumberParamId = noParam;
+    uint8_t savedPickerKeepOpen = 0;
+    juce::String savedPickerText;
+
+    juce::Colour libraryMatchColour { 0xFFFFFFFF };
+    juce::Colour libraryChangeColour { 0xFF808080 };
+
+    uint16_t pendingLibraryBlockId = 0;
+    uint32_t pendingLibraryMode = 0;
+    std::unique_ptr<BlockRecord> pendingLibraryRecord;
+    std::unique_ptr<ParamBatchSetter> batchSetter;
+
+    // The header controls, built from the skin section "EffectEditorSkin"; any may be missing.
+    std::unique_ptr<KELLabelComponent> labelInstructions;
+    std::unique_ptr<KELLabelComponent> labelPresetNumber;
+    std::unique_ptr<KELLabelComponent> labelPresetName;
+    std::array<std::unique_ptr<KELLabelComponent>, numScenes> labelSceneNumber;
+    std::array<std::unique_ptr<KELLabelComponent>, numScenes> labelSceneName;
+    std::unique_ptr<KELLabelComponent> labelPerformWarning;
+    std::unique_ptr<KELLabelComponent> blockName;
+    SkinShapeDesc fieldBlockIcon;
+    std::unique_ptr<juce::ImageComponent> blockIcon;
+    juce::Rectangle<int> blockIconBounds;
+    std::unique_ptr<KELLabelComponent> labelBlockArrow;
+    juce::Colour blockArrowPerformColour, blockArrowNormalColour;
+    std::unique_ptr<KELLabelComponent> labelChannel;
+    std::unique_ptr<KELLabelComponent> labelChannelArrow;
+    SkinShapeDesc fieldChannels;
+    std::array<std::unique_ptr<juce::Button>, numChannelButtons> channelButtons;
+    std::unique_ptr<MoxDropDownCtrl> typeDropDown;
+    std::unique_ptr<KELLabelComponent> labelBlockLibArrow;
+    std::unique_ptr<MoxDropDownCtrl> libraryDropDown;
+    std::unique_ptr<GlobalBlockCtrl> globalBlockControl;
+    SkinShapeDesc fieldSeparator;
+    std::unique_ptr<ParamValueBubble> valueBubble;
+
+    /** The parameter controls of the built page, in creation order (owned). */
+    juce::OwnedArray<juce::Component> pageControls;
+
+    /** Further owned components of the page (invisible bindings of the layout's dependent parameters). */
+    juce::OwnedArray<juce::Component> extraControls;
+
+    /** The panel of the Global block's "MIDI/Remote" page; null otherwise. */
+    std::unique_ptr<juce::Component> embeddedPanel;
+
+    SkinShapeDesc paramFieldStroke, paramPageStroke, paramFieldFill, paramPageFill, mixerDivider;
+    int32_t mixerDividerSkinX = 0;
+    uint8_t mixerDividerDrawn = 0;
+
+    struct PageTab
+    {
+        std::unique_ptr<KELLabelComponent> button;
+        const EffectPage* page = nullptr;
+    };
+
+    std::array<PageTab, numTabs> pageTabs;
+    std::array<int32_t, numEffectTypes> tabIndexByType {};
+
+private:
+    void createPageTabs();
+    void addControlMouseListener (juce::Component& control);
+    int findTabSlot (const juce::ChangeBroadcaster* source) const;
+    void handleDeviceEvent();
+    void handleControlEvent (KELEffectParam& control, bool isTabButton);
+    bool handleHeaderEvent (juce::ChangeBroadcaster* source, bool presetValid);
+    void handlePickerEvent();
+    void handleGlobalBlockEvent();
+    void handlePreferencesEvent();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectEditorContent)
+};

@@ -1,0 +1,4 @@
+#include "pages/EffectEditorContent.h"
+
+void EffectEditorContent::changeListenerCallback (juce::ChangeBroadcaster*) {}
+void EffectEditorContent::labelTextChanged (juce::Label*) {}
