@@ -27,25 +27,11 @@ KELEffectParam* EffectEditorContent::findControl (uint16_t, uint16_t) const { re
 void EffectEditorContent::findControlsForParam (uint16_t, uint16_t, juce::Array<KELEffectParam*>&) const {}
 void EffectEditorContent::pollGraphControls (bool) {}
 
-// Header menus and the library save verdict.
+// Header menus.
 void EffectEditorContent::showChannelMenu() {}
 void EffectEditorContent::showPresetBlockMenu() {}
 void EffectEditorContent::showLibraryMenu() {}
-void EffectEditorContent::saveDialogAccepted() {}
-void EffectEditorContent::saveDialogCancelled() {}
 
-// Start-up follow-ups.
-void EffectEditorContent::onInitializationEnded() {}
-void EffectEditorContent::onLibraryLoadEnded() {}
-void EffectEditorContent::requestBlockRefresh() {}
-void EffectEditorContent::onCabImportEnded() {}
-void EffectEditorContent::closeOpenPopups (bool) {}
-
-// Library operations.
-void EffectEditorContent::saveToLibraryEntry() {}
-void EffectEditorContent::saveAllBlocks() {}
-void EffectEditorContent::onLibrarySelection() {}
-void EffectEditorContent::markLibraryEntryChanged() {}
 
 // Parameter edits.
 void EffectEditorContent::onControlPressed (KELEffectParam*) {}
