@@ -33,14 +33,6 @@ void EffectEditorContent::showPresetBlockMenu() {}
 void EffectEditorContent::showLibraryMenu() {}
 
 
-// Parameter edits.
-void EffectEditorContent::onControlPressed (KELEffectParam*) {}
-void EffectEditorContent::onControlValueChanged (KELEffectParam*) {}
-void EffectEditorContent::onControlStep (KELEffectParam*, bool, bool) {}
-void EffectEditorContent::onControlReset (KELEffectParam*) {}
-void EffectEditorContent::onControlTextEntered (KELEffectParam*) {}
-void EffectEditorContent::onControlSecondValue (KELEffectParam*) {}
-
 // Parameter menu.
 void EffectEditorContent::showParameterMenu (KELEffectParam*) {}
 void EffectEditorContent::onControlKey (KELEffectParam*) {}
