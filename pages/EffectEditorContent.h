@@ -37,6 +37,7 @@ class MoxDropDownCtrl;
 class ParamBatchSetter;
 class ParamValueBubble;
 class PickerWindow;
+class PresetPicker;
 class SkinManager;
 class StringTable;
 class PageLayout;
@@ -341,6 +342,12 @@ public:
 
     std::map<const juce::Component*, ControlHolds> controlHolds;
     bool performShown = false;
+
+    /** The numbered preset picker that "Set In Multiple Presets" offers the presets in (the main window's). */
+    PresetPicker* presetPicker = nullptr;
+
+    /** The title the modifier dialog was last asked to show. */
+    juce::String lastModifierDialogTitle;
 
     //==============================================================================
     // Read by the tests and the main window's refresh step.

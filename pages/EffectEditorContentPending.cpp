@@ -26,13 +26,3 @@ void EffectEditorContent::applyAnswer (KELEffectParam*, const ParamStateRecord&)
 KELEffectParam* EffectEditorContent::findControl (uint16_t, uint16_t) const { return nullptr; }
 void EffectEditorContent::findControlsForParam (uint16_t, uint16_t, juce::Array<KELEffectParam*>&) const {}
 void EffectEditorContent::pollGraphControls (bool) {}
-
-// Header menus.
-void EffectEditorContent::showChannelMenu() {}
-void EffectEditorContent::showPresetBlockMenu() {}
-void EffectEditorContent::showLibraryMenu() {}
-
-
-// Parameter menu.
-void EffectEditorContent::showParameterMenu (KELEffectParam*) {}
-void EffectEditorContent::onControlKey (KELEffectParam*) {}
