@@ -97,6 +97,12 @@ MidiProcessing::~MidiProcessing()
 }
 
 //==============================================================================
+int MidiProcessing::getNumQueuedTransactions() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return queue.size();
+}
+
 void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 {
     if (transaction == nullptr)

@@ -60,6 +60,9 @@ public:
     */
     void queueTransaction (SysExTransaction* transaction);
 
+    /** How many transactions wait in the queue (the one in flight not counted), read under the queue lock. Any thread. */
+    int getNumQueuedTransactions() const;
+
     /**
         Starts the thread for the open ports. With either flag set, the names of the open ports
         asked for are remembered (the port check reopens by them) and false is returned, with
@@ -175,7 +178,7 @@ private:
 
     juce::Array<SysExTransaction*> queue;
     bool accepting = false; // between start and stop; guarded by queueLock
-    juce::CriticalSection queueLock;
+    mutable juce::CriticalSection queueLock;
 
     // In no-port mode requests are "sent" here; only the latest is kept, since nothing reads it.
     juce::MidiBuffer offlineOutput;

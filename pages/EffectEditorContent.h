@@ -34,6 +34,7 @@ class KELLabelComponent;
 class MainWindowServices;
 class MidiProcessing;
 class MoxDropDownCtrl;
+class MoxGraphCtrl;
 class ParamBatchSetter;
 class ParamValueBubble;
 class PickerWindow;
@@ -299,6 +300,12 @@ public:
     /** The block editor's refresh step: the device-operation pump calls it on every connected tick. */
     void refreshFromDevice();
 
+    // The refresh step's parts.
+    void requestPageValues (uint32_t now, int queueLength);
+    void updateLibraryColour();
+    void updateGlobalBlockControl();
+    void updatePerformMode();
+
     /** The firmware major and minor of the page's copy of the unit's identity (deviceInfo). */
     uint32_t getDeviceFirmwareMajor() const noexcept;
     uint32_t getDeviceFirmwareMinor() const noexcept;
@@ -342,6 +349,23 @@ public:
 
     std::map<const juce::Component*, ControlHolds> controlHolds;
     bool performShown = false;
+
+    /** The graph controls' request state, per curve: the size and cursor requests in flight and the curve's size. */
+    struct GraphPoll
+    {
+        struct Curve
+        {
+            bool sizePending = false, cursorPending = false;
+            uint32_t sizeSentMs = 0, cursorSentMs = 0, size = 0;
+        };
+
+        std::array<Curve, 4> curves;
+    };
+
+    /** The graph controls of the page that take part in the answers of a curve (enabled curves only). */
+    void collectGraphControls (int curveIndex, juce::Array<MoxGraphCtrl*>& graphs) const;
+
+    std::map<const juce::Component*, GraphPoll> graphPolls;
 
     /** The numbered preset picker that "Set In Multiple Presets" offers the presets in (the main window's). */
     PresetPicker* presetPicker = nullptr;
