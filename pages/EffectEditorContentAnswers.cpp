@@ -144,8 +144,14 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
-        binding->valueText = state.text;
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+
+        // After the widget has shown it: knobs copy their own readout into the text while they update.
+        binding->valueText = state.text;
+
+        // A meter asks again as soon as its reading has come.
+        if (const auto holds = controlHolds.find (dynamic_cast<juce::Component*> (binding)); holds != controlHolds.end())
+            holds->second.meter.release();
 
         if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
             valueBubble->setValueText (state.text);
