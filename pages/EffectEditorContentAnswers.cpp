@@ -467,7 +467,16 @@ void EffectEditorContent::onGraphData (uint32_t, uint32_t curveIndex, const uint
     if (effectType == analyzerType)
     {
         // The analyzer's resolution parameter picks 32 << v points; a value outside 0..2 from the unit is taken as the nearest.
-        const auto resolution = juce::jlimit (0, 2, readParameterValue (1));
+        ParamValueRecord resolutionValue;
+        uint32_t channel = 0;
+
+        if (services.deviceManager != nullptr)
+            services.deviceManager->getBlockChannel (blockId, channel);
+
+        if (services.effectManager == nullptr || ! services.effectManager->getParamValue (blockId, 1, (int) channel, resolutionValue))
+            resolutionValue.intValue = 0;
+
+        const auto resolution = juce::jlimit (0, 2, resolutionValue.intValue);
         values.resize ((size_t) juce::jmin (available, 32 << resolution));
 
         for (auto& p : values)
