@@ -3,6 +3,7 @@
 #include "device/TransactionReaper.h"
 #include "device/BlockIdFunctions.h"
 #include "layout/KELEffectParam.h"
+#include "layout/KELEffectParam_Impl.h"
 #include "pages/EffectEditorContent.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace
@@ -260,4 +262,122 @@ TEST_F (EditorWithSimulatedUnit, anImportedGlobalScaleIsSentToTheUnitInPageOrder
     EXPECT_EQ (unit->getState().getParameter (1, 0, 917), 2.0f);
     EXPECT_EQ (unit->getState().getParameter (1, 0, 918), 0.0f) << "a text without a number imports as 0";
     EXPECT_EQ (receivedRequests (ParamValueRequest::setInteger).size(), 3u) << "the extra value is ignored";
+}
+
+namespace
+{
+    /** A control whose typed value the test sets, as a readout's text field would produce it. */
+    class TypedControl : public juce::Component,
+                         public KELEffectParam_Impl
+    {
+    public:
+        float getFloatValue() const override { return typed; }
+        void nameChanged() override {}
+
+        float typed = 0.0f;
+    };
+
+    uint16_t firstBlockOfType (uint32_t type)
+    {
+        for (uint16_t id = 1; id < 1024; ++id)
+            if (effectTypeOfBlockId (id) == type)
+                return id;
+
+        return 0;
+    }
+} // namespace
+
+TEST_F (EditorWithSimulatedUnit, stepsResetsAndTypedValuesSendTheirRequests)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    const auto pitchShifter = firstBlockOfType (23);
+    const auto synth = firstBlockOfType (31);
+    ASSERT_NE (pitchShifter, 0);
+    ASSERT_NE (synth, 0);
+
+    for (int i = -24; i <= 24; ++i)
+        effects.addParamValueText (pitchShifter, 4, juce::String (i));
+
+    TypedControl control;
+    page->showBlock (pitchShifter, false);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        uint32_t requestId;
+        uint16_t paramId;
+        float value;
+    };
+
+    const Case cases[] = {
+        { "typed 12.5 picks the text 12", [&] { control.blockId = pitchShifter; control.paramId = 4; control.typed = 12.5f; page->onControlTextEntered (&control); }, 9, 4, 36.0f },
+        { "typed 30 picks the last text", [&] { control.typed = 30.0f; page->onControlTextEntered (&control); }, 9, 4, 48.0f },
+        { "typed 7.9 picks the text 7", [&] { control.typed = 7.9f; page->onControlTextEntered (&control); }, 9, 4, 31.0f },
+        { "a fine step up", [&] { page->onControlStep (&control, true, true); }, 12, 4, 0.0f },
+        { "a step down", [&] { page->onControlStep (&control, false, false); }, 11, 4, 0.0f },
+        { "the synth's coarse parameter has no fine step", [&] { control.blockId = synth; control.paramId = 3; page->onControlStep (&control, false, true); }, 11, 3, 0.0f },
+        { "a reset", [&] { page->onControlReset (&control); }, 15, 3, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        unit->clearLog();
+        c.act();
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
+
+        const auto requests = receivedRequests();
+        ASSERT_EQ (requests.size(), 1u);
+        EXPECT_EQ (requests[0].requestId, c.requestId);
+        EXPECT_EQ (requests[0].b, c.paramId);
+        EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[0].value), c.value);
+    }
+}
+
+TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
+{
+    const auto tenTap = firstBlockOfType (38);
+    ASSERT_NE (tenTap, 0);
+    page->showBlock (tenTap, false);
+
+    TypedControl tap;
+    tap.blockId = tenTap;
+    tap.paramId = 46;
+
+    const auto intervalsSent = [&]
+    {
+        runPageUntil ([&] { return page->getNumPending() == 0; });
+        std::map<uint32_t, float> sent;
+
+        for (const auto& request : receivedRequests (ParamValueRequest::setInteger))
+            sent[request.b] = ParamCodec::floatOfBits (request.value);
+
+        return sent;
+    };
+
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    auto sent = intervalsSent();
+    EXPECT_EQ (sent.size(), 10u) << "the first tap clears the ten intervals";
+
+    runMessageLoopFor (120);
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    sent = intervalsSent();
+    EXPECT_EQ (sent[17], 0.0f) << "the second tap sends no interval yet";
+
+    runMessageLoopFor (120);
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    sent = intervalsSent();
+    EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
+    EXPECT_LT (sent[17], 10.0f);
+    EXPECT_EQ (sent[18], 0.0f);
 }

@@ -43,6 +43,12 @@ namespace
             sysInfo.field4 = 512;
             sysInfoValid = 1;
         }
+
+        void setFirmwareForTest (uint32_t major, uint32_t minor)
+        {
+            firmwareVersion.major = major;
+            firmwareVersion.minor = minor;
+        }
     };
 
     /** The block editor page over a device manager without a unit, with the dialogs and the picker recorded. */
@@ -113,12 +119,14 @@ namespace
             std::memcpy (page->blockList + 4, &edited, sizeof (edited));
         }
 
-        static juce::StringArray itemTexts (const juce::PopupMenu& menu)
+        /** The texts of the menu's items, separators left out; with submenus their items follow each submenu's title. */
+        static juce::StringArray itemTexts (const juce::PopupMenu& menu, bool withSubmenus = true)
         {
             juce::StringArray texts;
 
-            for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
-                texts.add (items.getItem().text);
+            for (juce::PopupMenu::MenuItemIterator items (menu, withSubmenus); items.next();)
+                if (! items.getItem().isSeparator)
+                    texts.add (items.getItem().text);
 
             return texts;
         }
@@ -245,4 +253,55 @@ TEST (SetInMultiplePresets, theNumberOfPresetsEachModelHolds)
 
     for (const auto& c : cases)
         EXPECT_EQ (EffectEditorContent::getExpectedPresetCount (c.model, c.major, c.minor, c.unitCount), c.expected) << (int) c.model;
+}
+
+TEST_F (ParameterMenu, theChannelMenuFollowsTheBlocksChannelsFirmwareAndClipboard)
+{
+    struct Case
+    {
+        uint32_t channels, firmwareMinor;
+        bool clipboardHoldsB;
+        bool expectSelect, expectSetToF, expectSoftReset;
+        const char* lastItem;
+    };
+
+    const Case cases[] = {
+        { 4, 1, false, true, false, false, "[Clipboard empty]" },
+        { 6, 2, true, false, true, true, "[Clipboard: Amp 1-B]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs.popupMenus.clear();
+        setAmpChannels (c.channels);
+        device->setFirmwareForTest (9, c.firmwareMinor);
+        device->getChannelClipboard().blockId = c.clipboardHoldsB ? ampBlock : 0;
+        device->getChannelClipboard().savedChannel = 1;
+
+        page->showChannelMenu();
+
+        ASSERT_EQ (dialogs.popupMenus.size(), 1u);
+        const auto texts = itemTexts (dialogs.popupMenus[0].menu, false);
+        EXPECT_EQ (texts.contains ("Channel A"), c.expectSelect) << c.channels;
+        EXPECT_EQ (itemTexts (dialogs.popupMenus[0].menu).contains ("Set to F"), c.expectSetToF) << c.channels;
+        EXPECT_EQ (texts.contains ("Soft Reset Current Amp Channel"), c.expectSoftReset) << c.firmwareMinor;
+        EXPECT_EQ (texts[texts.size() - 1], c.lastItem);
+    }
+}
+
+TEST_F (ParameterMenu, thePresetBlockMenuListsThePresetsBlocksThenControllersAndGlobal)
+{
+    dialogs.popupMenuAnswer = (ampBlock << 16) + 2004;
+    page->showPresetBlockMenu();
+
+    ASSERT_EQ (dialogs.popupMenus.size(), 1u);
+    EXPECT_EQ (itemTexts (dialogs.popupMenus[0].menu), juce::StringArray ({ "Amp 1", "Controllers", "Global" }));
+
+    for (juce::PopupMenu::MenuItemIterator items (dialogs.popupMenus[0].menu); items.next();)
+    {
+        if (items.getItem().text == "Amp 1")
+        {
+            EXPECT_FALSE (items.getItem().isEnabled) << "the block shown";
+        }
+    }
 }
