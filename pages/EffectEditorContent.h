@@ -332,6 +332,9 @@ public:
     void setPresetSwitches (uint16_t paramId);
     void sendSceneMidi (KELEffectParam* control);
 
+    /** The effect type of a block id: 6 (Shunt) for ids from 1024, 0 for ids the block table does not know. */
+    static uint32_t getBlockEffectType (uint16_t forBlockId) noexcept;
+
     /** Whether the current preset has unsaved edits: the second word of the page's copy of the block list. */
     uint32_t getPresetModified() const noexcept;
 

@@ -38,16 +38,6 @@ namespace
     constexpr const char* bypassModifierText = "This block's Bypass parameter is currently controlled by a modifier. "
                                                "Scene bypass states will have no effect until this modifier is removed.";
 
-    /** The effect type of a block id: 6 for shunts, 0 for ids the table does not know. */
-    uint32_t effectTypeOf (uint16_t blockId)
-    {
-        if (blockId >= 1024)
-            return Type::shunt;
-
-        const auto type = effectTypeOfBlockId (blockId);
-        return type < 59 ? type : 0;
-    }
-
     int32_t paramCountOf (uint32_t type)
     {
         const auto* record = getEffectTypeRecord ((int) type);
@@ -67,6 +57,15 @@ namespace
     float clampUnit (float value) { return juce::jlimit (0.0f, 1.0f, value); }
 } // namespace
 
+uint32_t EffectEditorContent::getBlockEffectType (uint16_t forBlockId) noexcept
+{
+    if (forBlockId >= 1024)
+        return Type::shunt;
+
+    const auto type = effectTypeOfBlockId (forBlockId);
+    return type < numEffectTypes ? type : 0;
+}
+
 //==============================================================================
 void EffectEditorContent::onControlPressed (KELEffectParam* control)
 {
@@ -75,7 +74,7 @@ void EffectEditorContent::onControlPressed (KELEffectParam* control)
 
     if (blockId != Type::controllers)
     {
-        if (effectTypeOf (control->blockId) == Type::global && control->paramId >= globalPseudoParamStart)
+        if (getBlockEffectType (control->blockId) == Type::global && control->paramId >= globalPseudoParamStart)
             onGlobalPseudoParam (control, control->paramId);
 
         return;
@@ -144,7 +143,7 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
         return;
     }
 
-    const auto type = effectTypeOf (control->blockId);
+    const auto type = getBlockEffectType (control->blockId);
     const auto p = control->paramId;
 
     if (type == Type::amplifier && p > 147) return onAmpPseudoParam (control, p, request.value);
@@ -178,7 +177,7 @@ void EffectEditorContent::onControlStep (KELEffectParam* control, bool up, bool 
     if (control == nullptr)
         return;
 
-    const auto type = effectTypeOf (control->blockId);
+    const auto type = getBlockEffectType (control->blockId);
     auto paramId = control->paramId;
 
     if ((int32_t) paramId >= paramCountOf (type))
@@ -212,7 +211,7 @@ void EffectEditorContent::onControlTextEntered (KELEffectParam* control)
 
     const auto block = control->blockId != 0 ? control->blockId : blockId;
     const auto p = control->paramId;
-    const auto type = effectTypeOf (block);
+    const auto type = getBlockEffectType (block);
     const auto v = control->getFloatValue();
     auto* effects = services.effectManager;
 

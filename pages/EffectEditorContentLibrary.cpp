@@ -38,16 +38,6 @@ namespace
         return deviceManager != nullptr && deviceManager->getBlockChannel (blockId, channel) ? (int32_t) channel : -1;
     }
 
-    /** The effect type whose names an entry of the block competes with: 6 for shunts, 0 for unknown ids. */
-    uint32_t libraryEffectTypeOf (uint16_t blockId)
-    {
-        if (blockId >= 1024)
-            return 6;
-
-        const auto type = effectTypeOfBlockId (blockId);
-        return type < 59 ? type : 0;
-    }
-
     juce::String stringOrDefault (const StringTable* table, int id, const char* fallback)
     {
         juce::String text (fallback);
@@ -238,7 +228,7 @@ void EffectEditorContent::saveDialogAccepted()
     const auto mode = dialog->mode;
     const auto name = dialog->getName();
     const auto channelOnly = dialog->isCurrentChannelOnly();
-    const auto type = libraryEffectTypeOf (pendingLibraryBlockId);
+    const auto type = getBlockEffectType (pendingLibraryBlockId);
     const auto linkChannel = channelOnly ? currentChannel : -1;
     auto& dialogs = DialogService::getInstance();
 

@@ -30,15 +30,6 @@ namespace
                            timbreFit = 51, sceneMidi = 53, irPlayer = 55, footController = 56;
     }
 
-    uint32_t effectTypeOf (uint16_t blockId)
-    {
-        if (blockId >= 1024)
-            return Type::shunt;
-
-        const auto type = effectTypeOfBlockId (blockId);
-        return type < 59 ? type : 0;
-    }
-
     bool periodElapsed (uint32_t periodMs, uint32_t lastMs, uint32_t now) noexcept
     {
         return periodMs != 0 && now - lastMs > periodMs;
@@ -171,7 +162,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
         if (typeDropDown != nullptr && typeDropDown->paramId != noParam && tracked.isHoldExpired (typeDropDown.get(), now))
             askValue (*typeDropDown, blockId, 26);
 
-        if (asksBlockInformation (effectTypeOf (blockId)) && tracked.isTimedHoldExpired (blockId, blockInfoHold, now))
+        if (asksBlockInformation (getBlockEffectType (blockId)) && tracked.isTimedHoldExpired (blockId, blockInfoHold, now))
         {
             blockInfoHold.start (now);
             requestFunction1F (blockId);
@@ -198,7 +189,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
                 continue;
 
             const auto block = binding->blockId != 0 ? binding->blockId : blockId;
-            const auto type = effectTypeOf (block);
+            const auto type = getBlockEffectType (block);
             const auto p = binding->paramId;
             const auto kind = requestKindFor (type, p, *binding);
 

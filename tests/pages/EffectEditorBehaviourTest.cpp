@@ -5,6 +5,7 @@
 #include "layout/OstraEffectManager.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/EffectEditorContent.h"
+#include "pages/EditorPageTestSupport.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/MoxGraphCtrl.h"
 
@@ -18,41 +19,6 @@
 
 namespace
 {
-    class EditorPage : public EffectEditorContent
-    {
-    public:
-        using EffectEditorContent::EffectEditorContent;
-
-        void showBlock (uint16_t newBlockId, bool) override
-        {
-            blockId = newBlockId;
-            effectType = effectTypeOfBlockId (newBlockId);
-        }
-    };
-
-    /** The Ostra's device manager with a current preset, and block data as a "Library Query" fetched it. */
-    class KnownOstra : public OstraDeviceManager
-    {
-    public:
-        explicit KnownOstra (const Services& services) : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.model = 18;
-            versionValid = 1;
-            sysInfoValid = 1;
-        }
-
-        void addFetchedBlock (uint16_t blockId, bool channelOnly)
-        {
-            auto* record = blockLibraryEntries.add (new BlockRecord());
-            record->blockId = blockId;
-            record->channelOnly = channelOnly ? 1 : 0;
-            record->effectType = effectTypeOfBlockId (blockId);
-            record->addDataBlob (juce::MemoryBlock ("fresh", 5), false);
-            record->addChannelData (0, juce::MemoryBlock ("channel", 7));
-        }
-    };
-
     class EditorPageFixture : public ::testing::Test
     {
     protected:
@@ -85,7 +51,7 @@ namespace
             services.effectManager = &effects;
             services.configuration = &settings;
             services.blockLibrary = &library;
-            page = std::make_unique<EditorPage> (services);
+            page = std::make_unique<EditorTestPage> (services);
             page->modelByte = 18;
             const uint32_t major = 12;
             std::memcpy (page->deviceInfo, &major, sizeof (major));
@@ -105,7 +71,7 @@ namespace
         OstraEffectManager effects;
         BlockLibraryManager library;
         std::unique_ptr<KnownOstra> device;
-        std::unique_ptr<EditorPage> page;
+        std::unique_ptr<EditorTestPage> page;
     };
 
     using BlockEditorAnswers = EditorPageFixture;

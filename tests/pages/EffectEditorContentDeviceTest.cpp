@@ -5,6 +5,7 @@
 #include "layout/KELEffectParam.h"
 #include "layout/KELEffectParam_Impl.h"
 #include "pages/EffectEditorContent.h"
+#include "pages/EditorPageTestSupport.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
 #include "widgets/KELRotaryKnob.h"
@@ -26,21 +27,6 @@
 
 namespace
 {
-    /** The block editor page as the model page shows a block: its id, type and tracked block. */
-    class EditorPage : public EffectEditorContent
-    {
-    public:
-        using EffectEditorContent::EffectEditorContent;
-
-        void showBlock (uint16_t newBlockId, bool) override
-        {
-            blockId = newBlockId;
-            effectType = effectTypeOfBlockId (newBlockId);
-            getTrackedBlocks().clear();
-            getTrackedBlocks().findOrAdd (newBlockId);
-        }
-    };
-
     /** The block editor page on the real engine, the Ostra's device manager and the simulated unit. */
     class EditorWithSimulatedUnit : public SimulatedJobFixture
     {
@@ -62,7 +48,7 @@ namespace
             services.effectManager = &effects;
             services.deviceManager = manager.get();
             services.configuration = settings.get();
-            page = std::make_unique<EditorPage> (services);
+            page = std::make_unique<EditorTestPage> (services);
             page->setModelByte (SysExCodec::modelOstra);
         }
 
@@ -114,7 +100,7 @@ namespace
 
         TempFolder folder;
         std::unique_ptr<OstraGlobalConfiguration> settings;
-        std::unique_ptr<EditorPage> page;
+        std::unique_ptr<EditorTestPage> page;
     };
 
     FoundParameter findParameter (int format, float minimumRange)

@@ -4,6 +4,7 @@
 #include "device/ParamBatchSetter.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/EffectEditorContent.h"
+#include "pages/EditorPageTestSupport.h"
 #include "widgets/KELRotaryKnob.h"
 
 #include "support/RecordingDialogService.h"
@@ -18,38 +19,6 @@ namespace
 {
     constexpr uint16_t ampBlock = 58;
     constexpr uint16_t driveParam = 11;
-
-    class EditorPage : public EffectEditorContent
-    {
-    public:
-        using EffectEditorContent::EffectEditorContent;
-
-        void showBlock (uint16_t newBlockId, bool) override
-        {
-            blockId = newBlockId;
-            effectType = effectTypeOfBlockId (newBlockId);
-        }
-    };
-
-    /** The Ostra's device manager with a known identity and a current preset holding the amplifier. */
-    class KnownOstra : public OstraDeviceManager
-    {
-    public:
-        explicit KnownOstra (const Services& services) : OstraDeviceManager (services)
-        {
-            firmwareVersion.major = 12;
-            firmwareVersion.model = 18;
-            versionValid = 1;
-            sysInfo.field4 = 512;
-            sysInfoValid = 1;
-        }
-
-        void setFirmwareForTest (uint32_t major, uint32_t minor)
-        {
-            firmwareVersion.major = major;
-            firmwareVersion.minor = minor;
-        }
-    };
 
     /** The block editor page over a device manager without a unit, with the dialogs and the picker recorded. */
     class ParameterMenu : public ::testing::Test
@@ -72,7 +41,7 @@ namespace
             services.deviceManager = device.get();
             services.effectManager = &effects;
             services.configuration = &settings;
-            page = std::make_unique<EditorPage> (services);
+            page = std::make_unique<EditorTestPage> (services);
             page->presetPicker = &picker;
             page->modelByte = 18;
             page->showBlock (ampBlock, false);
@@ -138,7 +107,7 @@ namespace
         OstraEffectManager effects;
         std::unique_ptr<KnownOstra> device;
         RecordingPresetPicker picker;
-        std::unique_ptr<EditorPage> page;
+        std::unique_ptr<EditorTestPage> page;
         std::unique_ptr<KELRotaryKnob> knob;
     };
 } // namespace
