@@ -19,59 +19,15 @@
 
 namespace
 {
-    class EditorPageFixture : public ::testing::Test
+    class EditorPageFixture : public EditorPageTest
     {
     protected:
-        void SetUp() override
-        {
-            CorvaDeviceManager::Services deviceServices;
-            deviceServices.effectManager = &effects;
-            deviceServices.configuration = &settings;
-            device = std::make_unique<KnownOstra> (deviceServices);
-
-            PresetBlockList list;
-            list.setPresetNumber (5);
-            list.setPresetName ("  Big Lead ");
-            list.setCell (12, { 58, 0 });
-            list.setCell (18, { 62, 0 });
-            device->storePolledBlockList (list);
-
-            BlockStateRecord state;
-            state.setBlockId (58);
-            state.setChannel (1);
-            state.setNumChannels (4);
-            state.setNumParameters (150);
-            device->storePolledBlockStates ({ state });
-
-            library.setLibraryFolder (folders.getRoot().getChildFile ("blocks"));
-            library.setDeviceIdentity (18, 12, 0);
-
-            EffectEditorContent::Services services;
-            services.deviceManager = device.get();
-            services.effectManager = &effects;
-            services.configuration = &settings;
-            services.blockLibrary = &library;
-            page = std::make_unique<EditorTestPage> (services);
-            page->modelByte = 18;
-            const uint32_t major = 12;
-            std::memcpy (page->deviceInfo, &major, sizeof (major));
-        }
-
         ParamValueRecord stored (uint16_t blockId, uint16_t paramId, int channel = 0) const
         {
             ParamValueRecord record;
             EXPECT_TRUE (effects.getParamValue (blockId, paramId, channel, record));
             return record;
         }
-
-        TempUserFolders folders;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
-        OstraGlobalConfiguration settings { GlobalConfiguration::getDefaultSettingsFile() };
-        OstraEffectManager effects;
-        BlockLibraryManager library;
-        std::unique_ptr<KnownOstra> device;
-        std::unique_ptr<EditorTestPage> page;
     };
 
     using BlockEditorAnswers = EditorPageFixture;

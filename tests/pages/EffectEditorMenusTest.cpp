@@ -17,33 +17,16 @@
 
 namespace
 {
-    constexpr uint16_t ampBlock = 58;
     constexpr uint16_t driveParam = 11;
 
     /** The block editor page over a device manager without a unit, with the dialogs and the picker recorded. */
-    class ParameterMenu : public ::testing::Test
+    class ParameterMenu : public EditorPageTest
     {
     protected:
         void SetUp() override
         {
-            CorvaDeviceManager::Services deviceServices;
-            deviceServices.effectManager = &effects;
-            deviceServices.configuration = &settings;
-            device = std::make_unique<KnownOstra> (deviceServices);
-
-            PresetBlockList list;
-            list.setPresetNumber (5);
-            list.setCell (12, { ampBlock, 0 });
-            device->storePolledBlockList (list);
-            setAmpChannels (4);
-
-            EffectEditorContent::Services services;
-            services.deviceManager = device.get();
-            services.effectManager = &effects;
-            services.configuration = &settings;
-            page = std::make_unique<EditorTestPage> (services);
+            EditorPageTest::SetUp();
             page->presetPicker = &picker;
-            page->modelByte = 18;
             page->showBlock (ampBlock, false);
 
             knob = std::make_unique<KELRotaryKnob>();
@@ -57,21 +40,6 @@ namespace
             drive.paramId = driveParam;
             drive.floatValue = 0.625f;
             effects.storeParamValue (1, drive);
-        }
-
-        void TearDown() override
-        {
-            juce::ModifierKeys::currentModifiers = {};
-            page.reset();
-        }
-
-        void setAmpChannels (uint32_t channels)
-        {
-            BlockStateRecord state;
-            state.setBlockId (ampBlock);
-            state.setChannel (1);
-            state.setNumChannels (channels);
-            device->storePolledBlockStates ({ state });
         }
 
         void holdShift() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier); }
@@ -100,14 +68,7 @@ namespace
             return texts;
         }
 
-        TempUserFolders folders;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
-        OstraGlobalConfiguration settings { GlobalConfiguration::getDefaultSettingsFile() };
-        OstraEffectManager effects;
-        std::unique_ptr<KnownOstra> device;
         RecordingPresetPicker picker;
-        std::unique_ptr<EditorTestPage> page;
         std::unique_ptr<KELRotaryKnob> knob;
     };
 } // namespace
@@ -264,7 +225,7 @@ TEST_F (ParameterMenu, thePresetBlockMenuListsThePresetsBlocksThenControllersAnd
     page->showPresetBlockMenu();
 
     ASSERT_EQ (dialogs.popupMenus.size(), 1u);
-    EXPECT_EQ (itemTexts (dialogs.popupMenus[0].menu), juce::StringArray ({ "Amp 1", "Controllers", "Global" }));
+    EXPECT_EQ (itemTexts (dialogs.popupMenus[0].menu), juce::StringArray ({ "Amp 1", "Cab 1", "Controllers", "Global" }));
 
     for (juce::PopupMenu::MenuItemIterator items (dialogs.popupMenus[0].menu); items.next();)
     {
