@@ -94,6 +94,9 @@ public:
     /** Parameter 5640, whatever the firmware. */
     bool getFixedParameterId (uint32_t& parameterId) const override;
 
+    /** Whether the unit has a metronome: firmware 11 or later (the test-release bit left out). Message thread. */
+    bool hasMetronome() const noexcept { return getGateMajor() >= 11; }
+
     static constexpr const char* setlistsFirmwareMessage = "Please install Ostra firmware 3.00 or greater for Setlists/Songs support.";
 
     //==============================================================================

@@ -121,6 +121,54 @@ public:
     /** The table version a translation into the destination model targets for a source image of that version. */
     static uint16_t correspondingTableVersion (int destinationModel, int sourceModel, uint16_t sourceTableVersion) noexcept;
 
+    //==============================================================================
+    // Block parameters between the models of the generation. Static, pure: any thread.
+
+    /**
+        The effect type of a block id on a model (16, 17, 18, 20, 21) by that model's block-type table:
+        shunts (from 1024, from 210 on 20 and 21) are 6, ids the table does not hold and types beyond
+        the model's records 0; -1 for any other model.
+    */
+    static int getModelEffectType (int model, int blockId) noexcept;
+
+    /** The number of channels of the block's effect type on that model; 0 for any other model or type. */
+    static int getEffectTypeInfo (int model, int blockId) noexcept;
+
+    /** The number of parameters of the block's effect type on that model; 0 for any other model or type. */
+    static int getParameterCount (int model, int blockId) noexcept;
+
+    /**
+        The id, in the destination model's numbering, of the parameter that has sourceId in the source
+        model's numbering, or -1. Types without a map, types outside 2 to 49 and equal map columns keep
+        the id; otherwise the map's rows decide.
+    */
+    static int mapParameterId (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
+                               int effectType, int sourceId) noexcept;
+
+    /**
+        Whether every parameter id of the effect type can be carried between the two models and table
+        versions: true where mapParameterId keeps ids or its map is known in full. Blocks whose map is
+        known only in part are not converted (the library reports them as not convertible).
+    */
+    static bool canMapParameters (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
+                                  int effectType) noexcept;
+
+    /** The destination's code of a source's choice in one of the four-column selector lists, or -1. */
+    static int mapSidechainSource (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapCompressorKnee (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapMultiplexerInput (int destinationModel, int sourceModel, int value) noexcept;
+
+    /**
+        Translates one channel of a block's parameter values: every source value moves to its
+        destination id (ids the destination array does not cover are dropped), then the fixes of the
+        block's effect type apply (selector lists, cabinet banks and delays, re-encodings between table
+        versions). Words no source value reaches keep what the caller put there. Does nothing without
+        arrays.
+    */
+    static void translateParameter (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
+                                    int blockId, int sourceCount, const uint16_t* source, uint16_t* destination,
+                                    int destinationCount);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTranslatorCorva)
 };

@@ -160,6 +160,19 @@ bool EffectManager::storeDefinitionNumbers (uint16_t blockId, uint16_t paramId, 
     return true;
 }
 
+bool EffectManager::setParamMaximum (uint16_t blockId, uint16_t paramId, float maximum)
+{
+    const juce::ScopedLock sl (lock);
+    auto* definition = findFoldedDefinition (blockId, paramId);
+
+    if (definition == nullptr)
+        return false;
+
+    definition->maxValue = maximum;
+    definition->changed = true;
+    return true;
+}
+
 bool EffectManager::addParamValueText (uint16_t blockId, uint16_t paramId, const juce::String& text)
 {
     const auto type = getWritableEffectType (blockId);

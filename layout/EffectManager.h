@@ -91,6 +91,12 @@ public:
     virtual std::optional<ParamDefinition> findParamDef (uint16_t blockId, uint16_t paramId) const;
 
     /**
+        Sets the maximum of an existing definition of a block's parameter (folded like findParamDef);
+        false when there is none. The modifier dialog limits the channel choice this way. Any thread.
+    */
+    bool setParamMaximum (uint16_t blockId, uint16_t paramId, float maximum);
+
+    /**
         Appends a text to the value texts of a block's parameter, creating the type record and the
         definition when missing, and sets changed. False, with nothing stored, when the block's type is
         0 or above 58 or the list is full.

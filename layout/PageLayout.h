@@ -3,6 +3,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <memory>
+
+class EffectLayoutManager;
+class SkinManager;
 
 /**
     The skin's geometry of one layout kind: the pixel origin and spacing of an editor page's
@@ -43,4 +47,15 @@ class MoxPageLayout : public PageLayout
 public:
     MoxPageLayout() = default;
     ~MoxPageLayout() override = default;
+
+    /**
+        A page layout read from one "PageLayout" element: "name" through the manager's layout-kind
+        names (0 for another name), "background" looked up in the skin's images, and the origins,
+        spacings and button positions ("x,y"); absent values are 0. Message thread.
+    */
+    static std::unique_ptr<MoxPageLayout> parse (const juce::XmlElement& element, const SkinManager* skin,
+                                                 const EffectLayoutManager& manager);
+
+    /** Reads every "PageLayout" child of a "PageLayouts" section into the manager; the first of a kind wins. */
+    static void readSection (const juce::XmlElement& section, const SkinManager* skin, EffectLayoutManager& manager);
 };

@@ -25,6 +25,7 @@ class CorvaGlobalConfiguration;
 class EffectLayout;
 class EffectLayoutManager;
 class EffectManager;
+struct PaintedButtonDesc;
 class EffectPage;
 class EffectVariant;
 class GlobalBlockCtrl;
@@ -390,6 +391,66 @@ public:
 
     /** Runs an application command as from a menu. */
     void runCommand (int commandId);
+
+    //==============================================================================
+    // Construction from the skin, the header and the overview (EffectEditorContentSkin.cpp), and
+    // the page and library commands (EffectEditorContentCommands.cpp).
+
+    /**
+        Builds the header widgets, overview labels and shapes from the skin's "EffectEditorSkin"
+        section, gives the layout manager the "PageLayouts" geometry (the first of a kind wins) and
+        sizes the value bubble from "ParamValueBubble". Called once, by the main content, right after
+        constructing the page. Missing sections, elements or attributes leave their members empty.
+    */
+    void buildFromSkin();
+
+    /** Makes the channel buttons A to F side by side from the description (none when it is not valid). */
+    void createChannelButtons (const PaintedButtonDesc& desc);
+
+    /** Deletes the 19 overview labels, last first, leaving their slots empty. */
+    void deleteOverviewLabels();
+
+    /** The overview labels in order: instructions, preset number, preset name, then number and name of scenes 1 to 8. */
+    juce::Array<KELLabelComponent*> getOverviewLabels() const;
+
+    /** Selects the next (forward) or previous visible page tab, wrapping around; nothing without visible tabs. */
+    void selectAdjacentPage (bool forward);
+
+    /** Disables and hides every page tab. */
+    void hidePageTabs();
+
+    /** Whether the library drop-down shows an entry. */
+    bool hasLibrarySelection() const;
+
+    /** Opens the library name dialog to rename the selected entry. */
+    void renameLibraryBlock();
+
+    /** After the player confirms, deletes the selected entry, its links and its file, and refills the drop-down. */
+    void deleteLibraryBlock();
+
+    /** Shows the selected entry's file, or the library folder, in the desktop's file manager (no shell). */
+    void showLibraryFolder();
+
+    /**
+        Assigns a control of the page to performance control slot 0-9 (per preset or global): the
+        given block and parameter, or the control last touched when either is -1.
+    */
+    void assignPerformanceControl (int slot, bool global, int forBlockId, int paramId);
+
+    /** The first graph control of the page whose first curve is in use, or nullptr. */
+    KELEffectParam* findGraphControl() const;
+
+    /** The pending library action that "Library Query" completes: none, Save or Save As. */
+    enum LibraryAction : uint32_t { libraryNone = 0, librarySave = 1, librarySaveAs = 2 };
+
+    /** The parameter the header's type drop-down is bound to (noParam: none, the drop-down hidden). */
+    uint16_t typeDropDownParamId = noParam;
+
+    /** The highlight colour of a file dragged over the page ("fileDropTarget"). */
+    juce::Colour fileDropColour;
+
+    /** The block type's vector image, fitted to the icon (a child of the icon); none without one. */
+    std::unique_ptr<juce::Drawable> blockIconDrawable;
 
     //==============================================================================
     // State (see the class comment); message thread only.

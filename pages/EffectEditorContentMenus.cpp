@@ -8,6 +8,7 @@
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockRecord.h"
+#include "pages/ModifierDialog.h"
 #include "widgets/CabNumReadout.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELRotaryKnob.h"
@@ -361,8 +362,9 @@ void EffectEditorContent::onControlKey (KELEffectParam* control)
 
 void EffectEditorContent::showModifierDialog (uint16_t forBlockId, uint16_t paramId, juce::String text)
 {
-    // The modifier dialog is not part of this program yet; without it nothing opens.
-    if (shared.modifierDialog == nullptr)
+    auto* dialog = dynamic_cast<ModifierDialog*> (shared.modifierDialog);
+
+    if (dialog == nullptr)
         return;
 
     juce::String shownBlockName;
@@ -380,4 +382,5 @@ void EffectEditorContent::showModifierDialog (uint16_t forBlockId, uint16_t para
         title << " - " << text;
 
     lastModifierDialogTitle = title;
+    dialog->showForParameter (modelByte, forBlockId, paramId, title);
 }

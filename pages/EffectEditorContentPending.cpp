@@ -4,10 +4,4 @@
 // nothing, until the file of its concern supplies it; that file then deletes the line here.
 
 // Header, channels and type list.
-void EffectEditorContent::updateChannelButtons() {}
-void EffectEditorContent::hideChannelButtons() {}
-void EffectEditorContent::updatePresetSceneLabels() {}
 void EffectEditorContent::fillBlockTypeList (bool) {}
-void EffectEditorContent::saveBlockToLibrary (int) {}
-bool EffectEditorContent::getChannelName (uint16_t, int, juce::String& name) const { name.clear(); return false; }
-void EffectEditorContent::updateBlockHeader() {}

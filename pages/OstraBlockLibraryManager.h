@@ -2,6 +2,8 @@
 
 #include "pages/CorvaBlockLibraryManager.h"
 
+#include <vector>
+
 /**
     The Ostra's block library: its compatibility rules for files saved with other models and
     firmware, and the conversion of their data. Created once by the application; see
@@ -26,11 +28,20 @@ public:
     int checkCompatibility (const BlockFileHead* head, uint32_t effectType, bool& needsTranslation) const override;
 
     /**
-        Converting block data between firmware versions and models needs the preset translator,
-        which this program does not have yet: such data cannot be converted (9), so it is never
-        sent to the unit unconverted.
+        Converts a block dump saved by another model or older firmware for the unit (model 18 at its
+        firmware): the values of each channel move through the preset translator's tables into the
+        unit's layout, and the dump is rebuilt as a 0x74 header, 0x75 messages of at most 256 values
+        and an empty 0x76 end. Returns 0, or 9 with data unchanged when the data is no dump of the
+        file's model, its value count does not fit the model's channels, or the translator cannot
+        carry the effect type's parameters between the two table versions.
     */
     int translateBlockData (const BlockFileHead& source, juce::MemoryBlock& data) const override;
+
+    /** The values each 0x75 message of a rebuilt dump carries at most. */
+    static constexpr int valuesPerDataMessage = 256;
+
+    /** A block dump of values (channel after channel) framed for a model: header, data messages, end. */
+    static juce::MemoryBlock makeBlockDump (uint8_t model, uint16_t blockId, const std::vector<uint16_t>& values);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraBlockLibraryManager)

@@ -54,6 +54,7 @@ bool SimulatedParameters::answers (uint32_t requestId) noexcept
         case requestLargeStepUp:
         case requestLargeStepDown:
         case requestToggle:
+        case requestResetDefault:
         case requestExecute:
         case requestReadNormalised:
         case requestValueAndText:
@@ -222,6 +223,9 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
             break;
         case requestToggle:
             value = current <= shape->minValue ? shape->maxValue : shape->minValue;
+            break;
+        case requestResetDefault:
+            value = shape->minValue < 0.0f && shape->maxValue > 0.0f ? 0.0f : shape->minValue;
             break;
         default:
             break;

@@ -11,7 +11,7 @@
 /**
     The simulated Ostra's answers to the parameter requests that set, step and read a block
     parameter's value: 9 (set in the parameter's units), 10 to 13 (step up, step down, large step up,
-    large step down), 14 (toggle), 16 (execute), 82 (set normalised), 25 (read normalised), 26 (read
+    large step down), 14 (toggle), 15 (reset to the default), 16 (execute), 82 (set normalised), 25 (read normalised), 26 (read
     value and display text) and 27 (read the value in whole units).
 
     Values live in the unit's state, per block, channel (the block's current one) and parameter, in
@@ -28,7 +28,8 @@
     - A step is one unit for whole numbers and a hundredth of the range for continuous values; a large
       step is a tenth of the range (at least one unit for whole numbers). Steps stop at the range's ends.
     - Toggle moves the value to the maximum when it is at the minimum, else to the minimum. Execute
-      changes nothing and answers the value.
+      changes nothing and answers the value. Reset to the default (the request's value is not read)
+      sets 0 when the range spans 0 (an EQ band's gain), else the range's minimum.
     - Every change marks the current preset edited.
     - Replies to 9 to 16, 82 and 26 carry the normalised value and the display text (value name, "ON" or
       "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
@@ -50,6 +51,7 @@ public:
     static constexpr uint32_t requestLargeStepUp = 12;
     static constexpr uint32_t requestLargeStepDown = 13;
     static constexpr uint32_t requestToggle = 14;
+    static constexpr uint32_t requestResetDefault = 15;
     static constexpr uint32_t requestExecute = 16;
     static constexpr uint32_t requestReadNormalised = 25;
     static constexpr uint32_t requestValueAndText = 26;

@@ -5,6 +5,7 @@
 #include "layout/OstraEffectManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/EditorPageTestSupport.h"
+#include "pages/ModifierDialog.h"
 #include "widgets/KELRotaryKnob.h"
 
 #include "support/RecordingDialogService.h"
@@ -152,7 +153,7 @@ TEST_F (ParameterMenu, aOneChannelBlockGetsOneItemAndWithoutShiftTheModifierDial
     EXPECT_EQ (itemTexts (dialogs.popupMenus[0].menu), juce::StringArray ({ "Set In Multiple Presets..." }));
 
     juce::ModifierKeys::currentModifiers = {};
-    juce::ChangeBroadcaster modifierDialog;
+    ModifierDialog modifierDialog ({});
     EffectEditorContent::SharedObjects shared;
     shared.modifierDialog = &modifierDialog;
     page->setSharedObjects (shared);

@@ -47,6 +47,8 @@ TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
         { 14, 0.0f, maximum },
         { 14, 0.0f, minimum },
         { 16, 7.0f, minimum }, // execute changes nothing
+        { 9, maximum, maximum },
+        { 15, 1.0f, minimum < 0.0f && maximum > 0.0f ? 0.0f : minimum }, // back to the default
     };
 
     for (const auto& step : steps)

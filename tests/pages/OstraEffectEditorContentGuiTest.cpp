@@ -1,0 +1,603 @@
+#include "EditorPageRig.h"
+
+#include "app/DesktopLauncher.h"
+#include "device/PresetBlockList.h"
+#include "device/TransactionReaper.h"
+#include "layout/ControlTypes.h"
+#include "layout/EffectPage.h"
+#include "layout/ParamDefinition.h"
+#include "layout/KELEffectParam.h"
+#include "layout/LayoutTestSupport.h"
+#include "pages/BlockLibraryManager.h"
+#include "pages/BlockLibrarySaveDlg.h"
+#include "pages/OstraBlockLibraryManager.h"
+#include "pages/OstraEffectEditorContent.h"
+#include "skin/OstraImageDepot.h"
+#include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/ParamValueBubble.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int waitMs = 10000;
+
+    /** Records the folders it is asked to open instead of starting a program. */
+    class RecordingLauncher : public DesktopLauncher
+    {
+    public:
+        bool openFolder (const juce::File& folder) override
+        {
+            opened.add (folder);
+            return true;
+        }
+
+        juce::Array<juce::File> opened;
+    };
+
+    /**
+        The Ostra's block editor page built from the editor skin in a real window, its mixin talking to
+        the simulated unit through the real engine.
+    */
+    class EditorPage : public SimulatedUnitFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            rig = std::make_unique<EditorPageRig> (engine.get());
+            ASSERT_TRUE (rig->skinLoaded);
+            library.setLibraryFolder (rig->folder.getFolder());
+            library.setDeviceIdentity (18, 12, 0);
+            rig->configuration.blocksDefsDir = rig->folder.getFolder().getFullPathName();
+
+            EffectEditorContent::Services services;
+            services.deviceManager = rig->device.get();
+            services.controlManager = rig->controls.get();
+            services.layoutManager = &rig->layouts;
+            services.blockLibrary = &library;
+            services.skinManager = &rig->skin;
+            services.engine = engine.get();
+            services.effectManager = &rig->effects;
+            services.configuration = &rig->configuration;
+            page = std::make_unique<OstraEffectEditorContent> (services);
+            page->setModelByte (18);
+            page->buildFromSkin();
+
+            saveDialog = std::make_unique<BlockLibrarySaveDlg> (&rig->skin, &library);
+            EffectEditorContent::SharedObjects shared;
+            shared.saveDialog = saveDialog.get();
+            page->setSharedObjects (shared);
+
+            window = std::make_unique<PageWindow> (*page, 1280, 414);
+            page->setTopLeftPosition (0, 0);
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            page.reset();
+            saveDialog.reset();
+            rig.reset();
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            SimulatedUnitFixture::TearDown();
+        }
+
+        /** Puts a block on the device model's grid with a block state of that many channels, current channel given. */
+        void placeBlock (uint16_t blockId, int channels, int channel)
+        {
+            PresetBlockList list;
+            list.setPresetNumber (7);
+            list.setPresetName ("Editor Test");
+            list.setSceneName (0, "Verse");
+            list.setCell (PresetBlockList::getCellIndex (1, 1), { blockId, 0 });
+            rig->device->storePolledBlockList (list);
+
+            BlockStateRecord state;
+            state.setBlockId (blockId);
+            state.setNumChannels ((uint32_t) channels);
+            state.setChannel ((uint32_t) channel);
+            rig->device->storePolledBlockStates ({ state });
+            std::memcpy (page->blockList, list.getBytes().data(), sizeof (page->blockList));
+            page->blockListValid = 1;
+        }
+
+        /** The requests of an id the unit received for a block. */
+        std::vector<ParamMessageHalf> requestsFor (uint32_t requestId, uint32_t blockId) const
+        {
+            std::vector<ParamMessageHalf> found;
+
+            for (const auto& request : receivedRequests (requestId))
+                if (request.a == blockId)
+                    found.push_back (request);
+
+            return found;
+        }
+
+        std::unique_ptr<EditorPageRig> rig;
+        OstraBlockLibraryManager library;
+        std::unique_ptr<BlockLibrarySaveDlg> saveDialog;
+        std::unique_ptr<OstraEffectEditorContent> page;
+        std::unique_ptr<PageWindow> window;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement dialogReplacement { dialogs };
+    };
+} // namespace
+
+TEST_F (EditorPage, theHeaderAndOverviewAreBuiltFromTheSkinWithTheirGeometry)
+{
+    const auto labels = page->getOverviewLabels();
+    ASSERT_EQ (labels.size(), 19);
+
+    for (auto* label : labels)
+        ASSERT_NE (label, nullptr);
+
+    EXPECT_EQ (page->labelInstructions->getBounds(), juce::Rectangle<int> (30, 30, 1200, 60));
+    EXPECT_EQ (page->labelPresetName->getBounds(), juce::Rectangle<int> (135, 100, 600, 24));
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (page->labelSceneNumber[(size_t) i]->getBounds(), juce::Rectangle<int> (30, 140 + 24 * i, 100, 24));
+        EXPECT_EQ (page->labelSceneName[(size_t) i]->getBounds(), juce::Rectangle<int> (135, 140 + 24 * i, 600, 24));
+    }
+
+    EXPECT_EQ (page->blockName->getBounds(), juce::Rectangle<int> (0, 106, 172, 20));
+    EXPECT_EQ (page->blockIcon->getBounds(), juce::Rectangle<int> (34, 20, 110, 82));
+    EXPECT_EQ (page->labelPerformWarning->getX(), 640 - page->labelPerformWarning->getWidth() / 2); // centred in the page
+    ASSERT_NE (page->typeDropDown, nullptr);
+    EXPECT_EQ (page->typeDropDown->getBounds(), juce::Rectangle<int> (10, 209, 154, 55));
+    EXPECT_EQ (page->typeDropDown->getTitle(), "Type");
+    ASSERT_NE (page->libraryDropDown, nullptr);
+    EXPECT_EQ (page->libraryDropDown->getBounds(), juce::Rectangle<int> (10, 278, 154, 55));
+    EXPECT_EQ (page->libraryChangeColour, juce::Colour (0xFF838383));
+    EXPECT_EQ (page->labelChannelArrow->getPosition(), juce::Point<int> (110, 137));
+    EXPECT_EQ (page->labelBlockArrow->getPosition(), juce::Point<int> (3, 50));
+    EXPECT_EQ (page->blockArrowPerformColour, juce::Colour (0xFF00FFFF));
+    EXPECT_EQ (page->globalBlockControl, nullptr); // the skin leaves it out
+    EXPECT_EQ (page->fileDropColour, juce::Colour (0xFFFFCC00));
+    EXPECT_EQ (page->mixerDividerSkinX, -12);
+    EXPECT_EQ (page->fieldChannels.bounds, juce::Rectangle<float> (11, 159, 152, 35));
+    EXPECT_EQ (page->valueBubble->getBounds(), juce::Rectangle<int> (0, 0, 81, 48));
+    EXPECT_FALSE (page->valueBubble->isVisible());
+
+    for (int i = 0; i < 6; ++i)
+    {
+        ASSERT_NE (page->channelButtons[(size_t) i], nullptr);
+        EXPECT_EQ (page->channelButtons[(size_t) i]->getButtonText(), juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+        EXPECT_EQ (page->channelButtons[(size_t) i]->getTooltip(), "Channel " + juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+    }
+
+    // The page layouts of every kind reached the layout manager.
+    struct Kind
+    {
+        int kind;
+        juce::Point<int> parameters, mixer, bypass;
+    };
+
+    for (const auto& k : { Kind { 2, { 305, 50 }, { 1179, 50 }, { 1188, 360 } }, Kind { 10, { 305, 22 }, { 1094, 22 }, { 1188, 360 } },
+                           Kind { 13, { 10, 80 }, { 0, 0 }, { 0, 0 } } })
+    {
+        const auto* layout = rig->layouts.getPageLayout (k.kind);
+        ASSERT_NE (layout, nullptr) << k.kind;
+        EXPECT_EQ (layout->parametersOrigin, k.parameters);
+        EXPECT_EQ (layout->mixerOrigin, k.mixer);
+        EXPECT_EQ (layout->bypassButtonPosition, k.bypass);
+    }
+}
+
+TEST_F (EditorPage, aSecondPageLayoutOfAKindIsIgnored)
+{
+    RegisteredLayoutManager layouts;
+    const auto section = juce::parseXML ("<PageLayouts><PageLayout name=\"LAYOUT_GEQ\" parametersX=\"1\"/>"
+                                         "<PageLayout name=\"LAYOUT_GEQ\" parametersX=\"2\"/><PageLayout name=\"NO_SUCH\" parametersX=\"3\"/></PageLayouts>");
+    ASSERT_NE (section, nullptr);
+    MoxPageLayout::readSection (*section, nullptr, layouts);
+    ASSERT_NE (layouts.getPageLayout (7), nullptr);
+    EXPECT_EQ (layouts.getPageLayout (7)->parametersOrigin.x, 1);
+    ASSERT_NE (layouts.getPageLayout (0), nullptr);
+    EXPECT_EQ (layouts.getPageLayout (0)->parametersOrigin.x, 3);
+}
+
+TEST_F (EditorPage, channelButtonsFollowTheBlocksChannelCount)
+{
+    struct Case
+    {
+        int channels, channel, shown;
+    };
+
+    for (const auto& c : { Case { 1, 0, 0 }, Case { 3, 2, 3 }, Case { 4, 1, 4 } })
+    {
+        SCOPED_TRACE (c.channels);
+        placeBlock (66, c.channels, c.channel);
+        page->showBlock (66, false);
+        page->updateChannelButtons();
+        EXPECT_EQ (page->currentChannel, c.channel);
+
+        // Centred as a group in the channel field.
+        const int x0 = 11 + (int) (152 * 0.5f - c.channels * 25 * 0.5f);
+
+        for (int i = 0; i < 6; ++i)
+        {
+            auto& button = *page->channelButtons[(size_t) i];
+            EXPECT_EQ (button.isVisible(), i < c.shown) << i;
+            EXPECT_EQ (button.isEnabled(), i < c.channels) << i;
+            EXPECT_EQ (button.getToggleState(), i == c.channel) << i;
+
+            if (i < c.channels)
+            {
+                EXPECT_EQ (button.getX(), x0 + 25 * i) << i;
+            }
+        }
+
+        page->showBlock (0, false);
+    }
+}
+
+TEST_F (EditorPage, theOverviewShowsThePresetWhileConnectedAndNoBlockIsShown)
+{
+    placeBlock (58, 4, 0);
+    page->connected = 1;
+    page->updatePresetSceneLabels();
+    page->showBlock (0, false);
+    page->updateBlockHeader();
+
+    EXPECT_EQ (page->labelPresetNumber->getText(), "Preset 007:");
+    EXPECT_EQ (page->labelPresetName->getText(), "Editor Test");
+    EXPECT_EQ (page->labelSceneNumber[2]->getText(), "Scene 3:");
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Verse");
+
+    for (auto* label : page->getOverviewLabels())
+        EXPECT_TRUE (label->isVisible());
+
+    EXPECT_FALSE (page->blockName->isVisible());
+    EXPECT_FALSE (page->labelPerformWarning->isVisible());
+    page->hidePageTabs();
+    runMessageLoopFor (50);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-overview.png");
+
+    // A name refuses a 32nd character and anything outside space to "~".
+    EXPECT_EQ (page->labelPresetName->maxInputLength, 31);
+    EXPECT_FALSE (page->labelPresetName->allowedInputCharacters.containsChar ((juce::juce_wchar) 0xE9));
+    EXPECT_TRUE (page->labelPresetName->allowedInputCharacters.containsChar ('~'));
+
+    page->blockListValid = 0;
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelPresetName->getText(), "");
+    EXPECT_EQ (page->labelSceneName[4]->getText(), " ");
+
+    page->connected = 0;
+    page->updateBlockHeader();
+    EXPECT_FALSE (page->labelInstructions->isVisible());
+    EXPECT_FALSE (page->labelBlockArrow->isVisible());
+}
+
+TEST_F (EditorPage, selectingABlockChoosesItsTypeParameterByFirmware)
+{
+    struct Case
+    {
+        uint16_t blockId;
+        uint32_t major, minor;
+        uint16_t typeParam, dropDownParam;
+    };
+
+    const Case cases[] = {
+        { 62, 4, 0, 31, 0xFFFF },  // Cabinet: no type drop-down before 5.00
+        { 62, 5, 0, 31, 31 },
+        { 74, 1, 1, 0, 114 },      // Multi Delay from 1.01
+        { 74, 1, 0, 0, 0 },
+        { 138, 1, 0, 28, 0xFFFF }, // Megatap Delay on 1.00
+        { 118, 12, 0, 0, 0 },      // Drive
+        { 1024, 12, 0, 0xFFFF, 0xFFFF },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.blockId) + " on " + juce::String (c.major) + "." + juce::String (c.minor));
+        rig->device->setFirmware (c.major, c.minor);
+        page->showBlock (c.blockId, false);
+        EXPECT_EQ (page->getBlockId(), c.blockId);
+        EXPECT_EQ (page->typeParamId, c.typeParam);
+        EXPECT_EQ (page->typeDropDownParamId, c.dropDownParam);
+        EXPECT_EQ (page->typeDropDown->isVisible(), c.dropDownParam != 0xFFFF);
+        page->showBlock (0, false);
+    }
+
+    // A shunt is named so and offers no library.
+    page->showBlock (1024, false);
+    EXPECT_EQ (page->blockName->getText(), "Shunt");
+    EXPECT_FALSE (page->libraryDropDown->isVisible());
+}
+
+TEST_F (EditorPage, zeroEqButtonsResetEveryBandOnTheUnit)
+{
+    placeBlock (58, 4, 0);
+    page->showBlock (58, false);
+    unit->clearLog();
+    page->onAmpPseudoParam (nullptr, OstraEffectEditorContent::zeroEqButton, 1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+        page->processPending();
+        return requestsFor (15, 58).size() == 8; }, waitMs));
+
+    const auto resets = requestsFor (15, 58);
+
+    for (size_t band = 0; band < 8; ++band)
+        EXPECT_EQ (resets[band].b, 61 + band);
+
+    page->showBlock (50, false);
+    unit->clearLog();
+    page->onGeqPseudoParam (nullptr, OstraEffectEditorContent::zeroEqButton, 1.0f);
+    page->onGeqPseudoParam (nullptr, 3, 1.0f); // not the Zero EQ button: nothing
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+        page->processPending();
+        return requestsFor (15, 50).size() == 10; }, waitMs));
+    runMessageLoopFor (100);
+    page->processPending();
+    EXPECT_EQ (requestsFor (15, 50).size(), 10u);
+}
+
+TEST_F (EditorPage, theAmplifiersFirstPageIsCalledToneFromFirmware201)
+{
+    page->showBlock (58, false);
+    EffectPage first, second;
+    first.name = "Page 1";
+    second.name = "Preamp";
+    second.pageNumber = 1;
+
+    for (const auto& [major, minor, expected] : { std::tuple<uint32_t, uint32_t, const char*> { 2, 0, "Page 1" }, { 2, 1, "Tone" }, { 0x40 | 12, 0, "Tone" } })
+    {
+        rig->device->setFirmware (major, minor);
+        juce::String title;
+        page->getPageTitle (&first, title);
+        EXPECT_EQ (title, expected);
+        page->getPageTitle (&second, title);
+        EXPECT_EQ (title, "Preamp");
+    }
+}
+
+TEST_F (EditorPage, theLibraryCommandsSaveRenameDeleteAndShowTheFolder)
+{
+    placeBlock (66, 4, 0);
+    page->showBlock (66, false);
+    EXPECT_FALSE (page->hasLibrarySelection());
+
+    // Save queues the unit's block query once; the pending action waits for its end.
+    page->saveBlockToLibrary (0);
+    auto& query = rig->device->getOperation (OperationId::libraryQueryBlock);
+    EXPECT_EQ (query.active, 1);
+    EXPECT_EQ (query.blockId, 66u);
+    EXPECT_EQ (page->pendingLibraryMode, (uint32_t) EffectEditorContent::librarySave);
+    page->saveBlockToLibrary (1);
+    EXPECT_EQ (page->pendingLibraryMode, (uint32_t) EffectEditorContent::librarySaveAs);
+    EXPECT_EQ (rig->device->getOperationQueue().size(), 1);
+
+    page->showBlock (1024, false);
+    page->pendingLibraryMode = 0;
+    page->saveBlockToLibrary (0);
+    EXPECT_EQ (page->pendingLibraryMode, 0u);
+
+    // An entry of the library, selected in the drop-down.
+    auto record = std::make_unique<BlockRecord>();
+    record->name = "Big Hall";
+    record->effectType = 12;
+    record->setData (juce::MemoryBlock ("data", 4));
+    const auto uuid = record->uuid;
+    const auto entryId = library.addBlock (std::move (record));
+    library.writeBlockFiles();
+    library.setBlockLink (66, 0, entryId);
+    juce::File entryFile;
+
+    {
+        const juce::ScopedLock sl (library.getLock());
+        entryFile = juce::File (library.getBlockByUuid (uuid)->filePath);
+    }
+
+    ASSERT_TRUE (entryFile.existsAsFile());
+    page->libraryDropDown->attachSource (nullptr, { "Big Hall" }, { "Big Hall" }, { (int32_t) entryId }, { false }, 0);
+    EXPECT_TRUE (page->hasLibrarySelection());
+
+    page->renameLibraryBlock();
+    EXPECT_EQ (saveDialog->mode, (uint32_t) BlockLibrarySaveDlg::rename);
+    EXPECT_EQ (saveDialog->uuid, uuid);
+
+    // Show Folder reveals the entry's file through the launcher, never a shell.
+    RecordingLauncher launcher;
+    DesktopLauncher::setImplementationForTesting (&launcher);
+    page->showLibraryFolder();
+    ASSERT_EQ (launcher.opened.size(), 1);
+    EXPECT_EQ (launcher.opened[0], entryFile.getParentDirectory());
+
+    // Delete asks first; "No" keeps everything.
+    dialogs.okCancelAnswer = false;
+    page->deleteLibraryBlock();
+    EXPECT_NE (library.getBlockByUuid (uuid), nullptr);
+    EXPECT_TRUE (entryFile.existsAsFile());
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Confirm Library Delete");
+
+    dialogs.okCancelAnswer = true;
+    page->deleteLibraryBlock();
+    EXPECT_EQ (library.getBlockByUuid (uuid), nullptr);
+    EXPECT_FALSE (entryFile.existsAsFile());
+    EXPECT_EQ (library.links.size(), 0);
+
+    // With no selection the library folder itself is shown; a folder that went away shows nothing.
+    page->libraryDropDown->attachSource (nullptr, {}, {}, {}, {}, -1);
+    page->showLibraryFolder();
+    ASSERT_EQ (launcher.opened.size(), 2);
+    EXPECT_EQ (launcher.opened[1], rig->folder.getFolder());
+    rig->configuration.blocksDefsDir = rig->folder.getChildFile ("gone").getFullPathName();
+    page->showLibraryFolder();
+    EXPECT_EQ (launcher.opened.size(), 2);
+    DesktopLauncher::setImplementationForTesting (nullptr);
+}
+
+namespace
+{
+    /** The page with controls of the shown block made by the control factory, as a built page holds them. */
+    class EditorPageRules : public EditorPage
+    {
+    protected:
+        KELEffectParam* addControl (const char* type, uint16_t paramId)
+        {
+            MoxEditorControl item;
+            item.controlType = findControlTypeId (type);
+            item.name = "Control";
+            item.hasParameter = true;
+            item.parameterId = paramId;
+            auto* binding = rig->controls->createControl (page->getBlockId(), &item, nullptr, false, nullptr);
+            auto* component = dynamic_cast<juce::Component*> (binding);
+
+            if (component != nullptr)
+            {
+                page->pageControls.add (component);
+                page->addAndMakeVisible (component);
+            }
+
+            return binding;
+        }
+
+        void storeValue (uint16_t paramId, int32_t value)
+        {
+            ParamValueRecord record;
+            record.blockId = page->getBlockId();
+            record.paramId = paramId;
+            record.intValue = value;
+            rig->effects.storeParamValue (0, record);
+        }
+
+        void report (KELEffectParam* binding, uint16_t paramId, int32_t value)
+        {
+            ParamStateRecord state;
+            state.blockId = page->getBlockId();
+            state.paramId = paramId;
+            state.intValue = value;
+            page->onAnswerApplied (binding, state);
+        }
+
+        static float alphaOf (KELEffectParam* binding) { return dynamic_cast<juce::Component*> (binding)->getAlpha(); }
+    };
+} // namespace
+
+TEST_F (EditorPageRules, aCustomScaleRebindsTheNoteControlsWithinTheScaleTable)
+{
+    page->showBlock (1, false);
+    auto* scale = addControl ("dropdown1", 110);
+    std::vector<KELEffectParam*> notes;
+
+    for (uint16_t k = 0; k < 3; ++k)
+        notes.push_back (addControl ("knob", (uint16_t) (916 + k)));
+
+    report (scale, 110, 3);
+    EXPECT_EQ (notes[0]->paramId, 952);
+    EXPECT_EQ (notes[2]->paramId, 954);
+
+    // A scale beyond the 32 the unit has stays within the table.
+    report (scale, 110, 4000);
+    EXPECT_EQ (notes[0]->paramId, 916 + 12 * 31);
+    EXPECT_LE (notes[2]->paramId, 1299);
+
+    report (scale, 110, 0);
+    EXPECT_EQ (notes[1]->paramId, 917);
+}
+
+TEST_F (EditorPageRules, cabinetSlotsFollowMuteSoloAndTheInputChoice)
+{
+    page->showBlock (62, false);
+    auto* cab1 = addControl ("knob", 8);
+    auto* cab2 = addControl ("knob", 9);
+    auto* mute1 = addControl ("btnRectangle", OstraEffectEditorContent::cabinetMuteButton1);
+    auto* solo1 = addControl ("btnRectangle", OstraEffectEditorContent::cabinetSoloButton1);
+    auto* label1 = addControl ("labelBold", 65288);
+    auto* label2 = addControl ("labelBold", 65289);
+    ASSERT_TRUE (cab1 != nullptr && cab2 != nullptr && mute1 != nullptr && solo1 != nullptr && label1 != nullptr && label2 != nullptr);
+
+    // Cabinet 2 soloed: cabinet 1 dims although it is not muted.
+    storeValue (25, 2);
+    report (nullptr, 24, 0);
+    EXPECT_NEAR (alphaOf (cab1), 0x7f / 255.0f, 0.01f);
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (mute1)->getToggleState());
+
+    storeValue (24, 2);
+    report (nullptr, 24, 2);
+    EXPECT_FLOAT_EQ (alphaOf (cab1), 1.0f);
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (solo1)->getToggleState());
+
+    storeValue (25, 0);
+    storeValue (24, 1);
+    report (nullptr, 24, 1);
+    EXPECT_NEAR (alphaOf (cab1), 0x7f / 255.0f, 0.01f);
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (mute1)->getToggleState());
+    EXPECT_FLOAT_EQ (alphaOf (cab2), 1.0f);
+
+    report (nullptr, 42, 0);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label1)->getText(), "CAB 1L");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label2)->getText(), "CAB 2R");
+    report (nullptr, 42, 1);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label1)->getText(), "CAB 1");
+
+    // The mute button sends its slot's mute parameter to the unit.
+    mute1->secondaryParamId = 24;
+    unit->clearLog();
+    page->onCabPseudoParam (mute1, OstraEffectEditorContent::cabinetMuteButton1, 1.0f);
+    page->onCabPseudoParam (solo1, OstraEffectEditorContent::cabinetSoloButton1, 1.0f); // no secondary parameter: nothing
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+        page->processPending();
+        return ! requestsFor (9, 62).empty(); }, waitMs));
+    EXPECT_EQ (requestsFor (9, 62).front().b, 24u);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requestsFor (9, 62).front().value), 1.0f);
+}
+
+TEST_F (EditorPageRules, aParametricEqBandShowsItsSlopeOnlyAsAShelf)
+{
+    page->showBlock (54, false);
+    auto* slope = addControl ("knob", 31);
+    auto* gain = addControl ("knob", 14);
+    auto* q = addControl ("knob", 9);
+
+    report (nullptr, 19, 2);
+    EXPECT_TRUE (dynamic_cast<juce::Component*> (slope)->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (gain)->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (q)->isVisible());
+
+    report (nullptr, 19, 0);
+    EXPECT_FALSE (dynamic_cast<juce::Component*> (slope)->isVisible());
+    EXPECT_TRUE (dynamic_cast<juce::Component*> (gain)->isVisible());
+}
+
+TEST_F (EditorPageRules, theLooperNamesItsUndoButtonByWhetherItPlays)
+{
+    page->showBlock (166, false);
+    auto* undo = addControl ("toggle", 10);
+    ASSERT_NE (undo, nullptr);
+
+    storeValue (9, 1);
+    report (undo, 10, 0);
+    EXPECT_EQ (undo->getName(), "Undo");
+
+    storeValue (9, 0);
+    report (undo, 10, 0);
+    EXPECT_EQ (undo->getName(), "Erase");
+}
+
+TEST_F (EditorPageRules, theGlobalBlocksRemotePanelComesWithItsSixTabs)
+{
+    rig->device->fillBlockAvailability();
+    page->showBlock (1, false);
+    auto panel = page->createMidiRemotePanel();
+    auto* remote = dynamic_cast<MidiRemotePanel*> (panel.get());
+    ASSERT_NE (remote, nullptr);
+    EXPECT_EQ (remote->getBounds(), juce::Rectangle<int> (0, 0, 425, 360));
+    EXPECT_EQ (remote->getNumTabs(), 6);
+    EXPECT_EQ (remote->getTabNames()[5], "Mapping");
+    EXPECT_FALSE (remote->getTabControls (MidiRemotePanel::bypassTab).empty());
+}
