@@ -14,9 +14,6 @@
 
 namespace
 {
-    /** The event that ends the operation "Query All Param Definitions". */
-    constexpr uint32_t definitionsEndEvent = 16;
-
     /** The dialogs that, while open, keep communication from being paused. */
     constexpr MainContentComponent::PageSlot pauseBlockers[] = {
         MainContentComponent::picker,
@@ -41,6 +38,8 @@ namespace
 void MainAppWindow::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
+    reapUpdateThread();
+
     const bool firmwareUtilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
     bool paused = false;
 
@@ -269,22 +268,24 @@ void MainAppWindow::runWindowAction (uint32_t code)
         }
 
         case programUpdateCheckAction:
+            checkSoftwareUpdate();
+            return;
+
         case firmwareUpdateCheckAction:
+            checkFirmwareUpdate (true);
+            return;
+
         case factoryPresetCheckAction:
+            checkFirmwareUpdate (false);
+            return;
+
         case backgroundUpdateCheckAction:
+            // Stays current until the heartbeat reaps the thread (or the program check it leads to ends).
+            startBackgroundUpdateCheck();
+            return;
+
         default:
-            // The update checks and their notices are not part of this build yet: the action ends at once.
             currentAction = noAction;
             return;
     }
-}
-
-//==============================================================================
-void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (deviceManager != nullptr && source == deviceManager)
-        if (currentAction == queryAllParamDefinitionsAction && deviceManager->getLastEvent (nullptr, nullptr) == definitionsEndEvent)
-            currentAction = noAction;
-
-    sendSynchronousChangeMessage();
 }

@@ -3,7 +3,13 @@
 #include "app/MainAppWindow.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/CorvaCommandTarget.h"
+#include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "comm/MidiProcessing.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
 #include "device/OstraDeviceManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -105,12 +111,6 @@ namespace
         Slot::deviceChooser, Slot::ampInfoPopup, Slot::switchEditor, Slot::perPresetSwitchEditor, Slot::footDevicesDialog,
         Slot::footConfigDialog, Slot::switchMidiDialog, Slot::layoutLinksDialog, Slot::performControls, Slot::setlistDialog
     };
-
-    /** The pages that stay up at home: every other page is a pop-up page or a dialog. */
-    bool isHomePage (int slot)
-    {
-        return slot == Slot::controlBar || slot == Slot::blockGrid || slot == Slot::blockEditor;
-    }
 } // namespace
 
 //==============================================================================
@@ -232,9 +232,12 @@ void MainContentComponent::createPages()
     creationOrder.add ("MoxBubbleMessage");
 
     // Steps 2 to 27: the pages and dialogs.
+    if (mainWindow != nullptr)
+        pageServices = std::make_unique<MainWindowPageServices> (*mainWindow, *this);
+
     for (const auto& step : pageSteps)
     {
-        addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), step.visible);
+        addPage (step.slot, createPage (step.slot, step.className, step.designBounds), step.visible);
         creationOrder.add (step.className);
     }
 
@@ -258,6 +261,49 @@ void MainContentComponent::createPages()
     // Step 31.
     wireListeners();
     creationOrder.add ("wiring");
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds)
+{
+    const auto container = OstraSingletonContainer::getRunning();
+
+    switch (slot)
+    {
+        case Slot::controlBar:
+            return std::make_unique<OstraControlUnitContent> (pageServices.get(), ControlUnitContent::Services::fromRunningApplication());
+
+        case Slot::blockGrid:
+        {
+            GridUnitContent::Services services;
+
+            if (container != nullptr)
+            {
+                services.engine = container->getEngine();
+                services.skinManager = skinManager;
+                services.imageDepot = imageDepot;
+                services.commandTarget = commandTarget;
+                services.deviceManager = deviceManager;
+            }
+
+            return std::make_unique<GridUnitContent> (pageServices.get(), services);
+        }
+
+        case Slot::ampInfoPopup:
+        {
+            AmpInfoPopup::Services services;
+            services.comm = ControlUnitContent::Services::fromRunningApplication().comm;
+            services.skinManager = skinManager;
+            return std::make_unique<AmpInfoPopup> (services);
+        }
+
+        case Slot::blockEditor:
+        case Slot::sequencer:
+            // Stand-ins of pages not built yet that keep an undo history.
+            return std::make_unique<UndoablePageStandIn> (className, designBounds);
+
+        default:
+            return std::make_unique<PageStandIn> (className, designBounds);
+    }
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
@@ -336,47 +382,6 @@ double MainContentComponent::getScaleFactor() const
         return 1.0;
 
     return (double) mainWindow->getMainContent()->getWidth() / (double) designWidth;
-}
-
-bool MainContentComponent::hidePopups (bool, bool)
-{
-    for (int slot = 0; slot < numPageSlots; ++slot)
-        if (auto* page = pages[(size_t) slot].get())
-            if (! isHomePage (slot) && page->getParentComponent() == this)
-                page->setVisible (false);
-
-    return true;
-}
-
-void MainContentComponent::showBubbleMessage (const juce::String& text, int displayMs)
-{
-    if (bubble == nullptr)
-        return;
-
-    bubbleText = text;
-    bubble->setName (text);
-    bubble->setBounds (juce::Rectangle<int> (designWidth / 2 - 300, designHeight / 2 - 30, 600, 60));
-    bubble->setVisible (true);
-    bubble->toFront (false);
-
-    const auto serial = ++bubbleSerial;
-    const auto timeMs = displayMs < 0 ? bubbleDisplayTimeMs : displayMs;
-    juce::Component::SafePointer<MainContentComponent> safeThis (this);
-
-    juce::Timer::callAfterDelay (juce::jmax (1, timeMs), [safeThis, serial]
-                                 {
-                                     if (safeThis != nullptr && safeThis->bubbleSerial == serial && safeThis->bubble != nullptr)
-                                         safeThis->bubble->setVisible (false);
-                                 });
-}
-
-void MainContentComponent::openFirmwareUtilityLater (const juce::String& firmwareFilePath)
-{
-    if (firmwareUtility != nullptr)
-        return;
-
-    pendingFirmwareFile = firmwareFilePath;
-    triggerAsyncUpdate();
 }
 
 //==============================================================================

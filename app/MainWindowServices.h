@@ -35,4 +35,7 @@ public:
         already waits. Nothing by default, for windows without the action queue.
     */
     virtual void queueWindowAction (uint32_t code) { juce::ignoreUnused (code); }
+
+    /** The block the block editor page shows (0: none); the control bar lights its page button from it. */
+    virtual uint16_t getBlockShownInEditor() const { return 0; }
 };

@@ -13,7 +13,7 @@
 #include "widgets/KELSliderBar.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxReadoutCtrl.h"
-#include "widgets/MoxSliderComponent.h"
+#include "widgets/KELSliderComponent.h"
 #include "widgets/MoxToggleCtrl.h"
 
 #include <cmath>
@@ -114,10 +114,10 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
         request.requestId = ParamValueRequest::setNormalised;
         request.value = range != 0.0f ? (knob->getAngle() - knob->getMinAngle()) / range : 0.0f;
     }
-    else if (auto* slider = dynamic_cast<MoxSliderComponent*> (control))
+    else if (auto* slider = dynamic_cast<KELSliderComponent*> (control))
     {
         request.requestId = ParamValueRequest::setNormalised;
-        request.value = slider->getPosition();
+        request.value = slider->getNormalisedPosition();
     }
     else if (auto* bar = dynamic_cast<KELSliderBar*> (control))
     {

@@ -13,7 +13,7 @@
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
-#include "widgets/MoxSliderComponent.h"
+#include "widgets/KELSliderComponent.h"
 #include "widgets/MoxToggleCtrl.h"
 
 #include <cstring>
@@ -326,7 +326,7 @@ void EffectEditorContent::showParameterMenu (KELEffectParam* control)
     change.requestId = ParamValueRequest::setInteger;
     change.value = current.floatValue;
 
-    if (dynamic_cast<KELRotaryKnob*> (control) != nullptr || dynamic_cast<MoxSliderComponent*> (control) != nullptr)
+    if (dynamic_cast<KELRotaryKnob*> (control) != nullptr || dynamic_cast<KELSliderComponent*> (control) != nullptr)
     {
         change.requestId = ParamValueRequest::setNormalised;
     }

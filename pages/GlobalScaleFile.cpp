@@ -148,10 +148,12 @@ bool GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
         defaultPath = folder.getChildFile (makeDefaultBaseName (scaleNumberValue) + fileExtension).getFullPathName();
 
     auto& dialogs = DialogService::getInstance();
-    const auto chosen = dialogs.chooseFileToSave ("Export Global Scale", juce::File (defaultPath), filePattern, true);
+    const auto choice = dialogs.chooseFileToSave ("Export Global Scale", juce::File (defaultPath), filePattern);
 
-    if (chosen == juce::File())
+    if (! choice.has_value() || *choice == juce::File())
         return false;
+
+    const auto chosen = *choice;
 
     settings.mruDirectory = chosen.getParentDirectory().getFullPathName();
     const auto target = withFileExtension (chosen);
@@ -174,10 +176,12 @@ bool GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
 bool GlobalScaleFile::importWithDialogs (GlobalConfiguration& settings, juce::StringArray& values)
 {
     const auto folder = getStartFolder (settings.mruDirImport);
-    const auto chosen = DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern);
+    const auto choice = DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern);
 
-    if (chosen == juce::File())
+    if (! choice.has_value() || *choice == juce::File())
         return false;
+
+    const auto chosen = *choice;
 
     settings.mruDirImport = chosen.getParentDirectory().getFullPathName();
 

@@ -1,6 +1,8 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
+#include "pages/ControlUnitContent.h"
 
 namespace
 {
@@ -18,6 +20,25 @@ namespace
             return runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, connectTimeoutMs);
         }
 
+        /**
+            Waits until the connection's own version query and the initialisation of the accepted unit
+            have run and the window actions that acceptance may start have ended.
+        */
+        bool waitUntilIdentified()
+        {
+            auto* manager = services().getDeviceManager();
+            const auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+            const auto& initialise = manager->getOperation (OperationId::initialization);
+
+            return runMessageLoopUntil ([&]
+                                        {
+                                            return identify.status == (uint32_t) KelStateMachine::done && initialise.status == (uint32_t) KelStateMachine::done
+                                                   && manager->getOperationQueue().isEmpty() && window().getCurrentAction() == 0
+                                                   && window().getPendingActions().isEmpty();
+                                        },
+                                        operationTimeoutMs);
+        }
+
         /** Lets the heartbeat tick a few times. */
         void runTicks (int count) { runMessageLoopFor (count * MainAppWindow::heartbeatMs + 10); }
     };
@@ -27,6 +48,8 @@ TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimum
 {
     start();
     auto& w = window();
+
+    EXPECT_EQ (w.getTitleBarHeight(), application->getLookAndFeel().titleBarHeight);
 
     const auto* content = w.getContentComponent();
     ASSERT_NE (content, nullptr);
@@ -65,10 +88,11 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     start();
     ASSERT_TRUE (waitForConnection());
 
-    // The unit's identity first (the device model talks in the unit's model byte), then the preset.
+    // The connection asks for the unit's identity itself (the device model talks in the unit's
+    // model byte) and initialises an accepted unit; then the preset.
     auto* manager = services().getDeviceManager();
     auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-    ASSERT_TRUE (manager->queueOperation (&identify));
+    ASSERT_TRUE (waitUntilIdentified());
     auto& operation = manager->getOperation (OperationId::changePreset);
     ASSERT_TRUE (manager->queueOperation (&operation));
     operation.number = 77;
@@ -79,9 +103,13 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     EXPECT_EQ (unit->getState().getCurrentPreset(), 77);
     EXPECT_TRUE (manager->getOperationQueue().isEmpty());
 
-    auto* controlBar = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::controlBar));
+    // The pages are given their steps: the control bar shows the new preset.
+    auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (controlBar, nullptr);
-    EXPECT_GT (controlBar->refreshSteps, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return controlBar->isStateValid() && controlBar->getStateCopy().getPresetNumber() == 77; }, operationTimeoutMs));
+    auto* tuner = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::tuner));
+    ASSERT_NE (tuner, nullptr);
+    EXPECT_GT (tuner->refreshSteps, 0);
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;
@@ -97,10 +125,7 @@ TEST_F (MainWindowFixture, windowActionsRunOneAtATimeInTheOrderTheyCameAndAWaiti
     start();
     auto& w = window();
     ASSERT_TRUE (waitForConnection());
-    auto* manager = services().getDeviceManager();
-    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-    ASSERT_TRUE (manager->queueOperation (&identify));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+    ASSERT_TRUE (waitUntilIdentified());
 
     w.queueWindowAction (MainAppWindow::queryAllParamDefinitionsAction);
     w.queueWindowAction (MainAppWindow::programUpdateCheckAction);
@@ -183,4 +208,58 @@ TEST_F (MainWindowFixture, twoListedUnitsOpenTheDeviceChooser)
     EXPECT_TRUE (content().getPage (MainContentComponent::deviceChooser)->isVisible());
     application->shutdown();
     application.reset();
+}
+
+TEST_F (MainWindowFixture, portsReopenedByTheWindowAreClaimedForThisProgramAgain)
+{
+    start();
+    ASSERT_TRUE (waitForConnection());
+    auto& w = window();
+    auto* holder = services().getDeviceLockHolder();
+    auto* engine = services().getEngine();
+    ASSERT_NE (holder, nullptr);
+
+    juce::String inputName, outputName;
+    engine->getInputName (true, inputName);
+    engine->getOutputName (true, outputName);
+    const auto expectedLock = DeviceLock::makeLockName (OstraDeviceManager::ostraModelByte, inputName, outputName);
+
+    ASSERT_NE (holder->lock, nullptr) << "the heartbeat's first opening claims the unit";
+    EXPECT_EQ (holder->lock->getName(), expectedLock);
+
+    // "Midi Open" lets the unit go while it reopens the input, then claims it again.
+    services().getSettings()->midiIn = inputName;
+    w.openMidiInput();
+    ASSERT_NE (holder->lock, nullptr);
+    EXPECT_EQ (holder->lock->getName(), expectedLock);
+    EXPECT_TRUE (engine->isThreadRunning());
+
+    // With no ports wanted the engine stops and nothing is held.
+    w.resetMidiPorts();
+    EXPECT_EQ (holder->lock, nullptr);
+    EXPECT_FALSE (engine->isThreadRunning());
+}
+
+TEST_F (MainWindowFixture, theWindowRegistersTheCommandsAndTheirDefaultKeys)
+{
+    start();
+    auto& commands = application->getCommandManager();
+    EXPECT_EQ (commands.getFirstCommandTarget (0), services().getCommandTarget());
+    EXPECT_NE (commands.getCommandForID (2301), nullptr) << "About...";
+
+    // Every main default key that translates to this platform reaches its command from the window.
+    int checked = 0;
+
+    for (const auto* record = DefaultCommandKeys::defaultCommandKeys; record->commandId != 0; ++record)
+    {
+        const auto key = DefaultCommandKeys::toKeyPress (*record);
+
+        if (! key.has_value() || commands.getCommandForID (record->commandId) == nullptr)
+            continue;
+
+        EXPECT_TRUE (commands.getKeyMappings()->getKeyPressesAssignedToCommand (record->commandId).contains (*key)) << record->commandId;
+        ++checked;
+    }
+
+    EXPECT_GT (checked, 0);
 }

@@ -122,7 +122,7 @@ TEST_F (EditorWithSimulatedUnit, anEditOnEachControlKindReachesTheUnitAndTheUnit
     knob.setRotaryRange (270.0f);
     knob.setAngle (knob.getMinAngle() + 0.75f * (knob.getMaxAngle() - knob.getMinAngle()));
 
-    auto& slider = addControl (std::make_unique<MoxSliderComponent> (SliderStyle {}), second);
+    auto& slider = addControl (std::make_unique<MoxSliderComponent>(), second);
     slider.setDeviceValue (0, 32, {});
 
     auto& toggle = addControl (MoxToggleCtrl::create (ToggleStyle {}), onOff);
@@ -147,7 +147,7 @@ TEST_F (EditorWithSimulatedUnit, anEditOnEachControlKindReachesTheUnitAndTheUnit
     const Case cases[] = {
         { "knob", knob, number, unitsOf (number, 0.75f) },
         { "slider", slider, second, unitsOf (second, 32.0f / 127.0f) },
-        { "toggle", toggle, onOff, onOff.definition.maxValue },
+        { "toggle without its skin button: off", toggle, onOff, onOff.definition.minValue },
         { "drop-down", dropDown, list, 1.0f },
     };
 
@@ -227,7 +227,7 @@ TEST_F (EditorWithSimulatedUnit, anImportedGlobalScaleIsSentToTheUnitInPageOrder
 
     for (uint16_t p : { 916, 917, 918 })
     {
-        auto label = std::make_unique<MoxSliderComponent> (SliderStyle {});
+        auto label = std::make_unique<MoxSliderComponent>();
         label->blockId = 1;
         label->paramId = p;
         page->pageControls.add (label.release());
@@ -237,7 +237,7 @@ TEST_F (EditorWithSimulatedUnit, anImportedGlobalScaleIsSentToTheUnitInPageOrder
     ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Global-Scale version=\"1\">"
                                        "<param value=\"5 cents\"/><param value=\"2\"/><param value=\"none\"/><param value=\"9\"/>"
                                        "</Global-Scale>"));
-    dialogs.fileAnswer = file;
+    dialogs.fileChoiceAnswer = file;
     unit->clearLog();
 
     page->exportImportGlobalScale (false);

@@ -29,7 +29,7 @@ TEST_F (GlobalScaleFiles, anExportIsWrittenInTheEditorsFormAndReadsBack)
 {
     const juce::StringArray values { "12 cents", "-3", "0", "" };
     const auto target = folder.getChildFile ("scale.glblscale");
-    dialogs.fileAnswer = target;
+    dialogs.fileChoiceAnswer = target;
 
     ASSERT_TRUE (GlobalScaleFile::exportWithDialogs (settings, unit, values, 0));
 
@@ -46,11 +46,11 @@ TEST_F (GlobalScaleFiles, anExportIsWrittenInTheEditorsFormAndReadsBack)
     EXPECT_EQ (settings.mruDirImport, folder.getFolder().getFullPathName());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
-    ASSERT_EQ (dialogs.fileRequests.size(), 2u);
-    EXPECT_EQ (dialogs.fileRequests[0].title, "Export Global Scale");
-    EXPECT_EQ (dialogs.fileRequests[0].filePatterns, "*.glblscale");
-    EXPECT_TRUE (dialogs.fileRequests[0].warnAboutOverwriting);
-    EXPECT_EQ (dialogs.fileRequests[1].title, "Import Global Scale");
+    ASSERT_EQ (dialogs.fileChoices.size(), 2u);
+    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Global Scale");
+    EXPECT_EQ (dialogs.fileChoices[0].patterns, "*.glblscale");
+    EXPECT_TRUE (dialogs.fileChoices[0].saving);
+    EXPECT_EQ (dialogs.fileChoices[1].title, "Import Global Scale");
 }
 
 TEST_F (GlobalScaleFiles, aPageWithoutScaleControlsWritesTheRootOnly)
@@ -90,7 +90,7 @@ TEST_F (GlobalScaleFiles, damagedOrForeignFilesAreRefusedWithTheirMessage)
         const auto file = folder.getChildFile ("case.glblscale");
         ASSERT_TRUE (file.replaceWithText (c.content));
         dialogs.messageBoxes.clear();
-        dialogs.fileAnswer = file;
+        dialogs.fileChoiceAnswer = file;
         juce::StringArray values;
 
         const auto imported = GlobalScaleFile::importWithDialogs (settings, values);
@@ -110,7 +110,7 @@ TEST_F (GlobalScaleFiles, damagedOrForeignFilesAreRefusedWithTheirMessage)
         EXPECT_EQ (dialogs.messageBoxes[0].text, c.message) << c.what;
     }
 
-    dialogs.fileAnswer = folder.getFolder();
+    dialogs.fileChoiceAnswer = folder.getFolder();
     juce::StringArray values;
     EXPECT_FALSE (GlobalScaleFile::importWithDialogs (settings, values));
     EXPECT_EQ (lastWarning(), GlobalScaleFile::openErrorText) << "a folder";
@@ -135,16 +135,16 @@ TEST_F (GlobalScaleFiles, theDefaultNameIsTheFirstFreeOneOfTheScaleNumber)
     GlobalScaleFile::exportWithDialogs (settings, unit, {}, 0);
     GlobalScaleFile::exportWithDialogs (settings, unit, {}, 6);
 
-    ASSERT_EQ (dialogs.fileRequests.size(), 2u);
-    EXPECT_EQ (dialogs.fileRequests[0].initialFile.getParentDirectory(), folder.getFolder());
-    EXPECT_NE (dialogs.fileRequests[0].initialFile.getFileName(), "global-scale-01.glblscale");
-    EXPECT_TRUE (dialogs.fileRequests[0].initialFile.getFileName().startsWith ("global-scale-01"));
-    EXPECT_FALSE (dialogs.fileRequests[0].initialFile.exists());
-    EXPECT_EQ (dialogs.fileRequests[1].initialFile.getFileName(), "global-scale-07.glblscale");
+    ASSERT_EQ (dialogs.fileChoices.size(), 2u);
+    EXPECT_EQ (dialogs.fileChoices[0].start.getParentDirectory(), folder.getFolder());
+    EXPECT_NE (dialogs.fileChoices[0].start.getFileName(), "global-scale-01.glblscale");
+    EXPECT_TRUE (dialogs.fileChoices[0].start.getFileName().startsWith ("global-scale-01"));
+    EXPECT_FALSE (dialogs.fileChoices[0].start.exists());
+    EXPECT_EQ (dialogs.fileChoices[1].start.getFileName(), "global-scale-07.glblscale");
 
     settings.mruDirectory = folder.getChildFile ("gone").getFullPathName();
     GlobalScaleFile::exportWithDialogs (settings, unit, {}, 0);
-    EXPECT_EQ (dialogs.fileRequests[2].initialFile.getParentDirectory(), UserFolders::getDocumentsRoot())
+    EXPECT_EQ (dialogs.fileChoices[2].start.getParentDirectory(), UserFolders::getDocumentsRoot())
         << "a remembered folder that no longer exists";
 }
 
@@ -152,7 +152,7 @@ TEST_F (GlobalScaleFiles, anotherExtensionGetsTheScaleExtensionAndAnExistingTarg
 {
     const auto chosen = folder.getChildFile ("scale.txt");
     const auto target = folder.getChildFile ("scale.txt.glblscale");
-    dialogs.fileAnswer = chosen;
+    dialogs.fileChoiceAnswer = chosen;
 
     ASSERT_TRUE (GlobalScaleFile::exportWithDialogs (settings, unit, { "5" }, 0));
     EXPECT_TRUE (target.existsAsFile());
@@ -184,7 +184,7 @@ TEST_F (GlobalScaleFiles, aFailedExportIsReported)
         }
 
         dialogs.messageBoxes.clear();
-        dialogs.fileAnswer = target;
+        dialogs.fileChoiceAnswer = target;
 
         EXPECT_FALSE (GlobalScaleFile::exportWithDialogs (settings, unit, { "1" }, 0)) << target.getFullPathName();
         EXPECT_EQ (lastWarning(), GlobalScaleFile::createErrorText);
@@ -193,7 +193,7 @@ TEST_F (GlobalScaleFiles, aFailedExportIsReported)
     EXPECT_EQ (notAFolder.loadFileAsString(), "old");
     EXPECT_TRUE (folder.getChildFile ("taken.glblscale").isDirectory());
 
-    dialogs.fileAnswer = juce::File();
+    dialogs.fileChoiceAnswer.reset();
     dialogs.messageBoxes.clear();
     EXPECT_FALSE (GlobalScaleFile::exportWithDialogs (settings, unit, { "1" }, 0)) << "cancelled";
     EXPECT_TRUE (dialogs.messageBoxes.empty());
