@@ -30,6 +30,12 @@ public:
     /** The broadcaster of the window's change messages; pages listen to it. */
     virtual juce::ChangeBroadcaster& getWindowBroadcaster() = 0;
 
+    /**
+        Appends a pending window action (1: queue "Query All Param Definitions") unless the same code
+        already waits. Nothing by default, for windows without the action queue.
+    */
+    virtual void queueWindowAction (uint32_t code) { juce::ignoreUnused (code); }
+
     /** The block the block editor page shows (0: none); the control bar lights its page button from it. */
     virtual uint16_t getBlockShownInEditor() const { return 0; }
 };

@@ -3,7 +3,9 @@
 #include "app/CorvaGlobalConfiguration.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
+#include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/ModifierDialog.h"
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
                                                const CorvaGlobalConfiguration* settings, uint32_t nowMs)
@@ -19,6 +21,18 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
     if (auto* grid = dynamic_cast<GridUnitContent*> (page))
     {
         grid->refreshTick();
+        return true;
+    }
+
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (page))
+    {
+        editor->refreshFromDevice();
+        return true;
+    }
+
+    if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
+    {
+        modifier->refreshFromDevice();
         return true;
     }
 
@@ -38,6 +52,18 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* bar = dynamic_cast<ControlUnitContent*> (page))
     {
         bar->processPending();
+        return true;
+    }
+
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (page))
+    {
+        editor->processPending();
+        return true;
+    }
+
+    if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
+    {
+        modifier->processPending();
         return true;
     }
 

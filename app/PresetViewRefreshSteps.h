@@ -7,10 +7,10 @@
 class CorvaGlobalConfiguration;
 
 /**
-    The refresh steps of the preset view and its pop-up that the device-operation pump gives the
-    pages on each heartbeat: the control bar's refresh, the grid's refresh tick and the amp
-    information pop-up's data requests while connected, and the collection of the bar's and the
-    pop-up's answered requests while not.
+    The refresh steps of the preset view, the block editor and their pop-ups that the
+    device-operation pump gives the pages on each heartbeat: the control bar's refresh, the grid's
+    refresh tick, the block editor's and the modifier dialog's refresh and the amp information
+    pop-up's data requests while connected, and the collection of their answered requests while not.
 
     Keeps no state: the pages keep theirs. Message thread only.
 */

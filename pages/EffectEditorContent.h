@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 class BlockLibraryManager;
@@ -34,9 +35,11 @@ class KELLabelComponent;
 class MainWindowServices;
 class MidiProcessing;
 class MoxDropDownCtrl;
+class MoxGraphCtrl;
 class ParamBatchSetter;
 class ParamValueBubble;
 class PickerWindow;
+class PresetPicker;
 class SkinManager;
 class StringTable;
 class PageLayout;
@@ -307,6 +310,90 @@ public:
     // Parameter menu.
     void showParameterMenu (KELEffectParam* control);
     void onControlKey (KELEffectParam* control);
+
+    //==============================================================================
+    // Block editor behaviour: the refresh step, answers, edits, menus and global-scale files
+    // (EffectEditorContentRefresh.cpp, ...Answers.cpp, ...Edits.cpp, ...Menus.cpp, ...FollowUps.cpp,
+    // ...Library.cpp, ...GlobalScale.cpp).
+
+    /** The block editor's refresh step: the device-operation pump calls it on every connected tick. */
+    void refreshFromDevice();
+
+    // The refresh step's parts.
+    void requestPageValues (uint32_t now, int queueLength);
+    void updateLibraryColour();
+    void updateGlobalBlockControl();
+    void updatePerformMode();
+
+    /** The firmware major and minor of the page's copy of the unit's identity (deviceInfo). */
+    uint32_t getDeviceFirmwareMajor() const noexcept;
+    uint32_t getDeviceFirmwareMinor() const noexcept;
+
+    /** Shows or hides a control that applies only for some values of its controlling parameter. */
+    void updateControlVisibility (KELEffectParam* binding);
+
+    /** Refills the drop-downs whose choices follow the parameter's value (Multi Delay, Pitch Shifter). */
+    void refreshChoiceLists (uint16_t paramId);
+
+    /** Opens the modifier dialog titled for a block's parameter (text: the parameter's name, or empty). */
+    void showModifierDialog (uint16_t forBlockId, uint16_t paramId, juce::String text);
+
+    /** The Global block's editor-side parameters of the global-scale page (14910 and above). */
+    void onGlobalPseudoParam (KELEffectParam* control, uint16_t paramId);
+
+    /** Exports the page's global-scale values to a ".glblscale" file, or imports one and sends it. */
+    void exportImportGlobalScale (bool exportScale);
+
+    // The special cases of the edits.
+    void sendDeviceName (KELEffectParam* control);
+    void onTapTempo (bool clear);
+    void copyControllerToScenes (uint16_t paramId);
+    void setPresetSwitches (uint16_t paramId);
+    void sendSceneMidi (KELEffectParam* control);
+
+    /** The effect type of a block id: 6 (Shunt) for ids from 1024, 0 for ids the block table does not know. */
+    static uint32_t getBlockEffectType (uint16_t forBlockId) noexcept;
+
+    /** Whether the current preset has unsaved edits: the second word of the page's copy of the block list. */
+    uint32_t getPresetModified() const noexcept;
+
+    /** The number of preset names the unit of a model holds, which "Set In Multiple Presets" needs first. */
+    static int getExpectedPresetCount (uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor, int unitPresetCount);
+
+    /** The request holds of one control, which keep it to one unanswered request of each kind. */
+    struct ControlHolds
+    {
+        TimedHold value, modifier, definition, secondValue, meter;
+    };
+
+    /** The holds of a control of the page (made on first use, forgotten with the page's controls). */
+    ControlHolds& getControlHolds (const juce::Component* control);
+
+    std::map<const juce::Component*, ControlHolds> controlHolds;
+    bool performShown = false;
+
+    /** The graph controls' request state, per curve: the size and cursor requests in flight and the curve's size. */
+    struct GraphPoll
+    {
+        struct Curve
+        {
+            bool sizePending = false, cursorPending = false;
+            uint32_t sizeSentMs = 0, cursorSentMs = 0, size = 0;
+        };
+
+        std::array<Curve, 4> curves;
+    };
+
+    /** The graph controls of the page that take part in the answers of a curve (enabled curves only). */
+    void collectGraphControls (int curveIndex, juce::Array<MoxGraphCtrl*>& graphs) const;
+
+    std::map<const juce::Component*, GraphPoll> graphPolls;
+
+    /** The numbered preset picker that "Set In Multiple Presets" offers the presets in (the main window's). */
+    PresetPicker* presetPicker = nullptr;
+
+    /** The title the modifier dialog was last asked to show. */
+    juce::String lastModifierDialogTitle;
 
     //==============================================================================
     // Read by the tests and the main window's refresh step.

@@ -1,0 +1,196 @@
+#include "pages/GlobalScaleFile.h"
+
+#include "app/DialogService.h"
+#include "app/GlobalConfiguration.h"
+#include "app/UserFolders.h"
+#include "skin/NameUtilities.h"
+#include "skin/SafeXmlParser.h"
+
+namespace
+{
+    constexpr const char* editorTitle = "Ostra-Edit";
+
+    SafeXmlParser::Limits getReadLimits()
+    {
+        SafeXmlParser::Limits limits { GlobalScaleFile::maxFileBytes, 8 };
+        limits.maxAttributesPerElement = 16;
+        limits.maxNodes = 4 * GlobalScaleFile::maxValues + 64;
+        return limits;
+    }
+
+    void showWarning (const juce::String& text)
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text);
+    }
+} // namespace
+
+juce::String GlobalScaleFile::createDocumentText (const Header& header, const juce::StringArray& values)
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute ("version", formatVersion);
+    root.setAttribute ("deviceId", header.deviceId);
+    root.setAttribute ("deviceMajor", juce::String (header.deviceMajor));
+    root.setAttribute ("deviceMinor", juce::String (header.deviceMinor));
+
+    for (const auto& value : values)
+        root.createNewChildElement (paramTag)->setAttribute ("value", value);
+
+    // The framework's default form: XML 1.0 / UTF-8 header, a blank line, two-space indents,
+    // attributes wrapped past 60 characters, CR LF line ends.
+    return root.toString();
+}
+
+juce::Result GlobalScaleFile::write (const juce::File& file, const Header& header, const juce::StringArray& values)
+{
+    const auto text = createDocumentText (header, values);
+    const auto utf8 = text.toUTF8();
+    const juce::MemoryBlock data (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    return writeDataFile (file.getFullPathName(), data);
+}
+
+juce::Result GlobalScaleFile::read (const juce::File& file, juce::StringArray& values)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxFileBytes)
+        return juce::Result::fail (openErrorText);
+
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data))
+        return juce::Result::fail (openErrorText);
+
+    return parse (data.getData(), data.getSize(), values);
+}
+
+juce::Result GlobalScaleFile::parse (const void* data, size_t size, juce::StringArray& values)
+{
+    values.clear();
+
+    if (data == nullptr || size == 0)
+        return juce::Result::fail (openErrorText);
+
+    const auto root = SafeXmlParser::parseData (data, size, getReadLimits());
+
+    if (root == nullptr)
+        return juce::Result::fail (openErrorText);
+
+    if (! root->hasAttribute ("version") || (uint16_t) getLeadingInteger (root->getStringAttribute ("version")) != formatVersion)
+        return juce::Result::fail (versionErrorText);
+
+    for (auto* child : root->getChildWithTagNameIterator (paramTag))
+    {
+        if (values.size() >= maxValues)
+            break;
+
+        values.add (child->getStringAttribute ("value"));
+    }
+
+    return juce::Result::ok();
+}
+
+int GlobalScaleFile::getLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    // Leading blanks and one sign, as a decimal reader takes them; digits beyond the 32-bit range saturate.
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    int64_t value = 0;
+
+    while (p.isDigit())
+    {
+        value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + (int64_t) (*p - '0'));
+        ++p;
+    }
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
+}
+
+juce::String GlobalScaleFile::makeDefaultBaseName (int scaleNumberValue)
+{
+    return juce::String::formatted ("global-scale-%02d", scaleNumberValue + 1);
+}
+
+juce::File GlobalScaleFile::withFileExtension (const juce::File& chosen)
+{
+    if (chosen.getFileExtension().equalsIgnoreCase (fileExtension))
+        return chosen;
+
+    return juce::File (chosen.getFullPathName() + fileExtension);
+}
+
+juce::File GlobalScaleFile::getStartFolder (const juce::String& rememberedFolder)
+{
+    if (rememberedFolder.isNotEmpty() && juce::File::isAbsolutePath (rememberedFolder) && juce::File (rememberedFolder).exists())
+        return juce::File (rememberedFolder);
+
+    return UserFolders::getDocumentsRoot();
+}
+
+bool GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
+                                         int scaleNumberValue)
+{
+    const auto folder = getStartFolder (settings.mruDirectory);
+    juce::String defaultPath;
+
+    if (! makeUniqueFileName (folder.getFullPathName(), makeDefaultBaseName (scaleNumberValue), fileExtension, false, defaultPath))
+        defaultPath = folder.getChildFile (makeDefaultBaseName (scaleNumberValue) + fileExtension).getFullPathName();
+
+    auto& dialogs = DialogService::getInstance();
+    const auto choice = dialogs.chooseFileToSave ("Export Global Scale", juce::File (defaultPath), filePattern);
+
+    if (! choice.has_value() || *choice == juce::File())
+        return false;
+
+    const auto chosen = *choice;
+
+    settings.mruDirectory = chosen.getParentDirectory().getFullPathName();
+    const auto target = withFileExtension (chosen);
+
+    // The chooser asked about the file it showed, not about the one the extension names.
+    if (target != chosen && target.exists()
+        && ! dialogs.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
+                                      "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
+        return false;
+
+    if (target.isDirectory() || write (target, header, values).failed())
+    {
+        showWarning (createErrorText);
+        return false;
+    }
+
+    return true;
+}
+
+bool GlobalScaleFile::importWithDialogs (GlobalConfiguration& settings, juce::StringArray& values)
+{
+    const auto folder = getStartFolder (settings.mruDirImport);
+    const auto choice = DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern);
+
+    if (! choice.has_value() || *choice == juce::File())
+        return false;
+
+    const auto chosen = *choice;
+
+    settings.mruDirImport = chosen.getParentDirectory().getFullPathName();
+
+    if (const auto result = read (chosen, values); result.failed())
+    {
+        values.clear();
+        showWarning (result.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,369 @@
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/SysExCodec.h"
+#include "device/TransactionReaper.h"
+#include "device/BlockIdFunctions.h"
+#include "layout/KELEffectParam.h"
+#include "layout/KELEffectParam_Impl.h"
+#include "pages/EffectEditorContent.h"
+#include "pages/EditorPageTestSupport.h"
+#include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedParameters.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
+#include "widgets/MoxSliderComponent.h"
+#include "widgets/MoxToggleCtrl.h"
+
+#include "device/ParameterSearch.h"
+#include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace
+{
+    /** The block editor page on the real engine, the Ostra's device manager and the simulated unit. */
+    class EditorWithSimulatedUnit : public SimulatedJobFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SimulatedJobFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            settings = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("editor.settings"));
+            settings->refreshPeriodMs = 100;
+            settings->fastPeriodMs = 33;
+            settings->slowPeriodMs = 600;
+
+            EffectEditorContent::Services services;
+            services.engine = engine.get();
+            services.effectManager = &effects;
+            services.deviceManager = manager.get();
+            services.configuration = settings.get();
+            page = std::make_unique<EditorTestPage> (services);
+            page->setModelByte (SysExCodec::modelOstra);
+        }
+
+        void TearDown() override
+        {
+            page.reset();
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            SimulatedJobFixture::TearDown();
+            settings.reset();
+        }
+
+        /** Runs the message loop with the page's answers collected, as the pump does, until the condition holds. */
+        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+        {
+            return runMessageLoopUntil ([&]
+                                        {
+                                            page->processPending();
+                                            return condition();
+                                        },
+                                        timeoutMs);
+        }
+
+        /** Runs the page's refresh step on every tick, as the pump does while connected, until the condition holds. */
+        bool refreshUntil (const std::function<bool()>& condition, int timeoutMs = 8000)
+        {
+            return runMessageLoopUntil ([&]
+                                        {
+                                            page->refreshFromDevice();
+                                            return condition();
+                                        },
+                                        timeoutMs);
+        }
+
+        template <typename Control>
+        Control& addControl (std::unique_ptr<Control> control, const FoundParameter& parameter)
+        {
+            auto& added = *control;
+            added.blockId = parameter.blockId;
+            added.paramId = parameter.paramId;
+            page->pageControls.add (control.release());
+            return added;
+        }
+
+        juce::String displayTextOnUnit (const FoundParameter& parameter) const
+        {
+            const auto value = unit->getState().getParameter (parameter.blockId, 0, parameter.paramId);
+            return SimulatedParameters::getDisplayText (parameter.blockId, parameter.paramId, value);
+        }
+
+        TempFolder folder;
+        std::unique_ptr<OstraGlobalConfiguration> settings;
+        std::unique_ptr<EditorTestPage> page;
+    };
+
+    FoundParameter findParameter (int format, float minimumRange)
+    {
+        const auto found = findSimulatedParameter (format, minimumRange);
+        EXPECT_TRUE (found.has_value());
+        return found.value_or (FoundParameter {});
+    }
+} // namespace
+
+TEST_F (EditorWithSimulatedUnit, anEditOnEachControlKindReachesTheUnitAndTheUnitsAnswerShows)
+{
+    const auto number = findParameter (SimulatedDefinitions::formatNumber, 2.0f);
+    const auto onOff = findParameter (SimulatedDefinitions::formatOnOff, 1.0f);
+    const auto list = findParameter (SimulatedDefinitions::formatEnumerated, 2.0f);
+    const auto second = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, 1).value_or (FoundParameter {});
+
+    auto& knob = addControl (std::make_unique<KELRotaryKnob>(), number);
+    knob.setRotaryRange (270.0f);
+    knob.setAngle (knob.getMinAngle() + 0.75f * (knob.getMaxAngle() - knob.getMinAngle()));
+
+    auto& slider = addControl (std::make_unique<MoxSliderComponent>(), second);
+    slider.setDeviceValue (0, 32, {});
+
+    auto& toggle = addControl (MoxToggleCtrl::create (ToggleStyle {}), onOff);
+    toggle.setDeviceValue (1, 0, {});
+
+    auto& dropDown = addControl (MoxDropDownCtrl::create (DropDownStyle {}), list);
+    dropDown.addItem ("0", "first", 0);
+    dropDown.addItem ("1", "second", 1);
+    ASSERT_TRUE (dropDown.selectItem (1, true)); // as the user's choice
+
+    struct Case
+    {
+        const char* kind;
+        KELEffectParam& control;
+        FoundParameter parameter;
+        float expectedUnits;
+    };
+
+    const auto unitsOf = [] (const FoundParameter& p, float normalised)
+    { return p.definition.minValue + normalised * (p.definition.maxValue - p.definition.minValue); };
+
+    const Case cases[] = {
+        { "knob", knob, number, unitsOf (number, 0.75f) },
+        { "slider", slider, second, unitsOf (second, 32.0f / 127.0f) },
+        { "toggle without its skin button: off", toggle, onOff, onOff.definition.minValue },
+        { "drop-down", dropDown, list, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        c.control.valueText.clear();
+        page->onControlValueChanged (&c.control);
+
+        ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0 && c.control.valueText.isNotEmpty(); }));
+
+        const auto onUnit = unit->getState().getParameter (c.parameter.blockId, 0, c.parameter.paramId);
+        EXPECT_NEAR (onUnit, c.expectedUnits, 0.02f * juce::jmax (1.0f, c.parameter.definition.maxValue - c.parameter.definition.minValue));
+        EXPECT_EQ (c.control.valueText, displayTextOnUnit (c.parameter)) << "the control shows the unit's answer";
+    }
+}
+
+TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRefresh)
+{
+    const auto number = findParameter (SimulatedDefinitions::formatNumber, 2.0f);
+    auto& knob = addControl (std::make_unique<KELRotaryKnob>(), number);
+    page->showBlock (number.blockId, false);
+
+    // The first refresh reads what the unit holds.
+    ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == displayTextOnUnit (number); }));
+
+    const auto changed = number.definition.minValue + 0.25f * (number.definition.maxValue - number.definition.minValue);
+    SimulatedFrontPanel panel (unit->getState());
+    ASSERT_TRUE (panel.setParameter (number.blockId, number.paramId, changed));
+    const auto expected = displayTextOnUnit (number);
+    ASSERT_NE (knob.valueText, expected);
+
+    ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
+
+    // Once shown, the control is not asked again until the block changes on the unit.
+    page->refreshFromDevice();
+    unit->clearLog();
+    runMessageLoopUntil ([&]
+                         {
+                             page->refreshFromDevice();
+                             return false;
+                         },
+                         400);
+    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
+}
+
+TEST_F (EditorWithSimulatedUnit, metersFollowTheUnitsLiveReadings)
+{
+    // The cabinet's level meter: a live reading on the unit.
+    constexpr uint16_t cabinetBlock = 62, meterParam = 61;
+    auto meter = MoxMeterCtrl::create (MeterStyle {});
+    meter->blockId = cabinetBlock;
+    meter->paramId = meterParam;
+    page->pageControls.add (meter.release());
+    page->showBlock (cabinetBlock, false);
+
+    std::set<float> readings;
+
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   ParamValueRecord record;
+
+                                   if (effects.getParamValue (cabinetBlock, meterParam, 0, record))
+                                       readings.insert (record.floatValue);
+
+                                   return readings.size() >= 3;
+                               }));
+
+    EXPECT_FALSE (receivedRequests (MoxComponentComm::subId25Request).empty());
+}
+
+TEST_F (EditorWithSimulatedUnit, anImportedGlobalScaleIsSentToTheUnitInPageOrder)
+{
+    TempUserFolders userFolders;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    for (uint16_t p : { 916, 917, 918 })
+    {
+        auto label = std::make_unique<MoxSliderComponent>();
+        label->blockId = 1;
+        label->paramId = p;
+        page->pageControls.add (label.release());
+    }
+
+    const auto file = folder.getChildFile ("scale.glblscale");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Global-Scale version=\"1\">"
+                                       "<param value=\"5 cents\"/><param value=\"2\"/><param value=\"none\"/><param value=\"9\"/>"
+                                       "</Global-Scale>"));
+    dialogs.fileChoiceAnswer = file;
+    unit->clearLog();
+
+    page->exportImportGlobalScale (false);
+    ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
+
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (unit->getState().getParameter (1, 0, 916), 5.0f);
+    EXPECT_EQ (unit->getState().getParameter (1, 0, 917), 2.0f);
+    EXPECT_EQ (unit->getState().getParameter (1, 0, 918), 0.0f) << "a text without a number imports as 0";
+    EXPECT_EQ (receivedRequests (ParamValueRequest::setInteger).size(), 3u) << "the extra value is ignored";
+}
+
+namespace
+{
+    /** A control whose typed value the test sets, as a readout's text field would produce it. */
+    class TypedControl : public juce::Component,
+                         public KELEffectParam_Impl
+    {
+    public:
+        float getFloatValue() const override { return typed; }
+        void nameChanged() override {}
+
+        float typed = 0.0f;
+    };
+
+    uint16_t firstBlockOfType (uint32_t type)
+    {
+        for (uint16_t id = 1; id < 1024; ++id)
+            if (effectTypeOfBlockId (id) == type)
+                return id;
+
+        return 0;
+    }
+} // namespace
+
+TEST_F (EditorWithSimulatedUnit, stepsResetsAndTypedValuesSendTheirRequests)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    const auto pitchShifter = firstBlockOfType (23);
+    const auto synth = firstBlockOfType (31);
+    ASSERT_NE (pitchShifter, 0);
+    ASSERT_NE (synth, 0);
+
+    for (int i = -24; i <= 24; ++i)
+        effects.addParamValueText (pitchShifter, 4, juce::String (i));
+
+    TypedControl control;
+    page->showBlock (pitchShifter, false);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        uint32_t requestId;
+        uint16_t paramId;
+        float value;
+    };
+
+    const Case cases[] = {
+        { "typed 12.5 picks the text 12", [&] { control.blockId = pitchShifter; control.paramId = 4; control.typed = 12.5f; page->onControlTextEntered (&control); }, 9, 4, 36.0f },
+        { "typed 30 picks the last text", [&] { control.typed = 30.0f; page->onControlTextEntered (&control); }, 9, 4, 48.0f },
+        { "typed 7.9 picks the text 7", [&] { control.typed = 7.9f; page->onControlTextEntered (&control); }, 9, 4, 31.0f },
+        { "a fine step up", [&] { page->onControlStep (&control, true, true); }, 12, 4, 0.0f },
+        { "a step down", [&] { page->onControlStep (&control, false, false); }, 11, 4, 0.0f },
+        { "the synth's coarse parameter has no fine step", [&] { control.blockId = synth; control.paramId = 3; page->onControlStep (&control, false, true); }, 11, 3, 0.0f },
+        { "a reset", [&] { page->onControlReset (&control); }, 15, 3, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        unit->clearLog();
+        c.act();
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
+
+        const auto requests = receivedRequests();
+        ASSERT_EQ (requests.size(), 1u);
+        EXPECT_EQ (requests[0].requestId, c.requestId);
+        EXPECT_EQ (requests[0].b, c.paramId);
+        EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (requests[0].value), c.value);
+    }
+}
+
+TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
+{
+    const auto tenTap = firstBlockOfType (38);
+    ASSERT_NE (tenTap, 0);
+    page->showBlock (tenTap, false);
+
+    TypedControl tap;
+    tap.blockId = tenTap;
+    tap.paramId = 46;
+
+    const auto intervalsSent = [&]
+    {
+        runPageUntil ([&] { return page->getNumPending() == 0; });
+        std::map<uint32_t, float> sent;
+
+        for (const auto& request : receivedRequests (ParamValueRequest::setInteger))
+            sent[request.b] = ParamCodec::floatOfBits (request.value);
+
+        return sent;
+    };
+
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    auto sent = intervalsSent();
+    EXPECT_EQ (sent.size(), 10u) << "the first tap clears the ten intervals";
+
+    runMessageLoopFor (120);
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    sent = intervalsSent();
+    EXPECT_EQ (sent[17], 0.0f) << "the second tap sends no interval yet";
+
+    runMessageLoopFor (120);
+    unit->clearLog();
+    page->onControlValueChanged (&tap);
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    sent = intervalsSent();
+    EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
+    EXPECT_LT (sent[17], 10.0f);
+    EXPECT_EQ (sent[18], 0.0f);
+}
