@@ -73,7 +73,7 @@ protected:
     /** One front-panel (or "fault ...") command to the running unit; its answer, empty when it did not answer. */
     static juce::String tellUnit (const juce::String& line)
     {
-        return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, line, 2000).value_or ({});
+        return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, line, 2000).value_or (juce::String());
     }
 
     /** Builds and starts the editor as the program entry does and waits until its window is connected. */
