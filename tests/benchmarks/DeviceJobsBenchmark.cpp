@@ -11,7 +11,6 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <memory>
 
 namespace
 {
@@ -184,27 +183,3 @@ static void PresetDumpAndPaste (benchmark::State& state)
 }
 
 BENCHMARK (PresetDumpAndPaste)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
-
-// "Query All Param Definitions", which the main window runs once the unit is identified: every
-// block type's parameter definitions, read from a fresh rig each time so nothing is known yet.
-static void ReadAllParameterDefinitions (benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto rig = std::make_unique<DeviceRig>();
-        state.ResumeTiming();
-
-        if (! rig->started || ! rig->runOperation (OperationId::queryAllParamDefinitions, [] (PresetStateMachine&) {}))
-        {
-            state.SkipWithError ("reading the definitions did not end done");
-            return;
-        }
-
-        state.PauseTiming();
-        rig.reset();
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK (ReadAllParameterDefinitions)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);

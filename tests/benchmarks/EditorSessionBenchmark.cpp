@@ -9,6 +9,7 @@
 #include "support/SimulatorProcess.h"
 #include "support/TempUserFolders.h"
 #include "support/TestServiceFactory.h"
+#include "support/X11TestDisplay.h"
 
 #include <cstdlib>
 
@@ -82,6 +83,8 @@ namespace
             ::unsetenv ("OSTRA_USER_ROOT");
         }
 
+        // Made before JUCE connects to the display, which looks its atoms up once (X11TestDisplay.h).
+        bool windowManagerAtoms = ensureWindowManagerAtoms();
         juce::ScopedJuceInitialiser_GUI juce;
         TempUserFolders folders;
         RecordingDialogService dialogs;
