@@ -1,13 +1,23 @@
 #include "pages/EffectEditorContent.h"
 
 #include "app/MainWindowServices.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
+#include "device/OstraDeviceManager.h"
+#include "layout/OstraControlManager.h"
+#include "layout/OstraEffectLayoutManager.h"
+#include "layout/OstraEffectManager.h"
+#include "skin/OstraImageDepot.h"
+#include "skin/OstraSkinManager.h"
 #include "app/CorvaGlobalConfiguration.h"
 #include "device/ParamBatchSetter.h"
 #include "layout/CorvaControlManager.h"
 #include "layout/EffectPage.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockRecord.h"
+#include "device/BlockIdFunctions.h"
 #include "widgets/GlobalBlockCtrl.h"
+#include "widgets/KELControlField.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -28,6 +38,29 @@ namespace
     /** The millisecond gap after a release over a knob during which entering a knob leaves the bubble alone. */
     constexpr uint32_t bubbleQuietMs = 11;
     constexpr int bubbleDelayMs = 250;
+}
+
+EffectEditorContent::Services EffectEditorContent::servicesFromContainer (MainWindowServices* mainWindow)
+{
+    Services services;
+    services.mainWindow = mainWindow;
+
+    if (auto* container = OstraSingletonContainer::getRunning())
+    {
+        services.deviceManager = container->getDeviceManager();
+        services.commandTarget = container->getCommandTarget();
+        services.controlManager = container->getControlManager();
+        services.layoutManager = container->getEffectLayoutManager();
+        services.imageDepot = container->getImageDepot();
+        services.blockLibrary = container->getBlockLibraryManager();
+        services.stringTable = container->getStringStore();
+        services.skinManager = container->getSkinManager();
+        services.engine = container->getEngine();
+        services.effectManager = container->getEffectManager();
+        services.configuration = container->getSettings();
+    }
+
+    return services;
 }
 
 EffectEditorContent::EffectEditorContent (const Services& servicesToUse)
@@ -191,8 +224,100 @@ std::unique_ptr<juce::Component> EffectEditorContent::createMidiRemotePanel()
 //==============================================================================
 // Mouse: the page hears the events of its knobs, sliders, drop-downs, toggles and painted buttons.
 
-void EffectEditorContent::mouseEnter (const juce::MouseEvent&) {}
-void EffectEditorContent::mouseExit (const juce::MouseEvent&) {}
-void EffectEditorContent::mouseDrag (const juce::MouseEvent&) {}
-void EffectEditorContent::mouseUp (const juce::MouseEvent&) {}
-void EffectEditorContent::paint (juce::Graphics&) {}
+juce::Component* EffectEditorContent::findPageControlOf (juce::Component* component) const
+{
+    while (component != nullptr && component != this)
+    {
+        if (component->getParentComponent() == this)
+            return pageControls.contains (component) ? component : nullptr;
+
+        component = component->getParentComponent();
+    }
+
+    return nullptr;
+}
+
+void EffectEditorContent::mouseEnter (const juce::MouseEvent& e)
+{
+    auto* control = findPageControlOf (e.eventComponent);
+
+    if (control == nullptr || controlKind (control) != 1 || valueBubble == nullptr)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastMouseUpMs < bubbleQuietMs)
+        return;
+
+    auto* binding = dynamic_cast<KELEffectParam*> (control);
+
+    if (binding == nullptr)
+        return;
+
+    // Knobs and sliders always allow the bubble; it shows the control's name and value.
+    const bool show = true;
+
+    if (show)
+    {
+        const auto area = control->getBoundsInParent();
+        valueBubble->setTopLeftPosition (area.getX() + area.getWidth() / 2 - valueBubble->getWidth() / 2,
+                                         area.getY() - valueBubble->getHeight());
+        valueBubble->toFront (false);
+        valueBubble->setParamText (binding->getName());
+        valueBubble->setValueText (binding->valueText);
+        valueBubble->paramId = binding->paramId;
+    }
+
+    valueBubble->requestVisibility (show, bubbleDelayMs);
+}
+
+void EffectEditorContent::mouseExit (const juce::MouseEvent& e)
+{
+    auto* control = findPageControlOf (e.eventComponent);
+
+    if (control != nullptr && controlKind (control) == 1 && valueBubble != nullptr)
+        valueBubble->requestVisibility (false, bubbleDelayMs);
+}
+
+void EffectEditorContent::mouseUp (const juce::MouseEvent& e)
+{
+    auto* control = findPageControlOf (e.eventComponent);
+    const bool overKnob = control != nullptr && controlKind (control) == 1
+                          && control->getLocalBounds().contains (e.getEventRelativeTo (control).getPosition());
+    lastMouseUpMs = overKnob ? juce::Time::getMillisecondCounter() : 0;
+}
+
+void EffectEditorContent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (shared.performPanel == nullptr || ! shared.performPanel->isVisible() || ! isEnabled() || ! e.mouseWasDraggedSinceMouseDown())
+        return;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    auto* control = findPageControlOf (e.eventComponent);
+
+    if (container == nullptr || control == nullptr || container->isDragAndDropActive())
+        return;
+
+    if (dynamic_cast<KELEffectParam*> (control) == nullptr)
+        return;
+
+    container->startDragging (performDragDescription, control);
+}
+
+void EffectEditorContent::paint (juce::Graphics& g)
+{
+    if (blockId != 0)
+        KELControlField::paintField (g, fieldBlockIcon);
+
+    if (pageBuilt == 0)
+        return;
+
+    for (const auto* shape : { &fieldSeparator, &paramFieldStroke, &paramPageStroke, &paramFieldFill, &paramPageFill })
+        KELControlField::paintField (g, *shape);
+
+    if (mixerDividerDrawn != 0)
+        KELControlField::paintField (g, mixerDivider);
+
+    if (isBlockIdAvailable (blockId, modelByte))
+        KELControlField::paintField (g, fieldChannels);
+}

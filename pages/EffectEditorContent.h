@@ -89,8 +89,17 @@ public:
     */
     struct SharedObjects
     {
+        /** What the shared picker reports, read under its lock: state 1 closed, 2 item chosen, 3 refresh asked, 4 manage. */
+        struct PickerReport
+        {
+            int state = 0;
+            uint32_t selection = 0;
+            bool keepOpen = false;
+        };
+
         PickerWindow* picker = nullptr;                       ///< the shared picker of drop-downs
         juce::ChangeBroadcaster* pickerBroadcaster = nullptr; ///< its change messages
+        std::function<PickerReport()> readPicker;             ///< its state and selection, read under its lock
         juce::ChangeBroadcaster* preferences = nullptr;       ///< the preferences dialog's change messages
         std::function<int()> readPreferencesChange;           ///< its change code, read under its lock
         juce::ChangeBroadcaster* modifierDialog = nullptr;    ///< the modifier dialog's change messages
@@ -107,6 +116,12 @@ public:
 
     /** The page's place in the main content's design coordinates. */
     static constexpr int designX = 0, designY = 518, designWidth = 1280, designHeight = 414;
+
+    /**
+        The services of the running application's singleton container, with the main window given;
+        every other pointer is null when there is no container.
+    */
+    static Services servicesFromContainer (MainWindowServices* mainWindow);
 
     /** The page, empty (no block), with its ten page tabs when the skin is there. */
     EffectEditorContent (const Services& services);
@@ -213,6 +228,9 @@ public:
 
     void updateLibraryDropDown();
     void showDefinitionsNotice();
+
+    /** The device model's firmware, the major without its beta bit (0.0 without a device model). */
+    FirmwareVersion currentFirmware() const;
 
     /** The firmware test of a layout element (variant, page, item) for the device model's firmware. */
     bool passesFirmwareTest (const VersionControl& element) const;
@@ -468,7 +486,11 @@ public:
     std::array<PageTab, numTabs> pageTabs;
     std::array<int32_t, numEffectTypes> tabIndexByType {};
 
+    /** The description of a parameter control dragged to the Perform panel. */
+    static constexpr const char* performDragDescription = "EFFECT_TO_PERFORM";
+
 private:
+    juce::Component* findPageControlOf (juce::Component* component) const;
     void createPageTabs();
     void addControlMouseListener (juce::Component& control);
     int findTabSlot (const juce::ChangeBroadcaster* source) const;

@@ -448,6 +448,10 @@ namespace
     protected:
         KELEffectParam* addControl (const char* type, uint16_t paramId)
         {
+            // The controls the page built from the block's layout give way to the test's own.
+            if (ownControls++ == 0)
+                page->clearPageControls();
+
             MoxEditorControl item;
             item.controlType = findControlTypeId (type);
             item.name = "Control";
@@ -484,6 +488,8 @@ namespace
         }
 
         static float alphaOf (KELEffectParam* binding) { return dynamic_cast<juce::Component*> (binding)->getAlpha(); }
+
+        int ownControls = 0;
     };
 } // namespace
 
@@ -600,4 +606,17 @@ TEST_F (EditorPageRules, theGlobalBlocksRemotePanelComesWithItsSixTabs)
     EXPECT_EQ (remote->getNumTabs(), 6);
     EXPECT_EQ (remote->getTabNames()[5], "Mapping");
     EXPECT_FALSE (remote->getTabControls (MidiRemotePanel::bypassTab).empty());
+}
+
+TEST_F (EditorPage, aSelectedBlockShowsItsHeaderTabsAndControls)
+{
+    placeBlock (70, 4, 0);
+    page->connected = 1;
+    page->showBlock (70, false);
+    runMessageLoopFor (50);
+
+    EXPECT_TRUE (page->isPageBuilt());
+    EXPECT_GT (page->getNumPageControls(), 10);
+    EXPECT_TRUE (page->getTabButton (0)->isVisible());
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-delay.png");
 }
