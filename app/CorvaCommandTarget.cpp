@@ -5,11 +5,13 @@
 #include "app/DefaultCommandKeys.h"
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/MainContentComponent.h"
+#include "app/MainContentPageActions.h"
 #include "app/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetBlockList.h"
+#include "device/PresetPicker.h"
 #include "pages/BlockRecord.h"
 
 namespace
@@ -27,9 +29,36 @@ namespace
 CorvaCommandTarget::CorvaCommandTarget (const Services& servicesToUse)
     : services (servicesToUse)
 {
+    auto* picker = services.picker;
+    services.picker = nullptr;
+    setPicker (picker);
 }
 
-CorvaCommandTarget::~CorvaCommandTarget() = default;
+CorvaCommandTarget::~CorvaCommandTarget()
+{
+    setPicker (nullptr);
+}
+
+void CorvaCommandTarget::setPicker (PresetPicker* newPicker)
+{
+    if (services.picker != nullptr)
+        services.picker->getChangeBroadcaster().removeChangeListener (this);
+
+    services.picker = newPicker;
+
+    if (services.picker != nullptr)
+        services.picker->getChangeBroadcaster().addChangeListener (this);
+}
+
+void CorvaCommandTarget::setMainContent (MainContentComponent* content)
+{
+    const bool usingOwnActions = actions == nullptr || actions == mainContentActions.get();
+    mainContent = content;
+    mainContentActions = content != nullptr ? std::make_unique<MainContentPageActions> (*content) : nullptr;
+
+    if (usingOwnActions)
+        actions = mainContentActions.get();
+}
 
 void CorvaCommandTarget::openFirmwareUtility()
 {
@@ -157,16 +186,4 @@ void CorvaCommandTarget::getCommandInfo (juce::CommandID commandId, juce::Applic
 
     result.setActive (d.enabled);
     result.setTicked (d.ticked);
-}
-
-bool CorvaCommandTarget::perform (const InvocationInfo& info)
-{
-    if ((info.commandID & 0xFFFF) == openFirmwareUtilityCommand)
-        openFirmwareUtility();
-
-    return true;
-}
-
-void CorvaCommandTarget::changeListenerCallback (juce::ChangeBroadcaster*)
-{
 }

@@ -1,11 +1,22 @@
 #pragma once
 
 #include "app/CommandState.h"
+#include "librarian/VarnManageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <memory>
+
 class BlockLibraryManager;
+class BlockRecord;
+class CommandPageActions;
 class CommandPageQueries;
+class DeviceEnumerator;
+class PresetCabBundleData;
+class PresetCabBundleImport;
+class PresetPicker;
+class VarnChange;
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class DeviceLockHolder;
@@ -32,12 +43,20 @@ class StringTable;
     browser commands are enabled only while the manager window is shown, when the block
     commands are not: each key reaches the command that applies where the player is.
 
-    Of the commands it carries out so far only 1300, which opens the built-in firmware utility; the
-    other handlers come with the command dispatch. The singleton container creates the program's
-    one command target. Message thread only.
+    perform carries out every command of the tables: it hands the command to its handler (one
+    source file per family: CorvaCommandTargetDispatch, ...Blocks, ...Channels, ...Presets,
+    ...Exports, ...PresetFiles, ...OpenFile, ...Insertion) or acts at once; the handlers queue named
+    device operations on the device manager (each only while it is not already queued) or open and
+    feed pages and windows through CommandPageActions and the window interfaces. A command whose
+    handler is not built yet shows "Coming soon.". changeListenerCallback turns the device
+    manager's events and the preset picker's answers into the ready flag and the follow-ups that
+    waited for them.
+
+    The singleton container creates the program's one command target. Message thread only.
 */
 class CorvaCommandTarget : public juce::ApplicationCommandTarget,
-                           public juce::ChangeListener
+                           public juce::ChangeListener,
+                           public VarnManageDialog::Listener
 {
 public:
     /** The services the command target works with; any may be missing. */
@@ -51,6 +70,11 @@ public:
         EffectManager* effectManager = nullptr;
         SnapshotList* snapshotList = nullptr;
         DeviceLockHolder* deviceLockHolder = nullptr;
+        /** The windows that come with the librarian, the online services and the bundle files. */
+        PresetPicker* picker = nullptr;
+        VarnManageDialog* managerWindow = nullptr;
+        VarnChange* exchange = nullptr;
+        PresetCabBundleImport* bundleImport = nullptr;
     };
 
     /** "Norvane-Bot...": opens the built-in firmware utility. */
@@ -61,12 +85,25 @@ public:
 
     const Services& getServices() const noexcept { return services; }
 
-    /** The main content whose pages the commands work on (not owned), or nullptr once it is gone. */
-    void setMainContent (MainContentComponent* content) noexcept { mainContent = content; }
+    /**
+        The main content whose pages the commands work on (not owned), or nullptr once it is gone.
+        Unless other page actions were handed over, the commands then reach its pages through a
+        MainContentPageActions of their own.
+    */
+    void setMainContent (MainContentComponent* content);
     MainContentComponent* getMainContent() const noexcept { return mainContent; }
 
     /** Hands over what the commands ask of the pages (the main window, once the main content exists); nullptr until then. Not owned. */
     void setPageQueries (CommandPageQueries* newPages) noexcept { pages = newPages; }
+
+    /** Hands over what the commands do to the pages and the main window; nullptr until then. Not owned. */
+    void setPageActions (CommandPageActions* newActions) noexcept { actions = newActions; }
+
+    /** Sets the windows that come later (each may be nullptr); the picker's answers reach changeListenerCallback. */
+    void setPicker (PresetPicker* newPicker);
+    void setManagerWindow (VarnManageDialog* window) noexcept { services.managerWindow = window; }
+    void setExchange (VarnChange* window) noexcept { services.exchange = window; }
+    void setBundleImport (PresetCabBundleImport* dialog) noexcept { services.bundleImport = dialog; }
 
     /**
         Command 1300: when there is a main content and its firmware utility is not open, asks it to
@@ -112,17 +149,177 @@ public:
     /** Fills the command's texts, default key and enabled and ticked flags. */
     void getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result) override;
 
-    /** Carries out command 1300; the other handlers come with the command dispatch. */
+    /**
+        Carries out the command whose id is in the low 16 bits of the invocation's id (the high 16
+        bits carry the argument of 2000-2004). Always reports the command as handled.
+    */
     bool perform (const InvocationInfo& info) override;
 
-    /** The device manager's, picker's and device chooser's events come with the command dispatch. */
+    /** Performs a command id (with its argument in the high 16 bits) as if chosen from a menu. */
+    void invokeCommand (int commandIdWithArgument);
+
+    /** The device manager's events, the picker's answers and the device chooser's results. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The device manager's latest event (read under its event lock), as changeListenerCallback handles it. */
+    void handleDeviceEvent (uint32_t code);
+
+    // VarnManageDialog::Listener
+    void managerWindowClosed() override;
+    void managerTabChanged (int tab) override;
+
+    //==============================================================================
+    // State the handlers keep (message thread)
+
+    /** The picker modes: what the picker is shown for. */
+    enum PickerMode : int
+    {
+        pickerNone = 0,
+        pickerChangePreset = 1,
+        pickerChangePresetWaiting = 2,
+        pickerSaveCopy = 3,
+        pickerSaveCopyWaiting = 4,
+        pickerBankFile = 5
+    };
+
+    int getPickerMode() const noexcept { return pickerMode; }
+    void setPickerMode (int mode) noexcept { pickerMode = mode; }
+    int getPendingManagerTab() const noexcept { return pendingManagerTab; }
+    bool isPresetListExportPending() const noexcept { return presetListExportPending; }
+    bool isExchangePending() const noexcept { return exchangePending; }
+
+    /** The copy of the device information taken when "Query device version" ended. */
+    struct DeviceInfoCopy
+    {
+        bool valid = false;
+        uint8_t model = 0;
+        bool featureFlag = false;
+        uint32_t firmwareMajor = 0, firmwareMinor = 0;
+        uint32_t presetCount = 0;
+    };
+
+    const DeviceInfoCopy& getDeviceInfoCopy() const noexcept { return deviceInfo; }
+    /** Takes the copy from the device manager now (what event 4 does). */
+    void copyDeviceInformation();
+
+    /** The presets of the bank file opened last, one byte block of SysEx messages each. */
+    const juce::OwnedArray<juce::MemoryBlock>& getBankFileEntries() const noexcept { return bankFileEntries; }
+    uint8_t getBankFileModel() const noexcept { return bankFileModel; }
+
+    //==============================================================================
+    // Handlers. Each does nothing when a service it needs is missing.
+
+    // Blocks and grid
+    void copyBlock();
+    void cutBlock();
+    void pasteBlock();
+    void resetCurrentChannel();
+    void setBypass (int mode, bool allScenes);
+    void nextChannel();
+    void moveRowOrColumn (int direction);
+    void moveBlock (uint32_t argument);
+    void undoRedo (bool redo);
+
+    // Channels and scenes
+    void setChannelOfTarget (int channel, bool allScenes);
+    void copyChannelOfTarget (int commandId);
+    void copyCurrentScene (uint32_t mask);
+    void swapCurrentScene (int targetScene);
+    void copyChannelToClipboard();
+    void pasteChannelClipboard();
+    void copyChannelToAll();
+    void copySceneToEnd();
+
+    // Presets and the picker
+    void clearPreset();
+    void savePreset();
+    void editControlBarField (int field);
+    void stepPreset (bool forward);
+    void showPresetPicker();
+    bool confirmSaveCopy (int index);
+    void saveAllBlocksToLibrary();
+
+    /** The preset count of the connected model, from the device-information copy. */
+    static uint32_t getModelPresetCount (const DeviceInfoCopy& info);
+
+    // Lists exported as text
+    void exportPresetList();
+    void writePresetList();
+    void exportCabList (bool factory);
+    void exportPresetSceneList();
+    void writePresetSceneList();
+
+    /** The text of "preset names.txt" for the names, numbered from the offset. */
+    static juce::String makePresetListText (const juce::StringArray& names, int offset);
+    /** The text of "user cabs.txt" or "factory cabs.txt" from the device manager's cab lists. */
+    juce::String makeCabListText (bool factory) const;
+
+    // Preset files, the manager and the exchange
+    void exportCurrentPreset (int kind);
+    void importPresetFile();
+    void newFromTemplate();
+    void importPresetData (const juce::MemoryBlock& data);
+    void clearFileItemList();
+    void showManagePresets();
+    void showManagePresetsTab();
+    void showManageCabsTab (int tab);
+    void showManageProfilesTab();
+    void openVarnChange();
+
+    // Opening files
+    /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
+    bool openFile (const juce::File& file, bool importing);
+    void showBankPicker();
+
+    /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
+    static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr int64_t maxBundleEntryBytes = 4 * 1024 * 1024;
+    static constexpr int64_t maxBundleTotalBytes = 32 * 1024 * 1024;
+    static constexpr int maxBundleCabs = 64;
+
+    /** Whether a file or bundle of one model byte can go to a unit of another. */
+    static bool isModelCompatible (uint8_t unitModel, uint8_t fileModel) noexcept;
+
+    /** Reads and checks a bundle into the record; the failure text otherwise. */
+    static juce::Result readBundle (const juce::File& file, PresetCabBundleData& record);
+
+    // Block insertion, library insert and snapshots
+    void insertBlock (uint32_t blockId);
+    void insertLibraryBlock (uint32_t entryNumber);
+    void showSnapshotsFolder();
+    void loadSnapshot (int index);
 
 private:
     Services services;
     MainContentComponent* mainContent = nullptr;
     CommandPageQueries* pages = nullptr;
+    CommandPageActions* actions = nullptr;
+    std::unique_ptr<CommandPageActions> mainContentActions;
     bool ready = true;
+
+    int pickerMode = pickerNone;
+    int pendingManagerTab = 0;
+    bool presetListExportPending = false;
+    bool exchangePending = false;
+    DeviceInfoCopy deviceInfo;
+    juce::OwnedArray<juce::MemoryBlock> bankFileEntries;
+    uint8_t bankFileModel = 0;
+
+    /** A built-in text of the string table (the language file's when there is one). */
+    juce::String getText (int stringId) const;
+    /** The parent of message boxes: the main content. */
+    void showComingSoon (int commandId);
+    void refuseFile (const juce::String& message);
+    bool performDispatch (int commandId, uint32_t argument);
+    bool performDeviceRow (int commandId, uint32_t argument);
+    bool performPageRow (int commandId);
+    void showPickerWithNames (const juce::StringArray& names, uint32_t currentPreset, bool edited);
+    bool queueNameRefresh();
+    uint16_t findTargetBlock (bool editorFirst) const;
+    void writeListFile (const juce::String& title, const juce::String& defaultName, const juce::String& text);
+    bool runParameterScript (const juce::File& file);
+    void handlePickerAnswer();
+    void handleChooserResult (const DeviceEnumerator& chooser);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaCommandTarget)
 };

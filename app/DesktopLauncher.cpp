@@ -3,6 +3,25 @@
 namespace
 {
     DesktopLauncher* replacementLauncher = nullptr;
+
+    /** An argument list, not a command line: the argument is never read by a shell. The launcher is
+        left to run on its own; the child process object only starts it. */
+    bool startOpener (const juce::String& argument)
+    {
+        juce::ChildProcess launcher;
+        return launcher.start (juce::StringArray { "xdg-open", argument }, 0);
+    }
+} // namespace
+
+bool DesktopLauncher::openWebPage (const juce::URL&)
+{
+    return false;
+}
+
+bool DesktopLauncher::isWebAddress (const juce::URL& address)
+{
+    const auto scheme = address.getScheme();
+    return (scheme == "https" || scheme == "http") && address.getDomain().isNotEmpty();
 }
 
 DesktopLauncher& DesktopLauncher::getInstance()
@@ -19,13 +38,23 @@ void DesktopLauncher::setImplementationForTesting (DesktopLauncher* replacement)
     replacementLauncher = replacement;
 }
 
+DesktopLauncher::ScopedReplacement::ScopedReplacement (DesktopLauncher& replacement)
+    : previous (replacementLauncher)
+{
+    replacementLauncher = &replacement;
+}
+
+DesktopLauncher::ScopedReplacement::~ScopedReplacement()
+{
+    replacementLauncher = previous;
+}
+
 bool SystemDesktopLauncher::openFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory())
-        return false;
+    return folder.isDirectory() && startOpener (folder.getFullPathName());
+}
 
-    // An argument list, not a command line: the path is never read by a shell. The launcher is
-    // left to run on its own; the child process object only starts it.
-    juce::ChildProcess launcher;
-    return launcher.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+bool SystemDesktopLauncher::openWebPage (const juce::URL& address)
+{
+    return isWebAddress (address) && startOpener (address.toString (true));
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     The one way the program asks the user something or tells the user something.
 
@@ -37,6 +39,57 @@ public:
     */
     virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
+    /**
+        Asks a question with three buttons, labelled button1 to button3 from left to right, and
+        returns once it has been answered: 1 for the first button, 2 for the second, 0 for the third
+        (and for Escape). Message thread.
+    */
+    virtual int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                    const juce::String& button1, const juce::String& button2, const juce::String& button3) = 0;
+
+    /**
+        Shows a message box with one button and returns at once, without waiting for it to be
+        dismissed. The default shows it as showMessageBox does. Message thread.
+    */
+    virtual void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+    {
+        showMessageBox (icon, title, text);
+    }
+
+    /**
+        Asks an OK/Cancel question whose two buttons carry the texts given (empty: the framework's
+        texts) and returns once answered: true for the first button. The default asks as
+        showOkCancelBox does. Message thread.
+    */
+    virtual bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                             const juce::String& firstButtonText, const juce::String& secondButtonText)
+    {
+        juce::ignoreUnused (firstButtonText, secondButtonText);
+        return showOkCancelBox (icon, title, text);
+    }
+
+    /**
+        Asks for one existing file to open: the chooser is titled, starts at the file or folder
+        given and offers the patterns (";"-separated, "*.syx;*.kelBundle"). Returns the file
+        chosen, or nothing when cancelled. The default chooses nothing. Message thread.
+    */
+    virtual std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
+    {
+        juce::ignoreUnused (title, start, patterns);
+        return std::nullopt;
+    }
+
+    /**
+        Asks where to save a file: the chooser is titled, starts at the file given and offers
+        the patterns; it asks before replacing an existing file. Returns the file chosen, or
+        nothing when cancelled. The default chooses nothing. Message thread.
+    */
+    virtual std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
+    {
+        juce::ignoreUnused (title, start, patterns);
+        return std::nullopt;
+    }
+
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
@@ -70,6 +123,13 @@ public:
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override;
+    void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                     const juce::String& firstButtonText, const juce::String& secondButtonText) override;
+    std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
+    std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

@@ -4,10 +4,15 @@
 #include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
 #include "app/OstraGlobalConfiguration.h"
+#include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
+#include "online/KELAutoUpdate.h"
+#include "online/KELAutoUpdateThread.h"
+#include "online/KELFirmwareUpdate.h"
 #include "skin/KelLookAndFeel.h"
+#include "skin/OstraSkinManager.h"
 
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (KelLookAndFeel::mainWindowName, juce::Colour (0xFF2A2A2A), juce::DocumentWindow::allButtons)
@@ -20,9 +25,23 @@ MainAppWindow::MainAppWindow()
         stringStore = container->getStringStore();
         commandTarget = container->getCommandTarget();
         deviceLockHolder = container->getDeviceLockHolder();
+        skinManager = container->getSkinManager();
+    }
+
+    isCommandKeyHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown(); };
+
+    auto* application = CorvaApplication::getRunning();
+
+    // The command target answers first for every command; its commands are known before the pages exist.
+    if (application != nullptr && commandTarget != nullptr)
+    {
+        auto& commandManager = application->getCommandManager();
+        commandManager.setFirstCommandTarget (commandTarget);
+        commandManager.registerAllCommandsForTarget (commandTarget);
     }
 
     setUsingNativeTitleBar (false);
+    applyTitleBarSettings();
     setResizable (true, false);
 
     auto* content = new MainContentComponent (this);
@@ -44,6 +63,14 @@ MainAppWindow::MainAppWindow()
     raiseSizeLimitsToDisplay();
     setConstrainer (&constrainer);
 
+    // The default keys of every registered command reach it from anywhere in the window.
+    if (application != nullptr && commandTarget != nullptr)
+    {
+        auto* keyMappings = application->getCommandManager().getKeyMappings();
+        keyMappings->resetToDefaultMappings();
+        addKeyListener (keyMappings);
+    }
+
     restoreWindowState();
 
     if (deviceManager != nullptr && settings != nullptr)
@@ -59,11 +86,42 @@ MainAppWindow::~MainAppWindow()
 {
     stopTimer();
 
+    if (auto* application = CorvaApplication::getRunning())
+    {
+        removeKeyListener (application->getCommandManager().getKeyMappings());
+
+        if (application->getCommandManager().getFirstCommandTarget (0) == commandTarget)
+            application->getCommandManager().setFirstCommandTarget (nullptr);
+    }
+
+    // The update dialog shows the program check without owning it: it closes before the check goes.
+    if (updateCheck != nullptr)
+    {
+        updateCheck->removeChangeListener (this);
+
+        if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
+            dialog->exitModalState (0);
+    }
+
+    firmwareCheck.reset();
+    updateCheck.reset();
+    updateThread.reset();
+
     if (commandTarget != nullptr)
         commandTarget->setMainContent (nullptr);
 
     clearContentComponent();
     mainContent = nullptr;
+}
+
+void MainAppWindow::applyTitleBarSettings()
+{
+    if (auto* application = CorvaApplication::getRunning())
+        if (const auto height = application->getLookAndFeel().titleBarHeight; height > 0)
+            setTitleBarHeight (height);
+
+    resized();
+    repaint (getTitleBarArea());
 }
 
 juce::Component* MainAppWindow::getPage (int slot) const
@@ -227,11 +285,35 @@ void MainAppWindow::reopenPorts()
 
     if (startEngine)
     {
-        engine->start (true, true);
+        startEngineHoldingDeviceLock();
         settings->openPortsByIndex = false;
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
+}
+
+bool MainAppWindow::startEngineHoldingDeviceLock()
+{
+    // The ports just opened belong to this program only once it holds their lock again: another of
+    // the maker's programs that took the unit meanwhile keeps it, and the heartbeat tries later.
+    if (deviceLockHolder != nullptr)
+    {
+        juce::String inputName, outputName;
+        engine->getInputName (true, inputName);
+        engine->getOutputName (true, outputName);
+
+        const auto model = deviceManager != nullptr && deviceManager->getModelByte() != 0 ? deviceManager->getModelByte()
+                                                                                         : OstraDeviceManager::ostraModelByte;
+
+        if (! MidiProcessing::acquireDeviceLock (deviceLockHolder->lock, model, inputName, outputName, false))
+        {
+            engine->getCommPort().closeInput();
+            engine->getCommPort().closeOutput();
+            return false;
+        }
+    }
+
+    return engine->start (true, true);
 }
 
 void MainAppWindow::openMidiInput()
@@ -249,7 +331,7 @@ void MainAppWindow::openMidiInput()
         return;
 
     if (engine->getCommPort().openInputByName (settings->midiIn, false))
-        engine->start (true, true);
+        startEngineHoldingDeviceLock();
 }
 
 void MainAppWindow::openMidiOutput()
@@ -267,7 +349,7 @@ void MainAppWindow::openMidiOutput()
         return;
 
     if (engine->getCommPort().openOutputByName (settings->midiOut, false))
-        engine->start (true, true);
+        startEngineHoldingDeviceLock();
 }
 
 void MainAppWindow::resetMidiPorts()

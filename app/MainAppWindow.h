@@ -1,13 +1,22 @@
 #pragma once
 
+#include "online/FirmwareFeedInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class CorvaCommandTarget;
 class CorvaDeviceManager;
 class DeviceLockHolder;
 class CorvaGlobalConfiguration;
+class GenericDialogContent;
+class KELAutoUpdate;
+class KELAutoUpdateThread;
+class KELFirmwareUpdate;
+class SkinManager;
 class MainContentComponent;
 class MidiProcessing;
 class MostRecentPresetList;
@@ -21,8 +30,9 @@ class StringTable;
     reopens the ports, runs the device-operation pump, applies a requested pause, writes the
     polling periods and runs the pending window actions one at a time. The heartbeat never waits.
 
-    The update notices, the About box and the menu bar come with their own code; until then the
-    window actions of the update checks end as soon as they start.
+    It owns the update checks and their notices (the program, firmware and factory-preset checks,
+    each a window action, and the background program check on its own thread, which the heartbeat
+    reaps once it has finished) and shows the About box.
 
     The application object creates it at the end of start-up and deletes it at shutdown. Its close
     button asks the application to quit. Message thread only.
@@ -105,6 +115,9 @@ public:
     /** Empties MIDI_IN and MIDI_OUT, then reopens both: the engine stops and both ports close. */
     void resetMidiPorts();
 
+    /** Takes the title bar's height from the application's look-and-feel (when above 0), then lays the window out again. */
+    void applyTitleBarSettings();
+
     /** Full Screen: the window fills the user area of its display. */
     void applyFullScreenSize();
 
@@ -148,6 +161,61 @@ public:
     /** The largest preset number a menu item can carry (its id holds the number in 16 bits). */
     static constexpr int maximumPresetNumber = 32767;
 
+    //==============================================================================
+    /**
+        The program-update check (window action 2, and after the background check found an update):
+        asks the program feed through a new interactive check, tells the user what it found and, when
+        the user wants the update, opens the update dialog and starts the download. Ends action 2 or 5.
+        Waits for the user's answer.
+    */
+    void checkSoftwareUpdate();
+
+    /**
+        The firmware check (forFirmware, window action 3) or the factory-preset check (window action
+        4): reads the firmware feed for the connected unit and tells the user what it found; the
+        firmware offer can open the firmware utility. Waits for the user's answer.
+    */
+    void checkFirmwareUpdate (bool forFirmware);
+
+    /** The background program check while it runs or waits to be reaped, else nullptr. */
+    KELAutoUpdateThread* getUpdateThread() const noexcept { return updateThread.get(); }
+
+    /** The last interactive program check (it outlives the update dialog that shows it), else nullptr. */
+    KELAutoUpdate* getUpdateCheck() const noexcept { return updateCheck.get(); }
+
+    /** What the firmware feed reported last. */
+    const FirmwareFeedInfo& getFirmwareFeed() const noexcept { return firmwareFeed; }
+
+    /** Whether the Command key is held now; the factory-preset check reads it. Tests replace it. */
+    std::function<bool()> isCommandKeyHeld;
+
+    /** The program's version as the checks and the About box give it. */
+    static constexpr int versionMajor = 1;
+    static constexpr int versionMinor = 3;
+    static constexpr int versionRevision = 21;
+
+    /** The maker's support page, named by the notices of updates that must be installed by hand. */
+    static constexpr const char* supportPageAddress = "https://www.norvane.com/support";
+
+    /** The product's web page, linked from the About box. */
+    static constexpr const char* productPageAddress = "https://www.norvane.com/ostra-edit";
+
+    //==============================================================================
+    /** Shows the About box (command "About...") and returns when it has been closed. */
+    void showAboutBox();
+
+    /** The About box's content as showAboutBox shows it, owned by the caller. */
+    std::unique_ptr<GenericDialogContent> createAboutBoxContent() const;
+
+    /** "About Ostra-Edit". */
+    static juce::String getAboutBoxTitle();
+
+    /** The About box's text: the name, "Version 1.03.21" and the maker's line up to the year of the given time (local). */
+    static juce::String getAboutBoxText (juce::Time now);
+
+    static constexpr int aboutBoxWidth = 390;
+    static constexpr int aboutBoxHeight = 245;
+
 private:
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();
@@ -162,6 +230,11 @@ private:
     void writePollingPeriods (bool paused, bool firmwareUtilityOpen);
     void runWindowActions (bool firmwareUtilityOpen);
     void runWindowAction (uint32_t code);
+    void startBackgroundUpdateCheck();
+    void reapUpdateThread();
+    void showFactoryPresetNotice();
+    bool startEngineHoldingDeviceLock();
+    juce::File getUserSettingsFile() const;
     void raiseSizeLimitsToDisplay();
     juce::Component* getPage (int slot) const;
 
@@ -172,6 +245,7 @@ private:
     CorvaCommandTarget* commandTarget = nullptr;
     MainContentComponent* mainContent = nullptr;
     DeviceLockHolder* deviceLockHolder = nullptr;
+    SkinManager* skinManager = nullptr;
     juce::ComponentBoundsConstrainer constrainer;
     int normalWidth = 0;
     int normalHeight = 0;
@@ -186,6 +260,15 @@ private:
 
     juce::CriticalSection windowLock;
     int32_t portsChangedFlag = 0;
+
+    std::unique_ptr<KELAutoUpdateThread> updateThread;
+    std::unique_ptr<KELAutoUpdate> updateCheck;
+    juce::DialogWindow::LaunchOptions updateDialogOptions;
+    std::unique_ptr<KELFirmwareUpdate> firmwareCheck;
+    juce::String latestFirmwareText;
+    int32_t latestFirmwareMajor = 0;
+    int32_t latestFirmwareMinor = 0;
+    FirmwareFeedInfo firmwareFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

@@ -41,6 +41,8 @@ namespace
 void MainAppWindow::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
+    reapUpdateThread();
+
     const bool firmwareUtilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
     bool paused = false;
 
@@ -269,11 +271,23 @@ void MainAppWindow::runWindowAction (uint32_t code)
         }
 
         case programUpdateCheckAction:
+            checkSoftwareUpdate();
+            return;
+
         case firmwareUpdateCheckAction:
+            checkFirmwareUpdate (true);
+            return;
+
         case factoryPresetCheckAction:
+            checkFirmwareUpdate (false);
+            return;
+
         case backgroundUpdateCheckAction:
+            // Stays current until the heartbeat reaps the thread (or the program check it leads to ends).
+            startBackgroundUpdateCheck();
+            return;
+
         default:
-            // The update checks and their notices are not part of this build yet: the action ends at once.
             currentAction = noAction;
             return;
     }

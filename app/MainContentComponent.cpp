@@ -97,6 +97,15 @@ namespace
         { "PickerWindow", Slot::picker, false, wholeDesign },
     };
 
+    /** The stand-in of a page not built yet; the pages that keep an undo history have theirs. */
+    std::unique_ptr<juce::Component> makeStandIn (const PageStep& step)
+    {
+        if (step.slot == Slot::blockEditor || step.slot == Slot::sequencer)
+            return std::make_unique<UndoablePageStandIn> (step.className, step.designBounds);
+
+        return std::make_unique<PageStandIn> (step.className, step.designBounds);
+    }
+
     /** The pages resized() scales, in the order it scales them. */
     constexpr Slot scaledPages[] = {
         Slot::controlBar, Slot::blockGrid, Slot::blockEditor, Slot::picker, Slot::preferences, Slot::tuner,
@@ -105,12 +114,6 @@ namespace
         Slot::deviceChooser, Slot::ampInfoPopup, Slot::switchEditor, Slot::perPresetSwitchEditor, Slot::footDevicesDialog,
         Slot::footConfigDialog, Slot::switchMidiDialog, Slot::layoutLinksDialog, Slot::performControls, Slot::setlistDialog
     };
-
-    /** The pages that stay up at home: every other page is a pop-up page or a dialog. */
-    bool isHomePage (int slot)
-    {
-        return slot == Slot::controlBar || slot == Slot::blockGrid || slot == Slot::blockEditor;
-    }
 } // namespace
 
 //==============================================================================
@@ -234,7 +237,7 @@ void MainContentComponent::createPages()
     // Steps 2 to 27: the pages and dialogs.
     for (const auto& step : pageSteps)
     {
-        addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), step.visible);
+        addPage (step.slot, makeStandIn (step), step.visible);
         creationOrder.add (step.className);
     }
 
@@ -336,47 +339,6 @@ double MainContentComponent::getScaleFactor() const
         return 1.0;
 
     return (double) mainWindow->getMainContent()->getWidth() / (double) designWidth;
-}
-
-bool MainContentComponent::hidePopups (bool, bool)
-{
-    for (int slot = 0; slot < numPageSlots; ++slot)
-        if (auto* page = pages[(size_t) slot].get())
-            if (! isHomePage (slot) && page->getParentComponent() == this)
-                page->setVisible (false);
-
-    return true;
-}
-
-void MainContentComponent::showBubbleMessage (const juce::String& text, int displayMs)
-{
-    if (bubble == nullptr)
-        return;
-
-    bubbleText = text;
-    bubble->setName (text);
-    bubble->setBounds (juce::Rectangle<int> (designWidth / 2 - 300, designHeight / 2 - 30, 600, 60));
-    bubble->setVisible (true);
-    bubble->toFront (false);
-
-    const auto serial = ++bubbleSerial;
-    const auto timeMs = displayMs < 0 ? bubbleDisplayTimeMs : displayMs;
-    juce::Component::SafePointer<MainContentComponent> safeThis (this);
-
-    juce::Timer::callAfterDelay (juce::jmax (1, timeMs), [safeThis, serial]
-                                 {
-                                     if (safeThis != nullptr && safeThis->bubbleSerial == serial && safeThis->bubble != nullptr)
-                                         safeThis->bubble->setVisible (false);
-                                 });
-}
-
-void MainContentComponent::openFirmwareUtilityLater (const juce::String& firmwareFilePath)
-{
-    if (firmwareUtility != nullptr)
-        return;
-
-    pendingFirmwareFile = firmwareFilePath;
-    triggerAsyncUpdate();
 }
 
 //==============================================================================

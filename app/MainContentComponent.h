@@ -15,6 +15,7 @@ class MainAppWindow;
 class NorvaneBotDialog;
 class SkinManager;
 class StringTable;
+class UndoManagerClient;
 
 /**
     The one content component of the main window. It builds every page, panel and dialog of the
@@ -96,10 +97,26 @@ public:
     double getScaleFactor() const;
 
     /**
-        Hides every open pop-up page and dialog (all pages but the control bar, the block grid and the
-        block editor); the separate windows are left to their own close buttons. Returns true.
+        Closes the open pop-up panels and dialogs, in a fixed order: the picker, the preferences
+        (only with alsoPreferences), the tuner, the modifier dialog, the sequencer, the bundle export
+        and import dialogs, the setlist dialog, the manager window, the folder-scan dialog, the
+        block-library save dialog, the four foot-controller dialogs and the device chooser (only with
+        alsoDeviceChooser). Returns the manager window's close result when it was open, else true.
     */
-    bool hidePopups (bool hideFloatingPages, bool hideDialogs);
+    bool hidePopups (bool alsoPreferences, bool alsoDeviceChooser);
+
+    /**
+        Closes the open lower panels: the quick-build panel, the scene manager (its pending requests
+        cancelled), the two switch editors and, only with alsoPerformancePanel, the performance page.
+    */
+    void closeDialogs (bool alsoPerformancePanel);
+
+    /**
+        The panel whose undo history Undo and Redo act on: the first panel of a fixed list (the block
+        editor first) that is showing, holds the keyboard focus itself or in a child and keeps an undo
+        history; nullptr when none does.
+    */
+    UndoManagerClient* findFocusedPanel() const;
 
     /**
         Asks for the built-in firmware utility to open once the current message has been handled,
@@ -111,10 +128,10 @@ public:
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 
     /**
-        Shows a message in the bubble for displayMs milliseconds (-1: bubbleDisplayTimeMs); the bubble
-        hides itself afterwards unless a newer message replaced it.
+        Shows a message in the bubble at the top of the content for durationMs milliseconds (below 0:
+        bubbleDisplayTimeMs; 0: until the next mouse click); a newer message replaces it.
     */
-    void showBubbleMessage (const juce::String& text, int displayMs);
+    void showBubbleMessage (const juce::String& text, int durationMs);
 
     /** The text of the message the bubble shows (or showed last). */
     const juce::String& getBubbleText() const noexcept { return bubbleText; }

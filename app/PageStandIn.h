@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/UndoManagerClient.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,6 +37,20 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageStandIn)
+};
+
+/**
+    The stand-in of a page that keeps an undo history (the block editor, the sequencer), so that
+    Undo and Redo already find it when it holds the keyboard focus. Message thread only.
+*/
+class UndoablePageStandIn : public PageStandIn,
+                            public UndoManagerClient
+{
+public:
+    using PageStandIn::PageStandIn;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UndoablePageStandIn)
 };
 
 /**

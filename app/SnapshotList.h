@@ -21,6 +21,9 @@ public:
 
     void add (const juce::String& label, const juce::String& filePath) { entries.add ({ label, filePath }); }
     void clear() { entries.clearQuick(); }
+
+    /** Removes the entry at the index (those after it move up); nothing for an index out of range. */
+    void remove (int index) { entries.remove (index); }
     int size() const noexcept { return entries.size(); }
 
     /** The entry at the index; an empty entry for an index out of range. */

@@ -18,6 +18,14 @@ class PresetPicker
 public:
     /** The result code of an answer the user confirmed; any other code (1 cancel, ...) chose nothing. */
     static constexpr int resultConfirmed = 2;
+    /** The other result codes: cancelled, a refresh of the names asked for, the manager asked for. */
+    static constexpr int resultCancelled = 1;
+    static constexpr int resultRefreshRequested = 3;
+    static constexpr int resultManageRequested = 4;
+
+    /** The list modes: choose an item to go to (1), or choose the target of a copy (2). */
+    static constexpr int listModeChoose = 1;
+    static constexpr int listModeTarget = 2;
 
     /** The longest name an item may be given when the picker lets it be renamed. */
     static constexpr int maxNameLength = 31;
@@ -34,6 +42,10 @@ public:
         juce::String allowedNameCharacters;
         /** The colour group of the name in the colour-assignment table; 0 for none. */
         uint32_t colourGroup = 0;
+        /** The name's colour as ARGB; 0 for the picker's default colour. */
+        uint32_t colour = 0;
+        /** Whether the entry is drawn with emphasis (the edited current preset). */
+        bool emphasised = false;
     };
 
     virtual ~PresetPicker() = default;
@@ -56,4 +68,23 @@ public:
 
     /** The characters a preset name may hold. */
     virtual juce::String getNameCharacters() const = 0;
+
+    //==============================================================================
+    // The picker's own controls, as the preset commands set them up. A picker without them
+    // ignores these (the defaults).
+
+    /** Shows Save and Cancel, or the Manage button, and sets the list mode (listModeChoose or listModeTarget). */
+    virtual void setButtons (bool saveAndCancelShown, bool manageShown, int listMode) { juce::ignoreUnused (saveAndCancelShown, manageShown, listMode); }
+    /** Hides every optional control (a picker of a file's presets). */
+    virtual void hideOptionalControls() {}
+    virtual void setTitle (const juce::String& title) { juce::ignoreUnused (title); }
+    /** Enables or disables the controls while names are being read. */
+    virtual void setControlsEnabled (bool enabled) { juce::ignoreUnused (enabled); }
+    /** The sort toggle: set without notification (then enabled and shown), and read. */
+    virtual void setSortChoice (bool sorted) { juce::ignoreUnused (sorted); }
+    virtual bool getSortChoice() const { return false; }
+    /** Whether the player pinned the picker open. */
+    virtual bool isPinned() const { return false; }
+    /** Brings the item with this number into view. */
+    virtual void selectItem (uint32_t number) { juce::ignoreUnused (number); }
 };

@@ -130,6 +130,18 @@ public:
     */
     static juce::String readImageName (const uint8_t* image, size_t size);
 
+    /** The most words one stored preset may carry (the largest image of the family, 32768 bytes). */
+    static constexpr uint32_t maxPresetWords = 16384;
+
+    /**
+        The image that one stored preset of the model carries: its 0x77 header, 0x78 data messages
+        and 0x79 end, walked in order, their 16-bit words written little-endian. False, image
+        untouched, when a message is missing or damaged, the words are not as many as the header
+        announced (or more than maxPresetWords) or their XOR is not the end's checksum. Reads only
+        within the data. Any thread.
+    */
+    static bool unpackWords (const juce::MemoryBlock& messages, uint8_t model, std::vector<uint8_t>& image);
+
 private:
     juce::String libraryRoot;
 

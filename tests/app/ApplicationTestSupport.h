@@ -53,9 +53,10 @@ inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::Str
 
     juce::ZipFile::Builder builder;
 
+    // Each member gets a date the zip format can hold (it counts years from 1980).
     for (const auto& [name, text] : members)
         if (text.isNotEmpty())
-            builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time (2026, 0, 1, 0, 0));
 
     juce::MemoryBlock archive;
     juce::MemoryOutputStream out (archive, false);

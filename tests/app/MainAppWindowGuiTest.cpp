@@ -1,5 +1,6 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
 
 namespace
@@ -27,6 +28,8 @@ TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimum
 {
     start();
     auto& w = window();
+
+    EXPECT_EQ (w.getTitleBarHeight(), application->getLookAndFeel().titleBarHeight);
 
     const auto* content = w.getContentComponent();
     ASSERT_NE (content, nullptr);
@@ -183,4 +186,58 @@ TEST_F (MainWindowFixture, twoListedUnitsOpenTheDeviceChooser)
     EXPECT_TRUE (content().getPage (MainContentComponent::deviceChooser)->isVisible());
     application->shutdown();
     application.reset();
+}
+
+TEST_F (MainWindowFixture, portsReopenedByTheWindowAreClaimedForThisProgramAgain)
+{
+    start();
+    ASSERT_TRUE (waitForConnection());
+    auto& w = window();
+    auto* holder = services().getDeviceLockHolder();
+    auto* engine = services().getEngine();
+    ASSERT_NE (holder, nullptr);
+
+    juce::String inputName, outputName;
+    engine->getInputName (true, inputName);
+    engine->getOutputName (true, outputName);
+    const auto expectedLock = DeviceLock::makeLockName (OstraDeviceManager::ostraModelByte, inputName, outputName);
+
+    ASSERT_NE (holder->lock, nullptr) << "the heartbeat's first opening claims the unit";
+    EXPECT_EQ (holder->lock->getName(), expectedLock);
+
+    // "Midi Open" lets the unit go while it reopens the input, then claims it again.
+    services().getSettings()->midiIn = inputName;
+    w.openMidiInput();
+    ASSERT_NE (holder->lock, nullptr);
+    EXPECT_EQ (holder->lock->getName(), expectedLock);
+    EXPECT_TRUE (engine->isThreadRunning());
+
+    // With no ports wanted the engine stops and nothing is held.
+    w.resetMidiPorts();
+    EXPECT_EQ (holder->lock, nullptr);
+    EXPECT_FALSE (engine->isThreadRunning());
+}
+
+TEST_F (MainWindowFixture, theWindowRegistersTheCommandsAndTheirDefaultKeys)
+{
+    start();
+    auto& commands = application->getCommandManager();
+    EXPECT_EQ (commands.getFirstCommandTarget (0), services().getCommandTarget());
+    EXPECT_NE (commands.getCommandForID (2301), nullptr) << "About...";
+
+    // Every main default key that translates to this platform reaches its command from the window.
+    int checked = 0;
+
+    for (const auto* record = DefaultCommandKeys::defaultCommandKeys; record->commandId != 0; ++record)
+    {
+        const auto key = DefaultCommandKeys::toKeyPress (*record);
+
+        if (! key.has_value() || commands.getCommandForID (record->commandId) == nullptr)
+            continue;
+
+        EXPECT_TRUE (commands.getKeyMappings()->getKeyPressesAssignedToCommand (record->commandId).contains (*key)) << record->commandId;
+        ++checked;
+    }
+
+    EXPECT_GT (checked, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CorvaGlobalConfiguration.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
@@ -35,6 +36,36 @@ public:
         firmwareVersion.minor = minor;
     }
 };
+
+/**
+    One tick of what the main window's heartbeat does for the device model: polling is held off
+    while an operation that suspends it is queued or running (else the block list every 40 ms and
+    the block states every 80 ms), the replies and events are handled, the head operation runs a
+    step, and what the polling thread read is copied into the model under its preset lock.
+*/
+inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& polling, CorvaGlobalConfiguration& configuration)
+{
+    const bool busy = configuration.pollingBusyCount > 0;
+    configuration.blockListPeriodMs = busy ? 0 : 40;
+    configuration.blockStatePeriodMs = busy ? 0 : 80;
+
+    manager.processReplies();
+    manager.deliverPendingEvent();
+    manager.runHeadOperation();
+    manager.deliverPendingEvent();
+
+    const juce::ScopedLock presetScope (manager.getPresetLock());
+    PresetBlockList list;
+    bool isValid = false;
+
+    if (polling.tryGetPublishedBlockList (list, isValid) && isValid)
+        manager.storePolledBlockList (list);
+
+    juce::Array<BlockStateRecord> states;
+
+    if (polling.tryGetPublishedStates (states) && ! states.isEmpty())
+        manager.storePolledBlockStates (states);
+}
 
 /**
     The real engine talking to the simulated unit (or to a peer a test publishes instead) on an

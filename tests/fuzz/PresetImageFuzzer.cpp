@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the preset image readers: as a compressed body (code tree and codes),
 // as a whole image of each third-generation model (marker, CRC made to match, body and records),
-// and as the body alone. Nothing may be read out of bounds, and a body that reads must write back
+// as the body alone, and as the stored messages of one preset (header, data, end) unpacked into an image. Nothing may be read out of bounds, and a body that reads must write back
 // to the same bytes it was read from, up to its end marker.
 #include "files/PresetTranslator.h"
 #include "files/PresetTranslatorCorva.h"
@@ -46,5 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     (void) PresetTranslatorCorva::readImage (data, size, 18);
+
+    std::vector<uint8_t> unpacked;
+    const juce::MemoryBlock messages (data, size);
+
+    if (size > 4 && PresetTranslator::unpackWords (messages, data[4], unpacked))
+        check (unpacked.size() <= 2 * (size_t) PresetTranslator::maxPresetWords);
+
     return 0;
 }

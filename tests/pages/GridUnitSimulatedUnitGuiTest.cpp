@@ -80,30 +80,7 @@ namespace
 
         void tick()
         {
-            // As the heartbeat does: no polling while an operation that suspends it is queued or running.
-            const bool busy = configuration->pollingBusyCount > 0;
-            configuration->blockListPeriodMs = busy ? 0 : 40;
-            configuration->blockStatePeriodMs = busy ? 0 : 80;
-
-            manager->processReplies();
-            manager->deliverPendingEvent();
-            manager->runHeadOperation();
-            manager->deliverPendingEvent();
-
-            {
-                const juce::ScopedLock presetScope (manager->getPresetLock());
-                PresetBlockList list;
-                bool isValid = false;
-
-                if (polling->tryGetPublishedBlockList (list, isValid) && isValid)
-                    manager->storePolledBlockList (list);
-
-                juce::Array<BlockStateRecord> states;
-
-                if (polling->tryGetPublishedStates (states) && ! states.isEmpty())
-                    manager->storePolledBlockStates (states);
-            }
-
+            runHeartbeatTick (*manager, *polling, *configuration);
             page->refreshTick();
         }
 

@@ -5,9 +5,10 @@
 #include <vector>
 
 /**
-    A dialog service for tests: records every box and pop-up menu it is asked to show and
+    A dialog service for tests: records every box, pop-up menu and file chooser it is asked to show and
     answers at once (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
-    OK/Cancel question with okCancelAnswer, OK unless a test sets it).
+    OK/Cancel question with okCancelAnswer, OK unless a test sets it; a three-button
+    question with threeButtonAnswer, 0 "the third button" unless a test sets it).
     Put it in force with DialogService::ScopedReplacement.
 */
 class RecordingDialogService : public DialogService
@@ -43,7 +44,62 @@ public:
         return okCancelAnswer;
     }
 
+    struct ThreeButtonBox
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title;
+        juce::String text;
+        juce::StringArray buttons;
+    };
+
+    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override
+    {
+        threeButtonBoxes.push_back ({ icon, title, text, { button1, button2, button3 } });
+        return threeButtonAnswer;
+    }
+
     std::vector<MessageBox> messageBoxes;
+    std::vector<ThreeButtonBox> threeButtonBoxes;
+    int threeButtonAnswer = 0;
+
+    void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    {
+        messageBoxes.push_back ({ icon, title, text });
+        asyncMessageBoxes.push_back ({ icon, title, text });
+    }
+
+    bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                     const juce::String& firstButtonText, const juce::String& secondButtonText) override
+    {
+        buttonTexts.push_back ({ firstButtonText, secondButtonText });
+        return showOkCancelBox (icon, title, text);
+    }
+
+    struct FileChoice
+    {
+        bool saving;
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+    };
+
+    std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override
+    {
+        fileChoices.push_back ({ false, title, start, patterns });
+        return fileChoiceAnswer;
+    }
+
+    std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override
+    {
+        fileChoices.push_back ({ true, title, start, patterns });
+        return fileChoiceAnswer;
+    }
+
+    std::vector<MessageBox> asyncMessageBoxes;   // also recorded in messageBoxes
+    std::vector<std::pair<juce::String, juce::String>> buttonTexts;
+    std::vector<FileChoice> fileChoices;
+    std::optional<juce::File> fileChoiceAnswer;  // what the file choosers answer: nothing (cancel) unless a test sets it
     std::vector<MessageBox> okCancelBoxes;
     bool okCancelAnswer = true;
     std::vector<PopupMenuRequest> popupMenus;

@@ -1,0 +1,269 @@
+// The main window's update checks: the background program check started by window action 5 and
+// reaped by the heartbeat, and the notices of the program, firmware and factory-preset checks
+// (window actions 2, 3 and 4).
+
+#include "app/MainAppWindow.h"
+
+#include "app/DesktopLauncher.h"
+#include "app/DialogService.h"
+#include "app/MainContentComponent.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/SysExIdentity.h"
+#include "device/OstraDeviceManager.h"
+#include "online/UpdateCheckSource.h"
+#include "skin/KelLookAndFeel.h"
+
+namespace
+{
+    /** Bit 6 of a firmware major marks beta firmware; comparisons leave it out. */
+    constexpr uint32_t betaFirmwareBit = 64;
+
+    const UpdateCheckSource::ProgramVersion programVersion { MainAppWindow::versionMajor, MainAppWindow::versionMinor,
+                                                             MainAppWindow::versionRevision };
+
+    const juce::String softwareUpdateTitle ("Software Update");
+    const juce::String firmwareUpdateTitle ("Firmware Update");
+
+    juce::String manualInstallText (const juce::String& what)
+    {
+        return "The available " + what + " must be installed manually.\n"
+             + "Please contact the Norvane support team at " + MainAppWindow::supportPageAddress
+             + " to download the latest version.";
+    }
+
+    /** True when a.b is newer than c.d (major first, then minor). */
+    bool isNewer (int64_t aMajor, int64_t aMinor, int64_t bMajor, int64_t bMinor)
+    {
+        return aMajor != bMajor ? aMajor > bMajor : aMinor > bMinor;
+    }
+
+    /**
+        A page address the firmware feed names is opened only when it is an https page on the feed's
+        own host: the feed is outside data and must not send the player anywhere else.
+    */
+    bool isTrustedFeedPage (const juce::String& pageAddress, const juce::URL& feedAddress)
+    {
+        const juce::URL page (pageAddress);
+        return page.getScheme() == "https" && DesktopLauncher::isWebAddress (page)
+            && page.getDomain().equalsIgnoreCase (feedAddress.getDomain());
+    }
+} // namespace
+
+//==============================================================================
+juce::File MainAppWindow::getUserSettingsFile() const
+{
+    return settings != nullptr ? settings->getSettingsFile() : juce::File();
+}
+
+void MainAppWindow::startBackgroundUpdateCheck()
+{
+    uint32_t unitMajor = 0xFFFFFFFF;
+    uint32_t unitMinor = 0;
+
+    if (deviceManager != nullptr && deviceManager->getModelByte() != 0)
+    {
+        const auto& firmware = deviceManager->getFirmwareVersion();
+        unitMajor = firmware.major & ~betaFirmwareBit;
+        unitMinor = firmware.minor;
+    }
+
+    if (updateThread != nullptr)
+        return;
+
+    updateThread = UpdateCheckSource::getInstance().createUpdateThread (getUserSettingsFile(), programVersion, unitMajor, unitMinor);
+
+    if (updateThread == nullptr || ! updateThread->startThread())
+    {
+        // A check that cannot run has nothing to tell: the action ends as one without an update.
+        updateThread.reset();
+
+        if (currentAction == backgroundUpdateCheckAction)
+            currentAction = noAction;
+    }
+}
+
+void MainAppWindow::reapUpdateThread()
+{
+    if (updateThread == nullptr || updateThread->isThreadRunning())
+        return;
+
+    const auto result = updateThread->getResult();
+    updateThread.reset();
+
+    if (result == KELAutoUpdateThread::updateAvailable)
+        checkSoftwareUpdate();
+    else if (currentAction == backgroundUpdateCheckAction)
+        currentAction = noAction;
+}
+
+//==============================================================================
+void MainAppWindow::checkSoftwareUpdate()
+{
+    if (updateCheck != nullptr)
+        updateCheck->removeChangeListener (this);
+
+    updateCheck = UpdateCheckSource::getInstance().createProgramCheck (skinManager, programVersion, getUserSettingsFile());
+
+    if (updateCheck != nullptr)
+    {
+        // The download's end comes back as a change message of the check.
+        updateCheck->addChangeListener (this);
+
+        switch (updateCheck->showOffer())
+        {
+            case KELAutoUpdate::noUpdate:
+                DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle, "No update available.");
+                break;
+
+            case KELAutoUpdate::installManually:
+                DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle,
+                                                             manualInstallText ("update"));
+                break;
+
+            case KELAutoUpdate::updateWanted:
+            {
+                updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
+                updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+                updateDialogOptions.content.setNonOwned (updateCheck.get());
+                updateDialogOptions.componentToCentreAround = this;
+                updateDialogOptions.escapeKeyTriggersCloseButton = true;
+                updateDialogOptions.useNativeTitleBar = true;
+                updateDialogOptions.resizable = false;
+                updateDialogOptions.useBottomRightCornerResizer = false;
+                updateDialogOptions.launchAsync();
+
+                if (! updateCheck->startDownload())
+                    if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
+                        dialog->exitModalState (0);
+
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
+
+    if (currentAction == programUpdateCheckAction || currentAction == backgroundUpdateCheckAction)
+        currentAction = noAction;
+}
+
+//==============================================================================
+void MainAppWindow::checkFirmwareUpdate (bool forFirmware)
+{
+    FirmwareVersionRecord unit;
+
+    if (deviceManager != nullptr)
+        unit = deviceManager->getFirmwareVersion();
+
+    juce::String modelName, versionText;
+    SysExCodec::describeDevice (unit, modelName, versionText);
+
+    firmwareCheck = UpdateCheckSource::getInstance().createFirmwareCheck (unit.model, unit.major, unit.minor, versionText,
+                                                                          getUserSettingsFile());
+    firmwareFeed = {};
+    int result = KELFirmwareUpdate::nothingNewer;
+
+    if (firmwareCheck != nullptr)
+    {
+        result = firmwareCheck->checkForUpdate (firmwareFeed);
+        firmwareCheck->getLatestVersionText (latestFirmwareText, latestFirmwareMajor, latestFirmwareMinor);
+    }
+
+    if (! forFirmware)
+    {
+        showFactoryPresetNotice();
+
+        if (currentAction == factoryPresetCheckAction)
+            currentAction = noAction;
+
+        return;
+    }
+
+    auto& dialogs = DialogService::getInstance();
+
+    switch (result)
+    {
+        case KELFirmwareUpdate::nothingNewer:
+            dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, "No firmware updates available.");
+            break;
+
+        case KELFirmwareUpdate::installableUpdate:
+            if (dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
+                                         "Firmware update " + latestFirmwareText + " is available.\n"
+                                             + "Click OK to open NorvaneBot and update the device.")
+                && mainContent != nullptr)
+            {
+                firmwareUtilityOpenedByNotice = true;
+
+                if (mainContent->getFirmwareUtility() == nullptr)
+                    mainContent->openFirmwareUtilityLater ({});
+            }
+
+            break;
+
+        case KELFirmwareUpdate::manualUpdate:
+            dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, manualInstallText ("firmware update"));
+            break;
+
+        default:
+            break;
+    }
+
+    // Once the notice opened the firmware utility, the heartbeat ends the action when the utility has closed.
+    if (! firmwareUtilityOpenedByNotice && currentAction == firmwareUpdateCheckAction)
+        currentAction = noAction;
+}
+
+void MainAppWindow::showFactoryPresetNotice()
+{
+    if (settings == nullptr)
+        return;
+
+    const auto pageAddress = firmwareFeed.factoryPresetPageAddress;
+    const auto feedAddress = firmwareCheck != nullptr ? firmwareCheck->getFeedAddress() : juce::URL();
+
+    if (isCommandKeyHeld != nullptr && isCommandKeyHeld())
+    {
+        settings->presetsVersionMajor = 0;
+        settings->presetsVersionMinor = 0;
+    }
+
+    FirmwareVersionRecord unit;
+
+    if (deviceManager != nullptr)
+        unit = deviceManager->getFirmwareVersion();
+
+    const auto presetsMajor = firmwareFeed.factoryPresetMajor;
+    const auto presetsMinor = firmwareFeed.factoryPresetMinor;
+    const auto unitMajor = (int64_t) (unit.major & ~betaFirmwareBit);
+
+    const bool offered = pageAddress.isNotEmpty() && isTrustedFeedPage (pageAddress, feedAddress)
+                      && ! isNewer (presetsMajor, presetsMinor, unitMajor, unit.minor)
+                      && isNewer (presetsMajor, presetsMinor, settings->presetsVersionMajor, settings->presetsVersionMinor);
+
+    if (! offered)
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
+                                                     "No factory preset updates available.");
+        return;
+    }
+
+    const auto text = juce::String::formatted ("Factory Presets for firmware %d.%02d or greater are available for the installed firmware.\n\n",
+                                               (int) presetsMajor, (int) presetsMinor)
+                    + "Click GET PRESETS to go to the web page for instructions on downloading and installing.\n\n"
+                    + "Click IGNORE to not be prompted for this factory preset version.\n\n"
+                    + "Click CANCEL to close dialog.";
+
+    const auto answer = DialogService::getInstance().showThreeButtonBox (juce::MessageBoxIconType::InfoIcon, "Factory Presets Update", text,
+                                                                         "Get Presets", "Ignore", "Cancel");
+
+    if (answer == 1)
+        DesktopLauncher::getInstance().openWebPage (juce::URL (pageAddress));
+
+    if (answer == 1 || answer == 2)
+    {
+        settings->presetsVersionMajor = (int) presetsMajor;
+        settings->presetsVersionMinor = (int) presetsMinor;
+    }
+}

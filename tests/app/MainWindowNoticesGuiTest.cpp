@@ -1,0 +1,475 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/DesktopLauncher.h"
+#include "online/UpdateCheckSource.h"
+#include "widgets/GenericDialogContent.h"
+#include "widgets/KELToggleButton.h"
+
+#include <vector>
+
+namespace
+{
+    constexpr int operationTimeoutMs = 30000;
+
+    /** Update checks that answer what the test sets and remember what they were given. */
+    class FakeCheckSource : public UpdateCheckSource
+    {
+    public:
+        struct Thread : public KELAutoUpdateThread
+        {
+            explicit Thread (int32_t resultToGive) : result (resultToGive) {}
+            ~Thread() override { stopAndWait(); }
+            int32_t runCheck() override { return result; }
+            int32_t result;
+        };
+
+        struct ProgramCheck : public KELAutoUpdate
+        {
+            ProgramCheck (int offer, bool starts) : offerResult (offer), downloadStarts (starts) { setSize (300, 120); }
+            int showOffer() override { return offerResult; }
+            bool startDownload() override { return downloadStarts; }
+            int getState() const override { return notDownloaded; }
+            juce::File getDownloadedFile() const override { return {}; }
+            int offerResult;
+            bool downloadStarts;
+        };
+
+        struct FirmwareCheck : public KELFirmwareUpdate
+        {
+            explicit FirmwareCheck (FakeCheckSource& sourceToUse) : source (sourceToUse) {}
+
+            int checkForUpdate (FirmwareFeedInfo& feed) override
+            {
+                feed = source.feed;
+                return source.firmwareResult;
+            }
+
+            void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override
+            {
+                text = juce::String::formatted ("%d.%02d", source.feed.latestMajor, source.feed.latestMinor);
+                major = source.feed.latestMajor;
+                minor = source.feed.latestMinor;
+            }
+
+            juce::URL getFeedAddress() const override { return juce::URL ("https://feeds.norvane.test/ostra/firmware.xml"); }
+
+            FakeCheckSource& source;
+        };
+
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion version, uint32_t unitMajor, uint32_t unitMinor) override
+        {
+            threadsMade.push_back ({ version.major, version.minor, version.revision, (int64_t) unitMajor, (int64_t) unitMinor });
+            return std::make_unique<Thread> (threadResult);
+        }
+
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override
+        {
+            ++programChecksMade;
+            return std::make_unique<ProgramCheck> (offerResult, downloadStarts);
+        }
+
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t model, uint32_t major, uint32_t minor, const juce::String&, const juce::File&) override
+        {
+            firmwareChecksMade.push_back ({ model, (int64_t) major, (int64_t) minor, 0, 0 });
+            return std::make_unique<FirmwareCheck> (*this);
+        }
+
+        int32_t threadResult = 0;
+        int offerResult = KELAutoUpdate::noUpdate;
+        bool downloadStarts = true;
+        int firmwareResult = KELFirmwareUpdate::nothingNewer;
+        FirmwareFeedInfo feed;
+
+        std::vector<std::vector<int64_t>> threadsMade;
+        int programChecksMade = 0;
+        std::vector<std::vector<int64_t>> firmwareChecksMade;
+    };
+
+    class RecordingLauncher : public DesktopLauncher
+    {
+    public:
+        bool openFolder (const juce::File&) override { return false; }
+
+        bool openWebPage (const juce::URL& address) override
+        {
+            opened.add (address.toString (true));
+            return true;
+        }
+
+        juce::StringArray opened;
+    };
+
+    template <typename ComponentType>
+    ComponentType* findDescendant (juce::Component& parent, const std::function<bool (ComponentType&)>& matches = nullptr)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && (matches == nullptr || matches (*found)))
+                return found;
+
+            if (auto* found = findDescendant<ComponentType> (*child, matches))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    class NoticesFixture : public ApplicationFixture
+    {
+    protected:
+        MainAppWindow& window() { return *application->getMainWindow(); }
+
+        /** Starts the editor and lets the unit report firmware major.minor. */
+        void startWithUnitAt (int major, int minor)
+        {
+            unit->getState().setFirmwareVersion (major, minor);
+            start();
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 5000));
+            auto* manager = services().getDeviceManager();
+            auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+            ASSERT_TRUE (manager->queueOperation (&identify));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+            ASSERT_EQ (manager->getFirmwareVersion().minor, (uint32_t) minor);
+        }
+
+        /** Queues a window action and lets the heartbeat run until no action is current or waiting. */
+        void runAction (uint32_t code)
+        {
+            window().queueWindowAction (code);
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getCurrentAction() == 0 && window().getPendingActions().isEmpty(); }, 5000));
+        }
+
+        FakeCheckSource checks;
+        UpdateCheckSource::ScopedReplacement checkReplacement { checks };
+        RecordingLauncher launcher;
+        DesktopLauncher::ScopedReplacement launcherReplacement { launcher };
+    };
+} // namespace
+
+TEST_F (NoticesFixture, theFirmwareCheckTellsWhatTheFeedFound)
+{
+    startWithUnitAt (3, 1);
+    checks.feed.latestMajor = 3;
+    checks.feed.latestMinor = 5;
+
+    struct Case
+    {
+        int result;
+        const char* expectedText; // nullptr: nothing is shown
+    };
+
+    const Case cases[] = {
+        { KELFirmwareUpdate::nothingNewer, "No firmware updates available." },
+        { KELFirmwareUpdate::manualUpdate, "The available firmware update must be installed manually.\n"
+                                           "Please contact the Norvane support team at https://www.norvane.com/support to download the latest version." },
+        { KELFirmwareUpdate::nothingToDo, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs.messageBoxes.clear();
+        checks.firmwareResult = c.result;
+        runAction (MainAppWindow::firmwareUpdateCheckAction);
+
+        if (c.expectedText == nullptr)
+        {
+            EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.result;
+            continue;
+        }
+
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << c.result;
+        EXPECT_EQ (dialogs.messageBoxes[0].title, "Firmware Update");
+        EXPECT_EQ (dialogs.messageBoxes[0].text, c.expectedText);
+    }
+
+    // The check was told the unit's model byte and firmware.
+    ASSERT_FALSE (checks.firmwareChecksMade.empty());
+    EXPECT_EQ (checks.firmwareChecksMade.back(), (std::vector<int64_t> { 18, 3, 1, 0, 0 }));
+}
+
+TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionUntilItCloses)
+{
+    startWithUnitAt (3, 1);
+    checks.feed.latestMajor = 3;
+    checks.feed.latestMinor = 5;
+    checks.firmwareResult = KELFirmwareUpdate::installableUpdate;
+    auto& w = window();
+
+    // Declined: nothing opens and the action ends with the check.
+    dialogs.okCancelAnswer = false;
+    runAction (MainAppWindow::firmwareUpdateCheckAction);
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Firmware Update");
+    EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Firmware update 3.05 is available.\nClick OK to open NorvaneBot and update the device.");
+    EXPECT_FALSE (content().isUpdatePending());
+
+    // Accepted: the utility is asked for and action 3 stays current, later actions wait behind it.
+    dialogs.okCancelAnswer = true;
+    w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
+    w.queueWindowAction (MainAppWindow::factoryPresetCheckAction);
+    w.timerCallback();
+    EXPECT_TRUE (content().isUpdatePending());
+    EXPECT_EQ (w.getCurrentAction(), (uint32_t) MainAppWindow::firmwareUpdateCheckAction);
+    EXPECT_EQ (w.getPendingActions(), (juce::Array<uint32_t> { 4 }));
+
+    // The utility (not opened in this test) is not open at the next tick: action 3 ends, 4 runs.
+    content().cancelPendingUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); }, 5000));
+    EXPECT_EQ (dialogs.messageBoxes.back().text, "No factory preset updates available.");
+}
+
+TEST_F (NoticesFixture, factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)
+{
+    startWithUnitAt (3, 2);
+    auto* settings = services().getSettings();
+    bool commandHeld = false;
+    window().isCommandKeyHeld = [&] { return commandHeld; };
+
+    checks.feed.factoryPresetPageAddress = "https://feeds.norvane.test/ostra/presets-3-02.html";
+    checks.feed.factoryPresetMajor = 3;
+    checks.feed.factoryPresetMinor = 2;
+
+    struct Step
+    {
+        const char* what;
+        bool commandHeld;
+        int answer;     // the three-button box's answer when it is shown
+        bool offered;   // the three-button box is shown
+        int storedMinor; // PRESETS_VERSION_MINOR afterwards
+        int pagesOpened;
+    };
+
+    const Step steps[] = {
+        { "first offer, ignored", false, 2, true, 2, 0 },
+        { "the same version again", false, 1, false, 2, 0 },
+        { "Command held brings it back; cancelled", true, 0, true, 0, 0 },
+        { "offered again; get presets", false, 1, true, 2, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        dialogs.messageBoxes.clear();
+        dialogs.threeButtonBoxes.clear();
+        dialogs.threeButtonAnswer = step.answer;
+        commandHeld = step.commandHeld;
+        runAction (MainAppWindow::factoryPresetCheckAction);
+
+        if (step.offered)
+        {
+            ASSERT_EQ (dialogs.threeButtonBoxes.size(), 1u) << step.what;
+            const auto& box = dialogs.threeButtonBoxes[0];
+            EXPECT_EQ (box.title, "Factory Presets Update");
+            EXPECT_EQ (box.buttons, (juce::StringArray { "Get Presets", "Ignore", "Cancel" }));
+            EXPECT_EQ (box.text, "Factory Presets for firmware 3.02 or greater are available for the installed firmware.\n\n"
+                                 "Click GET PRESETS to go to the web page for instructions on downloading and installing.\n\n"
+                                 "Click IGNORE to not be prompted for this factory preset version.\n\n"
+                                 "Click CANCEL to close dialog.");
+        }
+        else
+        {
+            EXPECT_TRUE (dialogs.threeButtonBoxes.empty()) << step.what;
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << step.what;
+            EXPECT_EQ (dialogs.messageBoxes[0].text, "No factory preset updates available.");
+        }
+
+        EXPECT_EQ (settings->presetsVersionMinor, step.storedMinor) << step.what;
+        EXPECT_EQ (launcher.opened.size(), step.pagesOpened) << step.what;
+    }
+
+    EXPECT_EQ (launcher.opened[0], "https://feeds.norvane.test/ostra/presets-3-02.html");
+}
+
+TEST_F (NoticesFixture, factoryPresetsAreNotOfferedForOlderFirmwareOrFromAPageOffTheFeedsHost)
+{
+    startWithUnitAt (3, 1);
+    checks.feed.factoryPresetMajor = 3;
+    checks.feed.factoryPresetMinor = 2;
+
+    const struct
+    {
+        const char* page;
+        int unitMinor;
+    } cases[] = {
+        { "https://feeds.norvane.test/ostra/presets.html", 1 }, // unit older than the presets
+        { "http://feeds.norvane.test/ostra/presets.html", 2 },  // not https
+        { "https://elsewhere.test/presets.html", 2 },          // another host
+        { "", 2 },                                             // no page
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.unitMinor != (int) services().getDeviceManager()->getFirmwareVersion().minor)
+        {
+            unit->getState().setFirmwareVersion (3, c.unitMinor);
+            auto* manager = services().getDeviceManager();
+            auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+            ASSERT_TRUE (manager->queueOperation (&identify));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+        }
+
+        dialogs.messageBoxes.clear();
+        checks.feed.factoryPresetPageAddress = c.page;
+        runAction (MainAppWindow::factoryPresetCheckAction);
+        EXPECT_TRUE (dialogs.threeButtonBoxes.empty()) << c.page;
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << c.page;
+        EXPECT_EQ (dialogs.messageBoxes[0].text, "No factory preset updates available.") << c.page;
+    }
+
+    EXPECT_TRUE (launcher.opened.isEmpty());
+}
+
+TEST_F (NoticesFixture, theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADownloadThatDoesNotStart)
+{
+    startWithUnitAt (3, 1);
+
+    checks.offerResult = KELAutoUpdate::noUpdate;
+    runAction (MainAppWindow::programUpdateCheckAction);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
+
+    checks.offerResult = KELAutoUpdate::installManually;
+    runAction (MainAppWindow::programUpdateCheckAction);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 2u);
+    EXPECT_TRUE (dialogs.messageBoxes[1].text.startsWith ("The available update must be installed manually."));
+
+    // The user wants it: the update dialog shows the check; a download that does not start closes it.
+    checks.offerResult = KELAutoUpdate::updateWanted;
+    checks.downloadStarts = true;
+    runAction (MainAppWindow::programUpdateCheckAction);
+    auto* check = window().getUpdateCheck();
+    ASSERT_NE (check, nullptr);
+    auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Ostra-Edit Update");
+    EXPECT_TRUE (dialog->isVisible());
+    dialog->exitModalState (0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+
+    checks.downloadStarts = false;
+    runAction (MainAppWindow::programUpdateCheckAction);
+    check = window().getUpdateCheck();
+    ASSERT_NE (check, nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+    EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
+}
+
+TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToTheProgramCheck)
+{
+    startWithUnitAt (0x40 | 3, 7); // beta firmware: the check is given the major without the beta bit
+    auto& w = window();
+
+    checks.threadResult = 0;
+    runAction (MainAppWindow::backgroundUpdateCheckAction);
+    EXPECT_EQ (w.getUpdateThread(), nullptr);
+    EXPECT_EQ (checks.programChecksMade, 0);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    ASSERT_EQ (checks.threadsMade.size(), 1u);
+    EXPECT_EQ (checks.threadsMade[0], (std::vector<int64_t> { 1, 3, 21, 3, 7 }));
+
+    checks.threadResult = KELAutoUpdateThread::updateAvailable;
+    checks.offerResult = KELAutoUpdate::noUpdate;
+    w.queueUpdateCheck();
+    w.queueUpdateCheck();
+    EXPECT_EQ (w.getPendingActions(), (juce::Array<uint32_t> { 5 }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 1 && w.getCurrentAction() == 0; }, 5000));
+    EXPECT_EQ (w.getUpdateThread(), nullptr);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
+}
+
+//==============================================================================
+TEST_F (NoticesFixture, theFactoryPresetNoticeAsThePlayerSeesIt)
+{
+    startWithUnitAt (3, 2);
+    checks.feed.factoryPresetPageAddress = "https://feeds.norvane.test/ostra/presets.html";
+    checks.feed.factoryPresetMajor = 3;
+    checks.feed.factoryPresetMinor = 2;
+
+    // The framework's own boxes this time, answered by a click on "Ignore".
+    JuceDialogService realBoxes;
+    DialogService::ScopedReplacement shown (realBoxes);
+    bool sawBox = false;
+
+    juce::Timer::callAfterDelay (400, [&]
+                                 {
+                                     auto* box = juce::Component::getCurrentlyModalComponent();
+
+                                     if (box == nullptr)
+                                         return;
+
+                                     sawBox = true;
+                                     keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), "factory-preset-notice");
+
+                                     if (auto* ignore = findDescendant<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Ignore"; }))
+                                         ignore->triggerClick();
+                                     else
+                                         box->exitModalState (0);
+                                 });
+
+    window().queueWindowAction (MainAppWindow::factoryPresetCheckAction);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sawBox && window().getCurrentAction() == 0; }, 5000));
+    EXPECT_EQ (services().getSettings()->presetsVersionMajor, 3);
+    EXPECT_EQ (services().getSettings()->presetsVersionMinor, 2);
+    EXPECT_TRUE (launcher.opened.isEmpty());
+}
+
+TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
+{
+    // The editor's own skin, for its dialog look.
+    const auto editorSkin = EmbeddedSkins::getEditorSkinArchive();
+    start (juce::MemoryBlock (editorSkin.data, editorSkin.size));
+    EXPECT_TRUE (application->getLookAndFeel().dialogSkin.isLoaded);
+    EXPECT_EQ (MainAppWindow::getAboutBoxTitle(), "About Ostra-Edit");
+
+    const auto text = MainAppWindow::getAboutBoxText (juce::Time (2031, 5, 1, 12, 0));
+    EXPECT_TRUE (text.startsWith ("Ostra-Edit\nVersion 1.03.21\n")) << text;
+    EXPECT_TRUE (text.contains ("-2031 Norvane")) << text;
+
+    bool sawBox = false;
+    juce::String shownTitle;
+
+    juce::Timer::callAfterDelay (400, [&]
+                                 {
+                                     auto* modal = juce::Component::getCurrentlyModalComponent();
+
+                                     if (modal == nullptr)
+                                         return;
+
+                                     sawBox = true;
+                                     shownTitle = modal->getName();
+
+                                     if (auto* aboutContent = findDescendant<GenericDialogContent> (*modal))
+                                         keepScreenshot (aboutContent->createComponentSnapshot (aboutContent->getLocalBounds()), "about-box");
+
+                                     // The link goes through the launcher; the Close button closes the box.
+                                     if (auto* link = findDescendant<juce::HyperlinkButton> (*modal))
+                                         link->triggerClick();
+
+                                     if (auto* close = findDescendant<KELToggleButton> (*modal))
+                                         close->toggle();
+                                     else
+                                         modal->exitModalState (0);
+                                 });
+
+    // A box that never closes would hang the test: this ends it as a failure instead.
+    struct ModalGuard : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+        }
+    } guard;
+
+    guard.startTimer (8000);
+    window().showAboutBox();
+    guard.stopTimer();
+    EXPECT_TRUE (sawBox);
+    EXPECT_EQ (shownTitle, "About Ostra-Edit");
+    runMessageLoopFor (100);
+    EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}

@@ -1,0 +1,339 @@
+#include "app/CommandTestSupport.h"
+
+#include "app/DesktopLauncher.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "app/SnapshotList.h"
+#include "pages/OstraBlockLibraryManager.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int amp1 = 58, reverb1 = 66, delay1 = 70;
+
+    class RecordingLauncher : public DesktopLauncher
+    {
+    public:
+        bool openFolder (const juce::File& folder) override
+        {
+            opened.add (folder);
+            return true;
+        }
+
+        juce::Array<juce::File> opened;
+    };
+
+    class PresetAndInsertCommands : public testing::Test
+    {
+    protected:
+        PresetAndInsertCommands()
+        {
+            model.fillBlockAvailability();
+            model.setGrid ({ { 7, amp1 }, { 4, reverb1 }, { 10, delay1 } }, 0, false, "  Lead  ", {}, 511);
+            pages.select (1, 1, amp1);
+            target.setPageActions (&pages);
+            target.setManagerWindow (&manager);
+            target.copyDeviceInformation();
+        }
+
+        ~PresetAndInsertCommands() override { DesktopLauncher::setImplementationForTesting (nullptr); }
+
+        CorvaCommandTarget::Services makeServices()
+        {
+            CorvaCommandTarget::Services services;
+            services.deviceManager = &model;
+            services.configuration = &configuration;
+            services.picker = &picker;
+            services.libraryManager = &library;
+            services.snapshotList = &snapshots;
+            return services;
+        }
+
+        void perform (int commandId)
+        {
+            juce::ApplicationCommandTarget::InvocationInfo info (commandId);
+            target.perform (info);
+        }
+
+        PresetStateMachine& op (OperationId id) { return model.getOperation (id); }
+
+        void finishAll()
+        {
+            for (auto* operation : model.getOperationQueue())
+                operation->setStatus (KelStateMachine::done);
+
+            while (! model.getOperationQueue().isEmpty())
+                model.removeEndedOperation (model.getOperationQueue().getFirst());
+        }
+
+        uint16_t addLibraryEntry (uint32_t effectType, bool channelOnly)
+        {
+            auto entry = std::make_unique<BlockRecord>();
+            entry->effectType = effectType;
+            entry->channelOnly = channelOnly ? 1 : 0;
+            entry->name = "Entry";
+            return library.addBlock (std::move (entry));
+        }
+
+        TempFolder folder;
+        OstraGlobalConfiguration configuration { folder.getChildFile ("presets.settings") };
+        CommandModel model;
+        FakePages pages;
+        FakePicker picker;
+        FakeManagerWindow manager;
+        OstraBlockLibraryManager library;
+        SnapshotList snapshots;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement dialogReplacement { dialogs };
+        CorvaCommandTarget target { makeServices() };
+    };
+} // namespace
+
+TEST_F (PresetAndInsertCommands, nextAndPreviousPresetWrapAroundTheModelsCount)
+{
+    perform (1123);
+    EXPECT_EQ (op (OperationId::changePreset).number, 0u);
+    finishAll();
+
+    model.setGrid ({ { 7, amp1 } }, 0, false, "Lead", {}, 0);
+    perform (1124);
+    EXPECT_EQ (op (OperationId::changePreset).number, 511u);
+}
+
+TEST_F (PresetAndInsertCommands, thePickerWaitsForOneRefreshWhenTheNamesAreShort)
+{
+    perform (1117);
+
+    EXPECT_FALSE (picker.shown);
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerChangePresetWaiting);
+    EXPECT_NE (op (OperationId::refreshPresetNames).active, 0);
+
+    target.handleDeviceEvent (20);
+
+    EXPECT_TRUE (picker.shown);
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerChangePreset);
+    EXPECT_TRUE (picker.manageShown);
+    EXPECT_FALSE (picker.saveShown);
+    EXPECT_EQ (picker.listMode, PresetPicker::listModeChoose);
+    EXPECT_EQ (picker.currentItem, 511u);
+}
+
+TEST_F (PresetAndInsertCommands, savingACopyAsksWithTheNumberAndBothNames)
+{
+    target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);
+    picker.shown = true;
+
+    dialogs.okCancelAnswer = false;
+    picker.answer (PresetPicker::resultConfirmed, { 5 });
+    EXPECT_EQ (op (OperationId::savePreset).active, 0);
+    EXPECT_TRUE (picker.shown);
+
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Confirm Save To");
+    EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Are you sure you want to replace preset (005) \"[unnamed]\" with \"Lead\"?");
+    EXPECT_EQ (dialogs.buttonTexts[0], std::make_pair (juce::String ("Yes"), juce::String ("No")));
+
+    target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);
+    dialogs.okCancelAnswer = true;
+    picker.answer (PresetPicker::resultConfirmed, { 5 });
+    EXPECT_EQ (op (OperationId::savePreset).number, 5u);
+    EXPECT_FALSE (picker.shown);
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+}
+
+TEST_F (PresetAndInsertCommands, thePickersOtherAnswers)
+{
+    target.setPickerMode (CorvaCommandTarget::pickerChangePreset);
+    picker.shown = true;
+    picker.answer (PresetPicker::resultConfirmed, { 42 });
+    EXPECT_EQ (op (OperationId::changePreset).number, 42u);
+    EXPECT_FALSE (picker.shown);
+
+    picker.answer (PresetPicker::resultRefreshRequested, {});
+    EXPECT_NE (op (OperationId::refreshPresetNames).active, 0);
+
+    picker.shown = true;
+    picker.answer (PresetPicker::resultManageRequested, {});
+    EXPECT_FALSE (picker.shown);
+    EXPECT_EQ (manager.tabsShown, std::vector<int> { 0 });
+}
+
+TEST_F (PresetAndInsertCommands, saveAndSaveAllBlocksNeedWhatTheyWorkOn)
+{
+    pages.editingName = true;
+    perform (1118);
+    EXPECT_EQ (op (OperationId::savePreset).active, 0);
+
+    pages.editingName = false;
+    perform (1118);
+    EXPECT_EQ (op (OperationId::savePreset).number, 511u);
+
+    perform (1102);
+    EXPECT_NE (op (OperationId::libraryQueryPreset).active, 0);
+    finishAll();
+
+    model.setGrid ({ { 7, amp1 } }, 0, false, "   ");
+    perform (1102);
+    EXPECT_EQ (op (OperationId::libraryQueryPreset).active, 0);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Library");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "You must enter a valid preset name to run this command.");
+}
+
+TEST_F (PresetAndInsertCommands, managePresetsAsksOnlyAboutAnEditedPreset)
+{
+    perform (1302);
+    EXPECT_TRUE (dialogs.okCancelBoxes.empty());
+    EXPECT_EQ (op (OperationId::revertPreset).active, 0);
+    EXPECT_EQ (manager.tabsShown, std::vector<int> { 0 });
+
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 9);
+    dialogs.okCancelAnswer = false;
+    perform (1302);
+    EXPECT_EQ (manager.tabsShown.size(), 1u);
+
+    dialogs.okCancelAnswer = true;
+    perform (1302);
+    EXPECT_EQ (op (OperationId::revertPreset).number, 9u);
+    EXPECT_EQ (manager.tabsShown.size(), 2u);
+    EXPECT_EQ (dialogs.okCancelBoxes.back().title, "Manage Presets");
+
+    pages.popupsClose = false;
+    perform (1303);
+    EXPECT_EQ (manager.tabsShown.size(), 2u);
+}
+
+TEST_F (PresetAndInsertCommands, importingAPresetIntoAnEditedOneAsksOnlyWhenTheSettingSaysSo)
+{
+    model.setGrid ({ { 7, amp1 } }, 0, true);
+    const juce::MemoryBlock data ("preset", 6);
+
+    configuration.promptEdited = false;
+    target.importPresetData (data);
+    EXPECT_TRUE (dialogs.okCancelBoxes.empty());
+    EXPECT_EQ (op (OperationId::pastePreset).data, data);
+    finishAll();
+
+    configuration.promptEdited = true;
+    dialogs.okCancelAnswer = false;
+    target.importPresetData (data);
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (op (OperationId::pastePreset).active, 0);
+
+    target.importPresetData ({});
+    EXPECT_EQ (op (OperationId::pastePreset).active, 0);
+}
+
+TEST_F (PresetAndInsertCommands, insertingABlockOrTheNextFreeShunt)
+{
+    model.setGrid ({ { 7, amp1 }, { 0, 1024 }, { 1, 1025 } });
+
+    struct Case
+    {
+        uint32_t blockId;
+        const char* inserted; // nullptr: nothing
+    };
+
+    const Case cases[] = { { 1024, "insert 1026" }, { 1087, "insert 1026" }, { 36, nullptr }, { 37, "insert 37" },
+                           { 205, "insert 205" }, { 206, nullptr }, { 0, nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.blockId);
+        pages.log.clear();
+        target.insertBlock (c.blockId);
+
+        if (c.inserted == nullptr)
+            EXPECT_TRUE (pages.log.isEmpty());
+        else
+            EXPECT_EQ (pages.log, juce::StringArray (c.inserted));
+    }
+
+    pages.log.clear();
+    perform (1209);
+    EXPECT_EQ (pages.log, juce::StringArray ("insert 1026"));
+}
+
+TEST_F (PresetAndInsertCommands, aLibraryEntryPastesOntoItsOwnTypeOrIntoANewBlock)
+{
+    const auto reverbType = layoutTypeOfBlockId (reverb1);
+    const auto wholeReverb = addLibraryEntry (reverbType, false);
+    const auto reverbChannel = addLibraryEntry (reverbType, true);
+
+    // Onto the reverb itself: pasted there, nothing inserted.
+    pages.select (4, 0, reverb1);
+    perform ((wholeReverb << 16) | 2002);
+    EXPECT_EQ (op (OperationId::insertBlock).active, 0);
+    EXPECT_EQ (op (OperationId::blockPaste).blockId, (uint32_t) reverb1);
+    finishAll();
+
+    // Onto the delay: the first reverb not in the grid is inserted at the delay's cell, then pasted.
+    pages.select (4, 1, delay1);
+    perform ((wholeReverb << 16) | 2002);
+    uint32_t freeReverb = 0;
+    ASSERT_TRUE (model.getBlockIdsOfType ((int) reverbType, freeReverb));
+    ASSERT_EQ (op (OperationId::insertBlock).inserts.size(), 1);
+    EXPECT_EQ (op (OperationId::insertBlock).inserts[0], (uint32_t) (1 * 6 + 4) | (freeReverb << 16));
+    EXPECT_EQ (op (OperationId::blockPaste).blockId, freeReverb);
+    EXPECT_TRUE (pages.log.contains ("select cell 4,1"));
+
+    // While that paste waits, another insert would leave an empty block: nothing is queued.
+    op (OperationId::insertBlock).setStatus (KelStateMachine::done);
+    model.removeEndedOperation (&op (OperationId::insertBlock));
+    perform ((wholeReverb << 16) | 2002);
+    EXPECT_EQ (op (OperationId::insertBlock).active, 0);
+    finishAll();
+
+    // A channel entry goes to the block's current channel.
+    model.setGrid ({ { 7, amp1 }, { 4, reverb1 } }, 0, false, "Lead", { { reverb1, 2 } });
+    pages.select (4, 0, reverb1);
+    perform ((reverbChannel << 16) | 2002);
+    EXPECT_EQ (op (OperationId::channelPaste).jobArgument, (2u << 16) + reverb1);
+    finishAll();
+
+    perform ((999 << 16) | 2002);
+    ASSERT_FALSE (dialogs.asyncMessageBoxes.empty());
+    EXPECT_EQ (dialogs.asyncMessageBoxes.back().title, "Block Libary Insert");
+    EXPECT_EQ (dialogs.asyncMessageBoxes.back().text, "Unable to complete Library Insert.\nLibrary object not found.");
+}
+
+TEST_F (PresetAndInsertCommands, snapshotsThatCannotBeOpenedLeaveTheList)
+{
+    snapshots.add ("Gone", folder.getChildFile ("gone.syx").getFullPathName());
+    snapshots.add ("Also gone", folder.getChildFile ("also.syx").getFullPathName());
+
+    perform ((0 << 16) | 2003);
+    ASSERT_EQ (snapshots.size(), 1);
+    EXPECT_EQ (snapshots.getEntry (0).label, "Also gone");
+
+    perform ((5 << 16) | 2003);
+    ASSERT_FALSE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (dialogs.messageBoxes.back().title, "Load Snapshot");
+    EXPECT_EQ (dialogs.messageBoxes.back().text, "Unable to locate snapshot file:\n");
+    EXPECT_EQ (snapshots.size(), 1);
+}
+
+TEST_F (PresetAndInsertCommands, theSnapshotsFolderIsMadeAndOpenedWithoutAShell)
+{
+    RecordingLauncher launcher;
+    DesktopLauncher::setImplementationForTesting (&launcher);
+    const auto snapshotFolder = folder.getChildFile ("Snapshots").getChildFile ("Ostra");
+    configuration.snapshotsDir = snapshotFolder.getFullPathName();
+
+    perform (1900);
+
+    EXPECT_TRUE (snapshotFolder.isDirectory());
+    ASSERT_EQ (launcher.opened.size(), 1);
+    EXPECT_EQ (launcher.opened[0], snapshotFolder);
+
+    const auto blocker = folder.getChildFile ("file");
+    blocker.replaceWithText ("x");
+    configuration.snapshotsDir = blocker.getChildFile ("Snapshots").getFullPathName();
+    perform (1900);
+    ASSERT_FALSE (dialogs.asyncMessageBoxes.empty());
+    EXPECT_EQ (dialogs.asyncMessageBoxes.back().title, "Show Snapshots");
+    EXPECT_TRUE (dialogs.asyncMessageBoxes.back().text.startsWith ("Unable to open Snapshots directory: "));
+    EXPECT_EQ (launcher.opened.size(), 1);
+}
