@@ -88,6 +88,14 @@ public:
     std::atomic<uint32_t> refreshPeriod2Ms { 0 };   // 100 x rate
     std::atomic<uint32_t> bulkPeriodMs { 0 };       // 500 x rate
 
+    /**
+        The unit's preset numbering base (0 or 1, its global parameter 83), added to every preset
+        number shown and taken off every number typed; and its global parameter 78 as last read.
+        Written by the control bar from the unit's answers, not stored. Message thread.
+    */
+    int presetNumberOffset = 0;
+    int globalParameter78 = 0;
+
     /** The queued or running device work that suspends polling; never below 0. */
     int32_t pollingBusyCount = 0;
 

@@ -3,6 +3,7 @@
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/DialogService.h"
 #include "app/PageStandIn.h"
+#include "app/PresetViewRefreshSteps.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
 #include "skin/KelLookAndFeel.h"
@@ -185,17 +186,22 @@ void DeviceOperationPump::runPageSteps (const Context& context)
     if (context.content == nullptr)
         return;
 
+    auto& content = *context.content;
+    const auto now = juce::Time::getMillisecondCounter();
+
     // Pages whose own code is not built yet are stand-ins, which only note the step.
     if (context.connected)
     {
         for (auto slot : connectedRefreshOrder)
-            if (auto* page = dynamic_cast<PageStandIn*> (context.content->getPage (slot)))
-                page->refreshFromDevice();
+            if (! PresetViewRefreshSteps::runConnectedStep (content, slot, context.settings, now))
+                if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
+                    page->refreshFromDevice();
     }
     else
     {
         for (auto slot : disconnectedPendingOrder)
-            if (auto* page = dynamic_cast<PageStandIn*> (context.content->getPage (slot)))
-                page->processPending();
+            if (! PresetViewRefreshSteps::runDisconnectedStep (content, slot))
+                if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
+                    page->processPending();
     }
 }

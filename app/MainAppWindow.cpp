@@ -222,20 +222,6 @@ void MainAppWindow::applyNormalSize()
 }
 
 //==============================================================================
-void MainAppWindow::setConnectionState (bool isConnected)
-{
-    if (deviceManager != nullptr)
-        deviceManager->setPollingEnabled (isConnected);
-
-    if (connected == isConnected)
-        return;
-
-    connected = isConnected;
-
-    if (auto* kelLookAndFeel = dynamic_cast<KelLookAndFeel*> (&getLookAndFeel()))
-        kelLookAndFeel->setConnected (isConnected);
-}
-
 //==============================================================================
 void MainAppWindow::releaseDeviceLock()
 {

@@ -62,10 +62,15 @@ public:
     void pumpDeviceOperations();
 
     /**
-        Applies the connection state: remembers it, lets the device manager copy polled data only while
-        connected and, when it changes, switches the title bar's status text (KelLookAndFeel::setConnected).
+        Applies the connection state, called on every heartbeat: the device manager copies polled data
+        only while connected. On a change the unit's identity is asked for again (connection) or the
+        device model's preset is forgotten and the pop-ups closed (loss), and the title bar's status
+        text follows. The grid page and the control bar take the state whenever theirs differs.
     */
     void setConnectionState (bool isConnected);
+
+    /** "Ostra-Edit version 1.03.21", as the notices about the unit's version write it. */
+    static juce::String getVersionLine();
 
     /** The connection state last applied. */
     bool isConnectedToUnit() const noexcept { return connected; }
@@ -146,8 +151,11 @@ public:
     void closeButtonPressed() override;
 
     /**
-        The device manager's events: the end of "Query All Param Definitions" ends window action 1;
-        then this window's own listeners (the home pages) are told.
+        The device manager's events: the unit in use by another program (the ports are let go and
+        the preferences opened), the end of "Query device version" (a unit of another model or with
+        firmware older than 3.00 is refused and its ports let go; an accepted one is initialised),
+        the end of "Query All Param Definitions" (ends window action 1); then this window's own
+        listeners (the home pages) are told.
     */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -217,6 +225,9 @@ public:
     static constexpr int aboutBoxHeight = 245;
 
 private:
+    void handleDeviceInUse();
+    void handleVersionKnown();
+    void applyConnectionToPages (bool isConnected, bool windowChanged);
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();
     void watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen);

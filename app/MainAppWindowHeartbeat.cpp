@@ -14,9 +14,6 @@
 
 namespace
 {
-    /** The event that ends the operation "Query All Param Definitions". */
-    constexpr uint32_t definitionsEndEvent = 16;
-
     /** The dialogs that, while open, keep communication from being paused. */
     constexpr MainContentComponent::PageSlot pauseBlockers[] = {
         MainContentComponent::picker,
@@ -291,14 +288,4 @@ void MainAppWindow::runWindowAction (uint32_t code)
             currentAction = noAction;
             return;
     }
-}
-
-//==============================================================================
-void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (deviceManager != nullptr && source == deviceManager)
-        if (currentAction == queryAllParamDefinitionsAction && deviceManager->getLastEvent (nullptr, nullptr) == definitionsEndEvent)
-            currentAction = noAction;
-
-    sendSynchronousChangeMessage();
 }

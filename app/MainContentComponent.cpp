@@ -3,7 +3,13 @@
 #include "app/MainAppWindow.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
+#include "app/CorvaCommandTarget.h"
+#include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "comm/MidiProcessing.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
 #include "device/OstraDeviceManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -96,15 +102,6 @@ namespace
         { "ModifierDialog", Slot::modifierDialog, false, wholeDesign },
         { "PickerWindow", Slot::picker, false, wholeDesign },
     };
-
-    /** The stand-in of a page not built yet; the pages that keep an undo history have theirs. */
-    std::unique_ptr<juce::Component> makeStandIn (const PageStep& step)
-    {
-        if (step.slot == Slot::blockEditor || step.slot == Slot::sequencer)
-            return std::make_unique<UndoablePageStandIn> (step.className, step.designBounds);
-
-        return std::make_unique<PageStandIn> (step.className, step.designBounds);
-    }
 
     /** The pages resized() scales, in the order it scales them. */
     constexpr Slot scaledPages[] = {
@@ -235,9 +232,12 @@ void MainContentComponent::createPages()
     creationOrder.add ("MoxBubbleMessage");
 
     // Steps 2 to 27: the pages and dialogs.
+    if (mainWindow != nullptr)
+        pageServices = std::make_unique<MainWindowPageServices> (*mainWindow, *this);
+
     for (const auto& step : pageSteps)
     {
-        addPage (step.slot, makeStandIn (step), step.visible);
+        addPage (step.slot, createPage (step.slot, step.className, step.designBounds), step.visible);
         creationOrder.add (step.className);
     }
 
@@ -261,6 +261,49 @@ void MainContentComponent::createPages()
     // Step 31.
     wireListeners();
     creationOrder.add ("wiring");
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds)
+{
+    const auto container = OstraSingletonContainer::getRunning();
+
+    switch (slot)
+    {
+        case Slot::controlBar:
+            return std::make_unique<OstraControlUnitContent> (pageServices.get(), ControlUnitContent::Services::fromRunningApplication());
+
+        case Slot::blockGrid:
+        {
+            GridUnitContent::Services services;
+
+            if (container != nullptr)
+            {
+                services.engine = container->getEngine();
+                services.skinManager = skinManager;
+                services.imageDepot = imageDepot;
+                services.commandTarget = commandTarget;
+                services.deviceManager = deviceManager;
+            }
+
+            return std::make_unique<GridUnitContent> (pageServices.get(), services);
+        }
+
+        case Slot::ampInfoPopup:
+        {
+            AmpInfoPopup::Services services;
+            services.comm = ControlUnitContent::Services::fromRunningApplication().comm;
+            services.skinManager = skinManager;
+            return std::make_unique<AmpInfoPopup> (services);
+        }
+
+        case Slot::blockEditor:
+        case Slot::sequencer:
+            // Stand-ins of pages not built yet that keep an undo history.
+            return std::make_unique<UndoablePageStandIn> (className, designBounds);
+
+        default:
+            return std::make_unique<PageStandIn> (className, designBounds);
+    }
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)

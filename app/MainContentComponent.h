@@ -12,6 +12,7 @@ class GlobalConfiguration;
 class ImageDepot;
 class KELProgressBar;
 class MainAppWindow;
+class MainWindowPageServices;
 class NorvaneBotDialog;
 class SkinManager;
 class StringTable;
@@ -68,6 +69,13 @@ public:
         bundleImportDialog,
         setlistDialog,
         numPageSlots
+    };
+
+    /** The sixteen pop-up panels that cover the home pages while one of them is visible. */
+    static constexpr PageSlot popupPanels[] = {
+        picker,          preferences,       tuner,          modifierDialog,     sequencer,          managerDialog,
+        folderBrowser,   blockLibrarySaveDialog, footDevicesDialog, footConfigDialog, switchMidiDialog, layoutLinksDialog,
+        bundleExportDialog, bundleImportDialog, deviceChooser, setlistDialog,
     };
 
     static constexpr int designWidth = 1280;
@@ -157,6 +165,7 @@ public:
 private:
     void readSharedSkinResources();
     void createPages();
+    std::unique_ptr<juce::Component> createPage (PageSlot slot, const char* className, juce::Rectangle<int> designBounds);
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();
@@ -177,6 +186,7 @@ private:
     std::unique_ptr<juce::Component> bubble;
     std::array<std::unique_ptr<juce::Component>, numPageSlots> pages;
     std::unique_ptr<NorvaneBotDialog> firmwareUtility;
+    std::unique_ptr<MainWindowPageServices> pageServices;
 
     juce::StringArray creationOrder;
     bool listenersWired = false;

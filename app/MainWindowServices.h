@@ -29,4 +29,7 @@ public:
 
     /** The broadcaster of the window's change messages; pages listen to it. */
     virtual juce::ChangeBroadcaster& getWindowBroadcaster() = 0;
+
+    /** The block the block editor page shows (0: none); the control bar lights its page button from it. */
+    virtual uint16_t getBlockShownInEditor() const { return 0; }
 };

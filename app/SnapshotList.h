@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /**
-    The presets the player saved as snapshot files in this session, newest last: a label and the
-    file's full path each. Empty at start; "Clear Snapshot List" empties it.
+    The presets the player saved as snapshot files in this session, newest first: a label (the
+    file's name without its extension) and the file's full path each. Empty at start; the control
+    bar puts each new snapshot in front, "Clear Snapshot List" empties it. Not stored on disk.
 
     The singleton container owns the program's one list. Message thread only.
 */
@@ -19,7 +20,9 @@ public:
 
     SnapshotList() = default;
 
-    void add (const juce::String& label, const juce::String& filePath) { entries.add ({ label, filePath }); }
+    /** Puts a snapshot in front of the others. */
+    void insertNewest (const juce::String& label, const juce::String& filePath) { entries.insert (0, { label, filePath }); }
+
     void clear() { entries.clearQuick(); }
 
     /** Removes the entry at the index (those after it move up); nothing for an index out of range. */

@@ -332,6 +332,19 @@ public:
     /** Forgets the preset: not valid, an all-zero block list and block table. Message thread. */
     void clearPreset();
 
+    /**
+        The unit was found again: forgets what the last version query learned (the version and
+        system information, the probe's answer and the unit's name) so that nothing is taken from a
+        unit that may have changed; the model byte stays until the next answer. Message thread.
+    */
+    void forgetIdentity();
+
+    /**
+        The unit was lost: asks the polling thread to stop (without waiting) and forgets the preset.
+        Message thread.
+    */
+    void releaseLostUnit();
+
     /** A copy of the block table's record for grid cell 0..83; an all-zero record outside. Any thread. */
     BlockStateRecord getBlockTableRecord (int cell) const;
 

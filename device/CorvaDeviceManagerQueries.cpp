@@ -293,6 +293,5 @@ void CorvaDeviceManager::getNumberedPresetNames (juce::PopupMenu& menu) const
 
 int CorvaDeviceManager::getPresetNumberOffset() const noexcept
 {
-    // The settings object does not carry the unit's preset numbering base yet: numbers show from 0.
-    return 0;
+    return configuration != nullptr ? juce::jlimit (0, 1, configuration->presetNumberOffset) : 0;
 }

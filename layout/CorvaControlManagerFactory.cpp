@@ -318,6 +318,19 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
 
         graph->oscilloscope = moxItem->graphOscilloscope;
 
+        // The block whose state places each listed curve's cursor, and the item's parameter.
+        if (item->hasEffect && item->effectId != noParam)
+        {
+            for (auto index : moxItem->graphIndices)
+            {
+                if (isWithin (index, 0, GraphStyle::numCurves - 1))
+                {
+                    graph->curves[(size_t) index].effectId = item->effectId;
+                    graph->curves[(size_t) index].paramId = item->parameterId;
+                }
+            }
+        }
+
         if (moxItem->graphMarkerXParameterId != noParam)
         {
             for (auto index : moxItem->graphIndices)

@@ -32,7 +32,7 @@ struct GraphStyle
     float cursorLimitHigh = 0.0f;                      ///< "cursorLimitHigh"
     juce::String cursorUnits;                          ///< "cursorStrUnits"
     juce::Font cursorFont;                             ///< "cursorFont", height "cursorFontSize"
-    juce::Colour cursorColour;                         ///< "cursorColor"
+    juce::Colour cursorColour { 0xFFD3D3D3 };          ///< "cursorColor"
     juce::Rectangle<float> backgroundBounds;           ///< "bgBounds"
     float backgroundRadius = 0.0f;                     ///< "bgRadius"
     juce::Colour backgroundFillColour;                 ///< "bgFillColor"

@@ -264,6 +264,22 @@ public:
     /** The fine-drag (and step-swap) keys: largeStepShift, largeStepCommand and largeStepAlt. */
     ModifierCombination getFineDragKeys() const noexcept { return { largeStepShift, largeStepCommand, largeStepAlt }; }
 
+    /**
+        The step event of an arrow key or a wheel movement: stepUp or stepDown in step mode 1,
+        their large forms in step mode 2, the two modes swapped while exactly the fine-drag keys are
+        held (other modes stay).
+    */
+    int32_t stepEventCode (bool up, juce::ModifierKeys keys) const noexcept
+    {
+        auto mode = stepMode;
+
+        if (getFineDragKeys().matches (keys))
+            mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
+
+        const int32_t large = up ? 6 : 8; // ParamEvent::stepUpLarge, ParamEvent::stepDownLarge
+        return mode == 1 ? large - 1 : large;
+    }
+
     /** Held during a drag step, they swap linear and circular dragging for that step. */
     ModifierCombination modeSwapKeys { false, false, true };
 

@@ -240,12 +240,7 @@ void KELRotaryKnob::displayRangeChanged()
     if (valueReadout == nullptr)
         return;
 
-    valueReadout->validateNumeric = true;
-    valueReadout->allowDecimalPoint = true;
-    valueReadout->allowSign = true;
-    valueReadout->clampToRange = displayRangeSet;
-    valueReadout->minimum = getDisplayMin();
-    valueReadout->maximum = getDisplayMax();
+    valueReadout->takeNumericRange (displayRangeSet, getDisplayMin(), getDisplayMax());
 }
 
 void KELRotaryKnob::modifierEditableChanged()

@@ -117,13 +117,7 @@ void KELRotaryKnob::mouseUp (const juce::MouseEvent&)
 
 void KELRotaryKnob::sendStep (bool up, juce::ModifierKeys keys)
 {
-    auto mode = stepMode;
-
-    if (getFineDragKeys().matches (keys))
-        mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
-
-    const int code = up ? ParamEvent::stepUpLarge : ParamEvent::stepDownLarge;
-    sendEvent (mode == 1 ? code - 1 : code);
+    sendEvent (stepEventCode (up, keys));
 }
 
 void KELRotaryKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -2,6 +2,8 @@
 
 #include "skin/SkinAttributeValues.h"
 
+#include <cmath>
+
 namespace KELWidgets
 {
     void parseColourStyle (const juce::XmlElement* element, ColourStyle& style)
@@ -54,5 +56,16 @@ namespace KELWidgets
             g.fillEllipse (area);
         else
             g.drawEllipse (area, style.offLineThickness);
+    }
+
+    juce::uint8 alphaByte (float opacity)
+    {
+        if (opacity <= 0.0f)
+            return 0;
+
+        if (opacity >= 1.0f)
+            return 255;
+
+        return (juce::uint8) std::nearbyint (opacity * 255.0f);
     }
 }

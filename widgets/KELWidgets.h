@@ -23,4 +23,7 @@ namespace KELWidgets
         else an outline at the off thickness.
     */
     void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool on);
+
+    /** An alpha byte for an opacity: 0 at or below 0, 255 at or above 1, else the nearest, a half going to the even one. */
+    juce::uint8 alphaByte (float opacity);
 }

@@ -3,6 +3,10 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "layout/ParamEvent.h"
+#include "widgets/RectTextButton.h"
+
+#include <cmath>
 
 void KinecabControl::parseProps (const SkinManager* skin, const juce::XmlElement* element, KinecabStyle& style)
 {
@@ -48,31 +52,145 @@ void KinecabControl::parseProps (const SkinManager* skin, const juce::XmlElement
 
 std::unique_ptr<KinecabControl> KinecabControl::create (const KinecabStyle& style)
 {
-    return std::make_unique<KinecabControl> (style);
+    auto control = std::make_unique<KinecabControl>();
+    control->setBounds (style.bounds);
+    control->imagePlacement = style.speakerPlacement;
+
+    if (style.speakerImage != nullptr)
+        control->speakerImage = style.speakerImage->createCopy();
+
+    control->topIsZero = style.topIsZero;
+    control->travelBounds = style.micTravelBounds;
+
+    const auto size = style.ringDiameter + 2;
+    control->marker = std::make_unique<RectTextButton> (juce::String());
+    control->marker->setBounds (0, 0, size, size);
+    control->marker->addMouseListener (control.get(), true);
+
+    const auto centre = juce::Point<float> ((float) size / 2.0f, (float) size / 2.0f);
+    auto circle = [&centre] (int diameter)
+    {
+        const auto d = (float) diameter;
+        return juce::Rectangle<float> (d, d).withCentre (centre);
+    };
+
+    RectTextButton::Shape dot;
+    dot.type = RectTextButton::filledEllipse;
+    dot.colour = style.micColour;
+    dot.rectangle = circle (style.centreDiameter);
+
+    RectTextButton::Shape ring;
+    ring.type = RectTextButton::outlinedEllipse;
+    ring.colour = style.micColour;
+    ring.lineThickness = 1.0f;
+    ring.rectangle = circle (style.ringDiameter);
+
+    for (int state = 0; state < 3; ++state)
+    {
+        control->marker->addShape (state, dot);
+        control->marker->addShape (state, ring);
+    }
+
+    control->addAndMakeVisible (*control->marker);
+    control->placeMarker (0.0f, 0.0f);
+    return control;
 }
 
-KinecabControl::KinecabControl (const KinecabStyle& style)
-    : speakerPlacement (style.speakerPlacement),
-      micTravelBounds (style.micTravelBounds),
-      speakerImage (style.speakerImage != nullptr ? style.speakerImage->createCopy() : nullptr),
-      micColour (style.micColour),
-      ringDiameter (style.ringDiameter),
-      centreDiameter (style.centreDiameter)
+KinecabControl::KinecabControl() = default;
+
+KinecabControl::~KinecabControl()
 {
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
+    if (marker != nullptr)
+        marker->removeMouseListener (this);
 }
 
-KinecabControl::~KinecabControl() = default;
+namespace
+{
+    /** Where a value 0..1 falls along a travel of the given length: the closest pixel, halves to the even one. */
+    int pixelsAlong (float value, int length)
+    {
+        return (int) std::nearbyint (juce::jlimit (0.0f, 1.0f, value) * (float) length);
+    }
+
+    /** A pointer coordinate as a value 0..1 of a travel; a travel of no length holds the value at 0. */
+    float valueAlong (int coordinate, int start, int length)
+    {
+        if (length <= 0)
+            return 0.0f;
+
+        return (float) (juce::jlimit (start, start + length, coordinate) - start) / (float) length;
+    }
+}
+
+void KinecabControl::moveMarkerHorizontally (float h)
+{
+    if (marker != nullptr)
+        marker->setCentrePosition (travelBounds.getX() + pixelsAlong (h, travelBounds.getWidth()), marker->getBounds().getCentreY());
+}
+
+void KinecabControl::moveMarkerVertically (float v)
+{
+    if (marker == nullptr)
+        return;
+
+    const auto along = pixelsAlong (v, travelBounds.getHeight());
+    const auto y = topIsZero ? travelBounds.getY() + along : travelBounds.getBottom() - along;
+    marker->setCentrePosition (marker->getBounds().getCentreX(), y);
+}
+
+void KinecabControl::placeMarker (float h, float v)
+{
+    moveMarkerHorizontally (h);
+    moveMarkerVertically (v);
+}
+
+bool KinecabControl::isOnMarker (const juce::MouseEvent& e) const
+{
+    return marker != nullptr && (e.eventComponent == marker.get() || marker->isParentOf (e.eventComponent));
+}
+
+void KinecabControl::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isOnMarker (e))
+        return;
+
+    dragging = true;
+
+    if (e.getNumberOfClicks() >= 2)
+        sendParamEvent (ParamEvent::doubleClick, false, 0);
+}
+
+void KinecabControl::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isOnMarker (e) || ! marker->isEnabled())
+        return;
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+
+    draggedX = valueAlong (position.x, travelBounds.getX(), travelBounds.getWidth());
+    moveMarkerHorizontally (draggedX);
+
+    const auto v = valueAlong (position.y, travelBounds.getY(), travelBounds.getHeight());
+    draggedY = topIsZero || travelBounds.getHeight() <= 0 ? v : 1.0f - v;
+    moveMarkerVertically (draggedY);
+
+    sendParamEvent (ParamEvent::valueChanged, false, 0);
+}
+
+void KinecabControl::mouseUp (const juce::MouseEvent& e)
+{
+    if (isOnMarker (e))
+        dragging = false;
+}
 
 void KinecabControl::paint (juce::Graphics& g)
 {
     if (speakerImage != nullptr)
-        speakerImage->drawWithin (g, speakerPlacement.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        speakerImage->drawWithin (g, imagePlacement.toFloat(), juce::RectanglePlacement::stretchToFit, getAlpha());
+}
 
-    const auto centre = micTravelBounds.getCentre().toFloat();
-    const auto ring = (float) ringDiameter;
-    const auto dot = (float) centreDiameter;
-    g.setColour (micColour);
-    g.drawEllipse (centre.x - ring * 0.5f, centre.y - ring * 0.5f, ring, ring, 2.0f);
-    g.fillEllipse (centre.x - dot * 0.5f, centre.y - dot * 0.5f, dot, dot);
+void KinecabControl::enablementChanged()
+{
+    // Like every skinned parameter widget, dimmed while it or a parent is disabled.
+    setAlpha (isEnabled() ? enabledAlpha : disabledAlpha);
 }

@@ -1,5 +1,6 @@
 #include "widgets/LabelledReadout.h"
 
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/VarnexReadout.h"
 
@@ -19,6 +20,26 @@ LabelledReadout::LabelledReadout (juce::Rectangle<int> bounds, const LabelDesc& 
         readout = VarnexReadout::create (field);
         readout->addChangeListener (this);
         addAndMakeVisible (*readout);
+    }
+}
+
+void LabelledReadout::parseParts (const SkinManager* skin, const juce::XmlElement* element, juce::Rectangle<int>& bounds,
+                                  LabelDesc& labelDesc, ReadoutFieldStyle& readoutStyle)
+{
+    if (element == nullptr)
+        return;
+
+    using namespace SkinWidgetAttributes;
+    readRectangle (*element, "bounds", bounds);
+
+    for (auto* child : getWidgetChildren (*element))
+    {
+        const auto& name = getText (*child, "name");
+
+        if (name == "readout")
+            VarnexReadout::createFromLayout (skin, child, readoutStyle);
+        else if (name == "label")
+            labelDesc.parse (skin, child);
     }
 }
 

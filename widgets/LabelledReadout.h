@@ -7,6 +7,7 @@
 #include <memory>
 
 class KELLabelComponent;
+class SkinManager;
 class VarnexReadout;
 
 /**
@@ -22,6 +23,13 @@ public:
     /** A control of the given size with a caption (when the description was read) and a field (when it has a size). */
     LabelledReadout (juce::Rectangle<int> bounds, const LabelDesc& label, const ReadoutFieldStyle& field);
     ~LabelledReadout() override;
+
+    /**
+        Reads the parts a labelled readout's skin element holds: "bounds" (only when not empty) and the
+        child "Widget"s "readout" and "label"; others are skipped. Nothing without an element.
+    */
+    static void parseParts (const SkinManager* skin, const juce::XmlElement* element, juce::Rectangle<int>& bounds,
+                            LabelDesc& label, ReadoutFieldStyle& readout);
 
     /** The inner value field, when the style has one. */
     VarnexReadout* getReadout() noexcept { return readout.get(); }

@@ -1,25 +1,163 @@
 #include "widgets/MoxDropDownCtrl.h"
 
+#include "layout/ParamEvent.h"
+#include "librarian/PickerWindow.h"
+
 std::unique_ptr<MoxDropDownCtrl> MoxDropDownCtrl::create (const DropDownStyle& style)
 {
-    return std::make_unique<MoxDropDownCtrl> (style);
+    auto dropDown = std::make_unique<MoxDropDownCtrl>();
+    dropDown->applyStyle (style);
+    return dropDown;
 }
 
-MoxDropDownCtrl::MoxDropDownCtrl (const DropDownStyle& dropDownStyle)
-    : style (dropDownStyle)
+MoxDropDownCtrl::MoxDropDownCtrl() = default;
+
+MoxDropDownCtrl::~MoxDropDownCtrl()
 {
-    setBounds (style.bounds);
-    setFieldShapes (style.field, style.fieldDisabled);
-    setLabel (style.label);
-    setValueLabel (style.valueLabel);
-    setDescription (style.accessibilityLabel);
+    closePicker();
+
+    if (picker != nullptr)
+        picker->removeChangeListener (this);
 }
 
-MoxDropDownCtrl::~MoxDropDownCtrl() = default;
-
-void MoxDropDownCtrl::attachSource (PickerWindow* newPicker, const juce::StringArray& labels, const juce::StringArray& texts,
+void MoxDropDownCtrl::attachSource (PickerWindow* newPicker, const juce::StringArray& shortNames, const juce::StringArray& names,
                                     const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index)
 {
+    closePicker();
     picker = newPicker;
-    setItems (labels, texts, values, itemFlags, index);
+    setItems (shortNames, names, values, itemFlags, index);
+}
+
+void MoxDropDownCtrl::attachSourceWithItems (PickerWindow* newPicker, const std::vector<const ItemRecord*>& records, int32_t index)
+{
+    closePicker();
+    picker = newPicker;
+    clearItems();
+
+    for (const auto* record : records)
+    {
+        if (record == nullptr)
+            continue;
+
+        auto* item = items.add (new DropDownItem());
+        item->shortName = record->shortName;
+        item->name = record->name;
+        item->value = record->value;
+        item->flag = record->flag;
+        item->extraFlag = record->extraFlag;
+        item->extraValue = record->extraValue;
+        item->image = record->image;
+    }
+
+    selectItem (index == -1 ? -1 : (index >= 0 && index < items.size() ? index : 0), false);
+}
+
+void MoxDropDownCtrl::showPopup()
+{
+    if (listener != nullptr)
+    {
+        // The listener may refill the list, or close the page: keep hold of this drop-down.
+        juce::Component::SafePointer<MoxDropDownCtrl> self (this);
+        listener->dropDownWillOpen (*this);
+
+        if (self == nullptr)
+            return;
+    }
+
+    if (picker == nullptr || (items.size() < pickerThreshold && ! juce::ModifierKeys::currentModifiers.isShiftDown()))
+    {
+        KELPaintedDropDown::showPopup();
+        return;
+    }
+
+    std::vector<PickerItem> entries;
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto* item = items.getUnchecked (i);
+
+        if (item == nullptr)
+            continue;
+
+        PickerItem entry;
+        entry.id = i;
+        entry.numberText = item->shortName;
+        entry.nameText = item->name;
+        entry.flag = item->flag;
+        entry.extraFlag = item->extraFlag;
+        entry.extraValue = item->extraValue;
+
+        if (item->image != nullptr)
+        {
+            entry.icon = item->image->createCopy();
+            entry.showIcon = true;
+        }
+
+        entries.push_back (std::move (entry));
+    }
+
+    picker->addChangeListener (this);
+    picker->showPicker (this, entries, (uint32_t) juce::jmax (0, getSelectedIndex()), getName());
+    picker->setExtraButtonsVisible (false);
+    picker->selectItem (pickerMarking, pickerMarkingList);
+    pickerShowing = true;
+}
+
+void MoxDropDownCtrl::closePicker()
+{
+    if (! pickerShowing)
+        return;
+
+    pickerShowing = false;
+
+    if (picker != nullptr)
+    {
+        // The picker is shared: hide it only while it still shows this drop-down's list.
+        if (picker->getOwner() == this)
+            picker->hidePicker();
+
+        picker->removeChangeListener (this);
+    }
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void MoxDropDownCtrl::visibilityChanged()
+{
+    closePicker();
+    juce::Component::visibilityChanged();
+}
+
+void MoxDropDownCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (picker == nullptr || source != static_cast<juce::ChangeBroadcaster*> (picker) || ! pickerShowing || picker->getOwner() != this)
+        return;
+
+    int action = 0;
+    uint32_t number = 0;
+
+    {
+        const juce::ScopedLock sl (picker->getLock());
+        action = picker->getAction();
+        number = picker->getFirstChosenNumber();
+    }
+
+    if (action == PickerWindow::cancelled)
+    {
+        closePicker();
+        sendParamEvent (ParamEvent::select, false, 0);
+    }
+    else if (action == PickerWindow::numberChosen)
+    {
+        // Only a number that names an item counts: the page would otherwise send an unrelated value.
+        if ((int) number < items.size())
+        {
+            chosenIndex = (int32_t) number;
+            sendEvent (ParamEvent::valueChanged);
+        }
+
+        if (! picker->isPinned())
+            closePicker();
+    }
 }

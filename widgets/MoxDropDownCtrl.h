@@ -1,39 +1,95 @@
 #pragma once
 
 #include "layout/DropDownStyle.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/DropDownCtrl.h"
 
 #include <memory>
+#include <vector>
 
 class PickerWindow;
 
 /**
-    The device-page drop-down: a painted drop-down built from a DropDownStyle, which may hand its
-    choices to the page's numbered picker instead of a pop-up menu.
+    The drop-down of the device pages (control types 34-62) and of several dialogs: a DropDownCtrl
+    that shows long lists (picker threshold items or more, or any list with Shift held) in the shared
+    numbered picker window instead of a pop-up menu, and tells a listener just before its list opens
+    so that the listener can fill it.
 
-    This is the least drop-down the control factory needs: the painted drop-down with its style and
-    its source; the picker and the modifier indicator come with the drop-down's own work. Owned by
-    its page; message thread only.
+    A choice in the picker reports valueChanged (4), a cancel select (1). The picker closes on a
+    choice (unless pinned), on cancel, when the drop-down is shown or hidden, when a new source is
+    attached and when the drop-down goes.
+
+    Built by the control manager with create; owned by its page. The picker and the listener are
+    not owned and must outlive the drop-down. Message thread only.
 */
-class MoxDropDownCtrl : public KELPaintedDropDown
+class MoxDropDownCtrl : public DropDownCtrl,
+                        public juce::ChangeListener
 {
 public:
-    /** A new drop-down (never nullptr) with its own copy of the style. */
+    /** Told before the list opens. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The list of dropDown is about to open; the listener may refill it (attachSourceWithItems). */
+        virtual void dropDownWillOpen (MoxDropDownCtrl& dropDown) = 0;
+    };
+
+    /** One item given to attachSourceWithItems. */
+    struct ItemRecord
+    {
+        juce::String shortName;
+        juce::String name;
+        int32_t value = 0;
+        bool flag = false;
+        bool extraFlag = false;
+        int32_t extraValue = 0;
+        const juce::Drawable* image = nullptr; ///< not owned; must outlive the drop-down's items
+    };
+
+    /** A new drop-down (never nullptr) with its own copy of the style, without picker or listener. */
     static std::unique_ptr<MoxDropDownCtrl> create (const DropDownStyle& style);
 
-    explicit MoxDropDownCtrl (const DropDownStyle& style);
+    MoxDropDownCtrl();
     ~MoxDropDownCtrl() override;
 
-    /** Stores the picker (nullptr for none) and replaces the items with the lists, selecting index. */
-    void attachSource (PickerWindow* picker, const juce::StringArray& labels, const juce::StringArray& texts,
+    /** Closes the picker if it is open for this drop-down, stores the picker (nullptr for none) and replaces the items. */
+    void attachSource (PickerWindow* picker, const juce::StringArray& shortNames, const juce::StringArray& names,
                        const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index);
 
+    /**
+        Closes the picker if open, stores the picker, replaces the items by the non-null records in
+        order and selects, without notifying, index: -1 selects nothing, an index outside the list the
+        first item.
+    */
+    void attachSourceWithItems (PickerWindow* picker, const std::vector<const ItemRecord*>& records, int32_t index);
+
     PickerWindow* getPicker() const noexcept { return picker; }
-    const DropDownStyle& getStyle() const noexcept { return style; }
+    bool isPickerShowing() const noexcept { return pickerShowing; }
+
+    /** Told before the list opens; not owned. */
+    Listener* listener = nullptr;
+
+    /** Handed to the picker when it opens (PickerWindow::selectItem). */
+    bool pickerMarking = false;
+    int32_t pickerMarkingList = 0;
+
+    /** The item count from which the picker is used instead of the pop-up menu. */
+    int32_t pickerThreshold = 40;
+
+    /** Opens the list: the pop-up menu for short lists or without a picker, else the picker. */
+    void showPopup() override;
+
+    /** @internal */
+    void visibilityChanged() override;
+    /** @internal */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    const DropDownStyle style;
+    void closePicker();
+
     PickerWindow* picker = nullptr;
+    bool pickerShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxDropDownCtrl)
 };

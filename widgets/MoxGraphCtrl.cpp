@@ -5,6 +5,8 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"
 
+#include <cmath>
+
 void MoxGraphCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, GraphStyle& style)
 {
     style = GraphStyle();
@@ -58,7 +60,8 @@ void MoxGraphCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* 
         style.lfoColour = parseSkinColour (getText (p, "graphLfoColor"));
         style.lfoFill = readBool (p, "graphLfoFill", false);
         style.cursorShown = readBool (p, "cursorShow", false);
-        style.cursorColour = parseSkinColour (getText (p, "cursorColor"));
+        if (isGiven (p, "cursorColor"))
+            style.cursorColour = parseSkinColour (getText (p, "cursorColor"));
 
         if (skin != nullptr)
             readFont (*skin, p, "cursorFont", style.cursorFont);
@@ -97,76 +100,181 @@ void MoxGraphCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* 
 
 std::unique_ptr<MoxGraphCtrl> MoxGraphCtrl::create (const GraphStyle& style)
 {
-    return std::make_unique<MoxGraphCtrl> (style);
-}
+    auto graph = std::make_unique<MoxGraphCtrl>();
+    graph->style = style;
+    graph->setBounds (style.bounds);
 
-MoxGraphCtrl::MoxGraphCtrl (const GraphStyle& graphStyle)
-    : style (graphStyle)
-{
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
-
-    display.setBounds (style.graphBounds);
-    display.centreYZero = style.centreYZero;
-    display.barGraph = style.barGraph ? 1 : 0;
-    display.barSpacing = style.barSpacing;
-    display.snapToRegion = style.snapToRegion;
-    display.concatenate = style.concatenate;
-    display.cursorShown = style.cursorShown;
-    display.cursorLimitLow = style.cursorLimitLow;
-    display.cursorLimitHigh = style.cursorLimitHigh;
-    display.cursorUnits = style.cursorUnits;
-    display.cursorFont = style.cursorFont;
-    display.cursorColour = style.cursorColour;
-    display.ensureCurveCount (GraphStyle::numCurves - 1);
-
-    for (int i = 0; i < GraphStyle::numCurves; ++i)
-    {
-        display.curves[i]->colour = style.lineColours[(size_t) i];
-        display.curves[i]->thickness = style.lineThicknesses[(size_t) i];
-    }
-
-    addAndMakeVisible (display);
+    auto display = std::make_unique<KELGraphDisplay>();
+    display->setBounds (style.graphBounds);
+    display->lineColour = style.lineColours[0];
+    display->lineThickness = style.lineThicknesses[0];
+    display->centreYZero = style.centreYZero;
+    display->snapToRegion = style.snapToRegion;
+    display->concatenate = style.concatenate;
+    display->barGraph = style.barGraph ? 1 : 0;
+    display->barSpacing = style.barSpacing;
+    display->cursorShown = style.cursorShown;
+    display->cursorLimitLow = style.cursorLimitLow;
+    display->cursorLimitHigh = style.cursorLimitHigh;
+    display->cursorUnits = style.cursorUnits;
+    display->cursorFont = style.cursorFont;
+    display->cursorColour = style.cursorColour;
+    display->setWantsKeyboardFocus (false);
+    graph->display = std::move (display);
+    graph->addAndMakeVisible (*graph->display);
 
     for (const auto& desc : style.axisLabels)
     {
         if (! desc.valid)
             continue;
 
-        auto* label = axisLabels.add (KELLabelComponent::create (desc).release());
+        auto* label = graph->axisLabels.add (KELLabelComponent::create (desc).release());
         label->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (label);
+        graph->addAndMakeVisible (label);
     }
+
+    graph->repaint();
+    return graph;
+}
+
+MoxGraphCtrl::MoxGraphCtrl()
+    : display (std::make_unique<KELGraphDisplay>())
+{
+    setWantsKeyboardFocus (false);
 }
 
 MoxGraphCtrl::~MoxGraphCtrl() = default;
 
-void MoxGraphCtrl::paint (juce::Graphics& g)
+void MoxGraphCtrl::setGraphData (int curve, const float* values, int count)
 {
-    const auto area = style.backgroundBounds;
-
-    if (area.isEmpty())
+    if (curve < 0)
         return;
 
-    g.setColour (style.backgroundFillColour);
-    g.fillRoundedRectangle (area, style.backgroundRadius);
+    const bool styled = curve < GraphStyle::numCurves;
+    const auto colour = styled ? style.lineColours[(size_t) curve] : juce::Colour (0xFFF5F5F5);
+    const auto thickness = styled ? style.lineThicknesses[(size_t) curve] : 1.0f;
+    const auto fillValue = styled && fillFromCurveValue ? curves[(size_t) curve].curveValue : -1;
 
-    g.setColour (style.dividerColour);
+    display->ensureCurveCount (curve);
+    auto& target = *display->curves.getUnchecked (curve);
+    target.colour = colour;
+    target.thickness = thickness;
+    target.drawCount = fillValue;
 
-    for (int i = 1; i < style.verticalDividers + 1 && i <= 64; ++i)
+    if (values == nullptr || count == 0)
     {
-        const auto x = area.getX() + area.getWidth() * (float) i / (float) (style.verticalDividers + 1);
-        g.drawLine (x, area.getY(), x, area.getBottom(), style.dividerStroke);
+        target.values.clear();
+        target.count = 0;
+    }
+    else if (count > 0)
+    {
+        target.values.assign (values, values + count);
+        target.count = count;
+
+        for (auto& value : target.values)
+            if (! std::isfinite (value))
+                value = 0.0f;
     }
 
-    for (int i = 1; i < style.horizontalDividers + 1 && i <= 64; ++i)
+    display->repaint();
+}
+
+void MoxGraphCtrl::setCurveFlag (KELGraphDisplay& display, int curve, bool flag)
+{
+    if (curve < 0)
+        return;
+
+    display.ensureCurveCount (curve);
+    display.curves.getUnchecked (curve)->hasMarker = flag;
+}
+
+void MoxGraphCtrl::setCursorPosition (KELGraphDisplay& display, int curve, float fraction)
+{
+    if (curve < 0)
+        return;
+
+    display.ensureCurveCount (curve);
+    auto& target = *display.curves.getUnchecked (curve);
+    fraction = std::isnan (fraction) ? 0.0f : juce::jlimit (0.0f, 1.0f, fraction);
+    const auto count = target.count;
+    const auto index = count > 0 ? juce::jmin (count - 1, (int) (fraction * (float) count + 0.5f)) : 0;
+
+    if (index != target.markerIndex)
     {
-        const auto y = area.getY() + area.getHeight() * (float) i / (float) (style.horizontalDividers + 1);
-        g.drawLine (area.getX(), y, area.getRight(), y, style.dividerStroke);
+        target.markerIndex = index;
+        display.repaint();
+    }
+}
+
+juce::Component& MoxGraphCtrl::bandFor (std::unique_ptr<juce::Component>& band)
+{
+    if (band == nullptr)
+    {
+        auto label = std::make_unique<juce::Label>();
+        label->setInterceptsMouseClicks (false, false);
+        label->setColour (juce::Label::backgroundColourId, style.backgroundStrokeColour.withAlpha ((juce::uint8) 127));
+        label->setSize ((int) style.backgroundBounds.getWidth(), (int) style.backgroundBounds.getHeight());
+        band = std::move (label);
+        addAndMakeVisible (*band);
     }
 
-    if (style.backgroundStroke > 0.0f)
+    return *band;
+}
+
+void MoxGraphCtrl::setMarkerA (float fraction)
+{
+    const auto area = style.backgroundBounds.toType<int>();
+    const auto edge = area.getX() + (int) ((float) area.getWidth() * fraction + 0.5f);
+    auto& band = bandFor (markerA);
+    band.setTopLeftPosition (edge - band.getWidth(), area.getY());
+}
+
+void MoxGraphCtrl::setMarkerB (float fraction)
+{
+    const auto area = style.backgroundBounds.toType<int>();
+    const auto edge = area.getX() + (int) ((float) area.getWidth() * fraction + 0.5f);
+    bandFor (markerB).setTopLeftPosition (edge, area.getY());
+}
+
+void MoxGraphCtrl::applyScale (bool applyTransform)
+{
+    applyScaleToComponent (*this, applyTransform);
+}
+
+void MoxGraphCtrl::paint (juce::Graphics& g)
+{
+    // A skin's grid counts are trusted, but a wild one must not stall the painting.
+    constexpr int maxGridLines = 256;
+    const auto area = style.backgroundBounds;
+
+    if (style.backgroundFillColour.getARGB() != 0)
+    {
+        g.setColour (style.backgroundFillColour);
+        g.fillRoundedRectangle (area, style.backgroundRadius);
+    }
+
+    if (style.backgroundStrokeColour.getARGB() != 0)
     {
         g.setColour (style.backgroundStrokeColour);
         g.drawRoundedRectangle (area, style.backgroundRadius, style.backgroundStroke);
+    }
+
+    if (style.dividerColour.getARGB() != 0)
+    {
+        g.setColour (style.dividerColour);
+        const auto horizontal = juce::jlimit (0, maxGridLines, style.horizontalDividers);
+        const auto vertical = juce::jlimit (0, maxGridLines, style.verticalDividers);
+
+        for (int k = 1; k <= horizontal; ++k)
+        {
+            const auto y = area.getY() + (float) k * area.getHeight() / (float) (horizontal + 1);
+            g.drawLine (area.getX(), y, area.getRight(), y, style.dividerStroke);
+        }
+
+        for (int k = 1; k <= vertical; ++k)
+        {
+            const auto x = area.getX() + (float) k * area.getWidth() / (float) (vertical + 1);
+            g.drawLine (x, area.getY(), x, area.getBottom(), style.dividerStroke);
+        }
     }
 }

@@ -1,9 +1,23 @@
 #include "widgets/MoxMeterCtrl.h"
 
+#include "layout/ParamEvent.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELLine.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/VarnexReadout.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int markerOverhang = 15;
+
+    bool isDbType (MeterType type) noexcept
+    {
+        return type == MeterType::gain || type == MeterType::vu || type == MeterType::vuInternal;
+    }
+}
 
 void MoxMeterCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, MeterStyle& style)
 {
@@ -34,32 +48,43 @@ void MoxMeterCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* 
 
 std::unique_ptr<MoxMeterCtrl> MoxMeterCtrl::create (const MeterStyle& style)
 {
-    return std::make_unique<MoxMeterCtrl> (style);
+    auto meter = std::make_unique<MoxMeterCtrl>();
+    meter->setBounds (style.bounds);
+
+    meter->readout = VarnexReadout::create (style.readout);
+    meter->readout->setEditable (false);
+    meter->readout->addChangeListener (meter.get());
+    meter->addAndMakeVisible (*meter->readout);
+
+    meter->slot = style.slot;
+    meter->meterDesc = style.meter;
+    meter->bar = KELMeter::create (style.meter);
+    meter->addAndMakeVisible (*meter->bar);
+
+    meter->label = KELLabelComponent::create (style.label);
+    meter->label->addMouseListener (meter.get(), true);
+    meter->label->addChangeListener (meter.get());
+    meter->addAndMakeVisible (*meter->label);
+
+    meter->line = KELLine::create (style.lineIndicator);
+    meter->line->setInterceptsMouseClicks (false, false);
+    meter->addAndMakeVisible (*meter->line);
+    return meter;
 }
 
-MoxMeterCtrl::MoxMeterCtrl (const MeterStyle& meterStyle)
-    : style (meterStyle)
+MoxMeterCtrl::MoxMeterCtrl() = default;
+
+MoxMeterCtrl::~MoxMeterCtrl()
 {
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
+    if (readout != nullptr)
+        readout->removeChangeListener (this);
 
-    meter = KELMeter::create (style.meter);
-    addAndMakeVisible (*meter);
-
-    if (style.label.valid)
+    if (label != nullptr)
     {
-        label = KELLabelComponent::create (style.label);
-        label->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*label);
-    }
-
-    if (! style.readout.bounds.isEmpty())
-    {
-        readout = VarnexReadout::create (style.readout);
-        addAndMakeVisible (*readout);
+        label->removeChangeListener (this);
+        label->removeMouseListener (this);
     }
 }
-
-MoxMeterCtrl::~MoxMeterCtrl() = default;
 
 void MoxMeterCtrl::setDbRange (float minimum, float maximum) noexcept
 {
@@ -67,33 +92,108 @@ void MoxMeterCtrl::setDbRange (float minimum, float maximum) noexcept
     maximumDb = maximum;
 }
 
-void MoxMeterCtrl::setFlags (bool shouldUseMarker, juce::Colour colour)
+void MoxMeterCtrl::setLevel (const juce::String& text, float level)
 {
-    useMarker = shouldUseMarker;
+    if (bar == nullptr)
+        return;
+
+    if (isDbType (bar->getDesc().type))
+    {
+        const auto db = bar->levelToPosition (level, minimumDb, maximumDb);
+
+        if (readout != nullptr)
+            readout->setText (juce::String::formatted ("%.1f dB", (double) db));
+
+        return;
+    }
+
+    const auto position = std::isnan (level) ? 0.0f : juce::jlimit (0.0f, 1.0f, level);
+    bar->setLevelPosition (position);
+
+    if (readout != nullptr)
+        readout->setText (text);
+}
+
+void MoxMeterCtrl::setFlags (bool shouldShowMarker, juce::Colour colour)
+{
+    if (shouldShowMarker == markerShown && colour == markerColour)
+        return;
+
+    markerShown = shouldShowMarker;
     markerColour = colour;
     repaint();
 }
 
-void MoxMeterCtrl::setBrightness (float level)
+void MoxMeterCtrl::setBrightness (float newBrightness)
 {
-    brightness = juce::jlimit (0.0f, 1.0f, level);
-    auto desc = meter->getDesc();
-    const auto alpha = (juce::uint8) juce::roundToInt (255.0f * brightness);
+    brightness = juce::jlimit (0.0f, 1.0f, newBrightness);
+    const auto alpha = KELWidgets::alphaByte (brightness);
+    meterDesc.colourOn = meterDesc.colourOn.withAlpha (alpha);
+    meterDesc.colourOnPreClip = meterDesc.colourOnPreClip.withAlpha (alpha);
+    meterDesc.colourOnClip = meterDesc.colourOnClip.withAlpha (alpha);
 
-    for (auto* colour : { &desc.colourOn, &desc.colourOff, &desc.colourOnPreClip, &desc.colourOffPreClip,
-                          &desc.colourOnClip, &desc.colourOffClip })
-        *colour = colour->withAlpha (alpha);
+    if (bar == nullptr)
+        return;
 
-    meter->setDesc (desc);
+    // The bar's zones may have moved with its dB scale since it was made: keep them, change the colours.
+    auto desc = bar->getDesc();
+    desc.colourOn = meterDesc.colourOn;
+    desc.colourOnPreClip = meterDesc.colourOnPreClip;
+    desc.colourOnClip = meterDesc.colourOnClip;
+    desc.bounds = meterDesc.bounds;
+    bar->setDesc (desc);
+}
+
+//==============================================================================
+void MoxMeterCtrl::setDeviceValue (int32_t, uint16_t, const juce::String& text)
+{
+    if (readout != nullptr)
+        readout->setText (text);
 }
 
 void MoxMeterCtrl::nameChanged()
 {
-    if (label != nullptr && style.label.text.isEmpty())
+    if (label != nullptr)
         label->setText (getName(), juce::dontSendNotification);
+}
+
+void MoxMeterCtrl::applyScale (bool applyTransform)
+{
+    applyScaleToComponent (*this, applyTransform);
 }
 
 void MoxMeterCtrl::paint (juce::Graphics& g)
 {
-    fillSkinShape (g, style.slot);
+    if (markerShown && markerLevel > 0.0f && bar != nullptr)
+    {
+        const auto area = bar->getBounds();
+        const auto above = juce::jmax (1, (int) (markerLevel * (float) area.getHeight() + 0.5f));
+        g.setColour (markerColour);
+        g.fillRect (area.getX() - markerOverhang, area.getBottom() - above, area.getWidth() + 2 * markerOverhang, 1);
+    }
+
+    fillSkinShape (g, slot);
+}
+
+void MoxMeterCtrl::focusGained (FocusChangeType cause)
+{
+    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
+        sendParamEvent (ParamEvent::select, false, 0);
+}
+
+void MoxMeterCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (label != nullptr && source == static_cast<juce::ChangeBroadcaster*> (label.get()))
+    {
+        sendParamEvent (label->getEventCode(), false, 0);
+        return;
+    }
+
+    if (readout != nullptr && source == static_cast<juce::ChangeBroadcaster*> (readout.get()))
+    {
+        const auto code = readout->getEventCode();
+
+        if (code == ParamEvent::select || code == ParamEvent::valueEntered)
+            sendParamEvent (code, false, 0);
+    }
 }

@@ -2,23 +2,33 @@
 
 #include "layout/KELEffectParam_Impl.h"
 #include "layout/MeterStyle.h"
+#include "skin/KELResizableComponent.h"
 #include "widgets/KELMeter.h"
 
 #include <memory>
 
+class KELLabelComponent;
+class KELLine;
 class SkinManager;
 class VarnexReadout;
-class KELLabelComponent;
 
 /**
-    The device-page meter, built from a MeterStyle: a slot, the level bar (KELMeter), the label and
-    an optional value readout. The page feeds it levels; it sends no events.
+    A level of the unit on a device page (input, output, gain reduction, headroom): the level bar
+    (KELMeter) in its slot, a read-only readout of the level, a caption, a fixed line from the layout
+    and a level marker that the page can move.
 
-    This is the least meter the control factory needs; its dB and linear modes and marker rows come
-    with the meter's own work. Owned by its page; message thread only.
+    The pages feed it with setLevel as they poll the unit: a bar of a dB type (gain, vu,
+    vu_internal) converts the level over the meter's dB range and shows the dB value; any other bar
+    takes the level as its lit fraction and shows the given text. It reports focus by click or Tab
+    and the caption's events as select (1).
+
+    Built by the control manager with create; owned by its page; owns its children.
+    Message thread only.
 */
 class MoxMeterCtrl : public juce::Component,
-                     public KELEffectParam_Impl
+                     public juce::ChangeListener,
+                     public KELEffectParam_Impl,
+                     public KELResizableComponent
 {
 public:
     /**
@@ -27,45 +37,69 @@ public:
     */
     static void parseProps (const SkinManager* skin, const juce::XmlElement* element, MeterStyle& style);
 
-    /** A new meter built from the style; owned by the caller. */
+    /** A new meter (never null) built from the style; owned by the caller. */
     static std::unique_ptr<MoxMeterCtrl> create (const MeterStyle& style);
 
-    explicit MoxMeterCtrl (const MeterStyle& style);
+    MoxMeterCtrl();
     ~MoxMeterCtrl() override;
 
-    /** The inner level bar. */
-    KELMeter* getMeter() noexcept { return meter.get(); }
+    /** The level bar, or nullptr. */
+    KELMeter* getMeter() noexcept { return bar.get(); }
+    VarnexReadout* getReadout() const noexcept { return readout.get(); }
+    KELLabelComponent* getLabel() const noexcept { return label.get(); }
 
-    /** The dB range the bar shows. */
+    /** The dB range the dB types show (from the layout item). */
     void setDbRange (float minimum, float maximum) noexcept;
     float getMinimumDb() const noexcept { return minimumDb; }
     float getMaximumDb() const noexcept { return maximumDb; }
 
-    /** Stores the marker flag and colour and repaints. */
-    void setFlags (bool useMarker, juce::Colour markerColour);
-    bool isUsingMarker() const noexcept { return useMarker; }
+    /**
+        Shows a level: a dB bar converts it over the dB range and the readout shows "-12.0 dB" (the
+        text is not used); any other bar takes it clamped to 0..1 (not a number as 0) and the readout
+        shows text. Nothing without a bar.
+    */
+    void setLevel (const juce::String& text, float level);
+
+    /** Stores the marker flag and colour; repaints when either changed. */
+    void setFlags (bool markerShown, juce::Colour markerColour);
+    bool isUsingMarker() const noexcept { return markerShown; }
     juce::Colour getMarkerColour() const noexcept { return markerColour; }
 
-    /** Clamped to 0..1: the alpha of the meter's colours becomes 255 x level. */
-    void setBrightness (float level);
+    /** Clamped to 0..1: the alpha of the bar's lit colours becomes the brightness; the unlit ones keep theirs. */
+    void setBrightness (float newBrightness);
     float getBrightness() const noexcept { return brightness; }
+
+    /** Where the level marker is drawn, 0..1 of the bar's height; pages write it and repaint. */
+    float markerLevel = 0.0f;
 
     using KELEffectParam::getName;
     using KELEffectParam::setName;
 
+    /** Shows the unit's text in the readout. */
+    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
     void nameChanged() override;
+    void applyScale (bool applyTransform) override;
+
+    /** @internal */
     void paint (juce::Graphics& g) override;
+    /** @internal */
+    void focusGained (FocusChangeType cause) override;
+    /** @internal */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    const MeterStyle style;
-    std::unique_ptr<KELMeter> meter;
-    std::unique_ptr<KELLabelComponent> label;
-    std::unique_ptr<VarnexReadout> readout;
+    SkinRoundedRectDesc slot;
+    MeterDesc meterDesc;
     float minimumDb = 0.0f;
     float maximumDb = 0.0f;
-    bool useMarker = false;
-    juce::Colour markerColour;
+    bool markerShown = false;
     float brightness = 1.0f;
+    juce::Colour markerColour { 0xffffffff };
+
+    std::unique_ptr<VarnexReadout> readout;
+    std::unique_ptr<KELMeter> bar;
+    std::unique_ptr<KELLabelComponent> label;
+    std::unique_ptr<KELLine> line;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxMeterCtrl)
 };

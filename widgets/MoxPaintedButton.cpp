@@ -32,7 +32,9 @@ std::unique_ptr<MoxPaintedButton> MoxPaintedButton::create (const ButtonStyle& s
     button->setBounds (style.button.bounds);
     button->applyDesc (style.button);
     button->updateTooltip();
+    button->setWantsKeyboardFocus (true);
     button->modifier = style.modifier;
+    button->repaint();
     return button;
 }
 
@@ -42,3 +44,23 @@ MoxPaintedButton::MoxPaintedButton()
 }
 
 MoxPaintedButton::~MoxPaintedButton() = default;
+
+void MoxPaintedButton::paint (juce::Graphics& g)
+{
+    juce::Button::paint (g);
+
+    if (isModifiable())
+        KELWidgets::applyColourStyle (g, modifier, isModifierEnabled());
+}
+
+void MoxPaintedButton::modifierEnabledChanged()
+{
+    KELPaintedButton::modifierEnabledChanged();
+    repaint();
+}
+
+void MoxPaintedButton::modifiableChanged()
+{
+    KELPaintedButton::modifiableChanged();
+    repaint();
+}

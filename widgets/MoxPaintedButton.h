@@ -11,8 +11,9 @@ class SkinManager;
     A painted button that can show a modifier indicator: the bypass, ignore-scene, kill-dry and
     reverse buttons of the device pages, built from a ButtonStyle.
 
-    This is the least button the control factory needs: the painted button with its style; the
-    indicator's drawing comes with the button's own work. Owned by its page; message thread only.
+    It paints exactly as a KELPaintedButton and then, while its parameter has a modifier, the
+    modifier indicator over it: its on look while the modifier is enabled, its off look otherwise.
+    Owned by its page; message thread only.
 */
 class MoxPaintedButton : public KELPaintedButton
 {
@@ -28,6 +29,12 @@ public:
 
     /** The modifier indicator's look. */
     ColourStyle modifier;
+
+    /** @internal */
+    void paint (juce::Graphics& g) override;
+
+    void modifierEnabledChanged() override;
+    void modifiableChanged() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxPaintedButton)

@@ -11,18 +11,6 @@ namespace
 {
     constexpr float trackMarginDegrees = 6.0f;
 
-    /** An alpha byte for a brightness: 0 at or below 0, 255 at or above 1, else the nearest, a half going to the even one. */
-    juce::uint8 alphaForBrightness (float brightness)
-    {
-        if (brightness <= 0.0f)
-            return 0;
-
-        if (brightness >= 1.0f)
-            return 255;
-
-        return (juce::uint8) std::nearbyint (brightness * 255.0f);
-    }
-
     std::unique_ptr<juce::Drawable> copyOf (const juce::Drawable* drawable)
     {
         return drawable != nullptr ? drawable->createCopy() : nullptr;
@@ -149,7 +137,7 @@ void MoxRotaryKnob::paint (juce::Graphics& g)
 
         juce::Path value;
         value.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, valueStart, valueEnd, true);
-        g.setColour (valueColour.withAlpha (alphaForBrightness (arcBrightness)));
+        g.setColour (valueColour.withAlpha (KELWidgets::alphaByte (arcBrightness)));
         g.strokePath (value, stroke);
     }
 

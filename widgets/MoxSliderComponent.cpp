@@ -1,76 +1,77 @@
 #include "widgets/MoxSliderComponent.h"
 
-#include "layout/ParamEvent.h"
+#include "widgets/KELWidgets.h"
+#include "widgets/VarnexReadout.h"
 
-std::unique_ptr<MoxSliderComponent> MoxSliderComponent::create (const SliderStyle& style, const juce::String& controlName)
+namespace
+{
+    std::unique_ptr<juce::Drawable> copyOf (const juce::Drawable* drawable)
+    {
+        return drawable != nullptr ? drawable->createCopy() : nullptr;
+    }
+}
+
+MoxSliderComponent::MoxSliderComponent() = default;
+MoxSliderComponent::~MoxSliderComponent() = default;
+
+std::unique_ptr<MoxSliderComponent> MoxSliderComponent::create (const SliderStyle& style, const juce::String& parameterName)
 {
     if (! style.loaded)
         return nullptr;
 
-    auto slider = std::make_unique<MoxSliderComponent> (style);
-    slider->setName (controlName);
-    return slider;
-}
+    auto fader = std::make_unique<MoxSliderComponent>();
+    fader->setBounds (style.bounds);
 
-MoxSliderComponent::MoxSliderComponent (const SliderStyle& sliderStyle)
-    : style (sliderStyle)
-{
-    setSize (style.bounds.getWidth(), style.bounds.getHeight());
-}
+    fader->slotImage = copyOf (style.slot);
+    fader->slotRectangle = style.slotRectangle;
+    fader->thumbImage = copyOf (style.fader);
+    fader->thumbPressedImage = copyOf (style.fader);
+    fader->thumbRectangle = style.faderRectangle;
+    fader->thumbPressedRectangle = style.faderRectangle;
+    fader->vertical = style.vertical;
+    fader->createThumb();
+    fader->travelMinimum = style.faderTravelMinimum;
+    fader->travelMaximum = style.faderTravelMaximum;
 
-MoxSliderComponent::~MoxSliderComponent() = default;
+    const auto& box = style.valueBoxRectangle;
+    auto field = std::make_unique<VarnexReadout> (box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::String(),
+                                                  juce::Image(), &style.valueFont, style.valueFontColour, style.valueJustification,
+                                                  style.valueTextRectangle, style.valueFontSize);
+    field->setBackgroundColour (style.valueBoxColour);
+    field->setMinimumHorizontalScale (style.valueMinimumHorizontalScale);
+    fader->setValueField (std::move (field));
 
-void MoxSliderComponent::setDeviceValue (int32_t, uint16_t newPosition, const juce::String& text)
-{
-    position = juce::jlimit (0.0f, 1.0f, (float) newPosition / 127.0f);
-    valueText = text;
-    repaint();
-}
+    fader->backgroundImage = style.background;
+    fader->backgroundRectangle = style.backgroundRectangle;
 
-juce::Rectangle<float> MoxSliderComponent::faderArea() const
-{
-    const auto travel = (float) (style.faderTravelMaximum - style.faderTravelMinimum);
-    auto area = style.faderRectangle.toFloat();
+    const auto& label = style.labelTextRectangle;
+    fader->labelRectangle = { label.getX(), label.getY(), label.getWidth() != 0 ? label.getWidth() : fader->getWidth(),
+                              label.getHeight() != 0 ? label.getHeight() : fader->getHeight() };
+    fader->labelFont = style.labelFont;
+    fader->labelFontSize = style.labelFontSize;
+    fader->labelColour = style.labelFontColour;
+    fader->labelJustification = style.labelJustification;
 
-    if (style.vertical)
-        return area.withY ((float) style.faderTravelMaximum - position * travel - area.getHeight() * 0.5f);
+    fader->setWantsKeyboardFocus (true);
+    fader->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
-    return area.withX ((float) style.faderTravelMinimum + position * travel - area.getWidth() * 0.5f);
-}
+    fader->setName (parameterName);
+    fader->modifierIndicator = style.modifier;
 
-void MoxSliderComponent::mouseDrag (const juce::MouseEvent& event)
-{
-    const auto travel = (float) juce::jmax (1, style.faderTravelMaximum - style.faderTravelMinimum);
-    const auto along = style.vertical ? (float) style.faderTravelMaximum - (float) event.y
-                                      : (float) event.x - (float) style.faderTravelMinimum;
-    position = juce::jlimit (0.0f, 1.0f, along / travel);
-    setValue16 ((uint16_t) juce::roundToInt (position * 127.0f));
-    repaint();
-    sendParamEvent (ParamEvent::valueChanged, false, 0);
+    fader->indicatorMode = style.indicatorType;
+    fader->indicatorRectangle = style.indicatorRectangle;
+    fader->indicatorCornerSize = style.indicatorRadius;
+    fader->indicatorColour = style.indicatorColour;
+    fader->indicatorDisabledAlpha = style.indicatorFactor;
+    fader->indicatorCentre = style.indicatorCentre;
+    fader->setNormalisedPosition (0.0f);
+    return fader;
 }
 
 void MoxSliderComponent::paint (juce::Graphics& g)
 {
-    if (style.background.isValid())
-        g.drawImage (style.background, style.backgroundRectangle.toFloat());
+    KELSliderComponent::paint (g);
 
-    if (auto* slot = style.slot)
-        slot->drawWithin (g, style.slotRectangle.toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
-
-    if (auto* fader = style.fader)
-        fader->drawWithin (g, faderArea(), juce::RectanglePlacement::stretchToFit, 1.0f);
-
-    g.setColour (style.labelFontColour);
-    g.setFont (style.labelFont.withHeight (style.labelFontSize));
-    g.drawFittedText (getName(), style.labelTextRectangle, style.labelJustification, 2);
-
-    if (style.valueBoxColour.getAlpha() != 0)
-    {
-        g.setColour (style.valueBoxColour);
-        g.fillRoundedRectangle (style.valueBoxRectangle.toFloat(), 2.0f);
-    }
-
-    g.setColour (style.valueFontColour);
-    g.setFont (style.valueFont.withHeight (style.valueFontSize));
-    g.drawFittedText (valueText, style.valueTextRectangle, style.valueJustification, 1, style.valueMinimumHorizontalScale);
+    if (isModifiable())
+        KELWidgets::applyColourStyle (g, modifierIndicator, isModifierEnabled());
 }

@@ -1,45 +1,37 @@
 #pragma once
 
-#include "layout/KELEffectParam_Impl.h"
+#include "layout/ColourStyle.h"
 #include "layout/SliderStyle.h"
+#include "widgets/KELSliderComponent.h"
 
 #include <memory>
 
 /**
-    The device-page fader, drawn from a SliderStyle: background, slot, the fader at the value, the
-    label (the binding's name) and the value text. A drag along the travel moves it and reports
-    valueChanged; the unit's answer moves it through setDeviceValue.
+    The fader of the device pages ("slider", "sliderMiniA", "sliderMiniB", "hslider"): a
+    KELSliderComponent filled from the SliderStyle of its control type, with the modifier indicator
+    drawn over it while its parameter has a modifier (on look while the modifier is enabled).
 
-    This is the least fader the control factory needs: its clicks, keys, wheel and indicator modes
-    come with the fader's own work. Owned by its page; message thread only.
+    Built by the control manager with create; owned by its page. Message thread only.
 */
-class MoxSliderComponent : public juce::Component,
-                           public KELEffectParam_Impl
+class MoxSliderComponent : public KELSliderComponent
 {
 public:
-    /** A new fader sized from the style, or nullptr when the style was never loaded from a skin. */
-    static std::unique_ptr<MoxSliderComponent> create (const SliderStyle& style, const juce::String& controlName);
-
-    explicit MoxSliderComponent (const SliderStyle& style);
+    MoxSliderComponent();
     ~MoxSliderComponent() override;
 
-    /** The fader's position, 0..1. */
-    float getPosition() const noexcept { return position; }
+    /**
+        A new fader (owned by the caller) built from the style: its bounds, background, slot and
+        thumb images, travel, value field, label, modifier indicator and position indicator, showing
+        parameterName. Null when the style was never loaded from a skin.
+    */
+    static std::unique_ptr<MoxSliderComponent> create (const SliderStyle& style, const juce::String& parameterName);
 
-    using KELEffectParam::getName;
-    using KELEffectParam::setName;
+    /** The modifier indicator's look. */
+    ColourStyle modifierIndicator;
 
-    float getFloatValue() const override { return position; }
-    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
-    void nameChanged() override { repaint(); }
+    /** @internal */
     void paint (juce::Graphics& g) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
 
 private:
-    juce::Rectangle<float> faderArea() const;
-
-    const SliderStyle style;
-    float position = 0.0f;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxSliderComponent)
 };

@@ -565,3 +565,13 @@ void VarnexReadout::paint (juce::Graphics& g)
     if (overlayImage.isValid())
         g.drawImage (overlayImage, overlayRectangle.toFloat());
 }
+
+void VarnexReadout::takeNumericRange (bool clamp, float low, float high)
+{
+    validateNumeric = true;
+    allowDecimalPoint = true;
+    allowSign = true;
+    clampToRange = clamp;
+    minimum = low;
+    maximum = high;
+}

@@ -63,6 +63,12 @@ public:
     /** Looks a unit name up ("dB", "Hz" ...); an unknown name becomes the unit text itself. */
     void setUnitByName (const juce::String& unitName);
 
+    /**
+        Takes the unit and display range of the owner's binding, as knobs and faders hand them to
+        their value field: numbers with sign and point, within low..high when clamp is set.
+    */
+    void takeNumericRange (bool clamp, float low, float high);
+
     void setBackgroundColour (juce::Colour colour);
     void setTextColours (juce::Colour normal, juce::Colour hover);
     void setStroke (float width, juce::Colour normal, juce::Colour hover);

@@ -2,6 +2,7 @@
 
 #include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
+#include "pages/ControlUnitContent.h"
 
 namespace
 {
@@ -17,6 +18,25 @@ namespace
         bool waitForConnection()
         {
             return runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, connectTimeoutMs);
+        }
+
+        /**
+            Waits until the connection's own version query and the initialisation of the accepted unit
+            have run and the window actions that acceptance may start have ended.
+        */
+        bool waitUntilIdentified()
+        {
+            auto* manager = services().getDeviceManager();
+            const auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+            const auto& initialise = manager->getOperation (OperationId::initialization);
+
+            return runMessageLoopUntil ([&]
+                                        {
+                                            return identify.status == (uint32_t) KelStateMachine::done && initialise.status == (uint32_t) KelStateMachine::done
+                                                   && manager->getOperationQueue().isEmpty() && window().getCurrentAction() == 0
+                                                   && window().getPendingActions().isEmpty();
+                                        },
+                                        operationTimeoutMs);
         }
 
         /** Lets the heartbeat tick a few times. */
@@ -68,10 +88,11 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     start();
     ASSERT_TRUE (waitForConnection());
 
-    // The unit's identity first (the device model talks in the unit's model byte), then the preset.
+    // The connection asks for the unit's identity itself (the device model talks in the unit's
+    // model byte) and initialises an accepted unit; then the preset.
     auto* manager = services().getDeviceManager();
     auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-    ASSERT_TRUE (manager->queueOperation (&identify));
+    ASSERT_TRUE (waitUntilIdentified());
     auto& operation = manager->getOperation (OperationId::changePreset);
     ASSERT_TRUE (manager->queueOperation (&operation));
     operation.number = 77;
@@ -82,9 +103,13 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     EXPECT_EQ (unit->getState().getCurrentPreset(), 77);
     EXPECT_TRUE (manager->getOperationQueue().isEmpty());
 
-    auto* controlBar = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::controlBar));
+    // The pages are given their steps: the control bar shows the new preset.
+    auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (controlBar, nullptr);
-    EXPECT_GT (controlBar->refreshSteps, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return controlBar->isStateValid() && controlBar->getStateCopy().getPresetNumber() == 77; }, operationTimeoutMs));
+    auto* tuner = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::tuner));
+    ASSERT_NE (tuner, nullptr);
+    EXPECT_GT (tuner->refreshSteps, 0);
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;
@@ -100,10 +125,7 @@ TEST_F (MainWindowFixture, windowActionsRunOneAtATimeInTheOrderTheyCameAndAWaiti
     start();
     auto& w = window();
     ASSERT_TRUE (waitForConnection());
-    auto* manager = services().getDeviceManager();
-    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-    ASSERT_TRUE (manager->queueOperation (&identify));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0; }, operationTimeoutMs));
+    ASSERT_TRUE (waitUntilIdentified());
 
     w.queueWindowAction (MainAppWindow::queryAllParamDefinitionsAction);
     w.queueWindowAction (MainAppWindow::programUpdateCheckAction);

@@ -232,7 +232,7 @@ TEST_F (ApplicationFixture, theMainWindowWithTheEditorSkin)
     const auto picture = window->createComponentSnapshot (window->getLocalBounds());
     keepScreenshot (picture, "MainWindow");
 
-    EXPECT_EQ (picture.getPixelAt (640, 400), juce::Colour (0xFF333333)); // a page's stand-in panel, not the bare background
+    EXPECT_EQ (picture.getPixelAt (640, 400), juce::Colour (0xFF191919)); // the block grid's field, not the bare background
 }
 
 TEST (MainContentComponent, withoutAnApplicationItIsStillBuiltWithTheDefaultBubbleStyle)

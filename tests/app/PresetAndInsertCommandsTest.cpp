@@ -301,8 +301,8 @@ TEST_F (PresetAndInsertCommands, aLibraryEntryPastesOntoItsOwnTypeOrIntoANewBloc
 
 TEST_F (PresetAndInsertCommands, snapshotsThatCannotBeOpenedLeaveTheList)
 {
-    snapshots.add ("Gone", folder.getChildFile ("gone.syx").getFullPathName());
-    snapshots.add ("Also gone", folder.getChildFile ("also.syx").getFullPathName());
+    snapshots.insertNewest ("Also gone", folder.getChildFile ("also.syx").getFullPathName());
+    snapshots.insertNewest ("Gone", folder.getChildFile ("gone.syx").getFullPathName());
 
     perform ((0 << 16) | 2003);
     ASSERT_EQ (snapshots.size(), 1);

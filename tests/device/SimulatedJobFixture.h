@@ -38,17 +38,12 @@ public:
 };
 
 /**
-    One tick of what the main window's heartbeat does for the device model: polling is held off
-    while an operation that suspends it is queued or running (else the block list every 40 ms and
-    the block states every 80 ms), the replies and events are handled, the head operation runs a
-    step, and what the polling thread read is copied into the model under its preset lock.
+    What the main window's heartbeat does for the device model before the pages' refresh: answers,
+    events, one step of the head operation, then the polling thread's block list and block states
+    copied into the model under its preset lock.
 */
-inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& polling, CorvaGlobalConfiguration& configuration)
+inline void runDeviceModelTick (CorvaDeviceManager& manager, DeviceManagerThread& polling)
 {
-    const bool busy = configuration.pollingBusyCount > 0;
-    configuration.blockListPeriodMs = busy ? 0 : 40;
-    configuration.blockStatePeriodMs = busy ? 0 : 80;
-
     manager.processReplies();
     manager.deliverPendingEvent();
     manager.runHeadOperation();
@@ -65,6 +60,20 @@ inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& 
 
     if (polling.tryGetPublishedStates (states) && ! states.isEmpty())
         manager.storePolledBlockStates (states);
+}
+
+/**
+    One tick of the heartbeat with its polling periods: polling is held off while an operation that
+    suspends it is queued or running (else the block list every 40 ms and the block states every
+    80 ms), then runDeviceModelTick.
+*/
+inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& polling, CorvaGlobalConfiguration& configuration)
+{
+    const bool busy = configuration.pollingBusyCount > 0;
+    configuration.blockListPeriodMs = busy ? 0 : 40;
+    configuration.blockStatePeriodMs = busy ? 0 : 80;
+
+    runDeviceModelTick (manager, polling);
 }
 
 /**

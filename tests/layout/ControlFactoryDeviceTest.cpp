@@ -1,16 +1,15 @@
 #include "comm/ParamCodec.h"
-#include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxRotaryKnob.h"
 #include "widgets/MoxSliderComponent.h"
 #include "widgets/MoxToggleCtrl.h"
 #include "widgets/VarnexReadout.h"
 
-#include "ControlFactoryRig.h"
+#include "ControlDeviceFixture.h"
 #include "device/ParameterSearch.h"
 #include "device/RecordingPage.h"
-#include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -48,31 +47,13 @@ namespace
         RecordingPage& page;
     };
 
-    class FactoryWithSimulatedUnit : public SimulatedUnitFixture
+    class FactoryWithSimulatedUnit : public ControlDeviceFixture<RecordingPage>
     {
     protected:
         void SetUp() override
         {
-            SimulatedUnitFixture::SetUp();
-
-            if (HasFatalFailure())
-                return;
-
-            rig = std::make_unique<ControlFactoryRig> (engine.get());
-            MoxComponentComm::Services services;
-            services.engine = engine.get();
-            services.configuration = &rig->configuration;
-            page = std::make_unique<RecordingPage> (services);
-            page->setModelByte (SysExCodec::modelOstra);
+            ControlDeviceFixture::SetUp();
             forwarder = std::make_unique<EditForwarder> (*page);
-        }
-
-        void TearDown() override
-        {
-            rig.reset();
-            page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
-            SimulatedUnitFixture::TearDown();
         }
 
         /** Builds a control of the type on the parameter, with the page listening to its binding. */
@@ -102,8 +83,6 @@ namespace
             return value;
         }
 
-        std::unique_ptr<ControlFactoryRig> rig;
-        std::unique_ptr<RecordingPage> page;
         std::unique_ptr<EditForwarder> forwarder;
     };
 }
@@ -134,7 +113,11 @@ TEST_F (FactoryWithSimulatedUnit, anEditOnAFactoryBuiltControlReachesTheUnit)
           },
           -1.0f },
         { "toggle", 16, *onOff, ParamValueRequest::setInteger,
-          [] (KELEffectParam& b) { b.setDeviceValue (0, 0, "Off"); dynamic_cast<juce::Component&> (b).mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 1.0f, 0, 0, 0, 0, &dynamic_cast<juce::Component&> (b), &dynamic_cast<juce::Component&> (b), juce::Time(), { 2.0f, 2.0f }, juce::Time(), 1, false)); },
+          [] (KELEffectParam& b)
+          {
+              b.setDeviceValue (0, 0, "Off");
+              dynamic_cast<MoxToggleCtrl&> (b).getButton()->triggerClick();
+          },
           1.0f },
         { "value field", 105, *integer, ParamValueRequest::setInteger,
           [] (KELEffectParam& b)

@@ -2,7 +2,9 @@
 
 #include "app/MainWindowServices.h"
 #include "device/BlockIdFunctions.h"
+#include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
+#include "device/SimulatedJobFixture.h"
 #include "pages/GridUnitContent.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"

@@ -1,0 +1,188 @@
+// The main window's answers to what the heartbeat observes: the device manager's events (the unit in
+// use elsewhere, its version known, its parameter definitions read) and changes of the connection.
+
+#include "app/MainAppWindow.h"
+
+#include "app/CorvaCommandTarget.h"
+#include "app/DialogService.h"
+#include "app/MainContentComponent.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/SysExIdentity.h"
+#include "device/OstraDeviceManager.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/ControlUnitContent.h"
+#include "pages/GridUnitContent.h"
+#include "skin/KelLookAndFeel.h"
+
+namespace
+{
+    constexpr uint32_t deviceInUseEvent = 2;
+    constexpr uint32_t versionQueryEndEvent = 4;
+    constexpr uint32_t definitionsEndEvent = 16;
+
+    constexpr int preferencesCommand = 1400;
+
+    /** The Ostra's model byte and the oldest firmware the editor works with. */
+    constexpr uint8_t ostraModel = 18;
+    constexpr uint32_t minimumFirmwareMajor = 3;
+    constexpr uint32_t minimumFirmwareMinor = 0;
+
+    /** Shown once the current tick is over, so that the heartbeat never waits for the player. */
+    void showLater (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+    {
+        juce::MessageManager::callAsync ([icon, title, text] { DialogService::getInstance().showMessageBox (icon, title, text); });
+    }
+} // namespace
+
+juce::String MainAppWindow::getVersionLine()
+{
+    return juce::String ("Ostra-Edit") + juce::String::formatted (" version %d.%.2d.%.2d", 1, 3, 21);
+}
+
+//==============================================================================
+void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (deviceManager != nullptr && source == deviceManager)
+    {
+        const auto code = deviceManager->getLastEvent (nullptr, nullptr);
+
+        if (code == deviceInUseEvent)
+            handleDeviceInUse();
+        else if (code == versionQueryEndEvent)
+            handleVersionKnown();
+        else if (code == definitionsEndEvent && currentAction == queryAllParamDefinitionsAction)
+            currentAction = noAction;
+    }
+
+    sendSynchronousChangeMessage();
+}
+
+void MainAppWindow::handleDeviceInUse()
+{
+    resetMidiPorts();
+
+    if (commandTarget != nullptr)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (preferencesCommand);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        commandTarget->perform (info);
+    }
+
+    showLater (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
+               juce::String ("The device you selected is in use by another Norvane application.\n\n")
+                   + "Please quit that application before continuing with " + "Ostra-Edit" + ".");
+}
+
+void MainAppWindow::handleVersionKnown()
+{
+    if (deviceManager == nullptr)
+    {
+        resetMidiPorts();
+        return;
+    }
+
+    if (! deviceManager->isVersionValid())
+    {
+        showLater (juce::MessageBoxIconType::WarningIcon, "Unknown device", "The version information could not be queried.");
+        resetMidiPorts();
+        return;
+    }
+
+    const auto& version = deviceManager->getFirmwareVersion();
+
+    if (version.model != ostraModel)
+    {
+        showLater (juce::MessageBoxIconType::WarningIcon, "Incompatible Firmware Version",
+                   "The connected device is not compatible with " + getVersionLine());
+        resetMidiPorts();
+        return;
+    }
+
+    // A test release carries bit 6 in its major: it is compared without it, so beta 2.x stays too old.
+    const auto major = version.major & ~CorvaDeviceManager::firmwareTestReleaseBit;
+
+    if (major < minimumFirmwareMajor || (major == minimumFirmwareMajor && version.minor < minimumFirmwareMinor))
+    {
+        auto required = version;
+        required.major = minimumFirmwareMajor;
+        required.minor = minimumFirmwareMinor;
+        required.version = (float) minimumFirmwareMajor + (float) minimumFirmwareMinor / 100.0f;
+
+        juce::String modelName, versionText;
+        SysExCodec::describeDevice (required, modelName, versionText);
+
+        showLater (juce::MessageBoxIconType::WarningIcon, "Incompatible Firmware Version",
+                   getVersionLine() + " requires " + modelName + " firmware version " + versionText
+                       + " or later.\nPlease update the connected device.");
+        resetMidiPorts();
+        return;
+    }
+
+    pendingActions.clear();
+    pendingActions.minimiseStorageOverheads();
+    currentAction = noAction;
+
+    if (settings != nullptr && settings->checkForUpdate)
+        queueUpdateCheck();
+
+    deviceManager->requestInitialization();
+}
+
+//==============================================================================
+void MainAppWindow::setConnectionState (bool isConnected)
+{
+    if (deviceManager != nullptr)
+        deviceManager->setPollingEnabled (isConnected);
+
+    const bool changed = connected != isConnected;
+
+    if (changed)
+    {
+        if (deviceManager != nullptr && ! isConnected)
+            deviceManager->releaseLostUnit();
+
+        if (isConnected && deviceManager != nullptr)
+        {
+            auto& query = deviceManager->getOperation (OperationId::queryDeviceVersion);
+
+            if (query.active == 0)
+                deviceManager->queueOperation (&query);
+
+            deviceManager->forgetIdentity();
+        }
+
+        connected = isConnected;
+
+        if (auto* kelLookAndFeel = dynamic_cast<KelLookAndFeel*> (&getLookAndFeel()))
+            kelLookAndFeel->setConnected (isConnected);
+
+        if (! isConnected && mainContent != nullptr)
+            mainContent->hidePopups (false, false);
+    }
+
+    applyConnectionToPages (isConnected, changed);
+}
+
+void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged)
+{
+    if (mainContent == nullptr)
+        return;
+
+    // Each page keeps its own flag, so a page that missed a change catches up on the next tick.
+    if (auto* grid = dynamic_cast<GridUnitContent*> (mainContent->getPage (MainContentComponent::blockGrid)))
+        grid->setConnected (isConnected);
+
+    if (auto* bar = dynamic_cast<ControlUnitContent*> (mainContent->getPage (MainContentComponent::controlBar)))
+        bar->setConnected (isConnected);
+
+    // What follows closes things once, when the unit goes, not on every tick without one.
+    if (! windowChanged || isConnected)
+        return;
+
+    for (auto slot : { MainContentComponent::picker, MainContentComponent::managerDialog, MainContentComponent::ampInfoPopup })
+        if (auto* page = mainContent->getPage (slot))
+            page->setVisible (false);
+
+    if (auto* exchange = mainContent->getPage (MainContentComponent::exchangeWindow))
+        exchange->setVisible (false);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/MainWindowServices.h"
+
+class MainAppWindow;
+class MainContentComponent;
+
+/**
+    The main window as the pages of the main content see it (MainWindowServices): its change
+    messages and ports-changed flag, whether one of the main content's pop-up panels covers the
+    pages, and the block editor that shows a block.
+
+    The main content owns it for its pages; the window outlives both. Message thread only.
+*/
+class MainWindowPageServices : public MainWindowServices
+{
+public:
+    MainWindowPageServices (MainAppWindow& window, MainContentComponent& content);
+
+    void showBlockInEditor (uint16_t blockId, bool refresh) override;
+    bool isAnyPopupPanelVisible() const override;
+    uint8_t getPortsChangedFlag() const override;
+    juce::ChangeBroadcaster& getWindowBroadcaster() override;
+
+private:
+    MainAppWindow& window;
+    MainContentComponent& content;
+
+    JUCE_DECLARE_NON_COPYABLE (MainWindowPageServices)
+};

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "device/MoxComponentComm.h"
+#include "device/PresetBlockList.h"
+#include "device/TimedHold.h"
+#include "skin/KELResizableComponent.h"
+#include "skin/SkinShapeDesc.h"
+#include "widgets/SkinRoundedRectDesc.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class KELDrawableButton;
+class KELLabelComponent;
+class KELLedComponent;
+class KELMeter;
+class KELPaintedButton;
+class MainContentComponent;
+class MainWindowServices;
+class SkinManager;
+class SnapshotList;
+class StringTable;
+class VarnexReadout;
+struct PaintedButtonDesc;
+
+/**
+    The control bar across the top of the main content, 1280 by 147 design pixels: the logo, the
+    connection state and the connected unit, the eight scene buttons, the preset and scene number
+    and name fields with their step and picker buttons, the amp line, the tempo with its beat lamp,
+    the tuner and tap buttons, the CPU meter, the snapshot and save buttons and the row of page
+    buttons. Everything on it is built from the skin section "ControlUnitSkin"; a control the skin
+    does not give is null and skipped everywhere.
+
+    It shows the device model (refreshFromDevice, run by the main window's refresh step while the
+    unit is connected), reacts to the device model's operation events and to the main window's
+    change messages, asks the unit for the amp types, the tempo, two global parameters and the CPU
+    load through its own parameter mixin, and turns the player's clicks and typing into commands
+    and device operations. It writes the snapshot and export files the device operations fetched.
+
+    The abstract base of OstraControlUnitContent, which the main content creates and owns; the
+    services it is given belong to others and outlive it. Message thread only.
+*/
+class ControlUnitContent : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::ChangeListener,
+                           public juce::FileDragAndDropTarget,
+                           public KELResizableComponent,
+                           public MoxComponentComm
+{
+public:
+    /** The application's services the bar works with; any may be missing (then it does without). */
+    struct Services
+    {
+        MoxComponentComm::Services comm;
+        juce::ApplicationCommandTarget* commandTarget = nullptr;
+        SkinManager* skinManager = nullptr;
+        StringTable* stringStore = nullptr;
+        SnapshotList* snapshotList = nullptr;
+
+        /** The running application's services (its singleton container), or none without one. */
+        static Services fromRunningApplication();
+    };
+
+    static constexpr int designWidth = 1280;
+    static constexpr int designHeight = 147;
+
+    static constexpr uint16_t amp1Block = 58, amp2Block = 59, ampTypeParam = 10;
+    static constexpr uint16_t tempoBlock = 2, tempoParam = 32;
+    static constexpr uint16_t globalBlock = 1, presetOffsetParam = 83, global78Param = 78;
+
+    /** The snapshot arrow's one character. */
+    static constexpr juce::juce_wchar snapshotArrowCharacter = 201;
+
+    /** The component name of the two amp labels, which the amp pop-up's outside-click rule leaves to them. */
+    static constexpr const char* ampPopupLauncherName = "AmpInfoPopopLauncher";
+
+    ~ControlUnitContent() override;
+
+    //==============================================================================
+    // Refresh and device display
+
+    /** The periodic refresh from the device model; run once per connected heartbeat. */
+    virtual void refreshFromDevice() = 0;
+
+    /** The warning and overload thresholds; the base answers false to both. */
+    virtual bool isCpuWarning (float fraction) const;
+    virtual bool isCpuOverload (float percentage) const;
+
+    /** The information box of the INFO button. */
+    virtual void showCpuInfo() = 0;
+
+    /** Takes the unit's identity from the device model (end of "Query device version"). */
+    virtual void updateFromDevice();
+    virtual void updatePresetNumber();
+    virtual void onDeviceInfoChanged() {}
+
+    void setCpuUsage (float percentage);
+    void updateDeviceText (bool useGiven, const juce::String& text);
+    void updateSceneDisplay();
+    void updateSceneButtons();
+    void updatePageButtons();
+    void updateAmpInfoLabels();
+    void setControlsEnabled (bool enabled);
+    bool areControlsEnabled() const noexcept { return controlsEnabled; }
+
+    /** Connection found or lost, as the main window applies it; acts only on a change. */
+    void setConnected (bool isConnected);
+    bool isConnected() const noexcept { return connected; }
+
+    /** Forgets the preset so that the next refresh treats it as changed. */
+    void invalidateState();
+
+    //==============================================================================
+    // Actions
+
+    void showMenuForControl (juce::Component* control);
+    void setTempoFromEditor();
+    void applyNameMasking();
+    void toggleAmpInfoPopup();
+    void stepScene (bool up);
+    void tapTempo (double nowMs);
+    void enterPresetNumber (const juce::String& text);
+    void enterSceneNumber (const juce::String& text);
+
+    /** Runs a command at once on the command target, as from a menu. */
+    bool runCommand (int commandId);
+
+    //==============================================================================
+    // Operation results
+
+    void showBubble (const juce::String& text, juce::Component* target);
+    void showPresetSavedBubble();
+    void saveSnapshot();
+    void exportPresetFile (bool asTemplate);
+    void showBundleExportDialog();
+
+    /** The preset name of the bar's block list made into a legal file name (may be empty). */
+    juce::String getPresetFileName() const;
+
+    //==============================================================================
+    // What the bar is made of (each may be null)
+
+    KELPaintedButton* getPaintedButton (const juce::String& name) const;
+    KELDrawableButton* getDrawableButton (const juce::String& name) const;
+    KELLabelComponent* getLabel (const juce::String& name) const;
+    VarnexReadout* getReadout (const juce::String& name) const;
+    KELPaintedButton* getSceneButton (int index) const;
+    KELLedComponent* getSaveLed() const noexcept { return ledSave.get(); }
+    KELLedComponent* getTempoLed() const noexcept { return ledTempo.get(); }
+    KELMeter* getCpuMeter() const noexcept { return meterCpu.get(); }
+    juce::Component* getConnectedImage() const noexcept { return svgConnected.get(); }
+    juce::Component* getDisconnectedImage() const noexcept { return svgDisconnected.get(); }
+    const PresetBlockList& getStateCopy() const noexcept { return presetBlockList; }
+    bool isStateValid() const noexcept { return stateValid; }
+    int getAmpCell (int amp) const noexcept { return amp == 1 ? amp1Cell : amp2Cell; }
+    bool isDropHighlighted() const noexcept { return dropHighlight; }
+    juce::Rectangle<int> getDropHighlightBounds() const noexcept { return dropHighlightBounds; }
+    int getTempoBpm() const noexcept { return tempoBpm; }
+    int getBeatPeriodMs() const noexcept { return beatPeriodMs; }
+    bool isTapArmed() const noexcept { return tapArmed; }
+    juce::BubbleMessageComponent& getBubble() noexcept { return bubble; }
+    const juce::String& getLastBubbleText() const noexcept { return lastBubbleText; }
+
+    /** The 29 buttons that the refresh and setControlsEnabled switch, in their order. */
+    juce::Array<juce::Component*> getSwitchedButtons() const;
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void applyScale (bool applyTransform) override;
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray&, int, int) override {}
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void onParameterState (const ParamStateRecord& state) override;
+    void onReply27 (const ParamStateRecord& state) override;
+
+protected:
+    /** Builds the bar (construction steps 1 to 7); the subclass adds its own part after. */
+    ControlUnitContent (MainWindowServices* mainWindow, const Services& services);
+
+    void buildFromSkin();
+    void buildSceneButtons (const PaintedButtonDesc& templateDesc);
+    void setCommandTooltip (juce::SettableTooltipClient* control, int commandId);
+
+    void handleDeviceEvent (uint32_t code);
+    void onDeviceInitialised();
+    void updateAmpInfoPopup();
+    void setTextFieldsEnabled (bool enabled);
+    bool isAnyTextFieldEditing() const;
+    MainContentComponent* findMainContent() const;
+
+    /** The amp information pop-up of the main content, or nullptr. */
+    juce::Component* findAmpInfoPopup() const;
+
+    /** The current preset number offset (0 or 1) from the settings; 0 without them. */
+    int getPresetNumberOffset() const;
+
+    //==============================================================================
+    Services services;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    CorvaDeviceManager* deviceManager = nullptr;
+    CorvaGlobalConfiguration* settings = nullptr;
+    SkinManager* skinManager = nullptr;
+    StringTable* stringStore = nullptr;
+    SnapshotList* snapshotList = nullptr;
+    MainWindowServices* mainWindow = nullptr;
+
+    bool tapArmed = false;
+    double lastTapMs = 0.0;
+    int32_t tempoBpm = 0;
+    int32_t beatPeriodMs = 0;
+    uint32_t lastBeatMs = 0;
+
+    juce::Font bubbleFont;
+    juce::Colour bubbleTextColour { 0xFF222222 };
+    juce::Colour bubbleBackgroundColour { 0xFFBBBBBB };
+    int32_t bubblePopTimeMs = 2000;
+
+    bool stateValid = false;
+    PresetBlockList presetBlockList;
+    int32_t amp1Cell = -1, amp2Cell = -1;
+    int32_t amp1Channel = 0, amp2Channel = 0;
+    juce::String amp1TypeName, amp2TypeName;
+    bool connected = false;
+    TimedHold amp1Hold, amp2Hold, tempoHold, global83Hold, global78Hold;
+
+    bool deviceInfoValid = false;
+    uint8_t deviceModel = 0;
+    juce::String deviceName;
+
+    bool dropHighlight = false;
+    juce::Rectangle<int> dropHighlightBounds;
+    juce::Colour dropHighlightColour { 0xFFFFCC00 };
+
+    bool controlsEnabled = true;
+    bool amp2Available = false;
+
+    juce::BubbleMessageComponent bubble;
+    juce::String lastBubbleText;
+
+    // The controls, one per skin element name.
+    std::unique_ptr<KELLabelComponent> labelLogo;
+    std::unique_ptr<KELDrawableButton> btnLogo;
+    std::unique_ptr<juce::Drawable> svgConnected, svgDisconnected, svgInfo;
+    std::unique_ptr<KELPaintedButton> btnTuner, btnTap, btnSnapshot, btnSave, btnControllers, btnQuickBuild, btnBlockInfo,
+        btnSetup, btnPerform, btnPerPresetPx, btnSetlists, btnPxMasking, btnFootControl, btnSceneManager, btnCpuInfo;
+    std::unique_ptr<KELDrawableButton> btnPresetUp, btnPresetDown, btnSceneUp, btnSceneDown, btnPresetPicker, btnScenePicker;
+    std::unique_ptr<KELLabelComponent> labelCpu, labelCpuWarning, labelCpuOverload, labelConnectedStatus, labelConnectedDevice,
+        labelSceneSelect, labelSnapshotArrow, labelEdited, labelInfoAmp1, labelInfoAmp2;
+    std::unique_ptr<VarnexReadout> editPresetNumber, editPresetName, editSceneNumber, editSceneName, editTempo;
+    std::unique_ptr<KELLedComponent> ledSave, ledTempo;
+    std::unique_ptr<KELMeter> meterCpu;
+    std::array<std::unique_ptr<KELPaintedButton>, 8> sceneButtons;
+
+    SkinRoundedRectDesc slotSceneButton, slotSnapshot, slotSave, slotDivider;
+    SkinShapeDesc fieldPreset, fieldScene, fieldInfo;
+    std::unique_ptr<juce::Drawable> svgBackground;
+
+private:
+    void handleControlEvent (juce::ChangeBroadcaster* source);
+    void showRecentPresetMenu();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlUnitContent)
+};

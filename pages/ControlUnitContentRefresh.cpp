@@ -1,0 +1,562 @@
+#include "pages/ControlUnitContent.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+#include "app/MainContentComponent.h"
+#include "app/MainWindowServices.h"
+#include "comm/MidiProcessing.h"
+#include "comm/SysExIdentity.h"
+#include "device/CorvaDeviceManager.h"
+#include "device/DeviceOperationTable.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/GridUnitContent.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELLedComponent.h"
+#include "widgets/KELMeter.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/VarnexReadout.h"
+
+#include <cmath>
+
+namespace
+{
+    /** The begin events of the operations during which the bar's controls are disabled. */
+    constexpr uint32_t disablingEvents[] = { 3, 7, 9, 15, 19, 21, 31, 33, 35, 37, 39, 41, 43, 45, 47, 53, 63, 113 };
+
+    /** End events that only enable the controls again. */
+    constexpr uint32_t enablingEvents[] = { 10, 20, 22, 38, 44, 48, 64, 114 };
+
+    template <typename Table>
+    bool isListed (const Table& table, uint32_t code)
+    {
+        return std::find (std::begin (table), std::end (table), code) != std::end (table);
+    }
+} // namespace
+
+/** The number of presets a unit of the model byte has; reported is what the unit itself reports (0: nothing). */
+int presetCountForModel (uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor, int reported)
+{
+    switch (model)
+    {
+        case 3: return 384;
+        case 5:
+        case 10: return 128;
+        case 6:
+        case 7: return firmwareMajor >= 16 || (firmwareMajor == 15 && firmwareMinor >= 4) ? 768 : 512;
+        case 8:
+        case 17:
+        case 18: return 512;
+        case 16: return reported != 0 ? reported : 512;
+        default: return reported;
+    }
+}
+
+//==============================================================================
+bool ControlUnitContent::isCpuWarning (float) const { return false; }
+bool ControlUnitContent::isCpuOverload (float) const { return false; }
+
+int ControlUnitContent::getPresetNumberOffset() const
+{
+    return settings != nullptr ? juce::jlimit (0, 1, settings->presetNumberOffset) : 0;
+}
+
+void ControlUnitContent::setCpuUsage (float percentage)
+{
+    const auto overload = isCpuOverload (percentage);
+    auto fraction = percentage / 100.0f;
+
+    const auto show = [] (juce::Component* component, bool visible)
+    {
+        if (component != nullptr)
+            component->setVisible (visible);
+    };
+
+    if (overload)
+    {
+        if (labelCpu != nullptr)
+            labelCpu->setText ("CPU 100%", juce::dontSendNotification);
+
+        show (meterCpu.get(), false);
+        show (btnCpuInfo.get(), true);
+        show (labelCpuOverload.get(), true);
+        show (labelCpuWarning.get(), false);
+    }
+    else
+    {
+        const auto warning = isCpuWarning (fraction);
+
+        if (labelCpu != nullptr)
+            labelCpu->setText (juce::String::formatted ("CPU %.1f%%", (double) percentage), juce::dontSendNotification);
+
+        show (meterCpu.get(), ! warning);
+        show (btnCpuInfo.get(), warning);
+        show (labelCpuWarning.get(), warning);
+        show (labelCpuOverload.get(), false);
+    }
+
+    if (std::isnan (fraction))
+        fraction = 0.0f;
+
+    fraction = juce::jlimit (0.0f, 1.0f, fraction);
+
+    if (meterCpu != nullptr && meterCpu->getLevelPosition() != fraction)
+        meterCpu->setLevelPosition (fraction);
+}
+
+void ControlUnitContent::updateFromDevice()
+{
+    int lastPreset = -1;
+
+    if (deviceManager != nullptr)
+    {
+        deviceInfoValid = deviceManager->isVersionValid();
+        deviceModel = deviceManager->getModelByte();
+
+        if (deviceInfoValid)
+        {
+            setModelByte (deviceModel);
+            const auto& version = deviceManager->getFirmwareVersion();
+            lastPreset = presetCountForModel (deviceModel, version.major & ~CorvaDeviceManager::firmwareTestReleaseBit,
+                                              version.minor, 0)
+                         - 1;
+        }
+    }
+    else
+    {
+        deviceInfoValid = false;
+    }
+
+    updateDeviceText (false, {});
+    onDeviceInfoChanged();
+
+    if (editPresetNumber != nullptr)
+    {
+        const auto offset = getPresetNumberOffset();
+        editPresetNumber->minimum = (float) offset;
+        editPresetNumber->maximum = (float) (lastPreset + offset);
+        editPresetNumber->clampToRange = true;
+    }
+}
+
+void ControlUnitContent::updateDeviceText (bool useGiven, const juce::String& text)
+{
+    juce::String shown;
+
+    if (useGiven)
+        shown = text;
+    else if (deviceInfoValid && deviceManager != nullptr)
+    {
+        deviceName = deviceManager->getDeviceName();
+        juce::String modelName, versionText;
+
+        if (SysExCodec::describeDevice (deviceManager->getFirmwareVersion(), modelName, versionText,
+                                        deviceManager->isSysInfoValid() ? &deviceManager->getSysInfo() : nullptr))
+        {
+            if (deviceName.isNotEmpty())
+                shown << deviceName << ": ";
+
+            shown << modelName << " FW: " << versionText;
+        }
+    }
+
+    if (labelConnectedDevice != nullptr)
+        labelConnectedDevice->setText (shown, juce::dontSendNotification);
+}
+
+void ControlUnitContent::updatePresetNumber()
+{
+    if (editPresetNumber == nullptr)
+        return;
+
+    if (stateValid)
+        editPresetNumber->setText (juce::String::formatted ("%03d", (int) presetBlockList.getPresetNumber() + getPresetNumberOffset()));
+    else
+        editPresetNumber->setText ({});
+}
+
+void ControlUnitContent::updateSceneDisplay()
+{
+    juce::String presetName, sceneName;
+    bool edited = false;
+    int scene = -1;
+
+    if (stateValid)
+    {
+        // The unit pads its names with blanks.
+        presetName = presetBlockList.getPresetName().trimEnd();
+        scene = (int) presetBlockList.getScene();
+        sceneName = presetBlockList.getSceneName (scene).trimEnd();
+        edited = presetBlockList.isEdited();
+    }
+
+    updatePresetNumber();
+
+    if (editPresetName != nullptr)
+        editPresetName->setText (presetName);
+
+    if (editSceneName != nullptr)
+        editSceneName->setText (sceneName);
+
+    if (editSceneNumber != nullptr)
+        editSceneNumber->setText (scene >= 0 ? juce::String::formatted ("S%02d", scene + 1) : juce::String());
+
+    if (labelEdited != nullptr)
+        labelEdited->setVisible (edited);
+
+    if (ledSave != nullptr)
+        ledSave->setEnabled (edited);
+}
+
+void ControlUnitContent::updateSceneButtons()
+{
+    const auto scene = stateValid ? (int) presetBlockList.getScene() : -1;
+
+    for (int i = 0; i < (int) sceneButtons.size(); ++i)
+        if (auto* button = sceneButtons[(size_t) i].get())
+            button->setToggleState (i == scene, juce::dontSendNotification);
+}
+
+void ControlUnitContent::updatePageButtons()
+{
+    KELPaintedButton* on = nullptr;
+
+    if (auto* content = findMainContent())
+    {
+        const std::pair<MainContentComponent::PageSlot, KELPaintedButton*> pages[] = {
+            { MainContentComponent::quickBuild, btnQuickBuild.get() },
+            { MainContentComponent::performControls, btnPerform.get() },
+            { MainContentComponent::switchEditor, btnFootControl.get() },
+            { MainContentComponent::perPresetSwitchEditor, btnPerPresetPx.get() },
+            { MainContentComponent::sceneManager, btnSceneManager.get() },
+            { MainContentComponent::setlistDialog, btnSetlists.get() },
+        };
+
+        bool found = false;
+
+        for (const auto& [slot, button] : pages)
+        {
+            if (auto* page = content->getPage (slot); page != nullptr && page->isVisible())
+            {
+                on = button;
+                found = true;
+                break;
+            }
+        }
+
+        if (! found && mainWindow != nullptr)
+        {
+            switch (mainWindow->getBlockShownInEditor())
+            {
+                case 201: on = btnPerform.get(); break;
+                case 2: on = btnControllers.get(); break;
+                case 1: on = btnSetup.get(); break;
+                default: break;
+            }
+        }
+
+        if (btnBlockInfo != nullptr)
+        {
+            const auto* grid = dynamic_cast<GridUnitContent*> (content->getPage (MainContentComponent::blockGrid));
+            btnBlockInfo->setToggleState (grid != nullptr && grid->isBlockInfoShown(), juce::dontSendNotification);
+        }
+    }
+
+    for (auto* button : { btnQuickBuild.get(), btnPerform.get(), btnFootControl.get(), btnPerPresetPx.get(),
+                          btnSceneManager.get(), btnSetlists.get(), btnControllers.get(), btnSetup.get() })
+        if (button != nullptr)
+            button->setToggleState (button == on, juce::dontSendNotification);
+}
+
+void ControlUnitContent::updateAmpInfoLabels()
+{
+    const auto line = [] (const char* prefix, int cell, int channel, const juce::String& typeName)
+    {
+        juce::String text (prefix);
+
+        if (cell < 0)
+            return text + "Not Used";
+
+        return text + juce::String::formatted ("(%c) ", (char) ('A' + juce::jlimit (0, 25, channel))) + typeName;
+    };
+
+    if (labelInfoAmp1 != nullptr)
+        labelInfoAmp1->setText (line ("Amp 1: ", amp1Cell, amp1Channel, amp1TypeName), juce::dontSendNotification);
+
+    if (labelInfoAmp2 != nullptr)
+        labelInfoAmp2->setText (amp2Available ? line ("Amp 2: ", amp2Cell, amp2Channel, amp2TypeName) : juce::String(),
+                                juce::dontSendNotification);
+}
+
+void ControlUnitContent::setTextFieldsEnabled (bool enabled)
+{
+    for (auto* field : { editPresetNumber.get(), editPresetName.get(), editSceneNumber.get(), editSceneName.get(), editTempo.get() })
+        if (field != nullptr)
+            field->setEnabled (enabled);
+}
+
+bool ControlUnitContent::isAnyTextFieldEditing() const
+{
+    for (auto* field : { editPresetNumber.get(), editPresetName.get(), editSceneNumber.get(), editSceneName.get(), editTempo.get() })
+        if (field != nullptr && field->isValueEditorOpen())
+            return true;
+
+    return false;
+}
+
+void ControlUnitContent::setControlsEnabled (bool enabled)
+{
+    for (auto* button : getSwitchedButtons())
+        if (button != nullptr)
+            button->setEnabled (enabled);
+
+    setTextFieldsEnabled (enabled);
+
+    for (auto* label : { labelInfoAmp1.get(), labelInfoAmp2.get() })
+        if (label != nullptr)
+            label->setEnabled (enabled);
+
+    controlsEnabled = enabled;
+}
+
+void ControlUnitContent::invalidateState()
+{
+    stateValid = false;
+    amp1Cell = amp2Cell = -1;
+    amp1TypeName.clear();
+    amp2TypeName.clear();
+}
+
+//==============================================================================
+void ControlUnitContent::setConnected (bool isConnected)
+{
+    if (isConnected == connected)
+        return;
+
+    connected = isConnected;
+
+    if (! connected)
+    {
+        cancelPending();
+        deviceName.clear();
+        deviceInfoValid = false;
+        invalidateState();
+        presetBlockList = PresetBlockList();
+        setCpuUsage (0.0f);
+        updateDeviceText (true, {});
+        updateSceneDisplay();
+        updateSceneButtons();
+        updatePageButtons();
+        updateAmpInfoLabels();
+        setControlsEnabled (false);
+
+        if (ledTempo != nullptr)
+            ledTempo->setEnabled (false);
+    }
+
+    if (svgConnected != nullptr && svgDisconnected != nullptr)
+    {
+        svgConnected->setVisible (connected);
+        svgDisconnected->setVisible (! connected);
+
+        if (labelConnectedStatus != nullptr)
+            labelConnectedStatus->setText (connected ? "Connected!" : "Disconnected!", juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (deviceManager != nullptr && source == deviceManager)
+    {
+        handleDeviceEvent (deviceManager->getLastEvent (nullptr, nullptr));
+        return;
+    }
+
+    if (mainWindow != nullptr && source == &mainWindow->getWindowBroadcaster())
+    {
+        // The window's flag stays set once its ports were reopened or paused, and the window passes
+        // on every device event too: only with no operation running may that enable the controls.
+        const bool operationRunning = deviceManager != nullptr && ! deviceManager->getOperationQueue().isEmpty();
+
+        if (mainWindow->getPortsChangedFlag() == 1 && ! operationRunning)
+        {
+            const auto* engine = getServices().engine;
+            setControlsEnabled (! (engine != nullptr && engine->isCommPaused()));
+        }
+
+        return;
+    }
+
+    handleControlEvent (source);
+}
+
+void ControlUnitContent::handleDeviceEvent (uint32_t code)
+{
+    if (isListed (disablingEvents, code))
+    {
+        setControlsEnabled (false);
+        return;
+    }
+
+    if (isListed (enablingEvents, code))
+    {
+        setControlsEnabled (true);
+        return;
+    }
+
+    switch (code)
+    {
+        case 4:
+            updateFromDevice();
+            setControlsEnabled (true);
+            break;
+
+        case 6:
+            updateDeviceText (false, {});
+            break;
+
+        case 8:
+            onDeviceInitialised();
+            setControlsEnabled (true);
+            break;
+
+        case 16:
+            updateAmpInfoPopup();
+            setControlsEnabled (true);
+            break;
+
+        case 32:
+            showPresetSavedBubble();
+            setControlsEnabled (true);
+            break;
+
+        case 34:
+            setControlsEnabled (true);
+            saveSnapshot();
+            break;
+
+        case 36:
+        case 40:
+            setControlsEnabled (true);
+            exportPresetFile (code == 40);
+            break;
+
+        case 42:
+        case 54:
+            invalidateState();
+            setControlsEnabled (true);
+            break;
+
+        case 46:
+            setControlsEnabled (true);
+            showBundleExportDialog();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ControlUnitContent::onDeviceInitialised()
+{
+    updateAmpInfoPopup();
+
+    if (deviceManager != nullptr)
+        amp2Available = deviceManager->isBlockAvailable (amp2Block);
+}
+
+void ControlUnitContent::updateAmpInfoPopup()
+{
+    if (auto* popup = dynamic_cast<AmpInfoPopup*> (findAmpInfoPopup()))
+        popup->updateFromAmp();
+}
+
+MainContentComponent* ControlUnitContent::findMainContent() const
+{
+    return findParentComponentOfClass<MainContentComponent>();
+}
+
+juce::Component* ControlUnitContent::findAmpInfoPopup() const
+{
+    if (auto* content = findMainContent())
+        return content->getPage (MainContentComponent::ampInfoPopup);
+
+    return nullptr;
+}
+
+//==============================================================================
+void ControlUnitContent::onParameterState (const ParamStateRecord& state)
+{
+    const auto record = [] (TimedHold& hold, int32_t value)
+    {
+        hold.keptValues[0] = (uint32_t) hold.value;
+        hold.value = value;
+        ++hold.keptValues[1];
+        hold.release();
+    };
+
+    if (state.blockId == amp1Block && state.paramId == ampTypeParam)
+    {
+        record (amp1Hold, state.intValue);
+        amp1TypeName = state.text;
+        return;
+    }
+
+    if (state.blockId == amp2Block && state.paramId == ampTypeParam)
+    {
+        record (amp2Hold, state.intValue);
+        amp2TypeName = state.text;
+        return;
+    }
+
+    if (state.blockId == tempoBlock && state.paramId == tempoParam)
+    {
+        record (tempoHold, state.intValue);
+
+        if (editTempo != nullptr)
+            editTempo->setText (state.text.toUpperCase());
+
+        // Without the parameter's definition the reply has no value in its units: its text carries it.
+        const auto bpm = state.intValue != 0 ? state.intValue : state.text.trimStart().getIntValue();
+
+        if (bpm != tempoBpm)
+        {
+            tempoBpm = bpm;
+
+            if (tempoBpm > 0)
+                beatPeriodMs = 60000 / tempoBpm;
+        }
+    }
+}
+
+void ControlUnitContent::onReply27 (const ParamStateRecord& state)
+{
+    if (state.blockId != globalBlock)
+        return;
+
+    const auto record = [&state] (TimedHold& hold)
+    {
+        hold.keptValues[0] = (uint32_t) hold.value;
+        hold.value = state.intValue;
+        ++hold.keptValues[1];
+        hold.release();
+    };
+
+    if (state.paramId == global78Param)
+    {
+        record (global78Hold);
+
+        if (settings != nullptr)
+            settings->globalParameter78 = state.intValue;
+    }
+    else if (state.paramId == presetOffsetParam)
+    {
+        record (global83Hold);
+
+        if (settings != nullptr && settings->presetNumberOffset != juce::jlimit (0, 1, state.intValue))
+        {
+            settings->presetNumberOffset = juce::jlimit (0, 1, state.intValue);
+            updatePresetNumber();
+        }
+    }
+}

@@ -1,0 +1,231 @@
+#include "pages/OstraControlUnitContent.h"
+
+#include "app/CorvaGlobalConfiguration.h"
+#include "app/DialogService.h"
+#include "app/MainWindowServices.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransaction.h"
+#include "device/CorvaDeviceManager.h"
+#include "skin/StringTable.h"
+#include "widgets/KELLedComponent.h"
+
+OstraControlUnitContent::OstraControlUnitContent (MainWindowServices* owningWindow, const Services& servicesToUse)
+    : ControlUnitContent (owningWindow, servicesToUse)
+{
+    // The main menu bar sits in the bar's top row; it comes with the menu bar model.
+    auto& tracked = getTrackedBlocks();
+
+    for (const uint16_t block : { amp1Block, amp2Block, tempoBlock, globalBlock })
+        tracked.findOrAdd (block);
+}
+
+OstraControlUnitContent::~OstraControlUnitContent() = default;
+
+uint32_t OstraControlUnitContent::nowMs() const
+{
+    return refreshClock != nullptr ? refreshClock() : juce::Time::getMillisecondCounter();
+}
+
+void OstraControlUnitContent::refreshFromDevice()
+{
+    const auto now = nowMs();
+
+    PresetBlockList list;
+    bool listValid = false;
+
+    if (deviceManager != nullptr)
+    {
+        const juce::ScopedLock scope (deviceManager->getPresetLock());
+        listValid = deviceManager->isPresetValid();
+
+        if (listValid)
+            list = deviceManager->getPresetBlockList();
+    }
+
+    if (! listValid)
+    {
+        if (stateValid)
+        {
+            invalidateState();
+            presetBlockList = PresetBlockList();
+            cpuPercent = 0.0f;
+        }
+    }
+    else
+    {
+        const auto amp1 = list.findCellOfBlock (amp1Block);
+        const auto amp2 = amp2Available ? list.findCellOfBlock (amp2Block) : -1;
+
+        const bool same = stateValid && list.getPresetNumber() == presetBlockList.getPresetNumber()
+                          && list.getScene() == presetBlockList.getScene() && amp1 == amp1Cell && amp2 == amp2Cell;
+
+        if (! same)
+        {
+            cpuPercent = list.getCpuUsage();
+
+            if (deviceManager != nullptr)
+            {
+                if (amp1 >= 0)
+                    deviceManager->sendBlockQuery (amp1Block);
+
+                if (amp2Available && amp2 >= 0)
+                    deviceManager->sendBlockQuery (amp2Block);
+            }
+
+            setParameter (ParamValueRequest { tempoBlock, tempoParam, 0, 0.0f }, 0, nullptr);
+
+            for (const uint16_t block : { amp1Block, amp2Block, tempoBlock })
+            {
+                auto& entry = getTrackedBlocks().findOrAdd (block);
+                entry.seenValue = ObjectSetEntry::noValueSeen;
+                entry.hold.release();
+            }
+        }
+
+        stateValid = true;
+        amp1Cell = amp1;
+        amp2Cell = amp2;
+
+        // The name, edited flag and scene names change without a preset or scene change: always copied.
+        presetBlockList = list;
+
+        if (deviceManager != nullptr)
+        {
+            uint32_t channel = 0;
+
+            if (amp1Cell >= 0 && deviceManager->getBlockChannel (amp1Block, channel))
+                amp1Channel = (int32_t) channel;
+
+            if (amp2Cell >= 0 && deviceManager->getBlockChannel (amp2Block, channel))
+                amp2Channel = (int32_t) channel;
+        }
+    }
+
+    updateSceneDisplay();
+    updateSceneButtons();
+    updatePageButtons();
+    setCpuUsage (cpuPercent);
+
+    if (ledTempo != nullptr)
+    {
+        const auto t = nowMs();
+
+        if ((int64_t) (uint32_t) (t - lastBeatMs) >= (int64_t) beatPeriodMs)
+        {
+            ledTempo->setEnabled (true);
+            lastBeatMs = t;
+        }
+        else if (t - lastBeatMs >= 100)
+        {
+            ledTempo->setEnabled (false);
+        }
+    }
+
+    updateAmpInfoLabels();
+
+    if (controlsEnabled)
+    {
+        const auto* popup = findAmpInfoPopup();
+        const bool buttonsUsable = (popup == nullptr || ! popup->isVisible()) && ! isAnyTextFieldEditing();
+
+        for (auto* button : getSwitchedButtons())
+            if (button != nullptr)
+                button->setEnabled (buttonsUsable);
+    }
+
+    const auto period = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
+    const bool covered = mainWindow != nullptr && mainWindow->isAnyPopupPanelVisible();
+
+    if (stateValid && ! covered && period != 0 && now - lastPollMs > period)
+    {
+        lastPollMs = now;
+        auto& tracked = getTrackedBlocks();
+
+        const auto ask = [&] (uint16_t block, TimedHold& hold, auto&& send)
+        {
+            if (tracked.isTimedHoldExpired (block, hold, now))
+            {
+                send();
+                hold.start (now);
+            }
+        };
+
+        if (amp1Cell >= 0)
+            ask (amp1Block, amp1Hold, [this] { requestValueAndText (amp1Block, ampTypeParam); });
+
+        if (amp2Cell >= 0)
+            ask (amp2Block, amp2Hold, [this] { requestValueAndText (amp2Block, ampTypeParam); });
+
+        ask (tempoBlock, tempoHold, [this] { requestValueAndText (tempoBlock, tempoParam); });
+        ask (globalBlock, global83Hold, [this] { requestSubId27 (globalBlock, presetOffsetParam); });
+        ask (globalBlock, global78Hold, [this] { requestSubId27 (globalBlock, global78Param); });
+
+        if (cpuRequestHold.endIfRunOut (now))
+        {
+            sendCpuRequest();
+            cpuRequestHold.start (now);
+        }
+
+        for (int i = 0; i < tracked.getNumEntries(); ++i)
+            tracked.getEntry (i).hold.release();
+
+        refreshTrackedBlocks();
+    }
+
+    processPending();
+}
+
+void OstraControlUnitContent::sendCpuRequest()
+{
+    auto& messageCodec = getCodec();
+    const bool known = messageCodec.model >= 16 && messageCodec.model <= 18;
+
+    auto& half = messageCodec.record.request;
+    half.requestId = known ? cpuLoadRequestId : 0;
+    half.a = 0;
+    half.b = 0;
+    half.value = 0;
+    half.flag = 0;
+    half.length = 0;
+
+    juce::MidiMessage message;
+    messageCodec.build (message, half);
+    sendRequest (message);
+}
+
+void OstraControlUnitContent::handleReply (SysExTransaction& transaction, uint32_t replyFlags)
+{
+    juce::MidiMessage reply;
+    ParamMessageHalf half;
+
+    if (transaction.getResponse (reply, 0) && ParamCodec::parse (reply, half) && half.requestId == cpuLoadRequestId && half.flag == 0)
+    {
+        cpuPercent = ParamCodec::floatOfBits (half.value);
+        cpuRequestHold.release();
+    }
+
+    ControlUnitContent::handleReply (transaction, replyFlags);
+}
+
+void OstraControlUnitContent::showCpuInfo()
+{
+    if (stringStore == nullptr)
+        return;
+
+    juce::String title, text;
+
+    if (isCpuOverload (cpuPercent))
+    {
+        title = "CPU Overload";
+        text = "CPU usage for this preset has reached or exceeds the limit. The audio will remain muted until block settings "
+               "are adjusted or blocks are removed. See your owner's manual for more information on Preset CPU Limits.";
+    }
+    else
+    {
+        stringStore->getString (112, title);
+        stringStore->getString (113, text);
+    }
+
+    juce::MessageManager::callAsync ([title, text]
+                                     { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, title, text); });
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "pages/ControlUnitContent.h"
+
+/**
+    The Ostra's control bar: the bar of ControlUnitContent with its periodic refresh from the
+    device model, the unit's CPU load request and thresholds (a warning from 85 %, an overload
+    when the unit reports a negative load) and the CPU information box.
+
+    The main content creates it once and owns it; message thread only.
+*/
+class OstraControlUnitContent : public ControlUnitContent
+{
+public:
+    /** The bar for the main window (which may be null), with the given services. */
+    OstraControlUnitContent (MainWindowServices* mainWindow, const Services& services);
+    ~OstraControlUnitContent() override;
+
+    /** Shows the preset, scene, amp line, CPU load and beat, and asks the unit again for what it shows. */
+    void refreshFromDevice() override;
+
+    bool isCpuWarning (float fraction) const override { return fraction >= 0.85f; }
+    bool isCpuOverload (float percentage) const override { return percentage < 0.0f; }
+
+    void showCpuInfo() override;
+
+    /** Takes the unit's CPU load answer, then hands every reply to the mixin as usual. */
+    void handleReply (SysExTransaction& transaction, uint32_t replyFlags) override;
+
+    float getCpuPercent() const noexcept { return cpuPercent; }
+
+    /** Replaces the millisecond counter the refresh reads (tests). */
+    void setRefreshClock (std::function<uint32_t()> clock) { refreshClock = std::move (clock); }
+
+    static constexpr uint32_t cpuLoadRequestId = 55;
+
+private:
+    uint32_t nowMs() const;
+    void sendCpuRequest();
+
+    TimedHold cpuRequestHold;
+    float cpuPercent = 0.0f;
+    uint32_t lastPollMs = 0;
+    std::function<uint32_t()> refreshClock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraControlUnitContent)
+};

@@ -1,0 +1,152 @@
+#include "ApplicationTestSupport.h"
+
+#include "pages/AmpInfoPopup.h"
+#include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
+#include "skin/EmbeddedSkins.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/VarnexReadout.h"
+
+namespace
+{
+    constexpr int waitMs = 30000;
+
+    juce::MemoryBlock editorSkin()
+    {
+        const auto archive = EmbeddedSkins::getEditorSkinArchive();
+        return { archive.data, archive.size };
+    }
+
+    /** The editor with its real skin against the simulated unit, looked at through its home pages. */
+    class ConnectionState : public ApplicationFixture
+    {
+    protected:
+        MainAppWindow& window() { return *application->getMainWindow(); }
+        OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
+        GridUnitContent& grid() { return *dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid)); }
+        juce::Component& ampPopup() { return *content().getPage (MainContentComponent::ampInfoPopup); }
+        juce::String status() { return bar().getLabel ("labelConnectedStatus")->getText(); }
+
+        /** What the pages show of the connection, as one line. */
+        juce::String pagesState()
+        {
+            return juce::String (window().isConnectedToUnit() ? "window on" : "window off")
+                   + (bar().isConnected() ? ", bar on" : ", bar off") + (grid().isConnected() ? ", grid on" : ", grid off")
+                   + ", " + status() + (ampPopup().isVisible() ? ", pop-up shown" : "");
+        }
+
+        bool waitForPages (const juce::String& expected)
+        {
+            return runMessageLoopUntil ([&] { return pagesState() == expected; }, waitMs);
+        }
+
+        bool waitForPreset()
+        {
+            return runMessageLoopUntil ([&] { return bar().isStateValid(); }, waitMs);
+        }
+    };
+} // namespace
+
+TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentifiedAgain)
+{
+    start (editorSkin());
+    ASSERT_NE (dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)), nullptr);
+    ASSERT_NE (dynamic_cast<AmpInfoPopup*> (content().getPage (MainContentComponent::ampInfoPopup)), nullptr);
+
+    auto* manager = services().getDeviceManager();
+    const auto connectedState = juce::String ("window on, bar on, grid on, Connected!");
+    const auto lostState = juce::String ("window off, bar off, grid off, Disconnected!");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::String expected;
+    };
+
+    const Step steps[] = {
+        { "found", [] {}, connectedState },
+        { "unplugged", [this] { ampPopup().setVisible (true); unit->withdraw(); }, lostState },
+        { "back", [this] { unit->republish(); }, connectedState },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        ASSERT_TRUE (waitForPages (step.expected)) << step.what << ": " << pagesState();
+
+        if (step.expected == connectedState)
+        {
+            // The connection asks who the unit is; an accepted Ostra is initialised and its preset shown.
+            ASSERT_TRUE (waitForPreset()) << step.what << ": state " << (int) bar().isStateValid() << ", enabled " << (int) bar().areControlsEnabled()
+                                          << ", last event " << (int) manager->getLastEvent (nullptr, nullptr) << ", queued " << manager->getOperationQueue().size();
+            EXPECT_TRUE (manager->isVersionValid()) << step.what;
+            const auto& initialise = manager->getOperation (OperationId::initialization);
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return initialise.status == (uint32_t) KelStateMachine::done; }, waitMs)) << step.what;
+            EXPECT_TRUE (bar().getLabel ("labelConnectedDevice")->getText().contains ("FW:")) << step.what;
+            EXPECT_EQ (bar().getReadout ("editPresetNumber")->getText(), juce::String::formatted ("%03d", unit->getState().getCurrentPreset()));
+            keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-connected");
+        }
+        else
+        {
+            EXPECT_FALSE (bar().isStateValid()) << step.what;
+            EXPECT_FALSE (manager->isPresetValid()) << step.what;
+            EXPECT_FALSE (bar().areControlsEnabled()) << step.what;
+            EXPECT_EQ (bar().getLabel ("labelConnectedDevice")->getText(), "") << step.what;
+            EXPECT_FALSE (ampPopup().isVisible()) << step.what;
+            keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-disconnected");
+
+            // While no unit is there, what loss closes stays open when opened again: it is closed once per loss.
+            ampPopup().setVisible (true);
+            runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+            EXPECT_TRUE (ampPopup().isVisible()) << step.what;
+            ampPopup().setVisible (false);
+        }
+    }
+
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLetGoAndThreeIsAccepted)
+{
+    struct Row
+    {
+        int major, minor;
+        bool accepted;
+    };
+
+    const Row rows[] = { { 2, 99, false }, { 3, 0, true } };
+
+    for (const auto& row : rows)
+    {
+        dialogs.messageBoxes.clear();
+        unit->getState().setFirmwareVersion (row.major, row.minor);
+
+        if (application == nullptr)
+            start (editorSkin());
+        else
+        {
+            // The refused unit's ports were let go: the player picks them again.
+            services().getSettings()->midiIn = SimulatedUnitPorts::defaultPortName;
+            services().getSettings()->midiOut = SimulatedUnitPorts::defaultPortName;
+        }
+
+        if (row.accepted)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid(); }, waitMs)) << row.major;
+            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            continue;
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, waitMs)) << row.major;
+        const auto& box = dialogs.messageBoxes.front();
+        EXPECT_EQ (box.title, "Incompatible Firmware Version");
+        EXPECT_TRUE (box.text.startsWith ("Ostra-Edit version 1.03.21 requires ")) << box.text;
+        EXPECT_TRUE (box.text.contains (" or later.\nPlease update the connected device.")) << box.text;
+        EXPECT_TRUE (services().getSettings()->midiIn.isEmpty());
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! window().isConnectedToUnit(); }, waitMs));
+        runMessageLoopFor (3 * (int) MainAppWindow::portRetryMs);
+        EXPECT_FALSE (window().isConnectedToUnit());
+        EXPECT_FALSE (bar().isStateValid());
+    }
+}

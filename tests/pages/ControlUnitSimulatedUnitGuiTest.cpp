@@ -1,0 +1,218 @@
+#include "pages/GridTestSupport.h"
+
+#include "app/OstraGlobalConfiguration.h"
+#include "device/DeviceManagerThread.h"
+#include "device/SimulatedJobFixture.h"
+#include "layout/OstraEffectManager.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/OstraControlUnitContent.h"
+#include "comm/SysExCodec.h"
+#include "sim/SimulatedFrontPanel.h"
+#include "support/TempUserFolders.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/VarnexReadout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    /**
+        The control bar over the real engine, the device manager and its polling thread talking to
+        the simulated unit. tick() is what the main window's heartbeat does: run the head operation,
+        deliver the events, copy what the polling read into the model, give the bar its refresh.
+    */
+    class ControlBarWithSimulatedUnit : public SimulatedUnitFixture
+    {
+    protected:
+        ControlBarWithSimulatedUnit() : SimulatedUnitFixture (43) {}
+
+        void SetUp() override
+        {
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            SimulatedUnitState::Preset preset;
+            preset.name = "Bar Test";
+            preset.grid[(size_t) (1 * 6 + 1)] = { 58, 0 };
+            preset.grid[(size_t) (2 * 6 + 1)] = { 62, 1 << 1 };
+            unit->getState().setCurrentContents (preset);
+
+            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("bar.settings"));
+            configuration->blockListPeriodMs = 40;
+            configuration->blockStatePeriodMs = 80;
+            configuration->refreshPeriodMs = 50;
+
+            CorvaDeviceManager::Services services;
+            services.engine = engine.get();
+            services.configuration = configuration.get();
+            manager = std::make_unique<OstraWithIdentity> (services);
+
+            DeviceManagerThread::Services threadServices;
+            threadServices.engine = engine.get();
+            threadServices.configuration = configuration.get();
+            polling = std::make_unique<DeviceManagerThread> (DeviceManagerThread::pollingThreadName, manager->getDeviceInformation(), threadServices);
+            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
+            ASSERT_TRUE (polling->startThread());
+
+            ASSERT_TRUE (parts.skinLoaded);
+            ControlUnitContent::Services barServices;
+            barServices.comm.engine = engine.get();
+            barServices.comm.configuration = configuration.get();
+            barServices.comm.deviceManager = manager.get();
+            barServices.skinManager = &parts.skin;
+            bar = std::make_unique<OstraControlUnitContent> (&parts.window, barServices);
+            bar->setConnected (true);
+
+            // The version query's end tells the bar the unit's model, so that it speaks the unit's requests.
+            manager->postEvent (4, 0, 0);
+            manager->deliverPendingEvent();
+            window = std::make_unique<GridWindow> (*bar);
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            bar.reset();
+
+            if (polling != nullptr)
+            {
+                EXPECT_TRUE (polling->stopAndWait());
+            }
+
+            polling.reset();
+            manager.reset();
+            SimulatedUnitFixture::TearDown();
+        }
+
+        void tick()
+        {
+            runDeviceModelTick (*manager, *polling);
+
+            bar->refreshFromDevice();
+        }
+
+        bool tickUntil (const std::function<bool()>& condition)
+        {
+            return runMessageLoopUntil ([&] { tick(); return condition(); }, waitMs);
+        }
+
+        juce::String text (const char* readout) const { return bar->getReadout (readout)->getText(); }
+
+        TempFolder folder;
+        GridPageParts parts;
+        std::unique_ptr<OstraGlobalConfiguration> configuration;
+        std::unique_ptr<OstraWithIdentity> manager;
+        std::unique_ptr<DeviceManagerThread> polling;
+        std::unique_ptr<OstraControlUnitContent> bar;
+        std::unique_ptr<GridWindow> window;
+    };
+} // namespace
+
+TEST_F (ControlBarWithSimulatedUnit, showsThePresetSceneCpuTempoAndAmpOfTheUnitAndFollowsItsFrontPanel)
+{
+    SimulatedFrontPanel panel (unit->getState());
+    ASSERT_TRUE (panel.setTempo (96.0f));
+
+    const auto current = unit->getState().getCurrentPreset();
+    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test" && bar->getTempoBpm() == 96; }))
+        << text ("editPresetName") << " " << bar->getTempoBpm() << " " << text ("editTempo") << " " << (int) bar->isStateValid();
+
+    EXPECT_EQ (text ("editPresetNumber"), juce::String::formatted ("%03d", current));
+    EXPECT_EQ (text ("editSceneNumber"), "S01");
+    EXPECT_TRUE (bar->getSceneButton (0)->getToggleState());
+    EXPECT_EQ (bar->getBeatPeriodMs(), 60000 / 96);
+    EXPECT_TRUE (text ("editTempo").startsWith ("96")) << text ("editTempo");
+    EXPECT_EQ (bar->getAmpCell (1), 1 * 6 + 1);
+
+    // The CPU load the unit reports (its own figure for the preset) reaches the label and the meter.
+    ASSERT_TRUE (panel.execute ("cpu 47.5").startsWith ("ok"));
+    ASSERT_TRUE (tickUntil ([&] { return bar->getLabel ("labelCpu")->getText() == "CPU 47.5%"; }));
+    EXPECT_FLOAT_EQ (bar->getCpuPercent(), 47.5f);
+
+    // The amp line shows the type the unit gives for Amp 1.
+    ASSERT_TRUE (tickUntil ([&] { return bar->getLabel ("labelInfoAmp1")->getText().length() > juce::String ("Amp 1: (A) ").length(); }));
+
+    // Changes made on the unit itself: another preset, another scene, another tempo.
+    ASSERT_TRUE (panel.changePreset (7));
+    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetNumber") == "007"; }));
+    ASSERT_TRUE (panel.changeScene (2));
+    ASSERT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == "S03"; }));
+    EXPECT_TRUE (bar->getSceneButton (2)->getToggleState());
+    EXPECT_EQ (text ("editSceneName"), unit->getState().getSceneName (2).trim());
+    ASSERT_TRUE (panel.setTempo (140.0f));
+    ASSERT_TRUE (tickUntil ([&] { return bar->getTempoBpm() == 140; }));
+    EXPECT_EQ (bar->getBeatPeriodMs(), 60000 / 140);
+
+    // The unit's CPU overload (a negative load) shows as such.
+    ASSERT_TRUE (panel.execute ("cpu -1").startsWith ("ok"));
+    ASSERT_TRUE (tickUntil ([&] { return bar->getLabel ("labelCpuOverload")->isVisible(); }));
+    EXPECT_EQ (bar->getLabel ("labelCpu")->getText(), "CPU 100%");
+}
+
+TEST_F (ControlBarWithSimulatedUnit, aTypedTempoIsSentToTheUnit)
+{
+    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test"; }));
+    bar->getReadout ("editTempo")->setText ("132");
+    bar->setTempoFromEditor();
+    ASSERT_TRUE (tickUntil ([&] { return bar->getTempoBpm() == 132; }));
+}
+
+TEST_F (ControlBarWithSimulatedUnit, theAmpPopupAsksTheUnitForTheAmpBlockAndListsTheTypeOfEachChannel)
+{
+    // The version query's answer sets the model byte that requests carry; here the model knows it from the start.
+    struct ModelByte
+    {
+        ModelByte() { SysExCodec::currentModel = SimulatedUnitState::modelByte; }
+        ~ModelByte() { SysExCodec::currentModel = saved; }
+        uint8_t saved = SysExCodec::currentModel.load();
+    } modelByte;
+    OstraEffectManager effects;
+
+    for (const auto* name : { "Clean", "Crunch", "Lead", "Bass" })
+        ASSERT_TRUE (effects.addParamValueText (58, 10, name));
+
+    AmpInfoPopup::Services services;
+    services.comm.engine = engine.get();
+    services.comm.deviceManager = manager.get();
+    services.comm.configuration = configuration.get();
+    services.comm.effectManager = &effects;
+    services.skinManager = &parts.skin;
+    AmpInfoPopup popup (services);
+    EXPECT_EQ (popup.getBounds(), juce::Rectangle<int> (452, 140, 533, 100));
+
+    ASSERT_TRUE (tickUntil ([&] { BlockStateRecord state; return manager->getBlockState (58, state) && state.getNumParameters() > 10; }));
+    manager->fillBlockAvailability(); // as "Initialization" does
+    popup.updateFromAmp();
+    EXPECT_EQ (popup.getAmpTypeNames().size(), 4);
+
+    // On the unit, channel c of Amp 1 gets amp type c.
+    SimulatedFrontPanel panel (unit->getState());
+
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        ASSERT_TRUE (panel.setChannel (58, channel));
+        ASSERT_TRUE (panel.setParameter (58, 10, (float) channel));
+    }
+
+    popup.setVisible (true);
+
+    const auto step = [&] { tick(); popup.refreshStep (juce::Time::getMillisecondCounter(), 50); };
+
+    // The unit answers the function-0x1F request with the block's values, channel after channel.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { step(); return popup.getLine (1, 3)->getText() == "Amp 1: (D) Bass"; }, waitMs))
+        << popup.getLine (1, 0)->getText() << " | " << popup.getLine (1, 3)->getText();
+    EXPECT_EQ (popup.getLine (1, 0)->getText(), "Amp 1: (A) Clean");
+    EXPECT_EQ (popup.getLine (1, 1)->getText(), "Amp 1: (B) Crunch");
+    EXPECT_EQ (popup.getLine (1, 2)->getText(), "Amp 1: (C) Lead");
+    EXPECT_FALSE (popup.amp1DataHold.active);
+
+    // Amp 2 is not in the grid: it is given the empty answer, and every line reads "Not Used".
+    ASSERT_TRUE (popup.isAmp2Available());
+    EXPECT_EQ (popup.getLine (2, 0)->getText(), "Amp 2: Not Used");
+    EXPECT_EQ (popup.getLine (2, 3)->getText(), "Amp 2: Not Used");
+}
