@@ -86,6 +86,7 @@ public:
 
     /** The entry-marking state: with markGroups set each entry is marked with its colour group in list listId. */
     void selectItem (bool markGroups, int listId);
+    using PresetPicker::selectItem;
 
     /** Shows or hides the Manage and Save buttons (they show again with the next showPicker). */
     void setExtraButtonsVisible (bool shouldBeVisible) noexcept { extraButtonsVisible = shouldBeVisible; }

@@ -183,13 +183,16 @@ TEST_F (EditorPageEvents, tabButtonsSelectTheirPageAndRebuildIt)
     page->showBlock (70, false);
     auto* secondTab = page->getTabButton (1);
     ASSERT_TRUE (secondTab->isVisible());
-    auto* firstControl = page->getPageControl (0);
+    // The first tab's controls are deleted when the second tab is built (a new control may take
+    // the same address, so the old one is watched rather than compared).
+    juce::Component::SafePointer<juce::Component> firstControl (page->getPageControl (0));
+    ASSERT_NE (firstControl.getComponent(), nullptr);
 
     secondTab->sendParamEvent (ParamEvent::select, true, 0);
     EXPECT_EQ (page->getSelectedPage(), page->getTabPage (1));
     EXPECT_TRUE (secondTab->selected);
     EXPECT_GT (page->getNumPageControls(), 0);
-    EXPECT_NE (page->getPageControl (0), firstControl);
+    EXPECT_EQ (firstControl.getComponent(), nullptr);
     EXPECT_EQ (page->tabIndexByType[(size_t) page->effectType], 1);
 }
 
