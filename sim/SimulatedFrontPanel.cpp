@@ -175,7 +175,7 @@ void SimulatedFrontPanel::setOtherCommandHandler (std::function<juce::String (co
 
 juce::String SimulatedFrontPanel::getHelpText()
 {
-    return "preset N | scene N (1-8) | param BLOCK PARAM VALUE | bypass BLOCK on|off | channel BLOCK A-D\n"
+    return "preset N | scene N (1-8) | param BLOCK PARAM [VALUE] | bypass BLOCK on|off | channel BLOCK A-D\n"
            "block CELL ID | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
            "status | help";
 }
@@ -214,6 +214,18 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
     if (command == "scene" && count == 2)
         if (const auto number = parseInteger (words[1]))
             return answer (changeScene (*number - 1), "scene " + words[1]);
+
+    if (command == "param" && count == 3)
+    {
+        const auto block = parseInteger (words[1]);
+        const auto param = parseInteger (words[2]);
+
+        if (block && param && SimulatedParameters::findShape ((uint32_t) *block, (uint32_t) *param).has_value())
+            return "ok param " + words[1] + " " + words[2] + " = "
+                   + juce::String (state.getParameter (*block, state.getBlockState (*block).channel, *param));
+
+        return "error: no parameter " + words[1] + " " + words[2];
+    }
 
     if (command == "param" && count == 4)
     {

@@ -17,6 +17,7 @@
         preset N                 change to preset N (0-511); edits in the buffer are discarded
         scene N                  select scene N (1-8)
         param BLOCK PARAM VALUE  set a parameter of a block's current channel (VALUE in its units)
+        param BLOCK PARAM        read it: "ok param BLOCK PARAM = VALUE"
         bypass BLOCK on|off      engage or bypass a block in the current scene
         channel BLOCK A-D        select a block's channel in the current scene
         block CELL ID            put block ID (0: none) into grid cell CELL (column x 6 + row, 0-83)

@@ -23,17 +23,6 @@ namespace
         void quitFramework() override {}
     };
 
-    /** ostra-sim of this build: in the build folder, above the runner's own folder. */
-    juce::File findSimulator()
-    {
-        for (auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-             folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
-            if (auto candidate = folder.getChildFile ("ostra-sim"); candidate.existsAsFile())
-                return candidate;
-
-        return {};
-    }
-
     /*  What the player waits for when starting the editor with the unit plugged in: the services and
         the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
         until the window counts as connected. The unit is ostra-sim, a process of its own. Aim: well
@@ -43,7 +32,7 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI juce;
         TempUserFolders folders;
-        const auto simulator = findSimulator();
+        const auto simulator = SimulatorProcess::find();
 
         if (! simulator.existsAsFile())
         {

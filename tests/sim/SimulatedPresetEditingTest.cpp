@@ -249,6 +249,7 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
         { "bypass 5000 on", false },
         { "block 84 70", false },
         { "param 2", false },
+        { "param 5000 1", false },
         { "", false },
         { "preset 1 2", false },
     };
@@ -260,6 +261,7 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
     EXPECT_EQ (state.getCurrentScene(), 2);
     EXPECT_EQ (state.getBlockState (blockId), (SimulatedUnitState::BlockState{ true, 2 }));
     EXPECT_EQ (state.getParameter (2, 0, 32), 97.0f);
+    EXPECT_EQ (panel.execute ("param 2 32"), "ok param 2 32 = 97");
     EXPECT_EQ (state.getCurrentGrid()[83].blockId, 1030);
     EXPECT_EQ (state.getPresetName (12), "Front Panel");
     EXPECT_TRUE (state.isEdited());

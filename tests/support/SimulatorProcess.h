@@ -15,13 +15,16 @@ public:
         }
     }
 
-    /** The simulator the build made: in its top-level folder, one above the test runners. */
+    /** The simulator the build made: in its top-level folder, above the test runners and benchmarks. */
     static juce::File find()
     {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-            .getParentDirectory()
-            .getParentDirectory()
-            .getChildFile ("ostra-sim");
+        const auto runner = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        for (auto folder = runner.getParentDirectory(); folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+            if (auto candidate = folder.getChildFile ("ostra-sim"); candidate.existsAsFile())
+                return candidate;
+
+        return runner.getParentDirectory().getParentDirectory().getChildFile ("ostra-sim");
     }
 
     juce::ChildProcess process;

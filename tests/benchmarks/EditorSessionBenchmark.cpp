@@ -1,0 +1,139 @@
+#include <benchmark/benchmark.h>
+
+#include "app/MainAppWindow.h"
+#include "app/VarnEditApplication.h"
+#include "comm/MidiPortLayer.h"
+#include "sim/SimulatedControlSocket.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+#include "support/SimulatorProcess.h"
+#include "support/TempUserFolders.h"
+#include "support/TestServiceFactory.h"
+#include "support/X11TestDisplay.h"
+
+#include <cstdlib>
+
+// The running editor's own costs once it is up: the heartbeat every 33 ms and the memory it holds.
+// The unit is ostra-sim, a process of its own, as a player's would be a device of its own.
+
+namespace
+{
+    /** The editor's application with the framework's quit left out. */
+    class SessionApplication : public VarnEditApplication
+    {
+    public:
+        using VarnEditApplication::VarnEditApplication;
+
+    protected:
+        void quitFramework() override {}
+    };
+
+    /** The resident memory of this process in kB (VmRSS of /proc/self/status), or -1. */
+    double residentKilobytes()
+    {
+        juce::StringArray lines;
+        juce::File ("/proc/self/status").readLines (lines);
+
+        for (const auto& line : lines)
+            if (line.startsWith ("VmRSS:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+
+        return -1.0;
+    }
+
+    /**
+        The whole editor in temporary user folders, with ostra-sim started beside it when asked. JUCE
+        lives exactly as long as the session.
+    */
+    struct EditorSession
+    {
+        explicit EditorSession (bool withUnit)
+        {
+            ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
+            MidiPortLayer::setSystemPortsEnabled (false);
+            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+            if (withUnit)
+            {
+                if (! SimulatorProcess::find().existsAsFile()
+                    || ! unit.process.start (juce::StringArray { SimulatorProcess::find().getFullPathName() }, 0)
+                    || ! runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 500).has_value(); }, 10000))
+                {
+                    failure = "ostra-sim did not start";
+                    return;
+                }
+            }
+
+            application = std::make_unique<SessionApplication> (factory, EmbeddedSkins::getEditorSkinArchive());
+            application->initialise ({});
+
+            if (withUnit && ! runMessageLoopUntil ([this] { return application->getMainWindow()->isConnectedToUnit(); }, 10000))
+                failure = "the main window did not connect to ostra-sim";
+
+            // Whatever connection brings with it (the first reads, the first paints) is over.
+            runMessageLoopFor (2000);
+        }
+
+        ~EditorSession()
+        {
+            if (application != nullptr)
+                application->shutdown();
+
+            application.reset();
+            ::unsetenv ("OSTRA_USER_ROOT");
+        }
+
+        // Made before JUCE connects to the display, which looks its atoms up once (X11TestDisplay.h).
+        bool windowManagerAtoms = ensureWindowManagerAtoms();
+        juce::ScopedJuceInitialiser_GUI juce;
+        TempUserFolders folders;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement replacement { dialogs };
+        SimulatorProcess unit;
+        TestServiceFactory factory;
+        std::unique_ptr<SessionApplication> application;
+        const char* failure = nullptr;
+    };
+
+    /*  One heartbeat of the main window (events, ports, the device-operation pump, polling, window
+        actions), called directly, with nothing plugged in (arg 0) and connected to ostra-sim (arg 1).
+        It runs every 33 ms on the message thread, so it must cost far less than that.
+    */
+    void heartbeatTick (benchmark::State& state)
+    {
+        EditorSession session (state.range (0) != 0);
+
+        if (session.failure != nullptr)
+        {
+            state.SkipWithError (session.failure);
+            return;
+        }
+
+        auto& window = *session.application->getMainWindow();
+
+        for (auto _ : state)
+            window.timerCallback();
+    }
+
+    /*  The resident memory of the editor's process with its main window up and connected to the unit
+        (the process holds the editor only: the unit runs in its own).
+    */
+    void memoryOfTheConnectedEditor (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            EditorSession session (true);
+
+            if (session.failure != nullptr)
+            {
+                state.SkipWithError (session.failure);
+                return;
+            }
+
+            state.counters["RSS MB"] = residentKilobytes() / 1024.0;
+        }
+    }
+} // namespace
+
+BENCHMARK (heartbeatTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (memoryOfTheConnectedEditor)->Unit (benchmark::kMillisecond)->Iterations (1);
