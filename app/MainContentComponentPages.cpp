@@ -11,6 +11,7 @@
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
+#include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/BlockLibrarySaveDlg.h"
@@ -148,6 +149,28 @@ void MainContentComponent::createPages()
             addPage (step.slot, std::make_unique<SequencerDialog>(), false);
         else if (step.slot == Slot::blockLibrarySaveDialog)
             addPage (step.slot, std::make_unique<BlockLibrarySaveDlg> (skinManager, blockLibrary), false);
+        else if (step.slot == Slot::picker)
+        {
+            // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
+            // and its long drop-down lists in it.
+            auto sharedPicker = std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr);
+            auto* shown = sharedPicker.get();
+            addPage (Slot::picker, std::move (sharedPicker), false);
+
+            if (auto* blockEditor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            {
+                auto shared = blockEditor->getSharedObjects();
+                shared.picker = shown;
+                shared.pickerBroadcaster = shown;
+                shared.readPicker = [shown]
+                {
+                    const juce::ScopedLock sl (shown->getLock());
+                    return EffectEditorContent::SharedObjects::PickerReport { shown->getAction(), shown->getFirstChosenNumber(), shown->isPinned() };
+                };
+                shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
+                blockEditor->setSharedObjects (shared);
+            }
+        }
         else
             addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), false);
 

@@ -486,7 +486,29 @@ bool EffectManager::getParamDisplayName (uint16_t modifierBlockId, const EffectL
     if (! record.has_value())
         return false;
 
-    const auto sourceId = (uint32_t) record->entries[0].modifierValue;
+    text = formatModifierName (record->modifierBlockId, (uint32_t) record->entries[0].modifierValue, record->blockId, record->paramId, layouts);
+    return true;
+}
+
+bool EffectManager::describeModifierTarget (uint16_t modifierBlockId, const EffectLayoutManager* layouts, juce::String& text) const
+{
+    if (modifierBlockId < firstModifierBlockId || modifierBlockId >= firstModifierBlockId + modifierCount)
+        return false;
+
+    ParamValueRecord source, block, param;
+
+    if (! getParamValue (modifierBlockId, 0, 0, source) || ! getParamValue (modifierBlockId, 8, 0, block)
+        || ! getParamValue (modifierBlockId, 9, 0, param) || block.intValue < 0 || block.intValue > 0xFFFF
+        || param.intValue < 0 || param.intValue > 0xFFFF)
+        return getParamDisplayName (modifierBlockId, layouts, text);
+
+    text = formatModifierName (modifierBlockId, (uint32_t) source.intValue, (uint16_t) block.intValue, (uint16_t) param.intValue, layouts);
+    return true;
+}
+
+juce::String EffectManager::formatModifierName (uint16_t modifierBlockId, uint32_t sourceId, uint16_t blockId, uint16_t paramId,
+                                                const EffectLayoutManager* layouts) const
+{
     juce::String source = "Not Used";
 
     if (sourceId != 0)
@@ -504,18 +526,17 @@ bool EffectManager::getParamDisplayName (uint16_t modifierBlockId, const EffectL
         }
     }
 
-    auto result = juce::String::formatted ("%0.2d", (int) record->modifierBlockId - firstModifierBlockId + 1) + " : " + source;
+    auto result = juce::String::formatted ("%0.2d", (int) modifierBlockId - firstModifierBlockId + 1) + " : " + source;
 
     if (sourceId != 0)
     {
         juce::String blockName, paramName;
-        getBlockIdShortName (record->blockId, blockName);
-        getParamName (record->blockId, record->paramId, false, layouts, paramName);
+        getBlockIdShortName (blockId, blockName);
+        getParamName (blockId, paramId, false, layouts, paramName);
         result << " : " << blockName << " (" << paramName << ")";
     }
 
-    text = result;
-    return true;
+    return result;
 }
 
 bool EffectManager::exportModifierList (const juce::File& file) const

@@ -227,6 +227,13 @@ public:
     virtual bool getParamDisplayName (uint16_t modifierBlockId, const EffectLayoutManager* layouts, juce::String& text) const;
 
     /**
+        What modifier block 3-34 drives, in the same form, from the values the unit last reported
+        for its source (0), block (8) and parameter (9) on channel 0, or from its modifier record
+        while those are not known; false, text untouched, when neither is. Message thread.
+    */
+    bool describeModifierTarget (uint16_t modifierBlockId, const EffectLayoutManager* layouts, juce::String& text) const;
+
+    /**
         Writes the modifier records as comma-separated lines (through a temporary file beside the target).
         Returns false when the file could not be written. Message thread.
     */
@@ -274,6 +281,9 @@ protected:
     std::optional<ParamValueRecord> getChannelZeroValue (uint16_t blockId, uint16_t paramId) const;
 
 private:
+    juce::String formatModifierName (uint16_t modifierBlockId, uint32_t sourceId, uint16_t blockId, uint16_t paramId,
+                                     const EffectLayoutManager* layouts) const;
+
     friend class NameList;
 
     struct TypeRecord

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/PresetPicker.h"
+#include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +30,8 @@ struct PickerItem
             extraValue = other.extraValue;
             showIcon = other.showIcon;
             icon = other.icon != nullptr ? other.icon->createCopy() : nullptr;
+            dimmed = other.dimmed;
+            tagColour = other.tagColour;
         }
 
         return *this;
@@ -42,7 +45,22 @@ struct PickerItem
     int32_t extraValue = 0;
     bool showIcon = false;
     std::unique_ptr<juce::Drawable> icon;
+
+    /** Drawn in the text colour at alpha 0x99 (an empty cabinet slot that is not the current one). */
+    bool dimmed = false;
+
+    /** The colour the player gave the name (ARGB, 0: none); set by the picker while it marks colour groups. */
+    uint32_t tagColour = 0;
 };
+
+/** One group of the picker's entries: a name and how many of the entries, in order, it holds. */
+struct PickerBank
+{
+    juce::String name;
+    int32_t count = 0;
+};
+
+class StringGroupTable;
 
 /**
     The shared numbered picker window: a long list shown as numbered entries, from which the
@@ -50,12 +68,17 @@ struct PickerItem
     hears the answer through the change broadcaster; the answer (an action and the chosen numbers)
     is kept under the picker's lock.
 
-    This is the picker's state and answer as its callers use them; the window that shows the
-    entries, sorts them and offers Manage and Save comes with the librarian's own work and reports
-    through choose and cancel. One per main window, owned there. Message thread, except getAnswer.
+    The window lies over the whole main content: a dark veil, a framed panel with the title, a
+    group choice (one button per group and "<All Banks>"), the entries in numbered cells and the
+    Manage, Refresh and Close buttons. A click or Return on a cell chooses it (not within 200 ms of
+    showing, so the click that opened the picker does not choose too); Escape, Close and a press
+    outside the panel cancel. Searching, sorting, colour filters and tagging come with the
+    librarian's own work. One per main window, owned there. Message thread, except getAnswer.
 */
-class PickerWindow : public PresetPicker,
-                     public juce::ChangeBroadcaster
+class PickerWindow : public juce::Component,
+                     public PresetPicker,
+                     public juce::ChangeBroadcaster,
+                     public KELResizableComponent
 {
 public:
     /** The actions an answer carries. */
@@ -68,7 +91,20 @@ public:
         manage = 4
     };
 
-    PickerWindow();
+    /** The group index that shows every entry. */
+    static constexpr int allBanks = 65535;
+
+    /** A choice this soon after showing is ignored. */
+    static constexpr uint32_t choiceGuardMs = 200;
+
+    /** The panel within the 1280 x 932 design area. */
+    static constexpr int dialogX = 90, dialogY = 96, dialogWidth = 1100, dialogHeight = 740;
+
+    /** The cell size of the entry grid. */
+    static constexpr int cellWidth = 214, cellHeight = 20;
+
+    /** A hidden picker of design size; colourAssignments (may be null, not owned) gives names their colour group. */
+    explicit PickerWindow (const StringGroupTable* colourAssignments = nullptr);
     ~PickerWindow() override;
 
     //==============================================================================
@@ -84,18 +120,43 @@ public:
     void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, uint32_t currentItem,
                      const juce::String& title);
 
-    /** The entry-marking state: with markGroups set each entry is marked with its colour group in list listId. */
+    /**
+        The same in groups: banks partition the entries in order. The group holding the current
+        entry is shown (the first when none holds it).
+    */
+    void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, const std::vector<PickerBank>& banks,
+                     uint32_t currentItem, const juce::String& title);
+
+    /**
+        The entry-marking state: with markGroups set each entry is marked with the colour the
+        colour-assignment table gives its name in list listId; without, no entry is marked.
+    */
     void selectItem (bool markGroups, int listId);
-    using PresetPicker::selectItem;
+
+    /** Selects the entry numbered number (and shows its group); it becomes the current one. */
+    void selectItem (uint32_t number) override;
+
+    /** Shows the group at index (allBanks: every entry). */
+    void showBank (int index);
+    int getShownBank() const noexcept { return shownBank; }
+    const std::vector<PickerBank>& getBanks() const noexcept { return banks; }
+
+    /** The entries the grid shows now (indexes into getEntries), in order. */
+    const juce::Array<int>& getShownEntries() const noexcept { return shownEntries; }
+
+    /** The top of the grid's scroll position; restored by the owners that reopen the picker. */
+    int getScrollPosition() const;
+    void setScrollPosition (int y);
 
     /** Shows or hides the Manage and Save buttons (they show again with the next showPicker). */
-    void setExtraButtonsVisible (bool shouldBeVisible) noexcept { extraButtonsVisible = shouldBeVisible; }
+    void setExtraButtonsVisible (bool shouldBeVisible);
 
     /** Pinned: the picker stays open after a choice. */
     void setPinned (bool shouldStayOpen);
     bool isPinned() const;
 
     bool isShowing() const noexcept { return showing; }
+    const juce::String& getTitle() const noexcept { return title; }
     juce::ChangeListener* getOwner() const noexcept { return owner; }
     const std::vector<PickerItem>& getEntries() const noexcept { return entries; }
     uint32_t getSelectedNumber() const noexcept { return selectedNumber; }
@@ -110,6 +171,30 @@ public:
     /** The player cancelled: records the answer and tells the listeners. */
     void cancel();
 
+    /** The player asked for the names to be read again, or for the manager: records the answer and tells the listeners. */
+    void requestRefresh();
+    void requestManage();
+
+    /**
+        A choice by the player's click or key on the entry numbered number: ignored within
+        choiceGuardMs of showing, else as choose.
+    */
+    void chooseByPlayer (uint32_t number);
+
+    //==============================================================================
+    /** @internal */
+    void paint (juce::Graphics&) override;
+    /** @internal */
+    void resized() override;
+    /** @internal Hidden from outside (the main window closing its panels), the picker is reset as by hidePicker. */
+    void visibilityChanged() override;
+    /** @internal */
+    void mouseDown (const juce::MouseEvent&) override;
+    /** @internal */
+    bool keyPressed (const juce::KeyPress&) override;
+    /** @internal */
+    void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
+
     /** The lock that guards the answer. */
     const juce::CriticalSection& getLock() const noexcept { return answerLock; }
 
@@ -118,7 +203,25 @@ public:
     uint32_t getFirstChosenNumber() const;
 
 private:
+    class EntryGrid;
+
     void answer (int action, juce::Array<uint32_t> numbers);
+    void rebuildShownEntries();
+    void rebuildBankButtons();
+    void markGroupColours();
+    int findEntry (uint32_t number) const;
+    int findBankOf (int entryIndex) const;
+
+    const StringGroupTable* colourAssignments = nullptr;
+    std::vector<PickerBank> banks;
+    int shownBank = 0;
+    juce::Array<int> shownEntries;
+    uint32_t shownAtMs = 0;
+
+    std::unique_ptr<EntryGrid> grid;
+    std::unique_ptr<juce::Viewport> viewport;
+    juce::OwnedArray<juce::TextButton> bankButtons;
+    std::unique_ptr<juce::TextButton> manageButton, refreshButton, closeButton;
 
     mutable juce::CriticalSection answerLock;
     int lastAction = noAction;

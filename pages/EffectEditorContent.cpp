@@ -213,8 +213,33 @@ void EffectEditorContent::onTimbrefitPseudoParam (KELEffectParam*) {}
 void EffectEditorContent::onAmpPseudoParam (KELEffectParam*, uint16_t, float) {}
 void EffectEditorContent::onCabPseudoParam (KELEffectParam*, uint16_t, float) {}
 void EffectEditorContent::onGeqPseudoParam (KELEffectParam*, uint16_t, float) {}
-void EffectEditorContent::buildCabinetChoice (uint16_t) {}
-void EffectEditorContent::refreshCabinetChoice (uint16_t) {}
+void EffectEditorContent::fillCabPicker (bool, bool, bool, bool, uint32_t) {}
+void EffectEditorContent::openCabPicker (uint16_t) {}
+
+bool EffectEditorContent::getPickerLinkValue (uint32_t& item) const
+{
+    if (cabPickerBlock == 0 || services.effectManager == nullptr)
+        return false;
+
+    ParamValueRecord bank, number;
+    const auto channel = juce::jmax (0, currentChannel);
+
+    if (! services.effectManager->getParamValue (cabPickerBlock, cabBankParamId, channel, bank)
+        || ! services.effectManager->getParamValue (cabPickerBlock, cabNumberParamId, channel, number))
+        return false;
+
+    if (bank.intValue < 0 || number.intValue < 0 || number.intValue >= 1024)
+        return false;
+
+    item = (uint32_t) bank.intValue * 1024u + (uint32_t) number.intValue;
+    return true;
+}
+
+void EffectEditorContent::hideCabPicker()
+{
+    if (shared.picker != nullptr && shared.picker->getOwner() == this)
+        shared.picker->hidePicker();
+}
 
 std::unique_ptr<juce::Component> EffectEditorContent::createMidiRemotePanel()
 {

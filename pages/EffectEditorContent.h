@@ -5,6 +5,7 @@
 #include "device/UndoManagerClient.h"
 #include "layout/MoxEditorControl.h"
 #include "layout/VersionControl.h"
+#include "librarian/PickerWindow.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "skin/KELResizableComponent.h"
 #include "skin/SkinShapeDesc.h"
@@ -117,6 +118,9 @@ public:
     static constexpr int numScenes = 8;
     static constexpr uint16_t noParam = 0xFFFF;
 
+    /** The header's type and library drop-downs show their lists in the picker from this many items on. */
+    static constexpr int headerPickerThreshold = 25;
+
     /** The page's place in the main content's design coordinates. */
     static constexpr int designX = 0, designY = 518, designWidth = 1280, designHeight = 414;
 
@@ -198,11 +202,23 @@ public:
     virtual void onCabPseudoParam (KELEffectParam* control, uint16_t paramId, float value);
     virtual void onGeqPseudoParam (KELEffectParam* control, uint16_t paramId, float value);
 
-    /** Fills the shared picker's cabinet choice for a parameter (the model subclass). */
-    virtual void buildCabinetChoice (uint16_t paramId);
+    /**
+        Fills the cabinet choice (cabPickerItems in the groups cabPickerGroups) with the banks asked
+        for; currentItem is the entry of the block's present cabinet (the model subclass).
+    */
+    virtual void fillCabPicker (bool factory, bool user, bool legacy, bool scratchpad, uint32_t currentItem);
 
-    /** Refills and reopens the shared picker's cabinet list for the cabinet parameter (the model subclass). */
-    virtual void refreshCabinetChoice (uint16_t paramId);
+    /** Links the shared picker to the cabinet parameters of a picker or name control, fills it and shows it (the model subclass). */
+    virtual void openCabPicker (uint16_t paramId);
+
+    /**
+        The picker entry that the linked bank and number parameters' current values select (bank x
+        1024 + number); false when a value is not known or no picker is linked.
+    */
+    bool getPickerLinkValue (uint32_t& item) const;
+
+    /** Hides the shared picker when it shows this page's cabinet choice. */
+    void hideCabPicker();
 
     /** The MIDI remote panel of the Global block's "MIDI/Remote" page; none until the panel is supplied. */
     virtual std::unique_ptr<juce::Component> createMidiRemotePanel();
@@ -508,15 +524,17 @@ public:
     uint32_t tapTimes[11] = {};
     int32_t tapCount = 0;
 
-    /** The cabinet choice the model subclass builds for the shared picker: item records and texts. */
-    juce::Array<int32_t> cabChoiceItems;
-    juce::StringArray cabChoiceTexts;
+    /** The cabinet choice the model subclass builds for the shared picker: its entries and their groups. */
+    std::vector<PickerItem> cabPickerItems;
+    std::vector<PickerBank> cabPickerGroups;
+    juce::String cabPickerTitle;
 
     uint16_t cabPickerParam = noParam;
     uint16_t cabPickerBlock = 0;
     uint16_t cabBankParamId = noParam;
     uint16_t cabNumberParamId = noParam;
     uint8_t savedPickerKeepOpen = 0;
+    int savedPickerScroll = -1;
     juce::String savedPickerText;
 
     juce::Colour libraryMatchColour { 0xFFFFFFFF };

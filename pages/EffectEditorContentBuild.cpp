@@ -368,6 +368,7 @@ void EffectEditorContent::buildPage()
 
 void EffectEditorContent::clearPageControls()
 {
+    closeOpenPopups (false);
     extraControls.clear (true);
 
     for (auto* component : pageControls)

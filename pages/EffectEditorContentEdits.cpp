@@ -150,7 +150,7 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
     if (type == Type::cabinet && p > 106) return onCabPseudoParam (control, p, request.value);
     if (type == Type::graphicEq && p > 20) return onGeqPseudoParam (control, p, request.value);
     if (type == Type::timbreFit && p >= 21) return onTimbrefitPseudoParam (control);
-    if (type == Type::irPlayer && p >= 21) return refreshCabinetChoice (p);
+    if (type == Type::irPlayer && p >= 21) return openCabPicker (p);
     if (type == Type::tenTapDelay && (p == 46 || p == firstEditorOnlyParamId)) return onTapTempo (p == firstEditorOnlyParamId);
     if (type == Type::controllers && p >= 65520 && p <= 65523) return copyControllerToScenes (p);
     if (type == Type::presetFootController && p >= 1526) return setPresetSwitches (p);

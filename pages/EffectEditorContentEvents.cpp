@@ -153,7 +153,7 @@ void EffectEditorContent::handleDeviceEvent()
             {
                 const auto param = cabPickerParam;
                 closeOpenPopups (true);
-                refreshCabinetChoice (param);
+                openCabPicker (param);
             }
 
             setControlsEnabled (true);
@@ -201,7 +201,7 @@ void EffectEditorContent::handleDeviceEvent()
             {
                 const auto param = cabPickerParam;
                 closeOpenPopups (false);
-                refreshCabinetChoice (param);
+                openCabPicker (param);
             }
 
             onCabImportEnded();
@@ -373,7 +373,8 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
 
 void EffectEditorContent::handlePickerEvent()
 {
-    if (shared.readPicker == nullptr)
+    // The picker is shared with the drop-downs: only the page's own cabinet choice is answered here.
+    if (shared.readPicker == nullptr || cabPickerParam == noParam || (shared.picker != nullptr && shared.picker->getOwner() != this))
         return;
 
     const auto report = shared.readPicker();

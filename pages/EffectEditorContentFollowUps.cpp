@@ -122,15 +122,22 @@ void EffectEditorContent::onCabImportEnded()
 void EffectEditorContent::closeOpenPopups (bool remember)
 {
     // The drop-downs' lists are modal menus of the dialog service, closed before control returns
-    // here; what stays open is the shared picker's cabinet choice.
+    // here; what stays open is the shared picker's cabinet choice. Remembered, its scroll position
+    // and pin come back when it is opened again.
     if (cabPickerParam == noParam)
         return;
 
-    cabPickerParam = noParam;
-
-    if (remember)
+    if (remember && shared.picker != nullptr && shared.picker->getOwner() == this)
     {
-        savedPickerKeepOpen = 0;
-        savedPickerText.clear();
+        savedPickerScroll = shared.picker->getScrollPosition();
+        savedPickerKeepOpen = shared.picker->isPinned() ? 1 : 0;
     }
+    else if (remember)
+    {
+        savedPickerScroll = -1;
+        savedPickerKeepOpen = 0;
+    }
+
+    hideCabPicker();
+    cabPickerParam = noParam;
 }

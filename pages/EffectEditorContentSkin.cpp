@@ -97,6 +97,7 @@ void EffectEditorContent::buildFromSkin()
         auto control = MoxDropDownCtrl::create (style);
         control->setTitle (element.getStringAttribute ("accessibilityLabel"));
         control->addChangeListener (this);
+        control->pickerThreshold = headerPickerThreshold;
         return control;
     };
 
@@ -440,6 +441,10 @@ void EffectEditorContent::updateBlockHeader()
 
                 typeDropDown->attachSource (shared.picker, labels, texts, itemValues, itemFlags, -1);
             }
+
+            // The amplifier, reverb and drive types show their names in the player's colour groups.
+            typeDropDown->pickerMarking = effectType == 10 || effectType == 12 || effectType == 25;
+            typeDropDown->pickerMarkingList = (int) effectType;
         }
 
         typeDropDown->blockId = blockId;

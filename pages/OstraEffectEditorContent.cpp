@@ -10,7 +10,9 @@
 #include "layout/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamDefinition.h"
+#include "app/StringGroupTable.h"
 #include "skin/NameUtilities.h"
+#include "widgets/CabNameLabel.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -26,7 +28,7 @@ namespace
     // Effect types with rules of their own.
     constexpr int globalType = 1, parametricEqType = 9, amplifierType = 10, cabinetType = 11, multiDelayType = 14,
                   plexDelayType = 15, pitchType = 23, megatapType = 33, input1Type = 41, firstOutputType = 46,
-                  lastOutputType = 49, looperType = 50, sceneMidiType = 53;
+                  lastOutputType = 49, looperType = 50, sceneMidiType = 53, irPlayerType = 55;
 
     // Parameters the rules read or change.
     constexpr uint16_t globalCustomScale = 110;
@@ -35,10 +37,15 @@ namespace
     constexpr uint16_t ampPresence = 30, ampBeta = 31, ampHighCut = 139, ampMonitor = 126, ampSpeakerModel = 134,
                        ampAutoSpeakerImpedance = 145, firstAmpEq = 61;
     constexpr uint16_t cabinetMute1 = 24, cabinetMute2 = 25, cabinetInputSelect = 42;
-    constexpr uint16_t cabinetName1 = 65284, cabinetName2 = 65285, cabinetLabel1 = 65288, cabinetLabel2 = 65289;
+    constexpr uint16_t cabinetLabel1 = 65288, cabinetLabel2 = 65289;
+    constexpr uint16_t cabinetBank1 = 0, cabinetBank2 = 1, cabinetType1 = 4, cabinetType2 = 5;
+    constexpr uint16_t irPlayerBank = 0, irPlayerNumber = 1;
+    constexpr uint16_t modifierSource = 0, modifierBlock = 8, modifierParam = 9;
     constexpr uint16_t inputImpedance = 4;
     constexpr uint16_t firstOutputScene = 18, lastOutputScene = 25;
-    constexpr uint16_t looperPlay = 9, looperUndo = 10;
+    constexpr uint16_t looperPlay = 9, looperUndo = 10, looperThreshold = 15, looperStartTrim = 16, looperEndTrim = 17,
+                       looperLevel = 22;
+    constexpr int controllersType = 2, modifierType = 3;
 
     /** The types whose type parameter is read on selection. */
     bool hasTypeParameter (int type)
@@ -224,6 +231,57 @@ bool OstraEffectEditorContent::readChannelValue (uint16_t paramId, int32_t& valu
     return true;
 }
 
+void OstraEffectEditorContent::showCabinetName (uint16_t nameParamId, bool isBank, int32_t value)
+{
+    if (auto* name = dynamic_cast<CabNameLabel*> (findPageControl (nameParamId)))
+    {
+        if (isBank)
+            name->bankKind = value;
+        else
+            name->cabNumber = value;
+
+        name->refreshName();
+    }
+}
+
+void OstraEffectEditorContent::onModifierReport (KELEffectParam* binding, const ParamStateRecord& state)
+{
+    const auto modifier = state.blockId;
+
+    if (modifier >= 1024 || layoutTypeOfBlockId (modifier) != (uint32_t) modifierType)
+        return;
+
+    const auto describe = [this, modifier] (KELEffectParam* control)
+    {
+        auto* label = dynamic_cast<KELLabelComponent*> (control);
+        juce::String text;
+
+        if (label == nullptr || services.effectManager == nullptr
+            || ! services.effectManager->describeModifierTarget (modifier, services.layoutManager, text))
+            return;
+
+        label->setText (text, juce::dontSendNotification);
+        label->fitWidthToText();
+    };
+
+    if (state.paramId == modifierSource)
+    {
+        if (state.intValue != 0)
+        {
+            requestSubId27 (modifier, modifierBlock);
+            requestSubId27 (modifier, modifierParam);
+        }
+
+        describe (binding);
+    }
+    else if (state.paramId == modifierBlock || state.paramId == modifierParam)
+    {
+        for (auto* component : pageControls)
+            if (auto* control = dynamic_cast<KELEffectParam*> (component); control != nullptr && control->blockId == modifier && control->paramId == modifierSource)
+                describe (control);
+    }
+}
+
 void OstraEffectEditorContent::applyCabinetMute (int cabinet, int value)
 {
     const auto muteButton = cabinet == 1 ? cabinetMuteButton1 : cabinetMuteButton2;
@@ -267,6 +325,22 @@ void OstraEffectEditorContent::applyCabinetMute (int cabinet, int value)
 void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const ParamStateRecord& state)
 {
     EffectEditorContent::onAnswerApplied (binding, state);
+
+    // An open cabinet choice follows the unit: the entry its bank and number now give is selected.
+    if (cabPickerParam < noParam && state.blockId == cabPickerBlock && (state.paramId == cabBankParamId || state.paramId == cabNumberParamId)
+        && shared.picker != nullptr && shared.picker->getOwner() == this)
+    {
+        uint32_t item = 0;
+
+        if (getPickerLinkValue (item))
+            shared.picker->selectItem (item);
+    }
+
+    if (effectType == (uint32_t) controllersType && state.blockId != blockId)
+    {
+        onModifierReport (binding, state);
+        return;
+    }
 
     if (state.blockId != blockId)
         return;
@@ -355,6 +429,12 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
             {
                 applyCabinetMute (paramId == cabinetMute1 ? 1 : 2, value);
             }
+            else if (paramId == cabinetBank1 || paramId == cabinetBank2 || paramId == cabinetType1 || paramId == cabinetType2)
+            {
+                const bool second = paramId == cabinetBank2 || paramId == cabinetType2;
+                const bool bank = paramId == cabinetBank1 || paramId == cabinetBank2;
+                showCabinetName (second ? cabinetName2 : cabinetName1, bank, value);
+            }
             else if (paramId == cabinetInputSelect)
             {
                 for (const auto& [label, text] : { std::pair<uint16_t, const char*> { cabinetLabel1, value == 0 ? "CAB 1L" : "CAB 1" },
@@ -417,6 +497,42 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
                 if (readChannelValue (looperPlay, playing))
                     binding->setName (playing != 0 ? "Undo" : "Erase");
             }
+            else if (paramId == looperThreshold)
+            {
+                if (auto* meter = dynamic_cast<MoxMeterCtrl*> (findPageControl (looperLevel)))
+                {
+                    const auto level = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
+
+                    if (! juce::approximatelyEqual (meter->markerLevel, level))
+                    {
+                        meter->markerLevel = level;
+                        meter->repaint();
+                    }
+                }
+            }
+            else if (paramId == looperStartTrim || paramId == looperEndTrim)
+            {
+                const auto fraction = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
+
+                for (auto* component : pageControls)
+                {
+                    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
+                    {
+                        if (paramId == looperStartTrim)
+                            graph->setMarkerA (fraction);
+                        else
+                            graph->setMarkerB (fraction);
+
+                        break;
+                    }
+                }
+            }
+
+            break;
+
+        case irPlayerType:
+            if (paramId == irPlayerBank || paramId == irPlayerNumber)
+                showCabinetName (irPlayerName, paramId == irPlayerBank, value);
 
             break;
 
@@ -487,7 +603,9 @@ void OstraEffectEditorContent::onCabPseudoParam (KELEffectParam* control, uint16
     {
         case cabinetPicker1:
         case cabinetPicker2:
-            refreshCabinetChoice (paramId);
+        case cabinetName1:
+        case cabinetName2:
+            openCabPicker (paramId);
             break;
 
         case cabinetMuteButton1:
@@ -511,10 +629,14 @@ void OstraEffectEditorContent::onCabPseudoParam (KELEffectParam* control, uint16
 }
 
 //==============================================================================
-void OstraEffectEditorContent::refreshCabinetChoice (uint16_t paramId)
+void OstraEffectEditorContent::openCabPicker (uint16_t paramId)
 {
-    cabPickerParam = paramId;
-    cabPickerBlock = blockId;
+    auto* picker = shared.picker;
+
+    if (picker == nullptr)
+        return;
+
+    bool banks = true;
 
     if (effectType == (uint32_t) cabinetType)
     {
@@ -522,7 +644,7 @@ void OstraEffectEditorContent::refreshCabinetChoice (uint16_t paramId)
         cabBankParamId = second ? 1 : 0;
         cabNumberParamId = second ? 5 : 4;
     }
-    else if (effectType == 55)
+    else if (effectType == (uint32_t) irPlayerType)
     {
         cabBankParamId = 0;
         cabNumberParamId = 1;
@@ -530,43 +652,64 @@ void OstraEffectEditorContent::refreshCabinetChoice (uint16_t paramId)
     else
     {
         cabBankParamId = cabNumberParamId = 0;
+        banks = false;
     }
 
-    buildCabinetChoice (paramId);
+    cabPickerBlock = blockId;
+    uint32_t current = 0;
+    const bool known = getPickerLinkValue (current);
+    fillCabPicker (banks, banks, banks, banks, known ? current : 0xFFFFFFFFu);
+
+    picker->showPicker (this, cabPickerItems, cabPickerGroups, known ? current : 0xFFFFFFFFu, cabPickerTitle);
+    picker->setExtraButtonsVisible (effectType == (uint32_t) cabinetType);
+    picker->selectItem (true, StringGroupTable::cabinetListId);
+
+    if (savedPickerScroll >= 0)
+        picker->setScrollPosition (savedPickerScroll);
+
+    picker->setPinned (savedPickerKeepOpen != 0);
+
+    cabPickerParam = paramId;
+    savedPickerScroll = -1;
+    savedPickerKeepOpen = 0;
+    cabPickerTitle.clear();
 }
 
-void OstraEffectEditorContent::buildCabinetChoice (uint16_t)
+void OstraEffectEditorContent::fillCabPicker (bool factory, bool user, bool legacy, bool scratchpad, uint32_t currentItem)
 {
-    cabChoiceItems.clearQuick();
-    cabChoiceTexts.clearQuick();
-
-    const bool offersBanks = effectType == (uint32_t) cabinetType || effectType == 55;
+    cabPickerItems.clear();
+    cabPickerGroups.clear();
     auto* device = services.deviceManager;
 
-    if (! offersBanks || device == nullptr)
-        return;
-
-    int32_t currentBank = 0, currentNumber = 0;
-    readChannelValue (cabBankParamId, currentBank);
-    readChannelValue (cabNumberParamId, currentNumber);
+    const bool asked[] = { factory, factory, user, legacy, scratchpad };
 
     for (int bank = 0; bank < (int) std::size (cabinetBanks); ++bank)
     {
+        if (! asked[bank])
+            continue;
+
         const auto& info = cabinetBanks[bank];
+        cabPickerGroups.push_back ({ info.group, info.size });
         juce::StringArray numbered;
         makeNumberedNames (1, info.size, info.prefix, {}, numbered);
 
         for (int index = 0; index < info.size; ++index)
         {
             juce::String name;
-            uint32_t number = 0;
-            device->getCabName (bank, index, name, number);
-            const bool current = bank == currentBank && index == currentNumber;
+            uint32_t state = 0;
+
+            if (device != nullptr)
+                device->getCabName (bank, index, name, state);
+
+            const auto number = (uint32_t) (bank * 1024 + index);
+            PickerItem item;
+            item.id = (int32_t) number;
+            item.numberText = numbered[index] + "  ";
+            item.nameText = name.trim();
 
             // An empty slot other than the current one is offered dimmed.
-            const bool dimmed = name.trim() == "<EMPTY>" && ! current;
-            cabChoiceTexts.add (numbered[index] + "  " + name.trim());
-            cabChoiceItems.add ((int32_t) ((bank << 16) | (index & 0xFFFF)) | (dimmed ? dimmedCabinetItem : 0));
+            item.dimmed = item.nameText == "<EMPTY>" && number != currentItem;
+            cabPickerItems.push_back (std::move (item));
         }
     }
 }

@@ -30,8 +30,8 @@ public:
     /** The Global block's custom scale notes: 32 scales of 12 notes from parameter 916. */
     static constexpr int firstScaleNote = 916, lastScaleNote = 1299, numScales = 32;
 
-    /** The flag of a cabinet choice item that is shown dimmed. */
-    static constexpr int32_t dimmedCabinetItem = 0x40000000;
+    /** The cabinet name controls of the Cabinet block and the IR Player's. */
+    static constexpr uint16_t cabinetName1 = 65284, cabinetName2 = 65285, irPlayerName = 23;
 
     explicit OstraEffectEditorContent (const Services& services);
     ~OstraEffectEditorContent() override;
@@ -55,15 +55,18 @@ public:
     void onGeqPseudoParam (KELEffectParam* control, uint16_t paramId, float value) override;
 
     /**
-        Fills the cabinet choice (cabChoiceTexts and cabChoiceItems) with the banks the picker of the
-        parameter offers, each entry numbered within its bank ("F1.", "F2.", "U.", "L.", "S."). An
-        item is bank << 16 | slot, with dimmedCabinetItem set for an empty slot that is not the
-        current one.
+        Fills the cabinet choice with the banks asked for, each entry numbered within its bank ("F1.",
+        "F2.", "U.", "L.", "S.") and numbered bank x 1024 + slot; an empty slot other than the
+        current one is dimmed.
     */
-    void buildCabinetChoice (uint16_t paramId) override;
+    void fillCabPicker (bool factory, bool user, bool legacy, bool scratchpad, uint32_t currentItem) override;
 
-    /** Links the choice to the shown block's bank and number parameters of that picker and fills it. */
-    void refreshCabinetChoice (uint16_t paramId) override;
+    /**
+        Links the shared picker to the shown block's bank and number parameters of that picker or
+        name control, fills it and shows it on the present cabinet, with Manage only for a Cabinet
+        block and the names in their colour groups.
+    */
+    void openCabPicker (uint16_t paramId) override;
 
     /**
         The Global block's "MIDI/Remote" panel: the six tabs of remote functions for the unit known
@@ -84,6 +87,8 @@ public:
 
 private:
     void applyCabinetMute (int cabinet, int value);
+    void showCabinetName (uint16_t nameParamId, bool isBank, int32_t value);
+    void onModifierReport (KELEffectParam* binding, const ParamStateRecord& state);
     void setShown (uint16_t paramId, bool shown);
     KELEffectParam* findPageControl (uint16_t paramId) const;
     bool readChannelValue (uint16_t paramId, int32_t& value) const;

@@ -232,6 +232,7 @@ TEST_F (EditorWithSimulatedUnit, aCabinetChosenInThePickerSetsBankAndNumberOnThe
     page->showBlock (62, false); // Cab 1
     page->cabBankParamId = 10;
     page->cabNumberParamId = 11;
+    page->cabPickerParam = 65280; // the first cabinet picker is open
     unit->clearLog();
 
     picker.sendSynchronousChangeMessage();

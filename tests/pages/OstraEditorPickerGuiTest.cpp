@@ -1,0 +1,304 @@
+#include "OstraEditorPageFixture.h"
+
+#include "app/StringGroupTable.h"
+#include "device/DeviceOperationTable.h"
+#include "layout/EffectManager.h"
+#include "librarian/PickerWindow.h"
+#include "widgets/CabNameLabel.h"
+#include "widgets/MoxGraphCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
+
+namespace
+{
+    /** The page with the shared picker of the main content, the unit holding a few named user cabinets. */
+    class EditorCabinetPicker : public EditorPageRules
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorPageRules::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            colours.addString (StringGroupTable::cabinetListId, "4x12 Green", 0xFF00C000);
+            picker = std::make_unique<PickerWindow> (&colours);
+            picker->setBounds (0, 0, 1280, 414);
+            window->addChildComponent (*picker);
+
+            auto shared = page->getSharedObjects();
+            shared.picker = picker.get();
+            shared.pickerBroadcaster = picker.get();
+            shared.readPicker = [this]
+            {
+                const juce::ScopedLock sl (picker->getLock());
+                return EffectEditorContent::SharedObjects::PickerReport { picker->getAction(), picker->getFirstChosenNumber(), picker->isPinned() };
+            };
+            page->setSharedObjects (shared);
+
+            // The user bank: slot 1 named, slot 2 empty, slot 3 named.
+            const auto userList = EffectManager::cabinetNameParamIds[CabinetUserBank];
+
+            for (const auto* name : { "Brit 4x12", "4x12 Green", "", "Open 2x12" })
+            {
+                rig->effects.addParamValueText (EffectManager::cabinetBlockId, userList, name);
+                rig->effects.addCabParamValue (userList, 0);
+            }
+        }
+
+        void TearDown() override
+        {
+            if (page != nullptr)
+                page->setSharedObjects ({});
+
+            if (window != nullptr && picker != nullptr)
+                window->removeChildComponent (picker.get());
+
+            picker.reset();
+            EditorPageRules::TearDown();
+        }
+
+        /** The picker's entry numbered number. */
+        const PickerItem* entry (uint32_t number) const
+        {
+            for (const auto& item : picker->getEntries())
+                if ((uint32_t) item.id == number)
+                    return &item;
+
+            return nullptr;
+        }
+
+        static constexpr int CabinetUserBank = 2;
+        static constexpr uint32_t userSlot (int slot) { return 2 * 1024 + (uint32_t) slot; }
+
+        StringGroupTable colours;
+        std::unique_ptr<PickerWindow> picker;
+    };
+} // namespace
+
+TEST_F (EditorCabinetPicker, theCabinetPickerOffersEveryBankInGroupsOnThePresentCabinet)
+{
+    page->showBlock (62, false);
+    storeValue (0, 2); // cabinet 1: user bank, slot 2 (empty)
+    storeValue (4, 2);
+    page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker1, 1.0f);
+
+    ASSERT_TRUE (picker->isShowing());
+    EXPECT_TRUE (picker->isVisible());
+    EXPECT_EQ (picker->getOwner(), page.get());
+    EXPECT_TRUE (picker->areExtraButtonsVisible()) << "Manage is offered on a Cabinet block";
+    EXPECT_TRUE (picker->isMarkingGroups());
+    EXPECT_EQ (picker->getMarkingListId(), StringGroupTable::cabinetListId);
+
+    const std::vector<std::pair<juce::String, int>> expectedGroups {
+        { "Factory 1", 1024 }, { "Factory 2", 1024 }, { "User 1", 1024 }, { "Legacy", 189 }, { "Scratchpad", 16 }
+    };
+    ASSERT_EQ (picker->getBanks().size(), expectedGroups.size());
+
+    for (size_t i = 0; i < expectedGroups.size(); ++i)
+    {
+        EXPECT_EQ (picker->getBanks()[i].name, expectedGroups[i].first);
+        EXPECT_EQ (picker->getBanks()[i].count, expectedGroups[i].second);
+    }
+
+    EXPECT_EQ (picker->getEntries().size(), (size_t) 3277);
+    EXPECT_EQ (picker->getShownBank(), 2) << "the group of the present cabinet";
+    EXPECT_EQ (picker->getSelectedNumber(), userSlot (2));
+
+    ASSERT_NE (entry (userSlot (1)), nullptr);
+    EXPECT_TRUE (entry (userSlot (1))->numberText.startsWith ("U.0002"));
+    EXPECT_EQ (entry (userSlot (1))->nameText, "4x12 Green");
+    EXPECT_EQ (entry (userSlot (1))->tagColour, 0xFF00C000u) << "the player's colour for the name";
+    EXPECT_FALSE (entry (userSlot (1))->dimmed);
+    EXPECT_EQ (entry (userSlot (2))->nameText, "<EMPTY>");
+    EXPECT_FALSE (entry (userSlot (2))->dimmed) << "the present cabinet is never dimmed";
+    EXPECT_TRUE (entry (3 * 1024 + 0) != nullptr && entry (4 * 1024 + 15) != nullptr);
+
+    // On another slot the empty one is offered dimmed.
+    storeValue (4, 3);
+    page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker1, 1.0f);
+    EXPECT_TRUE (entry (userSlot (2))->dimmed);
+    EXPECT_EQ (picker->getSelectedNumber(), userSlot (3));
+
+    runMessageLoopFor (30);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-cabinet-picker.png");
+
+    // Choosing another block's page closes the picker.
+    page->showBlock (0, false);
+    EXPECT_FALSE (picker->isShowing());
+}
+
+TEST_F (EditorCabinetPicker, aChoiceSetsBankAndNumberOnTheUnitAndTheChoiceFollowsTheUnitsAnswers)
+{
+    page->showBlock (62, false);
+    storeValue (1, 2); // cabinet 2: user bank, slot 0
+    storeValue (5, 0);
+    page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker2, 1.0f);
+    ASSERT_TRUE (picker->isShowing());
+    picker->setPinned (true);
+    unit->clearLog();
+
+    picker->choose (userSlot (3));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->processPending();
+                                          return requestsFor (9, 62).size() >= 2;
+                                      },
+                                      waitMs));
+    const auto sent = requestsFor (9, 62);
+    EXPECT_EQ (sent[0].b, 1u);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (sent[0].value), 2.0f);
+    EXPECT_EQ (sent[1].b, 5u);
+    EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (sent[1].value), 3.0f);
+    EXPECT_TRUE (picker->isShowing()) << "pinned, the picker stays open";
+
+    // The unit reports another cabinet (from its front panel): the open choice follows.
+    storeValue (5, 1);
+    report (nullptr, 5, 1);
+    EXPECT_EQ (picker->getSelectedNumber(), userSlot (1));
+
+    // A report of cabinet 1's slot is not the open picker's.
+    storeValue (4, 3);
+    report (nullptr, 4, 3);
+    EXPECT_EQ (picker->getSelectedNumber(), userSlot (1));
+
+    // A drop-down's answer through the shared picker is not the page's.
+    picker->showPicker (nullptr, std::vector<PickerItem> (3), 0, "Type");
+    unit->clearLog();
+    picker->choose (2);
+    runMessageLoopFor (100);
+    page->processPending();
+    EXPECT_TRUE (requestsFor (9, 62).empty());
+
+    // Cancel closes it.
+    page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker2, 1.0f);
+    picker->cancel();
+    EXPECT_FALSE (picker->isShowing());
+    EXPECT_EQ (page->cabPickerParam, EffectEditorContent::noParam);
+}
+
+TEST_F (EditorCabinetPicker, theNameControlsShowTheReportedCabinetAndOpenThePicker)
+{
+    page->showBlock (62, false);
+    auto* name1 = dynamic_cast<CabNameLabel*> (addControl ("labelCabName", OstraEffectEditorContent::cabinetName1));
+    auto* name2 = dynamic_cast<CabNameLabel*> (addControl ("labelCabName", OstraEffectEditorContent::cabinetName2));
+    ASSERT_TRUE (name1 != nullptr && name2 != nullptr);
+
+    report (nullptr, 0, 2);
+    report (nullptr, 4, 17);
+    report (nullptr, 5, 9);
+    EXPECT_EQ (name1->bankKind, 2);
+    EXPECT_EQ (name1->cabNumber, 17);
+    EXPECT_EQ (name2->bankKind, -1);
+    EXPECT_EQ (name2->cabNumber, 9);
+
+    storeValue (1, 4);
+    storeValue (5, 9);
+    page->onCabPseudoParam (name2, OstraEffectEditorContent::cabinetName2, 0.0f);
+    ASSERT_TRUE (picker->isShowing());
+    EXPECT_EQ (picker->getSelectedNumber(), 4 * 1024u + 9) << "the name control opens the picker on its own slot";
+
+    // The IR Player's name control: bank and number from parameters 0 and 1; its picker has no Manage.
+    constexpr uint16_t irPlayer = 195;
+    page->showBlock (irPlayer, false);
+    EXPECT_FALSE (picker->isShowing());
+    page->clearPageControls();
+    auto* irName = dynamic_cast<CabNameLabel*> (addControl ("labelCabName", OstraEffectEditorContent::irPlayerName));
+    ASSERT_NE (irName, nullptr);
+    report (nullptr, 0, 4);
+    report (nullptr, 1, 12);
+    EXPECT_EQ (irName->bankKind, 4);
+    EXPECT_EQ (irName->cabNumber, 12);
+
+    storeValue (0, 4);
+    storeValue (1, 12);
+    page->openCabPicker (OstraEffectEditorContent::irPlayerName);
+    ASSERT_TRUE (picker->isShowing());
+    EXPECT_FALSE (picker->areExtraButtonsVisible());
+    EXPECT_EQ (picker->getSelectedNumber(), 4 * 1024u + 12);
+}
+
+TEST_F (EditorPageRules, theLooperMarksItsThresholdOnTheLevelMeterAndItsTrimsOnTheGraph)
+{
+    page->showBlock (166, false);
+    auto* meter = dynamic_cast<MoxMeterCtrl*> (addControl ("meterVuVert", 22));
+    auto* graph = dynamic_cast<MoxGraphCtrl*> (addControl ("graph_looper", 0));
+    ASSERT_TRUE (meter != nullptr && graph != nullptr);
+
+    ParamStateRecord state;
+    state.blockId = 166;
+    state.paramId = 15;
+    state.value = 0.25f;
+    page->onAnswerApplied (nullptr, state);
+    EXPECT_FLOAT_EQ (meter->markerLevel, 0.25f);
+
+    state.value = std::numeric_limits<float>::quiet_NaN();
+    page->onAnswerApplied (nullptr, state);
+    EXPECT_FLOAT_EQ (meter->markerLevel, 0.0f) << "nothing the unit sends moves the mark off the meter";
+
+    state.paramId = 16;
+    state.value = 0.2f;
+    page->onAnswerApplied (nullptr, state);
+    state.paramId = 17;
+    state.value = 0.75f;
+    page->onAnswerApplied (nullptr, state);
+
+    auto* startBand = graph->getMarkerBandA();
+    auto* endBand = graph->getMarkerBandB();
+    ASSERT_TRUE (startBand != nullptr && endBand != nullptr);
+    const auto area = graph->getStyle().backgroundBounds.toType<int>();
+    EXPECT_EQ (startBand->getRight(), area.getX() + (int) ((float) area.getWidth() * 0.2f + 0.5f)) << "the start trim's edge";
+    EXPECT_EQ (endBand->getX(), area.getX() + (int) ((float) area.getWidth() * 0.75f + 0.5f)) << "the end trim's edge";
+}
+
+TEST_F (EditorPageRules, theControllersPageDescribesWhatEachModifierDrives)
+{
+    page->showBlock (2, false);
+    auto* label = addControl ("labelBold", 0);
+    ASSERT_NE (label, nullptr);
+    label->blockId = 5; // the third modifier's source
+
+    // What modifier 3 drives, as the unit reports it: Amp 1's gain.
+    for (const auto& [param, value] : { std::pair<uint16_t, int32_t> { 0, 2 }, { 8, 58 }, { 9, 1 } })
+    {
+        ParamValueRecord record;
+        record.blockId = 5;
+        record.paramId = param;
+        record.intValue = value;
+        rig->effects.storeParamValue (0, record);
+    }
+
+    ParamStateRecord state;
+    state.blockId = 5;
+    state.paramId = 0;
+    state.intValue = 2;
+    unit->clearLog();
+    page->onAnswerApplied (label, state);
+
+    const auto text = dynamic_cast<juce::Label*> (label)->getText();
+    EXPECT_TRUE (text.startsWith ("03 : ")) << text;
+    EXPECT_TRUE (text.contains (" (") && text.endsWith (")")) << text;
+
+    // The block and parameter are asked for.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->processPending();
+                                          return requestsFor (27, 5).size() >= 2;
+                                      },
+                                      waitMs));
+    EXPECT_EQ (requestsFor (27, 5)[0].b, 8u);
+    EXPECT_EQ (requestsFor (27, 5)[1].b, 9u);
+
+    // A later report of the driven parameter renames the source's label.
+    dynamic_cast<juce::Label*> (label)->setText ({}, juce::dontSendNotification);
+    state.paramId = 9;
+    page->onAnswerApplied (nullptr, state);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label)->getText(), text);
+
+    // A report of another block's parameter 0 (no modifier) leaves it alone.
+    dynamic_cast<juce::Label*> (label)->setText ("kept", juce::dontSendNotification);
+    state.blockId = 58;
+    state.paramId = 0;
+    page->onAnswerApplied (label, state);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label)->getText(), "kept");
+}
