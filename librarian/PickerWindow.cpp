@@ -109,7 +109,6 @@ PickerWindow::PickerWindow (const StringGroupTable* colourAssignmentsToUse)
     : colourAssignments (colourAssignmentsToUse)
 {
     setName ("PickerWindow");
-    setBounds (0, 0, 1280, 932);
     setWantsKeyboardFocus (true);
 
     grid = std::make_unique<EntryGrid> (*this);
@@ -133,7 +132,7 @@ PickerWindow::PickerWindow (const StringGroupTable* colourAssignmentsToUse)
     closeButton = makeButton ("Close", [this] { cancel(); });
 
     setVisible (false);
-    resized();
+    setBounds (0, 0, 1280, 932);
 }
 
 PickerWindow::~PickerWindow()

@@ -302,3 +302,66 @@ TEST_F (EditorPageRules, theControllersPageDescribesWhatEachModifierDrives)
     page->onAnswerApplied (label, state);
     EXPECT_EQ (dynamic_cast<juce::Label*> (label)->getText(), "kept");
 }
+
+TEST_F (EditorPage, pageSteppingWrapsAroundTheTabsAndTheNewPageIsReadFromTheUnit)
+{
+    constexpr uint16_t amp = 58;
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+    runMessageLoopFor (50);
+
+    int tabs = 0;
+
+    for (int i = 0; i < EffectEditorContent::numTabs; ++i)
+        if (auto* tab = page->getTabButton (i); tab != nullptr && tab->isVisible())
+            ++tabs;
+
+    ASSERT_GE (tabs, 2);
+    const auto start = page->tabIndexByType[10];
+    const auto* startPage = page->selectedPage;
+
+    page->selectAdjacentPage (true);
+    EXPECT_EQ (page->tabIndexByType[10], (start + 1) % tabs);
+    EXPECT_NE (page->selectedPage, startPage);
+
+    // The new page's controls are asked for on the unit.
+    unit->clearLog();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          page->processPending();
+                                          return ! requestsFor (MoxComponentComm::valueAndTextRequest, amp).empty();
+                                      },
+                                      waitMs));
+
+    // Back past the first tab to the last, and forward past the last to the first.
+    page->selectAdjacentPage (false);
+    EXPECT_EQ (page->tabIndexByType[10], start);
+    page->selectTabFromButton (page->getTabButton (0));
+    page->selectAdjacentPage (false);
+    EXPECT_EQ (page->tabIndexByType[10], tabs - 1);
+    page->selectAdjacentPage (true);
+    EXPECT_EQ (page->tabIndexByType[10], 0);
+}
+
+TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
+{
+    constexpr uint16_t amp = 58;
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+
+    // Read the page's values from the unit before taking the picture.
+    runMessageLoopUntil ([&]
+                         {
+                             page->refreshFromDevice();
+                             page->processPending();
+                             return false;
+                         },
+                         600);
+
+    EXPECT_TRUE (page->isPageBuilt());
+    EXPECT_GT (page->getNumPageControls(), 10);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-amp.png");
+}
