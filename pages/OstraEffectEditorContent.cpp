@@ -240,6 +240,7 @@ void OstraEffectEditorContent::showCabinetName (uint16_t nameParamId, bool isBan
         else
             name->cabNumber = value;
 
+        name->deviceManager = services.deviceManager;
         name->refreshName();
     }
 }

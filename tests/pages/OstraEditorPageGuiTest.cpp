@@ -183,14 +183,18 @@ TEST_F (EditorCabinetPicker, theNameControlsShowTheReportedCabinetAndOpenThePick
     auto* name1 = dynamic_cast<CabNameLabel*> (addControl ("labelCabName", OstraEffectEditorContent::cabinetName1));
     auto* name2 = dynamic_cast<CabNameLabel*> (addControl ("labelCabName", OstraEffectEditorContent::cabinetName2));
     ASSERT_TRUE (name1 != nullptr && name2 != nullptr);
+    const auto name2Before = name2->getText();
 
     report (nullptr, 0, 2);
-    report (nullptr, 4, 17);
+    report (nullptr, 4, 1);
     report (nullptr, 5, 9);
     EXPECT_EQ (name1->bankKind, 2);
-    EXPECT_EQ (name1->cabNumber, 17);
+    EXPECT_EQ (name1->cabNumber, 1);
+    EXPECT_EQ (name1->getText(), "4x12 Green");
+    EXPECT_EQ (name1->findColour (juce::Label::textColourId), juce::Colour (CabNameLabel::standardColour));
     EXPECT_EQ (name2->bankKind, -1);
     EXPECT_EQ (name2->cabNumber, 9);
+    EXPECT_EQ (name2->getText(), name2Before) << "no bank yet: nothing to show";
 
     storeValue (1, 4);
     storeValue (5, 9);
