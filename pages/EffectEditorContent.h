@@ -118,6 +118,9 @@ public:
     static constexpr int numScenes = 8;
     static constexpr uint16_t noParam = 0xFFFF;
 
+    /** The name controls of the Cabinet block's two slots and of the IR Player. */
+    static constexpr uint16_t cabinetNameParam1 = 65284, cabinetNameParam2 = 65285, irPlayerNameParam = 23;
+
     /** The header's type and library drop-downs show their lists in the picker from this many items on. */
     static constexpr int headerPickerThreshold = 25;
 

@@ -72,6 +72,15 @@ void EffectEditorContent::onControlPressed (KELEffectParam* control)
     if (control == nullptr)
         return;
 
+    // A click on a cabinet's name opens the cabinet choice on it.
+    if (const auto type = getBlockEffectType (control->blockId);
+        (type == Type::cabinet && (control->paramId == cabinetNameParam1 || control->paramId == cabinetNameParam2))
+        || (type == Type::irPlayer && control->paramId == irPlayerNameParam))
+    {
+        openCabPicker (control->paramId);
+        return;
+    }
+
     if (blockId != Type::controllers)
     {
         if (getBlockEffectType (control->blockId) == Type::global && control->paramId >= globalPseudoParamStart)

@@ -31,7 +31,7 @@ public:
     static constexpr int firstScaleNote = 916, lastScaleNote = 1299, numScales = 32;
 
     /** The cabinet name controls of the Cabinet block and the IR Player's. */
-    static constexpr uint16_t cabinetName1 = 65284, cabinetName2 = 65285, irPlayerName = 23;
+    static constexpr uint16_t cabinetName1 = cabinetNameParam1, cabinetName2 = cabinetNameParam2, irPlayerName = irPlayerNameParam;
 
     explicit OstraEffectEditorContent (const Services& services);
     ~OstraEffectEditorContent() override;

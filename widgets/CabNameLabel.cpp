@@ -6,6 +6,10 @@ std::unique_ptr<CabNameLabel> CabNameLabel::create (const LabelDesc& desc)
 {
     auto label = std::make_unique<CabNameLabel>();
     label->applyDesc (desc);
+
+    // A click on the name reports to the page, which opens the cabinet choice.
+    label->sendEvents = true;
+    label->synchronousEvents = false;
     return label;
 }
 

@@ -198,7 +198,7 @@ TEST_F (EditorCabinetPicker, theNameControlsShowTheReportedCabinetAndOpenThePick
 
     storeValue (1, 4);
     storeValue (5, 9);
-    page->onCabPseudoParam (name2, OstraEffectEditorContent::cabinetName2, 0.0f);
+    page->onControlPressed (name2); // a click on the name
     ASSERT_TRUE (picker->isShowing());
     EXPECT_EQ (picker->getSelectedNumber(), 4 * 1024u + 9) << "the name control opens the picker on its own slot";
 
@@ -368,4 +368,37 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     EXPECT_TRUE (page->isPageBuilt());
     EXPECT_GT (page->getNumPageControls(), 10);
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-amp.png");
+}
+
+TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTheAmpReverbAndDriveTypes)
+{
+    ASSERT_NE (page->typeDropDown, nullptr);
+    ASSERT_NE (page->libraryDropDown, nullptr);
+    EXPECT_EQ (page->typeDropDown->pickerThreshold, 25);
+    EXPECT_EQ (page->libraryDropDown->pickerThreshold, 25);
+
+    struct Case
+    {
+        uint16_t block;
+        int type;
+        bool marked;
+    };
+
+    for (const auto& c : { Case { 58, 10, true }, Case { 66, 12, true }, Case { 70, 0, false } })
+    {
+        SCOPED_TRACE (c.block);
+        placeBlock (c.block, 4, 0);
+        page->showBlock (c.block, false);
+
+        if (c.type != 0)
+            EXPECT_EQ ((int) page->effectType, c.type);
+
+        if (page->typeDropDown->isVisible())
+        {
+            EXPECT_EQ (page->typeDropDown->pickerMarking, c.marked);
+            EXPECT_EQ (page->typeDropDown->pickerMarkingList, (int) page->effectType);
+        }
+
+        page->showBlock (0, false);
+    }
 }
