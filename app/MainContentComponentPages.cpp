@@ -157,9 +157,9 @@ void MainContentComponent::createPages()
             auto* shown = sharedPicker.get();
             addPage (Slot::picker, std::move (sharedPicker), false);
 
-            if (auto* blockEditor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             {
-                auto shared = blockEditor->getSharedObjects();
+                auto shared = editorPage->getSharedObjects();
                 shared.picker = shown;
                 shared.pickerBroadcaster = shown;
                 shared.readPicker = [shown]
@@ -168,7 +168,7 @@ void MainContentComponent::createPages()
                     return EffectEditorContent::SharedObjects::PickerReport { shown->getAction(), shown->getFirstChosenNumber(), shown->isPinned() };
                 };
                 shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
-                blockEditor->setSharedObjects (shared);
+                editorPage->setSharedObjects (shared);
             }
         }
         else

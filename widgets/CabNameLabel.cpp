@@ -18,16 +18,16 @@ CabNameLabel::~CabNameLabel() = default;
 
 void CabNameLabel::refreshName()
 {
-    juce::String name;
+    juce::String cabName;
     uint32_t resolution = 0;
 
-    if (deviceManager == nullptr || ! deviceManager->getCabName (bankKind, cabNumber, name, resolution))
+    if (deviceManager == nullptr || ! deviceManager->getCabName (bankKind, cabNumber, cabName, resolution))
         return;
 
     const auto colour = ! colourByCabKind ? juce::Colours::white
                                           : juce::Colour (resolution == standardResolution ? standardColour : highResolutionColour);
     setColour (juce::Label::textColourId, colour);
-    setText (name.trim(), juce::dontSendNotification);
+    setText (cabName.trim(), juce::dontSendNotification);
 
     if (resolution == deepResolution)
         setTooltip (juce::String ("DeepRes") + " " + juce::String (juce::CharPointer_UTF8 ("\xe2\x84\xa2")));
