@@ -153,6 +153,7 @@ TEST_F (EditorCabinetPicker, aChoiceSetsBankAndNumberOnTheUnitAndTheChoiceFollow
     EXPECT_TRUE (picker->isShowing()) << "pinned, the picker stays open";
 
     // The unit reports another cabinet (from its front panel): the open choice follows.
+    storeValue (1, 2);
     storeValue (5, 1);
     report (nullptr, 5, 1);
     EXPECT_EQ (picker->getSelectedNumber(), userSlot (1));
@@ -293,11 +294,13 @@ TEST_F (EditorPageRules, theControllersPageDescribesWhatEachModifierDrives)
     EXPECT_EQ (requestsFor (27, 5)[0].b, 8u);
     EXPECT_EQ (requestsFor (27, 5)[1].b, 9u);
 
-    // A later report of the driven parameter renames the source's label.
+    // A later report of the driven parameter renames the source's label with what the unit now holds.
     dynamic_cast<juce::Label*> (label)->setText ({}, juce::dontSendNotification);
     state.paramId = 9;
     page->onAnswerApplied (nullptr, state);
-    EXPECT_EQ (dynamic_cast<juce::Label*> (label)->getText(), text);
+    juce::String expected;
+    ASSERT_TRUE (rig->effects.describeModifierTarget (5, &rig->layouts, expected));
+    EXPECT_EQ (dynamic_cast<juce::Label*> (label)->getText(), expected);
 
     // A report of another block's parameter 0 (no modifier) leaves it alone.
     dynamic_cast<juce::Label*> (label)->setText ("kept", juce::dontSendNotification);
@@ -391,7 +394,9 @@ TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTh
         page->showBlock (c.block, false);
 
         if (c.type != 0)
+        {
             EXPECT_EQ ((int) page->effectType, c.type);
+        }
 
         if (page->typeDropDown->isVisible())
         {
