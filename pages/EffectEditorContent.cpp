@@ -238,6 +238,12 @@ bool EffectEditorContent::getPickerLinkValue (uint32_t& item) const
     return true;
 }
 
+bool EffectEditorContent::isCabPickerOpen() const
+{
+    // The picker may have been closed from outside (the window closing its panels): then it is not reopened.
+    return cabPickerParam != noParam && (shared.picker == nullptr || (shared.picker->isShowing() && shared.picker->getOwner() == this));
+}
+
 void EffectEditorContent::hideCabPicker()
 {
     if (shared.picker != nullptr && shared.picker->getOwner() == this)

@@ -223,6 +223,9 @@ public:
     /** Hides the shared picker when it shows this page's cabinet choice. */
     void hideCabPicker();
 
+    /** Whether the page's cabinet choice is open in the shared picker (without a picker: whether it was opened). */
+    bool isCabPickerOpen() const;
+
     /** The MIDI remote panel of the Global block's "MIDI/Remote" page; none until the panel is supplied. */
     virtual std::unique_ptr<juce::Component> createMidiRemotePanel();
 

@@ -149,7 +149,7 @@ void EffectEditorContent::handleDeviceEvent()
             break;
 
         case 22:
-            if (cabPickerParam != noParam)
+            if (isCabPickerOpen())
             {
                 const auto param = cabPickerParam;
                 closeOpenPopups (true);
@@ -197,7 +197,7 @@ void EffectEditorContent::handleDeviceEvent()
             break;
 
         case 80:
-            if (cabPickerParam < noParam)
+            if (isCabPickerOpen())
             {
                 const auto param = cabPickerParam;
                 closeOpenPopups (false);

@@ -407,3 +407,29 @@ TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTh
         page->showBlock (0, false);
     }
 }
+
+TEST_F (EditorCabinetPicker, refreshedNamesReopenAnOpenChoiceButNotOneTheWindowClosed)
+{
+    page->showBlock (62, false);
+    storeValue (0, 2);
+    storeValue (4, 1);
+    page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker1, 1.0f);
+    ASSERT_TRUE (picker->isShowing());
+    picker->setPinned (true);
+
+    const auto namesRefreshed = [this]
+    {
+        rig->device->postEvent (22, 0, 0);
+        page->changeListenerCallback (static_cast<juce::ChangeBroadcaster*> (rig->device.get()));
+    };
+
+    namesRefreshed();
+    EXPECT_TRUE (picker->isShowing()) << "the choice is filled again with the new names";
+    EXPECT_EQ (picker->getOwner(), page.get());
+    EXPECT_TRUE (picker->isPinned()) << "and keeps its pin";
+
+    // The window closed its panels (the unit went away): new names do not bring the choice back.
+    picker->setVisible (false);
+    namesRefreshed();
+    EXPECT_FALSE (picker->isShowing());
+}
