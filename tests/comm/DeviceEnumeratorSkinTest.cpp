@@ -1,3 +1,4 @@
+#include "comm/DeviceChooserDesignNumbers.h"
 #include "comm/DeviceEnumerator.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -37,39 +38,11 @@ TEST (DeviceChooserConstruction, theSkinsNumbersPlaceTheDialogAndEveryWidget)
     TestSkinArchive archive (componentsWith (chooserSection));
     DeviceEnumerator chooser (&archive.getSkin());
 
-    ASSERT_NE (chooser.getTitleLabel(), nullptr);
+    expectChooserAtItsDesignNumbers (chooser);
     ASSERT_NE (chooser.getDescriptionLabel(), nullptr);
-    ASSERT_NE (chooser.getScanButton(), nullptr);
-    ASSERT_NE (chooser.getTestButton(), nullptr);
-    ASSERT_NE (chooser.getCancelButton(), nullptr);
-    ASSERT_NE (chooser.getConnectButton(), nullptr);
-
-    struct Case
-    {
-        const char* what;
-        Rect actual;
-        Rect expected;
-    };
-
-    const Case cases[] = {
-        { "component", chooser.getBounds(), { 0, 0, 1280, 932 } },
-        { "dialog", chooser.getDialogArea(), { 315, 266, 650, 400 } },
-        { "body", chooser.getBodyArea(), { 316, 293, 648, 372 } },
-        { "title, over the title bar whatever its own bounds", chooser.getTitleLabel()->getBounds(), { 315, 266, 650, 28 } },
-        { "description", chooser.getDescriptionLabel()->getBounds(), { 340, 302, 600, 22 } },
-        { "list", chooser.getListBox().getBounds(), { 340, 331, 600, 280 } },
-        { "Scan", chooser.getScanButton()->getBounds(), { 340, 621, 80, 30 } },
-        { "Ping", chooser.getTestButton()->getBounds(), { 435, 621, 80, 30 } },
-        { "Cancel", chooser.getCancelButton()->getBounds(), { 765, 621, 80, 30 } },
-        { "Connect", chooser.getConnectButton()->getBounds(), { 860, 621, 80, 30 } },
-        { "progress bar", chooser.getProgressBar().getBounds(), { 440, 623, 310, 26 } },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (c.actual, c.expected) << c.what;
+    EXPECT_EQ (chooser.getDescriptionLabel()->getBounds(), Rect (340, 302, 600, 22));
 
     EXPECT_FALSE (chooser.isVisible());
-    EXPECT_FALSE (chooser.getProgressBar().isVisible());
     EXPECT_TRUE (chooser.getListBox().isVisible());
     EXPECT_TRUE (chooser.isKeyboardFocusContainer());
 
