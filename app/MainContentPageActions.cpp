@@ -30,14 +30,7 @@ namespace
         auto* page = content.getPage (slot);
         return page != nullptr && page->isVisible();
     }
-
-    /** The pages that stay in place; every other slot holds a floating panel or a dialog. */
-    bool isFixedPage (int slot) noexcept
-    {
-        return slot == MainContentComponent::controlBar || slot == MainContentComponent::blockGrid
-            || slot == MainContentComponent::blockEditor;
-    }
-}
+} // namespace
 
 bool MainContentPageActions::hasGrid() const { return gridOf (content) != nullptr; }
 
@@ -112,10 +105,10 @@ bool MainContentPageActions::sendEditorParameter (const ParamValueRequest& reque
 
 bool MainContentPageActions::isAnyFloatingPanelVisible() const
 {
-    for (int slot = 0; slot < MainContentComponent::numPageSlots; ++slot)
-        if (! isFixedPage (slot))
-            if (auto* page = content.getPage ((MainContentComponent::PageSlot) slot); page != nullptr && page->isVisible())
-                return true;
+    // The sixteen pop-up panels; the performance-controls panel and the lower panels are not among them.
+    for (auto slot : MainContentComponent::popupPanels)
+        if (isPageVisible (content, slot))
+            return true;
 
     return false;
 }
