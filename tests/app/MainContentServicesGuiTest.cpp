@@ -2,6 +2,7 @@
 
 #include "device/UndoManagerClient.h"
 #include "librarian/VarnManageDialog.h"
+#include "skin/EmbeddedSkins.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "widgets/MoxBubbleMessage.h"
 
@@ -175,8 +176,6 @@ TEST_F (ServicesFixture, theBubblePointsAtTheTopCentreWithItsFontScaledWithTheWi
     EXPECT_NEAR (bubble->getBounds().getCentreX(), content().getWidth() / 2, 1);
     EXPECT_LE (bubble->getY(), 0);
     EXPECT_EQ (bubble->expiryTimeMs, 0);
-    runMessageLoopFor (100);
-    keepScreenshot (w.createComponentSnapshot (w.getLocalBounds()), "main-window-bubble");
 
     // At half the normal width the text is half its skin size.
     w.setContentComponentSize (MainContentComponent::designWidth / 2, MainContentComponent::designHeight / 2);
@@ -206,4 +205,21 @@ TEST_F (ServicesFixture, theFirmwareUtilityIsAskedForOnceWithTheLastPath)
     EXPECT_EQ (content().getPendingFirmwareFile(), "/tmp/b.syx");
     EXPECT_TRUE (content().isUpdatePending());
     content().cancelPendingUpdate();
+}
+
+TEST_F (ApplicationFixture, theBubbleAsThePlayerSeesIt)
+{
+    const auto editorSkin = EmbeddedSkins::getEditorSkinArchive();
+    start (juce::MemoryBlock (editorSkin.data, editorSkin.size));
+    auto& w = *application->getMainWindow();
+
+    content().showBubbleMessage (MainAppWindow::pauseRefusedText, 0);
+    runMessageLoopFor (200);
+    const auto picture = w.createComponentSnapshot (w.getLocalBounds());
+    keepScreenshot (picture, "main-window-bubble");
+
+    // The skin's text colour on its background, at the top centre.
+    const auto* bubble = content().getBubble();
+    EXPECT_TRUE (bubble->isShowing());
+    EXPECT_EQ (content().bubbleTextColour, 0xFF222222u);
 }
