@@ -8,6 +8,7 @@
 #include "device/MoxComponentComm.h"
 #include "device/PresetPicker.h"
 #include "device/UndoManagerClient.h"
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/ModifierDialog.h"
@@ -69,7 +70,8 @@ namespace
 
     /**
         Closes one of hidePopups' panels with its own close operation where it has one (the picker,
-        the modifier dialog, the sequencer, the block-library save dialog, the device chooser);
+        the modifier dialog, the sequencer, the folder-scan dialog, the block-library save dialog,
+        the device chooser);
         the others, and the pages still held by stand-ins, are hidden.
     */
     void closePanel (juce::Component& panel)
@@ -87,6 +89,11 @@ namespace
         }
         else if (auto* chooser = dynamic_cast<DeviceEnumerator*> (&panel))
             chooser->dismiss();
+        else if (auto* folderScan = dynamic_cast<BrowserChooserDlg*> (&panel))
+        {
+            folderScan->setWantsKeyboardFocus (false);
+            folderScan->resetResults();
+        }
         else
             hidePanel (panel);
     }
