@@ -87,8 +87,10 @@ namespace
     {
         juce::ZipFile::Builder builder;
 
+        // The streams read the caller's blocks in place (copying an empty block is undefined in the framework);
+        // the archive is written before the blocks go.
         for (const auto& entry : entries)
-            builder.addEntry (new juce::MemoryInputStream (entry.second, true), 9, entry.first, juce::Time::getCurrentTime());
+            builder.addEntry (new juce::MemoryInputStream (entry.second, false), 9, entry.first, juce::Time::getCurrentTime());
 
         file.deleteFile();
         juce::FileOutputStream out (file);
