@@ -2,6 +2,7 @@
 
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
+#include "pages/EffectEditorContent.h"
 
 MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, MainContentComponent& contentToUse)
     : window (windowToUse),
@@ -9,9 +10,10 @@ MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, Main
 {
 }
 
-void MainWindowPageServices::showBlockInEditor (uint16_t, bool)
+void MainWindowPageServices::showBlockInEditor (uint16_t blockId, bool refresh)
 {
-    // The block editor page takes the block once it is built; its stand-in shows nothing.
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor)))
+        editor->showBlock (blockId, refresh);
 }
 
 bool MainWindowPageServices::isAnyPopupPanelVisible() const

@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
+#include "device/OstraDeviceManager.h"
 #include "comm/MidiPortLayer.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -10,6 +13,7 @@
 #include "support/TestServiceFactory.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -80,6 +84,104 @@ namespace
             }
         }
     }
+
+    /** Starts the editor once and times its start-up reads (see below) in ms; empty when it failed. */
+    std::optional<double> timeStartUpReads (bool clearCache)
+    {
+        TestServiceFactory factory;
+        auto application = std::make_unique<BenchmarkApplication> (factory, EmbeddedSkins::getEditorSkinArchive());
+        application->initialise ({});
+
+        // The definitions cache is looked at only once the unit has answered, after this.
+        auto& container = *application->getSingletons();
+
+        if (clearCache)
+            for (const auto& file : juce::File (container.getSettings()->effectDefsDir).findChildFiles (juce::File::findFiles, false, "*.cache"))
+                file.deleteFile();
+
+        auto& window = *application->getMainWindow();
+        auto& deviceManager = *container.getDeviceManager();
+        const bool connected = runMessageLoopUntil ([&] { return window.isConnectedToUnit(); }, 10000);
+        const auto connectedAt = juce::Time::getMillisecondCounterHiRes();
+        auto lastBusy = connectedAt;
+
+        const bool quiet = connected && runMessageLoopUntil ([&]
+                                                             {
+                                                                 const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                                                                 if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
+                                                                     lastBusy = now;
+
+                                                                 return now - lastBusy >= 500.0;
+                                                             },
+                                                             120000);
+        application->shutdown();
+
+        if (! quiet)
+            return std::nullopt;
+
+        return lastBusy - connectedAt;
+    }
+
+    /*  What the player waits for once the window is connected: the start-up reads, with the progress
+        bar up. Timed from the connection until the editor last had something queued for the unit or
+        a window action running (the reads end one after another: the last busy moment before half a
+        second of quiet). Arg 0: a first start, nothing cached, so every parameter definition, the
+        cabinet names and the preset names are read from the unit; arg 1: a later start, the
+        definitions taken from the cache on disk and the names read as the settings ask. The unit is
+        ostra-sim, a process of its own.
+    */
+    void startUpReadsOfNamesAndDefinitions (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        TempUserFolders folders;
+        const auto simulator = SimulatorProcess::find();
+        const bool cached = state.range (0) != 0;
+
+        if (! simulator.existsAsFile())
+        {
+            state.SkipWithError ("no ostra-sim in the build folder");
+            return;
+        }
+
+        ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
+        MidiPortLayer::setSystemPortsEnabled (false);
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+        SimulatorProcess unit;
+
+        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0))
+        {
+            state.SkipWithError ("ostra-sim did not start");
+            return;
+        }
+
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement replacement (dialogs);
+
+        // A later start finds what the first one cached.
+        if (cached && ! timeStartUpReads (true).has_value())
+        {
+            state.SkipWithError ("the first start's reads did not end");
+            return;
+        }
+
+        for (auto _ : state)
+        {
+            const auto elapsedMs = timeStartUpReads (! cached);
+
+            if (! elapsedMs.has_value())
+            {
+                state.SkipWithError ("the main window did not connect, or its start-up reads did not end");
+                return;
+            }
+
+            state.SetIterationTime (*elapsedMs / 1000.0);
+        }
+
+        state.SetLabel (cached ? "definitions cached" : "first start, nothing cached");
+    }
 } // namespace
 
 BENCHMARK (coldStartToAConnectedMainWindow)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (startUpReadsOfNamesAndDefinitions)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
