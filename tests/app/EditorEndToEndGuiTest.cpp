@@ -250,7 +250,7 @@ protected:
                                     juce::MouseInputSource::defaultOrientation, mouseTime);
     }
 
-    static constexpr int undoCommand = 2542, redoCommand = 2543;
+    static constexpr int undoCommand = 2542, redoCommand = 2543, insertCommand = 2000;
 
     /** Runs a command as a menu item would, on the application's command target. */
     bool perform (int commandId)
@@ -405,7 +405,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     ASSERT_NE (newBlock, 0);
     click (*grid().getCell (newRow, newColumn));
-    grid().insertBlockAtSelection (newBlock); // what the Insert menu's choice does
+    ASSERT_TRUE (perform (newBlock * 65536 + insertCommand)); // the Insert menu's item for the block
     ASSERT_TRUE (runMessageLoopUntil ([&] { return cellOnUnit (newRow, newColumn).first == newBlock
                                                    && grid().getCell (newRow, newColumn)->getBlockId() == newBlock; },
                                       15000));

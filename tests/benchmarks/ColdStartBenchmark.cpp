@@ -6,6 +6,7 @@
 #include "app/VarnEditApplication.h"
 #include "device/OstraDeviceManager.h"
 #include "comm/MidiPortLayer.h"
+#include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/SimulatorProcess.h"
@@ -29,8 +30,10 @@ namespace
 
     /*  What the player waits for when starting the editor with the unit plugged in: the services and
         the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
-        until the window counts as connected. The unit is ostra-sim, a process of its own. Aim: well
-        under a second.
+        until the window counts as connected. The unit is ostra-sim, a process of its own, already
+        answering. The first start in the process also pays for what the process does once (the
+        display connection, fonts): it is the "first start" counter; the time is the mean of all.
+        Aim: well under a second.
     */
     void coldStartToAConnectedMainWindow (benchmark::State& state)
     {
@@ -50,7 +53,8 @@ namespace
 
         SimulatorProcess unit;
 
-        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0))
+        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0)
+            || ! runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 500).has_value(); }, 10000))
         {
             state.SkipWithError ("ostra-sim did not start");
             return;
@@ -58,11 +62,13 @@ namespace
 
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement (dialogs);
+        double firstStartMs = -1.0;
 
         for (auto _ : state)
         {
-            TestServiceFactory factory;
-            auto application = std::make_unique<BenchmarkApplication> (factory, EmbeddedSkins::getEditorSkinArchive());
+            const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+            auto factory = std::make_unique<TestServiceFactory>();
+            auto application = std::make_unique<BenchmarkApplication> (*factory, EmbeddedSkins::getEditorSkinArchive());
             application->initialise ({});
 
             const bool connected = runMessageLoopUntil ([&]
@@ -71,11 +77,16 @@ namespace
                                                             return window != nullptr && window->isConnectedToUnit();
                                                         },
                                                         10000);
+            const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
+            state.SetIterationTime (elapsedMs / 1000.0);
 
-            state.PauseTiming();
+            if (firstStartMs < 0.0)
+                firstStartMs = elapsedMs;
+
+            // Quitting is not part of starting: the services go with the application.
             application->shutdown();
             application.reset();
-            state.ResumeTiming();
+            factory.reset();
 
             if (! connected)
             {
@@ -83,6 +94,8 @@ namespace
                 return;
             }
         }
+
+        state.counters["first start ms"] = firstStartMs;
     }
 
     /** Starts the editor once and times its start-up reads (see below) in ms; empty when it failed. */
@@ -183,5 +196,5 @@ namespace
     }
 } // namespace
 
-BENCHMARK (coldStartToAConnectedMainWindow)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (coldStartToAConnectedMainWindow)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (startUpReadsOfNamesAndDefinitions)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
