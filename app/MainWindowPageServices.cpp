@@ -10,9 +10,14 @@ MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, Main
 {
 }
 
+EffectEditorContent* MainWindowPageServices::findBlockEditor() const
+{
+    return dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor));
+}
+
 void MainWindowPageServices::showBlockInEditor (uint16_t blockId, bool refresh)
 {
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor)))
+    if (auto* editor = findBlockEditor())
         editor->showBlock (blockId, refresh);
 }
 
@@ -33,4 +38,15 @@ uint8_t MainWindowPageServices::getPortsChangedFlag() const
 juce::ChangeBroadcaster& MainWindowPageServices::getWindowBroadcaster()
 {
     return window;
+}
+
+void MainWindowPageServices::queueWindowAction (uint32_t code)
+{
+    window.queueWindowAction (code);
+}
+
+uint16_t MainWindowPageServices::getBlockShownInEditor() const
+{
+    auto* editor = findBlockEditor();
+    return editor != nullptr ? editor->getBlockId() : uint16_t (0);
 }

@@ -294,6 +294,9 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     // unit's names and definitions and shows its current preset.
     ASSERT_TRUE (startEditor());
     ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status,
+               (uint32_t) KelStateMachine::done)
+        << "a first start, with nothing cached, reads every definition and the names";
     ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
     keepPicture ("1-connected");
 
