@@ -297,6 +297,8 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     EXPECT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status,
                (uint32_t) KelStateMachine::done)
         << "a first start, with nothing cached, reads every definition and the names";
+    const auto definitionsCache = juce::File (application->getSingletons()->getSettings()->effectDefsDir).findChildFiles (juce::File::findFiles, false, "effectDefinitions_*.cache");
+    EXPECT_EQ (definitionsCache.size(), 1) << "and keeps them for the next start";
     ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
     keepPicture ("1-connected");
 
@@ -438,6 +440,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     ASSERT_TRUE (startEditor());
     EXPECT_EQ (window().getBounds(), placeLeft);
+    ASSERT_TRUE (waitUntilSettled());
     keepPicture ("9-restarted");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
