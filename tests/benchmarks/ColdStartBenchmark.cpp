@@ -28,6 +28,25 @@ namespace
         void quitFramework() override {}
     };
 
+    /** Points this process's user folders at folders and starts ostra-sim there; the failure's text, or null once it answers. */
+    const char* startUnitBeside (SimulatorProcess& unit, const TempUserFolders& folders)
+    {
+        const auto simulator = SimulatorProcess::find();
+
+        if (! simulator.existsAsFile())
+            return "no ostra-sim in the build folder";
+
+        ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
+        MidiPortLayer::setSystemPortsEnabled (false);
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0)
+            || ! runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 500).has_value(); }, 10000))
+            return "ostra-sim did not start";
+
+        return nullptr;
+    }
+
     /*  What the player waits for when starting the editor with the unit plugged in: the services and
         the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
         until the window counts as connected. The unit is ostra-sim, a process of its own, already
@@ -39,24 +58,11 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI juce;
         TempUserFolders folders;
-        const auto simulator = SimulatorProcess::find();
-
-        if (! simulator.existsAsFile())
-        {
-            state.SkipWithError ("no ostra-sim in the build folder");
-            return;
-        }
-
-        ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
-        MidiPortLayer::setSystemPortsEnabled (false);
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-
         SimulatorProcess unit;
 
-        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0)
-            || ! runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 500).has_value(); }, 10000))
+        if (const auto* failure = startUnitBeside (unit, folders))
         {
-            state.SkipWithError ("ostra-sim did not start");
+            state.SkipWithError (failure);
             return;
         }
 
@@ -148,24 +154,12 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI juce;
         TempUserFolders folders;
-        const auto simulator = SimulatorProcess::find();
+        SimulatorProcess unit;
         const bool cached = state.range (0) != 0;
 
-        if (! simulator.existsAsFile())
+        if (const auto* failure = startUnitBeside (unit, folders))
         {
-            state.SkipWithError ("no ostra-sim in the build folder");
-            return;
-        }
-
-        ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
-        MidiPortLayer::setSystemPortsEnabled (false);
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-
-        SimulatorProcess unit;
-
-        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0))
-        {
-            state.SkipWithError ("ostra-sim did not start");
+            state.SkipWithError (failure);
             return;
         }
 
