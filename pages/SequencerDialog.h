@@ -48,6 +48,9 @@ public:
     juce::Rectangle<int> getInnerRectangle() const noexcept { return innerRectangle; }
     uint16_t getShownBlockId() const noexcept { return shownBlockId; }
 
+    /** Hides the dialog (it stops wanting the keyboard focus); its close button does the same. */
+    void close();
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
