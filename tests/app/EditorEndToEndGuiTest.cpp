@@ -367,8 +367,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     keepPicture ("5-front-panel-followed");
 
     // Undo and redo the knob's turn: the unit goes back to the value before it, then forward again.
-    // The commands run as their keys and menu items run them; the keys themselves stay disabled until
-    // the command target is given the pages' queries (it cannot see the block editor's history yet).
+    // The commands run as the Block menu's Undo and Redo run them.
     ASSERT_TRUE (perform (undoCommand));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 10000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *valueBefore;
