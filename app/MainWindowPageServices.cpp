@@ -2,6 +2,7 @@
 
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
+#include "pages/EffectEditorContent.h"
 
 MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, MainContentComponent& contentToUse)
     : window (windowToUse),
@@ -9,9 +10,15 @@ MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, Main
 {
 }
 
-void MainWindowPageServices::showBlockInEditor (uint16_t, bool)
+EffectEditorContent* MainWindowPageServices::findBlockEditor() const
 {
-    // The block editor page takes the block once it is built; its stand-in shows nothing.
+    return dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor));
+}
+
+void MainWindowPageServices::showBlockInEditor (uint16_t blockId, bool refresh)
+{
+    if (auto* editor = findBlockEditor())
+        editor->showBlock (blockId, refresh);
 }
 
 bool MainWindowPageServices::isAnyPopupPanelVisible() const
@@ -31,4 +38,15 @@ uint8_t MainWindowPageServices::getPortsChangedFlag() const
 juce::ChangeBroadcaster& MainWindowPageServices::getWindowBroadcaster()
 {
     return window;
+}
+
+void MainWindowPageServices::queueWindowAction (uint32_t code)
+{
+    window.queueWindowAction (code);
+}
+
+uint16_t MainWindowPageServices::getBlockShownInEditor() const
+{
+    auto* editor = findBlockEditor();
+    return editor != nullptr ? editor->getBlockId() : uint16_t (0);
 }

@@ -2,13 +2,14 @@
 
 #include "app/MainWindowServices.h"
 
+class EffectEditorContent;
 class MainAppWindow;
 class MainContentComponent;
 
 /**
     The main window as the pages of the main content see it (MainWindowServices): its change
-    messages and ports-changed flag, whether one of the main content's pop-up panels covers the
-    pages, and the block editor that shows a block.
+    messages, ports-changed flag and action queue, whether one of the main content's pop-up panels
+    covers the pages, and the block editor that shows a block.
 
     The main content owns it for its pages; the window outlives both. Message thread only.
 */
@@ -21,8 +22,12 @@ public:
     bool isAnyPopupPanelVisible() const override;
     uint8_t getPortsChangedFlag() const override;
     juce::ChangeBroadcaster& getWindowBroadcaster() override;
+    void queueWindowAction (uint32_t code) override;
+    uint16_t getBlockShownInEditor() const override;
 
 private:
+    EffectEditorContent* findBlockEditor() const;
+
     MainAppWindow& window;
     MainContentComponent& content;
 

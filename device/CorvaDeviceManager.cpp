@@ -24,8 +24,7 @@ CorvaDeviceManager::CorvaDeviceManager (const Services& services)
 
 CorvaDeviceManager::~CorvaDeviceManager()
 {
-    // Saving changed effect definitions at exit belongs here, before anything is freed, once the
-    // effect manager can write its definitions cache.
+    saveChangedDefinitions();
     candidates.clear();
     stopWorkerThreads();
     releaseRequests();

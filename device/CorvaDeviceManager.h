@@ -176,9 +176,20 @@ public:
         Removes an operation that has ended (no longer active) from the queue and, when it counts as
         busy, takes it off the busy counter (never below 0). A Save Preset that ended done writes the
         saved name into the preset-name list now. An active operation, or one that is not
-        queued, is left alone and false returned. Message thread: the owner of the queue.
+        queued, is left alone and false returned. An operation that reads definitions, preset names
+        or cabinet names saves the changed definitions as it leaves (saveChangedDefinitions).
+        Message thread: the owner of the queue.
     */
     bool removeEndedOperation (PresetStateMachine* operation);
+
+    /**
+        Writes the effect manager's definitions to the definitions cache of the unit's model and
+        firmware (in the folder of EFFECT_DEFS_DIR) when at least one of them is marked changed, so
+        that the next start need not read them from the unit again; otherwise does nothing. Runs
+        when the operations that read definitions or names end, and from the destructor.
+        Message thread.
+    */
+    void saveChangedDefinitions();
 
     //==============================================================================
     // The operation step runner (message thread)

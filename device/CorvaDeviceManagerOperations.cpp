@@ -1,6 +1,7 @@
 #include "device/CorvaDeviceManager.h"
 
 #include "app/CorvaGlobalConfiguration.h"
+#include "layout/EffectManager.h"
 
 void CorvaDeviceManager::defineOperations()
 {
@@ -72,7 +73,21 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
     if (operation->countsAsBusy != 0 && configuration != nullptr)
         configuration->releasePollingBusy();
 
+    for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
+                               OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
+        if (operation == &getOperation (reader))
+            saveChangedDefinitions();
+
     return true;
+}
+
+void CorvaDeviceManager::saveChangedDefinitions()
+{
+    if (effectManager == nullptr || configuration == nullptr || ! effectManager->hasChangedDefinitions())
+        return;
+
+    // A failure is reported by the effect manager itself and leaves the old cache as it was.
+    effectManager->saveDefinitionsCache (configuration->effectDefsDir, firmwareVersion.model, firmwareVersion.major, firmwareVersion.minor);
 }
 
 bool CorvaDeviceManager::releaseJobThread()

@@ -1,6 +1,8 @@
 #include "layout/ValueChoiceTables.h"
 
 #include <cctype>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace ValueChoiceTables
@@ -43,11 +45,9 @@ namespace ValueChoiceTables
 
     bool isKeepCaseWord (const juce::String& word)
     {
-        for (auto* kept : KeepCaseWordTable)
-            if (word == kept)
-                return true;
-
-        return false;
+        // Asked for every run of every choice a page fills: a sorted set rather than a scan of the table.
+        static const std::set<juce::String> keptWords (std::begin (KeepCaseWordTable), std::end (KeepCaseWordTable));
+        return keptWords.count (word) > 0;
     }
 
     namespace
@@ -87,22 +87,30 @@ namespace ValueChoiceTables
         std::vector<juce::String> splitIntoRuns (const juce::String& text)
         {
             std::vector<juce::String> runs;
+            const auto start = text.getCharPointer();
+            auto runStart = start;
             auto current = CharacterClass::other;
 
-            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            for (auto p = start; ! p.isEmpty();)
             {
-                const auto c = p.getAndAdvance();
-                const auto type = classOf (c);
+                const auto here = p;
+                const auto type = classOf (p.getAndAdvance());
 
                 // A character of no class joins the run it stands in.
-                if (runs.empty() || (type != CharacterClass::other && type != current))
+                if (here == start)
                 {
-                    runs.emplace_back();
                     current = type;
                 }
-
-                runs.back() += juce::String::charToString (c);
+                else if (type != CharacterClass::other && type != current)
+                {
+                    runs.emplace_back (runStart, here);
+                    runStart = here;
+                    current = type;
+                }
             }
+
+            if (! runStart.isEmpty())
+                runs.emplace_back (runStart, runStart.findTerminatingNull());
 
             return runs;
         }

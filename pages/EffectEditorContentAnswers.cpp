@@ -436,13 +436,15 @@ void EffectEditorContent::onGraphSize (uint32_t, uint32_t curveIndex, uint32_t s
             polls.curves[curveIndex].size = size;
     }
 
-    if (! changed || graphs.isEmpty())
+    auto* first = graphs.getFirst();
+
+    if (! changed || first == nullptr)
         return;
 
     if (sharedSize)
     {
         for (size_t c = 0; c < GraphStyle::numCurves; ++c)
-            if (graphs.getFirst()->curves[c].enabled)
+            if (first->curves[c].enabled)
                 requestSubId35 (blockId, (uint32_t) c);
     }
     else

@@ -176,7 +176,7 @@ void SimulatedFrontPanel::setOtherCommandHandler (std::function<juce::String (co
 juce::String SimulatedFrontPanel::getHelpText()
 {
     return "preset N | scene N (1-8) | param BLOCK PARAM [VALUE] | bypass BLOCK on|off | channel BLOCK A-D\n"
-           "block CELL ID | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
+           "block CELL [ID] | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
            "status | help";
 }
 
@@ -248,6 +248,20 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
 
         if (block && channel)
             return answer (setChannel (*block, *channel), "channel " + words[1]);
+    }
+
+    if (command == "block" && count == 2)
+    {
+        const auto cell = parseInteger (words[1]);
+
+        if (cell && *cell >= 0 && *cell < SimulatedUnitState::numGridCells)
+        {
+            const auto grid = state.getCurrentGrid();
+            const auto& held = grid[(size_t) *cell];
+            return "ok block " + words[1] + " = " + juce::String (held.blockId) + " inputs " + juce::String (held.inputMask);
+        }
+
+        return "error: no cell " + words[1];
     }
 
     if (command == "block" && count == 3)

@@ -21,6 +21,7 @@
         bypass BLOCK on|off      engage or bypass a block in the current scene
         channel BLOCK A-D        select a block's channel in the current scene
         block CELL ID            put block ID (0: none) into grid cell CELL (column x 6 + row, 0-83)
+        block CELL               read it: "ok block CELL = ID inputs MASK" (bit r: fed from row r of the column before)
         tempo BPM                set the tempo (24-250)
         name TEXT                rename the current preset
         save [N]                 store the edit buffer (as preset N, else over the current preset)

@@ -1,8 +1,20 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/OstraGlobalConfiguration.h"
+#include "app/CorvaCommandTarget.h"
+#include "app/OstraSingletonContainer.h"
+#include "device/OstraDeviceManager.h"
+#include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
+#include "pages/OstraEffectEditorContent.h"
 #include "sim/SimulatedControlSocket.h"
+#include "sim/SimulatedParameters.h"
+#include "sim/SimulatedPresetState.h"
+#include "sim/SimulatedUnitState.h"
 #include "support/SimulatorProcess.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/VarnexReadout.h"
 
 #include <cstdlib>
 
@@ -108,6 +120,153 @@ protected:
 
     MainAppWindow& window() { return *application->getMainWindow(); }
 
+    /** The block page's knob of this parameter, found again each time (a refresh can rebuild the page). */
+    KELRotaryKnob* findKnob (uint16_t blockId, uint16_t paramId)
+    {
+        for (int i = 0; i < editor().getNumPageControls(); ++i)
+            if (auto* knob = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i)); knob != nullptr && knob->blockId == blockId && knob->paramId == paramId)
+                return knob;
+
+        return nullptr;
+    }
+
+    juce::String knobText (uint16_t blockId, uint16_t paramId)
+    {
+        auto* knob = findKnob (blockId, paramId);
+        return knob != nullptr ? knob->valueText : juce::String ("(no knob)");
+    }
+
+    template <typename Page>
+    Page& page (MainContentComponent::PageSlot slot)
+    {
+        auto* found = dynamic_cast<Page*> (window().getMainContent()->getPage (slot));
+        jassert (found != nullptr);
+        return *found;
+    }
+
+    ControlUnitContent& bar() { return page<ControlUnitContent> (MainContentComponent::controlBar); }
+    GridUnitContent& grid() { return page<GridUnitContent> (MainContentComponent::blockGrid); }
+    EffectEditorContent& editor() { return page<EffectEditorContent> (MainContentComponent::blockEditor); }
+
+    /** Waits until the editor has nothing left to do with the unit: no device operation queued or
+        running and no window action, for half a second in a row (one operation often leads to the next). */
+    bool waitUntilSettled()
+    {
+        auto& deviceManager = *application->getSingletons()->getDeviceManager();
+        auto quietSince = juce::Time::getMillisecondCounter();
+
+        return runMessageLoopUntil ([&]
+                                    {
+                                        const auto now = juce::Time::getMillisecondCounter();
+
+                                        if (! deviceManager.getOperationQueue().isEmpty() || window().getCurrentAction() != MainAppWindow::noAction)
+                                            quietSince = now;
+
+                                        return now - quietSince >= 500;
+                                    },
+                                    60000);
+    }
+
+    //==============================================================================
+    /** The unit's current preset, as its front panel's status line gives it; -1 when it does not answer. */
+    static int presetOnUnit()
+    {
+        const auto status = tellUnit ("status");
+        return status.startsWith ("ok preset ") ? status.fromFirstOccurrenceOf ("ok preset ", false, false).getIntValue() : -1;
+    }
+
+    static bool isEditedOnUnit() { return tellUnit ("status").contains (" edited 1 "); }
+
+    /** What the unit holds in a grid cell: its block id and input mask, -1 when it does not answer. */
+    static std::pair<int, int> cellOnUnit (int row, int column)
+    {
+        const auto answer = tellUnit ("block " + juce::String (column * SimulatedUnitState::gridRows + row));
+
+        if (! answer.startsWith ("ok block "))
+            return { -1, -1 };
+
+        return { answer.fromFirstOccurrenceOf ("= ", false, false).getIntValue(),
+                 answer.fromFirstOccurrenceOf (" inputs ", false, false).getIntValue() };
+    }
+
+    /** A parameter of the unit's current channel, in its units, as its front panel reads it. */
+    static std::optional<float> parameterOnUnit (uint16_t blockId, uint16_t paramId)
+    {
+        const auto answer = tellUnit ("param " + juce::String (blockId) + " " + juce::String (paramId));
+
+        if (! answer.startsWith ("ok param "))
+            return std::nullopt;
+
+        return answer.fromFirstOccurrenceOf ("= ", false, false).getFloatValue();
+    }
+
+    /** Whether every cell of the grid page shows the block the unit holds there. */
+    bool gridShowsTheUnit()
+    {
+        for (int column = 0; column < SimulatedUnitState::gridColumns; ++column)
+            for (int row = 0; row < SimulatedUnitState::gridRows; ++row)
+                if (auto* cell = grid().getCell (row, column); cell == nullptr || (int) cell->getBlockId() != cellOnUnit (row, column).first)
+                    return false;
+
+        return true;
+    }
+
+    //==============================================================================
+    // The pointer and the keyboard, as the window system hands them to the window.
+
+    void click (juce::Component& target)
+    {
+        const auto at = window().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+        sendMouse (at, {});
+        sendMouse (at, juce::ModifierKeys::leftButtonModifier);
+        sendMouse (at, {});
+        runMessageLoopFor (50);
+    }
+
+    /** Presses in the middle of target, moves by (dx, dy) window pixels in steps, and releases. */
+    void drag (juce::Component& target, juce::Point<float> by)
+    {
+        const auto from = window().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+        sendMouse (from, {});
+        sendMouse (from, juce::ModifierKeys::leftButtonModifier);
+
+        for (int step = 1; step <= 10; ++step)
+        {
+            sendMouse (from + by * ((float) step / 10.0f), juce::ModifierKeys::leftButtonModifier);
+            runMessageLoopFor (10);
+        }
+
+        sendMouse (from + by, {});
+        runMessageLoopFor (50);
+    }
+
+    void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
+        mouseTime += 100;
+
+        if (auto* peer = window().getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, mouseTime);
+    }
+
+    static constexpr int undoCommand = 2542, redoCommand = 2543, insertCommand = 2000;
+
+    /** Runs a command as a menu item would, on the application's command target. */
+    bool perform (int commandId)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (commandId);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        return application->getSingletons()->getCommandTarget()->perform (info);
+    }
+
+    /** A key as the window's peer receives it: to the focused component, then up to the window's key mappings. */
+    bool pressKey (const juce::KeyPress& key)
+    {
+        auto* peer = window().getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
     /** Keeps a picture of the whole main window, title bar included. */
     void keepPicture (const char* stage)
     {
@@ -123,6 +282,7 @@ protected:
     std::unique_ptr<SimulatorProcess> unit;
     std::unique_ptr<TestServiceFactory> factory;
     std::unique_ptr<TestApplication> application;
+    juce::int64 mouseTime = juce::Time::currentTimeMillis();
 };
 
 //==============================================================================
@@ -130,9 +290,146 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 {
     ASSERT_TRUE (startUnit());
 
-    // Start: the window opens, finds the unit's ports and says so in its title bar.
+    // Start: the window opens, finds the unit's ports and says so in its title bar, reads the
+    // unit's names and definitions and shows its current preset.
     ASSERT_TRUE (startEditor());
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status,
+               (uint32_t) KelStateMachine::done)
+        << "a first start, with nothing cached, reads every definition and the names";
+    const auto definitionsCache = juce::File (application->getSingletons()->getSettings()->effectDefsDir).findChildFiles (juce::File::findFiles, false, "effectDefinitions_*.cache");
+    EXPECT_EQ (definitionsCache.size(), 1) << "and keeps them for the next start";
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
     keepPicture ("1-connected");
+
+    // Change preset from the control bar: the unit changes, the bar and the grid follow.
+    const auto firstPreset = presetOnUnit();
+    ASSERT_GE (firstPreset, 0);
+    const auto preset = (firstPreset + 1) % SimulatedUnitState::numPresets;
+    click (*bar().getDrawableButton ("btnPresetUp"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return presetOnUnit() == preset; }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar().getReadout ("editPresetNumber")->getText() == juce::String::formatted ("%03d", preset)
+                                                   && gridShowsTheUnit(); },
+                                      15000))
+        << bar().getReadout ("editPresetNumber")->getText();
+    ASSERT_TRUE (waitUntilSettled());
+    keepPicture ("2-preset-changed");
+
+    // Open a block from the grid: the first block whose page has a knob.
+    KELRotaryKnob* knob = nullptr;
+
+    for (int column = 0; column < SimulatedUnitState::gridColumns && knob == nullptr; ++column)
+        for (int row = 0; row < SimulatedUnitState::gridRows && knob == nullptr; ++row)
+        {
+            auto& cell = *grid().getCell (row, column);
+            const auto blockId = cell.getBlockId();
+
+            if (blockId == 0 || ! SimulatedPresetState::hasBlock (blockId))
+                continue;
+
+            click (cell);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << blockId;
+            runMessageLoopFor (200);
+
+            for (int i = 0; i < editor().getNumPageControls() && knob == nullptr; ++i)
+                if (auto* candidate = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
+                    candidate != nullptr && candidate->isShowing() && candidate->isBound()
+                    && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
+                    knob = candidate;
+        }
+
+    ASSERT_NE (knob, nullptr) << "no block of the preset has a knob on its page";
+    const auto blockId = knob->blockId;
+    const auto paramId = knob->paramId;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return knobText (blockId, paramId).isNotEmpty(); }, 10000));
+    const auto shown = [&] (float value) { return knobText (blockId, paramId) == SimulatedParameters::getDisplayText (blockId, paramId, value); };
+    keepPicture ("3-block-open");
+
+    // Turn the knob: the unit's value changes, and the knob shows the unit's answer.
+    const auto valueBefore = parameterOnUnit (blockId, paramId);
+    ASSERT_TRUE (valueBefore.has_value());
+    drag (*findKnob (blockId, paramId), { 0.0f, -60.0f });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 10000))
+        << "block " << blockId << " parameter " << paramId;
+    runMessageLoopFor (1000); // the drag's last value reaches the unit
+    const auto turnedValue = parameterOnUnit (blockId, paramId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000))
+        << knobText (blockId, paramId) << " / " << SimulatedParameters::getDisplayText (blockId, paramId, *turnedValue);
+    keepPicture ("4-knob-turned");
+
+    // Change the value on the unit's front panel: the open page follows.
+    const auto shape = SimulatedParameters::findShape (blockId, paramId);
+    ASSERT_TRUE (shape.has_value());
+    const auto panelValue = *turnedValue > (shape->minValue + shape->maxValue) / 2 ? shape->minValue : shape->maxValue;
+    ASSERT_TRUE (tellUnit ("param " + juce::String (blockId) + " " + juce::String (paramId) + " " + juce::String (panelValue)).startsWith ("ok"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (panelValue); }, 15000))
+        << knobText (blockId, paramId) << " / " << SimulatedParameters::getDisplayText (blockId, paramId, panelValue);
+    keepPicture ("5-front-panel-followed");
+
+    // Undo and redo the knob's turn: the unit goes back to the value before it, then forward again.
+    // The commands run as the Block menu's Undo and Redo run them.
+    ASSERT_TRUE (perform (undoCommand));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 10000))
+        << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *valueBefore;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*valueBefore); }, 10000)) << knobText (blockId, paramId);
+    keepPicture ("6-undone");
+    ASSERT_TRUE (perform (redoCommand));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000)) << knobText (blockId, paramId);
+    keepPicture ("6-redone");
+    ASSERT_TRUE (waitUntilSettled());
+
+    // Insert a block into an empty cell right of a block, and connect the two with a cable.
+    int newRow = -1, newColumn = -1;
+
+    for (int column = 1; column < SimulatedUnitState::gridColumns && newRow < 0; ++column)
+        for (int row = 0; row < SimulatedUnitState::gridRows && newRow < 0; ++row)
+            if (grid().getCell (row, column)->getBlockId() == 0 && SimulatedPresetState::hasBlock (grid().getCell (row, column - 1)->getBlockId()))
+            {
+                newRow = row;
+                newColumn = column;
+            }
+
+    ASSERT_GE (newRow, 0) << "no empty cell beside a block";
+    uint16_t newBlock = 0;
+
+    for (const uint16_t candidate : { 70, 71, 66, 67, 46, 47 })
+    {
+        bool used = false;
+
+        for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+            used = used || grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows)->getBlockId() == candidate;
+
+        if (! used)
+        {
+            newBlock = candidate;
+            break;
+        }
+    }
+
+    ASSERT_NE (newBlock, 0);
+    click (*grid().getCell (newRow, newColumn));
+    ASSERT_TRUE (perform (newBlock * 65536 + insertCommand)); // the Insert menu's item for the block
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cellOnUnit (newRow, newColumn).first == newBlock
+                                                   && grid().getCell (newRow, newColumn)->getBlockId() == newBlock; },
+                                      15000));
+    ASSERT_TRUE (waitUntilSettled());
+    click (*grid().getJack (newRow, newColumn - 1, false));
+    click (*grid().getJack (newRow, newColumn, true));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (cellOnUnit (newRow, newColumn).second & (1 << newRow)) != 0; }, 15000))
+        << cellOnUnit (newRow, newColumn).second;
+    ASSERT_TRUE (waitUntilSettled());
+    keepPicture ("7-block-inserted-and-connected");
+
+    // Save the preset with its key: the unit stores it; loading the preset again on the unit keeps the new block.
+    ASSERT_TRUE (isEditedOnUnit());
+    ASSERT_TRUE (pressKey (juce::KeyPress ('S', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! isEditedOnUnit(); }, 15000));
+    ASSERT_TRUE (tellUnit ("preset " + juce::String (preset)).startsWith ("ok"));
+    EXPECT_EQ (cellOnUnit (newRow, newColumn), std::make_pair ((int) newBlock, 1 << newRow));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return gridShowsTheUnit(); }, 15000));
+    ASSERT_TRUE (waitUntilSettled());
+    keepPicture ("8-saved");
 
     // Quit with the window moved, start again: it opens where it was left, and connects again.
     window().setTopLeftPosition (140, 90);
@@ -142,6 +439,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     ASSERT_TRUE (startEditor());
     EXPECT_EQ (window().getBounds(), placeLeft);
+    ASSERT_TRUE (waitUntilSettled());
     keepPicture ("9-restarted");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }

@@ -1,8 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
+#include "device/OstraDeviceManager.h"
 #include "comm/MidiPortLayer.h"
+#include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/SimulatorProcess.h"
@@ -10,6 +14,7 @@
 #include "support/TestServiceFactory.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -23,42 +28,53 @@ namespace
         void quitFramework() override {}
     };
 
-    /*  What the player waits for when starting the editor with the unit plugged in: the services and
-        the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
-        until the window counts as connected. The unit is ostra-sim, a process of its own. Aim: well
-        under a second.
-    */
-    void coldStartToAConnectedMainWindow (benchmark::State& state)
+    /** Points this process's user folders at folders and starts ostra-sim there; the failure's text, or null once it answers. */
+    const char* startUnitBeside (SimulatorProcess& unit, const TempUserFolders& folders)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        TempUserFolders folders;
         const auto simulator = SimulatorProcess::find();
 
         if (! simulator.existsAsFile())
-        {
-            state.SkipWithError ("no ostra-sim in the build folder");
-            return;
-        }
+            return "no ostra-sim in the build folder";
 
         ::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1);
         MidiPortLayer::setSystemPortsEnabled (false);
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
+        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0)
+            || ! runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 500).has_value(); }, 10000))
+            return "ostra-sim did not start";
+
+        return nullptr;
+    }
+
+    /*  What the player waits for when starting the editor with the unit plugged in: the services and
+        the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
+        until the window counts as connected. The unit is ostra-sim, a process of its own, already
+        answering. The first start in the process also pays for what the process does once (the
+        display connection, fonts): it is the "first start" counter; the time is the mean of all.
+        Aim: well under a second.
+    */
+    void coldStartToAConnectedMainWindow (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        TempUserFolders folders;
         SimulatorProcess unit;
 
-        if (! unit.process.start (juce::StringArray { simulator.getFullPathName() }, 0))
+        if (const auto* failure = startUnitBeside (unit, folders))
         {
-            state.SkipWithError ("ostra-sim did not start");
+            state.SkipWithError (failure);
             return;
         }
 
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement (dialogs);
+        double firstStartMs = -1.0;
 
         for (auto _ : state)
         {
-            TestServiceFactory factory;
-            auto application = std::make_unique<BenchmarkApplication> (factory, EmbeddedSkins::getEditorSkinArchive());
+            const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+            auto factory = std::make_unique<TestServiceFactory>();
+            auto application = std::make_unique<BenchmarkApplication> (*factory, EmbeddedSkins::getEditorSkinArchive());
             application->initialise ({});
 
             const bool connected = runMessageLoopUntil ([&]
@@ -67,11 +83,16 @@ namespace
                                                             return window != nullptr && window->isConnectedToUnit();
                                                         },
                                                         10000);
+            const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
+            state.SetIterationTime (elapsedMs / 1000.0);
 
-            state.PauseTiming();
+            if (firstStartMs < 0.0)
+                firstStartMs = elapsedMs;
+
+            // Quitting is not part of starting: the services go with the application.
             application->shutdown();
             application.reset();
-            state.ResumeTiming();
+            factory.reset();
 
             if (! connected)
             {
@@ -79,7 +100,95 @@ namespace
                 return;
             }
         }
+
+        state.counters["first start ms"] = firstStartMs;
+    }
+
+    /** Starts the editor once and times its start-up reads (see below) in ms; empty when it failed. */
+    std::optional<double> timeStartUpReads (bool clearCache)
+    {
+        TestServiceFactory factory;
+        auto application = std::make_unique<BenchmarkApplication> (factory, EmbeddedSkins::getEditorSkinArchive());
+        application->initialise ({});
+
+        // The definitions cache is looked at only once the unit has answered, after this.
+        auto& container = *application->getSingletons();
+
+        if (clearCache)
+            for (const auto& file : juce::File (container.getSettings()->effectDefsDir).findChildFiles (juce::File::findFiles, false, "*.cache"))
+                file.deleteFile();
+
+        auto& window = *application->getMainWindow();
+        auto& deviceManager = *container.getDeviceManager();
+        const bool connected = runMessageLoopUntil ([&] { return window.isConnectedToUnit(); }, 10000);
+        const auto connectedAt = juce::Time::getMillisecondCounterHiRes();
+        auto lastBusy = connectedAt;
+
+        const bool quiet = connected && runMessageLoopUntil ([&]
+                                                             {
+                                                                 const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                                                                 if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
+                                                                     lastBusy = now;
+
+                                                                 return now - lastBusy >= 500.0;
+                                                             },
+                                                             120000);
+        application->shutdown();
+
+        if (! quiet)
+            return std::nullopt;
+
+        return lastBusy - connectedAt;
+    }
+
+    /*  What the player waits for once the window is connected: the start-up reads, with the progress
+        bar up. Timed from the connection until the editor last had something queued for the unit or
+        a window action running (the reads end one after another: the last busy moment before half a
+        second of quiet). Arg 0: a first start, nothing cached, so every parameter definition, the
+        cabinet names and the preset names are read from the unit; arg 1: a later start, the
+        definitions taken from the cache on disk and the names read as the settings ask. The unit is
+        ostra-sim, a process of its own.
+    */
+    void startUpReadsOfNamesAndDefinitions (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        TempUserFolders folders;
+        SimulatorProcess unit;
+        const bool cached = state.range (0) != 0;
+
+        if (const auto* failure = startUnitBeside (unit, folders))
+        {
+            state.SkipWithError (failure);
+            return;
+        }
+
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement replacement (dialogs);
+
+        // A later start finds what the first one cached.
+        if (cached && ! timeStartUpReads (true).has_value())
+        {
+            state.SkipWithError ("the first start's reads did not end");
+            return;
+        }
+
+        for (auto _ : state)
+        {
+            const auto elapsedMs = timeStartUpReads (! cached);
+
+            if (! elapsedMs.has_value())
+            {
+                state.SkipWithError ("the main window did not connect, or its start-up reads did not end");
+                return;
+            }
+
+            state.SetIterationTime (*elapsedMs / 1000.0);
+        }
+
+        state.SetLabel (cached ? "definitions cached" : "first start, nothing cached");
     }
 } // namespace
 
-BENCHMARK (coldStartToAConnectedMainWindow)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (coldStartToAConnectedMainWindow)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (startUpReadsOfNamesAndDefinitions)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);

@@ -263,6 +263,9 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
     EXPECT_EQ (state.getParameter (2, 0, 32), 97.0f);
     EXPECT_EQ (panel.execute ("param 2 32"), "ok param 2 32 = 97");
     EXPECT_EQ (state.getCurrentGrid()[83].blockId, 1030);
+    EXPECT_EQ (panel.execute ("block 83"), "ok block 83 = 1030 inputs " + juce::String (state.getCurrentGrid()[83].inputMask));
+    EXPECT_FALSE (panel.execute ("block 84").startsWith ("ok"));
+    EXPECT_FALSE (panel.execute ("block -1").startsWith ("ok"));
     EXPECT_EQ (state.getPresetName (12), "Front Panel");
     EXPECT_TRUE (state.isEdited());
 
