@@ -2,6 +2,7 @@
 
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
+#include "pages/EffectEditorContent.h"
 
 MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, MainContentComponent& contentToUse)
     : window (windowToUse),
@@ -9,9 +10,18 @@ MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, Main
 {
 }
 
-void MainWindowPageServices::showBlockInEditor (uint16_t, bool)
+void MainWindowPageServices::showBlockInEditor (uint16_t blockId, bool refresh)
 {
-    // The block editor page takes the block once it is built; its stand-in shows nothing.
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor)))
+        editor->showBlock (blockId, refresh);
+}
+
+uint16_t MainWindowPageServices::getBlockShownInEditor() const
+{
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor)))
+        return editor->getBlockId();
+
+    return 0;
 }
 
 bool MainWindowPageServices::isAnyPopupPanelVisible() const

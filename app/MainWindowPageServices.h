@@ -8,7 +8,7 @@ class MainContentComponent;
 /**
     The main window as the pages of the main content see it (MainWindowServices): its change
     messages and ports-changed flag, whether one of the main content's pop-up panels covers the
-    pages, and the block editor that shows a block.
+    pages, and the block editor page that shows a block (and which one it shows).
 
     The main content owns it for its pages; the window outlives both. Message thread only.
 */
@@ -18,6 +18,7 @@ public:
     MainWindowPageServices (MainAppWindow& window, MainContentComponent& content);
 
     void showBlockInEditor (uint16_t blockId, bool refresh) override;
+    uint16_t getBlockShownInEditor() const override;
     bool isAnyPopupPanelVisible() const override;
     uint8_t getPortsChangedFlag() const override;
     juce::ChangeBroadcaster& getWindowBroadcaster() override;
