@@ -159,11 +159,11 @@ void MainContentComponent::createPages()
             modifierServices.effectLayoutManager = editorServices.layoutManager;
             auto modifier = std::make_unique<ModifierDialog> (modifierServices);
 
-            if (auto* blockEditor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             {
-                auto shared = blockEditor->getSharedObjects();
+                auto shared = editorPage->getSharedObjects();
                 shared.modifierDialog = modifier.get();
-                blockEditor->setSharedObjects (shared);
+                editorPage->setSharedObjects (shared);
             }
 
             addPage (step.slot, std::move (modifier), false);

@@ -106,12 +106,11 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
             EXPECT_TRUE (runMessageLoopUntil ([&] { return initialise.status == (uint32_t) KelStateMachine::done; }, waitMs)) << step.what;
             EXPECT_TRUE (bar().getLabel ("labelConnectedDevice")->getText().contains ("FW:")) << step.what;
             EXPECT_EQ (bar().getReadout ("editPresetNumber")->getText(), juce::String::formatted ("%03d", unit->getState().getCurrentPreset()));
-            keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-connected");
-
             // The block editor shows the block the grid asks for, and the bar lights the page button of the Global block.
             MainWindowPageServices (window(), content()).showBlockInEditor (globalBlock, true);
             EXPECT_EQ (editor().getBlockId(), globalBlock) << step.what;
             EXPECT_TRUE (runMessageLoopUntil ([this] { return setupLit() && editor().getNumPageControls() > 0; }, waitMs)) << step.what;
+            keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-connected");
         }
         else
         {

@@ -5,7 +5,9 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/QuickBuildPanel.h"
+#include "layout/EffectManager.h"
 #include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedDefinitions.h"
 #include "skin/EmbeddedSkins.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELPaintedButton.h"
@@ -52,6 +54,25 @@ namespace
             return 0;
         }
 
+        /** The modifier's sources as the unit reports them when its definitions are read, so that the Source drop-down has its entries. */
+        void defineModifierSources()
+        {
+            const auto sources = SimulatedDefinitions::findDefinition (ModifierDialog::firstModifierBlock, 0);
+            ASSERT_TRUE (sources.has_value());
+            auto& effects = *services().getEffectManager();
+
+            uint8_t payload[32] = {};
+            const uint32_t info = (uint32_t) sources->displayFormat << 4;
+            std::memcpy (payload + 4, &info, 4);
+            const float numbers[4] = { 0.0f, (float) (sources->maxValue - sources->minValue), 1.0f, 0.0f };
+            std::memcpy (payload + 8, numbers, sizeof (numbers));
+            effects.setParamDefinition (ModifierDialog::firstModifierBlock, 0, payload, sizeof (payload));
+
+            for (int v = (int) sources->minValue; v <= (int) sources->maxValue; ++v)
+                effects.addParamValueText (ModifierDialog::firstModifierBlock, 0,
+                                           SimulatedDefinitions::findValueName (ModifierDialog::firstModifierBlock, 0, v).value_or (juce::String()));
+        }
+
         PresetBlockList currentBlockList()
         {
             auto* manager = services().getDeviceManager();
@@ -67,6 +88,10 @@ TEST_F (PresetViewRefresh, theModifierDialogInItsSlotAttachesAModifierOnTheUnitT
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (editor().getSharedObjects().modifierDialog, dialog);
     ASSERT_EQ (modifierOnUnit (ampBlock, ampParam), 0);
+
+    // The block editor knows the unit once its initialisation ended.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getDeviceFirmwareMajor() != 0; }, waitMs));
+    defineModifierSources();
 
     // The block editor opens it for a parameter; the dialog covers the whole window.
     editor().showModifierDialog (ampBlock, ampParam, "Input Drive");
