@@ -32,11 +32,13 @@ void CorvaCommandTarget::insertBlock (uint32_t blockId)
 {
     auto* dm = services.deviceManager;
 
-    if (dm == nullptr || actions == nullptr)
+    if (actions == nullptr)
         return;
 
     juce::Array<uint32_t> cells;
-    dm->getPresetBlocks (cells);
+
+    if (dm != nullptr)
+        dm->getPresetBlocks (cells);
 
     if (isShuntBlockId (blockId))
     {

@@ -111,6 +111,7 @@ void MainContentComponent::createPages()
 
     auto editor = std::make_unique<OstraEffectEditorContent> (editorServices);
     editor->buildFromSkin();
+    editor->updateBlockHeader();
     editor->fillBlockTypeList (false);
     addPage (Slot::blockEditor, std::move (editor), true);
     creationOrder.add ("OstraEffectEditorContent");

@@ -140,6 +140,9 @@ void EffectEditorContent::createPageTabs()
         addAndMakeVisible (*tab);
         pageTabs[(size_t) i].button = std::move (tab);
     }
+
+    // No block is shown yet: the tabs would lie over the overview until a block's page shows its own.
+    hidePageTabs();
 }
 
 KELLabelComponent* EffectEditorContent::getTabButton (int slot) const noexcept

@@ -101,7 +101,8 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     EXPECT_EQ (identify.status, (uint32_t) KelStateMachine::done);
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
     EXPECT_EQ (unit->getState().getCurrentPreset(), 77);
-    EXPECT_TRUE (manager->getOperationQueue().isEmpty());
+    // Ended operations leave the queue (the start-up follow-ups may have queued the library's load behind it).
+    EXPECT_FALSE (manager->getOperationQueue().contains (&operation));
 
     // The pages are given their steps: the control bar shows the new preset.
     auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
