@@ -10,7 +10,9 @@
 #include "sim/SimulatedDefinitions.h"
 #include "skin/EmbeddedSkins.h"
 #include "widgets/KELPaintedDropDown.h"
+#include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/VarnexReadout.h"
 
 namespace
 {
@@ -26,7 +28,7 @@ namespace
     }
 
     /** The editor with its real skin and pages against the simulated unit; only its own heartbeat runs the pages. */
-    class PresetViewRefresh : public ApplicationFixture
+    class HomePages : public ApplicationFixture
     {
     protected:
         void SetUp() override
@@ -82,7 +84,7 @@ namespace
     };
 } // namespace
 
-TEST_F (PresetViewRefresh, theModifierDialogInItsSlotAttachesAModifierOnTheUnitThroughTheHeartbeat)
+TEST_F (HomePages, theModifierDialogInItsSlotAttachesAModifierOnTheUnitThroughTheHeartbeat)
 {
     auto* dialog = dynamic_cast<ModifierDialog*> (content().getPage (MainContentComponent::modifierDialog));
     ASSERT_NE (dialog, nullptr);
@@ -115,7 +117,7 @@ TEST_F (PresetViewRefresh, theModifierDialogInItsSlotAttachesAModifierOnTheUnitT
     EXPECT_FALSE (dialog->isVisible());
 }
 
-TEST_F (PresetViewRefresh, quickBuildTilesAreEnabledExactlyForBlocksNotInTheUnitsGrid)
+TEST_F (HomePages, quickBuildTilesAreEnabledExactlyForBlocksNotInTheUnitsGrid)
 {
     auto* panel = dynamic_cast<QuickBuildPanel*> (content().getPage (MainContentComponent::quickBuild));
     ASSERT_NE (panel, nullptr);
@@ -162,4 +164,33 @@ TEST_F (PresetViewRefresh, quickBuildTilesAreEnabledExactlyForBlocksNotInTheUnit
     ASSERT_TRUE (runMessageLoopUntil ([this] { return bar().getPaintedButton ("btnQuickBuild")->getToggleState(); }, waitMs));
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "quick-build-in-window");
     panel->setVisible (false);
+}
+
+TEST_F (HomePages, theNameMaskingButtonMasksTheBarsAndTheBlockEditorsNameFieldsTogether)
+{
+    auto* masking = bar().getPaintedButton ("btnPxMasking");
+    ASSERT_NE (masking, nullptr);
+
+    const auto masked = [this]
+    {
+        juce::Array<bool> flags { bar().getReadout ("editPresetName")->isCharMaskUsed(), bar().getReadout ("editSceneName")->isCharMaskUsed(),
+                                  editor().labelPresetName->useCharMask };
+
+        for (auto& label : editor().labelSceneName)
+            flags.add (label->useCharMask);
+
+        return flags;
+    };
+
+    for (const bool on : { true, false })
+    {
+        // The bar's buttons wait while the unit works through a queued operation.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return masking->isEnabled(); }, waitMs));
+        masking->triggerClick();
+        runMessageLoopFor (100);
+        ASSERT_EQ (masking->getToggleState(), on);
+
+        for (const auto flag : masked())
+            EXPECT_EQ (flag, on);
+    }
 }
