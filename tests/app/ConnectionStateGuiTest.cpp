@@ -1,6 +1,10 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/MainWindowPageServices.h"
+#include "online/KELAutoUpdate.h"
+#include "online/KELAutoUpdateThread.h"
+#include "online/KELFirmwareUpdate.h"
+#include "online/UpdateCheckSource.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
@@ -21,6 +25,24 @@ namespace
         const auto archive = EmbeddedSkins::getEditorSkinArchive();
         return { archive.data, archive.size };
     }
+
+    /** A program check whose offer the user takes and whose download goes on until the test closes its dialog. */
+    class DownloadingCheckSource : public UpdateCheckSource
+    {
+    public:
+        struct ProgramCheck : public KELAutoUpdate
+        {
+            ProgramCheck() { setSize (300, 120); }
+            int showOffer() override { return updateWanted; }
+            bool startDownload() override { return true; }
+            int getState() const override { return notDownloaded; }
+            juce::File getDownloadedFile() const override { return {}; }
+        };
+
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion, uint32_t, uint32_t) override { return {}; }
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override { return std::make_unique<ProgramCheck>(); }
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, const juce::File&) override { return {}; }
+    };
 
     /** The editor with its real skin against the simulated unit, looked at through its home pages. */
     class ConnectionState : public ApplicationFixture
@@ -181,4 +203,27 @@ TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLet
         EXPECT_FALSE (window().isConnectedToUnit());
         EXPECT_FALSE (bar().isStateValid());
     }
+}
+
+TEST_F (ConnectionState, aUnitLostWhileTheUpdateDialogIsOpenEmptiesThePagesAndTheWindowFollowsWhenTheDialogCloses)
+{
+    DownloadingCheckSource checks;
+    UpdateCheckSource::ScopedReplacement replacement { checks };
+    start (editorSkin());
+    ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!"));
+
+    window().checkSoftwareUpdate();
+    auto* check = window().getUpdateCheck();
+    ASSERT_NE (check, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([check] { return check->isShowing(); }, waitMs));
+
+    unit->withdraw();
+    ASSERT_TRUE (waitForPages ("window on, bar off, grid off, editor off, Disconnected!")) << pagesState();
+    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    EXPECT_TRUE (window().isConnectedToUnit());
+
+    auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (0);
+    EXPECT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
 }
