@@ -172,16 +172,7 @@ void QuickBuildPanel::refreshFromDevice (uint32_t nowMs, uint32_t periodMs)
     lastRefreshMs = nowMs;
 
     PresetBlockList list;
-    bool listValid = false;
-
-    if (deviceManager != nullptr)
-    {
-        const juce::ScopedLock scope (deviceManager->getPresetLock());
-        listValid = deviceManager->isPresetValid();
-
-        if (listValid)
-            list = deviceManager->getPresetBlockList();
-    }
+    const bool listValid = deviceManager != nullptr && deviceManager->copyPresetBlockList (list);
 
     for (int row = 0; row < numRows; ++row)
     {

@@ -10,7 +10,6 @@
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
-#include "skin/EmbeddedSkins.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/VarnexReadout.h"
@@ -19,12 +18,6 @@ namespace
 {
     constexpr int waitMs = 30000;
     constexpr uint16_t globalBlock = 1;
-
-    juce::MemoryBlock editorSkin()
-    {
-        const auto archive = EmbeddedSkins::getEditorSkinArchive();
-        return { archive.data, archive.size };
-    }
 
     /** A program check whose offer the user takes and whose download goes on until the test closes its dialog. */
     class DownloadingCheckSource : public UpdateCheckSource
@@ -81,7 +74,7 @@ namespace
 
 TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentifiedAgain)
 {
-    start (editorSkin());
+    start (shippedEditorSkin());
     ASSERT_NE (dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)), nullptr);
     ASSERT_NE (dynamic_cast<AmpInfoPopup*> (content().getPage (MainContentComponent::ampInfoPopup)), nullptr);
     ASSERT_NE (dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)), nullptr);
@@ -177,7 +170,7 @@ TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLet
         unit->getState().setFirmwareVersion (row.major, row.minor);
 
         if (application == nullptr)
-            start (editorSkin());
+            start (shippedEditorSkin());
         else
         {
             // The refused unit's ports were let go: the player picks them again.
@@ -209,7 +202,7 @@ TEST_F (ConnectionState, aUnitLostWhileTheUpdateDialogIsOpenEmptiesThePagesAndTh
 {
     DownloadingCheckSource checks;
     UpdateCheckSource::ScopedReplacement replacement { checks };
-    start (editorSkin());
+    start (shippedEditorSkin());
     ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!"));
 
     window().checkSoftwareUpdate();

@@ -8,7 +8,6 @@
 #include "layout/EffectManager.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
-#include "skin/EmbeddedSkins.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -21,12 +20,6 @@ namespace
     constexpr uint16_t ampParam = 1;
     constexpr int sourceLfo = 5;
 
-    juce::MemoryBlock editorSkin()
-    {
-        const auto archive = EmbeddedSkins::getEditorSkinArchive();
-        return { archive.data, archive.size };
-    }
-
     /** The editor with its real skin and pages against the simulated unit; only its own heartbeat runs the pages. */
     class HomePages : public ApplicationFixture
     {
@@ -38,7 +31,7 @@ namespace
             if (HasFatalFailure())
                 return;
 
-            start (editorSkin());
+            start (shippedEditorSkin());
             ASSERT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid(); }, waitMs));
         }
 
