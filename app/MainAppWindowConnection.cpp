@@ -35,6 +35,16 @@ namespace
     {
         juce::MessageManager::callAsync ([icon, title, text] { DialogService::getInstance().showMessageBox (icon, title, text); });
     }
+    /**
+        What the polling thread found is taken into the device model only once the unit is known: a
+        pass of the thread from before a loss must not show as the preset of the unit just plugged in.
+    */
+    void updatePollingEnabled (CorvaDeviceManager* deviceManager, bool isConnected)
+    {
+        if (deviceManager != nullptr)
+            deviceManager->setPollingEnabled (isConnected && deviceManager->isVersionValid());
+    }
+
     /** Whether the program-update dialog shows the check or a view of it. */
     bool isShowingAnyPart (const juce::Component* component)
     {
@@ -149,9 +159,6 @@ void MainAppWindow::handleVersionKnown()
 //==============================================================================
 void MainAppWindow::setConnectionState (bool isConnected)
 {
-    if (deviceManager != nullptr)
-        deviceManager->setPollingEnabled (isConnected);
-
     const bool changed = connected != isConnected;
 
     if (changed)
@@ -164,6 +171,7 @@ void MainAppWindow::setConnectionState (bool isConnected)
         if (isShowingAnyPart (updateCheck.get()))
         {
             applyConnectionToPages (isConnected, false);
+            updatePollingEnabled (deviceManager, isConnected);
             return;
         }
 
@@ -190,6 +198,7 @@ void MainAppWindow::setConnectionState (bool isConnected)
     }
 
     applyConnectionToPages (isConnected, changed);
+    updatePollingEnabled (deviceManager, isConnected);
 }
 
 void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged)
