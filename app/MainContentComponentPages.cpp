@@ -11,6 +11,7 @@
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/BlockLibrarySaveDlg.h"
@@ -139,6 +140,8 @@ void MainContentComponent::createPages()
             addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
         else if (step.slot == Slot::managerDialog)
             addPage (step.slot, std::make_unique<OstraVarnManageDialog>(), false);
+        else if (step.slot == Slot::folderBrowser)
+            addPage (step.slot, std::make_unique<BrowserChooserDlg> (stringStore, settings, skinManager), false);
         else if (step.slot == Slot::ampInfoPopup)
         {
             AmpInfoPopup::Services popupServices;

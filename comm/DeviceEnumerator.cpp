@@ -32,14 +32,16 @@ DeviceEnumerator::DeviceEnumerator (const SkinManager* skin, MidiProcessing* eng
 {
     setVisible (false);
     setWantsKeyboardFocus (true);
-    setBounds (0, 0, 1280, 932);
 
     listbox.setModel (&listModel);
     listbox.setOutlineThickness (1);
     addAndMakeVisible (listbox);
+    progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (progressBackgroundColour));
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (progressForegroundColour));
     addChildComponent (progressBar);
 
     loadSkin (skin);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     resized();
 }
 
@@ -69,15 +71,20 @@ void DeviceEnumerator::loadSkin (const SkinManager* skin)
 
     using namespace SkinWidgetAttributes;
 
+    // A present section gives every value: what it leaves out reads as empty, 0 or transparent.
     // "backgroudBounds" is spelled so in every skin: it is the attribute's real name.
     juce::Rectangle<int> background;
+    readRectangle (*section, "backgroudBounds", background);
+    setBounds (background);
 
-    if (readRectangle (*section, "backgroudBounds", background))
-        setBounds (background);
-
+    dlgBounds = {};
     readRectangle (*section, "dlgBounds", dlgBounds);
-    titlebarHeight = juce::jmax (0, readInt (*section, "titlebarHeight", titlebarHeight));
-    cornerRadius = juce::jmax (0.0f, readFloat (*section, "dlgCornerRadius", cornerRadius));
+    titlebarHeight = juce::jmax (0, readInt (*section, "titlebarHeight", 0));
+    cornerRadius = juce::jmax (0.0f, readFloat (*section, "dlgCornerRadius", 0.0f));
+
+    for (auto* colour : { &backgroundColor, &titlebarColor, &dlgColor })
+        *colour = juce::Colour();
+
     readColour (*section, "backgroundColor", backgroundColor);
     readColour (*section, "titlebarColor", titlebarColor);
     readColour (*section, "dlgColor", dlgColor);
@@ -97,9 +104,14 @@ void DeviceEnumerator::buildWidget (const SkinManager& skin, const juce::XmlElem
         KELLabelComponent::parseDesc (&skin, &widget, desc);
         auto label = KELLabelComponent::create (desc);
         label->setComponentID (name);
+        label->setWantsKeyboardFocus (false);
         addAndMakeVisible (*label);
+
+        // The title fills the title bar whatever bounds the skin gives it (see resized()).
+        auto& slot = name == "labelTitle" ? labelTitle : labelDescription;
+        forgetPlacement (slot.get());
         placeWidget (label.get(), label->getBounds());
-        (name == "labelTitle" ? labelTitle : labelDescription) = std::move (label);
+        slot = std::move (label);
     }
     else if (name == "listbox")
     {
@@ -108,13 +120,12 @@ void DeviceEnumerator::buildWidget (const SkinManager& skin, const juce::XmlElem
         if (readFont (skin, widget, "font", font))
             listModel.font = font;
 
-        listModel.font.setHeight (readFloat (widget, "fontSize", listModel.font.getHeight()));
+        listModel.font.setHeight (listFontHeight);
         listbox.setRowHeight (juce::jmax (1, readInt (widget, "rowHeight", listbox.getRowHeight())));
 
-        juce::Colour colour;
-
-        if (readColour (widget, "backgroundColor", colour))
-            listbox.setColour (juce::ListBox::backgroundColourId, colour);
+        auto colour = juce::Colours::white;
+        readColour (widget, "backgroundColor", colour);
+        listbox.setColour (juce::ListBox::backgroundColourId, colour);
 
         if (readColour (widget, "outlineColor", colour))
             listbox.setColour (juce::ListBox::outlineColourId, colour);
@@ -124,14 +135,6 @@ void DeviceEnumerator::buildWidget (const SkinManager& skin, const juce::XmlElem
     }
     else if (name == "progressBar")
     {
-        juce::Colour colour;
-
-        if (readColour (widget, "backgroundColor", colour))
-            progressBar.setColour (juce::ProgressBar::backgroundColourId, colour);
-
-        if (readColour (widget, "foregroundColor", colour))
-            progressBar.setColour (juce::ProgressBar::foregroundColourId, colour);
-
         progressBar.setComponentID (name);
         placeWidget (&progressBar, readBounds (widget));
     }
@@ -160,9 +163,18 @@ void DeviceEnumerator::buildWidget (const SkinManager& skin, const juce::XmlElem
         button->setComponentID (name);
         button->addChangeListener (this);
         addAndMakeVisible (*button);
+        forgetPlacement (slot->get());
         placeWidget (button.get(), button->getBounds());
         *slot = std::move (button);
     }
+}
+
+void DeviceEnumerator::forgetPlacement (const juce::Component* widget)
+{
+    // A widget that a later element of the same name replaces is deleted: nothing may place it again.
+    for (int i = widgetPlacements.size(); --i >= 0;)
+        if (widgetPlacements.getReference (i).first == widget)
+            widgetPlacements.remove (i);
 }
 
 void DeviceEnumerator::placeWidget (juce::Component* widget, juce::Rectangle<int> relativeBounds)
@@ -478,26 +490,42 @@ void DeviceEnumerator::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColor);
 
-    g.setColour (dlgColor);
+    // The title bar's colour fills the whole dialog; the body covers all of it but the title bar and
+    // a one-unit frame.
+    g.setColour (titlebarColor);
     g.fillRoundedRectangle (dialogArea.toFloat(), cornerRadius);
 
-    // The title bar keeps the dialog's rounded top corners; its lower corners are squared off,
-    // since they meet the dialog's body rather than the veil.
-    g.setColour (titlebarColor);
-    g.fillRoundedRectangle (titlebarArea.toFloat(), cornerRadius);
-    const auto corner = juce::jmin (juce::roundToInt (std::ceil (cornerRadius)), titlebarArea.getHeight());
-    g.fillRect (titlebarArea.withTrimmedTop (corner));
+    g.setColour (dlgColor);
+    g.fillRect (bodyArea);
+}
+
+juce::Rectangle<int> DeviceEnumerator::placeDialog (juce::Rectangle<int> background, juce::Rectangle<int> dialog)
+{
+    if (dialog.getX() != 0 || dialog.getY() != 0)
+        return dialog;
+
+    // Halves go to the even integer, as the default rounding mode of nearbyint does.
+    const auto centredX = std::nearbyint (background.getWidth() * 0.5 - dialog.getWidth() * 0.5);
+    const auto centredY = std::nearbyint (background.getHeight() * 0.5 - dialog.getHeight() * 0.5);
+    return dialog.withPosition ((int) centredX, (int) centredY);
+}
+
+juce::Rectangle<int> DeviceEnumerator::getBodyArea (juce::Rectangle<int> dialog, int titlebarHeight) noexcept
+{
+    return { dialog.getX() + 1, dialog.getY() + titlebarHeight - 1, dialog.getWidth() - 2, dialog.getHeight() - titlebarHeight };
 }
 
 void DeviceEnumerator::resized()
 {
-    dialogArea = juce::Rectangle<int> (dlgBounds.getWidth(), dlgBounds.getHeight())
-                     .withCentre (getLocalBounds().getCentre()) +
-                 dlgBounds.getPosition();
-    titlebarArea = dialogArea.withHeight (juce::jmin (titlebarHeight, dialogArea.getHeight()));
+    dialogArea = placeDialog (getLocalBounds(), dlgBounds);
+    bodyArea = getBodyArea (dialogArea, titlebarHeight);
 
     for (const auto& placement : widgetPlacements)
-        placement.first->setBounds (placement.second + dialogArea.getPosition());
+    {
+        const auto bounds = placement.first == labelTitle.get() ? dialogArea.withHeight (titlebarHeight)
+                                                                : placement.second + dialogArea.getPosition();
+        placement.first->setBounds (bounds);
+    }
 }
 
 //==============================================================================

@@ -121,6 +121,35 @@ public:
     /** The dialog's rectangle within the component (the veil around it is the rest). */
     juce::Rectangle<int> getDialogArea() const noexcept { return dialogArea; }
 
+    /** The dialog's body: the dialog rectangle but its title bar and a one-unit frame. */
+    juce::Rectangle<int> getBodyArea() const noexcept { return bodyArea; }
+
+    /** The colours the dialog paints with: the veil, the dialog's body and its title bar. */
+    juce::Colour getBackgroundColour() const noexcept { return backgroundColor; }
+    juce::Colour getDialogColour() const noexcept { return dlgColor; }
+    juce::Colour getTitlebarColour() const noexcept { return titlebarColor; }
+    int getTitlebarHeight() const noexcept { return titlebarHeight; }
+    float getCornerRadius() const noexcept { return cornerRadius; }
+
+    /** The list's font, the skin's "font" at listFontHeight. */
+    const juce::Font& getListFont() const noexcept { return listModel.font; }
+
+    /**
+        Where the skin's dialog rectangle stands in a component of the background's size: unchanged,
+        unless its x and y are both 0, when it is centred (halves rounded to the even integer).
+    */
+    static juce::Rectangle<int> placeDialog (juce::Rectangle<int> background, juce::Rectangle<int> dialog);
+
+    /** The body of a dialog rectangle under a title bar of that height. */
+    static juce::Rectangle<int> getBodyArea (juce::Rectangle<int> dialog, int titlebarHeight) noexcept;
+
+    /** The height of the list's font, whatever the skin's font. */
+    static constexpr float listFontHeight = 18.0f;
+
+    /** The progress bar's colours, the same in every skin; the fill is opaque, so that the scan's progress shows. */
+    static constexpr juce::uint32 progressBackgroundColour = 0xFF222222;
+    static constexpr juce::uint32 progressForegroundColour = 0xFF909090;
+
     //==============================================================================
     /** Records the design rectangle and, with applyTransform, scales the whole dialog. */
     void applyScale (bool applyTransform) override;
@@ -171,6 +200,7 @@ private:
     void loadSkin (const SkinManager* skin);
     void buildWidget (const SkinManager& skin, const juce::XmlElement& widget);
     void placeWidget (juce::Component* widget, juce::Rectangle<int> relativeBounds);
+    void forgetPlacement (const juce::Component* widget);
 
     void cancelClicked();
     void connectClicked();
@@ -187,17 +217,18 @@ private:
 
     MidiProcessing* const engineOverride;
 
-    // From the skin section.
-    juce::Colour backgroundColor{ 0x7f000000 };
+    // From the skin section; a section replaces each, with 0 or empty where it gives none. Without
+    // a section the title bar keeps a plain grey of the usual height.
+    juce::Colour backgroundColor{ 0xff000000 };
     juce::Colour titlebarColor{ 0xffcccccc };
-    juce::Colour dlgColor{ 0xffededed };
-    juce::Rectangle<int> dlgBounds{ 0, 0, 650, 400 };
+    juce::Colour dlgColor{ 0xff808080 };
+    juce::Rectangle<int> dlgBounds;
     float cornerRadius = 6.0f;
     int titlebarHeight = 28;
 
     // Derived from them by resized().
     juce::Rectangle<int> dialogArea;
-    juce::Rectangle<int> titlebarArea;
+    juce::Rectangle<int> bodyArea;
 
     uint32_t result = resultUndecided;
     juce::CriticalSection resultLock;

@@ -121,8 +121,10 @@ public:
     // The event slot
 
     /**
-        Posts an event: under the event lock the slot takes the code and flags and is marked pending,
-        overwriting an event that has not been delivered yet. Any thread.
+        Posts an event: under the event lock the slot takes the code and flags and is marked pending.
+        When an event is already pending the new one waits behind it (up to maxWaitingEvents, the
+        oldest waiting one dropped beyond that), so that an end event is never lost to a later one.
+        Any thread.
     */
     void postEvent (uint32_t code, uint8_t firstFlag, uint8_t secondFlag);
 
@@ -137,10 +139,13 @@ public:
 
     /**
         Takes and clears the pending flag under the event lock; when it was set, tells every listener
-        synchronously (they read the event with getLastEvent). Returns whether it delivered an event.
+        synchronously (they read the event with getLastEvent), then moves the next waiting event, if
+        any, into the slot as pending for the next call. Returns whether it delivered an event.
         Message thread: the main window's timer.
     */
     bool deliverPendingEvent();
+
+    static constexpr size_t maxWaitingEvents = 256;
 
     //==============================================================================
     // Device operations
@@ -662,6 +667,7 @@ protected:
     ParamCodec paramCodec;
 
     DeviceEvent lastEvent;
+    std::deque<DeviceEvent> waitingEvents;
     juce::CriticalSection eventLock;
 
     juce::String deviceName;

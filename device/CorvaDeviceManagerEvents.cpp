@@ -1,16 +1,29 @@
 #include "device/CorvaDeviceManager.h"
 
-// The single event slot: operations announce their beginnings and ends through it, and the main
-// window's timer hands the latest to the listeners. One slot, not a queue, because listeners only
-// ever act on the newest state of the operations.
+// The event slot: operations announce their beginnings and ends through it, and the main window's
+// timer hands one event per call to the listeners. Events posted while one is pending wait their
+// turn: pages that disable themselves on a begin event rely on seeing its end event.
 
 void CorvaDeviceManager::postEvent (uint32_t code, uint8_t firstFlag, uint8_t secondFlag)
 {
+    DeviceEvent event;
+    event.code = code;
+    event.firstFlag = firstFlag;
+    event.secondFlag = secondFlag;
+    event.pending = 1;
+
     const juce::ScopedLock sl (eventLock);
-    lastEvent.code = code;
-    lastEvent.firstFlag = firstFlag;
-    lastEvent.secondFlag = secondFlag;
-    lastEvent.pending = 1;
+
+    if (lastEvent.pending == 0)
+    {
+        lastEvent = event;
+        return;
+    }
+
+    if (waitingEvents.size() >= maxWaitingEvents)
+        waitingEvents.pop_front();
+
+    waitingEvents.push_back (event);
 }
 
 uint32_t CorvaDeviceManager::getLastEvent (uint8_t* firstFlag, uint8_t* secondFlag) const
@@ -45,6 +58,14 @@ bool CorvaDeviceManager::deliverPendingEvent()
     // Outside the lock: listeners read the slot back with getLastEvent, and may post.
     if (wasPending)
         sendSynchronousChangeMessage();
+
+    const juce::ScopedLock sl (eventLock);
+
+    if (lastEvent.pending == 0 && ! waitingEvents.empty())
+    {
+        lastEvent = waitingEvents.front();
+        waitingEvents.pop_front();
+    }
 
     return wasPending;
 }

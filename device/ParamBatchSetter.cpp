@@ -153,10 +153,10 @@ void ParamBatchSetter::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (number < (uint32_t) presetNames.size())
             targets.addIfNotAlreadyThere ((int32_t) number);
 
-    // The batch makes each chosen preset current in turn, which drops the current preset's edits:
-    // asked first, as changing the preset is.
-    if (result == PresetPicker::resultConfirmed && ! targets.isEmpty() && deviceManager != nullptr
-        && deviceManager->confirmLeavingEditedPreset ("Do you want to change it in the chosen presets? Its edits will be lost."))
+    // The batch makes each chosen preset current in turn, which drops the current preset's edits.
+    // The creator has already warned about that before the picker opened; a second question here
+    // would ask the same thing again after the user has chosen.
+    if (result == PresetPicker::resultConfirmed && ! targets.isEmpty() && deviceManager != nullptr)
     {
         auto& operation = deviceManager->getOperation (OperationId::batchSetParameter);
 

@@ -57,7 +57,8 @@ public:
         From the device manager: the end of "Refresh Preset Names" opens the picker when this setter
         waits for names. From the picker, while this setter has it open: a confirmed answer queues the
         batch operation with the chosen presets (unless it is already queued or nothing was chosen);
-        any answer hides the picker.
+        any answer hides the picker. It asks nothing: the creator warns about the current preset's
+        unsaved edits before it calls begin().
     */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

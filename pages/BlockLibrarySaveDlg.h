@@ -93,7 +93,8 @@ public:
 
     int titleHeight = 28;
     uint32_t mode = save;
-    juce::Uuid uuid = juce::Uuid::null();
+    /** The entry shown: a fresh random id until an opening for an entry replaces it. */
+    juce::Uuid uuid;
 
     std::unique_ptr<KELLabelComponent> labelTitle;
     std::unique_ptr<KELDrawableButton> btnClose;

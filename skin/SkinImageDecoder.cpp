@@ -480,6 +480,33 @@ SkinImageDecoder::Format SkinImageDecoder::findFormat (const void* data, size_t 
     return Format::none;
 }
 
+juce::int64 SkinImageDecoder::statedPngPixels (const void* data, size_t size) noexcept
+{
+    static constexpr juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+    // The signature, then the IHDR chunk: length, type, width and height, big-endian.
+    if (data == nullptr || size < 24)
+        return -1;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (std::memcmp (bytes, signature, sizeof (signature)) != 0 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
+        return -1;
+
+    const auto readBig = [bytes] (size_t at)
+    {
+        return ((juce::uint32) bytes[at] << 24) | ((juce::uint32) bytes[at + 1] << 16) | ((juce::uint32) bytes[at + 2] << 8) | (juce::uint32) bytes[at + 3];
+    };
+
+    const auto width = readBig (16), height = readBig (20);
+
+    if (width == 0 || height == 0 || width > (juce::uint32) maxSide || height > (juce::uint32) maxSide)
+        return -1;
+
+    const auto pixels = (juce::int64) width * (juce::int64) height;
+    return pixels <= maxPixels ? pixels : -1;
+}
+
 juce::Image SkinImageDecoder::decode (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);

@@ -35,6 +35,12 @@ public:
     /** The same signature tests, in the same order, as juce::ImageFileFormat::findImageFormatForStream. */
     static Format findFormat (const void* data, size_t size) noexcept;
 
+    /**
+        The pixels a PNG's header says it holds, when this data would be decoded at that size
+        (a PNG header within maxSide and maxPixels); -1 otherwise. Reads only the header.
+    */
+    static juce::int64 statedPngPixels (const void* data, size_t size) noexcept;
+
     /** The decoded image, or an invalid image when the data is not a complete, acceptable image. */
     static juce::Image decode (const void* data, size_t size);
 

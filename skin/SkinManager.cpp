@@ -236,6 +236,12 @@ juce::String SkinManager::loadMember (juce::ZipFile& archive, int index, LoadCos
 
     if (isImage)
     {
+        // A PNG says its size up front: one that would break the budget is refused before decoding.
+        const auto statedPixels = SkinImageDecoder::statedPngPixels (content.getData(), content.getSize());
+
+        if (statedPixels > 0 && cost.pixels + statedPixels > LoadBudget::maxPixels)
+            return "its images hold more than " + juce::String (LoadBudget::maxPixels) + " pixels";
+
         const auto image = addImage (path, content);
         cost.pixels += (juce::int64) image.getWidth() * image.getHeight();
 

@@ -2,6 +2,7 @@
 
 #include "app/UserFolders.h"
 #include "comm/CorvaDeviceEnumerator.h"
+#include "comm/DeviceChooserDesignNumbers.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
@@ -406,6 +407,23 @@ TEST_F (DeviceChooserGuiTest, theDialogIsBuiltFromTheSkinSection)
     EXPECT_TRUE (isNear (image.getPixelAt (dialog.getX() + 2, dialog.getY() + 26), juce::Colour (0xffcccccc), 2));
     EXPECT_TRUE (isNear (image.getPixelAt (dialog.getX() + 4, dialog.getY() + 40), juce::Colour (0xffededed), 2));
     EXPECT_TRUE (isNear (image.getPixelAt (dialog.getX() + 4, dialog.getBottom() - 4), juce::Colour (0xffededed), 2));
+}
+
+TEST (DeviceChooserAtItsDesignSize, theEditorSkinPutsTheDialogAndItsWidgetsWhereTheirNumbersSay)
+{
+    EditorSkin editorSkin;
+    ASSERT_TRUE (editorSkin.loaded);
+    CorvaDeviceEnumerator chooser (&editorSkin.skin);
+    expectChooserAtItsDesignNumbers (chooser);
+
+    chooser.setVisible (true);
+    const auto image = paintedImageOf (chooser);
+    EXPECT_TRUE (saveScreenshot (image, "device-chooser-window.png").existsAsFile());
+
+    // The title bar's grey above the body, the body's light grey below it, the veil around.
+    EXPECT_TRUE (isNear (image.getPixelAt (330, 280), juce::Colour (0xffcccccc), 2));
+    EXPECT_TRUE (isNear (image.getPixelAt (330, 300), juce::Colour (0xffededed), 2));
+    EXPECT_TRUE (isNear (image.getPixelAt (20, 20), juce::Colour (0x7f000000), 2));
 }
 
 //==============================================================================

@@ -284,18 +284,18 @@ TEST_F (MidiProcessingDeviceTest, eachPartialReplyMovesTheTimeOutClock)
 {
     openAndStart();
 
-    // Three parts 150 ms apart take 300 ms, longer than the 200 ms time-out, yet no gap exceeds it.
+    // Four parts 150 ms apart take 600 ms, twice the 300 ms time-out, yet no gap comes near it.
     peer->setResponder ([] (const juce::MidiMessage&)
-                        { return std::vector<juce::MidiMessage> (3, frame (0x08, { 1 })); },
+                        { return std::vector<juce::MidiMessage> (4, frame (0x08, { 1 })); },
                         150, 150);
 
-    auto t = makeTransaction (versionRequest, 200);
-    t->setExpectedCount (3);
+    auto t = makeTransaction (versionRequest, 300);
+    t->setExpectedCount (4);
     engine->queueTransaction (t.get());
 
     ASSERT_TRUE (waitUntilFinal (*t));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
-    EXPECT_EQ (t->getNumResponses(), 3);
+    EXPECT_EQ (t->getNumResponses(), 4);
 }
 
 TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTimeOut)

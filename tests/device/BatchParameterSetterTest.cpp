@@ -269,42 +269,29 @@ TEST (BatchParameterSetter, withoutPickerOrDeviceManagerNothingHappens)
     EXPECT_FALSE (f.isQueued (f.batchOperation()));
 }
 
-TEST (BatchParameterSetter, withTheCurrentPresetEditedItAsksFirstAndCancelQueuesNothing)
+TEST (BatchParameterSetter, aConfirmedChoiceAsksNothingMoreEvenWithTheCurrentPresetEdited)
 {
-    struct Case
+    // The page warns about unsaved edits before the picker opens; the setter must not ask again.
+    for (const bool edited : { true, false })
     {
-        const char* name;
-        bool edited;
-        bool answer;
-        bool asked;
-        bool queued;
-    };
-
-    const Case cases[] = {
-        { "edited, OK", true, true, true, true },
-        { "edited, Cancel", true, false, true, false },
-        { "not edited", false, false, false, true },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (edited ? "edited" : "not edited");
         Fixture f;
         f.settings.promptEdited = true;
         RecordingDialogService dialogs;
         const DialogService::ScopedReplacement replacement (dialogs);
-        dialogs.okCancelAnswer = c.answer;
+        dialogs.okCancelAnswer = false;
 
         PresetBlockList current;
         current.setPresetNumber (2);
-        current.setEditedFlag (c.edited ? 1u : 0u);
+        current.setEditedFlag (edited ? 1u : 0u);
         f.manager.storePolledBlockList (current);
 
         auto setter = f.openSetter();
         f.picker.answer (PresetPicker::resultConfirmed, { 3, 1 });
 
-        EXPECT_EQ (dialogs.okCancelBoxes.size(), c.asked ? 1u : 0u);
-        EXPECT_EQ (f.isQueued (f.batchOperation()), c.queued);
+        EXPECT_TRUE (dialogs.okCancelBoxes.empty());
+        EXPECT_TRUE (dialogs.messageBoxes.empty());
+        EXPECT_TRUE (f.isQueued (f.batchOperation()));
         EXPECT_FALSE (setter->isPickerShown());
     }
 }

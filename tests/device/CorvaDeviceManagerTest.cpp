@@ -172,24 +172,44 @@ TEST (CorvaDeviceManagerQueue, queueingWorksWithoutASettingsObject)
 }
 
 //==============================================================================
-TEST (CorvaDeviceManagerEvents, twoEventsBeforeTheNextTickReachListenersAsTheSecondOnly)
+TEST (CorvaDeviceManagerEvents, eventsPostedBeforeTheNextTickReachListenersOnePerTickInOrder)
 {
     OstraDeviceManager manager ({});
     EventRecorder recorder (manager);
 
+    // A begin and an end event within one tick: the end event must not be lost to the pages.
     manager.postEvent (23, 1, 1);
     manager.postEvent (24, 1, 0);
     EXPECT_TRUE (manager.isEventPending());
+    EXPECT_EQ (manager.getLastEvent (nullptr, nullptr), 23u);
 
     EXPECT_TRUE (manager.deliverPendingEvent());
     ASSERT_EQ (recorder.events.size(), 1u);
-    EXPECT_EQ (recorder.events[0].code, 24u);
-    EXPECT_EQ (recorder.events[0].firstFlag, 1);
-    EXPECT_EQ (recorder.events[0].secondFlag, 0);
+    EXPECT_EQ (recorder.events[0].code, 23u);
+    EXPECT_EQ (recorder.events[0].secondFlag, 1);
+    EXPECT_TRUE (manager.isEventPending());
+
+    EXPECT_TRUE (manager.deliverPendingEvent());
+    ASSERT_EQ (recorder.events.size(), 2u);
+    EXPECT_EQ (recorder.events[1].code, 24u);
+    EXPECT_EQ (recorder.events[1].firstFlag, 1);
+    EXPECT_EQ (recorder.events[1].secondFlag, 0);
 
     EXPECT_FALSE (manager.isEventPending());
     EXPECT_FALSE (manager.deliverPendingEvent());
-    EXPECT_EQ (recorder.events.size(), 1u);
+    EXPECT_EQ (recorder.events.size(), 2u);
+
+    // A flood keeps the newest events, never more than the bound.
+    for (uint32_t code = 1; code <= CorvaDeviceManager::maxWaitingEvents + 10; ++code)
+        manager.postEvent (code, 0, 0);
+
+    recorder.events.clear();
+
+    while (manager.deliverPendingEvent()) {}
+
+    ASSERT_EQ (recorder.events.size(), CorvaDeviceManager::maxWaitingEvents + 1);
+    EXPECT_EQ (recorder.events.front().code, 1u);
+    EXPECT_EQ (recorder.events.back().code, CorvaDeviceManager::maxWaitingEvents + 10);
 }
 
 TEST (CorvaDeviceManagerEvents, readingTheLastEventLeavesItPendingAndAcceptsNullFlags)

@@ -74,6 +74,11 @@ TEST_F (SaveDialog, startsHiddenWithEveryWidgetOfTheSkin)
     EXPECT_EQ (dialog->btnClose->getTooltip(), "Close");
     EXPECT_FALSE (dialog->btnClose->getWantsKeyboardFocus());
     EXPECT_TRUE (dialog->checkCurrentChannel->getToggleState());
+
+    // Each dialog starts with an entry id of its own.
+    const BlockLibrarySaveDlg other (&skin, &library);
+    EXPECT_FALSE (dialog->uuid.isNull());
+    EXPECT_NE (dialog->uuid, other.uuid);
 }
 
 TEST_F (SaveDialog, saveAsShowsTheDefaultNameAndTheChannelChoice)

@@ -8,6 +8,7 @@
 #include "pages/EditorPageTestSupport.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
+#include "sim/SimulatedPresetState.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxMeterCtrl.h"
@@ -18,6 +19,7 @@
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/RecordingPresetPicker.h"
 #include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,7 @@ namespace
 
         TempFolder folder;
         std::unique_ptr<OstraGlobalConfiguration> settings;
+        RecordingPresetPicker picker; // outlives the page, whose batch setter listens to it
         std::unique_ptr<EditorTestPage> page;
     };
 
@@ -366,4 +369,115 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
     EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
     EXPECT_LT (sent[17], 10.0f);
     EXPECT_EQ (sent[18], 0.0f);
+}
+
+TEST_F (EditorWithSimulatedUnit, setInMultiplePresetsChangesExactlyTheChosenPresetsAfterAskingAboutUnsavedEdits)
+{
+    auto& unitState = unit->getState();
+    unitState.setCurrentPreset (40);
+    unitState.setCurrentScene (2);
+
+    // A number parameter of a block with several channels in the current preset's grid.
+    FoundParameter parameter;
+
+    for (const auto& cell : unitState.getCurrentGrid())
+    {
+        const auto record = SimulatedPresetState::makeBlockState (unitState, cell.blockId);
+
+        if (cell.blockId == 0 || parameter.blockId != 0 || ! record.has_value() || record->getNumChannels() < 2)
+            continue;
+
+        for (uint16_t paramId = 0; paramId < 200 && parameter.blockId == 0; ++paramId)
+            if (const auto definition = SimulatedDefinitions::findDefinition (cell.blockId, paramId);
+                definition.has_value() && definition->displayFormat == SimulatedDefinitions::formatNumber
+                && definition->maxValue - definition->minValue >= 2.0f)
+                parameter = { cell.blockId, paramId, *definition };
+    }
+
+    ASSERT_NE (parameter.blockId, 0) << "the seeded preset has no block with such a parameter";
+    const auto numChannels = (int) SimulatedPresetState::makeBlockState (unitState, parameter.blockId)->getNumChannels();
+
+    // An unsaved edit on the unit, which the batch will discard.
+    SimulatedFrontPanel panel (unitState);
+    ASSERT_TRUE (panel.setParameter (parameter.blockId, parameter.paramId, parameter.definition.minValue));
+    ASSERT_TRUE (unitState.isEdited());
+
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
+        before.push_back (unitState.getPreset (preset));
+
+    // What the heartbeat has told the device manager and the page: the edited preset and the block.
+    {
+        const juce::ScopedLock presetScope (manager->getPresetLock());
+        manager->storePolledBlockList (SimulatedPresetState::makeBlockList (unitState));
+        manager->storePolledBlockStates ({ *SimulatedPresetState::makeBlockState (unitState, parameter.blockId) });
+    }
+
+    page->refreshFromDevice();
+
+    for (int i = 0; i < SimulatedUnitState::numPresets; ++i)
+        effects.addParamValueText (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId, "Preset " + juce::String (i));
+
+    ParamValueRecord shown;
+    shown.blockId = parameter.blockId;
+    shown.paramId = parameter.paramId;
+    shown.floatValue = 0.75f;
+    effects.storeParamValue (0, shown);
+
+    KELRotaryKnob knob;
+    knob.blockId = parameter.blockId;
+    knob.paramId = parameter.paramId;
+
+    page->presetPicker = &picker;
+    RecordingDialogService dialogs;
+    const DialogService::ScopedReplacement replacement (dialogs);
+    dialogs.popupMenuAnswer = 101; // "All Channels..."
+    dialogs.okCancelAnswer = true;
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    page->showParameterMenu (&knob);
+    juce::ModifierKeys::currentModifiers = {};
+
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u) << "the unsaved edits are asked about before the presets are chosen";
+    EXPECT_TRUE (dialogs.okCancelBoxes[0].text.startsWith ("Warning: If you use Set in Multiple Presets"));
+    ASSERT_TRUE (picker.visible);
+
+    picker.answer (PresetPicker::resultConfirmed, { 3, 7 });
+
+    auto& batch = manager->getOperation (OperationId::batchSetParameter);
+    ASSERT_TRUE (manager->getOperationQueue().contains (&batch));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          manager->processReplies();
+                                          manager->deliverPendingEvent();
+                                          manager->runHeadOperation();
+                                          manager->deliverPendingEvent();
+                                          return ! manager->getOperationQueue().contains (&batch) && batch.active == 0;
+                                      },
+                                      60000));
+
+    EXPECT_EQ (batch.status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 1u) << "asked once only";
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+
+    const auto expected = parameter.definition.minValue + 0.75f * (parameter.definition.maxValue - parameter.definition.minValue);
+    const auto tolerance = 0.02f * (parameter.definition.maxValue - parameter.definition.minValue);
+
+    for (const int preset : { 3, 7 })
+        for (int channel = 0; channel < numChannels; ++channel)
+            EXPECT_NEAR (SimulatedUnitState::getPresetValue (unitState.getPreset (preset), parameter.blockId, channel, parameter.paramId), expected, tolerance)
+                << "preset " << preset << ", channel " << channel;
+
+    for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
+        if (preset != 3 && preset != 7)
+        {
+            EXPECT_TRUE (unitState.getPreset (preset) == before[(size_t) preset]) << "preset " << preset << " was not chosen";
+        }
+
+    // Back where the user was, with the edits given up as the warning said.
+    EXPECT_EQ (unitState.getCurrentPreset(), 40);
+    EXPECT_EQ (unitState.getCurrentScene(), 2);
+    EXPECT_FALSE (unitState.isEdited());
+    EXPECT_TRUE (unitState.getCurrentContents() == unitState.getPreset (40));
 }

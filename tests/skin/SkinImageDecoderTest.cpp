@@ -150,3 +150,40 @@ TEST (SkinImageDecoder, recognisesFormatsAsTheFrameworkDoes)
         EXPECT_EQ (frameworkFormat != nullptr, c.format != SkinImageDecoder::Format::none);
     }
 }
+
+TEST (SkinImageDecoder, aPngHeaderStatesThePixelsOnlyOfAnImageItWouldDecode)
+{
+    const auto header = [] (juce::uint32 width, juce::uint32 height, size_t keep = 24)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        out.writeIntBigEndian ((int) width);
+        out.writeIntBigEndian ((int) height);
+        auto block = out.getMemoryBlock();
+        block.setSize (juce::jmin (keep, block.getSize()));
+        return block;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::int64 pixels;
+    };
+
+    const Case cases[] = {
+        { "a real PNG", encode (juce::PNGImageFormat(), testPicture (juce::Image::ARGB, 5, 3)), 15 },
+        { "the largest decoded", header (4096, 4096), 4096 * 4096 },
+        { "too many pixels to decode", header (8192, 4097), -1 },
+        { "a side beyond the limit", header (8193, 1), -1 },
+        { "a side of zero", header (0, 10), -1 },
+        { "a side with the top bit set", header (0x80000000u, 1), -1 },
+        { "cut inside the header", header (10, 10, 23), -1 },
+        { "not a PNG", juce::MemoryBlock ("GIF89a-------------------", 24), -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SkinImageDecoder::statedPngPixels (c.bytes.getData(), c.bytes.getSize()), c.pixels) << c.what;
+
+    EXPECT_EQ (SkinImageDecoder::statedPngPixels (nullptr, 100), -1);
+}

@@ -422,7 +422,15 @@ TEST (RectTextButton, changingALabelTextRepaintsOnlyWhenTheTextDiffers)
     button.setLabel (Slot::normal, labelled ("A", juce::Colours::white));
     button.setMasterLabel (labelled ("M", juce::Colours::white));
     host.addAndMakeVisible (button);
-    runMessageLoopFor (50);
+
+    // The window's own first paints (exposure, focus) may come late on a busy machine: wait until
+    // the count has been still for 100 ms.
+    for (int stillFor = 0, last = -1, waited = 0; stillFor < 100 && waited < 3000; waited += 10)
+    {
+        runMessageLoopFor (10);
+        stillFor = button.paints == last ? stillFor + 10 : 0;
+        last = button.paints;
+    }
 
     const auto settled = button.paints;
     button.setLabelText (Slot::normal, "A");

@@ -1,0 +1,33 @@
+#include "librarian/BrowserChooserDlg.h"
+#include "skin/EmbeddedSkins.h"
+#include "skin/SkinManager.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/WidgetTestHost.h"
+
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+TEST (BrowserChooserDlgGuiTest, theFolderScanDialogFromTheEditorSkinCoversTheWindowWithItsBoxInTheMiddle)
+{
+    SkinManager skin;
+    const auto archive = EmbeddedSkins::getEditorSkinArchive();
+    ASSERT_TRUE (skin.loadSkinArchive (archive.data, archive.size).wasOk());
+
+    BrowserChooserDlg dialog (nullptr, nullptr, &skin);
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 1280, 932));
+    EXPECT_EQ (dialog.getBoxBounds(), juce::Rectangle<int> (389, 348, 502, 235));
+    EXPECT_EQ (dialog.getNumChildComponents(), 11);
+    ASSERT_NE (dialog.getOkButton(), nullptr);
+    EXPECT_EQ (dialog.getOkButton()->getLabelText(), "OK");
+    ASSERT_NE (dialog.getBrowseButton(), nullptr);
+    EXPECT_EQ (dialog.getBrowseButton()->getLabelText(), "Choose Folder");
+
+    dialog.setVisible (true);
+    const auto image = paintedImageOf (dialog);
+    EXPECT_TRUE (saveScreenshot (image, "folder-scan-dialog.png").existsAsFile());
+
+    // The veil outside the box, the box's own colour inside it, left of its widgets.
+    EXPECT_TRUE (isNear (image.getPixelAt (20, 20), juce::Colour (0x7F000000), 2));
+    EXPECT_TRUE (isNear (image.getPixelAt (400, 500), juce::Colour (0xFFD6D5D4), 2));
+}
