@@ -53,11 +53,15 @@ void CorvaCommandTarget::setPicker (PresetPicker* newPicker)
 void CorvaCommandTarget::setMainContent (MainContentComponent* content)
 {
     const bool usingOwnActions = actions == nullptr || actions == mainContentActions.get();
+    const bool usingOwnQueries = pages == nullptr || pages == mainContentActions.get();
     mainContent = content;
     mainContentActions = content != nullptr ? std::make_unique<MainContentPageActions> (*content) : nullptr;
 
     if (usingOwnActions)
         actions = mainContentActions.get();
+
+    if (usingOwnQueries)
+        pages = mainContentActions.get();
 }
 
 void CorvaCommandTarget::openFirmwareUtility()

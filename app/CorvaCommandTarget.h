@@ -22,6 +22,7 @@ class CorvaGlobalConfiguration;
 class DeviceLockHolder;
 class EffectManager;
 class MainContentComponent;
+class MainContentPageActions;
 class MidiProcessing;
 class SnapshotList;
 class StringTable;
@@ -87,8 +88,8 @@ public:
 
     /**
         The main content whose pages the commands work on (not owned), or nullptr once it is gone.
-        Unless other page actions were handed over, the commands then reach its pages through a
-        MainContentPageActions of their own.
+        Unless other page actions and queries were handed over (the main window hands over its
+        own), the commands then reach its pages through a MainContentPageActions of their own.
     */
     void setMainContent (MainContentComponent* content);
     MainContentComponent* getMainContent() const noexcept { return mainContent; }
@@ -304,7 +305,7 @@ private:
     MainContentComponent* mainContent = nullptr;
     CommandPageQueries* pages = nullptr;
     CommandPageActions* actions = nullptr;
-    std::unique_ptr<CommandPageActions> mainContentActions;
+    std::unique_ptr<MainContentPageActions> mainContentActions;
     bool ready = true;
 
     int pickerMode = pickerNone;

@@ -3,6 +3,7 @@
 #include "app/CorvaApplication.h"
 #include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
+#include "app/MainContentPageActions.h"
 #include "app/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
@@ -49,8 +50,15 @@ MainAppWindow::MainAppWindow()
     mainContent = content;
     setContentOwned (content, false);
 
+    // The command target reaches the pages and this window through one object while the content lives.
+    pageActions = std::make_unique<MainContentPageActions> (*content, this);
+
     if (commandTarget != nullptr)
+    {
         commandTarget->setMainContent (content);
+        commandTarget->setPageQueries (pageActions.get());
+        commandTarget->setPageActions (pageActions.get());
+    }
 
     // The normal size shows the content at its design size inside the frame and title bar.
     setContentComponentSize (MainContentComponent::designWidth, MainContentComponent::designHeight);
@@ -108,8 +116,13 @@ MainAppWindow::~MainAppWindow()
     updateThread.reset();
 
     if (commandTarget != nullptr)
+    {
+        commandTarget->setPageQueries (nullptr);
+        commandTarget->setPageActions (nullptr);
         commandTarget->setMainContent (nullptr);
+    }
 
+    pageActions.reset();
     clearContentComponent();
     mainContent = nullptr;
 }

@@ -18,6 +18,7 @@ class KELAutoUpdateThread;
 class KELFirmwareUpdate;
 class SkinManager;
 class MainContentComponent;
+class MainContentPageActions;
 class MidiProcessing;
 class MostRecentPresetList;
 class StringTable;
@@ -100,6 +101,17 @@ public:
     void requestPauseToggle();
 
     bool isPauseToggleRequested() const noexcept { return pauseToggleRequested; }
+
+    /**
+        The device chooser is open (set and cleared by the command target from the chooser's
+        results): its scan takes the engine's ports over, so the heartbeat leaves them closed
+        meanwhile and reopens them, with what the chooser left in the settings, once it has closed.
+    */
+    void setDeviceChooserOpen (bool isOpen) noexcept { deviceChooserOpen = isOpen; }
+    bool isDeviceChooserOpen() const noexcept { return deviceChooserOpen; }
+
+    /** What the command target asks of and does to this window and its content's pages while the content lives. */
+    MainContentPageActions* getPageActions() const noexcept { return pageActions.get(); }
 
     /** The flag the pages read to learn that the ports or the pause changed; under the window lock. */
     int32_t getPortsChangedFlag() const;
@@ -268,6 +280,8 @@ private:
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
     bool pauseToggleRequested = false;
+    bool deviceChooserOpen = false;
+    std::unique_ptr<MainContentPageActions> pageActions;
 
     juce::CriticalSection windowLock;
     int32_t portsChangedFlag = 0;

@@ -50,6 +50,11 @@ void MainAppWindow::timerCallback()
         watchPorts (now, paused, firmwareUtilityOpen);
         pumpDeviceOperations();
 
+        // What the pump's step just ended is told in this same tick: otherwise a window action asked
+        // for between an operation's end and its event would run into the event's handling (the end
+        // of the unit's identification drops every waiting action) one tick late.
+        deviceManager->deliverPendingEvent();
+
         if (pauseToggleRequested)
             togglePause (paused);
     }
@@ -94,8 +99,9 @@ void MainAppWindow::watchPorts (uint32_t now, bool paused, bool firmwareUtilityO
 
     setConnectionState (false);
 
-    // The firmware utility owns the ports while it is open; they are the editor's again once it closes.
-    if (settings != nullptr && ! firmwareUtilityOpen && now - lastPortAttemptMs >= portRetryMs)
+    // The firmware utility and the device chooser's scan own the ports while they are open; they are
+    // the editor's again once these close.
+    if (settings != nullptr && ! firmwareUtilityOpen && ! deviceChooserOpen && now - lastPortAttemptMs >= portRetryMs)
         reopenPorts();
 }
 

@@ -205,7 +205,13 @@ void MainContentComponent::wireListeners()
     }
 
     if (commandTarget != nullptr)
+    {
         commandTarget->setManagerWindow (dynamic_cast<VarnManageDialog*> (getPage (Slot::managerDialog)));
+
+        // The command target learns the device chooser's results (opened, ports chosen, closed).
+        if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
+            chooser->addChangeListener (commandTarget);
+    }
 
     listenersWired = true;
 }
@@ -218,7 +224,12 @@ void MainContentComponent::unwireListeners()
     listenersWired = false;
 
     if (commandTarget != nullptr)
+    {
         commandTarget->setManagerWindow (nullptr);
+
+        if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
+            chooser->removeChangeListener (commandTarget);
+    }
 
     for (auto& page : pages)
     {

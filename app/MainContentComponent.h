@@ -136,8 +136,10 @@ public:
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 
     /**
-        Shows a message in the bubble at the top of the content for durationMs milliseconds (below 0:
-        bubbleDisplayTimeMs; 0: until the next mouse click); a newer message replaces it.
+        Shows a message in the bubble (MoxBubbleMessage) pointing at the top centre of the content for
+        durationMs milliseconds (below 0: bubbleDisplayTimeMs; 0: until the next mouse click), in the
+        bubble font at bubbleFontHeight times the pages' scale; a newer message replaces it. The
+        bubble also goes at the next mouse click when it was on screen as the message came.
     */
     void showBubbleMessage (const juce::String& text, int durationMs);
 
@@ -180,7 +182,6 @@ private:
 
     juce::String pendingFirmwareFile;
     juce::String bubbleText;
-    uint32_t bubbleSerial = 0;
     std::unique_ptr<KELProgressBar> progressBar;
     std::unique_ptr<juce::Component> bubble;
     std::array<std::unique_ptr<juce::Component>, numPageSlots> pages;

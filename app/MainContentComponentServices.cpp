@@ -4,8 +4,16 @@
 #include "app/MainContentComponent.h"
 
 #include "app/MainAppWindow.h"
+#include "comm/DeviceEnumerator.h"
 #include "device/MoxComponentComm.h"
+#include "device/PresetPicker.h"
 #include "device/UndoManagerClient.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "librarian/VarnManageDialog.h"
+#include "pages/BlockLibrarySaveDlg.h"
+#include "pages/ModifierDialog.h"
+#include "pages/SequencerDialog.h"
+#include "widgets/MoxBubbleMessage.h"
 
 namespace
 {
@@ -60,6 +68,36 @@ namespace
         panel.setVisible (false);
     }
 
+    /**
+        Closes one of hidePopups' panels with its own close operation where it has one (the picker,
+        the modifier dialog, the sequencer, the folder-scan dialog, the block-library save dialog,
+        the device chooser);
+        the others, and the pages still held by stand-ins, are hidden.
+    */
+    void closePanel (juce::Component& panel)
+    {
+        if (auto* picker = dynamic_cast<PresetPicker*> (&panel))
+            picker->hidePicker();
+        else if (auto* modifier = dynamic_cast<ModifierDialog*> (&panel))
+            modifier->close();
+        else if (auto* sequencer = dynamic_cast<SequencerDialog*> (&panel))
+            sequencer->close();
+        else if (auto* saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (&panel))
+        {
+            hidePanel (*saveDialog);
+            saveDialog->listener = nullptr;
+        }
+        else if (auto* chooser = dynamic_cast<DeviceEnumerator*> (&panel))
+            chooser->dismiss();
+        else if (auto* folderScan = dynamic_cast<BrowserChooserDlg*> (&panel))
+        {
+            folderScan->setWantsKeyboardFocus (false);
+            folderScan->resetResults();
+        }
+        else
+            hidePanel (panel);
+    }
+
     /** A panel that asks the unit for values forgets what it still waits for. */
     void cancelPendingRequests (juce::Component& panel)
     {
@@ -71,6 +109,8 @@ namespace
 //==============================================================================
 bool MainContentComponent::hidePopups (bool alsoPreferences, bool alsoDeviceChooser)
 {
+    bool result = true;
+
     for (const auto& step : hideSteps)
     {
         if ((step.condition == HideCondition::withPreferences && ! alsoPreferences)
@@ -82,13 +122,20 @@ bool MainContentComponent::hidePopups (bool alsoPreferences, bool alsoDeviceChoo
         if (panel == nullptr || ! panel->isVisible())
             continue;
 
-        // The panels' own close operations (the picker's, the manager's with its verdict, the workers'
-        // listeners let go) come with those panels; until then each is hidden.
-        hidePanel (*panel);
+        if (step.slot == Slot::managerDialog)
+        {
+            // Its own close tells its listener and may be refused; its verdict is this call's.
+            if (auto* manager = dynamic_cast<VarnManageDialog*> (panel))
+            {
+                result = manager->closeManager();
+                continue;
+            }
+        }
+
+        closePanel (*panel);
     }
 
-    // The manager window's verdict comes with its own close operation; a hidden stand-in always closes.
-    return true;
+    return result;
 }
 
 void MainContentComponent::closeDialogs (bool alsoPerformancePanel)
@@ -152,32 +199,42 @@ void MainContentComponent::openFirmwareUtilityLater (const juce::String& firmwar
 //==============================================================================
 void MainContentComponent::showBubbleMessage (const juce::String& text, int durationMs)
 {
-    if (bubble == nullptr)
+    // Without its bubble the message is dropped.
+    auto* messageBubble = dynamic_cast<MoxBubbleMessage*> (bubble.get());
+
+    if (messageBubble == nullptr)
         return;
 
     const auto timeMs = durationMs >= 0 ? durationMs : bubbleDisplayTimeMs;
 
     bubbleText = text;
-    bubble->setName (text);
+    messageBubble->setName (text);
 
-    // At the top centre of the content, in design units (the pages' scale applies to it).
-    bubble->setBounds (juce::Rectangle<int> (designWidth / 2 - 300, 0, 600, 60));
-    bubble->setAlwaysOnTop (true);
-    bubble->setAlpha (1.0f);
-    bubble->setVisible (true);
-    bubble->toFront (false);
+    // The text follows the pages' scale: half the window, half the skin's font size.
+    auto font = bubbleFont;
+    font.setHeight (bubbleFontHeight * (float) getScaleFactor());
 
-    const auto serial = ++bubbleSerial;
+    juce::AttributedString message;
+    message.append (text, font, juce::Colour (bubbleTextColour));
 
-    // A duration of 0 keeps the bubble until a newer message replaces it.
-    if (timeMs <= 0)
-        return;
+    messageBubble->setAlwaysOnTop (true);
+    messageBubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (bubbleBackgroundColour));
+    messageBubble->textLayout.createLayoutWithBalancedLineLengths (message, messageBubble->maxTextWidth);
 
-    juce::Component::SafePointer<MainContentComponent> safeThis (this);
+    // Pointing at the top centre of the content.
+    messageBubble->setPosition (juce::Rectangle<int> (getWidth() / 2, 0, 1, 1));
+    messageBubble->setAlpha (1.0f);
+    messageBubble->setVisible (true);
+    messageBubble->toFront (false);
+    messageBubble->deleteAfterUse = false;
+    messageBubble->expiryTimeMs = timeMs > 0 ? (int64_t) juce::Time::getMillisecondCounter() + timeMs : 0;
 
-    juce::Timer::callAfterDelay (timeMs, [safeThis, serial]
-                                 {
-                                     if (safeThis != nullptr && safeThis->bubbleSerial == serial && safeThis->bubble != nullptr)
-                                         safeThis->bubble->setVisible (false);
-                                 });
+    // The next click removes it only when it is on screen now; a bubble nobody can see waits for its time.
+    messageBubble->mouseClickCount = juce::Desktop::getInstance().getMouseButtonClickCounter();
+
+    if (! messageBubble->isShowing())
+        messageBubble->mouseClickCount += 0xFFFFF;
+
+    messageBubble->startTimer (77);
+    messageBubble->repaint();
 }

@@ -1,8 +1,12 @@
 #include "app/MainContentPageActions.h"
 
+#include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
+#include "device/UndoManagerClient.h"
+#include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "widgets/VarnexReadout.h"
 
 namespace
 {
@@ -16,13 +20,17 @@ namespace
         return dynamic_cast<EffectEditorContent*> (content.getPage (MainContentComponent::blockEditor));
     }
 
-    /** The pages that stay in place; every other slot holds a floating panel or a dialog. */
-    bool isFixedPage (int slot) noexcept
+    ControlUnitContent* controlBarOf (const MainContentComponent& content)
     {
-        return slot == MainContentComponent::controlBar || slot == MainContentComponent::blockGrid
-            || slot == MainContentComponent::blockEditor;
+        return dynamic_cast<ControlUnitContent*> (content.getPage (MainContentComponent::controlBar));
     }
-}
+
+    bool isPageVisible (const MainContentComponent& content, MainContentComponent::PageSlot slot)
+    {
+        auto* page = content.getPage (slot);
+        return page != nullptr && page->isVisible();
+    }
+} // namespace
 
 bool MainContentPageActions::hasGrid() const { return gridOf (content) != nullptr; }
 
@@ -97,10 +105,10 @@ bool MainContentPageActions::sendEditorParameter (const ParamValueRequest& reque
 
 bool MainContentPageActions::isAnyFloatingPanelVisible() const
 {
-    for (int slot = 0; slot < MainContentComponent::numPageSlots; ++slot)
-        if (! isFixedPage (slot))
-            if (auto* page = content.getPage ((MainContentComponent::PageSlot) slot); page != nullptr && page->isVisible())
-                return true;
+    // The sixteen pop-up panels; the performance-controls panel and the lower panels are not among them.
+    for (auto slot : MainContentComponent::popupPanels)
+        if (isPageVisible (content, slot))
+            return true;
 
     return false;
 }
@@ -112,16 +120,192 @@ bool MainContentPageActions::hidePopups()
 
 juce::UndoManager* MainContentPageActions::findFocusedUndoManager()
 {
-    // The floating panel (or the block editor) that holds the keyboard focus, as an undo client.
-    for (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr; focused = focused->getParentComponent())
-        if (auto* client = dynamic_cast<UndoManagerClient*> (focused))
-            return &client->undoManager;
+    return findFocusedUndoManagerOfPanels();
+}
 
-    return nullptr;
+juce::UndoManager* MainContentPageActions::findFocusedUndoManagerOfPanels() const
+{
+    // The panel of the main content's fixed list (the block editor first) that holds the keyboard focus.
+    auto* client = content.findFocusedPanel();
+    return client != nullptr ? &client->undoManager : nullptr;
 }
 
 bool MainContentPageActions::openFirmwareUtilityLater (const juce::String& firmwareFilePath)
 {
     content.openFirmwareUtilityLater (firmwareFilePath);
     return true;
+}
+
+//==============================================================================
+// The block editor's page and library commands
+
+void MainContentPageActions::stepEditorPage (bool forward)
+{
+    if (auto* editor = editorOf (content))
+        editor->selectAdjacentPage (forward);
+}
+
+void MainContentPageActions::saveEditorBlockToLibrary (bool underNewName)
+{
+    if (auto* editor = editorOf (content))
+        editor->saveBlockToLibrary (underNewName ? 1 : 0);
+}
+
+void MainContentPageActions::editorLibraryAction (int action)
+{
+    auto* editor = editorOf (content);
+
+    if (editor == nullptr)
+        return;
+
+    switch (action)
+    {
+        case 0: editor->renameLibraryBlock(); break;
+        case 1: editor->deleteLibraryBlock(); break;
+        case 2: editor->showLibraryFolder(); break;
+        default: break;
+    }
+}
+
+void MainContentPageActions::addPerformanceControl (int slot, bool global)
+{
+    // The shown parameter: the control last touched on the page.
+    if (auto* editor = editorOf (content))
+        editor->assignPerformanceControl (slot, global, -1, -1);
+}
+
+//==============================================================================
+// The control bar's in-place editors
+
+namespace
+{
+    VarnexReadout* findControlBarField (const MainContentComponent& content, CommandPageActions::ControlBarField field)
+    {
+        auto* bar = controlBarOf (content);
+
+        if (bar == nullptr)
+            return nullptr;
+
+        switch (field)
+        {
+            case CommandPageActions::ControlBarField::presetNumber: return bar->getReadout ("editPresetNumber");
+            case CommandPageActions::ControlBarField::presetName: return bar->getReadout ("editPresetName");
+            case CommandPageActions::ControlBarField::sceneNumber: return bar->getReadout ("editSceneNumber");
+            case CommandPageActions::ControlBarField::sceneName: return bar->getReadout ("editSceneName");
+            default: return nullptr;
+        }
+    }
+} // namespace
+
+bool MainContentPageActions::isPresetNameBeingEdited() const
+{
+    auto* field = findControlBarField (content, ControlBarField::presetName);
+    return field != nullptr && field->isValueEditorOpen();
+}
+
+void MainContentPageActions::editControlBarField (ControlBarField field)
+{
+    if (auto* readout = findControlBarField (content, field))
+        readout->beginEditing();
+}
+
+//==============================================================================
+// The main window
+
+void MainContentPageActions::setFullScreen (bool fullScreen)
+{
+    if (window == nullptr)
+        return;
+
+    if (fullScreen)
+        window->applyFullScreenSize();
+    else
+        window->applyNormalSize();
+}
+
+void MainContentPageActions::requestPauseToggle()
+{
+    if (window != nullptr)
+        window->requestPauseToggle();
+}
+
+void MainContentPageActions::reopenMidiPort (bool input)
+{
+    if (window == nullptr)
+        return;
+
+    if (input)
+        window->openMidiInput();
+    else
+        window->openMidiOutput();
+}
+
+void MainContentPageActions::showAboutBox()
+{
+    if (window != nullptr)
+        window->showAboutBox();
+}
+
+void MainContentPageActions::setDeviceChooserOpen (bool isOpen)
+{
+    if (window != nullptr)
+        window->setDeviceChooserOpen (isOpen);
+}
+
+//==============================================================================
+// What the commands ask
+
+bool MainContentPageActions::isManagerWindowVisible() const
+{
+    return isPageVisible (content, MainContentComponent::managerDialog);
+}
+
+bool MainContentPageActions::isPerformancePanelVisible() const
+{
+    return isPageVisible (content, MainContentComponent::performControls);
+}
+
+bool MainContentPageActions::isSequencerVisible() const
+{
+    return isPageVisible (content, MainContentComponent::sequencer);
+}
+
+juce::String MainContentPageActions::getEditorChannelName (uint16_t blockId, int channel) const
+{
+    juce::String name;
+
+    if (auto* editor = editorOf (content))
+        editor->getChannelName (blockId, channel, name);
+
+    return name;
+}
+
+bool MainContentPageActions::hasLibrarySelection() const
+{
+    auto* editor = editorOf (content);
+    return editor != nullptr && editor->hasLibrarySelection();
+}
+
+bool MainContentPageActions::getSelectedCell (int& row, int& column) const
+{
+    uint16_t blockId = 0;
+    return getSelectedCell (row, column, blockId);
+}
+
+bool MainContentPageActions::hasConnectionAt (int row, int column) const
+{
+    auto* grid = gridOf (content);
+    return grid != nullptr && grid->getCellConnections (row, column);
+}
+
+bool MainContentPageActions::canUndo() const
+{
+    auto* undo = findFocusedUndoManagerOfPanels();
+    return undo != nullptr && undo->canUndo();
+}
+
+bool MainContentPageActions::canRedo() const
+{
+    auto* undo = findFocusedUndoManagerOfPanels();
+    return undo != nullptr && undo->canRedo();
 }

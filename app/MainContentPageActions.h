@@ -1,24 +1,37 @@
 #pragma once
 
 #include "app/CommandPageActions.h"
+#include "app/CommandPageQueries.h"
 
+class MainAppWindow;
 class MainContentComponent;
 
 /**
-    The command target's view of the main content's real pages: the block grid (GridUnitContent),
-    the block editor (EffectEditorContent) and the floating panels, found in the main content's page
-    slots each time they are asked for. What the main window itself does (full screen, pause, the
-    MIDI ports, the About box, the device chooser's flag) and the control bar's in-place editors belong to their own pages;
-    until those offer it, the calls do nothing.
+    The command target's view of the main content's real pages and of the main window: what the
+    commands ask (CommandPageQueries) and what they do (CommandPageActions). The pages are found in
+    the main content's page slots each time they are asked for: the block grid (GridUnitContent),
+    the block editor (EffectEditorContent), the control bar (ControlUnitContent), the manager window
+    (VarnManageDialog) and the floating panels. The main window's own actions (full screen, pause,
+    the MIDI ports, the About box, the device chooser's flag) need the window; without one they do
+    nothing.
 
-    The command target owns one while a main content is set (CorvaCommandTarget::setMainContent);
-    the main content outlives it. Message thread only.
+    The main window owns one for its content and hands it to the command target while the content
+    lives (CorvaCommandTarget::setPageQueries, setPageActions); without a window the command target
+    keeps one of its own for a main content it is given. The content and the window outlive it.
+    Message thread only.
 */
-class MainContentPageActions final : public CommandPageActions
+class MainContentPageActions final : public CommandPageActions,
+                                     public CommandPageQueries
 {
 public:
-    explicit MainContentPageActions (MainContentComponent& contentToUse) : content (contentToUse) {}
+    /** Works on the content's pages and, when given, on the window that holds the content. */
+    explicit MainContentPageActions (MainContentComponent& contentToUse, MainAppWindow* windowToUse = nullptr)
+        : content (contentToUse), window (windowToUse)
+    {
+    }
 
+    //==============================================================================
+    // CommandPageActions
     bool hasGrid() const override;
     bool getSelectedCell (int& row, int& column, uint16_t& blockId) const override;
     void deleteSelectedBlock() override;
@@ -30,10 +43,10 @@ public:
 
     bool hasBlockEditor() const override;
     uint16_t getEditorBlockId() const override;
-    void stepEditorPage (bool) override {}
-    void saveEditorBlockToLibrary (bool) override {}
-    void editorLibraryAction (int) override {}
-    void addPerformanceControl (int, bool) override {}
+    void stepEditorPage (bool forward) override;
+    void saveEditorBlockToLibrary (bool underNewName) override;
+    void editorLibraryAction (int action) override;
+    void addPerformanceControl (int slot, bool global) override;
     bool sendEditorParameter (const ParamValueRequest& request) override;
 
     bool isAnyFloatingPanelVisible() const override;
@@ -41,16 +54,40 @@ public:
     juce::UndoManager* findFocusedUndoManager() override;
     bool openFirmwareUtilityLater (const juce::String& firmwareFilePath) override;
 
-    bool isPresetNameBeingEdited() const override { return false; }
-    void editControlBarField (ControlBarField) override {}
-    void setFullScreen (bool) override {}
-    void requestPauseToggle() override {}
-    void reopenMidiPort (bool) override {}
-    void showAboutBox() override {}
-    void setDeviceChooserOpen (bool) override {}
+    bool isPresetNameBeingEdited() const override;
+    void editControlBarField (ControlBarField field) override;
+
+    void setFullScreen (bool fullScreen) override;
+    void requestPauseToggle() override;
+    void reopenMidiPort (bool input) override;
+    void showAboutBox() override;
+    void setDeviceChooserOpen (bool isOpen) override;
+
+    //==============================================================================
+    // CommandPageQueries (isAnyFloatingPanelVisible and getEditorBlockId above serve both)
+    bool isManagerWindowVisible() const override;
+    bool isPerformancePanelVisible() const override;
+    bool isSequencerVisible() const override;
+    juce::String getEditorChannelName (uint16_t blockId, int channel) const override;
+    bool hasLibrarySelection() const override;
+    bool getSelectedCell (int& row, int& column) const override;
+    bool hasConnectionAt (int row, int column) const override;
+
+    // The manager window's browser list comes with the librarian's window; until then it is empty.
+    int getBrowserEntryCount() const override { return 0; }
+    int getBrowserSelectedCount() const override { return 0; }
+    bool isBrowserShowingFavouritesOnly() const override { return false; }
+    bool isBrowserAuditioningAutomatically() const override { return false; }
+    int getBrowserAuditionScratchpad() const override { return 0; }
+
+    bool canUndo() const override;
+    bool canRedo() const override;
 
 private:
+    juce::UndoManager* findFocusedUndoManagerOfPanels() const;
+
     MainContentComponent& content;
+    MainAppWindow* const window;
 
     JUCE_DECLARE_NON_COPYABLE (MainContentPageActions)
 };

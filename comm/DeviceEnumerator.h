@@ -98,6 +98,13 @@ public:
     /** The pairs the last scan found, in the order found. Message thread. */
     const juce::OwnedArray<DeviceRow>& getRows() const noexcept { return listModel.rows; }
 
+    /**
+        Closes the dialog for its opener, as Cancel does: a running probe is stopped first, the
+        dialog hidden, the result set to resultCancelled under the result lock and a change message
+        sent. Message thread.
+    */
+    void dismiss() { close (resultCancelled); }
+
     /** Whether a scan or a test is running. Message thread. */
     bool isProbing() const;
 

@@ -1,6 +1,7 @@
 #include "comm/DeviceLock.h"
 
 #include "app/DialogService.h"
+#include "app/UserFolders.h"
 #include "comm/MidiProcessing.h"
 
 #include <map>
@@ -95,6 +96,16 @@ namespace
 
     juce::File getLockFolder()
     {
+        // With the per-user folders moved below another root (the tests' temporary folders), the
+        // locks go with them: two such programs never share a unit's ports, so they must not share
+        // its lock either.
+        if (const auto root = UserFolders::getRootOverride(); root != juce::File())
+        {
+            root.createDirectory();
+            const auto folder = root.getChildFile ("norvane-locks");
+            return isPrivateFolder (folder) ? folder : juce::File();
+        }
+
         const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
         if (runtime.isNotEmpty() && juce::File::isAbsolutePath (runtime))

@@ -52,7 +52,9 @@ namespace DeviceLock
         The file that carries the lock of this name: in the user's private runtime folder
         ($XDG_RUNTIME_DIR/norvane-locks, else /tmp/norvane-locks-<uid>, made with mode 0700 and
         used only while it is the user's own and private), so that no other local user can create
-        it first and block the unit. Any thread.
+        it first and block the unit. While the per-user folders lie below another root
+        (UserFolders::setRootOverride, OSTRA_USER_ROOT) the folder is "norvane-locks" below that
+        root. Any thread.
     */
     juce::File getLockFile (const juce::String& lockName);
 

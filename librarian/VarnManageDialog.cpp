@@ -11,6 +11,7 @@
 #include "skin/StringTable.h"
 
 #include <new>
+#include <utility>
 
 VarnManageDialog::VarnManageDialog()
     : MoxComponentComm (pageCommServicesOfRunningApplication())
@@ -57,6 +58,17 @@ void VarnManageDialog::showTab (int tab, Listener* listenerToUse)
     rebuildTab (currentTab);
     setVisible (true);
     toFront (true);
+}
+
+bool VarnManageDialog::closeManager()
+{
+    setWantsKeyboardFocus (false);
+    setVisible (false);
+
+    if (auto* closedFor = std::exchange (listener, nullptr))
+        closedFor->managerWindowClosed();
+
+    return true;
 }
 
 void VarnManageDialog::makeBlankImage (VarnManageListState& state, size_t size)

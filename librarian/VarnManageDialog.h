@@ -74,6 +74,14 @@ public:
     virtual bool isWindowShown() const { return isShowing(); }
     /** Shows the window on the tab (rebuilding it), with the listener that hears it. */
     virtual void showTab (int tab, Listener* listenerToUse);
+    /**
+        The window's close as the main content uses it: hides the window (it stops wanting the
+        keyboard focus) and tells the listener that showed it (managerWindowClosed). Returns whether
+        the window closed; the folder-scan reset and the question about unfinished work of the
+        librarian's window come with that window, which may then refuse.
+    */
+    virtual bool closeManager();
+
     /** Rebuilds a tab from the device model's lists. */
     virtual void rebuildTab (int) {}
 

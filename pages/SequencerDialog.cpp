@@ -104,7 +104,14 @@ void SequencerDialog::paint (juce::Graphics& g)
 void SequencerDialog::buttonClicked (juce::Button* button)
 {
     if (button == closeButton.get())
-        setVisible (false);
+        close();
+}
+
+void SequencerDialog::close()
+{
+    // The block's hosted controls come with the sequencer's page; there are none to delete yet.
+    setWantsKeyboardFocus (false);
+    setVisible (false);
 }
 
 void SequencerDialog::refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs)

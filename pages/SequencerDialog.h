@@ -55,6 +55,9 @@ public:
     */
     void refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs);
 
+    /** Hides the dialog (it stops wanting the keyboard focus); its close button does the same. */
+    void close();
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }

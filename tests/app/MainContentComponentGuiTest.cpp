@@ -190,10 +190,7 @@ TEST_F (ApplicationFixture, closingTheWindowUnhooksEveryListenerItsContentAdded)
     application.reset();
 }
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (ApplicationFixture, DISABLED_theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEditorsPortsWithTheLastFile)
+TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEditorsPortsWithTheLastFile)
 {
     start();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
@@ -217,6 +214,9 @@ TEST_F (ApplicationFixture, DISABLED_theFirmwareUtilityOpensOnceForSeveralReques
     // The ports come back and the unit is identified again.
     EXPECT_TRUE (runMessageLoopUntil ([] { return SysExCodec::currentModel.load() == 18; }, 5000));
     EXPECT_TRUE (services().getEngine()->isConnected());
+
+    // The commands stay off while the unit is initialised after its identification.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getCommandTarget()->isReady(); }, 10000));
 
     // Command 1300 opens it again, with a new panel and no file.
     services().getCommandTarget()->invokeDirectly (1300, false);

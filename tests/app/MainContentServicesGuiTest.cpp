@@ -1,6 +1,10 @@
 #include "ApplicationTestSupport.h"
 
 #include "device/UndoManagerClient.h"
+#include "librarian/VarnManageDialog.h"
+#include "skin/EmbeddedSkins.h"
+#include "pages/BlockLibrarySaveDlg.h"
+#include "widgets/MoxBubbleMessage.h"
 
 namespace
 {
@@ -120,13 +124,73 @@ TEST_F (ServicesFixture, undoActsOnTheFocusedPanelThatKeepsAnUndoHistory)
     removeField (Slot::sequencer, inSequencer);
 }
 
+TEST_F (ServicesFixture, theManagerWindowsOwnCloseTellsItsListenerAndTheSaveDialogLosesItsListener)
+{
+    struct Recorder : public VarnManageDialog::Listener, public BlockLibrarySaveDlg::Listener
+    {
+        void managerWindowClosed() override { ++closed; }
+        void managerTabChanged (int) override {}
+        void saveDialogAccepted() override {}
+        void saveDialogCancelled() override {}
+        int closed = 0;
+    } recorder;
+
+    auto* manager = dynamic_cast<VarnManageDialog*> (&page (Slot::managerDialog));
+    auto* saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (&page (Slot::blockLibrarySaveDialog));
+    ASSERT_NE (manager, nullptr);
+    ASSERT_NE (saveDialog, nullptr);
+
+    manager->showTab (1, &recorder);
+    saveDialog->showForEntry (&recorder, 1, juce::Uuid(), "Crunch");
+    ASSERT_TRUE (manager->isVisible());
+    ASSERT_TRUE (saveDialog->isVisible());
+
+    EXPECT_TRUE (content().hidePopups (false, false));
+    EXPECT_FALSE (manager->isVisible());
+    EXPECT_EQ (recorder.closed, 1);
+    EXPECT_FALSE (saveDialog->isVisible());
+    EXPECT_EQ (saveDialog->listener, nullptr);
+
+    // Hidden panels are left alone: the listener hears one close only.
+    EXPECT_TRUE (content().hidePopups (true, true));
+    EXPECT_EQ (recorder.closed, 1);
+}
+
+TEST_F (ServicesFixture, theBubblePointsAtTheTopCentreWithItsFontScaledWithTheWindow)
+{
+    auto* bubble = dynamic_cast<MoxBubbleMessage*> (content().getBubble());
+    ASSERT_NE (bubble, nullptr);
+    auto& w = *application->getMainWindow();
+
+    const auto fontHeightShown = [bubble]
+    {
+        return bubble->textLayout.getNumLines() > 0 && bubble->textLayout.getLine (0).runs.size() > 0
+                 ? bubble->textLayout.getLine (0).runs[0]->font.getHeight()
+                 : 0.0f;
+    };
+
+    // The fixture skin's bubble: 20 points on 0xffbbbbbb.
+    content().showBubbleMessage ("Communications can only be paused from the Ostra-Edit home screen.", 0);
+    EXPECT_FLOAT_EQ (fontHeightShown(), 20.0f);
+    EXPECT_EQ (bubble->findColour (juce::BubbleComponent::backgroundColourId), juce::Colour (0xFFBBBBBB));
+    EXPECT_NEAR (bubble->getBounds().getCentreX(), content().getWidth() / 2, 1);
+    EXPECT_LE (bubble->getY(), 0);
+    EXPECT_EQ (bubble->expiryTimeMs, 0);
+
+    // At half the normal width the text is half its skin size.
+    w.setContentComponentSize (MainContentComponent::designWidth / 2, MainContentComponent::designHeight / 2);
+    ASSERT_EQ (content().getWidth(), MainContentComponent::designWidth / 2);
+    content().showBubbleMessage ("half", 0);
+    EXPECT_FLOAT_EQ (fontHeightShown(), 10.0f);
+    EXPECT_NEAR (bubble->getBounds().getCentreX(), content().getWidth() / 2, 1);
+}
+
 TEST_F (ServicesFixture, theBubbleUsesThePopTimeForMinusOneAndStaysForZero)
 {
     content().showBubbleMessage ("held", 0);
     EXPECT_TRUE (content().getBubble()->isVisible());
     runMessageLoopFor (300);
     EXPECT_TRUE (content().getBubble()->isVisible());
-    EXPECT_EQ (content().getBubble()->getY(), 0);
 
     content().bubbleDisplayTimeMs = 50;
     content().showBubbleMessage ("short", -1);
@@ -141,4 +205,21 @@ TEST_F (ServicesFixture, theFirmwareUtilityIsAskedForOnceWithTheLastPath)
     EXPECT_EQ (content().getPendingFirmwareFile(), "/tmp/b.syx");
     EXPECT_TRUE (content().isUpdatePending());
     content().cancelPendingUpdate();
+}
+
+TEST_F (ApplicationFixture, theBubbleAsThePlayerSeesIt)
+{
+    const auto editorSkin = EmbeddedSkins::getEditorSkinArchive();
+    start (juce::MemoryBlock (editorSkin.data, editorSkin.size));
+    auto& w = *application->getMainWindow();
+
+    content().showBubbleMessage (MainAppWindow::pauseRefusedText, 0);
+    runMessageLoopFor (200);
+    const auto picture = w.createComponentSnapshot (w.getLocalBounds());
+    keepScreenshot (picture, "main-window-bubble");
+
+    // The skin's text colour on its background, at the top centre.
+    const auto* bubble = content().getBubble();
+    EXPECT_TRUE (bubble->isShowing());
+    EXPECT_EQ (content().bubbleTextColour, 0xFF222222u);
 }

@@ -148,10 +148,7 @@ namespace
     };
 } // namespace
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_theFirmwareCheckTellsWhatTheFeedFound)
+TEST_F (NoticesFixture, theFirmwareCheckTellsWhatTheFeedFound)
 {
     startWithUnitAt (3, 1);
     checks.feed.latestMajor = 3;
@@ -192,10 +189,7 @@ TEST_F (NoticesFixture, DISABLED_theFirmwareCheckTellsWhatTheFeedFound)
     EXPECT_EQ (checks.firmwareChecksMade.back(), (std::vector<int64_t> { 18, 3, 1, 0, 0 }));
 }
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionUntilItCloses)
+TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionUntilItCloses)
 {
     startWithUnitAt (3, 1);
     checks.feed.latestMajor = 3;
@@ -226,10 +220,7 @@ TEST_F (NoticesFixture, DISABLED_anAcceptedFirmwareOfferOpensTheUtilityAndHoldsT
     EXPECT_EQ (dialogs.messageBoxes.back().text, "No factory preset updates available.");
 }
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)
+TEST_F (NoticesFixture, factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)
 {
     startWithUnitAt (3, 2);
     auto* settings = services().getSettings();
@@ -290,10 +281,7 @@ TEST_F (NoticesFixture, DISABLED_factoryPresetsAreOfferedOncePerVersionForFirmwa
     EXPECT_EQ (launcher.opened[0], "https://feeds.norvane.test/ostra/presets-3-02.html");
 }
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_factoryPresetsAreNotOfferedForOlderFirmwareOrFromAPageOffTheFeedsHost)
+TEST_F (NoticesFixture, factoryPresetsAreNotOfferedForOlderFirmwareOrFromAPageOffTheFeedsHost)
 {
     startWithUnitAt (3, 1);
     checks.feed.factoryPresetMajor = 3;
@@ -332,10 +320,7 @@ TEST_F (NoticesFixture, DISABLED_factoryPresetsAreNotOfferedForOlderFirmwareOrFr
     EXPECT_TRUE (launcher.opened.isEmpty());
 }
 
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADownloadThatDoesNotStart)
+TEST_F (NoticesFixture, theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADownloadThatDoesNotStart)
 {
     startWithUnitAt (3, 1);
 
@@ -376,13 +361,19 @@ TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToT
     startWithUnitAt (0x40 | 3, 7); // beta firmware: the check is given the major without the beta bit
     auto& w = window();
 
+    // The accepted unit queued the check itself ("CHECK_FOR_UPDATE" is on by default), once.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+                                      5000));
+    ASSERT_EQ (checks.threadsMade.size(), 1u);
+    EXPECT_EQ (checks.threadsMade[0], (std::vector<int64_t> { 1, 3, 21, 3, 7 }));
+
     checks.threadResult = 0;
     runAction (MainAppWindow::backgroundUpdateCheckAction);
     EXPECT_EQ (w.getUpdateThread(), nullptr);
     EXPECT_EQ (checks.programChecksMade, 0);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
-    ASSERT_EQ (checks.threadsMade.size(), 1u);
-    EXPECT_EQ (checks.threadsMade[0], (std::vector<int64_t> { 1, 3, 21, 3, 7 }));
+    ASSERT_EQ (checks.threadsMade.size(), 2u);
+    EXPECT_EQ (checks.threadsMade[1], (std::vector<int64_t> { 1, 3, 21, 3, 7 }));
 
     checks.threadResult = KELAutoUpdateThread::updateAvailable;
     checks.offerResult = KELAutoUpdate::noUpdate;
@@ -396,10 +387,7 @@ TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToT
 }
 
 //==============================================================================
-// Off until the notices and the connection handling are brought together again: since the unit is
-// identified by the connection itself, these notices no longer show in this fixture (a known fault,
-// not yet found; the test stays as the check of its fix).
-TEST_F (NoticesFixture, DISABLED_theFactoryPresetNoticeAsThePlayerSeesIt)
+TEST_F (NoticesFixture, theFactoryPresetNoticeAsThePlayerSeesIt)
 {
     startWithUnitAt (3, 2);
     checks.feed.factoryPresetPageAddress = "https://feeds.norvane.test/ostra/presets.html";
