@@ -9,10 +9,13 @@
 #include "app/OstraGlobalConfiguration.h"
 #include "comm/SysExIdentity.h"
 #include "device/OstraDeviceManager.h"
+#include "online/KELAutoUpdate.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
+#include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "skin/KelLookAndFeel.h"
+#include "utility/NorvaneBotDialog.h"
 
 namespace
 {
@@ -31,6 +34,31 @@ namespace
     void showLater (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
     {
         juce::MessageManager::callAsync ([icon, title, text] { DialogService::getInstance().showMessageBox (icon, title, text); });
+    }
+    /**
+        What the polling thread found is taken into the device model only once the unit is known: a
+        pass of the thread from before a loss must not show as the preset of the unit just plugged in.
+    */
+    void updatePollingEnabled (CorvaDeviceManager* deviceManager, bool isConnected)
+    {
+        if (deviceManager != nullptr)
+            deviceManager->setPollingEnabled (isConnected && deviceManager->isVersionValid());
+    }
+
+    /** Whether the program-update dialog shows the check or a view of it. */
+    bool isShowingAnyPart (const juce::Component* component)
+    {
+        if (component == nullptr)
+            return false;
+
+        if (component->isShowing())
+            return true;
+
+        for (auto* child : component->getChildren())
+            if (isShowingAnyPart (child))
+                return true;
+
+        return false;
     }
 } // namespace
 
@@ -131,15 +159,21 @@ void MainAppWindow::handleVersionKnown()
 //==============================================================================
 void MainAppWindow::setConnectionState (bool isConnected)
 {
-    if (deviceManager != nullptr)
-        deviceManager->setPollingEnabled (isConnected);
-
     const bool changed = connected != isConnected;
 
     if (changed)
     {
         if (deviceManager != nullptr && ! isConnected)
             deviceManager->releaseLostUnit();
+
+        // While the program-update dialog is open the window keeps its state (the pages follow all
+        // the same); the next tick after it closed applies the change.
+        if (isShowingAnyPart (updateCheck.get()))
+        {
+            applyConnectionToPages (isConnected, false);
+            updatePollingEnabled (deviceManager, isConnected);
+            return;
+        }
 
         if (isConnected && deviceManager != nullptr)
         {
@@ -157,10 +191,14 @@ void MainAppWindow::setConnectionState (bool isConnected)
             kelLookAndFeel->setConnected (isConnected);
 
         if (! isConnected && mainContent != nullptr)
+        {
             mainContent->hidePopups (false, false);
+            mainContent->closeDialogs (true);
+        }
     }
 
     applyConnectionToPages (isConnected, changed);
+    updatePollingEnabled (deviceManager, isConnected);
 }
 
 void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged)
@@ -171,6 +209,9 @@ void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged
     // Each page keeps its own flag, so a page that missed a change catches up on the next tick.
     if (auto* grid = dynamic_cast<GridUnitContent*> (mainContent->getPage (MainContentComponent::blockGrid)))
         grid->setConnected (isConnected);
+
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (mainContent->getPage (MainContentComponent::blockEditor)))
+        editor->setConnected (isConnected);
 
     if (auto* bar = dynamic_cast<ControlUnitContent*> (mainContent->getPage (MainContentComponent::controlBar)))
         bar->setConnected (isConnected);
@@ -185,4 +226,10 @@ void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged
 
     if (auto* exchange = mainContent->getPage (MainContentComponent::exchangeWindow))
         exchange->setVisible (false);
+
+    // The firmware utility stays while it sends to the unit: a unit restarting after an update goes
+    // away for a while. Otherwise it closes as its own close button would.
+    if (auto* utility = mainContent->getFirmwareUtility(); utility != nullptr && ! utility->isBusy())
+        if (auto* utilityWindow = utility->findParentComponentOfClass<juce::DialogWindow>())
+            utilityWindow->exitModalState (0);
 }

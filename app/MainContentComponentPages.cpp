@@ -17,6 +17,7 @@
 #include "pages/AmpInfoPopup.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
+#include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
 #include "pages/QuickBuildPanel.h"
@@ -174,6 +175,25 @@ void MainContentComponent::createPages()
                 shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
                 editorPage->setSharedObjects (shared);
             }
+        }
+        else if (step.slot == Slot::modifierDialog)
+        {
+            // The block editor's parameter menu opens it and hears when it opens and closes.
+            ModifierDialog::Services modifierServices;
+            modifierServices.comm = ControlUnitContent::Services::fromRunningApplication().comm;
+            modifierServices.skinManager = skinManager;
+            modifierServices.controlManager = editorServices.controlManager;
+            modifierServices.effectLayoutManager = editorServices.layoutManager;
+            auto modifier = std::make_unique<ModifierDialog> (modifierServices);
+
+            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            {
+                auto shared = editorPage->getSharedObjects();
+                shared.modifierDialog = modifier.get();
+                editorPage->setSharedObjects (shared);
+            }
+
+            addPage (step.slot, std::move (modifier), false);
         }
         else
             addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), false);

@@ -19,11 +19,11 @@ public:
     MainWindowPageServices (MainAppWindow& window, MainContentComponent& content);
 
     void showBlockInEditor (uint16_t blockId, bool refresh) override;
+    uint16_t getBlockShownInEditor() const override;
     bool isAnyPopupPanelVisible() const override;
     uint8_t getPortsChangedFlag() const override;
     juce::ChangeBroadcaster& getWindowBroadcaster() override;
     void queueWindowAction (uint32_t code) override;
-    uint16_t getBlockShownInEditor() const override;
 
 private:
     EffectEditorContent* findBlockEditor() const;

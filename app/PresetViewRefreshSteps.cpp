@@ -6,6 +6,8 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
+#include "pages/QuickBuildPanel.h"
+#include "pages/SequencerDialog.h"
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
                                                const CorvaGlobalConfiguration* settings, uint32_t nowMs)
@@ -33,6 +35,18 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
     if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
     {
         modifier->refreshFromDevice();
+        return true;
+    }
+
+    if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
+    {
+        sequencer->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        return true;
+    }
+
+    if (auto* quickBuild = dynamic_cast<QuickBuildPanel*> (page))
+    {
+        quickBuild->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
         return true;
     }
 
@@ -64,6 +78,12 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
     {
         modifier->processPending();
+        return true;
+    }
+
+    if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
+    {
+        sequencer->processPending();
         return true;
     }
 

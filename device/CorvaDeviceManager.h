@@ -327,6 +327,9 @@ public:
     /** A copy of the current preset's block list (all zero before the first). Any thread (preset lock). */
     PresetBlockList getPresetBlockList() const;
 
+    /** Copies the current preset's block list into list when one is stored; false (list untouched) otherwise. Any thread (preset lock). */
+    bool copyPresetBlockList (PresetBlockList& list) const;
+
     /** The grid cell at column 0..13 and row 0..5 (cell column x 6 + row); an empty cell outside the grid. Any thread. */
     PresetBlockList::GridCell getGridCell (int column, int row) const;
 

@@ -15,6 +15,17 @@ PresetBlockList CorvaDeviceManager::getPresetBlockList() const
     return presetBlockList;
 }
 
+bool CorvaDeviceManager::copyPresetBlockList (PresetBlockList& list) const
+{
+    const juce::ScopedLock sl (presetLock);
+
+    if (presetValid == 0)
+        return false;
+
+    list = presetBlockList;
+    return true;
+}
+
 PresetBlockList::GridCell CorvaDeviceManager::getGridCell (int column, int row) const
 {
     const auto cell = PresetBlockList::getCellIndex (column, row);

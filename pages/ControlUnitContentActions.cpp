@@ -8,6 +8,7 @@
 #include "app/SnapshotList.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
+#include "pages/EffectEditorContent.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -302,10 +303,32 @@ void ControlUnitContent::applyNameMasking()
     const auto masked = btnPxMasking != nullptr && btnPxMasking->getToggleState();
 
     for (auto* field : { editPresetName.get(), editSceneName.get() })
-        if (field != nullptr)
+        if (field != nullptr && field->isCharMaskUsed() != masked)
             field->setCharMask (masked, 10, 0.4f);
 
-    // The block editor's and the scene manager's name fields follow once those pages are built.
+    // The block editor's preset and scene names show the same part as the bar's fields. (The scene
+    // manager's name fields follow once its rows are built.)
+    auto* content = findMainContent();
+    auto* editor = content != nullptr ? dynamic_cast<EffectEditorContent*> (content->getPage (MainContentComponent::blockEditor)) : nullptr;
+
+    if (editor == nullptr)
+        return;
+
+    juce::Array<KELLabelComponent*> labels { editor->labelPresetName.get() };
+
+    for (auto& label : editor->labelSceneName)
+        labels.add (label.get());
+
+    for (auto* label : labels)
+    {
+        if (label == nullptr || label->useCharMask == masked)
+            continue;
+
+        label->useCharMask = masked;
+        label->charMaskIndex = 10;
+        label->charMaskAlpha = 0.4f;
+        label->repaint();
+    }
 }
 
 void ControlUnitContent::toggleAmpInfoPopup()

@@ -341,6 +341,15 @@ public:
     /** The block editor's refresh step: the device-operation pump calls it on every connected tick. */
     void refreshFromDevice();
 
+    /**
+        The connection as the main window applies it on every tick; acts only when it differs from the
+        page's own flag. Losing the unit forgets the shown block and its page (the channel stays),
+        disables and clears the controls and the channel buttons and empties the preset and scene
+        labels; both ways the block-type list is filled again.
+    */
+    void setConnected (bool isConnected);
+    bool isConnected() const noexcept { return connected != 0; }
+
     // The refresh step's parts.
     void requestPageValues (uint32_t now, int queueLength);
     void updateLibraryColour();

@@ -44,16 +44,7 @@ void OstraControlUnitContent::refreshFromDevice()
     const auto now = nowMs();
 
     PresetBlockList list;
-    bool listValid = false;
-
-    if (deviceManager != nullptr)
-    {
-        const juce::ScopedLock scope (deviceManager->getPresetLock());
-        listValid = deviceManager->isPresetValid();
-
-        if (listValid)
-            list = deviceManager->getPresetBlockList();
-    }
+    const bool listValid = deviceManager != nullptr && deviceManager->copyPresetBlockList (list);
 
     if (! listValid)
     {

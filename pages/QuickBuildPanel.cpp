@@ -3,6 +3,7 @@
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "device/OstraDeviceManager.h"
+#include "device/PresetBlockList.h"
 #include "skin/LabelDesc.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -143,6 +144,7 @@ void QuickBuildPanel::makeTiles()
 
             slot = std::move (tile);
             addAndMakeVisible (*slot);
+            tileRefreshWanted[(size_t) row][(size_t) column] = true;
         }
     }
 }
@@ -159,4 +161,51 @@ void QuickBuildPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF2A2A2A));
     KELControlField::paintField (g, fieldShape);
+}
+
+//==============================================================================
+void QuickBuildPanel::refreshFromDevice (uint32_t nowMs, uint32_t periodMs)
+{
+    if (! isVisible() || periodMs == 0 || nowMs - lastRefreshMs <= periodMs)
+        return;
+
+    lastRefreshMs = nowMs;
+
+    PresetBlockList list;
+    const bool listValid = deviceManager != nullptr && deviceManager->copyPresetBlockList (list);
+
+    for (int row = 0; row < numRows; ++row)
+    {
+        for (int column = 0; column < numColumns; ++column)
+        {
+            auto* tile = tiles[(size_t) row][(size_t) column].get();
+
+            if (tile == nullptr)
+                continue;
+
+            const auto block = tile->getBlockId();
+            const bool available = block != 0 && (! listValid || list.findCellOfBlock (block) < 0);
+            auto& stored = tileAvailable[(size_t) row][(size_t) column];
+            auto& wanted = tileRefreshWanted[(size_t) row][(size_t) column];
+            const bool changed = stored != available;
+            stored = available;
+
+            if (changed || wanted)
+            {
+                wanted = false;
+                tile->updateAccessibilityText();
+                tile->repaint();
+            }
+
+            tile->setEnabled (available);
+        }
+    }
+}
+
+bool QuickBuildPanel::isTileAvailable (int row, int column) const noexcept
+{
+    if (row < 0 || row >= numRows || column < 0 || column >= numColumns)
+        return false;
+
+    return tileAvailable[(size_t) row][(size_t) column];
 }

@@ -63,6 +63,19 @@ public:
     const BlockCellStyle& getTileStyle() const noexcept { return tileStyle; }
 
     //==============================================================================
+    /**
+        The heartbeat's step while the unit is connected. While the panel is visible and periodMs
+        (not 0) has passed since the last time: a tile is available when it holds a block and that
+        block is not in the unit's current grid (every tile with a block when the unit's block list is
+        not known); a tile whose availability changed, or that asked for it, renews its accessible
+        text and repaints; a tile is enabled exactly when available.
+    */
+    void refreshFromDevice (uint32_t nowMs, uint32_t periodMs);
+
+    /** Whether the tile at row and column was last found available (false outside the field). */
+    bool isTileAvailable (int row, int column) const noexcept;
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
 
@@ -81,6 +94,11 @@ private:
     SkinShapeDesc fieldShape;
     juce::Rectangle<int> tileRectangle;
     std::array<std::array<std::unique_ptr<MoxBlockComponent>, numColumns>, numRows> tiles;
+
+    /** Per tile: the availability last found and whether its look is to be renewed on the next refresh. */
+    std::array<std::array<bool, numColumns>, numRows> tileAvailable {};
+    std::array<std::array<bool, numColumns>, numRows> tileRefreshWanted {};
+    uint32_t lastRefreshMs = 0;
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELLabelComponent> descriptionLabel;
 

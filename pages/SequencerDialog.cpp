@@ -113,3 +113,21 @@ void SequencerDialog::close()
     setWantsKeyboardFocus (false);
     setVisible (false);
 }
+
+void SequencerDialog::refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs)
+{
+    if (isVisible() && refreshPeriodMs != 0 && nowMs - lastValueRefreshMs > refreshPeriodMs)
+    {
+        // The step controls and their value requests come with the dialog's layout; until then the
+        // refresh asks only about the blocks it tracks.
+        auto& tracked = getTrackedBlocks();
+
+        for (int i = 0; i < tracked.getNumEntries(); ++i)
+            tracked.getEntry (i).seenValue = tracked.getEntry (i).value;
+
+        refreshTrackedBlocks();
+        lastValueRefreshMs = nowMs;
+    }
+
+    processPending();
+}

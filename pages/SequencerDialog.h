@@ -48,6 +48,13 @@ public:
     juce::Rectangle<int> getInnerRectangle() const noexcept { return innerRectangle; }
     uint16_t getShownBlockId() const noexcept { return shownBlockId; }
 
+    /**
+        The heartbeat's step while the unit is connected: while the dialog is visible and
+        refreshPeriodMs (not 0) has passed since its last value refresh, the blocks it tracks are asked
+        about again; then, visible or not, the answers that arrived are handed out.
+    */
+    void refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs);
+
     /** Hides the dialog (it stops wanting the keyboard focus); its close button does the same. */
     void close();
 
@@ -68,6 +75,7 @@ private:
     juce::Rectangle<int> panelRectangle;
     juce::Rectangle<int> innerRectangle;
     uint16_t shownBlockId = 0;
+    uint32_t lastValueRefreshMs = 0;
 
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELDrawableButton> closeButton;

@@ -53,6 +53,9 @@ public:
     /** Takes the file at the path as the one to send. */
     void selectSendFile (const juce::String& path);
 
+    /** Whether the utility is talking to a unit (sending a file, taking a backup): it must not be closed then. */
+    bool isBusy() const noexcept { return busy; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -73,6 +76,7 @@ public:
     std::unique_ptr<juce::InterProcessLock> portLock;
     std::vector<SkippedVersion> skippedVersions;
     bool forcedCheck = false;
+    bool busy = false; ///< set while a transfer to or from the unit runs
     juce::String sendFilePath;
 
     juce::Label versionLabel;

@@ -75,6 +75,7 @@ public:
     void setMinimumHorizontalScale (float scale);
     void setDisabledAlpha (bool useAlpha, float alpha);
     void setCharMask (bool useMask, int index, float maskAlpha);
+    bool isCharMaskUsed() const noexcept { return useCharMask; }
     void setEditable (bool shouldBeEditable);
     bool isEditable() const noexcept { return editable; }
     void setOverlayImage (const juce::Image& image, juce::Rectangle<int> destination);

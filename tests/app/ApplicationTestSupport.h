@@ -6,6 +6,7 @@
 #include "app/VarnEditApplication.h"
 #include "comm/MidiPortLayer.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "skin/EmbeddedSkins.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
@@ -27,6 +28,13 @@ public:
 protected:
     void quitFramework() override { ++quitRequests; }
 };
+
+/** The editor skin the program ships, as the application loads it. */
+inline juce::MemoryBlock shippedEditorSkin()
+{
+    const auto archive = EmbeddedSkins::getEditorSkinArchive();
+    return { archive.data, archive.size };
+}
 
 /** Keeps a picture under the build folder for people to look at. */
 inline void keepScreenshot (const juce::Image& image, const char* name)

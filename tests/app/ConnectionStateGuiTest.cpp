@@ -1,21 +1,41 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/MainWindowPageServices.h"
+#include "online/KELAutoUpdate.h"
+#include "online/KELAutoUpdateThread.h"
+#include "online/KELFirmwareUpdate.h"
+#include "online/UpdateCheckSource.h"
 #include "pages/AmpInfoPopup.h"
+#include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
-#include "skin/EmbeddedSkins.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
 #include "widgets/VarnexReadout.h"
 
 namespace
 {
     constexpr int waitMs = 30000;
+    constexpr uint16_t globalBlock = 1;
 
-    juce::MemoryBlock editorSkin()
+    /** A program check whose offer the user takes and whose download goes on until the test closes its dialog. */
+    class DownloadingCheckSource : public UpdateCheckSource
     {
-        const auto archive = EmbeddedSkins::getEditorSkinArchive();
-        return { archive.data, archive.size };
-    }
+    public:
+        struct ProgramCheck : public KELAutoUpdate
+        {
+            ProgramCheck() { setSize (300, 120); }
+            int showOffer() override { return updateWanted; }
+            bool startDownload() override { return true; }
+            int getState() const override { return notDownloaded; }
+            juce::File getDownloadedFile() const override { return {}; }
+        };
+
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion, uint32_t, uint32_t) override { return {}; }
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override { return std::make_unique<ProgramCheck>(); }
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, const juce::File&) override { return {}; }
+    };
 
     /** The editor with its real skin against the simulated unit, looked at through its home pages. */
     class ConnectionState : public ApplicationFixture
@@ -25,6 +45,10 @@ namespace
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
         GridUnitContent& grid() { return *dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid)); }
         juce::Component& ampPopup() { return *content().getPage (MainContentComponent::ampInfoPopup); }
+        EffectEditorContent& editor() { return *dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)); }
+        ModifierDialog& modifier() { return *dynamic_cast<ModifierDialog*> (content().getPage (MainContentComponent::modifierDialog)); }
+        juce::Component& quickBuild() { return *content().getPage (MainContentComponent::quickBuild); }
+        bool setupLit() { return bar().getPaintedButton ("btnSetup")->getToggleState(); }
         juce::String status() { return bar().getLabel ("labelConnectedStatus")->getText(); }
 
         /** What the pages show of the connection, as one line. */
@@ -32,6 +56,7 @@ namespace
         {
             return juce::String (window().isConnectedToUnit() ? "window on" : "window off")
                    + (bar().isConnected() ? ", bar on" : ", bar off") + (grid().isConnected() ? ", grid on" : ", grid off")
+                   + (editor().isConnected() ? ", editor on" : ", editor off")
                    + ", " + status() + (ampPopup().isVisible() ? ", pop-up shown" : "");
         }
 
@@ -49,13 +74,15 @@ namespace
 
 TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentifiedAgain)
 {
-    start (editorSkin());
+    start (shippedEditorSkin());
     ASSERT_NE (dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)), nullptr);
     ASSERT_NE (dynamic_cast<AmpInfoPopup*> (content().getPage (MainContentComponent::ampInfoPopup)), nullptr);
+    ASSERT_NE (dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)), nullptr);
+    ASSERT_NE (dynamic_cast<ModifierDialog*> (content().getPage (MainContentComponent::modifierDialog)), nullptr);
 
     auto* manager = services().getDeviceManager();
-    const auto connectedState = juce::String ("window on, bar on, grid on, Connected!");
-    const auto lostState = juce::String ("window off, bar off, grid off, Disconnected!");
+    const auto connectedState = juce::String ("window on, bar on, grid on, editor on, Connected!");
+    const auto lostState = juce::String ("window off, bar off, grid off, editor off, Disconnected!");
 
     struct Step
     {
@@ -66,7 +93,16 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
 
     const Step steps[] = {
         { "found", [] {}, connectedState },
-        { "unplugged", [this] { ampPopup().setVisible (true); unit->withdraw(); }, lostState },
+        { "unplugged", [this]
+          {
+              // The unit goes while the Global block is open with its modifier dialog and the quick-build panel.
+              ampPopup().setVisible (true);
+              quickBuild().setVisible (true);
+              editor().showModifierDialog (globalBlock, 1, {});
+              ASSERT_TRUE (modifier().isVisible());
+              unit->withdraw();
+          },
+          lostState },
         { "back", [this] { unit->republish(); }, connectedState },
     };
 
@@ -85,6 +121,10 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
             EXPECT_TRUE (runMessageLoopUntil ([&] { return initialise.status == (uint32_t) KelStateMachine::done; }, waitMs)) << step.what;
             EXPECT_TRUE (bar().getLabel ("labelConnectedDevice")->getText().contains ("FW:")) << step.what;
             EXPECT_EQ (bar().getReadout ("editPresetNumber")->getText(), juce::String::formatted ("%03d", unit->getState().getCurrentPreset()));
+            // The block editor shows the block the grid asks for, and the bar lights the page button of the Global block.
+            MainWindowPageServices (window(), content()).showBlockInEditor (globalBlock, true);
+            EXPECT_EQ (editor().getBlockId(), globalBlock) << step.what;
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return setupLit() && editor().getNumPageControls() > 0; }, waitMs)) << step.what;
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-connected");
         }
         else
@@ -94,6 +134,13 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
             EXPECT_FALSE (bar().areControlsEnabled()) << step.what;
             EXPECT_EQ (bar().getLabel ("labelConnectedDevice")->getText(), "") << step.what;
             EXPECT_FALSE (ampPopup().isVisible()) << step.what;
+            EXPECT_FALSE (modifier().isVisible()) << step.what;
+            EXPECT_FALSE (quickBuild().isVisible()) << step.what;
+
+            // The block editor forgot the block and its page; no page button stays lit.
+            EXPECT_EQ (editor().getBlockId(), 0) << step.what;
+            EXPECT_EQ (editor().getNumPageControls(), 0) << step.what;
+            EXPECT_FALSE (setupLit()) << step.what;
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-disconnected");
 
             // While no unit is there, what loss closes stays open when opened again: it is closed once per loss.
@@ -123,7 +170,7 @@ TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLet
         unit->getState().setFirmwareVersion (row.major, row.minor);
 
         if (application == nullptr)
-            start (editorSkin());
+            start (shippedEditorSkin());
         else
         {
             // The refused unit's ports were let go: the player picks them again.
@@ -149,4 +196,27 @@ TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLet
         EXPECT_FALSE (window().isConnectedToUnit());
         EXPECT_FALSE (bar().isStateValid());
     }
+}
+
+TEST_F (ConnectionState, aUnitLostWhileTheUpdateDialogIsOpenEmptiesThePagesAndTheWindowFollowsWhenTheDialogCloses)
+{
+    DownloadingCheckSource checks;
+    UpdateCheckSource::ScopedReplacement replacement { checks };
+    start (shippedEditorSkin());
+    ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!"));
+
+    window().checkSoftwareUpdate();
+    auto* check = window().getUpdateCheck();
+    ASSERT_NE (check, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([check] { return check->isShowing(); }, waitMs));
+
+    unit->withdraw();
+    ASSERT_TRUE (waitForPages ("window on, bar off, grid off, editor off, Disconnected!")) << pagesState();
+    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    EXPECT_TRUE (window().isConnectedToUnit());
+
+    auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (0);
+    EXPECT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
 }
