@@ -109,7 +109,9 @@ PickerWindow::PickerWindow (const StringGroupTable* colourAssignmentsToUse)
     : colourAssignments (colourAssignmentsToUse)
 {
     setName ("PickerWindow");
-    setWantsKeyboardFocus (true);
+
+    // It takes the keys only while it shows a list.
+    setWantsKeyboardFocus (false);
 
     grid = std::make_unique<EntryGrid> (*this);
     viewport = std::make_unique<juce::Viewport>();
@@ -287,6 +289,7 @@ void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector
     showBank (banks.empty() ? allBanks : juce::jmax (0, bank));
     setExtraButtonsVisible (true);
     shownAtMs = juce::Time::getMillisecondCounter();
+    setWantsKeyboardFocus (true);
     setVisible (true);
     toFront (false);
 
@@ -305,6 +308,7 @@ void PickerWindow::hidePicker()
     markGroups = false;
     markingListId = 0;
     grid->updateSize (viewport->getMaximumVisibleWidth());
+    setWantsKeyboardFocus (false);
     setVisible (false);
 }
 

@@ -160,6 +160,7 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     start();
     auto& w = window();
     ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (waitUntilIdentified());
     auto* engine = services().getEngine();
     auto* overlay = content().getPage (MainContentComponent::pausedOverlay);
     ASSERT_NE (overlay, nullptr);
@@ -182,8 +183,9 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     EXPECT_EQ (services().getSettings()->blockListPeriodMs, 0u);
     EXPECT_TRUE (w.isConnectedToUnit());
 
+    // Back from the pause the unit is identified again and its start-up reads hold polling off until they end.
     w.requestPauseToggle();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && services().getSettings()->blockListPeriodMs == 750; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && services().getSettings()->blockListPeriodMs == 750; }, operationTimeoutMs));
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_EQ (services().getSettings()->blockListPeriodMs, 750u);
 }

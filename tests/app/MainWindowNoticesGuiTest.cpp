@@ -362,8 +362,9 @@ TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToT
     auto& w = window();
 
     // The accepted unit queued the check itself ("CHECK_FOR_UPDATE" is on by default), once.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
-                                      5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr
+                                                   && services().getDeviceManager()->getOperationQueue().isEmpty(); },
+                                      operationTimeoutMs));
     ASSERT_EQ (checks.threadsMade.size(), 1u);
     EXPECT_EQ (checks.threadsMade[0], (std::vector<int64_t> { 1, 3, 21, 3, 7 }));
 
@@ -380,7 +381,7 @@ TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToT
     w.queueUpdateCheck();
     w.queueUpdateCheck();
     EXPECT_EQ (w.getPendingActions(), (juce::Array<uint32_t> { 5 }));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 1 && w.getCurrentAction() == 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 1 && w.getCurrentAction() == 0; }, operationTimeoutMs));
     EXPECT_EQ (w.getUpdateThread(), nullptr);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
