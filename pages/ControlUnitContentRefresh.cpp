@@ -9,6 +9,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
 #include "pages/AmpInfoPopup.h"
+#include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -33,24 +34,6 @@ namespace
         return std::find (std::begin (table), std::end (table), code) != std::end (table);
     }
 } // namespace
-
-/** The number of presets a unit of the model byte has; reported is what the unit itself reports (0: nothing). */
-int presetCountForModel (uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor, int reported)
-{
-    switch (model)
-    {
-        case 3: return 384;
-        case 5:
-        case 10: return 128;
-        case 6:
-        case 7: return firmwareMajor >= 16 || (firmwareMajor == 15 && firmwareMinor >= 4) ? 768 : 512;
-        case 8:
-        case 17:
-        case 18: return 512;
-        case 16: return reported != 0 ? reported : 512;
-        default: return reported;
-    }
-}
 
 //==============================================================================
 bool ControlUnitContent::isCpuWarning (float) const { return false; }
@@ -117,7 +100,7 @@ void ControlUnitContent::updateFromDevice()
         {
             setModelByte (deviceModel);
             const auto& version = deviceManager->getFirmwareVersion();
-            lastPreset = presetCountForModel (deviceModel, version.major & ~CorvaDeviceManager::firmwareTestReleaseBit,
+            lastPreset = EffectEditorContent::getExpectedPresetCount (deviceModel, version.major & ~CorvaDeviceManager::firmwareTestReleaseBit,
                                               version.minor, 0)
                          - 1;
         }

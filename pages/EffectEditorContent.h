@@ -388,7 +388,7 @@ public:
     /** Whether the current preset has unsaved edits: the second word of the page's copy of the block list. */
     uint32_t getPresetModified() const noexcept;
 
-    /** The number of preset names the unit of a model holds, which "Set In Multiple Presets" needs first. */
+    /** The number of presets the unit of a model holds (the control bar counts with it too); unitPresetCount is what the unit reports (0: nothing). */
     static int getExpectedPresetCount (uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor, int unitPresetCount);
 
     /** The request holds of one control, which keep it to one unanswered request of each kind. */
