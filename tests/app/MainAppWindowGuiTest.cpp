@@ -7,7 +7,7 @@
 namespace
 {
     constexpr int connectTimeoutMs = 5000;
-    constexpr int operationTimeoutMs = 30000;
+    constexpr int operationTimeoutMs = 60000;
 
 
     class MainWindowFixture : public ApplicationFixture

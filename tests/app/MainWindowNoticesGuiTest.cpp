@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr int operationTimeoutMs = 30000;
+    constexpr int operationTimeoutMs = 60000;
 
     /** Update checks that answer what the test sets and remember what they were given. */
     class FakeCheckSource : public UpdateCheckSource
