@@ -194,12 +194,7 @@ bool CorvaCommandTarget::performDeviceRow (int id, uint32_t argument)
 
         case 1405:
             if (dm != nullptr)
-            {
-                auto& operation = dm->getOperation (OperationId::queryAllParamDefinitions);
-
-                if (dm->queueOperation (&operation))
-                    operation.jobArgument = 0xFFFFFFFFu;
-            }
+                dm->queueAllDefinitionsQuery();
             return true;
 
         case 1611:

@@ -265,11 +265,9 @@ void MainAppWindow::runWindowAction (uint32_t code)
                 return;
             }
 
-            auto& operation = deviceManager->getOperation (OperationId::queryAllParamDefinitions);
-
-            if (operation.active == 0)
-                deviceManager->queueOperation (&operation);
-
+            // The user cabinet names are read with the definitions: without them the cache written
+            // afterwards would never count as complete, and every start would read everything again.
+            deviceManager->queueAllDefinitionsQuery();
             return;
         }
 

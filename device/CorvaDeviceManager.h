@@ -166,6 +166,13 @@ public:
     */
     bool queueOperation (PresetStateMachine* operation);
 
+    /**
+        Queues "Query All Param Definitions" to read every definition and name list again, the user
+        cabinet bank included (the operation's argument -1). An operation already queued keeps its own
+        argument. Returns whether it was queued. Message thread.
+    */
+    bool queueAllDefinitionsQuery();
+
     /** The queued operations, oldest (the head) first. Message thread. */
     const juce::Array<PresetStateMachine*>& getOperationQueue() const noexcept { return operationQueue; }
 

@@ -60,6 +60,17 @@ bool CorvaDeviceManager::queueOperation (PresetStateMachine* operation)
     return true;
 }
 
+bool CorvaDeviceManager::queueAllDefinitionsQuery()
+{
+    auto& operation = getOperation (OperationId::queryAllParamDefinitions);
+
+    if (! queueOperation (&operation))
+        return false;
+
+    operation.jobArgument = 0xFFFFFFFFu;
+    return true;
+}
+
 bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
 {
     if (operation == nullptr || operation->active != 0 || ! operationQueue.contains (operation))

@@ -54,7 +54,8 @@ void ModifierDialog::refreshFromDevice (uint32_t nowMs)
         {
             auto& display = graph->getDisplay();
             display.ensureCurveCount (0);
-            display.curves[0]->visible = modifierBlock != 0;
+            if (auto* curve = display.curves[0])
+                curve->visible = modifierBlock != 0;
         }
 
         if (isDue (modifierPeriod, lastModifierQueryMs, nowMs))

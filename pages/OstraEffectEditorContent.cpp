@@ -300,7 +300,8 @@ void OstraEffectEditorContent::applyCabinetMute (int cabinet, int value)
         {
             auto& display = graph->getDisplay();
             display.ensureCurveCount (cabinet - 1);
-            display.curves[cabinet - 1]->visible = value != 1;
+            if (auto* curve = display.curves[cabinet - 1])
+                curve->visible = value != 1;
             display.repaint();
         }
     }
@@ -486,7 +487,8 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
                     if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
                     {
                         graph->getDisplay().ensureCurveCount (0);
-                        graph->getDisplay().curves[0]->visible = value != 0;
+                        if (auto* curve = graph->getDisplay().curves[0])
+                            curve->visible = value != 0;
                         graph->getDisplay().repaint();
                     }
                 }

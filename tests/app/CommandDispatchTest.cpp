@@ -90,7 +90,7 @@ TEST_F (CommandDispatch, everyCommandReachesItsOperationWithItsArgumentsOrItsPag
         { 2448, Op::copyChannel, [] (auto& o) { return o.copyFirst == 5 && o.copySecond == 4; }, nullptr },
         { 2509, Op::channelCopy, [] (auto& o) { return o.blockId == 58 && o.channel == 0; }, nullptr },
         { 2511, Op::channelCopyToAll, [] (auto& o) { return o.jobArgument == 58; }, nullptr },
-        { 1405, Op::queryAllParamDefinitions, any, nullptr },
+        { 1405, Op::queryAllParamDefinitions, [] (auto& o) { return o.jobArgument == 0xFFFFFFFFu; }, nullptr },
         { 1705, Op::libraryLoad, any, nullptr },
         { 1100, Op::clearPreset, any, nullptr },
         { 1000, Op::fileSnapshot, [] (auto& o) { return o.dumpBank == 0x7F && o.dumpSlot == 0x7F; }, nullptr },

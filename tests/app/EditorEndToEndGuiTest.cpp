@@ -374,7 +374,8 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*valueBefore); }, 10000)) << knobText (blockId, paramId);
     keepPicture ("6-undone");
     ASSERT_TRUE (perform (redoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000))
+        << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000)) << knobText (blockId, paramId);
     keepPicture ("6-redone");
     ASSERT_TRUE (waitUntilSettled());
@@ -440,6 +441,8 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_TRUE (startEditor());
     EXPECT_EQ (window().getBounds(), placeLeft);
     ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).queuedAtMs, 0u)
+        << "a second start takes the definitions the first one kept and reads none of them again";
     keepPicture ("9-restarted");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }

@@ -153,6 +153,8 @@ TEST_F (MainWindowFixture, windowActionsRunOneAtATimeInTheOrderTheyCameAndAWaiti
     EXPECT_TRUE (sawActionOne);
     EXPECT_TRUE (othersWaited);
     EXPECT_EQ (services().getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status, (uint32_t) KelStateMachine::done);
+    EXPECT_TRUE (services().getEffectManager()->findParamDef (EffectManager::cabinetBlockId, EffectManager::cabinetNameParamIds[2]).has_value())
+        << "the user cabinet names are read with the definitions";
 }
 
 TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOtherwiseTogglesWithTheOverlay)
