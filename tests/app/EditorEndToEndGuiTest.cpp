@@ -175,6 +175,28 @@ protected:
         return status.startsWith ("ok preset ") ? status.fromFirstOccurrenceOf ("ok preset ", false, false).getIntValue() : -1;
     }
 
+    /** The unit's value of a parameter once it has stayed the same for a second (edits still on their way change it). */
+    std::optional<float> steadyParameterOnUnit (uint16_t blockId, uint16_t paramId)
+    {
+        auto value = parameterOnUnit (blockId, paramId);
+        auto steadySince = juce::Time::getMillisecondCounter();
+
+        runMessageLoopUntil ([&]
+                             {
+                                 const auto now = juce::Time::getMillisecondCounter();
+
+                                 if (const auto latest = parameterOnUnit (blockId, paramId); latest != value)
+                                 {
+                                     value = latest;
+                                     steadySince = now;
+                                 }
+
+                                 return now - steadySince >= 1000;
+                             },
+                             15000);
+        return value;
+    }
+
     static bool isEditedOnUnit() { return tellUnit ("status").contains (" edited 1 "); }
 
     /** What the unit holds in a grid cell: its block id and input mask, -1 when it does not answer. */
@@ -351,8 +373,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     drag (*findKnob (blockId, paramId), { 0.0f, -60.0f });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 10000))
         << "block " << blockId << " parameter " << paramId;
-    runMessageLoopFor (1000); // the drag's last value reaches the unit
-    const auto turnedValue = parameterOnUnit (blockId, paramId);
+    const auto turnedValue = steadyParameterOnUnit (blockId, paramId); // the drag's last value has reached the unit
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000))
         << knobText (blockId, paramId) << " / " << SimulatedParameters::getDisplayText (blockId, paramId, *turnedValue);
     keepPicture ("4-knob-turned");
@@ -375,7 +396,8 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     keepPicture ("6-undone");
     ASSERT_TRUE (perform (redoCommand));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000))
-        << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue;
+        << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue << " (before " << *valueBefore << ", panel " << panelValue
+        << ", block " << blockId << " parameter " << paramId << ")";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000)) << knobText (blockId, paramId);
     keepPicture ("6-redone");
     ASSERT_TRUE (waitUntilSettled());
