@@ -38,7 +38,6 @@ namespace
             rig = std::make_unique<EditorPageRig> (engine.get());
             ASSERT_TRUE (rig->skinLoaded);
 
-            // The sources the unit offers, as it would report them, so that the Source drop-down has its entries.
             ASSERT_NO_FATAL_FAILURE (defineModifierSources (rig->effects));
 
             ModifierDialog::Services services;
