@@ -1,11 +1,8 @@
 #include "app/CommandTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "device/DeviceManagerThread.h"
+#include "device/PolledUnitFixture.h"
 #include "sim/SimulatedBlockData.h"
-#include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
-#include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,52 +10,37 @@
 
 namespace
 {
-    constexpr int waitMs = 30000;
-    constexpr int amp1 = 58, cab1 = 62, reverb1 = 66;
-    constexpr int ampCell = 1 * 6 + 1, cabCell = 2 * 6 + 1, reverbCell = 0 * 6 + 4;
+    constexpr int amp1 = 58, reverb1 = 66;
+    constexpr int ampCell = 1 * 6 + 1, reverbCell = 0 * 6 + 4;
 
     /**
         The command target over the real engine, the Ostra's device model and its polling thread,
         talking to the simulated unit: tick() is what the main window's heartbeat does.
     */
-    class BlockCommands : public SimulatedUnitFixture
+    class BlockCommands : public PolledUnitFixture<CommandModel>
     {
     protected:
-        BlockCommands() : SimulatedUnitFixture (43) {}
+        BlockCommands() : PolledUnitFixture (43, 30000) {}
 
         void SetUp() override
         {
             // The multi-part requests are built for the model byte the editor has found.
             savedModel = SysExCodec::currentModel.load();
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
-            SimulatedUnitFixture::SetUp();
+            PolledUnitFixture::SetUp();
 
             if (HasFatalFailure())
                 return;
 
             // Row 1: Amp 1 feeding Cab 1; Reverb 1 alone at row 4, column 0.
-            SimulatedUnitState::Preset preset;
-            preset.name = "Commands";
-            preset.grid[(size_t) ampCell] = { amp1, 0 };
-            preset.grid[(size_t) cabCell] = { cab1, 1 << 1 };
+            auto preset = ampIntoCabPreset ("Commands");
             preset.grid[(size_t) reverbCell] = { reverb1, 0 };
             preset.variation = 5;
             unit->getState().setCurrentContents (preset);
 
-            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("commands.settings"));
-
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.configuration = configuration.get();
-            manager = std::make_unique<CommandModel> (services);
+            makeDeviceModel ("commands.settings");
             manager->fillBlockAvailability();
-
-            DeviceManagerThread::Services threadServices;
-            threadServices.engine = engine.get();
-            threadServices.configuration = configuration.get();
-            polling = std::make_unique<DeviceManagerThread> (DeviceManagerThread::pollingThreadName, manager->getDeviceInformation(), threadServices);
-            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
-            ASSERT_TRUE (polling->startThread());
+            ASSERT_NO_FATAL_FAILURE (startPolling());
 
             CorvaCommandTarget::Services commandServices;
             commandServices.deviceManager = manager.get();
@@ -76,30 +58,12 @@ namespace
             if (manager != nullptr && target != nullptr)
                 manager->removeChangeListener (target.get());
 
-            if (polling != nullptr)
-            {
-                EXPECT_TRUE (polling->stopAndWait());
-            }
-
             target.reset();
-            polling.reset();
-            manager.reset();
-            SimulatedUnitFixture::TearDown();
+            PolledUnitFixture::TearDown();
             SysExCodec::currentModel = savedModel;
         }
 
-        void tick() { runHeartbeatTick (*manager, *polling, *configuration); }
-
-        bool tickUntil (const std::function<bool()>& condition)
-        {
-            return runMessageLoopUntil ([&] { tick(); return condition(); }, waitMs);
-        }
-
-        /** Ticks until every queued operation has run and the condition holds. */
-        bool settle (const std::function<bool()>& condition = [] { return true; })
-        {
-            return tickUntil ([&] { return manager->getOperationQueue().isEmpty() && condition(); });
-        }
+        void tick() override { runHeartbeatTick (*manager, *polling, *configuration); }
 
         void perform (int commandId)
         {
@@ -119,10 +83,6 @@ namespace
         SimulatedUnitState::GridCell onUnit (int cell) { return unit->getState().getCurrentGrid()[(size_t) cell]; }
 
         uint8_t savedModel = 0;
-        TempFolder folder;
-        std::unique_ptr<OstraGlobalConfiguration> configuration;
-        std::unique_ptr<CommandModel> manager;
-        std::unique_ptr<DeviceManagerThread> polling;
         OstraEffectManager effects;
         FakePages pages;
         RecordingDialogService dialogs;

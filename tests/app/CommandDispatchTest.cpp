@@ -1,9 +1,5 @@
 #include "app/CommandTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "support/RecordingDialogService.h"
-#include "support/TempUserFolders.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +10,7 @@ namespace
     constexpr int amp1 = 58, reverb1 = 66, mixer1 = 126, shunt = 1024;
 
     /** The command target over a device model without a unit, fake pages and a recording dialog service. */
-    class CommandDispatch : public testing::Test
+    class CommandDispatch : public CommandTargetFixture
     {
     protected:
         CommandDispatch()
@@ -24,15 +20,6 @@ namespace
             pages.select (1, 1, amp1);
             target.setPageActions (&pages);
             target.copyDeviceInformation();
-        }
-
-        CorvaCommandTarget::Services makeServices()
-        {
-            CorvaCommandTarget::Services services;
-            services.deviceManager = &model;
-            services.configuration = &configuration;
-            services.picker = &picker;
-            return services;
         }
 
         void perform (int commandId)
@@ -45,14 +32,7 @@ namespace
 
         bool isQueued (OperationId id) { return model.getOperation (id).active != 0; }
 
-        TempFolder folder;
-        OstraGlobalConfiguration configuration { folder.getChildFile ("commands.settings") };
-        CommandModel model;
-        FakePages pages;
-        FakePicker picker;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-        CorvaCommandTarget target { makeServices() };
+        CorvaCommandTarget target { fakeServices() };
     };
 
     struct DispatchCase

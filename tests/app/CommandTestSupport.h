@@ -2,9 +2,12 @@
 
 #include "app/CommandPageActions.h"
 #include "app/CorvaCommandTarget.h"
+#include "app/OstraGlobalConfiguration.h"
 #include "device/BlockIdFunctions.h"
 #include "device/PresetPicker.h"
 #include "device/SimulatedJobFixture.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempUserFolders.h"
 
 #include <map>
 #include <vector>
@@ -209,4 +212,31 @@ public:
     }
 
     std::map<int, std::vector<std::pair<juce::String, uint32_t>>> cabBanks;
+};
+
+/**
+    The command target's surroundings without a unit: settings in a temporary folder, the device
+    model, fake pages and picker, and a recording dialog service in place. A test's fixture adds
+    the target itself, made from fakeServices() and whatever else it needs.
+*/
+class CommandTargetFixture : public testing::Test
+{
+protected:
+    /** The services over the fakes: device model, settings and picker. */
+    CorvaCommandTarget::Services fakeServices()
+    {
+        CorvaCommandTarget::Services services;
+        services.deviceManager = &model;
+        services.configuration = &configuration;
+        services.picker = &picker;
+        return services;
+    }
+
+    TempFolder folder;
+    OstraGlobalConfiguration configuration { folder.getChildFile ("commands.settings") };
+    CommandModel model;
+    FakePages pages;
+    FakePicker picker;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement dialogReplacement { dialogs };
 };

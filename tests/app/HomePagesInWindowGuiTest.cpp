@@ -3,11 +3,10 @@
 #include "device/PresetBlockList.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/ModifierDialog.h"
+#include "pages/ModifierTestSupport.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "layout/EffectManager.h"
-#include "sim/SimulatedBlockData.h"
-#include "sim/SimulatedDefinitions.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -38,35 +37,7 @@ namespace
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
         EffectEditorContent& editor() { return *dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)); }
 
-        /** The block of the unit's modifier that acts on the parameter, 0 for none. */
-        int modifierOnUnit (uint16_t block, uint16_t param) const
-        {
-            for (int m = SimulatedBlockData::firstModifierBlock; m <= SimulatedBlockData::lastModifierBlock; ++m)
-                if ((int) unit->getState().getParameter (m, 0, SimulatedBlockData::modifierTargetBlockIndex) == block
-                    && (int) unit->getState().getParameter (m, 0, SimulatedBlockData::modifierTargetParamIndex) == param)
-                    return m;
-
-            return 0;
-        }
-
-        /** The modifier's sources as the unit reports them when its definitions are read, so that the Source drop-down has its entries. */
-        void defineModifierSources()
-        {
-            const auto sources = SimulatedDefinitions::findDefinition (ModifierDialog::firstModifierBlock, 0);
-            ASSERT_TRUE (sources.has_value());
-            auto& effects = *services().getEffectManager();
-
-            uint8_t payload[32] = {};
-            const uint32_t info = (uint32_t) sources->displayFormat << 4;
-            std::memcpy (payload + 4, &info, 4);
-            const float numbers[4] = { 0.0f, (float) (sources->maxValue - sources->minValue), 1.0f, 0.0f };
-            std::memcpy (payload + 8, numbers, sizeof (numbers));
-            effects.setParamDefinition (ModifierDialog::firstModifierBlock, 0, payload, sizeof (payload));
-
-            for (int v = (int) sources->minValue; v <= (int) sources->maxValue; ++v)
-                effects.addParamValueText (ModifierDialog::firstModifierBlock, 0,
-                                           SimulatedDefinitions::findValueName (ModifierDialog::firstModifierBlock, 0, v).value_or (juce::String()));
-        }
+        int modifierOnUnit (uint16_t block, uint16_t param) const { return ::modifierOnUnit (unit->getState(), block, param); }
 
         PresetBlockList currentBlockList()
         {
@@ -86,7 +57,7 @@ TEST_F (HomePages, theModifierDialogInItsSlotAttachesAModifierOnTheUnitThroughTh
 
     // The block editor knows the unit once its initialisation ended.
     ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getDeviceFirmwareMajor() != 0; }, waitMs));
-    defineModifierSources();
+    ASSERT_NO_FATAL_FAILURE (defineModifierSources (*services().getEffectManager()));
 
     // The block editor opens it for a parameter; the dialog covers the whole window.
     editor().showModifierDialog (ampBlock, ampParam, "Input Drive");

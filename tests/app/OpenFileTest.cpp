@@ -1,12 +1,9 @@
 #include "app/CommandTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
 #include "comm/SysExTransfers.h"
 #include "files/PresetCabBundleImport.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "skin/IdNameTables.h"
-#include "support/RecordingDialogService.h"
-#include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +105,7 @@ namespace
 <CabData CabID="3" Channel="0" SlotIndex="1" Bank="2" Number="7" Name="Room" File="cab1.syx"/>
 <cabdata CabID="4" Channel="1" SlotIndex="2" Bank="2" Number="8" Name="&lt;EMPTY&gt;" File="missing.syx"/></Bundle>)";
 
-    class OpenFile : public testing::Test
+    class OpenFile : public CommandTargetFixture
     {
     protected:
         OpenFile()
@@ -119,10 +116,7 @@ namespace
 
         CorvaCommandTarget::Services makeServices()
         {
-            CorvaCommandTarget::Services services;
-            services.deviceManager = &model;
-            services.configuration = &configuration;
-            services.picker = &picker;
+            auto services = fakeServices();
             services.effectManager = &effects;
             return services;
         }
@@ -141,15 +135,8 @@ namespace
 
         juce::String lastRefusal() const { return dialogs.asyncMessageBoxes.empty() ? juce::String() : dialogs.asyncMessageBoxes.back().text; }
 
-        TempFolder folder;
-        OstraGlobalConfiguration configuration { folder.getChildFile ("open.settings") };
-        CommandModel model;
         DefinitionsModel effects;
-        FakePages pages;
-        FakePicker picker;
         RecordingBundleImport bundles;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
         CorvaCommandTarget target { makeServices() };
     };
 } // namespace

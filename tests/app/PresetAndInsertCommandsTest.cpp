@@ -1,11 +1,8 @@
 #include "app/CommandTestSupport.h"
 
 #include "app/DesktopLauncher.h"
-#include "app/OstraGlobalConfiguration.h"
 #include "app/SnapshotList.h"
 #include "pages/OstraBlockLibraryManager.h"
-#include "support/RecordingDialogService.h"
-#include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +22,7 @@ namespace
         juce::Array<juce::File> opened;
     };
 
-    class PresetAndInsertCommands : public testing::Test
+    class PresetAndInsertCommands : public CommandTargetFixture
     {
     protected:
         PresetAndInsertCommands()
@@ -42,10 +39,7 @@ namespace
 
         CorvaCommandTarget::Services makeServices()
         {
-            CorvaCommandTarget::Services services;
-            services.deviceManager = &model;
-            services.configuration = &configuration;
-            services.picker = &picker;
+            auto services = fakeServices();
             services.libraryManager = &library;
             services.snapshotList = &snapshots;
             return services;
@@ -77,16 +71,9 @@ namespace
             return library.addBlock (std::move (entry));
         }
 
-        TempFolder folder;
-        OstraGlobalConfiguration configuration { folder.getChildFile ("presets.settings") };
-        CommandModel model;
-        FakePages pages;
-        FakePicker picker;
         FakeManagerWindow manager;
         OstraBlockLibraryManager library;
         SnapshotList snapshots;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
         CorvaCommandTarget target { makeServices() };
     };
 } // namespace

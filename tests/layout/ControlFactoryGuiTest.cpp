@@ -18,6 +18,7 @@
 #include "ControlFactoryRig.h"
 #include "ShippedLayouts.h"
 #include "support/MessageLoop.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -421,16 +422,5 @@ TEST (ControlFactory, screenshotOfOneControlOfEachKind)
                        x, y + captionHeight);
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("ControlFactory.png");
-    juce::TemporaryFile temp (file);
-
-    if (auto out = temp.getFile().createOutputStream())
-    {
-        juce::PNGImageFormat().writeImageToStream (sheet, *out);
-        out->flush();
-        out.reset();
-        EXPECT_TRUE (temp.overwriteTargetFileWithTemporary());
-    }
-
-    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (saveScreenshot (sheet, "control-factory-one-of-each-kind.png").existsAsFile());
 }

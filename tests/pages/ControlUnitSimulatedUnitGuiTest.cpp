@@ -1,14 +1,11 @@
 #include "pages/GridTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "device/DeviceManagerThread.h"
-#include "device/SimulatedJobFixture.h"
+#include "device/PolledUnitFixture.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/OstraControlUnitContent.h"
 #include "comm/SysExCodec.h"
 #include "sim/SimulatedFrontPanel.h"
-#include "support/TempUserFolders.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/VarnexReadout.h"
@@ -17,47 +14,28 @@
 
 namespace
 {
-    constexpr int waitMs = 20000;
-
     /**
         The control bar over the real engine, the device manager and its polling thread talking to
         the simulated unit. tick() is what the main window's heartbeat does: run the head operation,
         deliver the events, copy what the polling read into the model, give the bar its refresh.
     */
-    class ControlBarWithSimulatedUnit : public SimulatedUnitFixture
+    class ControlBarWithSimulatedUnit : public PolledUnitFixture<>
     {
     protected:
-        ControlBarWithSimulatedUnit() : SimulatedUnitFixture (43) {}
+        ControlBarWithSimulatedUnit() : PolledUnitFixture (43) {}
 
         void SetUp() override
         {
-            SimulatedUnitFixture::SetUp();
+            PolledUnitFixture::SetUp();
 
             if (HasFatalFailure())
                 return;
 
-            SimulatedUnitState::Preset preset;
-            preset.name = "Bar Test";
-            preset.grid[(size_t) (1 * 6 + 1)] = { 58, 0 };
-            preset.grid[(size_t) (2 * 6 + 1)] = { 62, 1 << 1 };
-            unit->getState().setCurrentContents (preset);
+            unit->getState().setCurrentContents (ampIntoCabPreset ("Bar Test"));
 
-            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("bar.settings"));
-            configuration->blockListPeriodMs = 40;
-            configuration->blockStatePeriodMs = 80;
+            makeDeviceModel ("bar.settings");
             configuration->refreshPeriodMs = 50;
-
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.configuration = configuration.get();
-            manager = std::make_unique<OstraWithIdentity> (services);
-
-            DeviceManagerThread::Services threadServices;
-            threadServices.engine = engine.get();
-            threadServices.configuration = configuration.get();
-            polling = std::make_unique<DeviceManagerThread> (DeviceManagerThread::pollingThreadName, manager->getDeviceInformation(), threadServices);
-            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
-            ASSERT_TRUE (polling->startThread());
+            ASSERT_NO_FATAL_FAILURE (startPolling());
 
             ASSERT_TRUE (parts.skinLoaded);
             ControlUnitContent::Services barServices;
@@ -78,36 +56,19 @@ namespace
         {
             window.reset();
             bar.reset();
-
-            if (polling != nullptr)
-            {
-                EXPECT_TRUE (polling->stopAndWait());
-            }
-
-            polling.reset();
-            manager.reset();
-            SimulatedUnitFixture::TearDown();
+            PolledUnitFixture::TearDown();
         }
 
-        void tick()
+        void tick() override
         {
             runDeviceModelTick (*manager, *polling);
 
             bar->refreshFromDevice();
         }
 
-        bool tickUntil (const std::function<bool()>& condition)
-        {
-            return runMessageLoopUntil ([&] { tick(); return condition(); }, waitMs);
-        }
-
         juce::String text (const char* readout) const { return bar->getReadout (readout)->getText(); }
 
-        TempFolder folder;
         GridPageParts parts;
-        std::unique_ptr<OstraGlobalConfiguration> configuration;
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<DeviceManagerThread> polling;
         std::unique_ptr<OstraControlUnitContent> bar;
         std::unique_ptr<GridWindow> window;
     };

@@ -10,6 +10,7 @@
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -258,20 +259,3 @@ struct GridHarness
     std::unique_ptr<GridUnitContent> page;
     std::unique_ptr<GridWindow> window;
 };
-
-/** Writes a PNG of the image into the working directory (the build folder under ctest). */
-inline juce::File saveScreenshot (const juce::Image& image, const juce::String& fileName)
-{
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
-    juce::TemporaryFile temp (file);
-
-    if (auto out = temp.getFile().createOutputStream())
-    {
-        juce::PNGImageFormat().writeImageToStream (image, *out);
-        out->flush();
-        out.reset();
-        temp.overwriteTargetFileWithTemporary();
-    }
-
-    return file;
-}

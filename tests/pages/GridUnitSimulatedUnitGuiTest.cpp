@@ -1,16 +1,11 @@
 #include "pages/GridTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "device/DeviceManagerThread.h"
-#include "device/SimulatedJobFixture.h"
-#include "support/TempUserFolders.h"
+#include "device/PolledUnitFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    constexpr int waitMs = 20000;
-
     using Cell = SimulatedUnitState::GridCell;
 
     /**
@@ -18,42 +13,26 @@ namespace
         thread talking to the simulated unit. tick() is what the main window's heartbeat does: run the
         head operation, deliver the events, copy what the polling read into the model, refresh the page.
     */
-    class GridWithSimulatedUnit : public SimulatedUnitFixture,
+    class GridWithSimulatedUnit : public PolledUnitFixture<>,
                                   protected GridHarness
     {
     protected:
-        GridWithSimulatedUnit() : SimulatedUnitFixture (41) {}
+        GridWithSimulatedUnit() : PolledUnitFixture (41) {}
 
         void SetUp() override
         {
-            SimulatedUnitFixture::SetUp();
+            PolledUnitFixture::SetUp();
 
             if (HasFatalFailure())
                 return;
 
             // Row 1: Amp 1 (58) feeding Cab 1 (62); Reverb 1 (66) alone at row 4, column 0.
-            SimulatedUnitState::Preset preset;
-            preset.name = "Grid Test";
-            preset.grid[(size_t) (1 * 6 + 1)] = { 58, 0 };
-            preset.grid[(size_t) (2 * 6 + 1)] = { 62, 1 << 1 };
+            auto preset = ampIntoCabPreset ("Grid Test");
             preset.grid[(size_t) (0 * 6 + 4)] = { 66, 0 };
             unit->getState().setCurrentContents (preset);
 
-            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("grid.settings"));
-            configuration->blockListPeriodMs = 40;
-            configuration->blockStatePeriodMs = 80;
-
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.configuration = configuration.get();
-            manager = std::make_unique<OstraWithIdentity> (services);
-
-            DeviceManagerThread::Services threadServices;
-            threadServices.engine = engine.get();
-            threadServices.configuration = configuration.get();
-            polling = std::make_unique<DeviceManagerThread> (DeviceManagerThread::pollingThreadName, manager->getDeviceInformation(), threadServices);
-            ASSERT_TRUE (polling->setJob (DeviceManagerThread::jobPollDevice, 0));
-            ASSERT_TRUE (polling->startThread());
+            makeDeviceModel ("grid.settings");
+            ASSERT_NO_FATAL_FAILURE (startPolling());
 
             ASSERT_TRUE (parts.skinLoaded);
             commands.manager = manager.get();
@@ -67,40 +46,16 @@ namespace
         void TearDown() override
         {
             releasePage();
-
-            if (polling != nullptr)
-            {
-                EXPECT_TRUE (polling->stopAndWait());
-            }
-
-            polling.reset();
-            manager.reset();
-            SimulatedUnitFixture::TearDown();
+            PolledUnitFixture::TearDown();
         }
 
-        void tick()
+        void tick() override
         {
             runHeartbeatTick (*manager, *polling, *configuration);
             page->refreshTick();
         }
 
-        bool tickUntil (const std::function<bool()>& condition)
-        {
-            return runMessageLoopUntil ([&] { tick(); return condition(); }, waitMs);
-        }
-
-        /** Ticks until no operation is queued and the page shows what the unit holds. */
-        bool settle (const std::function<bool()>& condition)
-        {
-            return tickUntil ([&] { return manager->getOperationQueue().isEmpty() && condition(); });
-        }
-
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
-
-        TempFolder folder;
-        std::unique_ptr<OstraGlobalConfiguration> configuration;
-        std::unique_ptr<OstraWithIdentity> manager;
-        std::unique_ptr<DeviceManagerThread> polling;
     };
 } // namespace
 

@@ -3,8 +3,7 @@
 #include "device/TransactionReaper.h"
 #include "layout/KELEffectParam.h"
 #include "pages/ModifierDialog.h"
-#include "sim/SimulatedBlockData.h"
-#include "sim/SimulatedDefinitions.h"
+#include "pages/ModifierTestSupport.h"
 #include "support/Screenshots.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -14,8 +13,6 @@
 #include "widgets/VarnexReadout.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace
 {
@@ -41,15 +38,7 @@ namespace
             rig = std::make_unique<EditorPageRig> (engine.get());
             ASSERT_TRUE (rig->skinLoaded);
 
-            // The sources the unit offers, as it would report them, so that the Source drop-down has its entries.
-            const auto sources = SimulatedDefinitions::findDefinition (ModifierDialog::firstModifierBlock, 0);
-            ASSERT_TRUE (sources.has_value());
-            juce::StringArray names;
-
-            for (int v = (int) sources->minValue; v <= (int) sources->maxValue; ++v)
-                names.add (SimulatedDefinitions::findValueName (ModifierDialog::firstModifierBlock, 0, v).value_or (juce::String()));
-
-            defineChoices (0, names, (uint32_t) sources->displayFormat);
+            ASSERT_NO_FATAL_FAILURE (defineModifierSources (rig->effects));
 
             ModifierDialog::Services services;
             services.comm = rig->commServices (engine.get());
@@ -69,19 +58,6 @@ namespace
             SimulatedUnitFixture::TearDown();
         }
 
-        void defineChoices (uint16_t param, const juce::StringArray& texts, uint32_t format)
-        {
-            uint8_t payload[32] = {};
-            const uint32_t info = format << 4;
-            std::memcpy (payload + 4, &info, 4);
-            const float numbers[4] = { 0.0f, (float) (texts.size() - 1), 1.0f, 0.0f };
-            std::memcpy (payload + 8, numbers, sizeof (numbers));
-            rig->effects.setParamDefinition (ModifierDialog::firstModifierBlock, param, payload, sizeof (payload));
-
-            for (const auto& text : texts)
-                rig->effects.addParamValueText (ModifierDialog::firstModifierBlock, param, text);
-        }
-
         bool tickUntil (const std::function<bool()>& condition)
         {
             return runMessageLoopUntil ([&]
@@ -99,16 +75,7 @@ namespace
             return false;
         }
 
-        /** The block of the unit's modifier that acts on the parameter, 0 for none. */
-        int modifierOnUnit (uint16_t block, uint16_t param) const
-        {
-            for (int m = SimulatedBlockData::firstModifierBlock; m <= SimulatedBlockData::lastModifierBlock; ++m)
-                if ((int) unit->getState().getParameter (m, 0, SimulatedBlockData::modifierTargetBlockIndex) == block
-                    && (int) unit->getState().getParameter (m, 0, SimulatedBlockData::modifierTargetParamIndex) == param)
-                    return m;
-
-            return 0;
-        }
+        int modifierOnUnit (uint16_t block, uint16_t param) const { return ::modifierOnUnit (unit->getState(), block, param); }
 
         KELPaintedDropDown* sourceControl() const
         {

@@ -17,8 +17,10 @@ juce::File saveScreenshot (const juce::Image& image, const juce::String& fileNam
         juce::PNGImageFormat().writeImageToStream (image, *out);
         out->flush();
         out.reset();
-        temp.overwriteTargetFileWithTemporary();
+
+        if (temp.overwriteTargetFileWithTemporary())
+            return file;
     }
 
-    return file;
+    return {};
 }

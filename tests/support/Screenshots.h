@@ -9,5 +9,8 @@
 */
 juce::File getScreenshotFile (const juce::String& fileName);
 
-/** Writes the image as a PNG to getScreenshotFile (fileName), replacing it only when complete; returns that file. */
+/**
+    Writes the image as a PNG to getScreenshotFile (fileName), replacing it only when complete;
+    returns that file, or no file (juce::File()) when it could not be written.
+*/
 juce::File saveScreenshot (const juce::Image& image, const juce::String& fileName);

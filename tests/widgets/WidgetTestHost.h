@@ -231,8 +231,8 @@ inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 8)
 }
 
 /**
-    Lays captioned pictures out in rows on one sheet and writes it as a PNG into the working
-    directory (the build folder when run by ctest), for a person to review.
+    Lays captioned pictures out in rows on one sheet and writes it as a PNG into the build
+    folder's screenshots folder (saveScreenshot), for a person to review.
 */
 class ScreenshotSheet
 {
