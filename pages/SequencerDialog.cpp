@@ -141,7 +141,7 @@ KELEffectParam& SequencerDialog::hostControl (std::unique_ptr<KELEffectParam> co
 
     getTrackedBlocks().findOrAdd (control->blockId);
 
-    if (auto* component = control->getEventComponent())
+    if (auto* component = dynamic_cast<juce::Component*> (control.get()))
     {
         component->setTopLeftPosition (component->getPosition() + controlOffset);
         addAndMakeVisible (component);
@@ -158,7 +158,7 @@ void SequencerDialog::numberControls()
 
     for (auto* control : controls)
     {
-        auto* component = control->getEventComponent();
+        auto* component = dynamic_cast<juce::Component*> (control);
 
         if (component == nullptr)
             continue;

@@ -129,7 +129,7 @@ KELEffectParam& TunerContent::addControl (std::unique_ptr<KELEffectParam> contro
 {
     jassert (control != nullptr); // a control the factory could not make is not added
 
-    if (auto* component = control->getEventComponent(); component != nullptr && parameterDisplay != nullptr)
+    if (auto* component = dynamic_cast<juce::Component*> (control.get()); component != nullptr && parameterDisplay != nullptr)
         parameterDisplay->addAndMakeVisible (component);
 
     getTrackedBlocks().findOrAdd (control->blockId);

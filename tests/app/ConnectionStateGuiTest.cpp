@@ -283,7 +283,7 @@ TEST_F (ConnectionState, thePreferencesThePauseAndTheExchangeWindowFollowTheUnit
               window().setConnectionState (false);
               EXPECT_FALSE (bar().isConnected());
           },
-          connectedState, true, { true } },
+          connectedState, true, { true, true } },
     };
 
     for (const auto& step : steps)

@@ -310,7 +310,7 @@ TEST_F (HomePages, theSequencerAsksForItsHostedControlsValuesAndModifiersThrough
     }
 
     ASSERT_EQ (sequencer->getNumControls(), 2);
-    EXPECT_EQ (sequencer->getControl (0)->getEventComponent()->getPosition(), juce::Point<int> (48, 267));
+    EXPECT_EQ (dynamic_cast<juce::Component*> (sequencer->getControl (0))->getPosition(), juce::Point<int> (48, 267));
 
     const auto count = [this] (uint32_t requestId, uint16_t parameter)
     {
@@ -330,7 +330,6 @@ TEST_F (HomePages, theSequencerAsksForItsHostedControlsValuesAndModifiersThrough
     // Values for both stages, the modifier only for the stage that accepts one.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return count (26, firstStage) > 0 && count (26, firstStage + 1) > 0 && count (57, firstStage) > 0; }, waitMs));
     EXPECT_EQ (count (57, firstStage + 1), 0);
-    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "sequencer-hosting-controls");
 
     // Closing deletes the hosted controls: nothing more is asked for them.
     sequencer->close();
