@@ -4,6 +4,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaCommandTarget.h"
+#include "app/DesktopLauncher.h"
 #include "app/DialogService.h"
 #include "app/MainContentComponent.h"
 #include "app/OstraGlobalConfiguration.h"
@@ -85,8 +86,42 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
         else if (code == definitionsEndEvent && currentAction == queryAllParamDefinitionsAction)
             currentAction = noAction;
     }
+    else if (updateCheck != nullptr && source == updateCheck.get())
+    {
+        handleUpdateDownloadEnded();
+    }
 
     sendSynchronousChangeMessage();
+}
+
+void MainAppWindow::handleUpdateDownloadEnded()
+{
+    switch (updateCheck->getState())
+    {
+        case KELAutoUpdate::downloaded:
+        {
+            // Nothing downloaded is run by the editor itself: the player finds the new version in
+            // its folder and installs it once the editor has quit.
+            const auto file = updateCheck->getDownloadedFile();
+
+            if (file != juce::File() && file.existsAsFile())
+                DesktopLauncher::getInstance().openFolder (file.getParentDirectory());
+
+            closeButtonPressed();
+            break;
+        }
+
+        case KELAutoUpdate::cancelled:
+            showLater (juce::MessageBoxIconType::WarningIcon, "Software Update", "Update canceled.");
+            break;
+
+        case KELAutoUpdate::downloadError:
+            showLater (juce::MessageBoxIconType::WarningIcon, "Software Update", "Download error.");
+            break;
+
+        default:
+            break;
+    }
 }
 
 void MainAppWindow::handleDeviceInUse()
