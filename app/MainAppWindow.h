@@ -166,8 +166,10 @@ public:
         The device manager's events: the unit in use by another program (the ports are let go and
         the preferences opened), the end of "Query device version" (a unit of another model or with
         firmware older than 3.00 is refused and its ports let go; an accepted one is initialised),
-        the end of "Query All Param Definitions" (ends window action 1); then this window's own
-        listeners (the home pages) are told.
+        the end of "Query All Param Definitions" (ends window action 1); and the end of a program
+        update's download: a downloaded file is shown in its folder (never run) and the editor quits,
+        a cancelled or failed download is reported. Then this window's own listeners (the home
+        pages) are told.
     */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -239,6 +241,7 @@ public:
 private:
     void handleDeviceInUse();
     void handleVersionKnown();
+    void handleUpdateDownloadEnded();
     void applyConnectionToPages (bool isConnected, bool windowChanged);
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();

@@ -4,12 +4,17 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaCommandTarget.h"
+#include "app/DesktopLauncher.h"
 #include "app/DialogService.h"
 #include "app/MainContentComponent.h"
 #include "app/OstraGlobalConfiguration.h"
+#include "app/PausedCommContent.h"
+#include "app/PreferencesDialog.h"
+#include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
 #include "device/OstraDeviceManager.h"
 #include "online/KELAutoUpdate.h"
+#include "online/VarnChangeWindow.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"
@@ -81,8 +86,42 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
         else if (code == definitionsEndEvent && currentAction == queryAllParamDefinitionsAction)
             currentAction = noAction;
     }
+    else if (updateCheck != nullptr && source == updateCheck.get())
+    {
+        handleUpdateDownloadEnded();
+    }
 
     sendSynchronousChangeMessage();
+}
+
+void MainAppWindow::handleUpdateDownloadEnded()
+{
+    switch (updateCheck->getState())
+    {
+        case KELAutoUpdate::downloaded:
+        {
+            // Nothing downloaded is run by the editor itself: the player finds the new version in
+            // its folder and installs it once the editor has quit.
+            const auto file = updateCheck->getDownloadedFile();
+
+            if (file != juce::File() && file.existsAsFile())
+                DesktopLauncher::getInstance().openFolder (file.getParentDirectory());
+
+            closeButtonPressed();
+            break;
+        }
+
+        case KELAutoUpdate::cancelled:
+            showLater (juce::MessageBoxIconType::WarningIcon, "Software Update", "Update canceled.");
+            break;
+
+        case KELAutoUpdate::downloadError:
+            showLater (juce::MessageBoxIconType::WarningIcon, "Software Update", "Download error.");
+            break;
+
+        default:
+            break;
+    }
 }
 
 void MainAppWindow::handleDeviceInUse()
@@ -216,16 +255,32 @@ void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged
     if (auto* bar = dynamic_cast<ControlUnitContent*> (mainContent->getPage (MainContentComponent::controlBar)))
         bar->setConnected (isConnected);
 
+    // The preferences show the ports as they are, whichever way the connection went.
+    if (auto* preferences = dynamic_cast<PreferencesDialog*> (mainContent->getPage (MainContentComponent::preferences)))
+    {
+        const bool inputOpen = engine != nullptr && engine->isInputOpen();
+        const bool outputOpen = engine != nullptr && engine->isOutputOpen();
+        preferences->showPortStates (inputOpen, outputOpen);
+    }
+
+    // The exchange window keeps its own flag: it lets go of its search once, when the unit goes.
+    if (auto* exchange = dynamic_cast<VarnChangeWindow*> (mainContent->getPage (MainContentComponent::exchangeWindow)))
+        exchange->setConnectionState (isConnected);
+
     // What follows closes things once, when the unit goes, not on every tick without one.
     if (! windowChanged || isConnected)
         return;
 
-    for (auto slot : { MainContentComponent::picker, MainContentComponent::managerDialog, MainContentComponent::ampInfoPopup })
+    if (auto* picker = mainContent->getPage (MainContentComponent::picker))
+        picker->setVisible (false);
+
+    // A pause ends with the unit: the overlay asks for its command as a click on it would.
+    if (auto* overlay = dynamic_cast<PausedCommContent*> (mainContent->getPage (MainContentComponent::pausedOverlay)))
+        overlay->resumeAfterConnectionLoss();
+
+    for (auto slot : { MainContentComponent::managerDialog, MainContentComponent::ampInfoPopup })
         if (auto* page = mainContent->getPage (slot))
             page->setVisible (false);
-
-    if (auto* exchange = mainContent->getPage (MainContentComponent::exchangeWindow))
-        exchange->setVisible (false);
 
     // The firmware utility stays while it sends to the unit: a unit restarting after an update goes
     // away for a while. Otherwise it closes as its own close button would.

@@ -9,6 +9,7 @@
 #include "librarian/VarnManageDialog.h"
 #include "comm/MidiProcessing.h"
 #include "pages/AmpInfoPopup.h"
+#include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/OstraControlUnitContent.h"
 #include "device/OstraDeviceManager.h"
@@ -230,6 +231,11 @@ void MainContentComponent::unwireListeners()
         if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
             chooser->removeChangeListener (commandTarget);
     }
+
+    // The block editor links to dialogs that are deleted before it (the picker, the modifier dialog,
+    // the library save dialog): it lets go of them while they still exist.
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+        editor->setSharedObjects ({});
 
     for (auto& page : pages)
     {

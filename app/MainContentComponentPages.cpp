@@ -6,7 +6,10 @@
 #include "app/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/PageStandIn.h"
+#include "app/PausedCommContent.h"
+#include "app/PreferencesDialog.h"
 #include "comm/CorvaDeviceEnumerator.h"
+#include "files/PresetCabBundleExport.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -14,6 +17,7 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
+#include "online/VarnChangeWindow.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
@@ -23,6 +27,7 @@
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
+#include "pages/TunerContent.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "widgets/KELProgressBar.h"
@@ -150,6 +155,21 @@ void MainContentComponent::createPages()
             popupServices.skinManager = skinManager;
             addPage (step.slot, std::make_unique<AmpInfoPopup> (popupServices), false);
         }
+        else if (step.slot == Slot::bundleExportDialog)
+            addPage (step.slot, std::make_unique<PresetCabBundleExport> (skinManager, container != nullptr ? container->getSettings() : nullptr), false);
+        else if (step.slot == Slot::preferences)
+            addPage (step.slot, std::make_unique<PreferencesDialog>(), false);
+        else if (step.slot == Slot::tuner)
+            addPage (step.slot, std::make_unique<TunerContent> (ControlUnitContent::Services::fromRunningApplication().comm), false);
+        else if (step.slot == Slot::pausedOverlay)
+        {
+            auto overlay = std::make_unique<PausedCommContent>();
+
+            if (auto* application = CorvaApplication::getRunning())
+                overlay->setCommandManager (&application->getCommandManager());
+
+            addPage (step.slot, std::move (overlay), false);
+        }
         else if (step.slot == Slot::sequencer)
             addPage (step.slot, std::make_unique<SequencerDialog>(), false);
         else if (step.slot == Slot::blockLibrarySaveDialog)
@@ -213,7 +233,7 @@ void MainContentComponent::createPages()
         deviceManager->setProgressBar (progressBar.get());
 
     // Steps 29 and 30: the two windows of their own.
-    pages[Slot::exchangeWindow] = std::make_unique<WindowStandIn> ("VarnChangeWindow");
+    pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
     creationOrder.add ("VarnChangeWindow");
     pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
     creationOrder.add ("PresetLevelingWindow");

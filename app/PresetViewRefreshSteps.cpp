@@ -8,6 +8,7 @@
 #include "pages/ModifierDialog.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SequencerDialog.h"
+#include "pages/TunerContent.h"
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
                                                const CorvaGlobalConfiguration* settings, uint32_t nowMs)
@@ -32,6 +33,12 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    if (auto* tuner = dynamic_cast<TunerContent*> (page))
+    {
+        tuner->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        return true;
+    }
+
     if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
     {
         modifier->refreshFromDevice();
@@ -40,7 +47,8 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
 
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
-        sequencer->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        sequencer->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u,
+                                      settings != nullptr ? settings->slowPeriodMs.load() : 0u);
         return true;
     }
 
@@ -72,6 +80,12 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* editor = dynamic_cast<EffectEditorContent*> (page))
     {
         editor->processPending();
+        return true;
+    }
+
+    if (auto* tuner = dynamic_cast<TunerContent*> (page))
+    {
+        tuner->processPending();
         return true;
     }
 

@@ -9,10 +9,9 @@ class CorvaGlobalConfiguration;
 /**
     The refresh steps of the preset view, the block editor and their pop-ups that the
     device-operation pump gives the pages on each heartbeat: the control bar's refresh, the grid's
-    refresh tick, the block editor's, the modifier dialog's and the sequencer dialog's refresh, the
-    quick-build tiles' availability and the amp information pop-up's data requests while connected,
-    and the collection of their answered requests while not. The tuner has no page of its own yet:
-    its stand-in takes its step.
+    refresh tick, the block editor's, the tuner's, the modifier dialog's and the sequencer dialog's
+    refresh, the quick-build tiles' availability and the amp information pop-up's data requests while
+    connected, and the collection of their answered requests while not.
 
     Keeps no state: the pages keep theirs. Message thread only.
 */

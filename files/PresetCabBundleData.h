@@ -22,6 +22,7 @@ public:
         int32_t slotIndex = 0;
         int32_t bank = 0;
         int32_t number = 0;
+        uint32_t muted = 0; // the slot's mute parameter (1: muted)
         juce::String name;
         juce::String file;
         juce::MemoryBlock data;
@@ -32,7 +33,10 @@ public:
     PresetCabBundleData& operator= (const PresetCabBundleData&) = default;
     ~PresetCabBundleData() = default;
 
-    uint16_t version = 0;
+    /** Back to a new record's state: version 1, no numbers, names, data or cabs. */
+    void clear() { *this = PresetCabBundleData(); }
+
+    uint16_t version = 1;
     uint16_t deviceId = 0;
     uint32_t firmwareMajor = 0;
     uint32_t firmwareMinor = 0;

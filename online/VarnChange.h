@@ -20,4 +20,6 @@ public:
     virtual void startSearch (const DeviceInformation& device, int presetNumberOffset) = 0;
     /** Shows the window. */
     virtual void show() = 0;
+    /** Returns the search to its defaults; with full, its results are cleared as well. */
+    virtual void resetSearch (bool full) = 0;
 };

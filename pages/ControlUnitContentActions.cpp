@@ -9,6 +9,8 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
 #include "pages/EffectEditorContent.h"
+#include "pages/SceneControl.h"
+#include "pages/SceneManagerPanel.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -306,18 +308,27 @@ void ControlUnitContent::applyNameMasking()
         if (field != nullptr && field->isCharMaskUsed() != masked)
             field->setCharMask (masked, 10, 0.4f);
 
-    // The block editor's preset and scene names show the same part as the bar's fields. (The scene
-    // manager's name fields follow once its rows are built.)
+    // The block editor's preset and scene names and the scene manager's scene names show the same
+    // part as the bar's fields.
     auto* content = findMainContent();
-    auto* editor = content != nullptr ? dynamic_cast<EffectEditorContent*> (content->getPage (MainContentComponent::blockEditor)) : nullptr;
 
-    if (editor == nullptr)
+    if (content == nullptr)
         return;
 
-    juce::Array<KELLabelComponent*> labels { editor->labelPresetName.get() };
+    juce::Array<KELLabelComponent*> labels;
 
-    for (auto& label : editor->labelSceneName)
-        labels.add (label.get());
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (content->getPage (MainContentComponent::blockEditor)))
+    {
+        labels.add (editor->labelPresetName.get());
+
+        for (auto& label : editor->labelSceneName)
+            labels.add (label.get());
+    }
+
+    if (auto* sceneManager = dynamic_cast<SceneManagerPanel*> (content->getPage (MainContentComponent::sceneManager)))
+        for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+            if (auto* row = sceneManager->getRow (scene))
+                labels.add (row->labelName.get());
 
     for (auto* label : labels)
     {

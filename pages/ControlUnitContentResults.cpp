@@ -2,10 +2,15 @@
 
 #include "app/CorvaGlobalConfiguration.h"
 #include "app/DialogService.h"
+#include "app/MainContentComponent.h"
 #include "app/SnapshotList.h"
+#include "device/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
+#include "files/PresetCabBundleExport.h"
 #include "skin/NameUtilities.h"
 #include "skin/StringTable.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 
 namespace
@@ -158,6 +163,82 @@ void ControlUnitContent::exportPresetFile (bool asTemplate)
 
 void ControlUnitContent::showBundleExportDialog()
 {
-    // The bundle export dialog comes with the bundle files; until the main content holds one there
-    // is nothing to fill, which the bar treats as having no dialog.
+    auto* content = findMainContent();
+    auto* dialog = content != nullptr ? dynamic_cast<PresetCabBundleExport*> (content->getPage (MainContentComponent::bundleExportDialog)) : nullptr;
+
+    if (dialog == nullptr)
+        return;
+
+    dialog->bundle.clear();
+
+    if (deviceManager != nullptr)
+        dialog->bundle = deviceManager->getBundleRecord();
+
+    const auto& bundle = dialog->bundle;
+    const int offset = dialog->getSettings() != nullptr ? dialog->getSettings()->presetNumberOffset : 0;
+    int counted = 0;
+
+    for (auto* row : dialog->blockRows)
+    {
+        for (int index = 0; index < row->checkBoxes.size(); ++index)
+        {
+            auto* box = row->checkBoxes[index];
+            const int slots = juce::jmax (1, row->slotCount);
+            const int channel = index / slots;
+            const int cabinet = index % slots;
+            auto text = juce::String::formatted ("%c%d: ", 'A' + channel, cabinet + 1);
+
+            const PresetCabBundleData::CabEntry* entry = nullptr;
+
+            for (const auto& cab : bundle.cabs)
+            {
+                if (cab.cabId == row->blockId && cab.channel == channel && cab.slotIndex == cabinet)
+                {
+                    entry = &cab;
+                    break;
+                }
+            }
+
+            bool enabled = false;
+            bool ticked = false;
+
+            if (entry != nullptr)
+            {
+                enabled = ! entry->data.isEmpty();
+                ticked = enabled && entry->muted != 1;
+
+                if (ticked)
+                    ++counted;
+
+                juce::String slotLabel ("Kinecab");
+
+                if (entry->bank != -1)
+                    getCabSlotLabel (entry->bank, entry->number, slotLabel);
+
+                text += slotLabel + ": " + entry->name;
+            }
+
+            box->setEnabled (enabled);
+            box->setToggleState (ticked, juce::dontSendNotification);
+
+            if (box->getButtonText() != text)
+            {
+                box->setButtonText (text);
+                box->repaint();
+            }
+        }
+    }
+
+    if (dialog->labelPresetName != nullptr)
+        dialog->labelPresetName->setText (juce::String::formatted ("%0.4d - ", bundle.presetLocation + offset) + bundle.presetName,
+                                          juce::dontSendNotification);
+
+    if (dialog->labelCabsInfo != nullptr)
+        dialog->labelCabsInfo->setText (juce::String::formatted ("(This preset uses %d Cabs, detailed below)", counted), juce::dontSendNotification);
+
+    dialog->setVisible (true);
+    dialog->toFront (false);
+
+    if (dialog->btnCancel != nullptr && dialog->btnCancel->isShowing())
+        dialog->btnCancel->grabKeyboardFocus();
 }

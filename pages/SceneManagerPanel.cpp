@@ -6,6 +6,7 @@
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
+#include "pages/SceneControl.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 
@@ -33,5 +34,14 @@ SceneManagerPanel::~SceneManagerPanel() = default;
 
 void SceneManagerPanel::buildFromLayout()
 {
-    // The header widgets and the eight scene rows come with the panel's own behaviour.
+    // The header widgets and the rows' places come with the panel's own behaviour.
+    if (! rows.isEmpty())
+        return;
+
+    for (int scene = 0; scene < numScenes; ++scene)
+    {
+        auto* row = rows.add (std::make_unique<SceneControl>());
+        row->sceneIndex = scene;
+        addChildComponent (*row);
+    }
 }

@@ -11,6 +11,7 @@ class CorvaDeviceManager;
 class GlobalConfiguration;
 class ImageDepot;
 class MainAppWindow;
+class SceneControl;
 class SkinManager;
 
 /**
@@ -19,8 +20,8 @@ class SkinManager;
     rectangle 0, 522, 1280, 410), and shown by the "Scene Manager" command.
 
     So far the panel is its construction: the owner window, the six services of the singleton
-    container (each null without one) and the device mixin; its header widgets and rows come with
-    its layout builder.
+    container (each null without one), the device mixin and its eight scene rows, numbered 0 to 7;
+    its header widgets and the rows' places come with its layout builder.
 
     The main content owns it; the services are not owned. Message thread only.
 */
@@ -43,6 +44,11 @@ public:
 
     MainAppWindow* getOwnerWindow() const noexcept { return mainWindow; }
 
+    static constexpr int numScenes = 8;
+
+    /** The row of scene index (0-7), or nullptr outside. */
+    SceneControl* getRow (int index) const noexcept { return rows[index]; }
+
     //==============================================================================
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
@@ -56,6 +62,8 @@ private:
     ImageDepot* imageDepot = nullptr;
     SkinManager* skinManager = nullptr;
     CorvaControlManager* controlManager = nullptr;
+
+    juce::OwnedArray<SceneControl> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneManagerPanel)
 };

@@ -4,6 +4,7 @@
 #include "app/OstraSingletonContainer.h"
 #include "app/PageCommServices.h"
 #include "device/OstraDeviceManager.h"
+#include "layout/KELEffectParam.h"
 #include "layout/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
@@ -34,6 +35,8 @@ SequencerDialog::SequencerDialog()
 
 SequencerDialog::~SequencerDialog()
 {
+    controls.clear();
+
     if (closeButton != nullptr)
         closeButton->removeListener (this);
 }
@@ -109,24 +112,110 @@ void SequencerDialog::buttonClicked (juce::Button* button)
 
 void SequencerDialog::close()
 {
-    // The block's hosted controls come with the sequencer's page; there are none to delete yet.
     setWantsKeyboardFocus (false);
     setVisible (false);
+    controls.clear();
+    modifierHolds.clear();
 }
 
-void SequencerDialog::refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs)
+void SequencerDialog::open (uint16_t blockId)
 {
-    if (isVisible() && refreshPeriodMs != 0 && nowMs - lastValueRefreshMs > refreshPeriodMs)
+    controls.clear();
+    modifierHolds.clear();
+    shownBlockId = blockId;
+    lastValueRefreshMs = 0;
+    lastModifierRefreshMs = 0;
+    getTrackedBlocks().clear();
+
+    setVisible (true);
+    toFront (false);
+    setWantsKeyboardFocus (true);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+KELEffectParam& SequencerDialog::hostControl (std::unique_ptr<KELEffectParam> control)
+{
+    jassert (control != nullptr); // a control the factory could not make is not hosted
+
+    getTrackedBlocks().findOrAdd (control->blockId);
+
+    if (auto* component = dynamic_cast<juce::Component*> (control.get()))
     {
-        // The step controls and their value requests come with the dialog's layout; until then the
-        // refresh asks only about the blocks it tracks.
+        component->setTopLeftPosition (component->getPosition() + controlOffset);
+        addAndMakeVisible (component);
+    }
+
+    modifierHolds.emplace_back();
+    return *controls.add (control.release());
+}
+
+void SequencerDialog::numberControls()
+{
+    int order = 1;
+    bool focusGiven = false;
+
+    for (auto* control : controls)
+    {
+        auto* component = dynamic_cast<juce::Component*> (control);
+
+        if (component == nullptr)
+            continue;
+
+        component->setExplicitFocusOrder (order++);
+
+        if (! focusGiven && dynamic_cast<juce::Label*> (component) == nullptr && component->isShowing())
+        {
+            component->grabKeyboardFocus();
+            focusGiven = true;
+        }
+    }
+}
+
+void SequencerDialog::refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs, uint32_t slowPeriodMs)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (isVisible())
+    {
         auto& tracked = getTrackedBlocks();
 
-        for (int i = 0; i < tracked.getNumEntries(); ++i)
-            tracked.getEntry (i).seenValue = tracked.getEntry (i).value;
+        if (refreshPeriodMs != 0 && nowMs - lastValueRefreshMs > refreshPeriodMs)
+        {
+            for (auto* control : controls)
+            {
+                if (control->paramId == KELEffectParam::noParamId || ! tracked.isHoldExpired (control, nowMs))
+                    continue;
 
-        refreshTrackedBlocks();
-        lastValueRefreshMs = nowMs;
+                requestValueAndText (shownBlockId, control->paramId);
+                control->editHold.start (nowMs);
+            }
+
+            for (int i = 0; i < tracked.getNumEntries(); ++i)
+                tracked.getEntry (i).seenValue = tracked.getEntry (i).value;
+
+            refreshTrackedBlocks();
+            lastValueRefreshMs = nowMs;
+        }
+
+        if (slowPeriodMs != 0 && nowMs - lastModifierRefreshMs > slowPeriodMs)
+        {
+            for (int i = 0; i < controls.size(); ++i)
+            {
+                auto* control = controls.getUnchecked (i);
+                auto& hold = modifierHolds[(size_t) i];
+
+                // A modifier does not move the block's change counter: its hold runs by time alone, as the block editor's does.
+                if (control->paramId == KELEffectParam::noParamId || ! control->isModifiable() || ! hold.endIfRunOut (nowMs))
+                    continue;
+
+                requestSubId57 (shownBlockId, control->paramId);
+                hold.start (nowMs);
+            }
+
+            lastModifierRefreshMs = nowMs;
+        }
     }
 
     processPending();

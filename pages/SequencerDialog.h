@@ -1,17 +1,20 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
+#include "device/TimedHold.h"
 #include "device/UndoManagerClient.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class CorvaControlManager;
 class CorvaDeviceManager;
 class EffectLayoutManager;
 class KELDrawableButton;
+class KELEffectParam;
 class KELLabelComponent;
 class SkinManager;
 
@@ -20,10 +23,12 @@ class SkinManager;
     in its middle, the controls of the Controllers block's step sequencer. Built once by the main
     content, hidden; shown by its page.
 
-    So far the dialog is its construction: the four services of the singleton container (each null
-    without one), the panel (38, 229, 1204, 475) and inner (39, 256, 1202, 447) rectangles, and the
-    close button and title from the skin section "SequencerDialog" ("btnClose" placed relative to
-    the panel, "labelTitle" across the panel's top 28 pixels). Without that section it has no widgets.
+    So far the dialog is its construction (the four services of the singleton container, each null
+    without one, the panel (38, 229, 1204, 475) and inner (39, 256, 1202, 447) rectangles, and the
+    close button and title from the skin section "SequencerDialog": "btnClose" placed relative to
+    the panel, "labelTitle" across the panel's top 28 pixels; without that section it has no
+    widgets), its opening for a block, the parameter controls it hosts while open and their refresh
+    from the unit.
 
     The main content owns it; it owns its widgets. Message thread only.
 */
@@ -42,6 +47,28 @@ public:
     SequencerDialog();
     ~SequencerDialog() override;
 
+    /** Where a hosted control's layout position is moved to in the dialog. */
+    static constexpr juce::Point<int> controlOffset { 38, 257 };
+
+    /**
+        Opens the dialog for a block (the Controllers block): its refresh times start again, its
+        tracked blocks are forgotten, and it is shown and given the keyboard focus. The controls are
+        hosted after it (hostControl).
+    */
+    void open (uint16_t blockId);
+
+    /**
+        Hosts a parameter control of the open block (owned by the dialog until it closes): its block
+        is tracked, it is moved by controlOffset and shown on the dialog.
+    */
+    KELEffectParam& hostControl (std::unique_ptr<KELEffectParam> control);
+
+    /** Gives the hosted controls the keyboard-focus order 1, 2, ... and the focus to the first that is no label. */
+    void numberControls();
+
+    int getNumControls() const noexcept { return controls.size(); }
+    KELEffectParam* getControl (int index) const noexcept { return controls[index]; }
+
     KELDrawableButton* getCloseButton() const noexcept { return closeButton.get(); }
     KELLabelComponent* getTitleLabel() const noexcept { return titleLabel.get(); }
     juce::Rectangle<int> getPanelRectangle() const noexcept { return panelRectangle; }
@@ -49,13 +76,17 @@ public:
     uint16_t getShownBlockId() const noexcept { return shownBlockId; }
 
     /**
-        The heartbeat's step while the unit is connected: while the dialog is visible and
-        refreshPeriodMs (not 0) has passed since its last value refresh, the blocks it tracks are asked
-        about again; then, visible or not, the answers that arrived are handed out.
+        The heartbeat's step while the unit is connected. While the dialog is visible: when
+        refreshPeriodMs (not 0) has passed since the last value refresh, each hosted control whose
+        hold is free is asked for its value and text (request 26 for the shown block) and held, and
+        the tracked blocks are asked about again; when slowPeriodMs (not 0) has passed since the
+        last modifier refresh, each control that accepts a modifier and whose modifier hold is free
+        is asked which modifier drives it (request 57). Visible or not, the answers that arrived
+        are then handed out.
     */
-    void refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs);
+    void refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs, uint32_t slowPeriodMs);
 
-    /** Hides the dialog (it stops wanting the keyboard focus); its close button does the same. */
+    /** Hides the dialog (it stops wanting the keyboard focus) and deletes its hosted controls; its close button does the same. */
     void close();
 
     //==============================================================================
@@ -76,6 +107,11 @@ private:
     juce::Rectangle<int> innerRectangle;
     uint16_t shownBlockId = 0;
     uint32_t lastValueRefreshMs = 0;
+    uint32_t lastModifierRefreshMs = 0;
+
+    /** The hosted controls and, at the same index, the hold of each one's modifier request. */
+    juce::OwnedArray<KELEffectParam> controls;
+    std::vector<TimedHold> modifierHolds;
 
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELDrawableButton> closeButton;

@@ -1,6 +1,11 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/MainWindowPageServices.h"
+#include "app/PausedCommContent.h"
+#include "app/PreferencesDialog.h"
+#include "comm/MidiProcessing.h"
+#include "online/VarnChange.h"
+#include "online/VarnChangeWindow.h"
 #include "online/KELAutoUpdate.h"
 #include "online/KELAutoUpdateThread.h"
 #include "online/KELFirmwareUpdate.h"
@@ -35,6 +40,17 @@ namespace
         std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion, uint32_t, uint32_t) override { return {}; }
         std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override { return std::make_unique<ProgramCheck>(); }
         std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, const juce::File&) override { return {}; }
+    };
+
+    /** An exchange browser that counts the resets of its search. */
+    struct RecordingBrowser : public VarnChange
+    {
+        void setModels (const juce::Array<int>&) override {}
+        void startSearch (const DeviceInformation&, int) override {}
+        void show() override {}
+        void resetSearch (bool full) override { resets.add (full); }
+
+        juce::Array<bool> resets;
     };
 
     /** The editor with its real skin against the simulated unit, looked at through its home pages. */
@@ -219,4 +235,72 @@ TEST_F (ConnectionState, aUnitLostWhileTheUpdateDialogIsOpenEmptiesThePagesAndTh
     ASSERT_NE (dialog, nullptr);
     dialog->exitModalState (0);
     EXPECT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
+}
+
+TEST_F (ConnectionState, thePreferencesThePauseAndTheExchangeWindowFollowTheUnitFoundLostAndBack)
+{
+    start (shippedEditorSkin());
+    auto* preferences = dynamic_cast<PreferencesDialog*> (content().getPage (MainContentComponent::preferences));
+    auto* overlay = dynamic_cast<PausedCommContent*> (content().getPage (MainContentComponent::pausedOverlay));
+    auto* exchange = dynamic_cast<VarnChangeWindow*> (content().getPage (MainContentComponent::exchangeWindow));
+    ASSERT_NE (preferences, nullptr);
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_NE (exchange, nullptr);
+    EXPECT_EQ (overlay->getCommandManager(), &application->getCommandManager());
+
+    auto browser = std::make_unique<RecordingBrowser>();
+    auto& resets = browser->resets;
+    exchange->setBrowser (std::move (browser));
+    auto* engine = services().getEngine();
+
+    const auto connectedState = juce::String ("window on, bar on, grid on, editor on, Connected!");
+    const auto lostState = juce::String ("window off, bar off, grid off, editor off, Disconnected!");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::String expected;
+        bool portsShown;
+        juce::Array<bool> resets;
+    };
+
+    const Step steps[] = {
+        { "found", [] {}, connectedState, true, {} },
+        { "unplugged while a download goes to the unit", [&]
+          {
+              exchange->setVisible (true);
+              exchange->setBusy (true);
+              unit->withdraw();
+          },
+          lostState, false, { true } },
+        { "back", [this] { unit->republish(); }, connectedState, true, { true } },
+        { "lost while paused, its ports still open", [&]
+          {
+              window().requestPauseToggle();
+              ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->isVisible() && engine->isCommPaused(); }, waitMs));
+              // The loss the heartbeat would see if the unit stopped answering: the pause ends with it.
+              window().setConnectionState (false);
+              EXPECT_FALSE (bar().isConnected());
+          },
+          connectedState, true, { true, true } },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        ASSERT_TRUE (waitForPages (step.expected)) << step.what << ": " << pagesState();
+
+        EXPECT_EQ (preferences->isInputIndicatorShown(), step.portsShown) << step.what;
+        EXPECT_EQ (preferences->isOutputIndicatorShown(), step.portsShown) << step.what;
+        EXPECT_EQ (preferences->isRefreshPageEnabled(), step.portsShown) << step.what;
+        EXPECT_EQ (exchange->isConnected(), window().isConnectedToUnit()) << step.what;
+        EXPECT_FALSE (exchange->isVisible()) << step.what;
+        EXPECT_FALSE (exchange->isBusy()) << step.what;
+        EXPECT_EQ (resets, step.resets) << step.what;
+    }
+
+    // The overlay's command resumed communication: the overlay went and the engine talks again.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! overlay->isVisible() && ! engine->isCommPaused(); }, waitMs));
+    EXPECT_TRUE (waitForPreset());
 }

@@ -1,11 +1,20 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/OstraGlobalConfiguration.h"
+#include "device/OstraDeviceManager.h"
 #include "device/PresetBlockList.h"
+#include "files/PresetCabBundleExport.h"
+#include "widgets/KELCheckBox.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/ModifierDialog.h"
 #include "pages/ModifierTestSupport.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SceneControl.h"
+#include "pages/SceneManagerPanel.h"
+#include "pages/SequencerDialog.h"
+#include "comm/ParamCodec.h"
+#include "widgets/KELRotaryKnob.h"
 #include "layout/EffectManager.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELLabelComponent.h"
@@ -36,6 +45,8 @@ namespace
 
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
         EffectEditorContent& editor() { return *dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)); }
+        MainAppWindow& window() { return *application->getMainWindow(); }
+        SceneManagerPanel& sceneManager() { return *dynamic_cast<SceneManagerPanel*> (content().getPage (MainContentComponent::sceneManager)); }
 
         int modifierOnUnit (uint16_t block, uint16_t param) const { return ::modifierOnUnit (unit->getState(), block, param); }
 
@@ -130,7 +141,7 @@ TEST_F (HomePages, quickBuildTilesAreEnabledExactlyForBlocksNotInTheUnitsGrid)
     panel->setVisible (false);
 }
 
-TEST_F (HomePages, theNameMaskingButtonMasksTheBarsAndTheBlockEditorsNameFieldsTogether)
+TEST_F (HomePages, theNameMaskingButtonMasksTheBarsTheBlockEditorsAndTheSceneManagersNameFieldsTogether)
 {
     auto* masking = bar().getPaintedButton ("btnPxMasking");
     ASSERT_NE (masking, nullptr);
@@ -143,6 +154,9 @@ TEST_F (HomePages, theNameMaskingButtonMasksTheBarsAndTheBlockEditorsNameFieldsT
         for (auto& label : editor().labelSceneName)
             flags.add (label->useCharMask);
 
+        for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+            flags.add (sceneManager().getRow (scene)->labelName->useCharMask);
+
         return flags;
     };
 
@@ -153,7 +167,143 @@ TEST_F (HomePages, theNameMaskingButtonMasksTheBarsAndTheBlockEditorsNameFieldsT
         masking->setToggleState (on, juce::dontSendNotification);
         bar().applyNameMasking();
 
-        for (const auto flag : masked())
+        const auto flags = masked();
+        EXPECT_EQ (flags.size(), 2 + 1 + EffectEditorContent::numScenes + SceneManagerPanel::numScenes);
+
+        for (const auto flag : flags)
             EXPECT_EQ (flag, on);
     }
+}
+
+TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
+{
+    auto* dialog = dynamic_cast<PresetCabBundleExport*> (content().getPage (MainContentComponent::bundleExportDialog));
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ (dialog->blockRows.size(), 2);
+    EXPECT_EQ (dialog->getPanelBounds(), juce::Rectangle<int> (150, 221, 980, 490));
+    EXPECT_EQ (dialog->getContentBounds(), juce::Rectangle<int> (151, 248, 978, 462));
+
+    const juce::MemoryBlock impulse ("IR data", 7);
+    auto cab = [&] (int block, int channel, int slot, int bank, int number, const char* name, bool withData, uint32_t muted)
+    {
+        PresetCabBundleData::CabEntry entry;
+        entry.cabId = block;
+        entry.channel = channel;
+        entry.slotIndex = slot;
+        entry.bank = bank;
+        entry.number = number;
+        entry.name = name;
+        entry.muted = muted;
+
+        if (withData)
+            entry.data = impulse;
+
+        return entry;
+    };
+
+    auto& record = services().getDeviceManager()->getBundleRecord();
+    record.clear();
+    record.presetLocation = 0;
+    record.presetName = "Clean Machine";
+    record.cabs.add (cab (62, 0, 0, 2, 0, "My Room", true, 0));
+    record.cabs.add (cab (62, 0, 1, 0, 4, "Factory 4x12", false, 0));
+    record.cabs.add (cab (62, 1, 0, -1, 3, "Kine 2x12", true, 1));
+    record.cabs.add (cab (63, 3, 1, 4, 9, "Scratch", true, 0));
+    record.cabs.add (cab (64, 0, 0, 2, 1, "No row", true, 0));
+    services().getSettings()->presetNumberOffset = 1;
+
+    struct Row
+    {
+        int block, box;
+        const char* text;
+        bool enabled, ticked;
+    };
+
+    const Row rows[] = {
+        { 0, 0, "A1: U:0001: My Room", true, true },
+        { 0, 1, "A2: F1:0005: Factory 4x12", false, false },
+        { 0, 2, "B1: Kinecab: Kine 2x12", true, false },
+        { 0, 3, "B2: ", false, false },
+        { 1, 7, "D2: S:0010: Scratch", true, true },
+        { 1, 0, "A1: ", false, false },
+    };
+
+    bar().showBundleExportDialog();
+    ASSERT_TRUE (dialog->isVisible());
+
+    for (const auto& row : rows)
+    {
+        auto* box = dialog->blockRows[row.block]->checkBoxes[row.box];
+        ASSERT_NE (box, nullptr) << row.text;
+        EXPECT_EQ (box->getButtonText(), row.text);
+        EXPECT_EQ (box->isEnabled(), row.enabled) << row.text;
+        EXPECT_EQ (box->getToggleState(), row.ticked) << row.text;
+    }
+
+    EXPECT_EQ (dialog->labelPresetName->getText(), "0001 - Clean Machine");
+    EXPECT_EQ (dialog->labelCabsInfo->getText(), "(This preset uses 2 Cabs, detailed below)");
+    EXPECT_EQ (dialog->bundle.cabs.size(), 5);
+    EXPECT_TRUE (dialog->btnCancel->hasKeyboardFocus (false));
+    runMessageLoopFor (50);
+    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "bundle-export-dialog");
+
+    // Escape closes it; filled again from an empty record, every row is back to its bare slot name.
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog->isVisible());
+    EXPECT_FALSE (dialog->keyPressed (juce::KeyPress ('a')));
+    record.clear();
+    bar().showBundleExportDialog();
+    EXPECT_EQ (dialog->blockRows[0]->checkBoxes[0]->getButtonText(), "A1: ");
+    EXPECT_FALSE (dialog->blockRows[0]->checkBoxes[0]->isEnabled());
+    EXPECT_EQ (dialog->labelPresetName->getText(), "0001 - ");
+    EXPECT_EQ (dialog->labelCabsInfo->getText(), "(This preset uses 0 Cabs, detailed below)");
+    dialog->btnCancel->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([dialog] { return ! dialog->isVisible(); }, waitMs));
+}
+
+TEST_F (HomePages, theSequencerAsksForItsHostedControlsValuesAndModifiersThroughTheHeartbeat)
+{
+    auto* sequencer = dynamic_cast<SequencerDialog*> (content().getPage (MainContentComponent::sequencer));
+    ASSERT_NE (sequencer, nullptr);
+
+    constexpr uint16_t controllersBlock = 2;
+    constexpr uint16_t firstStage = 38;
+    sequencer->open (controllersBlock);
+
+    for (const auto& [parameter, modifiable] : { std::pair { firstStage, true }, std::pair { (uint16_t) (firstStage + 1), false } })
+    {
+        auto knob = std::make_unique<KELRotaryKnob>();
+        knob->setBounds (10, 10, 60, 60);
+        knob->blockId = controllersBlock;
+        knob->paramId = parameter;
+        knob->setModifiable (modifiable);
+        sequencer->hostControl (std::move (knob));
+    }
+
+    ASSERT_EQ (sequencer->getNumControls(), 2);
+    EXPECT_EQ (dynamic_cast<juce::Component*> (sequencer->getControl (0))->getPosition(), juce::Point<int> (48, 267));
+
+    const auto count = [this] (uint32_t requestId, uint16_t parameter)
+    {
+        int found = 0;
+
+        for (const auto& message : unit->getReceivedMessages())
+        {
+            ParamMessageHalf half;
+
+            if (ParamCodec::parse (message, half) && half.requestId == requestId && half.a == controllersBlock && half.b == parameter)
+                ++found;
+        }
+
+        return found;
+    };
+
+    // Values for both stages, the modifier only for the stage that accepts one.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return count (26, firstStage) > 0 && count (26, firstStage + 1) > 0 && count (57, firstStage) > 0; }, waitMs));
+    EXPECT_EQ (count (57, firstStage + 1), 0);
+
+    // Closing deletes the hosted controls: nothing more is asked for them.
+    sequencer->close();
+    EXPECT_EQ (sequencer->getNumControls(), 0);
+    EXPECT_FALSE (sequencer->isVisible());
 }

@@ -108,9 +108,9 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (controlBar, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return controlBar->isStateValid() && controlBar->getStateCopy().getPresetNumber() == 77; }, operationTimeoutMs));
-    auto* tuner = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::tuner));
-    ASSERT_NE (tuner, nullptr);
-    EXPECT_GT (tuner->refreshSteps, 0);
+    auto* switchEditor = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::switchEditor));
+    ASSERT_NE (switchEditor, nullptr);
+    EXPECT_GT (switchEditor->refreshSteps, 0);
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;

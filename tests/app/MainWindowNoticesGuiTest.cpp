@@ -28,10 +28,12 @@ namespace
             ProgramCheck (int offer, bool starts) : offerResult (offer), downloadStarts (starts) { setSize (300, 120); }
             int showOffer() override { return offerResult; }
             bool startDownload() override { return downloadStarts; }
-            int getState() const override { return notDownloaded; }
-            juce::File getDownloadedFile() const override { return {}; }
+            int getState() const override { return state; }
+            juce::File getDownloadedFile() const override { return file; }
             int offerResult;
             bool downloadStarts;
+            int state = notDownloaded;
+            juce::File file;
         };
 
         struct FirmwareCheck : public KELFirmwareUpdate
@@ -88,7 +90,11 @@ namespace
     class RecordingLauncher : public DesktopLauncher
     {
     public:
-        bool openFolder (const juce::File&) override { return false; }
+        bool openFolder (const juce::File& folder) override
+        {
+            folders.add (folder.getFullPathName());
+            return false;
+        }
 
         bool openWebPage (const juce::URL& address) override
         {
@@ -97,6 +103,7 @@ namespace
         }
 
         juce::StringArray opened;
+        juce::StringArray folders;
     };
 
     template <typename ComponentType>
@@ -481,4 +488,66 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
     runMessageLoopFor (100);
     EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsOrSaysWhyNot)
+{
+    startWithUnitAt (3, 1);
+    checks.offerResult = KELAutoUpdate::updateWanted;
+
+    TempFolder folder;
+    const auto downloaded = folder.getChildFile ("Ostra-Edit-1.04.00.deb");
+    ASSERT_TRUE (downloaded.replaceWithText ("package"));
+
+    struct Case
+    {
+        const char* what;
+        int state;
+        juce::File file;
+        const char* text; // nullptr: nothing is shown
+        juce::StringArray folders;
+        int quits;
+    };
+
+    const Case cases[] = {
+        { "cancelled", KELAutoUpdate::cancelled, {}, "Update canceled.", {}, 0 },
+        { "failed", KELAutoUpdate::downloadError, {}, "Download error.", {}, 0 },
+        { "file gone", KELAutoUpdate::downloaded, folder.getChildFile ("gone.deb"), nullptr, {}, 1 },
+        // The new version is shown in its folder, never run by the editor.
+        { "downloaded", KELAutoUpdate::downloaded, downloaded, nullptr, { folder.getFolder().getFullPathName() }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs.messageBoxes.clear();
+        launcher.folders.clear();
+        const auto quitsBefore = application->quitRequests;
+
+        window().checkSoftwareUpdate();
+        auto* check = dynamic_cast<FakeCheckSource::ProgramCheck*> (window().getUpdateCheck());
+        ASSERT_NE (check, nullptr) << c.what;
+        check->state = c.state;
+        check->file = c.file;
+        check->sendSynchronousChangeMessage();
+
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 5000)) << c.what;
+            EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update") << c.what;
+            EXPECT_EQ (dialogs.messageBoxes[0].text, c.text) << c.what;
+        }
+        else
+        {
+            runMessageLoopFor (100);
+            EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
+        }
+
+        EXPECT_EQ (launcher.folders, c.folders) << c.what;
+        EXPECT_EQ (application->quitRequests - quitsBefore, c.quits) << c.what;
+
+        if (auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>())
+            dialog->exitModalState (0);
+
+        runMessageLoopFor (50);
+    }
 }

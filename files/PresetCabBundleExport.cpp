@@ -1,0 +1,246 @@
+#include "files/PresetCabBundleExport.h"
+
+#include "app/OstraGlobalConfiguration.h"
+#include "app/OstraSingletonContainer.h"
+#include "layout/BlockIdNameTable.h"
+#include "skin/CheckBoxBuilder.h"
+#include "skin/ImageButtonBuilder.h"
+#include "skin/OstraSkinManager.h"
+#include "skin/PaintedButtonBuilder.h"
+#include "skin/SkinAttributeValues.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELControlField.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+
+namespace
+{
+    constexpr int titleHeight = 28;
+    constexpr int rowGap = 2;
+
+    std::unique_ptr<KELLabelComponent> buildLabel (const SkinManager* skin, const juce::XmlElement& element)
+    {
+        LabelDesc desc;
+        KELLabelComponent::parseDesc (skin, &element, desc);
+        auto label = KELLabelComponent::create (desc);
+        label->setInterceptsMouseClicks (false, false);
+        return label;
+    }
+
+    const SkinManager* skinOfRunningApplication()
+    {
+        auto* container = OstraSingletonContainer::getRunning();
+        return container != nullptr ? container->getSkinManager() : nullptr;
+    }
+
+    CorvaGlobalConfiguration* settingsOfRunningApplication()
+    {
+        auto* container = OstraSingletonContainer::getRunning();
+        return container != nullptr ? container->getSettings() : nullptr;
+    }
+} // namespace
+
+PresetCabBundleExport::PresetCabBundleExport()
+    : PresetCabBundleExport (skinOfRunningApplication(), settingsOfRunningApplication())
+{
+}
+
+PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse)
+    : juce::Component ("PresetCabBundleExport"),
+      settings (settingsToUse)
+{
+    setBounds (0, 0, 1280, 932);
+    designRectangle = getBounds();
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    buildFromSkin (skin);
+    setVisible (false);
+}
+
+PresetCabBundleExport::~PresetCabBundleExport()
+{
+    // The check boxes and groups go before the widgets above them, as they were added after them.
+    blockRows.clear();
+}
+
+//==============================================================================
+void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
+{
+    if (skin == nullptr || skin->getComponentTree() == nullptr)
+        return;
+
+    const auto* section = skin->getComponentTree()->getChildByName ("PresetCabBundleExport");
+
+    if (section == nullptr)
+        return;
+
+    const auto width = section->getIntAttribute ("width");
+    const auto height = section->getIntAttribute ("height");
+    panelBounds = { 640 - width / 2, 466 - height / 2, width, height };
+    contentBounds = { 641 - width / 2, 493 - height / 2, width - 2, height - 28 };
+
+    const auto contentCorner = contentBounds.getPosition();
+
+    auto placeInContent = [this, contentCorner] (juce::Component& component)
+    {
+        component.setBounds (component.getBounds() + contentCorner);
+        addAndMakeVisible (component);
+    };
+
+    for (const auto* element : section->getChildWithTagNameIterator ("Widget"))
+    {
+        const auto name = element->getStringAttribute ("name");
+
+        if (name == "btnClose")
+        {
+            btnClose = buildImageButtonFromSkin (skin, element, name, this);
+
+            if (btnClose != nullptr)
+            {
+                btnClose->setWantsKeyboardFocus (false);
+                btnClose->setBounds (btnClose->getBounds() + panelBounds.getPosition());
+                btnClose->setAlwaysOnTop (true);
+                addAndMakeVisible (*btnClose);
+            }
+        }
+        else if (name == "labelTitle")
+        {
+            labelTitle = buildLabel (skin, *element);
+            labelTitle->setBounds (panelBounds.getX(), panelBounds.getY(), width, titleHeight);
+            addAndMakeVisible (*labelTitle);
+        }
+        else if (name == "labelDescription" || name == "labelPreset" || name == "labelPresetName" || name == "labelCabs" || name == "labelCabsInfo")
+        {
+            auto label = buildLabel (skin, *element);
+            placeInContent (*label);
+
+            if (name == "labelDescription")
+                labelDescription = std::move (label);
+            else if (name == "labelPreset")
+                labelPreset = std::move (label);
+            else if (name == "labelPresetName")
+                labelPresetName = std::move (label);
+            else if (name == "labelCabs")
+                labelCabs = std::move (label);
+            else
+                labelCabsInfo = std::move (label);
+        }
+        else if (name == "btnCancel" || name == "btnExport")
+        {
+            std::unique_ptr<juce::Button> button = buildPaintedButtonFromSkin (skin, element, true);
+
+            if (button == nullptr)
+                continue;
+
+            button->setComponentID (name);
+            button->addListener (this);
+            placeInContent (*button);
+            (name == "btnCancel" ? btnCancel : btnExport) = std::move (button);
+        }
+    }
+
+    // Writing the bundle file comes with the bundle writer; until then the button cannot be used.
+    if (btnExport != nullptr)
+        btnExport->setEnabled (false);
+
+    if (const auto* rowParts = section->getChildByName ("IR_BLOCK_CTRL"))
+    {
+        for (const auto* element : rowParts->getChildWithTagNameIterator ("Widget"))
+        {
+            const auto name = element->getStringAttribute ("name");
+
+            if (name == "groupCtrl")
+                KELControlField::parseDesc (skin, element, groupTemplate);
+            else if (name == "checkbox")
+                KELCheckBox::createFromLayout (skin, element, checkboxTemplate);
+        }
+    }
+
+    for (const auto* block : section->getChildWithTagNameIterator ("Block"))
+        addRow (skin, *block);
+}
+
+void PresetCabBundleExport::addRow (const SkinManager*, const juce::XmlElement& block)
+{
+    auto row = std::make_unique<IrBlockCtrl>();
+    row->blockId = findBlockIdByName (block.getStringAttribute ("effectId"));
+    row->channelCount = juce::jmax (0, block.getIntAttribute ("channelCount"));
+    row->slotCount = juce::jmax (0, block.getIntAttribute ("slotCount"));
+
+    auto groupDesc = groupTemplate;
+    groupDesc.bounds = parseSkinRectangle (block.getStringAttribute ("bounds")) + contentBounds.getPosition();
+    groupDesc.label.text = block.getStringAttribute ("text");
+    row->group = std::make_unique<KELControlField>();
+    row->group->applyDesc (groupDesc);
+    row->group->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*row->group);
+
+    // The check boxes stand in one column, channel by channel; the skin's four channels of two
+    // slots fill the group, so a larger count from a skin is what that skin asks for.
+    auto boxDesc = checkboxTemplate;
+    boxDesc.bounds += groupDesc.bounds.getPosition();
+
+    for (int channel = 0; channel < row->channelCount; ++channel)
+    {
+        for (int slot = 1; slot <= row->slotCount; ++slot)
+        {
+            boxDesc.text = juce::String::formatted ("%c%d: ", 'A' + channel, slot);
+            auto box = KELCheckBox::create (boxDesc);
+            box->setEnabled (false);
+            addAndMakeVisible (*box);
+            row->checkBoxes.add (box.release());
+            boxDesc.bounds.translate (0, boxDesc.bounds.getHeight() + rowGap);
+        }
+    }
+
+    blockRows.add (row.release());
+}
+
+//==============================================================================
+void PresetCabBundleExport::close()
+{
+    if (! isVisible())
+        return;
+
+    setVisible (false);
+    setWantsKeyboardFocus (false);
+}
+
+void PresetCabBundleExport::paint (juce::Graphics& g)
+{
+    if (! isVisible())
+        return;
+
+    g.fillAll (juce::Colour (0x7F000000));
+    g.setColour (juce::Colour (0xFF444444));
+    g.fillRoundedRectangle (panelBounds.toFloat(), 6.0f);
+    g.setColour (juce::Colour (0xFF2D2D2D));
+    g.fillRoundedRectangle (contentBounds.toFloat(), 6.0f);
+    g.fillRect (contentBounds.withHeight (juce::jmin (100, contentBounds.getHeight())));
+}
+
+bool PresetCabBundleExport::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    close();
+    return true;
+}
+
+void PresetCabBundleExport::applyScale (bool applyTransform)
+{
+    applyScaleToComponent (*this, applyTransform);
+
+    if (btnClose != nullptr)
+    {
+        btnClose->setScaleFactor (getScaleFactor());
+        btnClose->applyScale (false);
+    }
+}
+
+void PresetCabBundleExport::buttonClicked (juce::Button* button)
+{
+    if (button == btnCancel.get() || button == static_cast<juce::Button*> (btnClose.get()))
+        close();
+}

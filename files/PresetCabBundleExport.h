@@ -1,0 +1,100 @@
+#pragma once
+
+#include "files/PresetCabBundleData.h"
+#include "skin/CheckBoxDesc.h"
+#include "skin/KELResizableComponent.h"
+#include "widgets/ControlFieldDesc.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class CorvaGlobalConfiguration;
+class KELCheckBox;
+class KELControlField;
+class KELDrawableButton;
+class KELLabelComponent;
+class KELPaintedButton;
+class SkinManager;
+
+/**
+    The dialog of "Export Preset+Cab Bundle...": an overlay over the whole design area that veils the
+    pages and shows, in a panel in its middle, the preset of the bundle and, per cab block, channel
+    and cab slot, a check box for the cab that goes into the bundle. The control bar fills it from
+    the device model's bundle record when the export operation ends and shows it; Cancel, the close
+    button and Escape hide it.
+
+    So far the dialog is its construction from the skin section "PresetCabBundleExport" (labels,
+    buttons, and one row of check boxes per "Block" element, inside a framed group) and its closing;
+    writing the bundle file comes with the bundle writer, so "Export" stays disabled until then.
+
+    The main content owns it; it owns its widgets and its copy of the bundle. Message thread only.
+*/
+class PresetCabBundleExport : public juce::Component,
+                              public juce::Button::Listener,
+                              public KELResizableComponent
+{
+public:
+    /** One cab block's controls: its framed group and a check box per channel and cab slot, channel-major. */
+    struct IrBlockCtrl
+    {
+        int32_t blockId = -1;
+        int32_t channelCount = 0;
+        int32_t slotCount = 0;
+        std::unique_ptr<KELControlField> group;
+        juce::OwnedArray<KELCheckBox> checkBoxes;
+    };
+
+    /** Builds the dialog from the running application's skin and settings (none without them); hidden. */
+    PresetCabBundleExport();
+
+    /** Builds the dialog from the given skin and settings (either may be null); hidden. */
+    PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settings);
+    ~PresetCabBundleExport() override;
+
+    /** The settings whose preset-number offset the title shows; may be null. */
+    CorvaGlobalConfiguration* getSettings() const noexcept { return settings; }
+
+    /** Hides the dialog, which stops wanting the keyboard focus; the bundle and the rows stay. */
+    void close();
+
+    juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
+    juce::Rectangle<int> getContentBounds() const noexcept { return contentBounds; }
+
+    //==============================================================================
+    // What the control bar fills.
+
+    /** The record the export writes: the control bar's copy of the device model's. */
+    PresetCabBundleData bundle;
+
+    /** The cab blocks' rows, one per "Block" element of the skin, in its order. */
+    juce::OwnedArray<IrBlockCtrl> blockRows;
+
+    std::unique_ptr<KELLabelComponent> labelTitle;
+    std::unique_ptr<KELDrawableButton> btnClose;
+    std::unique_ptr<KELLabelComponent> labelDescription;
+    std::unique_ptr<KELLabelComponent> labelPreset;
+    std::unique_ptr<KELLabelComponent> labelPresetName;
+    std::unique_ptr<KELLabelComponent> labelCabs;
+    std::unique_ptr<KELLabelComponent> labelCabsInfo;
+    std::unique_ptr<juce::Button> btnCancel;
+    std::unique_ptr<juce::Button> btnExport;
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void applyScale (bool applyTransform) override;
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    void buildFromSkin (const SkinManager* skin);
+    void addRow (const SkinManager* skin, const juce::XmlElement& block);
+
+    CorvaGlobalConfiguration* settings = nullptr;
+    juce::Rectangle<int> panelBounds;
+    juce::Rectangle<int> contentBounds;
+    ControlFieldDesc groupTemplate;
+    CheckBoxDesc checkboxTemplate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCabBundleExport)
+};

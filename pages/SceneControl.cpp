@@ -1,0 +1,12 @@
+#include "pages/SceneControl.h"
+
+#include "widgets/KELLabelComponent.h"
+
+SceneControl::SceneControl()
+    : juce::Component ("SceneControl")
+{
+    labelName = KELLabelComponent::create (LabelDesc());
+    addAndMakeVisible (*labelName);
+}
+
+SceneControl::~SceneControl() = default;

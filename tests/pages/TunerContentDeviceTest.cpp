@@ -1,0 +1,193 @@
+#include "app/OstraGlobalConfiguration.h"
+#include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
+#include "device/TransactionReaper.h"
+#include "pages/TunerContent.h"
+#include "widgets/KELRotaryKnob.h"
+
+#include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
+#include "support/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+
+namespace
+{
+    constexpr int waitMs = 10000;
+    constexpr uint32_t liveReading = 25;
+    constexpr uint32_t valueAndText = 26;
+    constexpr uint32_t refreshPeriodMs = 100;
+
+    /** The tuner talking to the simulated unit through the real engine; tick() is the heartbeat's step. */
+    class TunerWithUnit : public SimulatedUnitFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("tuner.settings"));
+            services.engine = engine.get();
+            services.configuration = configuration.get();
+            makeTuner();
+        }
+
+        void makeTuner()
+        {
+            tuner = std::make_unique<TunerContent> (services);
+            tuner->setModelByte (SysExCodec::modelOstra);
+        }
+
+        void TearDown() override
+        {
+            tuner.reset();
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, waitMs));
+            SimulatedUnitFixture::TearDown();
+            configuration.reset();
+        }
+
+        void tick (uint32_t nowMs) { tuner->refreshFromDevice (nowMs, refreshPeriodMs); }
+
+        /** The (block, parameter) pairs the unit received with this request id, in order. */
+        std::vector<std::pair<uint32_t, uint32_t>> received (uint32_t requestId) const
+        {
+            std::vector<std::pair<uint32_t, uint32_t>> pairs;
+
+            for (const auto& request : receivedRequests (requestId))
+                pairs.emplace_back (request.a, request.b);
+
+            return pairs;
+        }
+
+        /** Lets the unit's answers arrive and the tuner take them. */
+        void settle()
+        {
+            ASSERT_TRUE (unit->waitUntilIdle (waitMs));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { tuner->processPending(); return tuner->getNumPending() == 0; }, waitMs));
+        }
+
+        /** Gives the tuner a parameter display holding a knob bound to (block, parameter). */
+        void addDisplayWithKnob (uint16_t block, uint16_t parameter)
+        {
+            tuner->setParameterDisplay (std::make_unique<juce::Component>());
+            auto knob = std::make_unique<KELRotaryKnob>();
+            knob->blockId = block;
+            knob->paramId = parameter;
+            tuner->addControl (std::move (knob));
+        }
+
+        TempFolder folder;
+        std::unique_ptr<OstraGlobalConfiguration> configuration;
+        MoxComponentComm::Services services;
+        std::unique_ptr<TunerContent> tuner;
+    };
+
+    const std::vector<std::pair<uint32_t, uint32_t>> theFiveReadings { { 35, 1 }, { 35, 2 }, { 35, 3 }, { 35, 4 }, { 1, 8 } };
+} // namespace
+
+TEST_F (TunerWithUnit, theReadingsShowingAskForTheFiveReadingsAndTheSettingsForTheirControls)
+{
+    struct Case
+    {
+        const char* what;
+        bool shown;
+        bool hasDisplay;
+        bool displayShown;
+        std::vector<std::pair<uint32_t, uint32_t>> readings;
+        std::vector<std::pair<uint32_t, uint32_t>> values;
+    };
+
+    const Case cases[] = {
+        { "hidden", false, true, false, {}, {} },
+        { "readings", true, true, false, theFiveReadings, {} },
+        { "settings", true, true, true, {}, { { 35, 7 } } },
+        { "no display", true, false, false, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        makeTuner();
+        unit->clearLog();
+
+        if (c.hasDisplay)
+        {
+            addDisplayWithKnob (35, 7);
+            tuner->getParameterDisplay()->setVisible (c.displayShown);
+        }
+
+        tuner->setVisible (c.shown);
+        tick (1000);
+        settle();
+
+        EXPECT_EQ (received (liveReading), c.readings);
+        EXPECT_EQ (received (valueAndText), c.values);
+    }
+}
+
+TEST_F (TunerWithUnit, aReadingIsAskedAgainOnlyAfterItsAnswerOrItsHold)
+{
+    addDisplayWithKnob (35, 7);
+    tuner->setVisible (true);
+
+    // Before their answers are handed out, the five holds keep the tuner to one request each
+    // until they run out. (The unit answers late enough that no answer is in before the ticks.)
+    unit->setAnswerDelay (200);
+    tick (1000);
+    EXPECT_EQ (tuner->getNumPending(), 5);
+    tick (1033);
+    tick (1000 + TimedHold::defaultDurationMs);
+    EXPECT_EQ (tuner->getNumPending(), 5);
+    tick (1001 + TimedHold::defaultDurationMs);
+    EXPECT_EQ (tuner->getNumPending(), 10);
+    settle();
+    unit->setAnswerDelay (0);
+
+    // Answered, each reading is asked again on the next tick.
+    unit->clearLog();
+    tick (10000);
+    settle();
+    tick (10033);
+    settle();
+    auto twice = theFiveReadings;
+    twice.insert (twice.end(), theFiveReadings.begin(), theFiveReadings.end());
+    EXPECT_EQ (received (liveReading), twice);
+
+    // The extra reading joins with its own hold.
+    unit->clearLog();
+    tuner->setExtraReading (true, 35, 5);
+    tick (10066);
+    settle();
+    auto withExtra = theFiveReadings;
+    withExtra.emplace_back (35, 5);
+    EXPECT_EQ (received (liveReading), withExtra);
+}
+
+TEST_F (TunerWithUnit, thePendingLabelCountsTheEngineQueueWhetherShownOrNot)
+{
+    tuner->setPendingLabel (std::make_unique<juce::Label>());
+    ASSERT_FALSE (tuner->isVisible());
+
+    tick (1000);
+    EXPECT_EQ (tuner->getPendingLabel()->getText(), "Pending: 0");
+    unit->setAnswerDelay (500);
+
+    // Requests of another page wait behind each other in the engine.
+    MoxComponentComm other (tuner->getServices());
+    other.setModelByte (SysExCodec::modelOstra);
+
+    for (uint32_t parameter = 1; parameter <= 4; ++parameter)
+        other.requestSubId25 (35, parameter);
+
+    tick (1033);
+    const auto shown = tuner->getPendingLabel()->getText();
+    EXPECT_TRUE (shown.startsWith ("Pending: ")) << shown;
+    EXPECT_GE (shown.fromFirstOccurrenceOf ("Pending: ", false, false).getIntValue(), 2) << shown;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { other.processPending(); return other.getNumPending() == 0; }, waitMs));
+    tick (1066);
+    EXPECT_EQ (tuner->getPendingLabel()->getText(), "Pending: 0");
+}
