@@ -315,7 +315,7 @@ TEST_F (BlockEditorInWindow, aBlockSavedToTheLibraryIsRenamedRecalledIntoAnother
     auto renamed = copyOfEntry ("Cathedral");
     ASSERT_NE (renamed, nullptr);
     EXPECT_EQ (renamed->entryId, saved->entryId);
-    EXPECT_EQ (copyOfEntry ("Big Hall"), nullptr);
+    EXPECT_TRUE (copyOfEntry ("Big Hall") == nullptr);
     EXPECT_TRUE (namesOnDisk().contains ("Cathedral"));
     EXPECT_FALSE (namesOnDisk().contains ("Big Hall"));
     EXPECT_EQ (reverbValuesOnUnit(), sourceValues);
@@ -341,7 +341,7 @@ TEST_F (BlockEditorInWindow, aBlockSavedToTheLibraryIsRenamedRecalledIntoAnother
     target().invokeCommand (1703);
     ASSERT_FALSE (dialogs.okCancelBoxes.empty());
     EXPECT_EQ (dialogs.okCancelBoxes.back().title, "Confirm Library Delete");
-    EXPECT_EQ (copyOfEntry ("Cathedral"), nullptr);
+    EXPECT_TRUE (copyOfEntry ("Cathedral") == nullptr);
     EXPECT_FALSE (juce::File (renamed->filePath).exists());
     EXPECT_FALSE (namesOnDisk().contains ("Cathedral"));
     EXPECT_FALSE (editor().hasLibrarySelection());

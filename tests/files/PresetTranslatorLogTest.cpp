@@ -59,12 +59,12 @@ TEST (PresetTranslatorLog, theLogStaysBoundedWhenOpenedAndWhileATranslatorLives)
 
     // A large log from earlier runs keeps its last part, starting at a whole line.
     {
-        juce::String old;
+        juce::MemoryOutputStream old;
 
-        for (int i = 0; old.length() < 3 * limit; ++i)
+        for (int i = 0; (int64_t) old.getDataSize() < 3 * limit; ++i)
             old << "old line " << i << "\n";
 
-        ASSERT_TRUE (logFile.replaceWithText (old));
+        ASSERT_TRUE (logFile.replaceWithText (old.toString()));
     }
 
     PresetTranslatorCorva translator (folder.getFolder().getFullPathName());
@@ -76,9 +76,9 @@ TEST (PresetTranslatorLog, theLogStaysBoundedWhenOpenedAndWhileATranslatorLives)
     EXPECT_TRUE (lines.contains ("after the trim"));
 
     // However long it lives, the translator keeps the file within twice the limit.
-    const juce::String line (juce::String::repeatedString ("x", 2000));
+    const juce::String line (juce::String::repeatedString ("x", 8000));
 
-    for (int i = 0; i < (int) (5 * limit / 2000); ++i)
+    for (int i = 0; i < (int) (5 * limit / 8000); ++i)
         translator.writeLogLine (line);
 
     EXPECT_LT (logFile.getSize(), 2 * limit + 1024);

@@ -191,8 +191,8 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
         EXPECT_TRUE (iconArea.expanded (0.5f).contains (fitted)) << fitted.toString();
         EXPECT_TRUE (std::abs (fitted.getWidth() - iconArea.getWidth()) < 0.5f || std::abs (fitted.getHeight() - iconArea.getHeight()) < 0.5f)
             << fitted.toString();
-        EXPECT_NEAR (fitted.getCentreX(), iconArea.getCentreX(), 0.5f);
-        EXPECT_NEAR (fitted.getCentreY(), iconArea.getCentreY(), 0.5f);
+        EXPECT_NEAR ((double) fitted.getCentreX(), (double) iconArea.getCentreX(), 0.5);
+        EXPECT_NEAR ((double) fitted.getCentreY(), (double) iconArea.getCentreY(), 0.5);
         previous = shown;
     }
 
@@ -207,7 +207,7 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
     page->showBlock (reverb, false);
     EXPECT_TRUE (icon->isVisible());
     EXPECT_EQ (icon->getNumChildComponents(), 0);
-    EXPECT_EQ (page->blockIconDrawable, nullptr);
+    EXPECT_TRUE (page->blockIconDrawable == nullptr);
     reverbImages->svgNormal = kept;
 
     // No block: the icon is hidden and its pictogram gone.
@@ -215,7 +215,7 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
     page->showBlock (0, false);
     EXPECT_FALSE (icon->isVisible());
     EXPECT_EQ (icon->getNumChildComponents(), 0);
-    EXPECT_EQ (page->blockIconDrawable, nullptr);
+    EXPECT_TRUE (page->blockIconDrawable == nullptr);
 }
 
 TEST_F (EditorStepsAndIcon, theTypeSelectorShowsOnceInTheHeaderOrOnTheFirstPage)

@@ -192,8 +192,8 @@ TEST_F (ModifierDialogWithUnit, theFirmwareChoosesTheLayoutAndMinAndMaxTakeNoDir
         EXPECT_NE (dialog->findControl (7), nullptr);                 // MOD_ATTACK is on both
 
         // The second source, its operation and scales are on neither: the layouts show the dialog's sections only.
-        for (const uint16_t param : { 20, 21, 22, 23 })
-            EXPECT_EQ (dialog->findControl (param), nullptr) << param;
+        for (const int param : { 20, 21, 22, 23 })
+            EXPECT_TRUE (dialog->findControl ((uint16_t) param) == nullptr) << param;
 
         // Every control lies inside the panel, none over another (the hidden target bindings and the section titles aside).
         const auto panel = dialog->getPanelBounds();
