@@ -184,11 +184,18 @@ namespace
             return values;
         }
 
-        /** Types a name into the open library dialog and presses its Save button. */
+        /** Types a name into the open library dialog, chooses the entire block (when saving) and presses its Save button. */
         void nameAndSave (const juce::String& name)
         {
             auto& dialog = saveDialog();
             dialog.editBox->setText (name, false);
+
+            if (dialog.checkEntireBlock != nullptr && dialog.checkCurrentChannel != nullptr)
+            {
+                dialog.checkEntireBlock->setToggleState (true, juce::dontSendNotification);
+                dialog.checkCurrentChannel->setToggleState (false, juce::dontSendNotification);
+            }
+
             dialog.buttonClicked (dialog.btnSave.get());
         }
     };
