@@ -297,6 +297,8 @@ void EffectEditorContent::createChannelButtons (const PaintedButtonDesc& desc)
 
         const auto letter = (char) ('A' + i);
         button->setBounds (desc.bounds.getX() + i * desc.bounds.getWidth(), desc.bounds.getY(), desc.bounds.getWidth(), desc.bounds.getHeight());
+        // The painted button shows its binding's name; the button text serves accessibility.
+        button->setName (juce::String::formatted ("%c", letter));
         button->setButtonText (juce::String::formatted ("%c", letter));
         button->setTooltip (juce::String::formatted ("Channel %c", letter));
         button->addChangeListener (this);

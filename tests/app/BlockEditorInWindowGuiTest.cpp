@@ -21,6 +21,7 @@
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedUnitState.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
 
@@ -230,7 +231,18 @@ TEST_F (BlockEditorInWindow, channelButtonsSwitchTheUnitsChannelAndTheUnitsOwnSw
     EXPECT_EQ (unit->getState().getBlockState (amp).channel, 2);
 
     runMessageLoopFor (200);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* button = dynamic_cast<KELPaintedButton*> (editor().channelButtons[(size_t) i].get());
+        ASSERT_NE (button, nullptr);
+        EXPECT_TRUE (button->isShowing());
+        EXPECT_EQ (button->getLabelText(), juce::String::charToString ((juce::juce_wchar) ('A' + i))) << "the letter the button draws";
+        EXPECT_EQ (button->getTooltip(), "Channel " + juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+    }
+
     keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "block-editor-in-window-channel-c");
+    keepScreenshot (editor().createComponentSnapshot ({ 0, 0, 320, 414 }), "block-editor-in-window-channel-header");
 }
 
 TEST_F (BlockEditorInWindow, thePageCommandsStepTheTabsUnlessTheSwitchMidiDialogIsUp)
