@@ -6,6 +6,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
 #include "comm/MidiProcessing.h"
 #include "pages/AmpInfoPopup.h"
@@ -223,6 +224,11 @@ void MainContentComponent::unwireListeners()
         return;
 
     listenersWired = false;
+
+    // The pages are deleted last slot first, so the panels the block editor shares go before it: it
+    // lets go of them (and stops listening to them) while they are still there.
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+        editor->setSharedObjects ({});
 
     if (commandTarget != nullptr)
     {

@@ -24,6 +24,7 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/PxCsMidiDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -195,6 +196,20 @@ void MainContentComponent::createPages()
                 shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
                 editorPage->setSharedObjects (shared);
             }
+        }
+        else if (step.slot == Slot::switchMidiDialog)
+        {
+            // The block editor leaves its page keys alone while this dialog is up.
+            auto switchMidi = std::make_unique<PxCsMidiDlg> (skinManager);
+
+            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            {
+                auto shared = editorPage->getSharedObjects();
+                shared.switchMidiDialog = switchMidi.get();
+                editorPage->setSharedObjects (shared);
+            }
+
+            addPage (step.slot, std::move (switchMidi), false);
         }
         else if (step.slot == Slot::modifierDialog)
         {

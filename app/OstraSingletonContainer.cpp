@@ -48,9 +48,9 @@ OstraEffectLayoutManager* OstraSingletonContainer::Factory::getEffectLayoutManag
     return ServiceSingleton<OstraEffectLayoutManager>::getInstance ([] { return std::make_unique<OstraEffectLayoutManager>(); });
 }
 
-BlockLibraryManager* OstraSingletonContainer::Factory::getBlockLibraryManager()
+BlockLibraryManager* OstraSingletonContainer::Factory::getBlockLibraryManager (const juce::String& translatorLogFolder)
 {
-    return ServiceSingleton<BlockLibraryManager>::getInstance ([] { return std::make_unique<OstraBlockLibraryManager>(); });
+    return ServiceSingleton<BlockLibraryManager>::getInstance ([&translatorLogFolder] { return std::make_unique<OstraBlockLibraryManager> (translatorLogFolder); });
 }
 
 StringTable* OstraSingletonContainer::Factory::getStringStore()
@@ -126,7 +126,7 @@ OstraSingletonContainer::OstraSingletonContainer (Factory& factoryToUse)
     settings = factory.getSettings();
     effectManager = factory.getEffectManager();
     effectLayoutManager = factory.getEffectLayoutManager();
-    blockLibraryManager = factory.getBlockLibraryManager();
+    blockLibraryManager = factory.getBlockLibraryManager (settings != nullptr ? settings->libraryRoot : juce::String());
 
     stringStore = factory.getStringStore();
 

@@ -82,7 +82,8 @@ public:
         virtual OstraGlobalConfiguration* getSettings();
         virtual OstraEffectManager* getEffectManager();
         virtual OstraEffectLayoutManager* getEffectLayoutManager();
-        virtual BlockLibraryManager* getBlockLibraryManager();
+        /** The block library, whose conversions log in the translator log's folder (the library root). */
+        virtual BlockLibraryManager* getBlockLibraryManager (const juce::String& translatorLogFolder);
         virtual StringTable* getStringStore();
         virtual SnapshotList* getSnapshotList();
         virtual std::unique_ptr<PresetTranslatorCorva> makePresetTranslator (const juce::String& libraryRoot);

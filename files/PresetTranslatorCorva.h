@@ -5,6 +5,7 @@
 #include "files/PresetTranslator.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,12 +27,50 @@
 
     Static, pure functions of constant tables: any thread. (The translation between models builds on
     these and is added with the preset translator's own work.) The singleton container owns the
-    program's one translator (message thread).
+    program's one translator (message thread); the block library makes one of its own for each
+    conversion of a saved block.
+
+    An instance writes its messages to the log "preset_translator.log" in the folder it was made
+    with: opened on the first line, appended to, kept to its last 128 KB (trimmed each time it is
+    opened) and never a reason for a translation to fail. The instance's state, the log included,
+    is guarded by its own recursive lock.
 */
 class PresetTranslatorCorva : public PresetTranslator
 {
 public:
-    explicit PresetTranslatorCorva (const juce::String& libraryRootToUse) : PresetTranslator (libraryRootToUse) {}
+    /** A translator whose log lives in the given folder (empty: no log). */
+    explicit PresetTranslatorCorva (const juce::String& logFolderToUse);
+    ~PresetTranslatorCorva() override;
+
+    /** The log's file name within the folder. */
+    static constexpr const char* logFileName = "preset_translator.log";
+
+    /** The most a log keeps from earlier runs when it is opened, in bytes. */
+    static constexpr int64_t logSizeLimit = 128 * 1024;
+
+    /** The log file (none when the translator has no folder). */
+    juce::File getLogFile() const;
+
+    /**
+        Opens the log on its file (appending, trimmed to its last logSizeLimit bytes), in place of
+        any log open before. When the file cannot be made, no log is open afterwards.
+    */
+    void openLog();
+
+    /** Whether a log is open. */
+    bool isLogOpen() const;
+
+    /**
+        Appends one line to the log, opening it first when none is open; the line is skipped when
+        the log cannot be opened. Control characters of the text become blanks, so that a name
+        from a file cannot begin a line of its own. Once an open log has taken logSizeLimit bytes it
+        is opened again, which trims it, so that the file stays bounded however long the
+        translator lives.
+    */
+    void writeLogLine (const juce::String& line);
+
+    /** The translator's recursive lock, which its own operations take. */
+    juce::CriticalSection& getLock() noexcept { return lock; }
 
     static constexpr int varnexTrioModel = 16;
     static constexpr int pellModel = 17;
@@ -170,5 +209,9 @@ public:
                                     int destinationCount);
 
 private:
+    juce::CriticalSection lock;
+    std::unique_ptr<juce::FileLogger> log;
+    int64_t bytesWrittenSinceOpen = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTranslatorCorva)
 };

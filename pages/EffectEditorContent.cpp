@@ -94,6 +94,11 @@ EffectEditorContent::~EffectEditorContent()
             broadcaster->removeChangeListener (this);
 
     clearPageControls();
+
+    if (blockIcon != nullptr)
+        blockIcon->removeAllChildren();
+
+    blockIconDrawable.reset();
     cancelPending();
 }
 

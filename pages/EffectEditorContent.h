@@ -41,6 +41,7 @@ class ParamBatchSetter;
 class ParamValueBubble;
 class PickerWindow;
 class PresetPicker;
+class PxCsMidiDlg;
 class SkinManager;
 class StringTable;
 class PageLayout;
@@ -110,6 +111,7 @@ public:
         BlockLibrarySaveDlg* saveDialog = nullptr;            ///< the library save dialog
         juce::Component* performPanel = nullptr;              ///< the Perform panel (drag target of parameters)
         juce::Component* sequencerDialog = nullptr;           ///< hosted on the Controllers block's "Sequencer" page
+        PxCsMidiDlg* switchMidiDialog = nullptr;              ///< the foot-controller editor's control-switch MIDI dialog
     };
 
     static constexpr int numTabs = 10;
@@ -462,7 +464,10 @@ public:
     /** The overview labels in order: instructions, preset number, preset name, then number and name of scenes 1 to 8. */
     juce::Array<KELLabelComponent*> getOverviewLabels() const;
 
-    /** Selects the next (forward) or previous visible page tab, wrapping around; nothing without visible tabs. */
+    /**
+        Selects the next (forward) or previous visible page tab, wrapping around; nothing without
+        visible tabs, nor while the control-switch MIDI dialog shows any of its selector controls.
+    */
     void selectAdjacentPage (bool forward);
 
     /** Disables and hides every page tab. */

@@ -9,6 +9,7 @@
 #include "layout/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"
+#include "pages/PxCsMidiDlg.h"
 #include "skin/StringTable.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KinecabControl.h"
@@ -45,6 +46,10 @@ void EffectEditorContent::selectAdjacentPage (bool forward)
     for (const auto& tab : pageTabs)
         if (tab.button != nullptr && tab.button->isVisible())
             ++visible;
+
+    // The page keys belong to the control-switch MIDI dialog while it is up.
+    if (shared.switchMidiDialog != nullptr && shared.switchMidiDialog->isShowingAnySelectorControl())
+        return;
 
     if (visible == 0 || effectType >= (uint32_t) numEffectTypes)
         return;

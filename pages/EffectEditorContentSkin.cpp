@@ -1,5 +1,7 @@
 #include "pages/EffectEditorContent.h"
 
+#include "skin/MOXBLOCK_IMAGES.h"
+
 #include "device/BlockIdFunctions.h"
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
@@ -10,6 +12,7 @@
 #include "skin/BLOCK_IMAGES.h"
 #include "skin/ImageDepot.h"
 #include "skin/LabelDesc.h"
+#include "skin/MOXBLOCK_IMAGES.h"
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
@@ -294,6 +297,8 @@ void EffectEditorContent::createChannelButtons (const PaintedButtonDesc& desc)
 
         const auto letter = (char) ('A' + i);
         button->setBounds (desc.bounds.getX() + i * desc.bounds.getWidth(), desc.bounds.getY(), desc.bounds.getWidth(), desc.bounds.getHeight());
+        // The painted button shows its binding's name; the button text serves accessibility.
+        button->setName (juce::String::formatted ("%c", letter));
         button->setButtonText (juce::String::formatted ("%c", letter));
         button->setTooltip (juce::String::formatted ("Channel %c", letter));
         button->addChangeListener (this);
@@ -407,6 +412,20 @@ void EffectEditorContent::updateBlockHeader()
                 blockIcon->setImage (set->bgNormal, juce::RectanglePlacement::centred);
 
             blockIcon->setVisible (true);
+
+            // A fresh copy of the type's pictogram over the picture, fitted to the icon; a type
+            // without one leaves no pictogram of the block shown before.
+            blockIcon->removeAllChildren();
+            blockIconDrawable.reset();
+
+            if (const auto* images = dynamic_cast<const MOXBLOCK_IMAGES*> (set); images != nullptr && images->svgNormal != nullptr)
+            {
+                blockIconDrawable = images->svgNormal->createCopy();
+                blockIconDrawable->setInterceptsMouseClicks (false, false);
+                blockIconDrawable->setTransformToFit (juce::Rectangle<int> (blockIcon->getWidth(), blockIcon->getHeight()).toFloat(),
+                                                      juce::RectanglePlacement::centred);
+                blockIcon->addAndMakeVisible (*blockIconDrawable);
+            }
         }
         else
         {

@@ -7,6 +7,7 @@
 #include "device/BlockIdFunctions.h"
 #include "files/PresetTranslatorCorva.h"
 #include "layout/EffectTypeInfo.h"
+#include "skin/IdNameTables.h"
 
 const CompatibleDevice OstraBlockLibraryManager::firstTable[] = {
     { 18, 3, 0, 0 },
@@ -99,11 +100,33 @@ int OstraBlockLibraryManager::translateBlockData (const BlockFileHead& source, j
     if (! SysExCodec::parseFunction74Stream (data.getData(), data.getSize(), dump))
         return notConvertible;
 
+    PresetTranslatorCorva translator (translatorLogFolder);
     const int blockId = dump.header.first;
+
+    const auto logProblem = [&translator, blockId, sourceModel] (const juce::String& problem)
+    {
+        juce::String blockName;
+        getBlockIdName ((uint32_t) blockId, blockName);
+        auto modelName = lookupTextById (DeviceModelNameTable, sourceModel);
+
+        if (modelName.isEmpty())
+            modelName = "model " + juce::String (sourceModel);
+
+        translator.writeLogLine ("Translating " + modelName + " block: " + blockName);
+        translator.writeLogLine ("- " + blockName + ": " + problem);
+    };
+
     const int channels = PresetTranslatorCorva::getEffectTypeInfo (sourceModel, blockId);
     const int total = dump.values.size();
 
-    if (channels <= 0 || total % channels != 0)
+    // Without a channel count for the model and block the values cannot be divided: not convertible.
+    if (channels <= 0)
+    {
+        logProblem ("the effect type has no channels on this model.");
+        return notConvertible;
+    }
+
+    if (total % channels != 0)
         return notConvertible;
 
     const int sourceCount = total / channels;
@@ -131,7 +154,11 @@ int OstraBlockLibraryManager::translateBlockData (const BlockFileHead& source, j
     const auto effectType = (int) effectTypeOfBlockId ((uint32_t) blockId);
 
     if (! PresetTranslatorCorva::canMapParameters (targetModel, sourceModel, targetVersion, sourceVersion, effectType))
+    {
+        logProblem ("its parameters can not be translated from table " + juce::String (sourceVersion) + " to table "
+                    + juce::String (targetVersion) + ".");
         return notConvertible;
+    }
 
     std::vector<uint16_t> sourceValues ((size_t) total);
 

@@ -238,6 +238,21 @@ TEST_F (ShippedLayoutsTest, everyParameterOfEveryTypeIsOnSomePage)
         }
     });
 
+    // The block editor's header shows the type parameter of these types on every firmware, so their
+    // pages leave it out.
+    for (const int type : { 7, 8, 10, 12, 13, 16, 17, 19, 20, 22, 23, 24, 25, 26, 35, 36, 38, 39, 40 })
+    {
+        const auto* record = getEffectTypeRecord (type);
+        ASSERT_NE (record, nullptr);
+        ASSERT_GE (record->typeParamId, 0) << type;
+        EXPECT_EQ (shown[type].count ((uint16_t) record->typeParamId), 0u) << "type " << type << " repeats the header's type";
+        shown[type].insert ((uint16_t) record->typeParamId);
+    }
+
+    // The modifier dialog shows its own sections: the second source, its operation and scales are not among them.
+    for (const int id : { 20, 21, 22, 23 })
+        shown[3].insert ((uint16_t) id);
+
     for (const auto type : typesWithNames())
     {
         const auto table = OstraEffectTables::getParamNameTable (type);

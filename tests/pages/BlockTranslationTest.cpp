@@ -243,3 +243,57 @@ TEST_F (BlockTranslation, aTestReleaseOfAnotherModelIsJudgedByItsVersion)
         EXPECT_TRUE (translation);
     }
 }
+
+TEST_F (BlockTranslation, theTranslatorsLogSaysWhyABlockIsNotConvertedAndAnUnwritableLogChangesNothing)
+{
+    const auto blocker = folder.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    const auto logFolder = folder.getChildFile ("Ostra-Edit");
+
+    struct Folder
+    {
+        const char* what;
+        juce::File folder;
+        bool logged;
+    };
+
+    const Folder folders[] = {
+        { "the library root", logFolder, true },
+        { "a folder that cannot be made", blocker.getChildFile ("Ostra-Edit"), false },
+    };
+
+    for (const auto& f : folders)
+    {
+        SCOPED_TRACE (f.what);
+        OstraBlockLibraryManager manager (f.folder.getFullPathName());
+        manager.addCompatibleDevices (OstraBlockLibraryManager::firstTable);
+        manager.addCompatibleDevices (OstraBlockLibraryManager::secondTable);
+        manager.setDeviceIdentity (18, 12, 0);
+        EXPECT_EQ (manager.getTranslatorLogFolder(), f.folder.getFullPathName());
+
+        // Converted: no problem to log.
+        auto chorus = dumpOf (17, 78, 4 * 32);
+        EXPECT_EQ (manager.translateBlockData ({ 17, 9, 0 }, chorus), 0);
+        EXPECT_FALSE (f.folder.getChildFile ("preset_translator.log").exists());
+
+        // Not convertible: the same result with or without a log, and the log names the block.
+        const auto amplifier = dumpOf (16, 58, 4 * 142);
+        auto data = amplifier;
+        EXPECT_EQ (manager.translateBlockData ({ 16, 20, 0 }, data), 9);
+        EXPECT_EQ (data, amplifier);
+
+        const auto logFile = f.folder.getChildFile ("preset_translator.log");
+        EXPECT_EQ (logFile.existsAsFile(), f.logged);
+
+        if (f.logged)
+        {
+            juce::StringArray lines;
+            lines.addLines (logFile.loadFileAsString());
+            const auto first = lines.indexOf ("Translating Varnex Trio block: Amp 1");
+            ASSERT_GE (first, 0) << logFile.loadFileAsString();
+            EXPECT_TRUE (lines[first + 1].startsWith ("- Amp 1: its parameters can not be translated")) << lines[first + 1];
+        }
+    }
+
+    EXPECT_EQ (blocker.loadFileAsString(), "a file");
+}

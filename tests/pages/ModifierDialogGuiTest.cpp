@@ -155,8 +155,42 @@ TEST_F (ModifierDialogWithUnit, theFirmwareChoosesTheLayoutAndMinAndMaxTakeNoDir
         SCOPED_TRACE (juce::String (c.major) + "." + juce::String (c.minor));
         rig->device->setFirmware (c.major, c.minor);
         dialog->showForParameter (18, ampBlock, ampParam, "Edit Modifier");
-        EXPECT_EQ (dialog->findControl (23) != nullptr, c.newLayout); // MOD_OPERATION is on the new layout only
-        EXPECT_EQ (dialog->findControl (24) != nullptr, c.newLayout); // MOD_DAMPING likewise
+        EXPECT_EQ (dialog->findControl (24) != nullptr, c.newLayout); // MOD_DAMPING is on the new layout only
+        EXPECT_NE (dialog->findControl (7), nullptr);                 // MOD_ATTACK is on both
+
+        // The second source, its operation and scales are on neither: the layouts show the dialog's sections only.
+        for (const int param : { 20, 21, 22, 23 })
+            EXPECT_TRUE (dialog->findControl ((uint16_t) param) == nullptr) << param;
+
+        // Every control lies inside the panel, none over another (the hidden target bindings and the section titles aside).
+        const auto panel = dialog->getPanelBounds();
+        juce::Array<juce::Rectangle<int>> placed;
+
+        for (int i = 0; i < dialog->getNumControls(); ++i)
+        {
+            auto* control = dynamic_cast<juce::Component*> (dialog->getControl (i));
+            ASSERT_NE (control, nullptr);
+
+            if (! control->isVisible() || control->getWidth() == 0)
+                continue;
+
+            const auto bounds = control->getBounds();
+            EXPECT_TRUE (panel.contains (bounds)) << control->getName() << " at " << bounds.toString() << ", panel " << panel.toString();
+
+            if (dynamic_cast<KELLabelComponent*> (control) != nullptr)
+                continue;
+
+            for (const auto& other : placed)
+                EXPECT_FALSE (other.intersects (bounds)) << control->getName() << " at " << bounds.toString() << " over " << other.toString();
+
+            placed.add (bounds);
+        }
+
+        if (c.major == 12)
+        {
+            runMessageLoopFor (50);
+            saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "modifier-dialog-sections.png");
+        }
 
         for (const uint16_t param : { (uint16_t) ModifierDialog::modMin, (uint16_t) ModifierDialog::modMax, (uint16_t) 3 })
         {

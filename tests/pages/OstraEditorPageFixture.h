@@ -13,6 +13,7 @@
 #include "pages/BlockLibraryManager.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/OstraBlockLibraryManager.h"
+#include "pages/GridUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
 #include "skin/OstraImageDepot.h"
 #include "support/RecordingDialogService.h"
@@ -65,7 +66,16 @@ namespace ostra_editor_page_tests
             library.setDeviceIdentity (18, 12, 0);
             rig->configuration.blocksDefsDir = rig->folder.getFolder().getFullPathName();
 
+            // The block pictures, as the grid page loads them from the skin at start-up.
+            {
+                GridUnitContent::Services gridServices;
+                gridServices.skinManager = &rig->skin;
+                gridServices.imageDepot = &depot;
+                GridUnitContent grid (nullptr, gridServices);
+            }
+
             EffectEditorContent::Services services;
+            services.imageDepot = &depot;
             services.deviceManager = rig->device.get();
             services.controlManager = rig->controls.get();
             services.layoutManager = &rig->layouts;
@@ -129,6 +139,7 @@ namespace ostra_editor_page_tests
         }
 
         std::unique_ptr<EditorPageRig> rig;
+        OstraImageDepot depot;
         OstraBlockLibraryManager library;
         std::unique_ptr<BlockLibrarySaveDlg> saveDialog;
         std::unique_ptr<OstraEffectEditorContent> page;

@@ -95,7 +95,10 @@ public:
 
     OstraEffectManager* getEffectManager() override { return make (effects, Slot::effectManager, "effect manager"); }
     OstraEffectLayoutManager* getEffectLayoutManager() override { return make (layouts, Slot::effectLayoutManager, "effect layout manager"); }
-    BlockLibraryManager* getBlockLibraryManager() override { return make (library, Slot::blockLibraryManager, "block library manager"); }
+    BlockLibraryManager* getBlockLibraryManager (const juce::String& translatorLogFolder) override
+    {
+        return make (library, Slot::blockLibraryManager, "block library manager", translatorLogFolder);
+    }
     StringTable* getStringStore() override { return make (strings, Slot::stringStore, "string store"); }
     SnapshotList* getSnapshotList() override { return make (snapshots, Slot::snapshotList, "snapshot list"); }
 
