@@ -238,11 +238,6 @@ void MainContentComponent::unwireListeners()
             chooser->removeChangeListener (commandTarget);
     }
 
-    // The block editor links to dialogs that are deleted before it (the picker, the modifier dialog,
-    // the library save dialog): it lets go of them while they still exist.
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
-        editor->setSharedObjects ({});
-
     for (auto& page : pages)
     {
         if (auto* listener = dynamic_cast<juce::ChangeListener*> (page.get()))
