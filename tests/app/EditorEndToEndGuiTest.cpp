@@ -264,7 +264,15 @@ protected:
 
     void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons)
     {
-        juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
+        // The framework also asks where the system's pointer really is, so it goes where the event
+        // says; but the system reports that move with no button held, which would end a press. The
+        // pointer is moved only while no button is held, and that report is taken before the event.
+        if (! buttons.isAnyMouseButtonDown())
+        {
+            juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
+            runMessageLoopFor (30);
+        }
+
         mouseTime += 100;
 
         if (auto* peer = window().getPeer())
