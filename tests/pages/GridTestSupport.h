@@ -223,7 +223,14 @@ public:
 
     void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater = 1000)
     {
-        juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+        // The system reports a pointer move with no button held, which would end a press: the pointer
+        // is moved only while no button is held, and that report is taken before the event.
+        if (! buttons.isAnyMouseButtonDown())
+        {
+            juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+            runMessageLoopFor (30);
+        }
+
         time += millisecondsLater;
 
         if (auto* peer = getPeer())
