@@ -239,7 +239,10 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
 
     value = withinRange (*shape, value);
 
-    const bool changes = request.requestId != requestReadNormalised && request.requestId != requestValueAndText && request.requestId != requestReadWholeValue && request.requestId != requestExecute;
+    // Only the requests that set a value change the preset; any other (reads, and requests such as
+    // id 0 whose meaning the unit keeps to itself) leaves the value and the edited flag alone.
+    const bool changes = request.requestId == requestSetNormalised
+                      || (request.requestId >= requestSetValue && request.requestId <= requestResetDefault);
 
     if (changes)
     {

@@ -78,6 +78,32 @@ TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
     EXPECT_TRUE (state.isEdited());
 }
 
+TEST (SimulatedParameters, onlyTheRequestsThatSetAValueMarkThePresetEdited)
+{
+    const auto found = findSimulatedParameter (SimulatedDefinitions::formatInteger, 20.0f);
+    ASSERT_TRUE (found.has_value());
+
+    struct Case
+    {
+        uint32_t requestId;
+        bool edits;
+    };
+
+    // Request 0 is what the control bar sends on the tempo after each preset change; its meaning is
+    // the unit's own, and it must not show the new preset as edited.
+    const Case cases[] = { { 0, false }, { 16, false }, { 25, false }, { 26, false }, { 27, false }, { 57, false },
+                           { 9, true }, { 10, true }, { 13, true }, { 14, true }, { 15, true }, { 82, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("request " + std::to_string (c.requestId));
+        SimulatedUnitState state;
+        SimulatedUnit unit (state);
+        ask (unit, c.requestId, found->blockId, found->paramId, ParamCodec::bitsOfFloat (found->definition.minValue + 1.0f));
+        EXPECT_EQ (state.isEdited(), c.edits);
+    }
+}
+
 TEST (SimulatedParameters, valuesAreKeptPerChannelOfTheBlock)
 {
     const auto found = findSimulatedParameter (SimulatedDefinitions::formatNumber);
