@@ -145,7 +145,7 @@ namespace
         void runAction (uint32_t code)
         {
             window().queueWindowAction (code);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getCurrentAction() == 0 && window().getPendingActions().isEmpty(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getCurrentAction() == 0 && window().getPendingActions().isEmpty(); }, operationTimeoutMs));
         }
 
         FakeCheckSource checks;
@@ -407,24 +407,38 @@ TEST_F (NoticesFixture, theFactoryPresetNoticeAsThePlayerSeesIt)
     DialogService::ScopedReplacement shown (realBoxes);
     bool sawBox = false;
 
-    juce::Timer::callAfterDelay (400, [&]
-                                 {
-                                     auto* box = juce::Component::getCurrentlyModalComponent();
+    // The box runs its own loop: a timer looks for it until it shows, however late the action runs.
+    struct BoxAnswerer : public juce::Timer
+    {
+        std::function<bool()> answer;
+        void timerCallback() override
+        {
+            if (answer())
+                stopTimer();
+        }
+    } answerer;
 
-                                     if (box == nullptr)
-                                         return;
+    answerer.answer = [&]
+    {
+        auto* box = juce::Component::getCurrentlyModalComponent();
 
-                                     sawBox = true;
-                                     keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), "factory-preset-notice");
+        if (box == nullptr)
+            return false;
 
-                                     if (auto* ignore = findDescendant<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Ignore"; }))
-                                         ignore->triggerClick();
-                                     else
-                                         box->exitModalState (0);
-                                 });
+        sawBox = true;
+        keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), "factory-preset-notice");
+
+        if (auto* ignore = findDescendant<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Ignore"; }))
+            ignore->triggerClick();
+        else
+            box->exitModalState (0);
+
+        return true;
+    };
+    answerer.startTimer (100);
 
     window().queueWindowAction (MainAppWindow::factoryPresetCheckAction);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return sawBox && window().getCurrentAction() == 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sawBox && window().getCurrentAction() == 0; }, operationTimeoutMs));
     EXPECT_EQ (services().getSettings()->presetsVersionMajor, 3);
     EXPECT_EQ (services().getSettings()->presetsVersionMinor, 2);
     EXPECT_TRUE (launcher.opened.isEmpty());

@@ -223,14 +223,7 @@ public:
 
     void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater = 1000)
     {
-        // The system reports a pointer move with no button held, which would end a press: the pointer
-        // is moved only while no button is held, and that report is taken before the event.
-        if (! buttons.isAnyMouseButtonDown())
-        {
-            juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
-            runMessageLoopFor (30);
-        }
-
+        juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
         time += millisecondsLater;
 
         if (auto* peer = getPeer())

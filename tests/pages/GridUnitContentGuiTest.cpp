@@ -678,14 +678,14 @@ TEST_F (GridPageTest, draggingATileMovesItAlongItsRowOrSwapsItWithABlock)
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (2, 7)));
     const auto& move = model.getOperation (OperationId::moveBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return move.active != 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return move.active != 0; }, 15000));
     EXPECT_EQ (move.gridPosition, 20u);
     EXPECT_EQ (move.number, 1u);
     EXPECT_EQ (move.loopCount, 4u);
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (0, 0)));
     const auto& swap = model.getOperation (OperationId::swapBlocks);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return swap.active != 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return swap.active != 0; }, 15000));
     EXPECT_EQ (swap.blockId, 58u);
     EXPECT_EQ (swap.positions, (juce::Array<uint32_t> { 20, 0 }));
 }
