@@ -1,4 +1,5 @@
 #include "app/CommandTestSupport.h"
+#include "support/RecordingLauncher.h"
 
 #include "app/DesktopLauncher.h"
 #include "app/SnapshotList.h"
@@ -9,18 +10,6 @@
 namespace
 {
     constexpr int amp1 = 58, reverb1 = 66, delay1 = 70;
-
-    class RecordingLauncher : public DesktopLauncher
-    {
-    public:
-        bool openFolder (const juce::File& folder) override
-        {
-            opened.add (folder);
-            return true;
-        }
-
-        juce::Array<juce::File> opened;
-    };
 
     class PresetAndInsertCommands : public CommandTargetFixture
     {

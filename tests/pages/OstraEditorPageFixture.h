@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorPageRig.h"
+#include "support/RecordingLauncher.h"
 
 #include "app/DesktopLauncher.h"
 #include "device/PresetBlockList.h"
@@ -32,19 +33,6 @@
 namespace ostra_editor_page_tests
 {
     constexpr int waitMs = 10000;
-
-    /** Records the folders it is asked to open instead of starting a program. */
-    class RecordingLauncher : public DesktopLauncher
-    {
-    public:
-        bool openFolder (const juce::File& folder) override
-        {
-            opened.add (folder);
-            return true;
-        }
-
-        juce::Array<juce::File> opened;
-    };
 
     /**
         The Ostra's block editor page built from the editor skin in a real window, its mixin talking to
@@ -205,4 +193,3 @@ namespace ostra_editor_page_tests
 using ostra_editor_page_tests::EditorPage;
 using ostra_editor_page_tests::EditorPageRules;
 using ostra_editor_page_tests::waitMs;
-using ostra_editor_page_tests::RecordingLauncher;
