@@ -14,10 +14,9 @@ MoxDropDownCtrl::MoxDropDownCtrl() = default;
 
 MoxDropDownCtrl::~MoxDropDownCtrl()
 {
+    // The drop-down listens to the shared picker only while its list shows there, and closing
+    // lets go of it: the picker may already be gone when the page that held both is deleted.
     closePicker();
-
-    if (picker != nullptr)
-        picker->getChangeBroadcaster().removeChangeListener (this);
 }
 
 void MoxDropDownCtrl::attachSource (NumberedPicker* newPicker, const juce::StringArray& shortNames, const juce::StringArray& names,
