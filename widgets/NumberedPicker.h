@@ -80,8 +80,8 @@ public:
         manage = 4
     };
 
-    using PresetPicker::showPicker;
     using PresetPicker::selectItem;
+    using PresetPicker::showPicker;
 
     /** Fills the picker with entries on behalf of owner, selects the entry numbered currentItem and shows it. */
     virtual void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, uint32_t currentItem,
