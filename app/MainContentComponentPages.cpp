@@ -198,7 +198,16 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::bundleExportDialog:
             return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
         case Slot::preferences:
-            return std::make_unique<PreferencesDialog>();
+        {
+            // The block editor hears the General page's control changes through the dialog.
+            auto dialog = std::make_unique<PreferencesDialog> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [shown = dialog.get()] (EffectEditorContent::SharedObjects& shared)
+            {
+                shared.preferences = shown;
+                shared.readPreferencesChange = [shown] { return shown->getPendingControlChange(); };
+            });
+            return dialog;
+        }
         case Slot::tuner:
             return std::make_unique<TunerContent> (services.comm());
         case Slot::pausedOverlay:
