@@ -34,7 +34,9 @@ namespace
 
     void showInformation (const juce::String& title, const juce::String& text)
     {
-        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
+        // The unit's gates give no text while its identity is still being read.
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title,
+                                                          text.isNotEmpty() ? text : juce::String ("Please wait until the Ostra has been identified."));
     }
 } // namespace
 
