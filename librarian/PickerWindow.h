@@ -153,7 +153,7 @@ public:
 
     /** Pinned: the picker stays open after a choice. */
     void setPinned (bool shouldStayOpen);
-    bool isPinned() const;
+    bool isPinned() const override;
 
     bool isShowing() const noexcept { return showing; }
     const juce::String& getTitle() const noexcept { return title; }
