@@ -5,6 +5,7 @@
 #include "comm/SysExIdentity.h"
 #include "comm/SysExTransfers.h"
 #include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedCabDumps.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedLiveValues.h"
 #include "sim/SimulatedNames.h"
@@ -97,6 +98,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
 
     if (function == SysExCodec::functionPresetDumpRequest)
         return SimulatedPresetDumps::respondToDumpRequest (state, message);
+
+    if (function == SysExCodec::functionCabDumpRequest)
+        return SimulatedCabDumps::respondToDumpRequest (state, message);
 
     if (std::find (std::begin (uploadFunctions), std::end (uploadFunctions), function) != std::end (uploadFunctions))
         return { makeAck (function, receiveUploadMessage (message, function)) };
