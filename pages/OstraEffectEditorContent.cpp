@@ -242,7 +242,7 @@ void OstraEffectEditorContent::showCabinetName (uint16_t nameParamId, bool isBan
 
         name->deviceManager = services.deviceManager;
         name->configuration = services.configuration;
-        name->stringStore = services.stringStore;
+        name->stringStore = services.stringTable;
         name->refreshName();
     }
 }
