@@ -66,10 +66,12 @@ void DeviceOperationPump::runQuickSteps (const Context& context)
             manager.waitForStepWork (juce::jmin (answerWaitMs, (int) remainingMs));
 
         manager.processReplies();
-        manager.deliverPendingEvent();
 
         if (manager.getStepProgress() == before || juce::Time::getMillisecondCounterHiRes() - startedAt >= stepBudgetMs)
             break;
+
+        // What the step posted is told before the next step, as between two ticks.
+        manager.deliverPendingEvent();
     }
 }
 
