@@ -124,12 +124,12 @@ void SysExTransaction::setInEngine (bool held)
         releaseEvent.signal();
 }
 
-bool SysExTransaction::waitForRelease (int timeoutMs) const
+bool SysExTransaction::waitForRelease (int maximumWaitMs) const
 {
     if (! isInEngine())
         return true;
 
-    releaseEvent.wait (timeoutMs);
+    releaseEvent.wait (maximumWaitMs);
     return ! isInEngine();
 }
 

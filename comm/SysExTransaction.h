@@ -83,12 +83,12 @@ public:
     void requestCancel();
 
     /**
-        Sleeps until the engine lets go of the transaction, interruptWait is called or timeoutMs
+        Sleeps until the engine lets go of the transaction, interruptWait is called or maximumWaitMs
         pass (-1: no limit), whichever comes first; returns whether the engine has let go. Returns
         at once when it already has. Meant for the one requester thread that waits on the
         transaction; a wake-up it did not ask for only makes it look at the status once more.
     */
-    bool waitForRelease (int timeoutMs) const;
+    bool waitForRelease (int maximumWaitMs) const;
 
     /** Ends a waitForRelease in progress (or the next one) early without changing anything else. Any thread. */
     void interruptWait() const;
