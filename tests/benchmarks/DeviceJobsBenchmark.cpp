@@ -221,7 +221,9 @@ static void JobRequestRoundTrip (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (! thread->sendRequest (DeviceManagerThread::blockListRequestId, 0, 0, 0))
+        const auto requestId = state.range (0) == 0 ? DeviceManagerThread::blockListRequestId : DeviceManagerThread::blockStateRequestId;
+
+        if (! thread->sendRequest (requestId, state.range (0) == 0 ? 0u : 2u, 0, 0))
         {
             state.SkipWithError ("the unit did not answer a request");
             return;
@@ -236,4 +238,4 @@ static void JobRequestRoundTrip (benchmark::State& state)
     rig.reportBesidePingPong (state, micros);
 }
 
-BENCHMARK (JobRequestRoundTrip)->Unit (benchmark::kMicrosecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (JobRequestRoundTrip)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime()->MinTime (2.0);
