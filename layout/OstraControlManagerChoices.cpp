@@ -10,6 +10,7 @@
 
 #include <map>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 namespace
@@ -36,6 +37,15 @@ namespace
         bool needsDefinition = false;
         juce::StringArray fixedTexts;
         juce::Array<int> fixedValues;
+
+        /** A fixed list of numbers, written out only when its list is made (see fixedNumbers). */
+        struct NumberRun
+        {
+            juce::String firstText;
+            int firstValue = 0, from = 0, to = -1, valueOfFrom = 0;
+        };
+
+        std::optional<NumberRun> numbers;
     };
 
     bool isWithin (int value, int first, int last) noexcept { return value >= first && value <= last; }
@@ -70,19 +80,7 @@ namespace
     Plan fixedNumbers (const juce::String& firstText, int firstValue, int from, int to, int valueOfFrom)
     {
         auto plan = special (Source::fixed);
-
-        if (firstText.isNotEmpty())
-        {
-            plan.fixedTexts.add (firstText);
-            plan.fixedValues.add (firstValue);
-        }
-
-        for (int n = from; n <= to; ++n)
-        {
-            plan.fixedTexts.add (juce::String (n));
-            plan.fixedValues.add (valueOfFrom + (n - from));
-        }
-
+        plan.numbers = Plan::NumberRun { firstText, firstValue, from, to, valueOfFrom };
         return plan;
     }
 
@@ -410,6 +408,22 @@ void buildChoiceLists (const Plan& plan, const ChoiceInputs& inputs, ChoiceLists
         case Source::fixed:
             texts = plan.fixedTexts;
             values = plan.fixedValues;
+
+            if (const auto& run = plan.numbers)
+            {
+                if (run->firstText.isNotEmpty())
+                {
+                    texts.add (run->firstText);
+                    values.add (run->firstValue);
+                }
+
+                for (int n = run->from; n <= run->to; ++n)
+                {
+                    texts.add (juce::String (n));
+                    values.add (run->valueOfFrom + (n - run->from));
+                }
+            }
+
             break;
 
         case Source::midiSources:
