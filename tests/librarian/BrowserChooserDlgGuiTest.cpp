@@ -2,6 +2,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KELProgressBar.h"
 #include "widgets/WidgetTestHost.h"
 
 #include "support/Screenshots.h"
