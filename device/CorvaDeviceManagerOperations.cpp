@@ -1,7 +1,7 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/CorvaGlobalConfiguration.h"
 #include "comm/SysExTransaction.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/DeviceManagerThread.h"
 #include "layout/EffectManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "files/PresetTranslator.h"
 #include "sim/SimulatedPresetDumps.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <cmath>
 

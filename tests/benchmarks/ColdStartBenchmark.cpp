@@ -3,7 +3,7 @@
 #include "UnitProcessRig.h"
 
 #include "app/MainAppWindow.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
 #include "device/OstraDeviceManager.h"
