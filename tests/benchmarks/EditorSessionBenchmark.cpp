@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
-#include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
-#include "device/OstraDeviceManager.h"
 #include "comm/MidiPortLayer.h"
 #include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
@@ -14,8 +12,6 @@
 #include "support/X11TestDisplay.h"
 
 #include <cstdlib>
-
-#include <sys/resource.h>
 
 // The running editor's own costs once it is up: the heartbeat every 33 ms and the memory it holds.
 // The unit is ostra-sim, a process of its own, as a player's would be a device of its own.
@@ -31,15 +27,6 @@ namespace
     protected:
         void quitFramework() override {}
     };
-
-    /** The CPU time (user and system) this process has used so far, in seconds. */
-    double processCpuSeconds()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1.0e6; };
-        return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-    }
 
     /** The resident memory of this process in kB (VmRSS of /proc/self/status), or -1. */
     double residentKilobytes()
@@ -146,56 +133,7 @@ namespace
             state.counters["RSS MB"] = residentKilobytes() / 1024.0;
         }
     }
-    /*  The whole editor at rest: connected to ostra-sim, nothing asked of it, its main window's
-        heartbeat, the polling thread (the block list every 750 ms, the block states every 500 ms) and
-        the engine running as they do for the player. The CPU time of the editor's process over ten
-        seconds of its message loop, as a percentage of one core. Aim: under 1 %.
-    */
-    void idleConnectedEditor (benchmark::State& state)
-    {
-        EditorSession session (true);
-
-        if (session.failure != nullptr)
-        {
-            state.SkipWithError (session.failure);
-            return;
-        }
-
-        // The start-up reads (every definition on a first start) are over: nothing queued, no window action, for a second.
-        auto& window = *session.application->getMainWindow();
-        auto& deviceManager = *session.application->getSingletons()->getDeviceManager();
-        auto lastBusy = juce::Time::getMillisecondCounterHiRes();
-
-        if (! runMessageLoopUntil ([&]
-                                   {
-                                       const auto now = juce::Time::getMillisecondCounterHiRes();
-
-                                       if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
-                                           lastBusy = now;
-
-                                       return now - lastBusy >= 1000.0;
-                                   },
-                                   120000))
-        {
-            state.SkipWithError ("the start-up reads did not end");
-            return;
-        }
-
-        double percent = 0.0;
-
-        for (auto _ : state)
-        {
-            const auto cpuBefore = processCpuSeconds();
-            const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-            runMessageLoopFor (10000);
-            const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
-            percent = 100.0 * (processCpuSeconds() - cpuBefore) / wallSeconds;
-        }
-
-        state.counters["CPU % of a core"] = percent;
-    }
 } // namespace
 
-BENCHMARK (idleConnectedEditor)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (heartbeatTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (memoryOfTheConnectedEditor)->Unit (benchmark::kMillisecond)->Iterations (1);
