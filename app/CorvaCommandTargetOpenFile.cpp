@@ -15,6 +15,7 @@
 #include "layout/EffectManager.h"
 #include "layout/EffectTypeInfo.h"
 #include "layout/OstraEffectLayoutManager.h"
+#include "skin/DataFiles.h"
 #include "skin/SafeXmlParser.h"
 
 #include <cmath>
@@ -157,27 +158,15 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 
     juce::MemoryBlock data;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // Only a regular file is read (a FIFO never holds up the window), and at most the limit.
+    if (const auto read = readDataFile (file, (size_t) maxFileBytes, data); ! read.wasRead())
     {
-        refuseFile ("Unable to locate file: " + file.getFullPathName());
-        return false;
-    }
-
-    if (file.getSize() > maxFileBytes)
-    {
-        refuseFile ("Unable to import.\nThe selected file is larger than "
-                    + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
-        return false;
-    }
-
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk() || ! readBounded (stream, data, maxFileBytes))
-        {
+        if (read.reason.startsWith ("it is larger"))
+            refuseFile ("Unable to import.\nThe selected file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
+        else
             refuseFile ("Unable to locate file: " + file.getFullPathName());
-            return false;
-        }
+
+        return false;
     }
 
     const auto fileModel = fileModelOf (data);
@@ -290,10 +279,15 @@ juce::Result CorvaCommandTarget::readBundle (const juce::File& file, PresetCabBu
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return juce::Result::fail ("File does not exist");
 
-    if (file.getSize() > maxBundleTotalBytes)
-        return juce::Result::fail ("Unable to import.\nThe bundle is larger than " + juce::String (maxBundleTotalBytes / (1024 * 1024)) + " MB.");
+    // Read whole first: only a regular file, never more than the bundle may hold.
+    juce::MemoryBlock bundleBytes;
 
-    juce::ZipFile zip (file);
+    if (const auto read = readDataFile (file, (size_t) maxBundleTotalBytes, bundleBytes); ! read.wasRead())
+        return juce::Result::fail (read.reason.startsWith ("it is larger")
+                                       ? "Unable to import.\nThe bundle is larger than " + juce::String (maxBundleTotalBytes / (1024 * 1024)) + " MB."
+                                       : juce::String ("File does not exist"));
+
+    juce::ZipFile zip (new juce::MemoryInputStream (bundleBytes, false), true);
     int64_t totalBytes = 0;
 
     // Every entry is read through a bounded copy: an entry may claim any size and still inflate
@@ -446,13 +440,8 @@ bool CorvaCommandTarget::runParameterScript (const juce::File& file)
     juce::MemoryBlock bytes;
     std::unique_ptr<juce::XmlElement> script;
 
-    if (file.existsAsFile() && file.getSize() <= (juce::int64) scriptLimits.maxBytes)
-    {
-        juce::FileInputStream stream (file);
-
-        if (stream.openedOk() && readBounded (stream, bytes, (int64_t) scriptLimits.maxBytes))
-            script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
-    }
+    if (readDataFile (file, scriptLimits.maxBytes, bytes).wasRead())
+        script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
 
     if (script == nullptr || script->getTagName() != "PARAM_IMPORT_SCRIPT")
     {

@@ -128,7 +128,7 @@ public:
         Replaces every definition by the given records, as they are (for the cache file). Records of a
         type 0 or above 58, repeated types and repeated parameter ids within a type are dropped.
     */
-    void replaceDefinitions (const std::vector<EffectTypeDefs>& records);
+    void replaceDefinitions (std::vector<EffectTypeDefs> records);
 
     /** The number of type records. */
     int getNumEffectTypeRecords() const;

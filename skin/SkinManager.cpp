@@ -1,5 +1,6 @@
 #include "skin/SkinManager.h"
 
+#include "skin/DataFiles.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinImageDecoder.h"
 #include "skin/SkinResourceChecks.h"
@@ -374,8 +375,11 @@ juce::Result SkinManager::loadDocument (const juce::File& file)
     // as made for engine version 0.
     engineVersion = supportedEngineVersion;
 
-    if (file.existsAsFile() && file.getSize() <= (juce::int64) SkinResourceChecks::maxMemberBytes)
-        componentTree = SafeXmlParser::parseText (file.loadFileAsString(), SkinResourceChecks::componentFileXml);
+    juce::MemoryBlock data;
+
+    if (readDataFile (file, SkinResourceChecks::maxMemberBytes, data).wasRead() && data.getSize() <= (size_t) INT_MAX)
+        componentTree = SafeXmlParser::parseText (juce::String::createStringFromData (data.getData(), (int) data.getSize()),
+                                                  SkinResourceChecks::componentFileXml);
 
     if (componentTree == nullptr)
         return juce::Result::fail (notAValidSkinFile);
