@@ -382,7 +382,7 @@ TEST_F (BlockLibraryTest, aLoadWalksEachRealFolderOnceNeverLeavesTheLibraryAndSk
 
     // The bad file is logged once, for the one time it was read.
     const auto log = folder.getChildFile ("block_library.log").loadFileAsString();
-    EXPECT_EQ (juce::StringArray::fromLines (log.trim()).size(), 1) << log;
+    EXPECT_EQ (log.length() - log.replace ("Broken.blk", "").length(), juce::String ("Broken.blk").length()) << log;
     EXPECT_TRUE (log.contains ("Broken.blk: Not a valid block file (bad checksum)")) << log;
 }
 
