@@ -194,14 +194,22 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             clearFileItemList();
             bankFileModel = fileModel;
 
+            // No more presets are taken from a file than the unit holds (a file may pair hundreds of
+            // thousands of headers and ends in its 16 MB); one piece more for bytes before the first.
+            const auto maxPresets = getBankPresetLimit();
             juce::OwnedArray<juce::MemoryBlock> pieces;
-            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces);
+            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces, maxPresets + 1);
+            data.reset();
 
             // Bytes before the first header form a piece of their own: only whole presets are kept.
-            for (auto* piece : pieces)
+            for (int i = 0; i < pieces.size() && bankFileEntries.size() < maxPresets; ++i)
+            {
+                auto* piece = pieces.getUnchecked (i);
+
                 if (piece->getSize() > 5 && fileModelOf (*piece) == fileModel
                     && static_cast<const uint8_t*> (piece->getData())[5] == SysExCodec::functionPresetHeader)
-                    bankFileEntries.add (new juce::MemoryBlock (*piece));
+                    bankFileEntries.add (pieces.removeAndReturn (i--));
+            }
 
             if (bankFileEntries.size() == 1)
             {
@@ -209,9 +217,12 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
                 clearFileItemList();
                 importPresetData (entry);
             }
-            else
+            else if (! showBankPicker())
             {
-                showBankPicker();
+                // Not one preset of it could be read: no empty picker.
+                clearFileItemList();
+                refuseFile (getText (textInvalid));
+                return false;
             }
 
             return true;
@@ -243,7 +254,14 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
     }
 }
 
-void CorvaCommandTarget::showBankPicker()
+int CorvaCommandTarget::getBankPresetLimit() const
+{
+    // What the connected unit holds; the most any model holds while none is known.
+    const auto count = getModelPresetCount (deviceInfo);
+    return count > 0 ? (int) juce::jmin ((uint32_t) maxBankPresets, count) : maxBankPresets;
+}
+
+bool CorvaCommandTarget::showBankPicker()
 {
     const auto title = getText (textBankPickerTitle);
     const auto count = bankFileEntries.size();
@@ -264,6 +282,9 @@ void CorvaCommandTarget::showBankPicker()
         items.add (item);
     }
 
+    if (items.isEmpty())
+        return false;
+
     if (auto* picker = services.picker)
     {
         pickerMode = pickerBankFile;
@@ -271,6 +292,8 @@ void CorvaCommandTarget::showBankPicker()
         picker->hideOptionalControls();
         picker->setTitle (title);
     }
+
+    return true;
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "pages/BlockRecord.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <memory>

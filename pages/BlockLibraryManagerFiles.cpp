@@ -3,6 +3,7 @@
 #include "app/DialogService.h"
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
+#include "pages/BlockLibraryFolderWalk.h"
 #include "skin/NameUtilities.h"
 
 namespace

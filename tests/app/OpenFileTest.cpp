@@ -1,4 +1,5 @@
 #include "app/CommandTestSupport.h"
+#include "support/CostProbe.h"
 
 #include "comm/SysExTransfers.h"
 #include "files/PresetCabBundleImport.h"
@@ -379,4 +380,39 @@ TEST_F (OpenFile, withoutADeviceModelNothingIsShown)
     CorvaCommandTarget bare { CorvaCommandTarget::Services() };
     EXPECT_FALSE (bare.openFile (write ("p.syx", presetFile ("X")), true));
     EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEmptyPicker)
+{
+    // 16 MB of preset header and end pairs: some 700,000 "presets" that hold nothing.
+    const auto pair = messagesOf ({ 0x77, 0x79 });
+    juce::MemoryBlock bank;
+    bank.ensureSize ((size_t) CorvaCommandTarget::maxFileBytes);
+
+    while (bank.getSize() + pair.getSize() <= (size_t) CorvaCommandTarget::maxFileBytes)
+        bank.append (pair.getData(), pair.getSize());
+
+    const auto file = write ("countless.syx", bank);
+    bank.reset();
+
+    bool taken = true;
+    const auto cost = CostProbe::measure ([&] { taken = target.openFile (file, true); });
+
+    // It took 3.3 s and held 144 MB: now the file, and no more presets than a unit holds.
+    EXPECT_FALSE (taken);
+    EXPECT_EQ (lastRefusal(), invalidText);
+    EXPECT_TRUE (picker.items.isEmpty());
+    EXPECT_TRUE (target.getBankFileEntries().isEmpty());
+    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (96));
+    EXPECT_LT (cost.seconds, 10.0);
+
+    // A bank of real presets beyond what the unit holds shows as many as it holds.
+    juce::MemoryBlock many;
+    const auto one = presetFile ("Many");
+
+    for (int i = 0; i < CorvaCommandTarget::maxBankPresets + 5; ++i)
+        many.append (one.getData(), one.getSize());
+
+    EXPECT_TRUE (target.openFile (write ("many.syx", many), true));
+    EXPECT_EQ (picker.items.size(), CorvaCommandTarget::maxBankPresets);
 }
