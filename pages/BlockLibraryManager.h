@@ -141,7 +141,10 @@ public:
     /** Waits until a load started by startLoading has ended; false when it has not within the time. */
     bool waitForLoad (int timeoutMs) const;
 
-    /** Stops a load started by startLoading and waits for its thread (the entries read so far stay). */
+    /**
+        Stops a load started by startLoading and waits for its thread (the entries read so far stay).
+        A subclass that overrides checkCompatibility or translateBlockData calls it in its destructor.
+    */
     void stopLoading();
 
     /**

@@ -212,14 +212,14 @@ juce::MemoryBlock XmlPropertiesFile::createData (const juce::StringPairArray& va
         }
     }
 
-    juce::MemoryBlock data;
-    data.ensureSize (total);
-    data.append (fileHead, std::strlen (fileHead));
+    juce::MemoryOutputStream data;
+    data.preallocate (total);
+    data.write (fileHead, std::strlen (fileHead));
 
     for (size_t i = 0; i < lines.size(); ++i)
         if (! dropped[i])
-            data.append (lines[i].data(), lines[i].size());
+            data.write (lines[i].data(), lines[i].size());
 
-    data.append (fileTail, std::strlen (fileTail));
-    return data;
+    data.write (fileTail, std::strlen (fileTail));
+    return data.getMemoryBlock();
 }

@@ -1,6 +1,7 @@
 #include "app/CommandTestSupport.h"
 #include "support/CostProbe.h"
 
+#include "comm/SysExClassification.h"
 #include "comm/SysExTransfers.h"
 #include "files/PresetCabBundleImport.h"
 #include "sim/SimulatedPresetDumps.h"
@@ -385,14 +386,23 @@ TEST_F (OpenFile, withoutADeviceModelNothingIsShown)
 TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEmptyPicker)
 {
     // 16 MB of preset header and end pairs: some 700,000 "presets" that hold nothing.
-    const auto pair = messagesOf ({ 0x77, 0x79 });
-    juce::MemoryBlock bank;
-    bank.ensureSize ((size_t) CorvaCommandTarget::maxFileBytes);
+    juce::MemoryBlock pair;
 
-    while (bank.getSize() + pair.getSize() <= (size_t) CorvaCommandTarget::maxFileBytes)
-        bank.append (pair.getData(), pair.getSize());
+    for (const auto& [function, payloadSize] : { std::pair<int, int> { 0x77, 9 }, { 0x79, 1 } })
+    {
+        const uint8_t payload[9] = {};
+        juce::MidiMessage message;
+        SysExCodec::buildFrame (message, function, payload, payloadSize, 18);
+        pair.append (message.getRawData(), (size_t) message.getRawDataSize());
+    }
 
-    const auto file = write ("countless.syx", bank);
+    ASSERT_EQ (SysExCodec::classifySysExData (join (pair, pair).getData(), 2 * pair.getSize()), SysExCodec::kindPresetBank);
+    juce::MemoryOutputStream bank;
+
+    while (bank.getDataSize() + pair.getSize() <= (size_t) CorvaCommandTarget::maxFileBytes)
+        bank.write (pair.getData(), pair.getSize());
+
+    const auto file = write ("countless.syx", bank.getMemoryBlock());
     bank.reset();
 
     bool taken = true;
@@ -407,12 +417,16 @@ TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEm
     EXPECT_LT (cost.seconds, 10.0);
 
     // A bank of real presets beyond what the unit holds shows as many as it holds.
-    juce::MemoryBlock many;
+    target.copyDeviceInformation();
+    const auto limit = target.getBankPresetLimit();
+    EXPECT_EQ (limit, 512) << "the Ostra holds 512 presets";
+    juce::MemoryOutputStream many;
     const auto one = presetFile ("Many");
 
-    for (int i = 0; i < CorvaCommandTarget::maxBankPresets + 5; ++i)
-        many.append (one.getData(), one.getSize());
+    for (int i = 0; i < limit + 5; ++i)
+        many.write (one.getData(), one.getSize());
 
-    EXPECT_TRUE (target.openFile (write ("many.syx", many), true));
-    EXPECT_EQ (picker.items.size(), CorvaCommandTarget::maxBankPresets);
+    ASSERT_LE (many.getDataSize(), (size_t) CorvaCommandTarget::maxFileBytes);
+    EXPECT_TRUE (target.openFile (write ("many.syx", many.getMemoryBlock()), true));
+    EXPECT_EQ (picker.items.size(), limit);
 }

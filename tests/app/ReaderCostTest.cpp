@@ -140,7 +140,7 @@ TEST (ReaderCost, everyReaderOfOutsideDataCostsInProportionToItsInput)
               juce::String error;
               LayoutFiles::parseData (d.getData(), d.getSize(), error);
           }, 25000 },
-        { "the SVG check", [] (int n) { return repeated ("<svg clip-path=\"url(#c0)\">", "<g id=\"c#\"><rect/></g>", "</svg>", n); },
+        { "the SVG check", [] (int n) { return repeated ("<svg clip-path=\"url(#elsewhere)\">", "<g id=\"c#\"><rect/></g>", "</svg>", n); },
           [&] (const juce::MemoryBlock& d)
           {
               const auto svg = SafeXmlParser::parseData (d.getData(), d.getSize(), wideXml);

@@ -81,7 +81,7 @@ TEST (SimulatedUnitOutsideData, aContinuousValueReadsTheSameAfterARestart)
     ASSERT_NE (blockId, 0);
 
     const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) paramId);
-    ASSERT_NE (definition, nullptr);
+    ASSERT_TRUE (definition.has_value());
     const auto range = definition->maxValue - definition->minValue;
 
     const auto channel = state.getBlockState (blockId).channel;

@@ -181,11 +181,11 @@ TEST (SkinResourceChecks, readingStopsAtTheLimitInsteadOfTrustingAClaimedLength)
 
 TEST (SkinResourceChecks, theSvgCheckCostsTimeInProportionToTheDrawing)
 {
-    // A clip path on the root reaches every id below it: each id once, not every id per id.
+    // A clip path on the root is read for every id below it: each id once, not every id per id.
     const auto drawingWith = [] (int ids)
     {
         juce::MemoryOutputStream svg;
-        svg << "<svg clip-path=\"url(#c0)\">";
+        svg << "<svg clip-path=\"url(#elsewhere)\">";
 
         for (int i = 0; i < ids; ++i)
             svg << "<g id=\"c" << i << "\"><rect/></g>";
