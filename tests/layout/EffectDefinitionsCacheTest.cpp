@@ -199,12 +199,37 @@ namespace
 TEST (DefinitionsCache, whatACacheMayHoldIsBoundedByWhatItCostsInMemoryNotByItsBytes)
 {
     // Items that cost a few bytes in the file and far more in memory: empty texts, parameters
-    // without texts, values; a real cache holds about a megabyte.
+    // without texts; a real cache holds about a megabyte. 63 MiB of parameters took 899 MB.
     struct Case
     {
         const char* what;
         size_t bytes;
         std::function<void (juce::MemoryOutputStream&, size_t)> writeBody;
+    };
+
+    const auto writeBareParameters = [] (juce::MemoryOutputStream& out, size_t bytes)
+    {
+        out.writeInt (58);
+        const auto perType = (int) juce::jmin ((size_t) 65536, bytes / 58 / 32);
+
+        for (int t = 1; t <= 58; ++t)
+        {
+            out.writeInt (t);
+            out.writeInt (perType);
+
+            for (int d = 0; d < perType; ++d)
+            {
+                out.writeShort ((short) d);
+                out.writeInt (0);
+
+                for (int i = 0; i < 4; ++i)
+                    out.writeFloat (0.0f);
+
+                out.writeInt (0);   // texts
+                out.writeShort (0); // flags
+                out.writeInt (0);   // values
+            }
+        }
     };
 
     const Case cases[] = {
@@ -227,31 +252,8 @@ TEST (DefinitionsCache, whatACacheMayHoldIsBoundedByWhatItCostsInMemoryNotByItsB
                   out.writeInt (0);
               }
           } },
-        { "bare parameters filling 15 MiB", 15u << 20, [] (juce::MemoryOutputStream& out, size_t bytes)
-          {
-              out.writeInt (58);
-              const auto perType = (int) juce::jmin ((size_t) 65536, bytes / 58 / 32);
-              for (int t = 1; t <= 58; ++t)
-              {
-                  out.writeInt (t);
-                  out.writeInt (perType);
-                  for (int d = 0; d < perType; ++d)
-                  {
-                      out.writeShort ((short) d);
-                      out.writeInt (0);
-                      for (int i = 0; i < 4; ++i)
-                          out.writeFloat (0.0f);
-                      out.writeInt (0);    // texts
-                      out.writeShort (0);  // flags
-                      out.writeInt (0);    // values
-                  }
-              }
-          } },
-        { "a file of 64 MiB", 64u << 20, [] (juce::MemoryOutputStream& out, size_t bytes)
-          {
-              out.writeInt (0);
-              out.writeRepeatedByte (0, bytes);
-          } },
+        { "bare parameters filling 15 MiB", 15u << 20, writeBareParameters },
+        { "bare parameters filling 63 MiB", 63u << 20, writeBareParameters },
     };
 
     for (const auto& c : cases)
