@@ -149,7 +149,8 @@ public:
 
     /**
         Takes the next file of the search and reads it (readBlockFile); hands out its full path when
-        it loaded. False, reading nothing, without a library folder, a search or a further file.
+        it loaded. False, reading nothing, without a library folder, a search or a further file. A
+        file that an entry already stands for (saved while the load ran) is not read again.
     */
     bool loadBlockFile (juce::String& path, int& code);
 

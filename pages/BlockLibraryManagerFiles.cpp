@@ -64,6 +64,12 @@ bool BlockLibraryManager::loadBlockFile (juce::String& path, int& code)
         }
 
         file = *next;
+
+        // A file that an entry already stands for (one saved while the load ran) is not read again.
+        updateLoadIndex();
+
+        if (loadIndex.paths.count (file.getFullPathName()) != 0)
+            return true;
     }
 
     juce::String message;
