@@ -2,7 +2,7 @@
 #include "skin/SkinAttributeValues.h"
 
 #include "app/MainAppWindow.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"

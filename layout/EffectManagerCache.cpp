@@ -1,9 +1,9 @@
 #include "layout/EffectManager.h"
 
-#include "app/DialogService.h"
-#include "app/GlobalConfiguration.h"
-#include "skin/NameUtilities.h"
-#include "skin/SafeXmlParser.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "core/NameUtilities.h"
+#include "core/SafeXmlParser.h"
 
 #include <cstring>
 

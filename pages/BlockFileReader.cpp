@@ -1,7 +1,7 @@
 #include "pages/BlockFileReader.h"
 
 #include "comm/SysExIdentity.h"
-#include "skin/DataFiles.h"
+#include "core/DataFiles.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "pages/BlockLibraryFolderWalk.h"
 
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
+#include "device/BlockLibraryLoader.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -56,7 +57,8 @@ struct BlockFileHead
     a link out of the library, and never holds up the unit's other jobs: it runs on its own thread
     and says when it has ended with a change message (on the message thread).
 */
-class BlockLibraryManager : public juce::ChangeBroadcaster
+class BlockLibraryManager : public BlockLibraryLoader,
+                            public juce::ChangeBroadcaster
 {
 public:
     /** Entries of addCompatibleDevices tables end at this device id. */
@@ -72,7 +74,7 @@ public:
     static constexpr int maxLoggedFailuresPerLoad = 200;
 
     BlockLibraryManager();
-    virtual ~BlockLibraryManager();
+    ~BlockLibraryManager() override;
 
     //==============================================================================
     /**
@@ -127,13 +129,13 @@ public:
         and starts a walk of the library folder for "*.blk" files (none without a folder; see
         BlockLibraryFolderWalk). A load running on the library's thread is stopped first.
     */
-    void beginLoad();
+    void beginLoad() override;
 
     /**
         beginLoad, then reads every file of the walk on the library's own thread (loadBlockFile)
         and sends a change message when done. Returns at once; any thread.
     */
-    void startLoading();
+    void startLoading() override;
 
     /** Whether a load started by startLoading is still reading. */
     bool isLoading() const;
@@ -152,7 +154,7 @@ public:
         it loaded. False, reading nothing, without a library folder, a search or a further file. A
         file that an entry already stands for (saved while the load ran) is not read again.
     */
-    bool loadBlockFile (juce::String& path, int& code);
+    bool loadBlockFile (juce::String& path, int& code) override;
 
     /**
         Reads one ".blk" file into a new entry, replacing an entry loaded from the same file once the

@@ -1,7 +1,7 @@
 #include "sim/SimulatedControlSocket.h"
 
 #include "comm/SocketMidiPorts.h"
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 #include <cerrno>
 #include <cstring>

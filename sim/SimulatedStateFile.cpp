@@ -2,8 +2,8 @@
 
 #include "files/PresetTranslator.h"
 #include "sim/SimulatedPresetDumps.h"
-#include "skin/NameUtilities.h"
-#include "skin/SafeXmlParser.h"
+#include "core/NameUtilities.h"
+#include "core/SafeXmlParser.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "skin/SkinManager.h"
 
-#include "skin/DataFiles.h"
+#include "core/DataFiles.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinImageDecoder.h"
 #include "skin/SkinResourceChecks.h"

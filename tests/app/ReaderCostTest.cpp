@@ -4,9 +4,9 @@
 #include "layout/LayoutFiles.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/GlobalScaleFile.h"
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 #include "skin/SkinResourceChecks.h"
-#include "skin/XmlPropertiesFile.h"
+#include "core/XmlPropertiesFile.h"
 #include "support/CostProbe.h"
 
 #include <gtest/gtest.h>

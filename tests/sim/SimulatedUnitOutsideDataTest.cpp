@@ -3,7 +3,7 @@
 #include "sim/SimulatedStateFile.h"
 #include "sim/SimulatedUnit.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedRequests.h"
 #include "support/CostProbe.h"
 #include "support/TempUserFolders.h"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/DataFiles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+/*  Small helpers for names and typed numbers (whole-file writes are in DataFiles.h). None of them keeps state;
+    any thread may call them (the device job threads do).
+*/
+
+/** The number of bytes of a name field in the unit's data: 7-bit characters padded with blanks, no terminator. */
+constexpr int nameFieldSize = 32;
+
+/**
+    Compares two texts in natural order: runs of digits by their value, letters without
+    regard to case (juce::String::compareNatural). Returns 0 when either pointer is nullptr.
+
+    Shaped for sorting arrays of strings with std::qsort.
+*/
+int compareNaturalOrder (const juce::String* first, const juce::String* second);
+
+/**
+    Whether typed text is an acceptable number: digits, optionally one leading "+" or "-" when
+    a sign is allowed, and at most one "." anywhere when a decimal point is allowed. The empty
+    text is never valid; a lone sign or a lone point is, when allowed.
+*/
+bool isValidNumberText (const juce::String& text, bool signAllowed, bool pointAllowed);
+
+/**
+    Fills a name field of the unit's data: the name without trailing white space, at most
+    nameFieldSize characters, each masked to its low 7 bits, the rest blanks. A character whose
+    low 7 bits make a control code (U+0100 gives 0) becomes a blank. Does nothing when field
+    is nullptr.
+*/
+void padName (const juce::String& name, uint8_t* field);
+
+/**
+    Makes the path of a file that does not exist yet in the folder: the base name made legal,
+    then "_YYYYMMDD_HHMMSS" (local time) when addTimeStamp is set, then the extension (with its
+    dot); when that file exists, the framework's next free variant: "(2)", "(3)" ... added to the name.
+
+    Returns false, leaving result untouched, when both the base name and the extension are
+    empty or the folder is not an absolute path.
+*/
+bool makeUniqueFileName (const juce::String& folder, const juce::String& baseName, const juce::String& extension,
+                         bool addTimeStamp, juce::String& result);
+
+/**
+    Appends count names prefix + number + suffix to the list, numbering from first, each number
+    padded with leading zeros to the digits of count ("Preset 001" .. "Preset 128"). Appends
+    nothing when count is 0 or less; the list is not cleared first.
+*/
+void makeNumberedNames (int first, int count, const juce::String& prefix, const juce::String& suffix,
+                        juce::StringArray& names);
+
+/**
+    Copies count bytes, each byte of 0x80 or above becoming a blank, so that names stay plain
+    ASCII. Writes no terminator; does nothing when a pointer is nullptr or count is below 1.
+*/
+void copyAsciiOnly (const uint8_t* source, uint8_t* destination, int count);
