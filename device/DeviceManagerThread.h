@@ -432,8 +432,9 @@ protected:
     void copyBlocks();
 
     /**
-        Job 12: empties the block library (entries and links) and loads every ".blk" file of its
-        folder and subfolders again, the status text spinning while it reads.
+        Job 12: empties the block library (entries and links) and starts loading every ".blk" file
+        of its folder and subfolders again on the library's own thread (BlockLibraryManager::
+        startLoading); the job ends at once.
     */
     void readBlockLibrary();
 

@@ -189,3 +189,8 @@ juce::Justification parseSkinJustification (const juce::String& text)
 
     return juce::Justification (parseSkinInt (text));
 }
+
+float limitFontSize (double size) noexcept
+{
+    return std::isfinite (size) ? (float) juce::jlimit (0.0, (double) maxSkinFontSize, size) : 0.0f;
+}
