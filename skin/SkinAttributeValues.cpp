@@ -190,7 +190,7 @@ juce::Justification parseSkinJustification (const juce::String& text)
     return juce::Justification (parseSkinInt (text));
 }
 
-float limitFontSize (double size) noexcept
+float limitFontSize (float size) noexcept
 {
-    return std::isfinite (size) ? (float) juce::jlimit (0.0, (double) maxSkinFontSize, size) : 0.0f;
+    return std::isfinite (size) ? juce::jlimit (0.0f, maxSkinFontSize, size) : 0.0f;
 }

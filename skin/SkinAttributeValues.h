@@ -81,7 +81,7 @@ inline constexpr int maxSkinCoordinate = 32768;
 inline constexpr float maxSkinFontSize = 1024.0f;
 
 /** A font size cut to 0 .. maxSkinFontSize; anything that is not a finite number gives 0. */
-float limitFontSize (double size) noexcept;
+float limitFontSize (float size) noexcept;
 
 /**
     One integer as the C library's atoi reads it: leading white space skipped, an optional "+"

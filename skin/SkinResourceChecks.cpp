@@ -340,7 +340,7 @@ namespace
                 }
             }
 
-            std::vector<int> findNamedIds (const juce::String& clipText, juce::int64& workLeft) const
+            std::vector<int> findNamedIds (const juce::String& clipText, juce::int64& budget) const
             {
                 std::vector<int> found;
                 const auto text = toCharacters (clipText);
@@ -356,9 +356,9 @@ namespace
                         ++start;
 
                     const auto length = std::min (longestId, text.size() - start);
-                    workLeft -= (juce::int64) length + 1;
+                    budget -= (juce::int64) length + 1;
 
-                    if (workLeft < 0)
+                    if (budget < 0)
                         return found;
 
                     juce::uint64 prefixHash = hashSeed;

@@ -77,7 +77,8 @@ TEST (SimulatedUnitOutsideData, aContinuousValueReadsTheSameAfterARestart)
     SimulatedUnitState state (seed);
     SimulatedUnit unit (state);
     SimulatedFrontPanel panel (state);
-    const auto [blockId, paramId] = findKnob (state);
+    const auto knob = findKnob (state);
+    const auto blockId = knob.first, paramId = knob.second;
     ASSERT_NE (blockId, 0);
 
     const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) paramId);

@@ -62,6 +62,6 @@ TEST (SkinFontSizes, everyFontSizeReadFromASkinIsCutToWhatAWindowCanShow)
         EXPECT_LT (paintSeconds (*multiLine), 1.0);
     }
 
-    EXPECT_EQ (limitFontSize (std::numeric_limits<double>::infinity()), 0.0f);
-    EXPECT_EQ (limitFontSize (12.5), 12.5f);
+    EXPECT_EQ (limitFontSize (std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ (limitFontSize (12.5f), 12.5f);
 }
