@@ -380,7 +380,7 @@ TEST (SimulatedPresetEditing, theStateFileKeepsTheUnitBetweenRuns)
     cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     const auto newer = folder.getChildFile ("newer");
     auto newerBytes = bytes;
-    static_cast<uint8_t*> (newerBytes.getData())[8] = 2;
+    static_cast<uint8_t*> (newerBytes.getData())[8] = (uint8_t) (SimulatedStateFile::formatVersion + 1);
     newer.replaceWithData (newerBytes.getData(), newerBytes.getSize());
 
     for (const auto& bad : { cut, newer, folder.getChildFile ("missing") })
