@@ -135,6 +135,7 @@ namespace
 TEST_F (OperationSweep, theSimulatedUnitAnswersEveryRequestOfEveryDeviceOperation)
 {
     std::map<juce::String, juce::StringArray> unanswered;
+    std::map<uint8_t, int> functionsSeen;
     int requestsSeen = 0;
 
     for (int index = 0; index < DeviceOperationTable::numOperations; ++index)
@@ -150,6 +151,9 @@ TEST_F (OperationSweep, theSimulatedUnitAnswersEveryRequestOfEveryDeviceOperatio
 
         requestsSeen += unit->getNumReceivedMessages();
 
+        for (const uint8_t function : { 0x01, 0x03, 0x19, 0x1F, 0x74, 0x77, 0x7A, 0x08, 0x47 })
+            functionsSeen[function] += unit->countReceived (function);
+
         for (const auto& message : unit->getUnansweredMessages())
             unanswered[operation.name].add (describe (message));
     }
@@ -158,4 +162,8 @@ TEST_F (OperationSweep, theSimulatedUnitAnswersEveryRequestOfEveryDeviceOperatio
         ADD_FAILURE() << name << ": no answer to " << requests.joinIntoString (", ");
 
     EXPECT_GT (requestsSeen, 5000) << "the sweep reached the unit";
+
+    // Parameter requests, preset and cabinet dumps, value lists and their uploads, identity.
+    for (const auto& [function, count] : functionsSeen)
+        EXPECT_GT (count, 0) << "function 0x" << juce::String::toHexString ((int) function);
 }
