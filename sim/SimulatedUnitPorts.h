@@ -239,7 +239,7 @@ public:
     */
     std::vector<juce::MidiMessage> getUnansweredMessages() const;
 
-    /** Empties the log of received messages and the count of replies sent. */
+    /** Empties the log of received and unanswered messages and the count of replies sent. */
     void clearLog();
 
 private:
