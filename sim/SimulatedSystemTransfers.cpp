@@ -114,7 +114,9 @@ bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, co
         float value = 0.0f;
         std::memcpy (&value, &bits, sizeof (value));
 
-        if (! std::isfinite (value) || ! SimulatedUnitState::isUnitWideBlock (block) || block == 0)
+        // The unit's settings are whole numbers of 16 bits (signed for the layouts).
+        if (! std::isfinite (value) || value != std::round (value) || value < -32768.0f || value > 65535.0f
+            || ! SimulatedUnitState::isUnitWideBlock (block) || block == 0)
             return false;
 
         values[SimulatedUnitState::parameterKey (block, 0, (int) param)] = value;

@@ -30,7 +30,8 @@
     - The backup's words: a format word (1), the unit's name (32 bytes, 16 words), the number of
       values (2 words, low first), then per value its block (1 word), parameter (2 words) and value
       (the float's bits, 2 words). Only the global block's and the layouts' values travel (block 1
-      and 199), as the unit keeps them.
+      and 199), as the unit keeps them: whole numbers from -32768 to 65535; a backup holding another
+      value does not read.
     - A firmware header's payload is {major, minor, word count in 3 groups}; its data messages are
       laid out as the backup's. The major carries bit 6 for a test release.
     - Results: 16 "Illegal message" for data or an end without a header, 17 "Bad message length"
