@@ -1,9 +1,9 @@
 #include "app/BlockMenuBuilder.h"
 
 #include "app/BlockMenuNameTable.h"
-#include "app/CommandMenuTables.h"
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
+#include "core/CommandMenuTables.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/IdList.h"
 #include "pages/BlockLibraryManager.h"

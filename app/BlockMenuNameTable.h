@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 /**
     The names under which the "Insert" and "Library" menus list the block ids: 203 pairs in id order

@@ -1,9 +1,10 @@
 #include "app/CorvaApplication.h"
 
-#include "app/DialogService.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "layout/LayoutFiles.h"
+#include "widgets/ImageButtonBuilder.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ namespace
 CorvaApplication::CorvaApplication (OstraSingletonContainer* futureContainer)
     : singletons (futureContainer)
 {
+    lookAndFeel.setImageButtonBuilder (titleBarButtonBuilder());
 }
 
 CorvaApplication::~CorvaApplication()

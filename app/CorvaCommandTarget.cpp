@@ -1,18 +1,18 @@
 #include "app/CorvaCommandTarget.h"
 
-#include "app/CommandMenuTables.h"
+#include "core/CommandMenuTables.h"
 #include "app/CommandPageQueries.h"
 #include "app/DefaultCommandKeys.h"
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "app/MainContentComponent.h"
 #include "app/MainContentPageActions.h"
-#include "app/SnapshotList.h"
+#include "pages/SnapshotList.h"
 #include "comm/MidiProcessing.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetBlockList.h"
 #include "device/PresetPicker.h"
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "app/CorvaCommandTarget.h"
 
 #include "app/CommandPageActions.h"
-#include "app/DialogService.h"
-#include "device/BlockIdFunctions.h"
+#include "core/DialogService.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 
 // The block clipboard and the grid's edit commands: copy, cut, paste, reset, bypass, next channel,

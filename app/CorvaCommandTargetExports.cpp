@@ -1,9 +1,9 @@
 #include "app/CorvaCommandTarget.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "app/CorvaCommandTarget.h"
 
 #include "app/CommandPageActions.h"
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DesktopLauncher.h"
-#include "app/DialogService.h"
-#include "app/SnapshotList.h"
-#include "device/BlockIdFunctions.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DesktopLauncher.h"
+#include "core/DialogService.h"
+#include "pages/SnapshotList.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/BlockLibraryManager.h"
 

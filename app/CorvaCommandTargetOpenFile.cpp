@@ -1,21 +1,21 @@
 #include "app/CorvaCommandTarget.h"
 
 #include "app/CommandPageActions.h"
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "comm/SysExClassification.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetPicker.h"
 #include "files/PresetCabBundleImport.h"
 #include "files/PresetTranslator.h"
 #include "layout/BlockIdNameTable.h"
 #include "layout/EffectManager.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/OstraEffectLayoutManager.h"
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 #include <cmath>
 

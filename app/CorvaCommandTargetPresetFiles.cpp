@@ -1,8 +1,8 @@
 #include "app/CorvaCommandTarget.h"
 
 #include "app/CommandPageActions.h"
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
 #include "online/VarnChange.h"
 

@@ -1,6 +1,6 @@
 #include "app/CorvaCommandTarget.h"
 
-#include "app/CommandMenuTables.h"
+#include "core/CommandMenuTables.h"
 
 // Which commands are enabled and ticked: each command's own rule, then the gates that hold
 // whatever the rule says (a busy device, paused communication, closed ports, floating panels).

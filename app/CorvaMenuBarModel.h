@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/MainMenuBarModel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -16,7 +18,7 @@ class CorvaDeviceManager;
     The control bar owns the model and the framework menu bar that shows it (createMenuBar).
     The command target and device manager are not owned and may be null. Message thread only.
 */
-class CorvaMenuBarModel : public juce::MenuBarModel
+class CorvaMenuBarModel : public MainMenuBarModel
 {
 public:
     static constexpr int numMenus = 5;
@@ -25,7 +27,7 @@ public:
     ~CorvaMenuBarModel() override;
 
     /** Builds the five menus, in order. */
-    virtual void rebuildMenus() = 0;
+    void rebuildMenus() override = 0;
 
     /** Builds the menu of that index anew, replacing the previous one. */
     virtual void buildMenu (int menuIndex) = 0;
@@ -39,7 +41,7 @@ public:
         model, placed at getMenuBarBounds(), visible and added to parent. The caller owns the bar
         and deletes it before the model.
     */
-    std::unique_ptr<juce::MenuBarComponent> createMenuBar (juce::Component& parent);
+    std::unique_ptr<juce::MenuBarComponent> createMenuBar (juce::Component& parent) override;
 
     /** The last menu built for the index, or nullptr. */
     const juce::PopupMenu* getBuiltMenu (int menuIndex) const noexcept;

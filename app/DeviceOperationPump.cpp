@@ -1,7 +1,7 @@
 #include "app/DeviceOperationPump.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "app/PageStandIn.h"
 #include "app/PresetViewRefreshSteps.h"
 #include "comm/MidiProcessing.h"

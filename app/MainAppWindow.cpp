@@ -4,7 +4,7 @@
 #include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
 #include "app/MainContentPageActions.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
 #include "comm/MidiProcessing.h"

@@ -3,7 +3,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaApplication.h"
-#include "app/DesktopLauncher.h"
+#include "core/DesktopLauncher.h"
 #include "widgets/GenericDialogContent.h"
 #include "widgets/KELToggleButton.h"
 

@@ -4,10 +4,10 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaCommandTarget.h"
-#include "app/DesktopLauncher.h"
-#include "app/DialogService.h"
+#include "core/DesktopLauncher.h"
+#include "core/DialogService.h"
 #include "app/MainContentComponent.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/PausedCommContent.h"
 #include "app/PreferencesDialog.h"
 #include "comm/MidiProcessing.h"

@@ -6,7 +6,7 @@
 #include "app/DeviceLockHolder.h"
 #include "app/DeviceOperationPump.h"
 #include "app/MainContentComponent.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
 #include "skin/StringTable.h"

@@ -1,7 +1,7 @@
 #include "app/MainContentComponent.h"
 
 #include "app/MainAppWindow.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"

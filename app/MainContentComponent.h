@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pages/PageHost.h"
+#include "pages/PageServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -33,44 +36,11 @@ class UndoManagerClient;
     Message thread only.
 */
 class MainContentComponent : public juce::Component,
+                             public PageHost,
                              public juce::DragAndDropContainer,
                              public juce::AsyncUpdater
 {
 public:
-    /** The page slots in their order of declaration (their deletion runs the other way). */
-    enum PageSlot
-    {
-        controlBar,
-        blockGrid,
-        blockEditor,
-        picker,
-        preferences,
-        tuner,
-        modifierDialog,
-        pausedOverlay,
-        sequencer,
-        folderBrowser,
-        managerDialog,
-        blockLibrarySaveDialog,
-        quickBuild,
-        deviceChooser,
-        ampInfoPopup,
-        exchangeWindow,
-        switchEditor,
-        footDevicesDialog,
-        footConfigDialog,
-        switchMidiDialog,
-        layoutLinksDialog,
-        perPresetSwitchEditor,
-        performControls,
-        sceneManager,
-        levelingWindow,
-        bundleExportDialog,
-        bundleImportDialog,
-        setlistDialog,
-        numPageSlots
-    };
-
     /** The sixteen pop-up panels that cover the home pages while one of them is visible. */
     static constexpr PageSlot popupPanels[] = {
         picker,          preferences,       tuner,          modifierDialog,     sequencer,          managerDialog,
@@ -89,7 +59,7 @@ public:
 
     //==============================================================================
     /** The page in a slot, or nullptr. The two windows are juce::DocumentWindows. */
-    juce::Component* getPage (PageSlot slot) const noexcept;
+    juce::Component* getPage (PageSlot slot) const noexcept override;
 
     KELProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
     juce::Component* getBubble() const noexcept { return bubble.get(); }
@@ -141,7 +111,7 @@ public:
         bubble font at bubbleFontHeight times the pages' scale; a newer message replaces it. The
         bubble also goes at the next mouse click when it was on screen as the message came.
     */
-    void showBubbleMessage (const juce::String& text, int durationMs);
+    void showBubbleMessage (const juce::String& text, int durationMs) override;
 
     /** The text of the message the bubble shows (or showed last). */
     const juce::String& getBubbleText() const noexcept { return bubbleText; }
@@ -167,6 +137,9 @@ public:
 private:
     void readSharedSkinResources();
     void createPages();
+    void createHomePages (const PageServices& services);
+    std::unique_ptr<juce::Component> createLaterPage (PageSlot slot, const PageServices& services);
+    std::unique_ptr<juce::Component> createSharedPicker();
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();

@@ -1,17 +1,19 @@
 #include "app/MainContentComponent.h"
 
-#include "app/CorvaApplication.h"
+#include "app/ContainerPageServices.h"
+#include "app/CorvaCommandTarget.h"
+#include "app/OstraMenuBarModel.h"
 #include "app/MainAppWindow.h"
 #include "app/MainWindowPageServices.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/PageStandIn.h"
 #include "app/PausedCommContent.h"
 #include "app/PreferencesDialog.h"
-#include "comm/CorvaDeviceEnumerator.h"
+#include "widgets/CorvaDeviceEnumerator.h"
 #include "files/PresetCabBundleExport.h"
 #include "device/OstraDeviceManager.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "librarian/BrowserChooserDlg.h"
@@ -73,15 +75,23 @@ namespace
         { "ModifierDialog", Slot::modifierDialog, wholeDesign },
         { "PickerWindow", Slot::picker, wholeDesign },
     };
+
+    /** Changes the block editor's shared objects (the picker, the dialogs it opens), when there is an editor. */
+    void shareWithEditor (juce::Component* page, const std::function<void (EffectEditorContent::SharedObjects&)>& change)
+    {
+        if (auto* editorPage = dynamic_cast<EffectEditorContent*> (page))
+        {
+            auto shared = editorPage->getSharedObjects();
+            change (shared);
+            editorPage->setSharedObjects (shared);
+        }
+    }
 } // namespace
 
 //==============================================================================
 void MainContentComponent::createPages()
 {
-    // The services that only the builders need.
-    auto* container = OstraSingletonContainer::getRunning();
-    MidiProcessing* engine = container != nullptr ? container->getEngine() : nullptr;
-    BlockLibraryManager* blockLibrary = container != nullptr ? container->getBlockLibraryManager() : nullptr;
+    const auto services = pageServicesOf (OstraSingletonContainer::getRunning());
 
     // Step 1: the message bubble, shown and placed when there is something to say.
     auto messageBubble = std::make_unique<MoxBubbleMessage>();
@@ -94,143 +104,14 @@ void MainContentComponent::createPages()
     if (mainWindow != nullptr)
         pageServices = std::make_unique<MainWindowPageServices> (*mainWindow, *this);
 
-    // Step 2: the control bar, with the main menu bar.
-    addPage (Slot::controlBar, std::make_unique<OstraControlUnitContent> (pageServices.get(), ControlUnitContent::Services::fromRunningApplication()), true);
-    creationOrder.add ("OstraControlUnitContent");
-
-    // Step 3: the block editor.
-    EffectEditorContent::Services editorServices;
-    editorServices.mainWindow = pageServices.get();
-    editorServices.deviceManager = deviceManager;
-    editorServices.commandTarget = commandTarget;
-    editorServices.imageDepot = imageDepot;
-    editorServices.stringTable = stringStore;
-    editorServices.skinManager = skinManager;
-    editorServices.blockLibrary = blockLibrary;
-    editorServices.engine = engine;
-
-    if (container != nullptr)
-    {
-        editorServices.controlManager = container->getControlManager();
-        editorServices.layoutManager = container->getEffectLayoutManager();
-        editorServices.effectManager = container->getEffectManager();
-        editorServices.configuration = container->getSettings();
-    }
-
-    auto editor = std::make_unique<OstraEffectEditorContent> (editorServices);
-    editor->buildFromSkin();
-    editor->updateBlockHeader();
-    editor->fillBlockTypeList (false);
-    addPage (Slot::blockEditor, std::move (editor), true);
-    creationOrder.add ("OstraEffectEditorContent");
-
-    // Step 4: the block grid, which places itself.
-    GridUnitContent::Services gridServices;
-    gridServices.engine = engine;
-    gridServices.skinManager = skinManager;
-    gridServices.imageDepot = imageDepot;
-    gridServices.commandTarget = commandTarget;
-    gridServices.deviceManager = deviceManager;
-    addPage (Slot::blockGrid, std::make_unique<GridUnitContent> (pageServices.get(), gridServices), true);
-    creationOrder.add ("GridUnitContent");
-
-    // Steps 5 and 6: the quick-build panel and the scene manager, over the block editor's area.
-    addPage (Slot::quickBuild, std::make_unique<QuickBuildPanel> (mainWindow), false);
-    creationOrder.add ("QuickBuildPanel");
-    addPage (Slot::sceneManager, std::make_unique<SceneManagerPanel> (mainWindow), false);
-    creationOrder.add ("SceneManagerPanel");
+    createHomePages (services);
 
     // Steps 7 to 27: the other pages and dialogs.
     for (const auto& step : laterSteps)
     {
-        if (step.slot == Slot::deviceChooser)
-            addPage (step.slot, std::make_unique<CorvaDeviceEnumerator> (skinManager, engine), false);
-        else if (step.slot == Slot::managerDialog)
-            addPage (step.slot, std::make_unique<OstraVarnManageDialog>(), false);
-        else if (step.slot == Slot::folderBrowser)
-            addPage (step.slot, std::make_unique<BrowserChooserDlg> (stringStore, settings, skinManager), false);
-        else if (step.slot == Slot::ampInfoPopup)
-        {
-            AmpInfoPopup::Services popupServices;
-            popupServices.comm = ControlUnitContent::Services::fromRunningApplication().comm;
-            popupServices.skinManager = skinManager;
-            addPage (step.slot, std::make_unique<AmpInfoPopup> (popupServices), false);
-        }
-        else if (step.slot == Slot::bundleExportDialog)
-            addPage (step.slot, std::make_unique<PresetCabBundleExport> (skinManager, container != nullptr ? container->getSettings() : nullptr), false);
-        else if (step.slot == Slot::preferences)
-            addPage (step.slot, std::make_unique<PreferencesDialog>(), false);
-        else if (step.slot == Slot::tuner)
-            addPage (step.slot, std::make_unique<TunerContent> (ControlUnitContent::Services::fromRunningApplication().comm), false);
-        else if (step.slot == Slot::pausedOverlay)
-        {
-            auto overlay = std::make_unique<PausedCommContent>();
+        addPage (step.slot, createLaterPage (step.slot, services), false);
 
-            if (auto* application = CorvaApplication::getRunning())
-                overlay->setCommandManager (&application->getCommandManager());
-
-            addPage (step.slot, std::move (overlay), false);
-        }
-        else if (step.slot == Slot::sequencer)
-            addPage (step.slot, std::make_unique<SequencerDialog>(), false);
-        else if (step.slot == Slot::blockLibrarySaveDialog)
-            addPage (step.slot, std::make_unique<BlockLibrarySaveDlg> (skinManager, blockLibrary), false);
-        else if (step.slot == Slot::picker)
-        {
-            // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
-            // and its long drop-down lists in it.
-            auto sharedPicker = std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr);
-            auto* shown = sharedPicker.get();
-            addPage (Slot::picker, std::move (sharedPicker), false);
-
-            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
-            {
-                auto shared = editorPage->getSharedObjects();
-                shared.picker = shown;
-                shared.pickerBroadcaster = shown;
-                shared.readPicker = [shown]
-                {
-                    const juce::ScopedLock sl (shown->getLock());
-                    return EffectEditorContent::SharedObjects::PickerReport { shown->getAction(), shown->getFirstChosenNumber(), shown->isPinned() };
-                };
-                shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
-                editorPage->setSharedObjects (shared);
-            }
-        }
-        else if (step.slot == Slot::switchMidiDialog)
-        {
-            // The block editor leaves its page keys alone while this dialog is up.
-            auto switchMidi = std::make_unique<PxCsMidiDlg> (skinManager);
-
-            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
-            {
-                auto shared = editorPage->getSharedObjects();
-                shared.switchMidiDialog = switchMidi.get();
-                editorPage->setSharedObjects (shared);
-            }
-
-            addPage (step.slot, std::move (switchMidi), false);
-        }
-        else if (step.slot == Slot::modifierDialog)
-        {
-            // The block editor's parameter menu opens it and hears when it opens and closes.
-            ModifierDialog::Services modifierServices;
-            modifierServices.comm = ControlUnitContent::Services::fromRunningApplication().comm;
-            modifierServices.skinManager = skinManager;
-            modifierServices.controlManager = editorServices.controlManager;
-            modifierServices.effectLayoutManager = editorServices.layoutManager;
-            auto modifier = std::make_unique<ModifierDialog> (modifierServices);
-
-            if (auto* editorPage = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
-            {
-                auto shared = editorPage->getSharedObjects();
-                shared.modifierDialog = modifier.get();
-                editorPage->setSharedObjects (shared);
-            }
-
-            addPage (step.slot, std::move (modifier), false);
-        }
-        else
+        if (getPage (step.slot) == nullptr)
             addPage (step.slot, std::make_unique<PageStandIn> (step.className, step.designBounds), false);
 
         creationOrder.add (step.className);
@@ -256,6 +137,126 @@ void MainContentComponent::createPages()
     // Step 31.
     wireListeners();
     creationOrder.add ("wiring");
+}
+
+void MainContentComponent::createHomePages (const PageServices& services)
+{
+    // Step 2: the control bar, with the main menu bar.
+    auto barServices = ControlUnitContent::Services::from (services);
+    auto* target = commandTarget;
+    barServices.createMenuBarModel = [target, manager = deviceManager]
+    { return std::unique_ptr<MainMenuBarModel> (std::make_unique<OstraMenuBarModel> (target, manager)); };
+
+    if (target != nullptr)
+        barServices.openFile = [target] (const juce::File& file) { target->openFile (file, true); };
+
+    addPage (Slot::controlBar, std::make_unique<OstraControlUnitContent> (pageServices.get(), barServices), true);
+    creationOrder.add ("OstraControlUnitContent");
+
+    // Step 3: the block editor.
+    auto editor = std::make_unique<OstraEffectEditorContent> (EffectEditorContent::Services::from (services, pageServices.get()));
+    editor->buildFromSkin();
+    editor->updateBlockHeader();
+    editor->fillBlockTypeList (false);
+    addPage (Slot::blockEditor, std::move (editor), true);
+    creationOrder.add ("OstraEffectEditorContent");
+
+    // Step 4: the block grid, which places itself.
+    GridUnitContent::Services gridServices;
+    gridServices.engine = services.engine;
+    gridServices.skinManager = services.skinManager;
+    gridServices.imageDepot = services.imageDepot;
+    gridServices.commandTarget = services.commandTarget;
+    gridServices.deviceManager = services.deviceManager;
+    addPage (Slot::blockGrid, std::make_unique<GridUnitContent> (pageServices.get(), gridServices), true);
+    creationOrder.add ("GridUnitContent");
+
+    // Steps 5 and 6: the quick-build panel and the scene manager, over the block editor's area.
+    addPage (Slot::quickBuild, std::make_unique<QuickBuildPanel> (pageServices.get(), services), false);
+    creationOrder.add ("QuickBuildPanel");
+    addPage (Slot::sceneManager, std::make_unique<SceneManagerPanel> (pageServices.get(), services), false);
+    creationOrder.add ("SceneManagerPanel");
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot slot, const PageServices& services)
+{
+    switch (slot)
+    {
+        case Slot::deviceChooser:
+            return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
+        case Slot::managerDialog:
+            return std::make_unique<OstraVarnManageDialog> (services);
+        case Slot::folderBrowser:
+            return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
+        case Slot::ampInfoPopup:
+        {
+            AmpInfoPopup::Services popupServices;
+            popupServices.comm = services.comm();
+            popupServices.skinManager = services.skinManager;
+            return std::make_unique<AmpInfoPopup> (popupServices);
+        }
+        case Slot::bundleExportDialog:
+            return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
+        case Slot::preferences:
+            return std::make_unique<PreferencesDialog>();
+        case Slot::tuner:
+            return std::make_unique<TunerContent> (services.comm());
+        case Slot::pausedOverlay:
+        {
+            auto overlay = std::make_unique<PausedCommContent>();
+            overlay->setCommandManager (services.commandManager);
+            return overlay;
+        }
+        case Slot::sequencer:
+            return std::make_unique<SequencerDialog> (services);
+        case Slot::blockLibrarySaveDialog:
+            return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
+        case Slot::picker:
+            return createSharedPicker();
+        case Slot::switchMidiDialog:
+        {
+            // The block editor leaves its page keys alone while this dialog is up.
+            auto switchMidi = std::make_unique<PxCsMidiDlg> (services.skinManager);
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = switchMidi.get()] (EffectEditorContent::SharedObjects& shared) { shared.switchMidiDialog = dialog; });
+            return switchMidi;
+        }
+        case Slot::modifierDialog:
+        {
+            // The block editor's parameter menu opens it and hears when it opens and closes.
+            ModifierDialog::Services modifierServices;
+            modifierServices.comm = services.comm();
+            modifierServices.skinManager = services.skinManager;
+            modifierServices.controlManager = services.controlManager;
+            modifierServices.effectLayoutManager = services.layoutManager;
+            auto modifier = std::make_unique<ModifierDialog> (modifierServices);
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = modifier.get()] (EffectEditorContent::SharedObjects& shared) { shared.modifierDialog = dialog; });
+            return modifier;
+        }
+        default:
+            return {};
+    }
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()
+{
+    // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
+    // and its long drop-down lists in it.
+    auto sharedPicker = std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr);
+    auto* shown = sharedPicker.get();
+
+    shareWithEditor (getPage (Slot::blockEditor), [this, shown] (EffectEditorContent::SharedObjects& shared)
+    {
+        shared.picker = shown;
+        shared.pickerBroadcaster = shown;
+        shared.readPicker = [shown]
+        {
+            const juce::ScopedLock sl (shown->getLock());
+            return EffectEditorContent::SharedObjects::PickerReport { shown->getAction(), shown->getFirstChosenNumber(), shown->isPinned() };
+        };
+        shared.saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog));
+    });
+
+    return sharedPicker;
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)

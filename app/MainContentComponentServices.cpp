@@ -4,7 +4,7 @@
 #include "app/MainContentComponent.h"
 
 #include "app/MainAppWindow.h"
-#include "comm/DeviceEnumerator.h"
+#include "widgets/DeviceEnumerator.h"
 #include "device/MoxComponentComm.h"
 #include "device/PresetPicker.h"
 #include "device/UndoManagerClient.h"

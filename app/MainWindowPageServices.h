@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainWindowServices.h"
+#include "pages/MainWindowServices.h"
 
 class EffectEditorContent;
 class MainAppWindow;

@@ -1,6 +1,6 @@
 #include "app/OstraMenuBarModel.h"
 
-#include "app/CommandMenuTables.h"
+#include "core/CommandMenuTables.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/VarnEditApplication.h"
 #include "device/CorvaDeviceManager.h"

@@ -3,7 +3,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/SingletonContainer.h"
 #include "device/CorvaDeviceManager.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/PresetViewRefreshSteps.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"

@@ -1,7 +1,7 @@
 #include "comm/DeviceLock.h"
 
-#include "app/DialogService.h"
-#include "app/UserFolders.h"
+#include "core/DialogService.h"
+#include "core/UserFolders.h"
 #include "comm/MidiProcessing.h"
 
 #include <map>

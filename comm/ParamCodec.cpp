@@ -1,6 +1,6 @@
 #include "comm/ParamCodec.h"
 
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <algorithm>
 #include <cstring>

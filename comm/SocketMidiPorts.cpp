@@ -1,6 +1,6 @@
 #include "comm/SocketMidiPorts.h"
 
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 #include "comm/VirtualPortDelivery.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "comm/SysExIdentity.h"
 
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <cstring>
 

@@ -3,8 +3,7 @@
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
 #include "device/DeviceManagerThread.h"
-#include "files/PresetCabBundleData.h"
-#include "files/PresetCabBundleThread.h"
+#include "device/PresetCabBundleData.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,13 +35,13 @@ void CorvaDeviceManager::stopWorkerThreads()
     // Signal all first, so that they wind down together rather than one after the other.
     for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
                                   static_cast<juce::Thread*> (jobThread.get()),
-                                  static_cast<juce::Thread*> (bundleThread.get()) })
+                                  bundleThread.get() })
         if (thread != nullptr)
             thread->signalThreadShouldExit();
 
     for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
                                   static_cast<juce::Thread*> (jobThread.get()),
-                                  static_cast<juce::Thread*> (bundleThread.get()) })
+                                  bundleThread.get() })
         if (thread != nullptr)
             thread->stopThread (shutdownWaitMs);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MostRecentPresetList.h"
+#include "core/MostRecentPresetList.h"
 #include "comm/DeviceLock.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExIdentity.h"
@@ -12,7 +12,7 @@
 #include "device/PresetBlockList.h"
 #include "device/PresetStateMachine.h"
 #include "device/PxLayoutData.h"
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,13 +27,11 @@ namespace juce
     class PopupMenu;
 }
 
-class BlockLibraryManager;
+class BlockLibraryLoader;
 class CorvaGlobalConfiguration;
 class EffectManager;
-class KELProgressBar;
 class MidiProcessing;
 class PresetCabBundleData;
-class PresetCabBundleThread;
 class PresetTranslator;
 class SysExMultiMsgTimer;
 class SysExTransaction;
@@ -67,7 +65,7 @@ public:
         MidiProcessing* engine = nullptr;
         EffectManager* effectManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
-        BlockLibraryManager* libraryManager = nullptr;
+        BlockLibraryLoader* libraryManager = nullptr;
         PresetTranslator* presetTranslator = nullptr;
         /** The application's slot for the inter-process device lock. */
         DeviceLockSlot* deviceLockSlot = nullptr;
@@ -254,6 +252,16 @@ public:
         bool visible = false;
         double value = 0.0;
         juce::String text;
+    };
+
+    /** Where the progress display shows: the main content's progress bar implements it. Message thread. */
+    class ProgressView
+    {
+    public:
+        virtual ~ProgressView() = default;
+
+        /** Shows the display's value and text, or hides the view when the display is not visible. */
+        virtual void showProgressDisplay (const ProgressDisplay& display) = 0;
     };
 
     /** The state the step runner gives the main window's progress display. Message thread. */
@@ -461,8 +469,8 @@ public:
         The main window's progress bar, or none: the step runner shows its progress display there.
         Message thread.
     */
-    void setProgressBar (KELProgressBar* newProgressBar) noexcept { progressBar = newProgressBar; }
-    KELProgressBar* getProgressBar() const noexcept { return progressBar; }
+    void setProgressBar (ProgressView* newProgressBar) noexcept { progressBar = newProgressBar; }
+    ProgressView* getProgressBar() const noexcept { return progressBar; }
 
     //==============================================================================
     // Queries of the device model. Any thread: each takes the lock it names and copies out.
@@ -666,7 +674,7 @@ protected:
     MidiProcessing* engine = nullptr;
     EffectManager* effectManager = nullptr;
     CorvaGlobalConfiguration* configuration = nullptr;
-    BlockLibraryManager* libraryManager = nullptr;
+    BlockLibraryLoader* libraryManager = nullptr;
     PresetTranslator* presetTranslator = nullptr;
     DeviceLockSlot* deviceLockSlot = nullptr;
 
@@ -674,7 +682,7 @@ protected:
     juce::Array<Candidate> candidates;
     uint32_t candidateIndex = 0;
     std::array<uint8_t, numBlockIds> blockAvailable{};
-    KELProgressBar* progressBar = nullptr;
+    ProgressView* progressBar = nullptr;
 
     /** The step runner's one request in flight; it is also on requestList. */
     SysExTransaction* stepRequest = nullptr;
@@ -743,7 +751,8 @@ protected:
     SysExMultiMsgTimer* multiMsgSender = nullptr;
     std::unique_ptr<DeviceManagerThread> pollingThread;
     std::unique_ptr<DeviceManagerThread> jobThread;
-    std::unique_ptr<PresetCabBundleThread> bundleThread;
+    /** The bundle worker (a thread of the bundle files) while a bundle import or export runs. */
+    std::unique_ptr<juce::Thread> bundleThread;
 
     /**
         Worker threads let go of while still winding down (a replaced polling thread, the job of an

@@ -1,6 +1,6 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "layout/EffectManager.h"
 
 void CorvaDeviceManager::defineOperations()

@@ -1,8 +1,8 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
 

@@ -1,6 +1,6 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"

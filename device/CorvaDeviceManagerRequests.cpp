@@ -1,9 +1,9 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "comm/MidiProcessing.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/EffectManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "device/CorvaDeviceManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "comm/ParamCodec.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ReplyMatcher.h"
@@ -10,7 +10,6 @@
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "skin/KelLookAndFeel.h"
-#include "widgets/KELProgressBar.h"
 
 #include <cstring>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "comm/ReplyMatcher.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
 #include "device/PxLayoutData.h"
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-class BlockLibraryManager;
+class BlockLibraryLoader;
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class EffectManager;
@@ -53,7 +53,7 @@ public:
     {
         MidiProcessing* engine = nullptr;
         EffectManager* effectManager = nullptr;
-        BlockLibraryManager* libraryManager = nullptr;
+        BlockLibraryLoader* libraryManager = nullptr;
         CorvaDeviceManager* deviceManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
     };

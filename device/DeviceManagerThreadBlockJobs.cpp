@@ -1,9 +1,9 @@
 #include "device/DeviceManagerThread.h"
 
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/EffectManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "device/BlockLibraryLoader.h"
 
 #include <algorithm>
 #include <memory>

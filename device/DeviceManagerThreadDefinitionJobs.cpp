@@ -1,10 +1,10 @@
 #include "device/DeviceManagerThread.h"
 
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "device/DeviceManagerThread.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 
 // Job 1, the polling thread: the current preset's block list at a steady pace, every block's state
 // when that list changed or after a longer interval, both published under resultsLock for the

@@ -1,6 +1,6 @@
 #include "device/DeviceManagerThread.h"
 
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "device/IdList.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 
 #include <bitset>
 

@@ -1,7 +1,7 @@
 #include "device/MoxComponentComm.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"

@@ -2,7 +2,7 @@
 
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/EffectManager.h"
 
 #include <algorithm>

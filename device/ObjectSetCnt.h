@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/TimedHold.h"
+#include "core/TimedHold.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
 #include "device/ParamBatchSetter.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 namespace
 {

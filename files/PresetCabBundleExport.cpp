@@ -1,12 +1,11 @@
 #include "files/PresetCabBundleExport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "layout/BlockIdNameTable.h"
-#include "skin/CheckBoxBuilder.h"
-#include "skin/ImageButtonBuilder.h"
+#include "widgets/CheckBoxBuilder.h"
+#include "widgets/ImageButtonBuilder.h"
 #include "skin/OstraSkinManager.h"
-#include "skin/PaintedButtonBuilder.h"
+#include "widgets/PaintedButtonBuilder.h"
 #include "skin/SkinAttributeValues.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELControlField.h"
@@ -27,24 +26,7 @@ namespace
         label->setInterceptsMouseClicks (false, false);
         return label;
     }
-
-    const SkinManager* skinOfRunningApplication()
-    {
-        auto* container = OstraSingletonContainer::getRunning();
-        return container != nullptr ? container->getSkinManager() : nullptr;
-    }
-
-    CorvaGlobalConfiguration* settingsOfRunningApplication()
-    {
-        auto* container = OstraSingletonContainer::getRunning();
-        return container != nullptr ? container->getSettings() : nullptr;
-    }
 } // namespace
-
-PresetCabBundleExport::PresetCabBundleExport()
-    : PresetCabBundleExport (skinOfRunningApplication(), settingsOfRunningApplication())
-{
-}
 
 PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse)
     : juce::Component ("PresetCabBundleExport"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/PresetCabBundleData.h"
+#include "device/PresetCabBundleData.h"
 #include "skin/CheckBoxDesc.h"
 #include "skin/KELResizableComponent.h"
 #include "widgets/ControlFieldDesc.h"
@@ -44,9 +44,6 @@ public:
         std::unique_ptr<KELControlField> group;
         juce::OwnedArray<KELCheckBox> checkBoxes;
     };
-
-    /** Builds the dialog from the running application's skin and settings (none without them); hidden. */
-    PresetCabBundleExport();
 
     /** Builds the dialog from the given skin and settings (either may be null); hidden. */
     PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settings);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/PresetCabBundleData.h"
+#include "device/PresetCabBundleData.h"
 
 /**
     The bundle import dialog as the command target hands it a validated bundle: the dialog takes

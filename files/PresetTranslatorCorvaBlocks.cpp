@@ -1,8 +1,8 @@
 #include "files/PresetTranslatorCorva.h"
 
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
+#include "core/EffectTypeInfo.h"
 
 #include <cmath>
 
@@ -368,6 +368,91 @@ int PresetTranslatorCorva::mapMultiplexerInput (int destinationModel, int source
 }
 
 //==============================================================================
+namespace
+{
+    /** The words of one block being translated, with the checks every rule makes before it writes one. */
+    struct WordRules
+    {
+        int destinationModel, sourceModel;
+        uint16_t destinationVersion, sourceVersion;
+        int sourceCount, destinationCount;
+        uint16_t* destination;
+
+        /** A word a rule writes must lie in the destination array and, where the rule says so, below the source count. */
+        bool inDestination (int word) const noexcept { return word >= 0 && word < destinationCount; }
+        bool inBoth (int word) const noexcept { return inDestination (word) && word < sourceCount; }
+    };
+
+    /** The Cabinet block's rules: the bank numbers, the level scale between the families and the early speaker tables. */
+    void translateCabinetWords (const WordRules& rules)
+    {
+        const auto destinationModel = rules.destinationModel, sourceModel = rules.sourceModel;
+        const auto destinationVersion = rules.destinationVersion, sourceVersion = rules.sourceVersion;
+        const auto sourceCount = rules.sourceCount;
+        auto* destination = rules.destination;
+        const auto inDestination = [&rules] (int word) { return rules.inDestination (word); };
+        const auto inBoth = [&rules] (int word) { return rules.inBoth (word); };
+        const auto throughMap = [] (int mapped) { return (uint16_t) (mapped < 0 ? 0 : mapped); };
+
+    for (int k = 0; k < 4; ++k)
+        if (inBoth (k))
+            destination[k] = throughMap (mapFourColumns (cabinetBanks, destinationModel, sourceModel, destination[k]));
+
+    if (sourceModel == 16 && (destinationModel == 17 || destinationModel == 18))
+    {
+        if (sourceVersion >= 295)
+            for (int word : { 16, 17 })
+                if (inBoth (word))
+                    destination[word] = (uint16_t) (juce::jmin<int> (destination[word], 6553) * 10);
+
+        for (int word : { 70, 71 })
+            if (sourceCount > word && inDestination (word))
+                destination[word] = 0;
+    }
+    else if ((sourceModel == 17 || sourceModel == 18) && destinationModel == 16)
+    {
+        if (destinationVersion >= 295)
+            for (int word : { 16, 17 })
+                if (inBoth (word))
+                    destination[word] = (uint16_t) (destination[word] / 10);
+
+        for (int word : { 70, 71 })
+            if (sourceCount > word && inDestination (word))
+                destination[word] = 0;
+
+        for (int word : { 26, 27 })
+            if (inDestination (word))
+                destination[word] = 1;
+    }
+
+    if (isFirstFamily (sourceModel) && isFirstFamily (destinationModel))
+    {
+        for (int word = 85; word <= 88; ++word)
+        {
+            if (! inBoth (word))
+                continue;
+
+            auto& value = destination[word];
+
+            if (destinationVersion >= 315 && sourceVersion <= 314 && value < 39)
+                value = (uint16_t) (value < 20 ? value : value <= 28 ? value + 1 : value + 2);
+
+            if (destinationVersion >= 320 && sourceVersion < 320 && value < 43)
+                value = (uint16_t) (value == 0 ? 0 : value <= 4 ? value + 1 : value + 2);
+        }
+    }
+
+    if (destinationModel == 17 && destinationVersion >= 318 && destinationVersion <= 321 && (sourceModel == 16 || sourceModel == 18)
+        && sourceVersion == 319 && sourceCount >= 86)
+    {
+        for (int word = 85; word <= 88; ++word)
+            if (inBoth (word))
+                destination[word] = (uint16_t) (destination[word] == 13 ? 0 : destination[word] > 13 ? destination[word] - 1 : destination[word]);
+    }
+    }
+} // namespace
+
+//==============================================================================
 void PresetTranslatorCorva::translateParameter (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
                                                 int blockId, int sourceCount, const uint16_t* source, uint16_t* destination,
                                                 int destinationCount)
@@ -425,65 +510,8 @@ void PresetTranslatorCorva::translateParameter (int destinationModel, int source
         }
 
         case 11: // Cabinet
-        {
-            for (int k = 0; k < 4; ++k)
-                if (inBoth (k))
-                    destination[k] = throughMap (mapFourColumns (cabinetBanks, destinationModel, sourceModel, destination[k]));
-
-            if (sourceModel == 16 && (destinationModel == 17 || destinationModel == 18))
-            {
-                if (sourceVersion >= 295)
-                    for (int word : { 16, 17 })
-                        if (inBoth (word))
-                            destination[word] = (uint16_t) (juce::jmin<int> (destination[word], 6553) * 10);
-
-                for (int word : { 70, 71 })
-                    if (sourceCount > word && inDestination (word))
-                        destination[word] = 0;
-            }
-            else if ((sourceModel == 17 || sourceModel == 18) && destinationModel == 16)
-            {
-                if (destinationVersion >= 295)
-                    for (int word : { 16, 17 })
-                        if (inBoth (word))
-                            destination[word] = (uint16_t) (destination[word] / 10);
-
-                for (int word : { 70, 71 })
-                    if (sourceCount > word && inDestination (word))
-                        destination[word] = 0;
-
-                for (int word : { 26, 27 })
-                    if (inDestination (word))
-                        destination[word] = 1;
-            }
-
-            if (isFirstFamily (sourceModel) && isFirstFamily (destinationModel))
-            {
-                for (int word = 85; word <= 88; ++word)
-                {
-                    if (! inBoth (word))
-                        continue;
-
-                    auto& value = destination[word];
-
-                    if (destinationVersion >= 315 && sourceVersion <= 314 && value < 39)
-                        value = (uint16_t) (value < 20 ? value : value <= 28 ? value + 1 : value + 2);
-
-                    if (destinationVersion >= 320 && sourceVersion < 320 && value < 43)
-                        value = (uint16_t) (value == 0 ? 0 : value <= 4 ? value + 1 : value + 2);
-                }
-            }
-
-            if (destinationModel == 17 && destinationVersion >= 318 && destinationVersion <= 321 && (sourceModel == 16 || sourceModel == 18)
-                && sourceVersion == 319 && sourceCount >= 86)
-            {
-                for (int word = 85; word <= 88; ++word)
-                    if (inBoth (word))
-                        destination[word] = (uint16_t) (destination[word] == 13 ? 0 : destination[word] > 13 ? destination[word] - 1 : destination[word]);
-            }
-
+            translateCabinetWords ({ destinationModel, sourceModel, destinationVersion, sourceVersion, sourceCount, destinationCount, destination });
             break;
-        }
 
         case 12: // Reverb
             if (destinationModel == 17 && sourceCount >= 44 && inDestination (43))

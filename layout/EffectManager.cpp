@@ -1,10 +1,10 @@
 #include "layout/EffectManager.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/EffectLayoutManager.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <algorithm>
 #include <set>

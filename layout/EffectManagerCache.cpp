@@ -1,8 +1,8 @@
 #include "layout/EffectManager.h"
 
-#include "app/DialogService.h"
-#include "app/GlobalConfiguration.h"
-#include "skin/NameUtilities.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "core/NameUtilities.h"
 
 namespace
 {

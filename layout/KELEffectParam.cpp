@@ -1,7 +1,7 @@
 #include "layout/KELEffectParam.h"
 
 #include "layout/ParamEvent.h"
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 KELEffectParam::KELEffectParam() = default;
 

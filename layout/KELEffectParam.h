@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/TimedHold.h"
+#include "core/TimedHold.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

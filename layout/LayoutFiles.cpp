@@ -1,11 +1,11 @@
 #include "layout/LayoutFiles.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "layout/BlockIdNameTable.h"
 #include "layout/EffectLayoutManager.h"
 #include "layout/LayoutAttributes.h"
 #include "layout/LayoutNames.h"
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 namespace
 {

@@ -137,6 +137,40 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
     item->hasModifierParameter = resolveParamName (effectTypeIndex, getText (e, "modifierName"), item->modifierParameterId);
     item->knobDirection = readKnobDirection (getText (e, "knobDirection"));
 
+    readItemPlacement (e, *item);
+    if (resolveParamName (effectTypeIndex, getText (e, "controllingParamName"), item->controllingParameterId))
+    {
+        item->hasControllingParameter = true;
+
+        for (const auto value : readIntegerList (getText (e, "controllingParamValue"), ",", false))
+            item->controllingValues.push_back (static_cast<uint16_t> (value));
+
+        item->controllingTextValues = cutAt (getText (e, "controllingParamStrValue"), ",");
+    }
+
+    for (const auto& piece : cutAt (getText (e, "lock"), ","))
+    {
+        uint16_t lockId = 0;
+
+        if (resolveParamName (effectTypeIndex, piece.trim(), lockId))
+            item->lockParameterIds.push_back (lockId);
+    }
+
+    readItemLook (effectTypeIndex, e, *item);
+
+    if (isTypeWithoutParameter (item->controlType))
+        return item;
+
+    if (typeKnown && item->hasParameter)
+        return item;
+
+    return nullptr;
+}
+
+void OstraEffectLayoutManager::readItemPlacement (const juce::XmlElement& e, MoxEditorControl& control) const
+{
+    auto* item = &control;
+
     const auto& offsetX = getText (e, "offsetX");
 
     if (offsetX.isNotEmpty())
@@ -167,24 +201,11 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
 
     if (column.isNotEmpty())
         item->column = parseSkinInt (column);
+}
 
-    if (resolveParamName (effectTypeIndex, getText (e, "controllingParamName"), item->controllingParameterId))
-    {
-        item->hasControllingParameter = true;
-
-        for (const auto value : readIntegerList (getText (e, "controllingParamValue"), ",", false))
-            item->controllingValues.push_back (static_cast<uint16_t> (value));
-
-        item->controllingTextValues = cutAt (getText (e, "controllingParamStrValue"), ",");
-    }
-
-    for (const auto& piece : cutAt (getText (e, "lock"), ","))
-    {
-        uint16_t lockId = 0;
-
-        if (resolveParamName (effectTypeIndex, piece.trim(), lockId))
-            item->lockParameterIds.push_back (lockId);
-    }
+void OstraEffectLayoutManager::readItemLook (int32_t effectTypeIndex, const juce::XmlElement& e, MoxEditorControl& control) const
+{
+    auto* item = &control;
 
     item->graphIndices = readIntegerList (getText (e, "graphIndex"), ",", false);
     item->graphOscilloscope = readBoolean (e, "graphOScope", false);
@@ -228,12 +249,4 @@ std::unique_ptr<MoxEditorControl> OstraEffectLayoutManager::readLayoutItem (int3
 
     if (message.isNotEmpty())
         item->message = findMessageCode (message);
-
-    if (isTypeWithoutParameter (item->controlType))
-        return item;
-
-    if (typeKnown && item->hasParameter)
-        return item;
-
-    return nullptr;
 }

@@ -37,5 +37,11 @@ public:
     static bool isTypeWithoutParameter (int32_t controlType) noexcept;
 
 private:
+    /** The item's offsets, exact position, version bounds and column. */
+    void readItemPlacement (const juce::XmlElement& element, MoxEditorControl& item) const;
+
+    /** The item's graph, meter, marker and label settings, its disabled text and message. */
+    void readItemLook (int32_t effectTypeIndex, const juce::XmlElement& element, MoxEditorControl& item) const;
+
     JUCE_DECLARE_NON_COPYABLE (OstraEffectLayoutManager)
 };

@@ -1,7 +1,7 @@
 #include "layout/OstraEffectManager.h"
 
 #include "comm/ParamCodec.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "layout/ParamNameTables.h"
 
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 
 #include <cstring>
 #include <iterator>

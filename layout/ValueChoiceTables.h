@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <juce_core/juce_core.h>
 

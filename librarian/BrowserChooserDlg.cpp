@@ -2,7 +2,7 @@
 
 #include "skin/CheckBoxDesc.h"
 #include "skin/LabelDesc.h"
-#include "skin/PaintedButtonBuilder.h"
+#include "widgets/PaintedButtonBuilder.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELCheckBox.h"

@@ -1,6 +1,6 @@
 #include "librarian/PickerWindow.h"
 
-#include "app/StringGroupTable.h"
+#include "core/StringGroupTable.h"
 #include "layout/ReadoutFieldStyle.h"
 
 namespace

@@ -1,64 +1,12 @@
 #pragma once
 
-#include "device/PresetPicker.h"
 #include "skin/KELResizableComponent.h"
+#include "widgets/NumberedPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
-
-/**
-    One entry of the numbered picker: the number it answers with, its number and name texts, and
-    the flag, two integers and optional picture that a drop-down's item carries along.
-*/
-struct PickerItem
-{
-    PickerItem() = default;
-    PickerItem (const PickerItem& other) { *this = other; }
-
-    /** Copies every field, the icon as an owned copy. */
-    PickerItem& operator= (const PickerItem& other)
-    {
-        if (this != &other)
-        {
-            id = other.id;
-            numberText = other.numberText;
-            nameText = other.nameText;
-            flag = other.flag;
-            extraFlag = other.extraFlag;
-            extraValue = other.extraValue;
-            showIcon = other.showIcon;
-            icon = other.icon != nullptr ? other.icon->createCopy() : nullptr;
-            dimmed = other.dimmed;
-            tagColour = other.tagColour;
-        }
-
-        return *this;
-    }
-
-    int32_t id = 0;
-    juce::String numberText;
-    juce::String nameText;
-    bool flag = false;
-    bool extraFlag = false;
-    int32_t extraValue = 0;
-    bool showIcon = false;
-    std::unique_ptr<juce::Drawable> icon;
-
-    /** Drawn in the text colour at alpha 0x99 (an empty cabinet slot that is not the current one). */
-    bool dimmed = false;
-
-    /** The colour the player gave the name (ARGB, 0: none); set by the picker while it marks colour groups. */
-    uint32_t tagColour = 0;
-};
-
-/** One group of the picker's entries: a name and how many of the entries, in order, it holds. */
-struct PickerBank
-{
-    juce::String name;
-    int32_t count = 0;
-};
 
 class StringGroupTable;
 
@@ -76,21 +24,11 @@ class StringGroupTable;
     librarian's own work. One per main window, owned there. Message thread, except getAnswer.
 */
 class PickerWindow : public juce::Component,
-                     public PresetPicker,
+                     public NumberedPicker,
                      public juce::ChangeBroadcaster,
                      public KELResizableComponent
 {
 public:
-    /** The actions an answer carries. */
-    enum Action
-    {
-        noAction = 0,
-        cancelled = 1,
-        numberChosen = 2,
-        refreshNames = 3,
-        manage = 4
-    };
-
     /** The group index that shows every entry. */
     static constexpr int allBanks = 65535;
 
@@ -118,20 +56,20 @@ public:
     //==============================================================================
     /** Fills the picker with entries on behalf of owner, selects the entry numbered currentItem and shows it. */
     void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, uint32_t currentItem,
-                     const juce::String& title);
+                     const juce::String& title) override;
 
     /**
         The same in groups: banks partition the entries in order. The group holding the current
         entry is shown (the first when none holds it).
     */
     void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, const std::vector<PickerBank>& banks,
-                     uint32_t currentItem, const juce::String& title);
+                     uint32_t currentItem, const juce::String& title) override;
 
     /**
         The entry-marking state: with markGroups set each entry is marked with the colour the
         colour-assignment table gives its name in list listId; without, no entry is marked.
     */
-    void selectItem (bool markGroups, int listId);
+    void selectItem (bool markGroups, int listId) override;
 
     /** Selects the entry numbered number (and shows its group); it becomes the current one. */
     void selectItem (uint32_t number) override;
@@ -145,19 +83,20 @@ public:
     const juce::Array<int>& getShownEntries() const noexcept { return shownEntries; }
 
     /** The top of the grid's scroll position; restored by the owners that reopen the picker. */
-    int getScrollPosition() const;
-    void setScrollPosition (int y);
+    int getScrollPosition() const override;
+    void setScrollPosition (int y) override;
 
     /** Shows or hides the Manage and Save buttons (they show again with the next showPicker). */
-    void setExtraButtonsVisible (bool shouldBeVisible);
+    void setExtraButtonsVisible (bool shouldBeVisible) override;
 
     /** Pinned: the picker stays open after a choice. */
-    void setPinned (bool shouldStayOpen);
-    bool isPinned() const;
+    void setPinned (bool shouldStayOpen) override;
+    bool isPinned() const override;
 
     bool isShowing() const noexcept { return showing; }
+    bool isPickerShown() const override { return showing; }
     const juce::String& getTitle() const noexcept { return title; }
-    juce::ChangeListener* getOwner() const noexcept { return owner; }
+    juce::ChangeListener* getOwner() const override { return owner; }
     const std::vector<PickerItem>& getEntries() const noexcept { return entries; }
     uint32_t getSelectedNumber() const noexcept { return selectedNumber; }
     bool areExtraButtonsVisible() const noexcept { return extraButtonsVisible; }

@@ -1,7 +1,6 @@
 #include "librarian/VMMenuBarModel.h"
 
-#include "app/CommandMenuTables.h"
-#include "app/CorvaApplication.h"
+#include "core/CommandMenuTables.h"
 #include "widgets/KELPaintedDropDown.h"
 
 namespace
@@ -31,8 +30,6 @@ juce::PopupMenu VMMenuBarModel::getMenuForIndex (int topLevelMenuIndex, const ju
 
 void VMMenuBarModel::rebuildMenu (int menuIndex)
 {
-    auto* application = CorvaApplication::getRunning();
-
     if (menuIndex != 0)
         return;
 
@@ -49,6 +46,6 @@ void VMMenuBarModel::rebuildMenu (int menuIndex)
 
     auto menu = std::make_unique<juce::PopupMenu>();
     KELPaintedDropDown::buildPopupMenu (menu.get(), CommandMenuTables::allMenuTables()[table],
-                                        application != nullptr ? &application->getCommandManager() : nullptr);
+                                        commandManager);
     builtMenu = std::move (menu);
 }

@@ -24,6 +24,9 @@ public:
     /** The list the window shows: 0 presets, 1 factory cabs, 2 user cabs, 3 profiles. */
     int listKind = 0;
 
+    /** The application's command manager, whose commands the menu holds (plain items without one). */
+    juce::ApplicationCommandManager* commandManager = nullptr;
+
     /** Builds the menu of index 0 anew for the list kind; any other index, or an unknown kind, builds nothing. */
     void rebuildMenu (int menuIndex);
 

@@ -1,8 +1,6 @@
 #include "librarian/VarnManageDialog.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
-#include "app/PageCommServices.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
@@ -13,19 +11,17 @@
 #include <new>
 #include <utility>
 
-VarnManageDialog::VarnManageDialog()
-    : MoxComponentComm (pageCommServicesOfRunningApplication())
+VarnManageDialog::VarnManageDialog (const PageServices& services)
+    : MoxComponentComm (services.comm()),
+      commandTarget (services.commandTarget),
+      deviceManager (services.deviceManager),
+      imageDepot (services.imageDepot),
+      stringStore (services.stringStore),
+      engine (services.engine),
+      skinManager (services.skinManager),
+      presetTranslator (services.presetTranslator)
 {
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        commandTarget = container->getCommandTarget();
-        deviceManager = container->getDeviceManager();
-        imageDepot = container->getImageDepot();
-        stringStore = container->getStringStore();
-        engine = container->getEngine();
-        skinManager = container->getSkinManager();
-        presetTranslator = container->getPresetTranslator();
-    }
+    menuBarModel.commandManager = services.commandManager;
 
     designRectangle = { 0, 0, 1280, 932 };
     setBounds (designRectangle);

@@ -3,6 +3,7 @@
 #include "device/MoxComponentComm.h"
 #include "files/CabIRProcessor.h"
 #include "librarian/VMMenuBarModel.h"
+#include "pages/PageServices.h"
 #include "librarian/VarnManageListState.h"
 #include "skin/KELResizableComponent.h"
 
@@ -12,11 +13,10 @@
 #include <cstdint>
 #include <memory>
 
-class CorvaCommandTarget;
 class CorvaDeviceManager;
 class ImageDepot;
 class MidiProcessing;
-class PresetTranslatorCorva;
+class PresetTranslator;
 class SkinManager;
 class StringTable;
 
@@ -63,8 +63,8 @@ public:
         virtual void managerTabChanged (int tab) = 0;
     };
 
-    /** Builds the window with the running application's services and skin (none without one). */
-    VarnManageDialog();
+    /** Builds the window with the main content's services and skin (none given: no skin, no unit). */
+    explicit VarnManageDialog (const PageServices& services = {});
     ~VarnManageDialog() override;
 
     /** Reads the window's widgets and the menu bar's place from the skin section "Varn-Manage-Dialog". */
@@ -131,13 +131,13 @@ public:
 private:
     void makeBlankImage (VarnManageListState& state, size_t size);
 
-    CorvaCommandTarget* commandTarget = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
     ImageDepot* imageDepot = nullptr;
     StringTable* stringStore = nullptr;
     MidiProcessing* engine = nullptr;
     SkinManager* skinManager = nullptr;
-    PresetTranslatorCorva* presetTranslator = nullptr;
+    PresetTranslator* presetTranslator = nullptr;
 
     juce::Rectangle<int> panelRectangle;
     juce::Rectangle<int> innerRectangle;
@@ -158,7 +158,8 @@ private:
 class OstraVarnManageDialog : public VarnManageDialog
 {
 public:
-    OstraVarnManageDialog() = default;
+    explicit OstraVarnManageDialog (const PageServices& services = {})
+        : VarnManageDialog (services) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraVarnManageDialog)

@@ -1,6 +1,6 @@
 #include "pages/BlockFileWriter.h"
 
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "pages/BlockFileReader.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 
 #include <juce_core/juce_core.h>
 

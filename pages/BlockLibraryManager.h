@@ -1,6 +1,7 @@
 #pragma once
 
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
+#include "device/BlockLibraryLoader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -48,14 +49,14 @@ struct BlockFileHead
     entries while the pages use them. Code that walks `entries` or `links` directly holds getLock()
     while it does. File reading happens outside the lock; the lock is held only while lists change.
 */
-class BlockLibraryManager
+class BlockLibraryManager : public BlockLibraryLoader
 {
 public:
     /** Entries of addCompatibleDevices tables end at this device id. */
     static constexpr uint32_t endOfTable = 0xFFFFFFFFu;
 
     BlockLibraryManager();
-    virtual ~BlockLibraryManager();
+    ~BlockLibraryManager() override;
 
     //==============================================================================
     /**
@@ -109,13 +110,13 @@ public:
         Starts a load: empties the entries and links, sets the next entry id to 1, clears errorsLogged
         and starts a recursive search of the library folder for "*.blk" files (none without a folder).
     */
-    void beginLoad();
+    void beginLoad() override;
 
     /**
         Takes the next file of the search and reads it (readBlockFile); hands out its full path when
         it loaded. False, reading nothing, without a library folder, a search or a further file.
     */
-    bool loadBlockFile (juce::String& path, int& code);
+    bool loadBlockFile (juce::String& path, int& code) override;
 
     /**
         Reads one ".blk" file into a new entry, replacing an entry loaded from the same file once the

@@ -1,9 +1,9 @@
 #include "pages/BlockLibraryManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "pages/BlockLibrarySaveDlg.h"
 
 #include "pages/BlockLibraryManager.h"
-#include "skin/CheckBoxBuilder.h"
-#include "skin/ImageButtonBuilder.h"
-#include "skin/PaintedButtonBuilder.h"
+#include "widgets/CheckBoxBuilder.h"
+#include "widgets/ImageButtonBuilder.h"
+#include "widgets/PaintedButtonBuilder.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/TextFieldBuilder.h"

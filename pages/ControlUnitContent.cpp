@@ -1,16 +1,15 @@
 #include "pages/ControlUnitContent.h"
 
-#include "app/MainWindowServices.h"
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
+#include "pages/MainWindowServices.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/CorvaDeviceManager.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ReadoutFieldStyle.h"
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
-#include "skin/LedBuilder.h"
+#include "widgets/LedBuilder.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/PaintedButtonDesc.h"
@@ -48,34 +47,15 @@ namespace
 } // namespace
 
 //==============================================================================
-ControlUnitContent::Services ControlUnitContent::Services::fromRunningApplication()
+ControlUnitContent::Services ControlUnitContent::Services::from (const PageServices& pageServices)
 {
     Services result;
-
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        result.comm.engine = container->getEngine();
-        result.comm.effectManager = container->getEffectManager();
-        result.comm.configuration = container->getSettings();
-        result.comm.deviceManager = container->getDeviceManager();
-        result.commandTarget = container->getCommandTarget();
-        result.skinManager = container->getSkinManager();
-        result.stringStore = container->getStringStore();
-        result.snapshotList = container->getSnapshotList();
-    }
-
-    if (auto* manager = result.comm.deviceManager)
-        result.comm.blockChannel = [manager] (uint16_t blockId, int& channel)
-        {
-            uint32_t value = 0;
-
-            if (! manager->getBlockChannel (blockId, value))
-                return false;
-
-            channel = (int) value;
-            return true;
-        };
-
+    result.comm = pageServices.comm();
+    result.commandTarget = pageServices.commandTarget;
+    result.skinManager = pageServices.skinManager;
+    result.stringStore = pageServices.stringStore;
+    result.snapshotList = pageServices.snapshotList;
+    result.commandManager = pageServices.commandManager;
     return result;
 }
 
@@ -131,6 +111,25 @@ ControlUnitContent::~ControlUnitContent()
 }
 
 //==============================================================================
+namespace
+{
+    /** Replaces what a slot holds by the built widget, adds it to the parent and shows it unless hidden. */
+    template <typename Slot, typename Built>
+    void placeWidget (juce::Component& parent, Slot& slot, Built built, bool visible)
+    {
+        if (slot != nullptr)
+            parent.removeChildComponent (slot.get());
+
+        slot = std::move (built);
+
+        if (slot == nullptr)
+            return;
+
+        parent.addChildComponent (slot.get());
+        slot->setVisible (visible);
+    }
+} // namespace
+
 void ControlUnitContent::buildFromSkin()
 {
     if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
@@ -148,259 +147,14 @@ void ControlUnitContent::buildFromSkin()
     if (section == nullptr)
         return;
 
-    const auto* skin = skinManager;
-
-    // Replaces what is held for the name, adds it and shows it unless hidden.
-    const auto place = [this] (auto& slot, auto built, bool visible)
-    {
-        if (slot != nullptr)
-            removeChildComponent (slot.get());
-
-        slot = std::move (built);
-
-        if (slot == nullptr)
-            return;
-
-        addChildComponent (slot.get());
-        slot->setVisible (visible);
-    };
-
-    const auto painted = [&] (std::unique_ptr<KELPaintedButton>& slot, const juce::XmlElement& element, int commandId, bool visible)
-    {
-        PaintedButtonDesc desc;
-        KELPaintedButton::createFromLayout (skin, &element, desc);
-
-        if (! desc.valid)
-            return;
-
-        place (slot, KELPaintedButton::create (desc), visible);
-
-        if (slot == nullptr)
-            return;
-
-        slot->addChangeListener (this);
-
-        if (commandId != 0)
-            setCommandTooltip (slot.get(), commandId);
-    };
-
-    const auto drawable = [&] (std::unique_ptr<KELDrawableButton>& slot, const juce::XmlElement& element, int commandId)
-    {
-        DrawableButtonDesc desc;
-        KELDrawableButton::createFromLayout (skin, &element, desc);
-        place (slot, KELDrawableButton::create (desc), true);
-        slot->setWantsKeyboardFocus (false);
-        slot->addListener (this);
-
-        if (commandId != 0)
-            setCommandTooltip (slot.get(), commandId);
-    };
-
-    const auto label = [&] (std::unique_ptr<KELLabelComponent>& slot, const juce::XmlElement& element, bool visible)
-    {
-        LabelDesc desc;
-        KELLabelComponent::parseDesc (skin, &element, desc);
-        place (slot, KELLabelComponent::create (desc), visible);
-    };
-
-    const auto image = [&] (std::unique_ptr<juce::Drawable>& slot, const juce::XmlElement& element, bool visible)
-    {
-        place (slot, std::unique_ptr<juce::Drawable> (readImagePlacement (skin, &element).release()), visible);
-    };
-
-    const auto readout = [&] (std::unique_ptr<VarnexReadout>& slot, const juce::XmlElement& element, int commandId,
-                              const juce::String& allowed, int maxLength)
-    {
-        ReadoutFieldStyle style;
-        VarnexReadout::createFromLayout (skin, &element, style);
-        place (slot, VarnexReadout::create (style), true);
-        slot->setInputRestrictions (maxLength, allowed);
-        slot->addChangeListener (this);
-
-        if (style.useCharMask)
-            slot->setCharMask (false, style.charMaskIndex, style.charMaskAlpha);
-
-        if (commandId != 0)
-            setCommandTooltip (slot.get(), commandId);
-    };
-
-    const auto printable = printableCharacters();
     PaintedButtonDesc sceneTemplate;
 
     for (auto* element : section->getChildWithTagNameIterator ("Widget"))
     {
-        const auto& e = *element;
-        const auto name = e.getStringAttribute ("name");
+        const auto name = element->getStringAttribute ("name");
 
-        if (name == "svgBackground")
-            svgBackground.reset (readImagePlacement (skin, element).release());
-        else if (name == "labelLogo")
-        {
-            label (labelLogo, e, true);
-            makeClickable (*labelLogo, this);
-        }
-        else if (name == "btnLogo")
-            drawable (btnLogo, e, 0);
-        else if (name == "svgConnected")
-            image (svgConnected, e, false);
-        else if (name == "svgDisonnected")
-            image (svgDisconnected, e, true);
-        else if (name == "svgInfo")
-            image (svgInfo, e, true);
-        else if (name == "btnTuner")
-            painted (btnTuner, e, 1301, true);
-        else if (name == "btnTap")
-            painted (btnTap, e, 0, true);
-        else if (name == "btnSnapshot")
-            painted (btnSnapshot, e, 1000, true);
-        else if (name == "btnSave")
-            painted (btnSave, e, 1118, true);
-        else if (name == "btnControllers")
-            painted (btnControllers, e, 0, true);
-        else if (name == "btnQuickBuild")
-            painted (btnQuickBuild, e, 2405, true);
-        else if (name == "btnBlockInfo")
-            painted (btnBlockInfo, e, 2512, true);
-        else if (name == "btnSetup")
-            painted (btnSetup, e, 0, true);
-        else if (name == "btnPerform")
-            painted (btnPerform, e, 0, true);
-        else if (name == "btnPerPresetPx")
-            painted (btnPerPresetPx, e, 0, true);
-        else if (name == "btnSetlists")
-            painted (btnSetlists, e, 0, true);
-        else if (name == "btnPxMasking")
-        {
-            painted (btnPxMasking, e, 0, true);
-
-            if (btnPxMasking != nullptr)
-                btnPxMasking->setClickingTogglesState (true);
-        }
-        else if (name == "btnFootControl")
-            painted (btnFootControl, e, 0, true);
-        else if (name == "btnSceneManager")
-            painted (btnSceneManager, e, 0, true);
-        else if (name == "btnCpuInfo")
-            painted (btnCpuInfo, e, 0, false);
-        else if (name == "btnPresetUp")
-            drawable (btnPresetUp, e, 1123);
-        else if (name == "btnPresetDown")
-            drawable (btnPresetDown, e, 1124);
-        else if (name == "btnSceneUp")
-            drawable (btnSceneUp, e, 0);
-        else if (name == "btnSceneDown")
-            drawable (btnSceneDown, e, 0);
-        else if (name == "btnPresetPicker")
-            drawable (btnPresetPicker, e, 0);
-        else if (name == "btnScenePicker")
-            drawable (btnScenePicker, e, 0);
-        else if (name == "snapshotBubble")
-        {
-            namespace A = SkinWidgetAttributes;
-
-            if (auto* typeface = skin->getFont (e.getStringAttribute ("font")))
-                bubbleFont = juce::Font (juce::Typeface::Ptr (typeface));
-
-            bubbleFont.setHeight (A::readFloat (e, "fontSize", 15.0f));
-            bubbleFont.setBold (A::readBool (e, "fontBold", false));
-            bubbleTextColour = parseSkinColour (e.getStringAttribute ("fontColor"));
-            bubbleBackgroundColour = parseSkinColour (e.getStringAttribute ("backgroundColor"));
-            bubblePopTimeMs = A::readInt (e, "bubblePopTime", 2000);
-        }
-        else if (name == "labelCpu")
-            label (labelCpu, e, true);
-        else if (name == "labelCpuWarning")
-            label (labelCpuWarning, e, false);
-        else if (name == "labelCpuOverload")
-            label (labelCpuOverload, e, false);
-        else if (name == "labelConnectedStatus")
-            label (labelConnectedStatus, e, true);
-        else if (name == "labelConnectedDevice")
-            label (labelConnectedDevice, e, true);
-        else if (name == "labelSceneSelect")
-            label (labelSceneSelect, e, true);
-        else if (name == "labelSnapshotArrow")
-        {
-            label (labelSnapshotArrow, e, true);
-            labelSnapshotArrow->setText (juce::String::charToString (snapshotArrowCharacter), juce::dontSendNotification);
-            makeClickable (*labelSnapshotArrow, this);
-        }
-        else if (name == "labelEdited")
-            label (labelEdited, e, false);
-        else if (name == "labelInfoAmp1" || name == "labelInfoAmp2")
-        {
-            auto& slot = name == "labelInfoAmp1" ? labelInfoAmp1 : labelInfoAmp2;
-            label (slot, e, true);
-            slot->juce::Component::setName (ampPopupLauncherName);
-            makeClickable (*slot, this);
-        }
-        else if (name == "slotSceneButton")
-            parseSkinRoundedRect (element, slotSceneButton);
-        else if (name == "slotSnapshot")
-            parseSkinRoundedRect (element, slotSnapshot);
-        else if (name == "slotSave")
-            parseSkinRoundedRect (element, slotSave);
-        else if (name == "slotDivider")
-            parseSkinRoundedRect (element, slotDivider);
-        else if (name == "fieldPreset")
-            parseSkinShape (element, fieldPreset);
-        else if (name == "fieldScene")
-            parseSkinShape (element, fieldScene);
-        else if (name == "fieldInfo")
-            parseSkinShape (element, fieldInfo);
-        else if (name == "btnScene")
-        {
-            KELPaintedButton::createFromLayout (skin, element, sceneTemplate);
-            buildSceneButtons (sceneTemplate);
-        }
-        else if (name == "editPresetNumber")
-        {
-            readout (editPresetNumber, e, 1122, "0123456789", 4);
-            editPresetNumber->wheelStepsValue = true;
-        }
-        else if (name == "editPresetName")
-            readout (editPresetName, e, 1108, printable, 31);
-        else if (name == "editSceneNumber")
-        {
-            readout (editSceneNumber, e, 2402, "sS012345678", 3);
-            editSceneNumber->wheelStepsValue = true;
-        }
-        else if (name == "editSceneName")
-            readout (editSceneName, e, 2401, printable, 31);
-        else if (name == "editTempo")
-        {
-            readout (editTempo, e, 0, "0123456789", 3);
-            editTempo->validateNumeric = true;
-            editTempo->allowDecimalPoint = false;
-        }
-        else if (name == "fileDropTarget")
-            dropHighlightColour = parseSkinColour (e.getStringAttribute ("color"));
-        else if (name == "ledSave" || name == "ledTempo")
-        {
-            auto& slot = name == "ledSave" ? ledSave : ledTempo;
-
-            if (slot != nullptr)
-                removeChildComponent (slot.get());
-
-            slot = buildLedFromSkin (skin, element, name);
-
-            if (slot != nullptr)
-            {
-                slot->setEnabled (false);
-
-                if (&slot == &ledTempo)
-                    addAndMakeVisible (*slot);
-                else
-                    slot->setInterceptsMouseClicks (false, false);
-            }
-        }
-        else if (name == "meterCpu")
-        {
-            MeterDesc desc;
-            KELMeter::createFromLayout (element, desc);
-            place (meterCpu, KELMeter::create (desc), true);
-            meterCpu->setBounds (desc.bounds);
-        }
+        if (! buildButtonFromSkin (*element, name) && ! buildLabelFromSkin (*element, name))
+            buildOtherWidgetFromSkin (*element, name, sceneTemplate);
     }
 
     if (btnSave != nullptr && ledSave != nullptr)
@@ -411,6 +165,277 @@ void ControlUnitContent::buildFromSkin()
                           btnSceneManager.get(), btnFootControl.get(), btnPerPresetPx.get(), btnSetlists.get() })
         if (button != nullptr)
             button->setToggleable (true);
+}
+
+void ControlUnitContent::buildPaintedButton (std::unique_ptr<KELPaintedButton>& slot, const juce::XmlElement& element, int commandId, bool visible)
+{
+    PaintedButtonDesc desc;
+    KELPaintedButton::createFromLayout (skinManager, &element, desc);
+
+    if (! desc.valid)
+        return;
+
+    placeWidget (*this, slot, KELPaintedButton::create (desc), visible);
+
+    if (slot == nullptr)
+        return;
+
+    slot->addChangeListener (this);
+
+    if (commandId != 0)
+        setCommandTooltip (slot.get(), commandId);
+}
+
+void ControlUnitContent::buildDrawableButton (std::unique_ptr<KELDrawableButton>& slot, const juce::XmlElement& element, int commandId)
+{
+    DrawableButtonDesc desc;
+    KELDrawableButton::createFromLayout (skinManager, &element, desc);
+    placeWidget (*this, slot, KELDrawableButton::create (desc), true);
+    slot->setWantsKeyboardFocus (false);
+    slot->addListener (this);
+
+    if (commandId != 0)
+        setCommandTooltip (slot.get(), commandId);
+}
+
+void ControlUnitContent::buildLabel (std::unique_ptr<KELLabelComponent>& slot, const juce::XmlElement& element, bool visible)
+{
+    LabelDesc desc;
+    KELLabelComponent::parseDesc (skinManager, &element, desc);
+    placeWidget (*this, slot, KELLabelComponent::create (desc), visible);
+}
+
+void ControlUnitContent::buildImage (std::unique_ptr<juce::Drawable>& slot, const juce::XmlElement& element, bool visible)
+{
+    placeWidget (*this, slot, std::unique_ptr<juce::Drawable> (readImagePlacement (skinManager, &element).release()), visible);
+}
+
+void ControlUnitContent::buildReadout (std::unique_ptr<VarnexReadout>& slot, const juce::XmlElement& element, int commandId,
+                                       const juce::String& allowed, int maxLength)
+{
+    ReadoutFieldStyle style;
+    VarnexReadout::createFromLayout (skinManager, &element, style);
+    placeWidget (*this, slot, VarnexReadout::create (style), true);
+    slot->setInputRestrictions (maxLength, allowed);
+    slot->addChangeListener (this);
+
+    if (style.useCharMask)
+        slot->setCharMask (false, style.charMaskIndex, style.charMaskAlpha);
+
+    if (commandId != 0)
+        setCommandTooltip (slot.get(), commandId);
+}
+
+bool ControlUnitContent::buildButtonFromSkin (const juce::XmlElement& e, const juce::String& name)
+{
+    const struct
+    {
+        const char* name;
+        std::unique_ptr<KELPaintedButton>& slot;
+        int commandId;
+        bool visible;
+    } paintedButtons[] = {
+        { "btnTuner", btnTuner, 1301, true },          { "btnTap", btnTap, 0, true },
+        { "btnSnapshot", btnSnapshot, 1000, true },    { "btnSave", btnSave, 1118, true },
+        { "btnControllers", btnControllers, 0, true }, { "btnQuickBuild", btnQuickBuild, 2405, true },
+        { "btnBlockInfo", btnBlockInfo, 2512, true },  { "btnSetup", btnSetup, 0, true },
+        { "btnPerform", btnPerform, 0, true },         { "btnPerPresetPx", btnPerPresetPx, 0, true },
+        { "btnSetlists", btnSetlists, 0, true },       { "btnPxMasking", btnPxMasking, 0, true },
+        { "btnFootControl", btnFootControl, 0, true }, { "btnSceneManager", btnSceneManager, 0, true },
+        { "btnCpuInfo", btnCpuInfo, 0, false },
+    };
+
+    for (const auto& button : paintedButtons)
+    {
+        if (name != button.name)
+            continue;
+
+        buildPaintedButton (button.slot, e, button.commandId, button.visible);
+
+        if (&button.slot == &btnPxMasking && btnPxMasking != nullptr)
+            btnPxMasking->setClickingTogglesState (true);
+
+        return true;
+    }
+
+    const struct
+    {
+        const char* name;
+        std::unique_ptr<KELDrawableButton>& slot;
+        int commandId;
+    } drawableButtons[] = {
+        { "btnLogo", btnLogo, 0 },           { "btnPresetUp", btnPresetUp, 1123 },
+        { "btnPresetDown", btnPresetDown, 1124 }, { "btnSceneUp", btnSceneUp, 0 },
+        { "btnSceneDown", btnSceneDown, 0 }, { "btnPresetPicker", btnPresetPicker, 0 },
+        { "btnScenePicker", btnScenePicker, 0 },
+    };
+
+    for (const auto& button : drawableButtons)
+    {
+        if (name == button.name)
+        {
+            buildDrawableButton (button.slot, e, button.commandId);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool ControlUnitContent::buildLabelFromSkin (const juce::XmlElement& e, const juce::String& name)
+{
+    const struct
+    {
+        const char* name;
+        std::unique_ptr<KELLabelComponent>& slot;
+        bool visible;
+    } plainLabels[] = {
+        { "labelCpu", labelCpu, true },
+        { "labelCpuWarning", labelCpuWarning, false },
+        { "labelCpuOverload", labelCpuOverload, false },
+        { "labelConnectedStatus", labelConnectedStatus, true },
+        { "labelConnectedDevice", labelConnectedDevice, true },
+        { "labelSceneSelect", labelSceneSelect, true },
+        { "labelEdited", labelEdited, false },
+    };
+
+    for (const auto& label : plainLabels)
+    {
+        if (name == label.name)
+        {
+            buildLabel (label.slot, e, label.visible);
+            return true;
+        }
+    }
+
+    if (name == "labelLogo")
+    {
+        buildLabel (labelLogo, e, true);
+        makeClickable (*labelLogo, this);
+    }
+    else if (name == "labelSnapshotArrow")
+    {
+        buildLabel (labelSnapshotArrow, e, true);
+        labelSnapshotArrow->setText (juce::String::charToString (snapshotArrowCharacter), juce::dontSendNotification);
+        makeClickable (*labelSnapshotArrow, this);
+    }
+    else if (name == "labelInfoAmp1" || name == "labelInfoAmp2")
+    {
+        auto& slot = name == "labelInfoAmp1" ? labelInfoAmp1 : labelInfoAmp2;
+        buildLabel (slot, e, true);
+        slot->juce::Component::setName (ampPopupLauncherName);
+        makeClickable (*slot, this);
+    }
+    else
+    {
+        return false;
+    }
+
+    return true;
+}
+
+void ControlUnitContent::buildOtherWidgetFromSkin (const juce::XmlElement& e, const juce::String& name, PaintedButtonDesc& sceneTemplate)
+{
+    const auto* skin = skinManager;
+    const auto* element = &e;
+
+    if (name == "svgBackground")
+        svgBackground.reset (readImagePlacement (skin, element).release());
+    else if (name == "svgConnected")
+        buildImage (svgConnected, e, false);
+    else if (name == "svgDisonnected")
+        buildImage (svgDisconnected, e, true);
+    else if (name == "svgInfo")
+        buildImage (svgInfo, e, true);
+    else if (name == "snapshotBubble")
+    {
+        namespace A = SkinWidgetAttributes;
+
+        if (auto* typeface = skin->getFont (e.getStringAttribute ("font")))
+            bubbleFont = juce::Font (juce::Typeface::Ptr (typeface));
+
+        bubbleFont.setHeight (A::readFloat (e, "fontSize", 15.0f));
+        bubbleFont.setBold (A::readBool (e, "fontBold", false));
+        bubbleTextColour = parseSkinColour (e.getStringAttribute ("fontColor"));
+        bubbleBackgroundColour = parseSkinColour (e.getStringAttribute ("backgroundColor"));
+        bubblePopTimeMs = A::readInt (e, "bubblePopTime", 2000);
+    }
+    else if (name == "slotSceneButton")
+        parseSkinRoundedRect (element, slotSceneButton);
+    else if (name == "slotSnapshot")
+        parseSkinRoundedRect (element, slotSnapshot);
+    else if (name == "slotSave")
+        parseSkinRoundedRect (element, slotSave);
+    else if (name == "slotDivider")
+        parseSkinRoundedRect (element, slotDivider);
+    else if (name == "fieldPreset")
+        parseSkinShape (element, fieldPreset);
+    else if (name == "fieldScene")
+        parseSkinShape (element, fieldScene);
+    else if (name == "fieldInfo")
+        parseSkinShape (element, fieldInfo);
+    else if (name == "btnScene")
+    {
+        KELPaintedButton::createFromLayout (skin, element, sceneTemplate);
+        buildSceneButtons (sceneTemplate);
+    }
+    else if (name == "fileDropTarget")
+        dropHighlightColour = parseSkinColour (e.getStringAttribute ("color"));
+    else if (name == "ledSave" || name == "ledTempo")
+        buildLed (name == "ledSave" ? ledSave : ledTempo, e, name);
+    else if (name == "meterCpu")
+    {
+        MeterDesc desc;
+        KELMeter::createFromLayout (element, desc);
+        placeWidget (*this, meterCpu, KELMeter::create (desc), true);
+        meterCpu->setBounds (desc.bounds);
+    }
+    else
+        buildReadoutFromSkin (e, name);
+}
+
+void ControlUnitContent::buildReadoutFromSkin (const juce::XmlElement& e, const juce::String& name)
+{
+    const auto printable = printableCharacters();
+
+    if (name == "editPresetNumber")
+    {
+        buildReadout (editPresetNumber, e, 1122, "0123456789", 4);
+        editPresetNumber->wheelStepsValue = true;
+    }
+    else if (name == "editPresetName")
+        buildReadout (editPresetName, e, 1108, printable, 31);
+    else if (name == "editSceneNumber")
+    {
+        buildReadout (editSceneNumber, e, 2402, "sS012345678", 3);
+        editSceneNumber->wheelStepsValue = true;
+    }
+    else if (name == "editSceneName")
+        buildReadout (editSceneName, e, 2401, printable, 31);
+    else if (name == "editTempo")
+    {
+        buildReadout (editTempo, e, 0, "0123456789", 3);
+        editTempo->validateNumeric = true;
+        editTempo->allowDecimalPoint = false;
+    }
+}
+
+void ControlUnitContent::buildLed (std::unique_ptr<KELLedComponent>& slot, const juce::XmlElement& element, const juce::String& name)
+{
+    if (slot != nullptr)
+        removeChildComponent (slot.get());
+
+    slot = buildLedFromSkin (skinManager, &element, name);
+
+    if (slot != nullptr)
+    {
+        slot->setEnabled (false);
+
+        if (&slot == &ledTempo)
+            addAndMakeVisible (*slot);
+        else
+            slot->setInterceptsMouseClicks (false, false);
+    }
 }
 
 void ControlUnitContent::buildSceneButtons (const PaintedButtonDesc& templateDesc)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
+#include "pages/PageServices.h"
 #include "device/PresetBlockList.h"
-#include "device/TimedHold.h"
+#include "core/TimedHold.h"
 #include "skin/KELResizableComponent.h"
 #include "skin/SkinShapeDesc.h"
 #include "widgets/SkinRoundedRectDesc.h"
@@ -12,17 +13,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CorvaDeviceManager;
-class CorvaMenuBarModel;
 class CorvaGlobalConfiguration;
 class KELDrawableButton;
 class KELLabelComponent;
 class KELLedComponent;
 class KELMeter;
 class KELPaintedButton;
-class MainContentComponent;
+class PageHost;
+class MainMenuBarModel;
 class MainWindowServices;
 class SkinManager;
 class SnapshotList;
@@ -63,9 +65,15 @@ public:
         SkinManager* skinManager = nullptr;
         StringTable* stringStore = nullptr;
         SnapshotList* snapshotList = nullptr;
+        /** The application's command manager: the bar's menus show its commands with their keys. */
+        juce::ApplicationCommandManager* commandManager = nullptr;
+        /** Makes the main menu bar's model the bar shows in its top row (no menu bar without it). */
+        std::function<std::unique_ptr<MainMenuBarModel>()> createMenuBarModel;
+        /** Opens a file the player dropped on the bar, as File > Open does. */
+        std::function<void (const juce::File&)> openFile;
 
-        /** The running application's services (its singleton container), or none without one. */
-        static Services fromRunningApplication();
+        /** The bar's services out of the main content's. */
+        static Services from (const PageServices& pageServices);
     };
 
     static constexpr int designWidth = 1280;
@@ -192,6 +200,20 @@ protected:
 
     void buildFromSkin();
     void buildSceneButtons (const PaintedButtonDesc& templateDesc);
+
+    // The parts of buildFromSkin: each builds one kind of widget of the skin section and returns
+    // whether the widget's name was one of its kind.
+    bool buildButtonFromSkin (const juce::XmlElement& element, const juce::String& name);
+    bool buildLabelFromSkin (const juce::XmlElement& element, const juce::String& name);
+    void buildOtherWidgetFromSkin (const juce::XmlElement& element, const juce::String& name, PaintedButtonDesc& sceneTemplate);
+    void buildReadoutFromSkin (const juce::XmlElement& element, const juce::String& name);
+    void buildPaintedButton (std::unique_ptr<KELPaintedButton>& slot, const juce::XmlElement& element, int commandId, bool visible);
+    void buildDrawableButton (std::unique_ptr<KELDrawableButton>& slot, const juce::XmlElement& element, int commandId);
+    void buildLabel (std::unique_ptr<KELLabelComponent>& slot, const juce::XmlElement& element, bool visible);
+    void buildImage (std::unique_ptr<juce::Drawable>& slot, const juce::XmlElement& element, bool visible);
+    void buildReadout (std::unique_ptr<VarnexReadout>& slot, const juce::XmlElement& element, int commandId,
+                       const juce::String& allowed, int maxLength);
+    void buildLed (std::unique_ptr<KELLedComponent>& slot, const juce::XmlElement& element, const juce::String& name);
     void setCommandTooltip (juce::SettableTooltipClient* control, int commandId);
 
     void handleDeviceEvent (uint32_t code);
@@ -199,7 +221,7 @@ protected:
     void updateAmpInfoPopup();
     void setTextFieldsEnabled (bool enabled);
     bool isAnyTextFieldEditing() const;
-    MainContentComponent* findMainContent() const;
+    PageHost* findMainContent() const;
 
     /** The amp information pop-up of the main content, or nullptr. */
     juce::Component* findAmpInfoPopup() const;
@@ -218,7 +240,7 @@ protected:
     MainWindowServices* mainWindow = nullptr;
 
     /** The main menu bar's model, owned by the subclass that shows it (null until then). */
-    CorvaMenuBarModel* menuBarModel = nullptr;
+    MainMenuBarModel* menuBarModel = nullptr;
 
     bool tapArmed = false;
     double lastTapMs = 0.0;

@@ -1,11 +1,9 @@
 #include "pages/ControlUnitContent.h"
 
-#include "app/CorvaApplication.h"
-#include "app/CorvaCommandTarget.h"
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
-#include "app/MainContentComponent.h"
-#include "app/SnapshotList.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "pages/PageHost.h"
+#include "pages/SnapshotList.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
 #include "pages/EffectEditorContent.h"
@@ -22,15 +20,6 @@ namespace
 {
     constexpr int loadSnapshotCommand = 2003;
     constexpr int commandIdMask = 0xFFFF;
-
-    /** The running application's command manager, or nullptr. */
-    juce::ApplicationCommandManager* findCommandManager()
-    {
-        if (auto* application = CorvaApplication::getRunning())
-            return &application->getCommandManager();
-
-        return nullptr;
-    }
 
     /**
         Adds a command item: through the command manager (its enabled state and keys, the command's
@@ -317,7 +306,7 @@ void ControlUnitContent::applyNameMasking()
 
     juce::Array<KELLabelComponent*> labels;
 
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (content->getPage (MainContentComponent::blockEditor)))
+    if (auto* editor = dynamic_cast<EffectEditorContent*> (content->getPage (PageHost::blockEditor)))
     {
         labels.add (editor->labelPresetName.get());
 
@@ -325,7 +314,7 @@ void ControlUnitContent::applyNameMasking()
             labels.add (label.get());
     }
 
-    if (auto* sceneManager = dynamic_cast<SceneManagerPanel*> (content->getPage (MainContentComponent::sceneManager)))
+    if (auto* sceneManager = dynamic_cast<SceneManagerPanel*> (content->getPage (PageHost::sceneManager)))
         for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
             if (auto* row = sceneManager->getRow (scene))
                 labels.add (row->labelName.get());
@@ -355,7 +344,7 @@ void ControlUnitContent::showMenuForControl (juce::Component* control)
         return;
 
     juce::PopupMenu menu;
-    auto* commandManager = findCommandManager();
+    auto* commandManager = services.commandManager;
 
     const auto add = [&menu, commandManager] (int commandId, const juce::String& text = {})
     {
@@ -477,8 +466,8 @@ void ControlUnitContent::filesDropped (const juce::StringArray& files, int, int)
     if (! connected || files.size() != 1)
         return;
 
-    if (auto* target = dynamic_cast<CorvaCommandTarget*> (commandTarget))
-        target->openFile (juce::File (files[0]), true);
+    if (services.openFile)
+        services.openFile (juce::File (files[0]));
 
     dropHighlight = false;
     setTextFieldsEnabled (true);

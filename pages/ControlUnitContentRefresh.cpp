@@ -1,9 +1,9 @@
 #include "pages/ControlUnitContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/CorvaMenuBarModel.h"
-#include "app/MainContentComponent.h"
-#include "app/MainWindowServices.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "pages/MainMenuBarModel.h"
+#include "pages/PageHost.h"
+#include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
 #include "device/CorvaDeviceManager.h"
@@ -206,13 +206,13 @@ void ControlUnitContent::updatePageButtons()
 
     if (auto* content = findMainContent())
     {
-        const std::pair<MainContentComponent::PageSlot, KELPaintedButton*> pages[] = {
-            { MainContentComponent::quickBuild, btnQuickBuild.get() },
-            { MainContentComponent::performControls, btnPerform.get() },
-            { MainContentComponent::switchEditor, btnFootControl.get() },
-            { MainContentComponent::perPresetSwitchEditor, btnPerPresetPx.get() },
-            { MainContentComponent::sceneManager, btnSceneManager.get() },
-            { MainContentComponent::setlistDialog, btnSetlists.get() },
+        const std::pair<PageHost::PageSlot, KELPaintedButton*> pages[] = {
+            { PageHost::quickBuild, btnQuickBuild.get() },
+            { PageHost::performControls, btnPerform.get() },
+            { PageHost::switchEditor, btnFootControl.get() },
+            { PageHost::perPresetSwitchEditor, btnPerPresetPx.get() },
+            { PageHost::sceneManager, btnSceneManager.get() },
+            { PageHost::setlistDialog, btnSetlists.get() },
         };
 
         bool found = false;
@@ -240,7 +240,7 @@ void ControlUnitContent::updatePageButtons()
 
         if (btnBlockInfo != nullptr)
         {
-            const auto* grid = dynamic_cast<GridUnitContent*> (content->getPage (MainContentComponent::blockGrid));
+            const auto* grid = dynamic_cast<GridUnitContent*> (content->getPage (PageHost::blockGrid));
             btnBlockInfo->setToggleState (grid != nullptr && grid->isBlockInfoShown(), juce::dontSendNotification);
         }
     }
@@ -458,15 +458,15 @@ void ControlUnitContent::updateAmpInfoPopup()
         popup->updateFromAmp();
 }
 
-MainContentComponent* ControlUnitContent::findMainContent() const
+PageHost* ControlUnitContent::findMainContent() const
 {
-    return findParentComponentOfClass<MainContentComponent>();
+    return findParentComponentOfClass<PageHost>();
 }
 
 juce::Component* ControlUnitContent::findAmpInfoPopup() const
 {
     if (auto* content = findMainContent())
-        return content->getPage (MainContentComponent::ampInfoPopup);
+        return content->getPage (PageHost::ampInfoPopup);
 
     return nullptr;
 }

@@ -1,13 +1,13 @@
 #include "pages/ControlUnitContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
-#include "app/MainContentComponent.h"
-#include "app/SnapshotList.h"
-#include "device/BlockIdFunctions.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "pages/PageHost.h"
+#include "pages/SnapshotList.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "files/PresetCabBundleExport.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 #include "skin/StringTable.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
@@ -164,7 +164,7 @@ void ControlUnitContent::exportPresetFile (bool asTemplate)
 void ControlUnitContent::showBundleExportDialog()
 {
     auto* content = findMainContent();
-    auto* dialog = content != nullptr ? dynamic_cast<PresetCabBundleExport*> (content->getPage (MainContentComponent::bundleExportDialog)) : nullptr;
+    auto* dialog = content != nullptr ? dynamic_cast<PresetCabBundleExport*> (content->getPage (PageHost::bundleExportDialog)) : nullptr;
 
     if (dialog == nullptr)
         return;

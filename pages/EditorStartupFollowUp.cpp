@@ -1,7 +1,7 @@
 #include "pages/EditorStartupFollowUp.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/GlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/GlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/MoxComponentComm.h"
 #include "layout/EffectManager.h"

@@ -1,21 +1,20 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/MainWindowServices.h"
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
+#include "pages/MainWindowServices.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/ParamBatchSetter.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/EffectPage.h"
 #include "layout/KELEffectParam.h"
-#include "pages/BlockRecord.h"
-#include "device/BlockIdFunctions.h"
+#include "device/BlockRecord.h"
+#include "core/BlockIdFunctions.h"
 #include "widgets/GlobalBlockCtrl.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELLabelComponent.h"
@@ -40,26 +39,21 @@ namespace
     constexpr int bubbleDelayMs = 250;
 }
 
-EffectEditorContent::Services EffectEditorContent::servicesFromContainer (MainWindowServices* mainWindow)
+EffectEditorContent::Services EffectEditorContent::Services::from (const PageServices& pageServices, MainWindowServices* mainWindow)
 {
     Services services;
     services.mainWindow = mainWindow;
-
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        services.deviceManager = container->getDeviceManager();
-        services.commandTarget = container->getCommandTarget();
-        services.controlManager = container->getControlManager();
-        services.layoutManager = container->getEffectLayoutManager();
-        services.imageDepot = container->getImageDepot();
-        services.blockLibrary = container->getBlockLibraryManager();
-        services.stringTable = container->getStringStore();
-        services.skinManager = container->getSkinManager();
-        services.engine = container->getEngine();
-        services.effectManager = container->getEffectManager();
-        services.configuration = container->getSettings();
-    }
-
+    services.deviceManager = pageServices.deviceManager;
+    services.commandTarget = pageServices.commandTarget;
+    services.controlManager = pageServices.controlManager;
+    services.layoutManager = pageServices.layoutManager;
+    services.imageDepot = pageServices.imageDepot;
+    services.blockLibrary = pageServices.blockLibrary;
+    services.stringTable = pageServices.stringStore;
+    services.skinManager = pageServices.skinManager;
+    services.engine = pageServices.engine;
+    services.effectManager = pageServices.effectManager;
+    services.configuration = pageServices.configuration;
     return services;
 }
 
@@ -246,7 +240,7 @@ bool EffectEditorContent::getPickerLinkValue (uint32_t& item) const
 bool EffectEditorContent::isCabPickerOpen() const
 {
     // The picker may have been closed from outside (the window closing its panels): then it is not reopened.
-    return cabPickerParam != noParam && (shared.picker == nullptr || (shared.picker->isShowing() && shared.picker->getOwner() == this));
+    return cabPickerParam != noParam && (shared.picker == nullptr || (shared.picker->isPickerShown() && shared.picker->getOwner() == this));
 }
 
 void EffectEditorContent::hideCabPicker()

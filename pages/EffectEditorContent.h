@@ -1,12 +1,13 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
-#include "device/TimedHold.h"
+#include "core/TimedHold.h"
 #include "device/UndoManagerClient.h"
 #include "layout/MoxEditorControl.h"
 #include "layout/VersionControl.h"
-#include "librarian/PickerWindow.h"
+#include "widgets/NumberedPicker.h"
 #include "pages/BlockLibrarySaveDlg.h"
+#include "pages/PageServices.h"
 #include "skin/KELResizableComponent.h"
 #include "skin/SkinShapeDesc.h"
 
@@ -39,7 +40,7 @@ class MoxDropDownCtrl;
 class MoxGraphCtrl;
 class ParamBatchSetter;
 class ParamValueBubble;
-class PickerWindow;
+class NumberedPicker;
 class PresetPicker;
 class PxCsMidiDlg;
 class SkinManager;
@@ -86,6 +87,9 @@ public:
         MidiProcessing* engine = nullptr;
         EffectManager* effectManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
+
+        /** The page's services out of the main content's, for the main window given. */
+        static Services from (const PageServices& pageServices, MainWindowServices* mainWindow);
     };
 
     /**
@@ -102,7 +106,7 @@ public:
             bool keepOpen = false;
         };
 
-        PickerWindow* picker = nullptr;                       ///< the shared picker of drop-downs
+        NumberedPicker* picker = nullptr;                       ///< the shared picker of drop-downs
         juce::ChangeBroadcaster* pickerBroadcaster = nullptr; ///< its change messages
         std::function<PickerReport()> readPicker;             ///< its state and selection, read under its lock
         juce::ChangeBroadcaster* preferences = nullptr;       ///< the preferences dialog's change messages
@@ -128,12 +132,6 @@ public:
 
     /** The page's place in the main content's design coordinates. */
     static constexpr int designX = 0, designY = 518, designWidth = 1280, designHeight = 414;
-
-    /**
-        The services of the running application's singleton container, with the main window given;
-        every other pointer is null when there is no container.
-    */
-    static Services servicesFromContainer (MainWindowServices* mainWindow);
 
     /** The page, empty (no block), with its ten page tabs when the skin is there. */
     EffectEditorContent (const Services& services);
@@ -457,6 +455,14 @@ public:
 
     /** Makes the channel buttons A to F side by side from the description (none when it is not valid). */
     void createChannelButtons (const PaintedButtonDesc& desc);
+
+    // The parts of buildFromSkin: each builds one kind of the section's widgets and says whether
+    // the name was one of its kind; the field shapes take the rest.
+    bool buildHeaderWidget (const juce::XmlElement& element, const juce::String& name);
+    bool buildChannelAndLibraryWidget (const juce::XmlElement& element, const juce::String& name);
+    void readFieldShape (const juce::XmlElement& element, const juce::String& name);
+    std::unique_ptr<KELLabelComponent> createHeaderArrow (const juce::XmlElement& element);
+    std::unique_ptr<MoxDropDownCtrl> createHeaderDropDown (const juce::XmlElement& element);
 
     /** Deletes the 19 overview labels, last first, leaving their slots empty. */
     void deleteOverviewLabels();

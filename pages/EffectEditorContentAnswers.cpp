@@ -1,14 +1,14 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/DialogService.h"
-#include "app/MainContentComponent.h"
+#include "core/DialogService.h"
+#include "pages/PageHost.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/EffectManager.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -298,7 +298,7 @@ void EffectEditorContent::onExportResult (uint32_t code)
 {
     if (code == 0)
     {
-        if (auto* content = findParentComponentOfClass<MainContentComponent>())
+        if (auto* content = findParentComponentOfClass<PageHost>())
             content->showBubbleMessage ("Timbrefit successfully exported.", 3000);
 
         return;

@@ -1,8 +1,8 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/MainContentComponent.h"
+#include "pages/PageHost.h"
 #include "device/CorvaDeviceManager.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/EffectLayout.h"
 #include "layout/EffectLayoutManager.h"
 #include "layout/EffectManager.h"
@@ -505,7 +505,7 @@ void EffectEditorContent::updateLibraryDropDown()
 
 void EffectEditorContent::showDefinitionsNotice()
 {
-    if (auto* content = findParentComponentOfClass<MainContentComponent>())
+    if (auto* content = findParentComponentOfClass<PageHost>())
         content->showBubbleMessage ("Reading Block Definitions.\n\nThis occurs when saved definitions do not match those in the connected device.\n",
                                     definitionsNoticeMs);
 }

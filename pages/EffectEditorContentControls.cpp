@@ -1,6 +1,6 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "layout/EffectPage.h"
 #include "layout/KELEffectParam.h"
 #include "widgets/GlobalBlockCtrl.h"

@@ -1,6 +1,6 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/MainWindowServices.h"
+#include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"

@@ -1,8 +1,8 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/MainContentComponent.h"
-#include "app/MainWindowServices.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "pages/PageHost.h"
+#include "pages/MainWindowServices.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/EditorStartupFollowUp.h"
@@ -86,7 +86,7 @@ void EffectEditorContent::onLibraryLoadEnded()
         if (services.stringTable != nullptr)
             services.stringTable->getString (libraryErrorStringId, text);
 
-        if (auto* content = findParentComponentOfClass<MainContentComponent>())
+        if (auto* content = findParentComponentOfClass<PageHost>())
             content->showBubbleMessage (text, libraryErrorBubbleMs);
     }
 

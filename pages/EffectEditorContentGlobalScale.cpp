@@ -1,7 +1,7 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/GlobalScaleFile.h"

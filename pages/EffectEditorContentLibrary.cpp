@@ -1,11 +1,11 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/DialogService.h"
-#include "app/MainContentComponent.h"
-#include "device/BlockIdFunctions.h"
+#include "core/DialogService.h"
+#include "pages/PageHost.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/BlockLibraryManager.h"
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 #include "skin/StringTable.h"
 #include "widgets/MoxDropDownCtrl.h"
 
@@ -182,7 +182,7 @@ void EffectEditorContent::saveAllBlocks()
     updateLibraryDropDown();
     library->writeBlockFiles();
 
-    if (auto* content = findParentComponentOfClass<MainContentComponent>())
+    if (auto* content = findParentComponentOfClass<PageHost>())
         content->showBubbleMessage ("Save all Blocks completed.", -1);
 }
 

@@ -1,9 +1,9 @@
 #include "pages/EffectEditorContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/MainWindowServices.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"

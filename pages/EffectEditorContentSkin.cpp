@@ -2,11 +2,11 @@
 
 #include "skin/MOXBLOCK_IMAGES.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetBlockList.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/EffectPage.h"
 #include "layout/PageLayout.h"
 #include "skin/BLOCK_IMAGES.h"
@@ -61,6 +61,22 @@ namespace
 } // namespace
 
 //==============================================================================
+namespace
+{
+    /** Replaces what a slot held by a new child of the page. */
+    template <typename Slot, typename Widget>
+    void install (juce::Component& page, Slot& slot, Widget widget)
+    {
+        if (slot != nullptr)
+            page.removeChildComponent (slot.get());
+
+        slot = std::move (widget);
+
+        if (slot != nullptr)
+            page.addAndMakeVisible (*slot);
+    }
+} // namespace
+
 void EffectEditorContent::buildFromSkin()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
@@ -72,198 +88,14 @@ void EffectEditorContent::buildFromSkin()
 
     const auto& tree = *skin->getComponentTree();
 
-    // Replaces what a slot held by a new child of the page.
-    const auto install = [this] (auto& slot, auto widget)
-    {
-        if (slot != nullptr)
-            removeChildComponent (slot.get());
-
-        slot = std::move (widget);
-
-        if (slot != nullptr)
-            addAndMakeVisible (*slot);
-    };
-
-    const auto arrowLabel = [this] (const juce::XmlElement& element)
-    {
-        auto arrow = services.controlManager != nullptr ? services.controlManager->createArrowLabel (nullptr) : std::make_unique<KELLabelComponent>();
-        arrow->setTopLeftPosition (element.getIntAttribute ("positionX"), element.getIntAttribute ("positionY"));
-        arrow->setDescription (element.getStringAttribute ("accessibilityLabel"));
-        arrow->addChangeListener (this);
-        return arrow;
-    };
-
-    const auto dropDown = [this, skin] (const juce::XmlElement& element)
-    {
-        DropDownStyle style;
-        DropDownCtrl::parseProps (skin, &element, style);
-        auto control = MoxDropDownCtrl::create (style);
-        control->setTitle (element.getStringAttribute ("accessibilityLabel"));
-        control->addChangeListener (this);
-        control->pickerThreshold = headerPickerThreshold;
-        return control;
-    };
-
     if (const auto* section = tree.getChildByName ("EffectEditorSkin"))
     {
         for (auto* element : section->getChildWithTagNameIterator ("Widget"))
         {
             const auto name = element->getStringAttribute ("name");
 
-            if (name == "fileDropTarget")
-            {
-                if (const auto colour = element->getStringAttribute ("color"); colour.isNotEmpty())
-                    fileDropColour = parseSkinColour (colour);
-            }
-            else if (name == "fieldBlockIcon")
-            {
-                parseSkinShape (element, fieldBlockIcon);
-            }
-            else if (name == "blockIcon")
-            {
-                if (const auto bounds = element->getStringAttribute ("bounds"); bounds.isNotEmpty())
-                    blockIconBounds = parseSkinRectangle (bounds);
-
-                auto icon = std::make_unique<juce::ImageComponent> ("blockIcon");
-                icon->setImagePlacement (juce::RectanglePlacement::centred);
-                icon->setWantsKeyboardFocus (false);
-                icon->setBounds (blockIconBounds);
-                install (blockIcon, std::move (icon));
-            }
-            else if (name == "blockName")
-            {
-                install (blockName, labelFrom (skin, *element));
-            }
-            else if (name == "labelPerformWarning")
-            {
-                // Shown only while the Perform panel is; the skin gives it no size, the label takes its text's.
-                auto label = labelFrom (skin, *element);
-                label->setTopLeftPosition (getWidth() / 2 - label->getWidth() / 2, label->getY());
-                install (labelPerformWarning, std::move (label));
-                labelPerformWarning->setVisible (false);
-            }
-            else if (name == "labelInstructions")
-            {
-                install (labelInstructions, labelFrom (skin, *element));
-            }
-            else if (name == "labelPresetNumber")
-            {
-                install (labelPresetNumber, labelFrom (skin, *element));
-            }
-            else if (name == "labelPresetName")
-            {
-                auto label = labelFrom (skin, *element);
-                makeNameEditable (*label, this);
-                install (labelPresetName, std::move (label));
-            }
-            else if (name == "labelSceneNumber" || name == "labelSceneName")
-            {
-                const bool numbers = name == "labelSceneNumber";
-
-                for (int i = 0; i < numScenes; ++i)
-                {
-                    auto label = labelFrom (skin, *element);
-                    label->setTopLeftPosition (label->getX(), label->getY() + i * label->getHeight());
-
-                    if (numbers)
-                    {
-                        label->sendEvents = true;
-                        label->addChangeListener (this);
-                    }
-                    else
-                    {
-                        makeNameEditable (*label, this);
-                    }
-
-                    install (numbers ? labelSceneNumber[(size_t) i] : labelSceneName[(size_t) i], std::move (label));
-                }
-            }
-            else if (name == "fieldChannels")
-            {
-                parseSkinShape (element, fieldChannels);
-            }
-            else if (name == "btnChannel")
-            {
-                PaintedButtonDesc desc;
-                KELPaintedButton::createFromLayout (skin, element, desc);
-                createChannelButtons (desc);
-            }
-            else if (name == "labelChannel")
-            {
-                install (labelChannel, labelFrom (skin, *element));
-            }
-            else if (name == "labelChannelArrow")
-            {
-                install (labelChannelArrow, arrowLabel (*element));
-            }
-            else if (name == "labelBlockArrow")
-            {
-                auto arrow = arrowLabel (*element);
-                arrow->setTooltip (element->getStringAttribute ("tooltip"));
-                blockArrowNormalColour = blockArrowPerformColour = juce::Colour (0xFF888888);
-
-                if (const auto colour = element->getStringAttribute ("normalTextColor"); colour.isNotEmpty())
-                    blockArrowNormalColour = parseSkinColour (colour);
-
-                if (const auto colour = element->getStringAttribute ("performTextColor"); colour.isNotEmpty())
-                    blockArrowPerformColour = parseSkinColour (colour);
-
-                install (labelBlockArrow, std::move (arrow));
-            }
-            else if (name == "dropdownType")
-            {
-                install (typeDropDown, dropDown (*element));
-            }
-            else if (name == "labelBlockLibArrow")
-            {
-                auto arrow = arrowLabel (*element);
-                arrow->setTitle (element->getStringAttribute ("accessibilityLabel"));
-                install (labelBlockLibArrow, std::move (arrow));
-            }
-            else if (name == "dropdownBlockLib")
-            {
-                if (const auto colour = element->getStringAttribute ("colorLibraryMatch"); colour.isNotEmpty())
-                    libraryMatchColour = parseSkinColour (colour);
-
-                if (const auto colour = element->getStringAttribute ("colorLibraryChange"); colour.isNotEmpty())
-                    libraryChangeColour = parseSkinColour (colour);
-
-                install (libraryDropDown, dropDown (*element));
-            }
-            else if (name == "dropdownGlobalBlock")
-            {
-                auto control = std::make_unique<GlobalBlockCtrl>();
-                control->setBounds (parseSkinRectangle (element->getStringAttribute ("bounds")));
-                control->setTitle (element->getStringAttribute ("accessibilityLabel"));
-                control->addChangeListener (this);
-                install (globalBlockControl, std::move (control));
-            }
-            else if (name == "fieldSeparator")
-            {
-                parseSkinShape (element, fieldSeparator);
-            }
-            else if (name == "param_field_stroke")
-            {
-                parseSkinShape (element, paramFieldStroke);
-            }
-            else if (name == "param_page_stroke")
-            {
-                parseSkinShape (element, paramPageStroke);
-            }
-            else if (name == "param_field_fill")
-            {
-                parseSkinShape (element, paramFieldFill);
-            }
-            else if (name == "param_page_fill")
-            {
-                parseSkinShape (element, paramPageFill);
-            }
-            else if (name == "mixerDivider")
-            {
-                parseSkinShape (element, mixerDivider);
-                mixerDividerSkinX = (int32_t) mixerDivider.bounds.getX();
-                mixerDividerDrawn = 1;
-            }
+            if (! buildHeaderWidget (*element, name) && ! buildChannelAndLibraryWidget (*element, name))
+                readFieldShape (*element, name);
         }
     }
 
@@ -275,6 +107,208 @@ void EffectEditorContent::buildFromSkin()
     {
         valueBubble->setBounds (parseSkinRectangle (bubble->getStringAttribute ("bounds")));
         valueBubble->setVisible (false);
+    }
+}
+
+std::unique_ptr<KELLabelComponent> EffectEditorContent::createHeaderArrow (const juce::XmlElement& element)
+{
+    auto arrow = services.controlManager != nullptr ? services.controlManager->createArrowLabel (nullptr) : std::make_unique<KELLabelComponent>();
+    arrow->setTopLeftPosition (element.getIntAttribute ("positionX"), element.getIntAttribute ("positionY"));
+    arrow->setDescription (element.getStringAttribute ("accessibilityLabel"));
+    arrow->addChangeListener (this);
+    return arrow;
+}
+
+std::unique_ptr<MoxDropDownCtrl> EffectEditorContent::createHeaderDropDown (const juce::XmlElement& element)
+{
+    DropDownStyle style;
+    DropDownCtrl::parseProps (services.skinManager, &element, style);
+    auto control = MoxDropDownCtrl::create (style);
+    control->setTitle (element.getStringAttribute ("accessibilityLabel"));
+    control->addChangeListener (this);
+    control->pickerThreshold = headerPickerThreshold;
+    return control;
+}
+
+bool EffectEditorContent::buildHeaderWidget (const juce::XmlElement& widget, const juce::String& name)
+{
+    auto* skin = services.skinManager;
+    const auto* element = &widget;
+
+    if (name == "fileDropTarget")
+    {
+        if (const auto colour = element->getStringAttribute ("color"); colour.isNotEmpty())
+            fileDropColour = parseSkinColour (colour);
+    }
+    else if (name == "fieldBlockIcon")
+    {
+        parseSkinShape (element, fieldBlockIcon);
+    }
+    else if (name == "blockIcon")
+    {
+        if (const auto bounds = element->getStringAttribute ("bounds"); bounds.isNotEmpty())
+            blockIconBounds = parseSkinRectangle (bounds);
+
+        auto icon = std::make_unique<juce::ImageComponent> ("blockIcon");
+        icon->setImagePlacement (juce::RectanglePlacement::centred);
+        icon->setWantsKeyboardFocus (false);
+        icon->setBounds (blockIconBounds);
+        install (*this, blockIcon, std::move (icon));
+    }
+    else if (name == "blockName")
+    {
+        install (*this, blockName, labelFrom (skin, *element));
+    }
+    else if (name == "labelPerformWarning")
+    {
+        // Shown only while the Perform panel is; the skin gives it no size, the label takes its text's.
+        auto label = labelFrom (skin, *element);
+        label->setTopLeftPosition (getWidth() / 2 - label->getWidth() / 2, label->getY());
+        install (*this, labelPerformWarning, std::move (label));
+        labelPerformWarning->setVisible (false);
+    }
+    else if (name == "labelInstructions")
+    {
+        install (*this, labelInstructions, labelFrom (skin, *element));
+    }
+    else if (name == "labelPresetNumber")
+    {
+        install (*this, labelPresetNumber, labelFrom (skin, *element));
+    }
+    else if (name == "labelPresetName")
+    {
+        auto label = labelFrom (skin, *element);
+        makeNameEditable (*label, this);
+        install (*this, labelPresetName, std::move (label));
+    }
+    else if (name == "labelSceneNumber" || name == "labelSceneName")
+    {
+        const bool numbers = name == "labelSceneNumber";
+
+        for (int i = 0; i < numScenes; ++i)
+        {
+            auto label = labelFrom (skin, *element);
+            label->setTopLeftPosition (label->getX(), label->getY() + i * label->getHeight());
+
+            if (numbers)
+            {
+                label->sendEvents = true;
+                label->addChangeListener (this);
+            }
+            else
+            {
+                makeNameEditable (*label, this);
+            }
+
+            install (*this, numbers ? labelSceneNumber[(size_t) i] : labelSceneName[(size_t) i], std::move (label));
+        }
+    }
+    else
+        return false;
+
+    return true;
+}
+
+bool EffectEditorContent::buildChannelAndLibraryWidget (const juce::XmlElement& widget, const juce::String& name)
+{
+    auto* skin = services.skinManager;
+    const auto* element = &widget;
+
+    if (name == "btnChannel")
+    {
+        PaintedButtonDesc desc;
+        KELPaintedButton::createFromLayout (skin, element, desc);
+        createChannelButtons (desc);
+    }
+    else if (name == "labelChannel")
+    {
+        install (*this, labelChannel, labelFrom (skin, *element));
+    }
+    else if (name == "labelChannelArrow")
+    {
+        install (*this, labelChannelArrow, createHeaderArrow (*element));
+    }
+    else if (name == "labelBlockArrow")
+    {
+        auto arrow = createHeaderArrow (*element);
+        arrow->setTooltip (element->getStringAttribute ("tooltip"));
+        blockArrowNormalColour = blockArrowPerformColour = juce::Colour (0xFF888888);
+
+        if (const auto colour = element->getStringAttribute ("normalTextColor"); colour.isNotEmpty())
+            blockArrowNormalColour = parseSkinColour (colour);
+
+        if (const auto colour = element->getStringAttribute ("performTextColor"); colour.isNotEmpty())
+            blockArrowPerformColour = parseSkinColour (colour);
+
+        install (*this, labelBlockArrow, std::move (arrow));
+    }
+    else if (name == "dropdownType")
+    {
+        install (*this, typeDropDown, createHeaderDropDown (*element));
+    }
+    else if (name == "labelBlockLibArrow")
+    {
+        auto arrow = createHeaderArrow (*element);
+        arrow->setTitle (element->getStringAttribute ("accessibilityLabel"));
+        install (*this, labelBlockLibArrow, std::move (arrow));
+    }
+    else if (name == "dropdownBlockLib")
+    {
+        if (const auto colour = element->getStringAttribute ("colorLibraryMatch"); colour.isNotEmpty())
+            libraryMatchColour = parseSkinColour (colour);
+
+        if (const auto colour = element->getStringAttribute ("colorLibraryChange"); colour.isNotEmpty())
+            libraryChangeColour = parseSkinColour (colour);
+
+        install (*this, libraryDropDown, createHeaderDropDown (*element));
+    }
+    else if (name == "dropdownGlobalBlock")
+    {
+        auto control = std::make_unique<GlobalBlockCtrl>();
+        control->setBounds (parseSkinRectangle (element->getStringAttribute ("bounds")));
+        control->setTitle (element->getStringAttribute ("accessibilityLabel"));
+        control->addChangeListener (this);
+        install (*this, globalBlockControl, std::move (control));
+    }
+    else
+        return false;
+
+    return true;
+}
+
+void EffectEditorContent::readFieldShape (const juce::XmlElement& widget, const juce::String& name)
+{
+    const auto* element = &widget;
+
+    if (name == "fieldChannels")
+    {
+        parseSkinShape (element, fieldChannels);
+    }
+    else if (name == "fieldSeparator")
+    {
+        parseSkinShape (element, fieldSeparator);
+    }
+    else if (name == "param_field_stroke")
+    {
+        parseSkinShape (element, paramFieldStroke);
+    }
+    else if (name == "param_page_stroke")
+    {
+        parseSkinShape (element, paramPageStroke);
+    }
+    else if (name == "param_field_fill")
+    {
+        parseSkinShape (element, paramFieldFill);
+    }
+    else if (name == "param_page_fill")
+    {
+        parseSkinShape (element, paramPageFill);
+    }
+    else if (name == "mixerDivider")
+    {
+        parseSkinShape (element, mixerDivider);
+        mixerDividerSkinX = (int32_t) mixerDivider.bounds.getX();
+        mixerDividerDrawn = 1;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "pages/GlobalScaleFile.h"
 
-#include "app/DialogService.h"
-#include "app/GlobalConfiguration.h"
-#include "app/UserFolders.h"
-#include "skin/NameUtilities.h"
-#include "skin/SafeXmlParser.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "core/UserFolders.h"
+#include "core/NameUtilities.h"
+#include "core/SafeXmlParser.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "pages/GridUnitContent.h"
 
-#include "app/MainWindowServices.h"
+#include "pages/MainWindowServices.h"
 #include "device/CorvaDeviceManager.h"
 #include "skin/ImageDepot.h"
 #include "skin/MOXBLOCK_IMAGES.h"

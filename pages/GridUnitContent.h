@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PresetBlockList.h"
-#include "pages/BlockCellStyle.h"
+#include "widgets/BlockCellStyle.h"
 #include "pages/CableComponent.h"
 #include "pages/GridSliderComponent.h"
 #include "pages/JackComponent.h"

@@ -1,7 +1,7 @@
 #include "pages/GridUnitContent.h"
 
-#include "app/DialogService.h"
-#include "device/BlockIdFunctions.h"
+#include "core/DialogService.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/IdList.h"
 

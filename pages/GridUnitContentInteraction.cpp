@@ -1,6 +1,6 @@
 #include "pages/GridUnitContent.h"
 
-#include "app/MainWindowServices.h"
+#include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
 

@@ -1,11 +1,11 @@
 #include "pages/MidiRemotePanel.h"
 
-#include "device/BlockIdFunctions.h"
-#include "device/BlockTypeTable.h"
+#include "core/BlockIdFunctions.h"
+#include "core/BlockTypeTable.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/ControlTypes.h"
-#include "layout/CorvaControlManager.h"
-#include "layout/EffectTypeInfo.h"
+#include "controls/CorvaControlManager.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "layout/MoxEditorControl.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -260,7 +260,7 @@ void MidiRemotePanel::addRow (int tab, const char* type, const juce::String& nam
     }
 }
 
-void MidiRemotePanel::buildTabs (PickerWindow* newValueSource, juce::ChangeListener* newPageListener)
+void MidiRemotePanel::buildTabs (NumberedPicker* newValueSource, juce::ChangeListener* newPageListener)
 {
     valueSource = newValueSource;
     pageListener = newPageListener;

@@ -11,7 +11,7 @@ class CorvaControlManager;
 class CorvaDeviceManager;
 class EditorControl;
 class KELEffectParam;
-class PickerWindow;
+class NumberedPicker;
 
 /**
     The tabbed panel on the global block's "MIDI/Remote" page of the block editor, where the user
@@ -88,7 +88,7 @@ public:
         with the page's value source for drop-downs and the page as the change listener of every
         control. A second call builds the rows again (for another unit or firmware).
     */
-    void buildTabs (PickerWindow* valueSource, juce::ChangeListener* pageListener);
+    void buildTabs (NumberedPicker* valueSource, juce::ChangeListener* pageListener);
 
     /** Builds one row's widget into a tab; returns its binding (owned by the tab), or nullptr when none was built. */
     KELEffectParam* addControl (const EditorControl& item, int tab);
@@ -119,7 +119,7 @@ private:
 
     CorvaControlManager* controls = nullptr;
     CorvaDeviceManager* device = nullptr;
-    PickerWindow* valueSource = nullptr;
+    NumberedPicker* valueSource = nullptr;
     juce::ChangeListener* pageListener = nullptr;
     juce::ListenerList<Listener> listeners;
     std::array<RemoteTab, numTabs> tabs;

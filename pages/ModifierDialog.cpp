@@ -1,10 +1,10 @@
 #include "pages/ModifierDialog.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
-#include "layout/CorvaControlManager.h"
+#include "controls/CorvaControlManager.h"
 #include "layout/EffectLayout.h"
 #include "layout/EffectLayoutManager.h"
 #include "layout/EffectManager.h"

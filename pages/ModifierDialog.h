@@ -17,7 +17,7 @@ class KELDrawableButton;
 class KELEffectParam;
 class KELLabelComponent;
 class MoxGraphCtrl;
-class PickerWindow;
+class NumberedPicker;
 class SkinManager;
 
 /**
@@ -52,7 +52,7 @@ public:
         SkinManager* skinManager = nullptr;
         CorvaControlManager* controlManager = nullptr;
         EffectLayoutManager* effectLayoutManager = nullptr;
-        PickerWindow* picker = nullptr;
+        NumberedPicker* picker = nullptr;
     };
 
     /** The modifier's parameters, in the order of the Modifier effect type. */

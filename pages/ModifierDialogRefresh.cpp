@@ -1,6 +1,6 @@
 #include "pages/ModifierDialog.h"
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"

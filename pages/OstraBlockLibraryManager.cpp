@@ -4,10 +4,10 @@
 
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "files/PresetTranslatorCorva.h"
-#include "layout/EffectTypeInfo.h"
-#include "skin/IdNameTables.h"
+#include "core/EffectTypeInfo.h"
+#include "core/IdNameTables.h"
 
 const CompatibleDevice OstraBlockLibraryManager::firstTable[] = {
     { 18, 3, 0, 0 },

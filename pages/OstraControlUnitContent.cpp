@@ -1,9 +1,9 @@
 #include "pages/OstraControlUnitContent.h"
 
-#include "app/CorvaCommandTarget.h"
-#include "app/CorvaGlobalConfiguration.h"
-#include "app/DialogService.h"
-#include "app/MainWindowServices.h"
+#include "pages/MainMenuBarModel.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "pages/MainWindowServices.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"
 #include "device/CorvaDeviceManager.h"
@@ -11,12 +11,17 @@
 #include "widgets/KELLedComponent.h"
 
 OstraControlUnitContent::OstraControlUnitContent (MainWindowServices* owningWindow, const Services& servicesToUse)
-    : ControlUnitContent (owningWindow, servicesToUse),
-      menuBarModelObject (dynamic_cast<CorvaCommandTarget*> (servicesToUse.commandTarget), servicesToUse.comm.deviceManager)
+    : ControlUnitContent (owningWindow, servicesToUse)
 {
     // The main menu bar sits in the bar's top row.
-    menuBar = menuBarModelObject.createMenuBar (*this);
-    menuBarModel = &menuBarModelObject;
+    if (servicesToUse.createMenuBarModel)
+        menuBarModelObject = servicesToUse.createMenuBarModel();
+
+    if (menuBarModelObject != nullptr)
+    {
+        menuBar = menuBarModelObject->createMenuBar (*this);
+        menuBarModel = menuBarModelObject.get();
+    }
 
     auto& tracked = getTrackedBlocks();
 

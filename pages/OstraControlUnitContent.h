@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OstraMenuBarModel.h"
+#include "pages/MainMenuBarModel.h"
 #include "pages/ControlUnitContent.h"
 
 /**
@@ -32,7 +32,8 @@ public:
 
     /** The main menu bar shown in the bar's top row. */
     juce::MenuBarComponent* getMenuBar() const noexcept { return menuBar.get(); }
-    OstraMenuBarModel& getMenuBarModel() noexcept { return menuBarModelObject; }
+    /** The main menu bar's model, or nullptr when the bar was given no way to make one. */
+    MainMenuBarModel* getMenuBarModel() noexcept { return menuBarModelObject.get(); }
 
     /** Replaces the millisecond counter the refresh reads (tests). */
     void setRefreshClock (std::function<uint32_t()> clock) { refreshClock = std::move (clock); }
@@ -43,7 +44,7 @@ private:
     uint32_t nowMs() const;
     void sendCpuRequest();
 
-    OstraMenuBarModel menuBarModelObject;
+    std::unique_ptr<MainMenuBarModel> menuBarModelObject;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     TimedHold cpuRequestHold;
     float cpuPercent = 0.0f;

@@ -1,17 +1,17 @@
 #include "pages/OstraEffectEditorContent.h"
 
-#include "app/CorvaGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/EffectLayoutManager.h"
 #include "layout/EffectManager.h"
 #include "layout/EffectPage.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamDefinition.h"
-#include "app/StringGroupTable.h"
-#include "skin/NameUtilities.h"
+#include "core/StringGroupTable.h"
+#include "core/NameUtilities.h"
 #include "widgets/CabNameLabel.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -353,103 +353,19 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
     switch ((int) effectType)
     {
         case globalType:
-            if (paramId == globalCustomScale && binding != nullptr)
-            {
-                // The unit's value picks one of the 32 scales; a value beyond them would move the note
-                // controls onto unrelated parameters for good.
-                const auto scale = juce::jlimit (0, numScales - 1, (int) value);
-                int k = 0;
-
-                for (auto* component : pageControls)
-                {
-                    auto* note = dynamic_cast<KELEffectParam*> (component);
-
-                    if (note == nullptr || note->paramId < firstScaleNote || note->paramId > lastScaleNote)
-                        continue;
-
-                    note->paramId = (uint16_t) juce::jmin (lastScaleNote, firstScaleNote + 12 * scale + k++);
-                    note->editHold.release();
-                }
-
-                if (auto* entry = getTrackedBlocks().find (blockId))
-                    entry->hold.release();
-            }
-
+            applyGlobalAnswer (binding, state);
             break;
 
         case parametricEqType:
-            if (paramId == peqType5)
-            {
-                setShown (peqHighSlope, value == 2);
-                setShown (peqGain5, value != 2);
-                setShown (peqQ5, value != 2);
-            }
-            else if (paramId == peqType1)
-            {
-                setShown (peqLowSlope, value == 2);
-                setShown (peqGain1, value != 2);
-                setShown (peqQ1, value != 2);
-            }
-
+            applyParametricEqAnswer (binding, state);
             break;
 
         case amplifierType:
-            if (paramId == ampPresence && selectedPage != nullptr && selectedPage->pageNumber != 0)
-            {
-                int32_t beta = 0;
-
-                if (readChannelValue (ampBeta, beta))
-                {
-                    setShown (ampPresence, beta != 0);
-                    setShown (ampHighCut, beta == 0);
-                }
-            }
-            else if (paramId == ampMonitor && dynamic_cast<MoxMeterCtrl*> (binding) != nullptr)
-            {
-                // 1/sqrt of the reading; nothing sensible for zero or less.
-                const auto level = state.value > 0.0f && std::isfinite (state.value) ? juce::jlimit (0.0f, 1.0f, 1.0f / std::sqrt (state.value)) : 0.0f;
-                binding->setDeviceValue (value, (uint16_t) juce::roundToInt (level * 127.0f), state.text);
-            }
-            else if (paramId == ampAutoSpeakerImpedance)
-            {
-                if (auto* speaker = dynamic_cast<juce::Component*> (findPageControl (ampSpeakerModel)))
-                    speaker->setEnabled (value == 0);
-            }
-            else if (paramId == ampSpeakerModel && value != 0)
-            {
-                int32_t automatic = 0;
-
-                if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (binding); dropDown != nullptr && readChannelValue (ampAutoSpeakerImpedance, automatic))
-                    if (auto* label = dropDown->getValueLabel())
-                        label->setText (state.text, juce::dontSendNotification);
-            }
-
+            applyAmplifierAnswer (binding, state);
             break;
 
         case cabinetType:
-            if (paramId == cabinetMute1 || paramId == cabinetMute2)
-            {
-                applyCabinetMute (paramId == cabinetMute1 ? 1 : 2, value);
-            }
-            else if (paramId == cabinetBank1 || paramId == cabinetBank2 || paramId == cabinetType1 || paramId == cabinetType2)
-            {
-                const bool second = paramId == cabinetBank2 || paramId == cabinetType2;
-                const bool bank = paramId == cabinetBank1 || paramId == cabinetBank2;
-                showCabinetName (second ? cabinetName2 : cabinetName1, bank, value);
-            }
-            else if (paramId == cabinetInputSelect)
-            {
-                for (const auto& [label, text] : { std::pair<uint16_t, const char*> { cabinetLabel1, value == 0 ? "CAB 1L" : "CAB 1" },
-                                                   std::pair<uint16_t, const char*> { cabinetLabel2, value == 0 ? "CAB 2R" : "CAB 2" } })
-                {
-                    if (auto* cabLabel = dynamic_cast<KELLabelComponent*> (findPageControl (label)))
-                    {
-                        cabLabel->setText (text, juce::dontSendNotification);
-                        cabLabel->fitWidthToText();
-                    }
-                }
-            }
-
+            applyCabinetAnswer (binding, state);
             break;
 
         case multiDelayType:
@@ -479,58 +395,7 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
             break;
 
         case looperType:
-            if (paramId == looperPlay)
-            {
-                // The recording's curve shows while it plays.
-                for (auto* component : pageControls)
-                {
-                    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
-                    {
-                        graph->getDisplay().ensureCurveCount (0);
-                        if (auto* curve = graph->getDisplay().curves[0])
-                            curve->visible = value != 0;
-                        graph->getDisplay().repaint();
-                    }
-                }
-            }
-            else if (paramId == looperUndo && dynamic_cast<MoxToggleCtrl*> (binding) != nullptr)
-            {
-                int32_t playing = 0;
-
-                if (readChannelValue (looperPlay, playing))
-                    binding->setName (playing != 0 ? "Undo" : "Erase");
-            }
-            else if (paramId == looperThreshold)
-            {
-                if (auto* meter = dynamic_cast<MoxMeterCtrl*> (findPageControl (looperLevel)))
-                {
-                    const auto level = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
-
-                    if (! juce::approximatelyEqual (meter->markerLevel, level))
-                    {
-                        meter->markerLevel = level;
-                        meter->repaint();
-                    }
-                }
-            }
-            else if (paramId == looperStartTrim || paramId == looperEndTrim)
-            {
-                const auto fraction = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
-
-                for (auto* component : pageControls)
-                {
-                    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
-                    {
-                        if (paramId == looperStartTrim)
-                            graph->setMarkerA (fraction);
-                        else
-                            graph->setMarkerB (fraction);
-
-                        break;
-                    }
-                }
-            }
-
+            applyLooperAnswer (binding, state);
             break;
 
         case irPlayerType:
@@ -540,44 +405,227 @@ void OstraEffectEditorContent::onAnswerApplied (KELEffectParam* binding, const P
             break;
 
         case sceneMidiType:
-            if (paramId < 64)
-            {
-                const auto enable = [this] (int id, bool enabled)
-                {
-                    if (auto* component = dynamic_cast<juce::Component*> (findPageControl ((uint16_t) id)))
-                        component->setEnabled (enabled);
-                };
-
-                enable (paramId + 64, value != 0);
-                enable (paramId + 192, value != 0);
-                enable (paramId + 258, value != 0);
-                enable (paramId + 128, value == 1);
-            }
-
+            applySceneMidiAnswer (binding, state);
             break;
 
         default:
-            if ((int) effectType >= firstOutputType && (int) effectType <= lastOutputType && paramId >= firstOutputScene && paramId <= lastOutputScene)
-            {
-                if (auto* slider = dynamic_cast<MoxSliderComponent*> (binding))
-                {
-                    int scene = 0;
-
-                    if (blockListValid != 0)
-                        if (const auto list = PresetBlockList::fromPayload (blockList, sizeof (blockList)))
-                            scene = (int) list->getScene();
-
-                    const auto colour = juce::Colour (paramId - firstOutputScene == scene ? 0xFF00CCFF : 0xFF888888);
-
-                    if (slider->findColour (juce::Slider::trackColourId) != colour)
-                    {
-                        slider->setColour (juce::Slider::trackColourId, colour);
-                        slider->repaint();
-                    }
-                }
-            }
-
+            applyOutputAnswer (binding, state);
             break;
+    }
+}
+
+void OstraEffectEditorContent::applyGlobalAnswer (KELEffectParam* binding, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId == globalCustomScale && binding != nullptr)
+    {
+        // The unit's value picks one of the 32 scales; a value beyond them would move the note
+        // controls onto unrelated parameters for good.
+        const auto scale = juce::jlimit (0, numScales - 1, (int) value);
+        int k = 0;
+
+        for (auto* component : pageControls)
+        {
+            auto* note = dynamic_cast<KELEffectParam*> (component);
+
+            if (note == nullptr || note->paramId < firstScaleNote || note->paramId > lastScaleNote)
+                continue;
+
+            note->paramId = (uint16_t) juce::jmin (lastScaleNote, firstScaleNote + 12 * scale + k++);
+            note->editHold.release();
+        }
+
+        if (auto* entry = getTrackedBlocks().find (blockId))
+            entry->hold.release();
+    }
+}
+
+void OstraEffectEditorContent::applyParametricEqAnswer (KELEffectParam*, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId == peqType5)
+    {
+        setShown (peqHighSlope, value == 2);
+        setShown (peqGain5, value != 2);
+        setShown (peqQ5, value != 2);
+    }
+    else if (paramId == peqType1)
+    {
+        setShown (peqLowSlope, value == 2);
+        setShown (peqGain1, value != 2);
+        setShown (peqQ1, value != 2);
+    }
+}
+
+void OstraEffectEditorContent::applyAmplifierAnswer (KELEffectParam* binding, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId == ampPresence && selectedPage != nullptr && selectedPage->pageNumber != 0)
+    {
+        int32_t beta = 0;
+
+        if (readChannelValue (ampBeta, beta))
+        {
+            setShown (ampPresence, beta != 0);
+            setShown (ampHighCut, beta == 0);
+        }
+    }
+    else if (paramId == ampMonitor && dynamic_cast<MoxMeterCtrl*> (binding) != nullptr)
+    {
+        // 1/sqrt of the reading; nothing sensible for zero or less.
+        const auto level = state.value > 0.0f && std::isfinite (state.value) ? juce::jlimit (0.0f, 1.0f, 1.0f / std::sqrt (state.value)) : 0.0f;
+        binding->setDeviceValue (value, (uint16_t) juce::roundToInt (level * 127.0f), state.text);
+    }
+    else if (paramId == ampAutoSpeakerImpedance)
+    {
+        if (auto* speaker = dynamic_cast<juce::Component*> (findPageControl (ampSpeakerModel)))
+            speaker->setEnabled (value == 0);
+    }
+    else if (paramId == ampSpeakerModel && value != 0)
+    {
+        int32_t automatic = 0;
+
+        if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (binding); dropDown != nullptr && readChannelValue (ampAutoSpeakerImpedance, automatic))
+            if (auto* label = dropDown->getValueLabel())
+                label->setText (state.text, juce::dontSendNotification);
+    }
+}
+
+void OstraEffectEditorContent::applyCabinetAnswer (KELEffectParam*, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId == cabinetMute1 || paramId == cabinetMute2)
+    {
+        applyCabinetMute (paramId == cabinetMute1 ? 1 : 2, value);
+    }
+    else if (paramId == cabinetBank1 || paramId == cabinetBank2 || paramId == cabinetType1 || paramId == cabinetType2)
+    {
+        const bool second = paramId == cabinetBank2 || paramId == cabinetType2;
+        const bool bank = paramId == cabinetBank1 || paramId == cabinetBank2;
+        showCabinetName (second ? cabinetName2 : cabinetName1, bank, value);
+    }
+    else if (paramId == cabinetInputSelect)
+    {
+        for (const auto& [label, text] : { std::pair<uint16_t, const char*> { cabinetLabel1, value == 0 ? "CAB 1L" : "CAB 1" },
+                                           std::pair<uint16_t, const char*> { cabinetLabel2, value == 0 ? "CAB 2R" : "CAB 2" } })
+        {
+            if (auto* cabLabel = dynamic_cast<KELLabelComponent*> (findPageControl (label)))
+            {
+                cabLabel->setText (text, juce::dontSendNotification);
+                cabLabel->fitWidthToText();
+            }
+        }
+    }
+}
+
+void OstraEffectEditorContent::applyLooperAnswer (KELEffectParam* binding, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId == looperPlay)
+    {
+        // The recording's curve shows while it plays.
+        for (auto* component : pageControls)
+        {
+            if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
+            {
+                graph->getDisplay().ensureCurveCount (0);
+                if (auto* curve = graph->getDisplay().curves[0])
+                    curve->visible = value != 0;
+                graph->getDisplay().repaint();
+            }
+        }
+    }
+    else if (paramId == looperUndo && dynamic_cast<MoxToggleCtrl*> (binding) != nullptr)
+    {
+        int32_t playing = 0;
+
+        if (readChannelValue (looperPlay, playing))
+            binding->setName (playing != 0 ? "Undo" : "Erase");
+    }
+    else if (paramId == looperThreshold)
+    {
+        if (auto* meter = dynamic_cast<MoxMeterCtrl*> (findPageControl (looperLevel)))
+        {
+            const auto level = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
+
+            if (! juce::approximatelyEqual (meter->markerLevel, level))
+            {
+                meter->markerLevel = level;
+                meter->repaint();
+            }
+        }
+    }
+    else if (paramId == looperStartTrim || paramId == looperEndTrim)
+    {
+        const auto fraction = juce::jlimit (0.0f, 1.0f, std::isfinite (state.value) ? state.value : 0.0f);
+
+        for (auto* component : pageControls)
+        {
+            if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component))
+            {
+                if (paramId == looperStartTrim)
+                    graph->setMarkerA (fraction);
+                else
+                    graph->setMarkerB (fraction);
+
+                break;
+            }
+        }
+    }
+}
+
+void OstraEffectEditorContent::applySceneMidiAnswer (KELEffectParam*, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+    const auto value = state.intValue;
+
+    if (paramId < 64)
+    {
+        const auto enable = [this] (int id, bool enabled)
+        {
+            if (auto* component = dynamic_cast<juce::Component*> (findPageControl ((uint16_t) id)))
+                component->setEnabled (enabled);
+        };
+
+        enable (paramId + 64, value != 0);
+        enable (paramId + 192, value != 0);
+        enable (paramId + 258, value != 0);
+        enable (paramId + 128, value == 1);
+    }
+}
+
+void OstraEffectEditorContent::applyOutputAnswer (KELEffectParam* binding, const ParamStateRecord& state)
+{
+    const auto paramId = state.paramId;
+
+    if ((int) effectType >= firstOutputType && (int) effectType <= lastOutputType && paramId >= firstOutputScene && paramId <= lastOutputScene)
+    {
+        if (auto* slider = dynamic_cast<MoxSliderComponent*> (binding))
+        {
+            int scene = 0;
+
+            if (blockListValid != 0)
+                if (const auto list = PresetBlockList::fromPayload (blockList, sizeof (blockList)))
+                    scene = (int) list->getScene();
+
+            const auto colour = juce::Colour (paramId - firstOutputScene == scene ? 0xFF00CCFF : 0xFF888888);
+
+            if (slider->findColour (juce::Slider::trackColourId) != colour)
+            {
+                slider->setColour (juce::Slider::trackColourId, colour);
+                slider->repaint();
+            }
+        }
     }
 }
 

@@ -86,6 +86,15 @@ public:
     static const uint16_t cabinet2Controls[18];
 
 private:
+    // The type rules of onAnswerApplied, one per effect type that has them.
+    void applyGlobalAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applyParametricEqAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applyAmplifierAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applyCabinetAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applyLooperAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applySceneMidiAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+    void applyOutputAnswer (KELEffectParam* binding, const ParamStateRecord& state);
+
     void applyCabinetMute (int cabinet, int value);
     void showCabinetName (uint16_t nameParamId, bool isBank, int32_t value);
     void onModifierReport (KELEffectParam* binding, const ParamStateRecord& state);

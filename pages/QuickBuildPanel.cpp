@@ -1,7 +1,6 @@
 #include "pages/QuickBuildPanel.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/PresetBlockList.h"
 #include "skin/LabelDesc.h"
@@ -29,31 +28,16 @@ namespace
 
         return firstChildNamed (*skin->getComponentTree(), name);
     }
-
-    const SkinManager* runningSkin()
-    {
-        auto* container = OstraSingletonContainer::getRunning();
-        return container != nullptr ? container->getSkinManager() : nullptr;
-    }
-
-    ImageDepot* runningDepot()
-    {
-        auto* container = OstraSingletonContainer::getRunning();
-        return container != nullptr ? container->getImageDepot() : nullptr;
-    }
 } // namespace
 
-QuickBuildPanel::QuickBuildPanel (MainAppWindow* ownerWindow)
-    : QuickBuildPanel (ownerWindow, runningSkin(), runningDepot())
+QuickBuildPanel::QuickBuildPanel (MainWindowServices* ownerWindow, const PageServices& services)
+    : QuickBuildPanel (ownerWindow, services.skinManager, services.imageDepot)
 {
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        deviceManager = container->getDeviceManager();
-        settings = container->getSettings();
-    }
+    deviceManager = services.deviceManager;
+    settings = services.configuration;
 }
 
-QuickBuildPanel::QuickBuildPanel (MainAppWindow* ownerWindow, const SkinManager* skin, ImageDepot* depot)
+QuickBuildPanel::QuickBuildPanel (MainWindowServices* ownerWindow, const SkinManager* skin, ImageDepot* depot)
     : imageDepot (depot),
       skinManager (skin),
       mainWindow (ownerWindow)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "pages/BlockCellStyle.h"
+#include "widgets/BlockCellStyle.h"
 #include "skin/KELResizableComponent.h"
+#include "pages/PageServices.h"
 #include "skin/SkinShapeDesc.h"
 #include "widgets/MoxBlockComponent.h"
 
@@ -14,7 +15,7 @@ class CorvaDeviceManager;
 class GlobalConfiguration;
 class ImageDepot;
 class KELLabelComponent;
-class MainAppWindow;
+class MainWindowServices;
 class SkinManager;
 
 /**
@@ -43,11 +44,11 @@ public:
     /** The panel's place in the main content's design space. */
     static juce::Rectangle<int> getDesignArea() noexcept { return { 0, 522, 1280, 410 }; }
 
-    /** Builds the panel from the running application's skin and services (none without one). */
-    explicit QuickBuildPanel (MainAppWindow* ownerWindow);
+    /** Builds the panel from the main content's services (none given: no skin, no unit). */
+    explicit QuickBuildPanel (MainWindowServices* ownerWindow, const PageServices& services = {});
 
     /** Builds the panel from the given skin and image depot (either may be null). */
-    QuickBuildPanel (MainAppWindow* ownerWindow, const SkinManager* skin, ImageDepot* depot);
+    QuickBuildPanel (MainWindowServices* ownerWindow, const SkinManager* skin, ImageDepot* depot);
 
     ~QuickBuildPanel() override;
 
@@ -87,7 +88,7 @@ private:
     GlobalConfiguration* settings = nullptr;
     ImageDepot* imageDepot = nullptr;
     const SkinManager* skinManager = nullptr;
-    MainAppWindow* mainWindow = nullptr;
+    MainWindowServices* mainWindow = nullptr;
 
     juce::Point<int> blockSpacing;
     BlockCellStyle tileStyle;

@@ -1,28 +1,23 @@
 #include "pages/SceneManagerPanel.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
-#include "app/PageCommServices.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/SceneControl.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 
-SceneManagerPanel::SceneManagerPanel (MainAppWindow* ownerWindow)
-    : MoxComponentComm (pageCommServicesOfRunningApplication()),
-      mainWindow (ownerWindow)
+SceneManagerPanel::SceneManagerPanel (MainWindowServices* ownerWindow, const PageServices& services)
+    : MoxComponentComm (services.comm()),
+      mainWindow (ownerWindow),
+      deviceManager (services.deviceManager),
+      settings (services.configuration),
+      commandTarget (services.commandTarget),
+      imageDepot (services.imageDepot),
+      skinManager (services.skinManager),
+      controlManager (services.controlManager)
 {
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        deviceManager = container->getDeviceManager();
-        settings = container->getSettings();
-        commandTarget = container->getCommandTarget();
-        imageDepot = container->getImageDepot();
-        skinManager = container->getSkinManager();
-        controlManager = container->getControlManager();
-    }
 
     buildFromLayout();
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
+#include "pages/PageServices.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CorvaCommandTarget;
 class CorvaControlManager;
 class CorvaDeviceManager;
 class GlobalConfiguration;
 class ImageDepot;
-class MainAppWindow;
+class MainWindowServices;
 class SceneControl;
 class SkinManager;
 
@@ -35,14 +35,14 @@ public:
     /** The panel's place in the main content's design space. */
     static juce::Rectangle<int> getDesignArea() noexcept { return { 0, 522, 1280, 410 }; }
 
-    /** Builds the panel with the running application's services (none without one). */
-    explicit SceneManagerPanel (MainAppWindow* ownerWindow);
+    /** Builds the panel with the main content's services (none given: no skin, no unit). */
+    explicit SceneManagerPanel (MainWindowServices* ownerWindow, const PageServices& services = {});
     ~SceneManagerPanel() override;
 
     /** Makes the header widgets and the scene rows from the skin section "SceneManagerPanel". */
     void buildFromLayout();
 
-    MainAppWindow* getOwnerWindow() const noexcept { return mainWindow; }
+    MainWindowServices* getOwnerWindow() const noexcept { return mainWindow; }
 
     static constexpr int numScenes = 8;
 
@@ -55,10 +55,10 @@ public:
     void buttonClicked (juce::Button*) override {}
 
 private:
-    MainAppWindow* mainWindow = nullptr;
+    MainWindowServices* mainWindow = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
     GlobalConfiguration* settings = nullptr;
-    CorvaCommandTarget* commandTarget = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
     ImageDepot* imageDepot = nullptr;
     SkinManager* skinManager = nullptr;
     CorvaControlManager* controlManager = nullptr;

@@ -1,11 +1,9 @@
 #include "pages/SequencerDialog.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
-#include "app/PageCommServices.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/KELEffectParam.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/DrawableButtonDesc.h"
@@ -14,16 +12,13 @@
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 
-SequencerDialog::SequencerDialog()
-    : MoxComponentComm (pageCommServicesOfRunningApplication())
+SequencerDialog::SequencerDialog (const PageServices& services)
+    : MoxComponentComm (services.comm()),
+      skinManager (services.skinManager),
+      controlManager (services.controlManager),
+      layoutManager (services.layoutManager),
+      deviceManager (services.deviceManager)
 {
-    if (auto* container = OstraSingletonContainer::getRunning())
-    {
-        skinManager = container->getSkinManager();
-        controlManager = container->getControlManager();
-        layoutManager = container->getEffectLayoutManager();
-        deviceManager = container->getDeviceManager();
-    }
 
     designRectangle = { 0, 0, 1280, 932 };
     setBounds (designRectangle);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
-#include "device/TimedHold.h"
+#include "pages/PageServices.h"
+#include "core/TimedHold.h"
 #include "device/UndoManagerClient.h"
 #include "skin/KELResizableComponent.h"
 
@@ -43,8 +44,8 @@ public:
     static juce::Rectangle<int> getPanelArea() noexcept { return { 38, 229, 1204, 475 }; }
     static juce::Rectangle<int> getInnerArea() noexcept { return { 39, 256, 1202, 447 }; }
 
-    /** Builds the dialog with the running application's services and skin (none without one). */
-    SequencerDialog();
+    /** Builds the dialog with the main content's services and skin (none given: no skin, no unit). */
+    explicit SequencerDialog (const PageServices& services = {});
     ~SequencerDialog() override;
 
     /** Where a hosted control's layout position is moved to in the dialog. */

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
-#include "device/TimedHold.h"
+#include "core/TimedHold.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

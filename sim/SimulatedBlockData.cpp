@@ -5,8 +5,8 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 

@@ -40,8 +40,8 @@
 #include "sim/SimulatedDefinitions.h"
 
 #include "comm/ParamCodec.h"
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
 
 #include <algorithm>

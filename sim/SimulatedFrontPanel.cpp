@@ -1,6 +1,6 @@
 #include "sim/SimulatedFrontPanel.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedSetlists.h"

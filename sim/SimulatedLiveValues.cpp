@@ -1,6 +1,6 @@
 #include "sim/SimulatedLiveValues.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"

@@ -1,9 +1,9 @@
 #include "sim/SimulatedParameters.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedReplies.h"
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedParameters.h"
 

@@ -2,8 +2,8 @@
 
 #include "sim/SimulatedReplies.h"
 
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "sim/SimulatedDefinitions.h"
 
 #include <iterator>

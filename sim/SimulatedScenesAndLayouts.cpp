@@ -1,6 +1,6 @@
 #include "sim/SimulatedScenesAndLayouts.h"
 
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedLiveValues.h"
 #include "sim/SimulatedParameters.h"

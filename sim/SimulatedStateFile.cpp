@@ -3,7 +3,7 @@
 #include "files/PresetTranslator.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 
 #include <cmath>
 

@@ -243,6 +243,12 @@ public:
     void clearLog();
 
 private:
+    // The parts of applyFaultCommand: each applies the commands of its kind from the command's
+    // words and answers, or answers nothing when the command is not of its kind.
+    juce::String applyShapedFault (const juce::StringArray& words);
+    juce::String applyFaultTarget (const juce::StringArray& words);
+    juce::String applyStateFault (const juce::StringArray& words);
+
     void handleMessageFromHost (const juce::MidiMessage& message);
     void logReceived (const juce::MidiMessage& message);
     void queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request);

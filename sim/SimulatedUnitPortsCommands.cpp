@@ -200,6 +200,24 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
         return ok ("fractions");
     }
 
+    if (const auto answer = applyShapedFault (words); answer.isNotEmpty())
+        return answer;
+
+    if (command == "target")
+        return applyFaultTarget (words);
+
+    if (const auto answer = applyStateFault (words); answer.isNotEmpty())
+        return answer;
+
+    return error ("unknown fault command \"" + command + "\" (try \"help\")");
+}
+juce::String SimulatedUnitPorts::applyShapedFault (const juce::StringArray& words)
+{
+    const auto command = words[0];
+    const auto argument = [&words] (int index) { return words[index]; };
+    const int numArguments = words.size() - 1;
+    int count = 0;
+
     if (command == "refuse")
     {
         int code = 1;
@@ -247,45 +265,57 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
         return ok ("model " + juce::String (count));
     }
 
-    if (command == "target")
+    return {};
+}
+
+juce::String SimulatedUnitPorts::applyFaultTarget (const juce::StringArray& words)
+{
+    const auto argument = [&words] (int index) { return words[index]; };
+    const int numArguments = words.size() - 1;
+    FaultTarget target;
+
+    if (numArguments == 1 && argument (1) == "any")
     {
-        FaultTarget target;
-
-        if (numArguments == 1 && argument (1) == "any")
-        {
-            setFaultTarget (target);
-            return ok ("target any");
-        }
-
-        for (int i = 1; i <= numArguments; ++i)
-        {
-            const auto key = argument (i).upToFirstOccurrenceOf ("=", false, false);
-            const auto text = argument (i).fromFirstOccurrenceOf ("=", false, false);
-            int64_t value = 0;
-            int byte = 0;
-
-            if (key == "fn" && parseByte (text, byte))
-                target.function = byte;
-            else if (key == "id" && parseWhole (text, value, 0, 0x3FFF))
-                target.requestId = value;
-            else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
-                target.a = value;
-            else if (key == "skip" && parseWhole (text, value, 0, 1000000))
-                target.skip = (int) value;
-            else if (key == "b" && parseWhole (text, value, 0, 0x3FFF))
-                target.b = value;
-            else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
-                target.value = value;
-            else
-                return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
-        }
-
-        if (numArguments == 0)
-            return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
-
         setFaultTarget (target);
-        return ok ("target");
+        return ok ("target any");
     }
+
+    for (int i = 1; i <= numArguments; ++i)
+    {
+        const auto key = argument (i).upToFirstOccurrenceOf ("=", false, false);
+        const auto text = argument (i).fromFirstOccurrenceOf ("=", false, false);
+        int64_t value = 0;
+        int byte = 0;
+
+        if (key == "fn" && parseByte (text, byte))
+            target.function = byte;
+        else if (key == "id" && parseWhole (text, value, 0, 0x3FFF))
+            target.requestId = value;
+        else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
+            target.a = value;
+        else if (key == "skip" && parseWhole (text, value, 0, 1000000))
+            target.skip = (int) value;
+        else if (key == "b" && parseWhole (text, value, 0, 0x3FFF))
+            target.b = value;
+        else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
+            target.value = value;
+        else
+            return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
+    }
+
+    if (numArguments == 0)
+        return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
+
+    setFaultTarget (target);
+    return ok ("target");
+}
+
+
+juce::String SimulatedUnitPorts::applyStateFault (const juce::StringArray& words)
+{
+    const auto command = words[0];
+    const auto argument = [&words] (int index) { return words[index]; };
+    const int numArguments = words.size() - 1;
 
     if (command == "value-errors")
     {
@@ -346,5 +376,6 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
         return ok ("clear");
     }
 
-    return error ("unknown fault command \"" + command + "\" (try \"help\")");
+    return {};
 }
+

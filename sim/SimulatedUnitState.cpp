@@ -1,7 +1,7 @@
 #include "sim/SimulatedUnitState.h"
 
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedParameters.h"

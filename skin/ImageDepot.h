@@ -1,6 +1,6 @@
 #pragma once
 
-#include "librarian/ColoredMenuItem.h"
+#include "skin/ColoredMenuItem.h"
 #include "skin/BLOCK_IMAGES.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

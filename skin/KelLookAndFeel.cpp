@@ -1,8 +1,5 @@
 #include "skin/KelLookAndFeel.h"
 
-#include "skin/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
-
 #include "skin/KelSkinElementReader.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
@@ -17,11 +14,6 @@ KelLookAndFeel::KelLookAndFeel()
     menuBarSkin.topLevelTextColor = juce::Colour (0xFF909090);
     vmMenuBarSkin.topLevelTextColorSelected = juce::Colour (0xFFFFCC00);
     vmMenuBarSkin.topLevelTextColor = juce::Colour (0xFF000000);
-
-    imageButtonBuilder = [] (SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& componentName)
-    {
-        return std::unique_ptr<juce::DrawableButton> (buildImageButtonFromSkin (&skinToRead, &widget, componentName).release());
-    };
 }
 
 KelLookAndFeel::~KelLookAndFeel() = default;

@@ -35,7 +35,8 @@ public:
     /**
         Makes one title-bar button from its "Widget" element of the skin's "TitlebarSkin" section,
         with the given component name, no listener and the left mouse button only; returns
-        nothing when it cannot. The skin's image-button builder is the one the editor uses.
+        nothing when it cannot. The application gives it the widgets' skinned image-button builder
+        (titleBarButtonBuilder); without one the title bar has no owned buttons.
     */
     using ImageButtonBuilder = std::function<std::unique_ptr<juce::DrawableButton> (SkinManager& skin,
                                                                                     const juce::XmlElement& widget,
@@ -67,7 +68,7 @@ public:
 
     /**
         Sets the builder that loadTitlebarSkin() makes the pause, settings and netbook buttons with;
-        by default the skin's image-button builder (buildImageButtonFromSkin).
+        none by default (the look-and-feel knows no widget classes).
     */
     void setImageButtonBuilder (ImageButtonBuilder builder);
 

@@ -1,6 +1,6 @@
 #include "skin/OstraSkinManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "skin/EmbeddedSkins.h"
 
 juce::Result OstraSkinManager::loadEditorSkin()

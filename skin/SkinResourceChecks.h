@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "skin/IdNameTables.h"
-#include "skin/XmlPropertiesFile.h"
+#include "core/IdNameTables.h"
+#include "core/XmlPropertiesFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

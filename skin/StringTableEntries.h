@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <cstdint>
 

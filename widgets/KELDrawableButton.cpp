@@ -1,6 +1,6 @@
 #include "widgets/KELDrawableButton.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "layout/ParamEvent.h"
 #include "widgets/KELPaintedDropDown.h"
 

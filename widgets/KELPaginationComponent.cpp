@@ -2,7 +2,7 @@
 
 #include "layout/ParamEvent.h"
 #include "skin/LabelDesc.h"
-#include "skin/PaintedButtonBuilder.h"
+#include "widgets/PaintedButtonBuilder.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"

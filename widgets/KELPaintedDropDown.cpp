@@ -1,8 +1,8 @@
 #include "widgets/KELPaintedDropDown.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "layout/ParamEvent.h"
-#include "skin/NameUtilities.h"
+#include "core/NameUtilities.h"
 #include "widgets/KELControlField.h"
 
 #include <limits>

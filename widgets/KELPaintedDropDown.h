@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuCommandRecord.h"
+#include "core/MenuCommandRecord.h"
 #include "layout/KELEffectParam_Impl.h"
 #include "skin/DropDownDesc.h"
 #include "skin/KELResizableComponent.h"

@@ -15,6 +15,7 @@
     is hidden until an operation shows it. Message thread only.
 */
 class KELProgressBar : public juce::ProgressBar,
+                       public CorvaDeviceManager::ProgressView,
                        public KELResizableComponent
 {
 public:
@@ -36,7 +37,7 @@ public:
     const juce::String& getProgressText() const noexcept { return progressText; }
 
     /** Follows the step runner's record: shown while it is visible, with its value and text. */
-    void showProgressDisplay (const CorvaDeviceManager::ProgressDisplay& display);
+    void showProgressDisplay (const CorvaDeviceManager::ProgressDisplay& display) override;
 
     void applyScale (bool applyTransform) override;
 

@@ -1,7 +1,7 @@
 #include "widgets/MoxBlockComponent.h"
 
-#include "app/DialogService.h"
-#include "device/BlockIdFunctions.h"
+#include "core/DialogService.h"
+#include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
 #include "skin/ImageDepot.h"
 #include "skin/MOXBLOCK_IMAGES.h"

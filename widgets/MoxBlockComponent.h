@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/BlockStateRecord.h"
-#include "pages/BlockComponent.h"
+#include "widgets/BlockComponent.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "widgets/MoxDropDownCtrl.h"
 
 #include "layout/ParamEvent.h"
-#include "librarian/PickerWindow.h"
+#include "widgets/NumberedPicker.h"
 
 std::unique_ptr<MoxDropDownCtrl> MoxDropDownCtrl::create (const DropDownStyle& style)
 {
@@ -14,13 +14,12 @@ MoxDropDownCtrl::MoxDropDownCtrl() = default;
 
 MoxDropDownCtrl::~MoxDropDownCtrl()
 {
+    // The drop-down listens to the shared picker only while its list shows there, and closing
+    // lets go of it: the picker may already be gone when the page that held both is deleted.
     closePicker();
-
-    if (picker != nullptr)
-        picker->removeChangeListener (this);
 }
 
-void MoxDropDownCtrl::attachSource (PickerWindow* newPicker, const juce::StringArray& shortNames, const juce::StringArray& names,
+void MoxDropDownCtrl::attachSource (NumberedPicker* newPicker, const juce::StringArray& shortNames, const juce::StringArray& names,
                                     const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index)
 {
     closePicker();
@@ -28,7 +27,7 @@ void MoxDropDownCtrl::attachSource (PickerWindow* newPicker, const juce::StringA
     setItems (shortNames, names, values, itemFlags, index);
 }
 
-void MoxDropDownCtrl::attachSourceWithItems (PickerWindow* newPicker, const std::vector<const ItemRecord*>& records, int32_t index)
+void MoxDropDownCtrl::attachSourceWithItems (NumberedPicker* newPicker, const std::vector<const ItemRecord*>& records, int32_t index)
 {
     closePicker();
     picker = newPicker;
@@ -96,7 +95,7 @@ void MoxDropDownCtrl::showPopup()
         entries.push_back (std::move (entry));
     }
 
-    picker->addChangeListener (this);
+    picker->getChangeBroadcaster().addChangeListener (this);
     picker->showPicker (this, entries, (uint32_t) juce::jmax (0, getSelectedIndex()), getName());
     picker->setExtraButtonsVisible (false);
     picker->selectItem (pickerMarking, pickerMarkingList);
@@ -116,7 +115,7 @@ void MoxDropDownCtrl::closePicker()
         if (picker->getOwner() == this)
             picker->hidePicker();
 
-        picker->removeChangeListener (this);
+        picker->getChangeBroadcaster().removeChangeListener (this);
     }
 
     if (isShowing())
@@ -131,24 +130,20 @@ void MoxDropDownCtrl::visibilityChanged()
 
 void MoxDropDownCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (picker == nullptr || source != static_cast<juce::ChangeBroadcaster*> (picker) || ! pickerShowing || picker->getOwner() != this)
+    if (picker == nullptr || source != &picker->getChangeBroadcaster() || ! pickerShowing || picker->getOwner() != this)
         return;
 
     int action = 0;
-    uint32_t number = 0;
+    juce::Array<uint32_t> chosen;
+    picker->getAnswer (action, chosen);
+    const uint32_t number = chosen.isEmpty() ? 0 : chosen.getFirst();
 
-    {
-        const juce::ScopedLock sl (picker->getLock());
-        action = picker->getAction();
-        number = picker->getFirstChosenNumber();
-    }
-
-    if (action == PickerWindow::cancelled)
+    if (action == NumberedPicker::cancelled)
     {
         closePicker();
         sendParamEvent (ParamEvent::select, false, 0);
     }
-    else if (action == PickerWindow::numberChosen)
+    else if (action == NumberedPicker::numberChosen)
     {
         // Only a number that names an item counts: the page would otherwise send an unrelated value.
         if ((int) number < items.size())

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class PickerWindow;
+class NumberedPicker;
 
 /**
     The drop-down of the device pages (control types 34-62) and of several dialogs: a DropDownCtrl
@@ -54,7 +54,7 @@ public:
     ~MoxDropDownCtrl() override;
 
     /** Closes the picker if it is open for this drop-down, stores the picker (nullptr for none) and replaces the items. */
-    void attachSource (PickerWindow* picker, const juce::StringArray& shortNames, const juce::StringArray& names,
+    void attachSource (NumberedPicker* picker, const juce::StringArray& shortNames, const juce::StringArray& names,
                        const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t index);
 
     /**
@@ -62,15 +62,15 @@ public:
         order and selects, without notifying, index: -1 selects nothing, an index outside the list the
         first item.
     */
-    void attachSourceWithItems (PickerWindow* picker, const std::vector<const ItemRecord*>& records, int32_t index);
+    void attachSourceWithItems (NumberedPicker* picker, const std::vector<const ItemRecord*>& records, int32_t index);
 
-    PickerWindow* getPicker() const noexcept { return picker; }
+    NumberedPicker* getPicker() const noexcept { return picker; }
     bool isPickerShowing() const noexcept { return pickerShowing; }
 
     /** Told before the list opens; not owned. */
     Listener* listener = nullptr;
 
-    /** Handed to the picker when it opens (PickerWindow::selectItem). */
+    /** Handed to the picker when it opens (NumberedPicker::selectItem). */
     bool pickerMarking = false;
     int32_t pickerMarkingList = 0;
 
@@ -88,7 +88,7 @@ public:
 private:
     void closePicker();
 
-    PickerWindow* picker = nullptr;
+    NumberedPicker* picker = nullptr;
     bool pickerShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxDropDownCtrl)

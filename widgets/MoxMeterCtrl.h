@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/KELEffectParam_Impl.h"
-#include "layout/MeterStyle.h"
+#include "widgets/MeterStyle.h"
 #include "skin/KELResizableComponent.h"
 #include "widgets/KELMeter.h"
 

@@ -1,8 +1,8 @@
 #include "widgets/VarnexReadout.h"
 
 #include "layout/ParamEvent.h"
-#include "skin/IdNameTables.h"
-#include "skin/NameUtilities.h"
+#include "core/IdNameTables.h"
+#include "core/NameUtilities.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinWidgetAttributes.h"

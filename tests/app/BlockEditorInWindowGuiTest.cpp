@@ -9,7 +9,7 @@
 #include "pages/BlockFileReader.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/BlockLibrarySaveDlg.h"
-#include "pages/BlockRecord.h"
+#include "device/BlockRecord.h"
 #include "pages/GridUnitContent.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"

@@ -1,4 +1,4 @@
-#include "app/CommandMenuTables.h"
+#include "core/CommandMenuTables.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/DefaultCommandKeys.h"
 

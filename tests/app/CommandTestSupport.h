@@ -2,8 +2,8 @@
 
 #include "app/CommandPageActions.h"
 #include "app/CorvaCommandTarget.h"
-#include "app/OstraGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
 #include "device/PresetPicker.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/RecordingDialogService.h"

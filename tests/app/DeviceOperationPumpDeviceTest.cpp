@@ -1,5 +1,5 @@
 #include "app/DeviceOperationPump.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 
 #include "device/SimulatedJobFixture.h"

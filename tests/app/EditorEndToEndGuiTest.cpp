@@ -1,6 +1,6 @@
 #include "ApplicationTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
 #include "device/OstraDeviceManager.h"
@@ -312,6 +312,60 @@ protected:
     std::unique_ptr<SimulatorProcess> unit;
     std::unique_ptr<TestServiceFactory> factory;
     std::unique_ptr<TestApplication> application;
+
+    /** Clicks the grid's blocks one by one until one's page shows a bound knob the unit knows; knob stays null when none does. */
+    void openBlockWithAKnob (KELRotaryKnob*& knob)
+    {
+        for (int column = 0; column < SimulatedUnitState::gridColumns && knob == nullptr; ++column)
+            for (int row = 0; row < SimulatedUnitState::gridRows && knob == nullptr; ++row)
+            {
+                auto& cell = *grid().getCell (row, column);
+                const auto blockId = cell.getBlockId();
+
+                if (blockId == 0 || ! SimulatedPresetState::hasBlock (blockId))
+                    continue;
+
+                click (cell);
+                ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << blockId;
+                runMessageLoopFor (200);
+
+                for (int i = 0; i < editor().getNumPageControls() && knob == nullptr; ++i)
+                    if (auto* candidate = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
+                        candidate != nullptr && candidate->isShowing() && candidate->isBound()
+                        && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
+                        knob = candidate;
+            }
+    }
+
+    /** An empty cell right of a block and a block the preset does not use yet; row stays -1 when there is no such cell. */
+    void findCellAndBlockToInsert (int& newRow, int& newColumn, uint16_t& newBlock)
+    {
+        for (int column = 1; column < SimulatedUnitState::gridColumns && newRow < 0; ++column)
+            for (int row = 0; row < SimulatedUnitState::gridRows && newRow < 0; ++row)
+                if (grid().getCell (row, column)->getBlockId() == 0 && SimulatedPresetState::hasBlock (grid().getCell (row, column - 1)->getBlockId()))
+                {
+                    newRow = row;
+                    newColumn = column;
+                }
+
+        if (newRow < 0)
+            return;
+
+        for (const uint16_t candidate : { 70, 71, 66, 67, 46, 47 })
+        {
+            bool used = false;
+
+            for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+                used = used || grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows)->getBlockId() == candidate;
+
+            if (! used)
+            {
+                newBlock = candidate;
+                break;
+            }
+        }
+    }
+
     juce::int64 mouseTime = juce::Time::currentTimeMillis();
 };
 
@@ -347,27 +401,7 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     // Open a block from the grid: the first block whose page has a knob.
     KELRotaryKnob* knob = nullptr;
-
-    for (int column = 0; column < SimulatedUnitState::gridColumns && knob == nullptr; ++column)
-        for (int row = 0; row < SimulatedUnitState::gridRows && knob == nullptr; ++row)
-        {
-            auto& cell = *grid().getCell (row, column);
-            const auto blockId = cell.getBlockId();
-
-            if (blockId == 0 || ! SimulatedPresetState::hasBlock (blockId))
-                continue;
-
-            click (cell);
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << blockId;
-            runMessageLoopFor (200);
-
-            for (int i = 0; i < editor().getNumPageControls() && knob == nullptr; ++i)
-                if (auto* candidate = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
-                    candidate != nullptr && candidate->isShowing() && candidate->isBound()
-                    && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
-                    knob = candidate;
-        }
-
+    openBlockWithAKnob (knob);
     ASSERT_NE (knob, nullptr) << "no block of the preset has a knob on its page";
     const auto blockId = knob->blockId;
     const auto paramId = knob->paramId;
@@ -412,32 +446,9 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     // Insert a block into an empty cell right of a block, and connect the two with a cable.
     int newRow = -1, newColumn = -1;
-
-    for (int column = 1; column < SimulatedUnitState::gridColumns && newRow < 0; ++column)
-        for (int row = 0; row < SimulatedUnitState::gridRows && newRow < 0; ++row)
-            if (grid().getCell (row, column)->getBlockId() == 0 && SimulatedPresetState::hasBlock (grid().getCell (row, column - 1)->getBlockId()))
-            {
-                newRow = row;
-                newColumn = column;
-            }
-
-    ASSERT_GE (newRow, 0) << "no empty cell beside a block";
     uint16_t newBlock = 0;
-
-    for (const uint16_t candidate : { 70, 71, 66, 67, 46, 47 })
-    {
-        bool used = false;
-
-        for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
-            used = used || grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows)->getBlockId() == candidate;
-
-        if (! used)
-        {
-            newBlock = candidate;
-            break;
-        }
-    }
-
+    findCellAndBlockToInsert (newRow, newColumn, newBlock);
+    ASSERT_GE (newRow, 0) << "no empty cell beside a block";
     ASSERT_NE (newBlock, 0);
     click (*grid().getCell (newRow, newColumn));
     ASSERT_TRUE (perform (newBlock * 65536 + insertCommand)); // the Insert menu's item for the block

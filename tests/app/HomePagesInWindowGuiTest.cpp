@@ -1,6 +1,6 @@
 #include "ApplicationTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/PresetBlockList.h"
 #include "files/PresetCabBundleExport.h"

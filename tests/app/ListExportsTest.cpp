@@ -1,6 +1,6 @@
 #include "app/CommandTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 

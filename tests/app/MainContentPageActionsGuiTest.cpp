@@ -2,7 +2,7 @@
 
 #include "app/CorvaCommandTarget.h"
 #include "app/MainContentPageActions.h"
-#include "comm/DeviceEnumerator.h"
+#include "widgets/DeviceEnumerator.h"
 #include "skin/EmbeddedSkins.h"
 #include "pages/ControlUnitContent.h"
 #include "widgets/VarnexReadout.h"

@@ -1,7 +1,7 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/OstraMenuBarModel.h"
-#include "comm/CorvaDeviceEnumerator.h"
+#include "widgets/CorvaDeviceEnumerator.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"

@@ -1,6 +1,6 @@
 #include "ApplicationTestSupport.h"
 
-#include "app/DesktopLauncher.h"
+#include "core/DesktopLauncher.h"
 #include "online/UpdateCheckSource.h"
 #include "widgets/GenericDialogContent.h"
 #include "widgets/KELToggleButton.h"

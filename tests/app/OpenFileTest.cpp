@@ -3,7 +3,7 @@
 #include "comm/SysExTransfers.h"
 #include "files/PresetCabBundleImport.h"
 #include "sim/SimulatedPresetDumps.h"
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <gtest/gtest.h>
 

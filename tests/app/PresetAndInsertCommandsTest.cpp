@@ -1,8 +1,8 @@
 #include "app/CommandTestSupport.h"
 #include "support/RecordingLauncher.h"
 
-#include "app/DesktopLauncher.h"
-#include "app/SnapshotList.h"
+#include "core/DesktopLauncher.h"
+#include "pages/SnapshotList.h"
 #include "pages/OstraBlockLibraryManager.h"
 
 #include <gtest/gtest.h>

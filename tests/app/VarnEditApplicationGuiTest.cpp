@@ -2,6 +2,7 @@
 
 #include "app/CorvaApplication.h"
 #include "layout/LayoutNames.h"
+#include "widgets/KELDrawableButton.h"
 
 namespace
 {
@@ -308,4 +309,12 @@ TEST_F (ApplicationFixture, theApplicationAnswersItsNameVersionAndInstanceRule)
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
+}
+
+TEST_F (ApplicationFixture, theTitleBarsOwnButtonsAreTheWidgetsSkinnedButtons)
+{
+    start (shippedEditorSkin());
+
+    auto& lookAndFeel = application->getLookAndFeel();
+    EXPECT_NE (dynamic_cast<KELDrawableButton*> (lookAndFeel.pauseButton.get()), nullptr);
 }

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
 #include "device/OstraDeviceManager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/SocketMidiPorts.h"
 #include "comm/VirtualMidiPorts.h"

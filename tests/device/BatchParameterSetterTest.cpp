@@ -1,4 +1,4 @@
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
 #include "device/ParamBatchSetter.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "support/TempUserFolders.h"
 

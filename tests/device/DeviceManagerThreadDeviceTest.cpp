@@ -5,7 +5,7 @@
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "device/DeviceManagerThread.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedUnitPorts.h"

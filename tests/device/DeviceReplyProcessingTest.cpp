@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"

@@ -3,7 +3,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/VirtualMidiPorts.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"

@@ -1,5 +1,5 @@
 #include "comm/SysExCodec.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/DeviceOperationTable.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"

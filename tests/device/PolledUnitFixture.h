@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceManagerThread.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CorvaGlobalConfiguration.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"

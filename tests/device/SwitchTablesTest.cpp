@@ -1,4 +1,4 @@
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "device/PxSwitchTables.h"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the colour-assignment file reader: nothing may be read outside the
 // bytes, the table must keep its rules, and what was read must write and read back the same.
 #include "FuzzCheck.h"
-#include "app/StringGroupTable.h"
+#include "core/StringGroupTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // both as a bare payload and as a function-0x01 reply, and to the text readers of the block id
 // functions: nothing may be read out of bounds, and what decodes must hold exactly the bytes given.
 #include "comm/ParamCodec.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/BlockStateRecord.h"
 #include "device/PresetBlockList.h"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the one safe XML parser, under the plain limits and the SVG limits:
 // nothing may hang, crash or read out of bounds; a refusal always comes with its reason; what
 // is accepted keeps within the limits, and the framework's writing of it parses back the same.
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of the settings file's form (the framework's XML property
 // form, which the language file shares): nothing may hang, crash or read out of bounds, and what
 // is read must write and read back to the same values.
-#include "skin/XmlPropertiesFile.h"
+#include "core/XmlPropertiesFile.h"
 
 #include <cstddef>
 #include <cstdint>

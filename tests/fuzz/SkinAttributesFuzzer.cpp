@@ -7,7 +7,7 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/PaintedButtonDesc.h"
-#include "skin/SafeXmlParser.h"
+#include "core/SafeXmlParser.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinResourceChecks.h"
 #include "skin/SkinShapeDesc.h"

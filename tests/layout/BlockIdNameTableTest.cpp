@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/BlockTypeTable.h"
+#include "core/BlockTypeTable.h"
 #include "layout/BlockIdNameTable.h"
 
 #include <set>

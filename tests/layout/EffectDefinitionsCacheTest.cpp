@@ -1,4 +1,4 @@
-#include "app/GlobalConfiguration.h"
+#include "core/GlobalConfiguration.h"
 #include "layout/OstraEffectManager.h"
 
 #include "support/TempUserFolders.h"

@@ -1,4 +1,4 @@
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/OstraEffectManager.h"
 #include "support/TempUserFolders.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "layout/EffectTypeInfo.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
 
 #include <limits>

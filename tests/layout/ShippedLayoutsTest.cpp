@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/BlockIdFunctions.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
 #include "layout/ShippedLayouts.h"
 #include "sim/SimulatedDefinitions.h"

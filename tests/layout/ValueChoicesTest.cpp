@@ -1,6 +1,6 @@
 #include "device/OstraDeviceManager.h"
 #include "layout/ControlParamTables.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ParamNameTables.h"
 #include "layout/ValueChoiceTables.h"

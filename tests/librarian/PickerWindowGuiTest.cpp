@@ -1,6 +1,6 @@
 #include "librarian/PickerWindow.h"
 
-#include "app/StringGroupTable.h"
+#include "core/StringGroupTable.h"
 #include "pages/GridTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/Screenshots.h"

@@ -2,8 +2,8 @@
 
 #include "pages/GridTestSupport.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/SnapshotList.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "pages/SnapshotList.h"
 #include "pages/OstraControlUnitContent.h"
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OstraGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/BlockLibraryManager.h"

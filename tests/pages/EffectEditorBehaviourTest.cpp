@@ -1,6 +1,6 @@
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/BlockLibraryManager.h"

@@ -1,5 +1,5 @@
-#include "app/OstraGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "device/ParamBatchSetter.h"
 #include "layout/OstraEffectManager.h"

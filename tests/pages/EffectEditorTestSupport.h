@@ -4,12 +4,12 @@
 
 #include "device/SimulatedJobFixture.h"
 
-#include "app/OstraGlobalConfiguration.h"
-#include "device/BlockIdFunctions.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "core/BlockIdFunctions.h"
 #include "layout/EffectLayout.h"
 #include "layout/KELEffectParam.h"
 #include "layout/LayoutTestSupport.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ShippedLayouts.h"
 #include "pages/BlockLibraryManager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/OstraGlobalConfiguration.h"
-#include "app/UserFolders.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "core/UserFolders.h"
 #include "pages/GlobalScaleFile.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainWindowServices.h"
-#include "device/BlockIdFunctions.h"
+#include "pages/MainWindowServices.h"
+#include "core/BlockIdFunctions.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "device/SimulatedJobFixture.h"

@@ -3,7 +3,7 @@
 #include "EditorPageRig.h"
 #include "support/RecordingLauncher.h"
 
-#include "app/DesktopLauncher.h"
+#include "core/DesktopLauncher.h"
 #include "device/PresetBlockList.h"
 #include "device/TransactionReaper.h"
 #include "layout/ControlTypes.h"

@@ -1,6 +1,6 @@
 #include "OstraEditorPageFixture.h"
 
-#include "app/StringGroupTable.h"
+#include "core/StringGroupTable.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/EffectManager.h"
 #include "librarian/PickerWindow.h"

@@ -1,4 +1,4 @@
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "device/TransactionReaper.h"

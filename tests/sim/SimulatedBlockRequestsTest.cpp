@@ -1,5 +1,5 @@
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"

@@ -1,12 +1,12 @@
 #include "comm/ParamCodec.h"
-#include "device/BlockTypeTable.h"
-#include "layout/EffectTypeInfo.h"
+#include "core/BlockTypeTable.h"
+#include "core/EffectTypeInfo.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ParamNameTables.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitState.h"
-#include "skin/IdNameTables.h"
+#include "core/IdNameTables.h"
 
 #include <gtest/gtest.h>
 

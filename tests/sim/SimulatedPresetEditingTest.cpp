@@ -1,7 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "files/PresetTranslatorCorva.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"

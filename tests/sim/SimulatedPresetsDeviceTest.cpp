@@ -1,5 +1,5 @@
 #include "comm/SysExTransfers.h"
-#include "device/BlockIdFunctions.h"
+#include "core/BlockIdFunctions.h"
 #include "device/DeviceManagerThread.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedControlSocket.h"

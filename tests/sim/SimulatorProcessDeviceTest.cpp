@@ -1,4 +1,4 @@
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"

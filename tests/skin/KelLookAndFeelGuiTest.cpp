@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/KelLookAndFeel.h"
 #include "skin/PlainImageButtonBuilder.h"

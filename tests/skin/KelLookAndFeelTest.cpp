@@ -6,6 +6,7 @@
 #include "skin/PlainImageButtonBuilder.h"
 #include "skin/SkinManager.h"
 #include "skin/TestSkinArchive.h"
+#include "widgets/ImageButtonBuilder.h"
 
 namespace
 {
@@ -424,7 +425,7 @@ TEST (KelLookAndFeel, withoutAButtonBuilderTheOwnedButtonsStayEmpty)
     EXPECT_EQ (lookAndFeel.netbookButtonX, 0);
 }
 
-TEST (KelLookAndFeel, byDefaultTheSkinsImageButtonBuilderMakesTheOwnedButtons)
+TEST (KelLookAndFeel, theSkinnedImageButtonBuilderTheApplicationGivesItMakesTheOwnedButtons)
 {
     TestSkinArchive archive;
     useComponentTree (archive.getSkin(), skinWith ("<TitlebarSkin><Widget name=\"pauseButton\" upImage=\"img/dot.png\"/>"
@@ -432,6 +433,7 @@ TEST (KelLookAndFeel, byDefaultTheSkinsImageButtonBuilderMakesTheOwnedButtons)
                                              .toRawUTF8());
 
     KelLookAndFeel lookAndFeel;
+    lookAndFeel.setImageButtonBuilder (titleBarButtonBuilder());
     lookAndFeel.loadSkin (&archive.getSkin());
 
     EXPECT_NE (lookAndFeel.pauseButton, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DesktopLauncher.h"
+#include "core/DesktopLauncher.h"
 
 /** Records the folders it is asked to open instead of starting a program. */
 class RecordingLauncher : public DesktopLauncher

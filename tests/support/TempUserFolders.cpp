@@ -1,6 +1,6 @@
 #include "support/TempUserFolders.h"
 
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 
 TempUserFolders::TempUserFolders()
     : previousRoot (UserFolders::getRootOverride()),

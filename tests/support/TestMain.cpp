@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 #include "support/X11TestDisplay.h"
 
 // Every test runner starts JUCE (message manager on this thread) and keeps the whole run

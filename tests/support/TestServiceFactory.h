@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/DeviceLockHolder.h"
-#include "app/OstraGlobalConfiguration.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
-#include "app/SnapshotList.h"
+#include "pages/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
 #include "files/PresetTranslatorCorva.h"
-#include "layout/OstraControlManager.h"
+#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/OstraBlockLibraryManager.h"

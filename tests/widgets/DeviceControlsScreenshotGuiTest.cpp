@@ -1,4 +1,4 @@
-#include "layout/ControlFactoryRig.h"
+#include "controls/ControlFactoryRig.h"
 #include "widgets/KinecabControl.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxGraphCtrl.h"

@@ -2,7 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
-#include "skin/WindowSplitterBuilder.h"
+#include "widgets/WindowSplitterBuilder.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

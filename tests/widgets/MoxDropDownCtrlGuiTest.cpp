@@ -1,6 +1,6 @@
 #include "widgets/MoxDropDownCtrl.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "layout/ParamEvent.h"
 #include "librarian/PickerWindow.h"
 #include "support/RecordingDialogService.h"

@@ -3,7 +3,7 @@
 #include "layout/ParamEvent.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/VarnexReadout.h"
-#include "layout/ControlFactoryRig.h"
+#include "controls/ControlFactoryRig.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>

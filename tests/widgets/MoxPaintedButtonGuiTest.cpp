@@ -1,6 +1,6 @@
 #include "widgets/MoxPaintedButton.h"
 
-#include "layout/ControlFactoryRig.h"
+#include "controls/ControlFactoryRig.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>

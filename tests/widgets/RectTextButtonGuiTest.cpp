@@ -1,7 +1,7 @@
 #include "widgets/RectTextButton.h"
 
 #include "WidgetTestHost.h"
-#include "skin/ShapeButtonBuilder.h"
+#include "widgets/ShapeButtonBuilder.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
 

@@ -1,0 +1,23 @@
+#include "controls/OstraControlManager.h"
+
+#include "device/CorvaDeviceManager.h"
+#include "widgets/CabNameLabel.h"
+
+OstraControlManager::OstraControlManager (const Services& givenServices)
+    : CorvaControlManager (givenServices)
+{
+}
+
+OstraControlManager::~OstraControlManager() = default;
+
+KELEffectParam* OstraControlManager::createControl (uint16_t blockId, const EditorControl* item, const PageLayout* pageLayout,
+                                                    bool inMixerArea, NumberedPicker* picker)
+{
+    const auto cabKinds = services.deviceManager != nullptr && services.deviceManager->supportsCabKinds();
+    auto* binding = CorvaControlManager::createControl (blockId, item, pageLayout, inMixerArea, picker);
+
+    if (auto* label = dynamic_cast<CabNameLabel*> (binding))
+        label->colourByCabKind = cabKinds;
+
+    return binding;
+}
