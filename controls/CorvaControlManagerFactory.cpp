@@ -37,7 +37,7 @@ namespace
     /** The control type ids the factory treats specially. */
     namespace TypeId
     {
-        constexpr int32_t knob = 2, btnRectangle = 27, btnSquare = 29, btnBypass = 30, btnIgnoreScene = 31,
+        constexpr int32_t knob = 2, btnBypass = 30, btnIgnoreScene = 31,
                           btnKillDry = 32, btnSquareReverse = 33, meterRelHorzNoReadout = 68, sectionLabel = 70,
                           labelBold = 71, labelModifier = 73, labelSeperator = 74, labelExpertHeader = 76,
                           graphFilter = 85, graphMegatap = 86, readoutCabNumber = 103, readoutValueFloat = 104,
