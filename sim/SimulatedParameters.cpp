@@ -71,6 +71,12 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
 {
     Shape shape;
 
+    // A processing block the unit does not have (a third amp, say) holds no values, definition or not.
+    constexpr uint32_t firstProcessingBlock = 37, lastProcessingBlock = 198;
+
+    if (blockId >= firstProcessingBlock && blockId <= lastProcessingBlock && ! isBlockIdAvailable (blockId, ostraModel))
+        return std::nullopt;
+
     if (const auto definition = SimulatedDefinitions::findDefinition (blockId, paramId))
     {
         shape.minValue = definition->minValue;
@@ -238,6 +244,11 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     }
 
     value = withinRange (*shape, value);
+
+    // A preset's values are kept as its image holds them, so a value reads the same after the
+    // unit restarts (from its state file) as before.
+    if (! shape->wholeNumbers && ! SimulatedUnitState::isUnitWideBlock ((int) blockId))
+        value = quantise (blockId, paramId, value);
 
     // Only the requests that set a value change the preset; any other (reads, and requests such as
     // id 0 whose meaning the unit keeps to itself) leaves the value and the edited flag alone.
