@@ -4,7 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/ParamEvent.h"
-#include "sim/SimulatedCabDumps.h"
+#include "sim/SimulatedCabinets.h"
 
 #include "WidgetTestHost.h"
 #include "device/SimulatedJobFixture.h"
@@ -261,12 +261,16 @@ TEST_F (CabNameLabelImport, aFileIsJudgedByBankKindAndSizeAndConvertedWithTheImp
         settings.irOutputFormat = 2;
         converter = {};
         converter.answer = { 0, c.valid, c.valid ? 0 : 2, c.irSize };
+        const bool tooLarge = c.path == huge;
         device.imports.clear();
         dialogs.messageBoxes.clear();
 
         label.importIrFiles (c.path);
 
         EXPECT_EQ (converter.converted, c.converted) << c.what;
+
+        if (tooLarge)
+            EXPECT_EQ (converter.reads, 0) << c.what << ": never handed on for reading";
 
         if (c.message.isEmpty())
         {
@@ -284,8 +288,6 @@ TEST_F (CabNameLabelImport, aFileIsJudgedByBankKindAndSizeAndConvertedWithTheImp
             EXPECT_TRUE (device.imports.empty()) << c.what;
         }
     }
-
-    EXPECT_EQ (converter.reads, 0) << "the large file in the cases above was never handed on";
 }
 
 TEST_F (CabNameLabelImport, withoutAConverterAnImportSaysItIsNotAvailableAndARefusedImportIsTold)
@@ -451,8 +453,20 @@ namespace
             }
 
             second->setTopLeftPosition (20, 60);
-            first->cabNumber = 5;
-            second->cabNumber = 9;
+
+            // Two cabinets of the unit's user bank that hold an image, and one that is empty.
+            for (int slot = 0; slot < 1024; ++slot)
+            {
+                const auto cabinet = SimulatedCabinets::getCabinet (unit->getState(), userBank, slot);
+                auto& found = cabinet->isEmpty() ? emptySlot : (firstSlot < 0 ? firstSlot : secondSlot);
+
+                if (found < 0)
+                    found = slot;
+            }
+
+            ASSERT_TRUE (firstSlot >= 0 && secondSlot >= 0 && emptySlot >= 0);
+            first->cabNumber = firstSlot;
+            second->cabNumber = secondSlot;
             settings.mruDirectory = folder.getFolder().getFullPathName();
         }
 
@@ -484,6 +498,7 @@ namespace
         std::unique_ptr<OstraWithIdentity> manager;
         std::unique_ptr<WidgetTestHost> host;
         std::unique_ptr<CabNameLabel> first, second;
+        int firstSlot = -1, secondSlot = -1, emptySlot = -1;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement { dialogs };
     };
@@ -509,21 +524,22 @@ TEST_F (CabNameLabelExport, exportReadsTheCabinetFromTheUnitAndSavesItOnceAsSyx)
     ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
 
-    // The unit was asked for user cabinet 5 (2048 + 5), once.
-    int dumpRequests = 0;
+    // The unit was asked for that user cabinet (2048 + its slot), once.
+    std::vector<uint32_t> dumpRequests;
 
     for (const auto& message : unit->getReceivedMessages())
         if (message.getRawDataSize() > 7 && message.getRawData()[5] == SysExCodec::functionCabDumpRequest)
-            EXPECT_EQ (SysExCodec::decode7BitInt (message, 6, 2), 2048u + 5u), ++dumpRequests;
+            dumpRequests.push_back (SysExCodec::decode7BitInt (message, 6, 2));
 
-    EXPECT_EQ (dumpRequests, 1);
+    EXPECT_EQ (dumpRequests, std::vector<uint32_t> ({ 2048u + (uint32_t) firstSlot }));
+    const auto cabinetName = SimulatedCabinets::getCabinet (unit->getState(), userBank, firstSlot)->name.trim();
 
     // One chooser, proposing the cabinet's name in the last folder; the file gets its extension.
     ASSERT_EQ (dialogs.fileChoices.size(), 1u);
     EXPECT_TRUE (dialogs.fileChoices[0].saving);
     EXPECT_EQ (dialogs.fileChoices[0].title, "Export Cab");
     EXPECT_EQ (dialogs.fileChoices[0].patterns, "*.syx");
-    EXPECT_EQ (dialogs.fileChoices[0].start, folder.getChildFile ("User Cab 0006.syx"));
+    EXPECT_EQ (dialogs.fileChoices[0].start, folder.getChildFile (cabinetName + ".syx"));
 
     const auto written = target.withFileExtension ("syx");
     ASSERT_TRUE (written.existsAsFile());
@@ -533,10 +549,8 @@ TEST_F (CabNameLabelExport, exportReadsTheCabinetFromTheUnitAndSavesItOnceAsSyx)
     EXPECT_EQ (bytes, manager->getCabDumpData());
     EXPECT_EQ (settings.mruDirectory, target.getParentDirectory().getFullPathName());
 
-    // What was saved is the unit's image of that cabinet, whole.
-    const auto image = SimulatedCabDumps::makeImage (unit->getState().getSeed(), userBank, 5);
-    EXPECT_GT (bytes.getSize(), image.size());
-    EXPECT_EQ (CabNameLabel::proposedExportName (bytes), "User Cab 0006.syx");
+    EXPECT_GT (bytes.getSize(), (size_t) SimulatedCabinets::standardWords * 4) << "the whole cabinet, as the unit sent it";
+    EXPECT_EQ (CabNameLabel::proposedExportName (bytes), cabinetName + ".syx");
 
     // A later export of the second label is saved once, by that label alone.
     dialogs.fileChoices.clear();
@@ -566,4 +580,24 @@ TEST_F (CabNameLabelExport, anotherBroadcastOrEventSavesNothingAndACancelledChoo
     ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
     EXPECT_EQ (dialogs.fileChoices.size(), 1u);
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 0);
+}
+
+TEST_F (CabNameLabelExport, anExportTheUnitRefusesSavesNothingAndTheLabelStopsWaiting)
+{
+    // The unit refuses to dump an empty slot: the operation fails, and no later export is taken for this one.
+    first->cabNumber = emptySlot;
+    dialogs.popupMenuAnswer = 2;
+    host->clickOn (*first, rightButton);
+    ASSERT_TRUE (first->isWaitingForExport());
+
+    const auto& operation = manager->getOperation (OperationId::exportUserCab);
+    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
+    EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+    EXPECT_TRUE (dialogs.fileChoices.empty());
+
+    dialogs.fileChoiceAnswer = folder.getChildFile ("second.syx");
+    host->clickOn (*second, rightButton);
+    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! second->isWaitingForExport(); }));
+    EXPECT_EQ (dialogs.fileChoices.size(), 1u) << "saved once, by the label that asked";
+    EXPECT_TRUE (folder.getChildFile ("second.syx").existsAsFile());
 }
