@@ -33,7 +33,9 @@ namespace
     int kindOfExtension (const juce::File& file)
     {
         const auto extension = file.getFileExtension().toLowerCase();
-        return extension == ".syx" ? 1 : extension == ".ir" ? 2 : extension == ".wav" ? 3 : 4;
+        return extension == ".syx" ? 1 : extension == ".ir" ? 2
+                                     : extension == ".wav"  ? 3
+                                                            : 4;
     }
 } // namespace
 
@@ -217,8 +219,7 @@ void CabNameLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
     // already said why, and this label stops waiting so that a later export is not taken for its own.
     const auto& operation = exportSource->getOperation (OperationId::exportUserCab);
 
-    if (event == DeviceEvent::communicationTimeOut && operation.active == 0
-        && (operation.status == KelStateMachine::failed || operation.status == KelStateMachine::cancelled))
+    if (event == DeviceEvent::communicationTimeOut && operation.active == 0 && (operation.status == KelStateMachine::failed || operation.status == KelStateMachine::cancelled))
         stopWaitingForExport();
 }
 
@@ -423,9 +424,15 @@ bool CabNameLabel::isInterestedInFileDrag (const juce::StringArray& files)
     return files.size() == 1;
 }
 
-void CabNameLabel::fileDragEnter (const juce::StringArray&, int, int) { setDragHover (true); }
+void CabNameLabel::fileDragEnter (const juce::StringArray&, int, int)
+{
+    setDragHover (true);
+}
 void CabNameLabel::fileDragMove (const juce::StringArray&, int, int) {}
-void CabNameLabel::fileDragExit (const juce::StringArray&) { setDragHover (false); }
+void CabNameLabel::fileDragExit (const juce::StringArray&)
+{
+    setDragHover (false);
+}
 
 void CabNameLabel::filesDropped (const juce::StringArray& files, int, int)
 {

@@ -25,7 +25,8 @@ std::unique_ptr<CabNumReadout> CabNumReadout::create (const CabNumReadoutStyle& 
 
         // A number that names no cabinet stays in the editor: the field keeps what it showed.
         auto* owner = control.get();
-        field->commitFilter = [owner] (const juce::String& text) { return owner->valueOfText (text).has_value(); };
+        field->commitFilter = [owner] (const juce::String& text)
+        { return owner->valueOfText (text).has_value(); };
         field->addChangeListener (control.get());
         control->addAndMakeVisible (*field);
     }

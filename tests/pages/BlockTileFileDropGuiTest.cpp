@@ -102,7 +102,7 @@ namespace
         RecordingTarget target;
         RecordingListener listener;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
+        DialogService::ScopedReplacement replacement{ dialogs };
         WidgetTestHost host;
         std::unique_ptr<MoxBlockComponent> tile;
     };
@@ -134,7 +134,7 @@ TEST_F (BlockTileFileDrop, oneDroppedBlockFileGoesIntoTheLibraryAndIsInsertedAtT
 
     // The tile's cell is selected at once, then the entry is inserted there as a menu command would.
     ASSERT_EQ (listener.selected.size(), 1u);
-    EXPECT_EQ (listener.selected[0], (std::array<int, 3> { 2, 3, 0 }));
+    EXPECT_EQ (listener.selected[0], (std::array<int, 3>{ 2, 3, 0 }));
     ASSERT_EQ (target.performed.size(), 1u);
     EXPECT_EQ (target.performed[0], (entryId << 16) | (uint32_t) insertLibraryEntryCommand);
     EXPECT_TRUE (target.fromMenu[0]);

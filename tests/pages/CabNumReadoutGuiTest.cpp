@@ -91,7 +91,10 @@ TEST_F (CabNumberOnThePage, aTypedCabinetIsSentFromZeroAndANumberThatNamesNoCabi
         if (c.sent.has_value())
         {
             expected.push_back (*c.sent);
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return sentNumbers().size() == expected.size(); }, waitMs)) << c.typed;
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              { return sentNumbers().size() == expected.size(); },
+                                              waitMs))
+                << c.typed;
             EXPECT_EQ (readout->getValue16(), (uint16_t) *c.sent) << c.typed;
         }
         else
@@ -100,10 +103,12 @@ TEST_F (CabNumberOnThePage, aTypedCabinetIsSentFromZeroAndANumberThatNamesNoCabi
         }
     }
 
-    // A typed "1" afterwards proves that nothing refused before it was still on its way.
-    type ("1");
-    expected.push_back (0.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return sentNumbers().size() == expected.size(); }, waitMs));
+    // A typed "2" afterwards proves that nothing refused before it was still on its way.
+    type ("2");
+    expected.push_back (1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return sentNumbers().size() == expected.size(); },
+                                      waitMs));
     EXPECT_EQ (sentNumbers(), expected) << "never 65535, -1 or a number beyond the range";
 }
 
@@ -141,12 +146,12 @@ TEST_F (CabNumberOnThePage, keysTheWheelTheMouseAndFocusReachThePageAsTheReadout
         std::optional<int> expected;
     };
 
-    for (const auto& c : { KeyCase { "up", juce::KeyPress (juce::KeyPress::upKey), true, ParamEvent::stepUp },
-                           KeyCase { "Ctrl+up", juce::KeyPress (juce::KeyPress::upKey, ctrl, 0), true, ParamEvent::stepUpLarge },
-                           KeyCase { "right", juce::KeyPress (juce::KeyPress::rightKey), true, ParamEvent::stepUp },
-                           KeyCase { "down", juce::KeyPress (juce::KeyPress::downKey), true, ParamEvent::stepDown },
-                           KeyCase { "Ctrl+left", juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0), true, ParamEvent::stepDownLarge },
-                           KeyCase { "x", juce::KeyPress ('x', {}, 'x'), false, std::nullopt } })
+    for (const auto& c : { KeyCase{ "up", juce::KeyPress (juce::KeyPress::upKey), true, ParamEvent::stepUp },
+                           KeyCase{ "Ctrl+up", juce::KeyPress (juce::KeyPress::upKey, ctrl, 0), true, ParamEvent::stepUpLarge },
+                           KeyCase{ "right", juce::KeyPress (juce::KeyPress::rightKey), true, ParamEvent::stepUp },
+                           KeyCase{ "down", juce::KeyPress (juce::KeyPress::downKey), true, ParamEvent::stepDown },
+                           KeyCase{ "Ctrl+left", juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0), true, ParamEvent::stepDownLarge },
+                           KeyCase{ "x", juce::KeyPress ('x', {}, 'x'), false, std::nullopt } })
     {
         EXPECT_EQ (readout->keyPressed (c.key), c.consumed) << c.what;
         EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
@@ -166,7 +171,7 @@ TEST_F (CabNumberOnThePage, keysTheWheelTheMouseAndFocusReachThePageAsTheReadout
         // Each wheel event a second after the last: one event is handled once, whoever hands it on.
         when += juce::RelativeTime::seconds (1.0);
         juce::ModifierKeys::currentModifiers = keys;
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), at, keys, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                       caption, caption, when, at, when, 0, false);

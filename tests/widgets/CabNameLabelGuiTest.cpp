@@ -63,7 +63,7 @@ namespace
             return converts;
         }
 
-        CabNameLabel::IrEntry answer { 0, true, 0, 2048 };
+        CabNameLabel::IrEntry answer{ 0, true, 0, 2048 };
         bool converts = true;
         int reads = 0;
         std::optional<std::pair<int, int>> converted;
@@ -72,7 +72,8 @@ namespace
     /** The Ostra's device manager with its cabinet import recorded (the upload itself is the converter's later work). */
     struct RecordingDeviceManager : public OstraDeviceManager
     {
-        explicit RecordingDeviceManager (const Services& services) : OstraDeviceManager (services) {}
+        explicit RecordingDeviceManager (const Services& services)
+            : OstraDeviceManager (services) {}
 
         bool importUserCab (int bank, int number, const juce::MemoryBlock& impulseData) override
         {
@@ -101,10 +102,10 @@ namespace
         }
 
         TempFolder folder;
-        OstraGlobalConfiguration settings { folder.getChildFile ("label.settings") };
-        RecordingDeviceManager device { services() };
+        OstraGlobalConfiguration settings{ folder.getChildFile ("label.settings") };
+        RecordingDeviceManager device{ services() };
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
+        DialogService::ScopedReplacement replacement{ dialogs };
         ScriptedConverter converter;
     };
 } // namespace
@@ -124,12 +125,12 @@ TEST (CabNameLabel, keysTheWheelAndFocusStepAndSelect)
         std::optional<int> expected;
     };
 
-    for (const auto& c : { KeyCase { "up", juce::KeyPress (juce::KeyPress::upKey), true, ParamEvent::stepUp },
-                           KeyCase { "Ctrl+up", juce::KeyPress (juce::KeyPress::upKey, ctrl, 0), true, ParamEvent::stepUpLarge },
-                           KeyCase { "right", juce::KeyPress (juce::KeyPress::rightKey), true, ParamEvent::stepUp },
-                           KeyCase { "down", juce::KeyPress (juce::KeyPress::downKey), true, ParamEvent::stepDown },
-                           KeyCase { "Ctrl+left", juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0), true, ParamEvent::stepDownLarge },
-                           KeyCase { "another key", juce::KeyPress ('x', {}, 'x'), false, std::nullopt } })
+    for (const auto& c : { KeyCase{ "up", juce::KeyPress (juce::KeyPress::upKey), true, ParamEvent::stepUp },
+                           KeyCase{ "Ctrl+up", juce::KeyPress (juce::KeyPress::upKey, ctrl, 0), true, ParamEvent::stepUpLarge },
+                           KeyCase{ "right", juce::KeyPress (juce::KeyPress::rightKey), true, ParamEvent::stepUp },
+                           KeyCase{ "down", juce::KeyPress (juce::KeyPress::downKey), true, ParamEvent::stepDown },
+                           KeyCase{ "Ctrl+left", juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0), true, ParamEvent::stepDownLarge },
+                           KeyCase{ "another key", juce::KeyPress ('x', {}, 'x'), false, std::nullopt } })
     {
         EXPECT_EQ (label->keyPressed (c.key), c.consumed) << c.what;
         EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
@@ -144,11 +145,11 @@ TEST (CabNameLabel, keysTheWheelAndFocusStepAndSelect)
         std::optional<int> expected;
     };
 
-    for (const auto& c : { WheelCase { "up", 0.5f, false, {}, ParamEvent::stepDown },
-                           WheelCase { "up with Ctrl", 0.5f, false, ctrl, ParamEvent::stepDownLarge },
-                           WheelCase { "down", -0.5f, false, {}, ParamEvent::stepUp },
-                           WheelCase { "up, reversed", 0.5f, true, {}, ParamEvent::stepUp },
-                           WheelCase { "sideways only", 0.0f, false, {}, std::nullopt } })
+    for (const auto& c : { WheelCase{ "up", 0.5f, false, {}, ParamEvent::stepDown },
+                           WheelCase{ "up with Ctrl", 0.5f, false, ctrl, ParamEvent::stepDownLarge },
+                           WheelCase{ "down", -0.5f, false, {}, ParamEvent::stepUp },
+                           WheelCase{ "up, reversed", 0.5f, true, {}, ParamEvent::stepUp },
+                           WheelCase{ "sideways only", 0.0f, false, {}, std::nullopt } })
     {
         label->setOptionFlags (true, c.reverse);
         const HeldKeys held (c.held);
@@ -185,8 +186,8 @@ TEST (CabNameLabel, oneDraggedFileIsOutlinedAndTwoAreNot)
     const auto hovering = paintedImageOf (*label);
 
     const auto outline = juce::Colour (CabNameLabel::hoverOutlineColour);
-    const auto isOutline = [outline] (juce::Colour c) { return c.getAlpha() > 0 && std::abs ((int) c.getRed() - (int) outline.getRed()) < 40
-                                                               && std::abs ((int) c.getGreen() - (int) outline.getGreen()) < 60 && c.getBlue() < 90; };
+    const auto isOutline = [outline] (juce::Colour c)
+    { return c.getAlpha() > 0 && std::abs ((int) c.getRed() - (int) outline.getRed()) < 40 && std::abs ((int) c.getGreen() - (int) outline.getGreen()) < 60 && c.getBlue() < 90; };
     EXPECT_EQ (countPixels (plain, plain.getBounds(), isOutline), 0);
     EXPECT_GT (countPixels (hovering, { 0, 0, hovering.getWidth(), 3 }, isOutline), 10) << "the dashed outline along the top edge";
 
@@ -393,8 +394,7 @@ TEST (CabNameLabel, theProposedExportNameIsAPlainFileNameWhateverTheUnitCallsThe
 
         for (size_t i = 0; i < 8; ++i)
         {
-            const uint32_t word = (uint32_t) bytes[4 * i] | ((uint32_t) bytes[4 * i + 1] << 8) | ((uint32_t) bytes[4 * i + 2] << 16)
-                                | ((uint32_t) bytes[4 * i + 3] << 24);
+            const uint32_t word = (uint32_t) bytes[4 * i] | ((uint32_t) bytes[4 * i + 1] << 8) | ((uint32_t) bytes[4 * i + 2] << 16) | ((uint32_t) bytes[4 * i + 3] << 24);
             SysExCodec::encode7BitInt (word, payload.data() + 2 + 5 * i, 5);
         }
 
@@ -411,12 +411,12 @@ TEST (CabNameLabel, theProposedExportNameIsAPlainFileNameWhateverTheUnitCallsThe
         juce::String expected;
     };
 
-    for (const auto& c : { Case { "Brit 4x12", "Brit 4x12.syx" },
-                           Case { "  Padded  ", "Padded.syx" },
-                           Case { "../../etc/passwd", "etcpasswd.syx" },
-                           Case { "..", "Cab.syx" },
-                           Case { "a/b\\c:d", "abcd.syx" },
-                           Case { "", "Cab.syx" } })
+    for (const auto& c : { Case{ "Brit 4x12", "Brit 4x12.syx" },
+                           Case{ "  Padded  ", "Padded.syx" },
+                           Case{ "../../etc/passwd", "etcpasswd.syx" },
+                           Case{ "..", "Cab.syx" },
+                           Case{ "a/b\\c:d", "abcd.syx" },
+                           Case{ "", "Cab.syx" } })
         EXPECT_EQ (CabNameLabel::proposedExportName (dumpNamed (c.unitName)), c.expected) << c.unitName;
 
     EXPECT_EQ (CabNameLabel::proposedExportName ({}), "Cab.syx");
@@ -436,6 +436,10 @@ namespace
 
             if (HasFatalFailure())
                 return;
+
+            // The requests are built for the unit the editor found.
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
@@ -476,6 +480,7 @@ namespace
             second.reset();
             host.reset();
             manager.reset();
+            SysExCodec::currentModel = savedModel;
             SimulatedUnitFixture::TearDown();
         }
 
@@ -490,17 +495,20 @@ namespace
 
         bool tickUntil (const std::function<bool()>& condition)
         {
-            return runMessageLoopUntil ([&] { tick(); return condition(); }, 20000);
+            return runMessageLoopUntil ([&]
+                                        { tick(); return condition(); },
+                                        20000);
         }
 
         TempFolder folder;
-        OstraGlobalConfiguration settings { folder.getChildFile ("export.settings") };
+        OstraGlobalConfiguration settings{ folder.getChildFile ("export.settings") };
         std::unique_ptr<OstraWithIdentity> manager;
         std::unique_ptr<WidgetTestHost> host;
         std::unique_ptr<CabNameLabel> first, second;
         int firstSlot = -1, secondSlot = -1, emptySlot = -1;
+        uint8_t savedModel = 0;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
+        DialogService::ScopedReplacement replacement{ dialogs };
     };
 } // namespace
 
@@ -521,7 +529,8 @@ TEST_F (CabNameLabelExport, exportReadsTheCabinetFromTheUnitAndSavesItOnceAsSyx)
     EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Unable to export.\n"));
 
     const auto& operation = manager->getOperation (OperationId::exportUserCab);
-    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return operation.active == 0 && ! first->isWaitingForExport(); }));
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
 
     // The unit was asked for that user cabinet (2048 + its slot), once.
@@ -557,7 +566,8 @@ TEST_F (CabNameLabelExport, exportReadsTheCabinetFromTheUnitAndSavesItOnceAsSyx)
     dialogs.fileChoiceAnswer = folder.getChildFile ("second.SYX");
     host->clickOn (*second, rightButton);
     ASSERT_TRUE (second->isWaitingForExport());
-    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! second->isWaitingForExport(); }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return operation.active == 0 && ! second->isWaitingForExport(); }));
     EXPECT_EQ (dialogs.fileChoices.size(), 1u);
     EXPECT_TRUE (folder.getChildFile ("second.SYX").existsAsFile()) << "a name ending in .syx in capitals keeps it";
     EXPECT_FALSE (first->isWaitingForExport());
@@ -577,7 +587,8 @@ TEST_F (CabNameLabelExport, anotherBroadcastOrEventSavesNothingAndACancelledChoo
 
     // The chooser cancelled: nothing is written.
     const auto& operation = manager->getOperation (OperationId::exportUserCab);
-    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return operation.active == 0 && ! first->isWaitingForExport(); }));
     EXPECT_EQ (dialogs.fileChoices.size(), 1u);
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 0);
 }
@@ -591,13 +602,15 @@ TEST_F (CabNameLabelExport, anExportTheUnitRefusesSavesNothingAndTheLabelStopsWa
     ASSERT_TRUE (first->isWaitingForExport());
 
     const auto& operation = manager->getOperation (OperationId::exportUserCab);
-    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! first->isWaitingForExport(); }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return operation.active == 0 && ! first->isWaitingForExport(); }));
     EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
     EXPECT_TRUE (dialogs.fileChoices.empty());
 
     dialogs.fileChoiceAnswer = folder.getChildFile ("second.syx");
     host->clickOn (*second, rightButton);
-    ASSERT_TRUE (tickUntil ([&] { return operation.active == 0 && ! second->isWaitingForExport(); }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return operation.active == 0 && ! second->isWaitingForExport(); }));
     EXPECT_EQ (dialogs.fileChoices.size(), 1u) << "saved once, by the label that asked";
     EXPECT_TRUE (folder.getChildFile ("second.syx").existsAsFile());
 }
