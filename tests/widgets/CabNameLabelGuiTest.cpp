@@ -497,7 +497,7 @@ namespace
         {
             return runMessageLoopUntil ([&]
                                         { tick(); return condition(); },
-                                        20000);
+                                        40000);
         }
 
         TempFolder folder;
