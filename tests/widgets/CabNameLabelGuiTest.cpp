@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 namespace
@@ -260,7 +263,8 @@ TEST_F (CabNameLabelImport, aFileIsJudgedByBankKindAndSizeAndConvertedWithTheImp
         label.cabNumber = 6;
         settings.irProcessingMode = c.processingMode;
         settings.irOutputFormat = 2;
-        converter = {};
+        converter.reads = 0;
+        converter.converted.reset();
         converter.answer = { 0, c.valid, c.valid ? 0 : 2, c.irSize };
         const bool tooLarge = c.path == huge;
         device.imports.clear();
