@@ -60,6 +60,15 @@ namespace
             library.setDeviceIdentity (18, 7, 1);
 
             tile = MoxBlockComponent::create (2, 3, 20, 20, 64, 64, nullptr);
+
+            // A cell's look as the grid gives it: a thin grey border that turns yellow and wider while something is over it.
+            BlockCellStyle style;
+            style.fillColour = juce::Colour (0xFF202226);
+            style.borderWidth = 1;
+            style.borderColour = juce::Colour (0xFF4A4D53);
+            style.borderWidthOver = 3;
+            style.borderColourOver = overColour;
+            tile->applyStyle (style, style);
             tile->setListener (&listener);
             tile->setServices (nullptr, &target);
 
@@ -97,6 +106,7 @@ namespace
             return file.getFullPathName();
         }
 
+        const juce::Colour overColour { 0xFFFFCC00 };
         TempFolder folder;
         OstraBlockLibraryManager library;
         RecordingTarget target;
@@ -119,6 +129,9 @@ TEST_F (BlockTileFileDrop, oneDroppedBlockFileGoesIntoTheLibraryAndIsInsertedAtT
     tile->fileDragEnter ({ reverb }, 10, 10);
     EXPECT_TRUE (tile->isDragOver());
     const auto over = host.createComponentSnapshot (tile->getBoundsInParent());
+    const auto isOverColour = [this] (juce::Colour c) { return isNear (c, overColour, 40); };
+    EXPECT_EQ (countPixels (before, before.getBounds(), isOverColour), 0);
+    EXPECT_GT (countPixels (over, over.getBounds(), isOverColour), 60) << "the border shows the drop target";
 
     ScreenshotSheet sheet;
     sheet.add ("empty tile", before);
