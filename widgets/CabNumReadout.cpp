@@ -112,7 +112,12 @@ bool CabNumReadout::isValueEditorOpen() const
     return readout != nullptr && readout->isValueEditorOpen();
 }
 
-void CabNumReadout::nameChanged() {}
+void CabNumReadout::nameChanged()
+{
+    // The caption shows the layout's name for the control ("Cab"), as the other labelled readouts do.
+    if (label != nullptr)
+        label->setText (getName(), juce::dontSendNotification);
+}
 
 void CabNumReadout::applyScale (bool applyTransform)
 {

@@ -86,7 +86,7 @@ public:
     /** True while the field's text editor is open; false without a field. */
     bool isValueEditorOpen() const override;
 
-    /** Does nothing: the caption keeps the text the skin gave it. */
+    /** Shows the binding's name in the caption. */
     void nameChanged() override;
 
     void applyScale (bool applyTransform) override;
