@@ -93,15 +93,21 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     // Select a cell that holds a block, then open and close Quick Build: the block comes back.
     int row = -1, column = -1;
 
-    for (int c = 0; c < GridUnitContent::numColumns && row < 0; ++c)
-        for (int r = 0; r < GridUnitContent::numRows && row < 0; ++r)
-            if (grid().getCell (r, c)->getBlockId() > 2)
-            {
-                row = r;
-                column = c;
-            }
+    // The grid shows the unit's preset once the polling has brought it: wait for a block there.
+    const auto findBlock = [&]
+    {
+        for (int c = 0; c < GridUnitContent::numColumns && row < 0; ++c)
+            for (int r = 0; r < GridUnitContent::numRows && row < 0; ++r)
+                if (grid().getCell (r, c)->getBlockId() > 2)
+                {
+                    row = r;
+                    column = c;
+                }
 
-    ASSERT_GE (row, 0);
+        return row >= 0;
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil (findBlock, 20000));
     const auto blockId = grid().getCell (row, column)->getBlockId();
     grid().selectCellAt (row, column, false);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000));
