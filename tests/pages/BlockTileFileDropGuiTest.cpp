@@ -106,7 +106,7 @@ namespace
             return file.getFullPathName();
         }
 
-        const juce::Colour overColour { 0xFFFFCC00 };
+        const juce::Colour overColour{ 0xFFFFCC00 };
         TempFolder folder;
         OstraBlockLibraryManager library;
         RecordingTarget target;
@@ -129,7 +129,8 @@ TEST_F (BlockTileFileDrop, oneDroppedBlockFileGoesIntoTheLibraryAndIsInsertedAtT
     tile->fileDragEnter ({ reverb }, 10, 10);
     EXPECT_TRUE (tile->isDragOver());
     const auto over = host.createComponentSnapshot (tile->getBoundsInParent());
-    const auto isOverColour = [this] (juce::Colour c) { return isNear (c, overColour, 40); };
+    const auto isOverColour = [this] (juce::Colour c)
+    { return isNear (c, overColour, 40); };
     EXPECT_EQ (countPixels (before, before.getBounds(), isOverColour), 0);
     EXPECT_GT (countPixels (over, over.getBounds(), isOverColour), 60) << "the border shows the drop target";
 
