@@ -17,25 +17,27 @@ void KelScrollableListCtrl::changeListenerCallback (juce::ChangeBroadcaster* sou
     if (cell == nullptr || cell->getParentComponent() != content.get() || indexOf (*cell) < 0)
         return;
 
-    int32_t argument = 0;
-    juce::ModifierKeys keys;
-    const auto code = cell->getEvent (argument, keys);
-
     // The owner may rebuild the list while it handles an event: the cells it replaces then outlive
-    // this broadcast (deleteCells hands them to the reaper).
+    // this broadcast (deleteCells hands them to the reaper), and their later events are dropped.
     ++dispatchDepth;
 
-    switch (code)
+    for (const auto& event : cell->takeEvents())
     {
-        case ScrollableListCell::pressed: cellPressed (*cell, argument != 0, keys); break;
-        case ScrollableListCell::released: cellReleased (*cell, argument != 0, keys); break;
-        case ScrollableListCell::activated: cellActivated (*cell, itemActivated); break;
-        case ScrollableListCell::filesDroppedOnCell: cellFilesDropped (*cell); break;
-        case ScrollableListCell::renamed: cellRenamed (*cell); break;
-        case ScrollableListCell::contextPressed: cellContextPressed (*cell); break;
-        case ScrollableListCell::contextReleased: cellContextReleased (*cell); break;
-        case ScrollableListCell::textTooWide: cellTextTooWide (*cell); break;
-        default: break;
+        if (cell->getParentComponent() != content.get())
+            break;
+
+        switch (event.code)
+        {
+            case ScrollableListCell::pressed: cellPressed (*cell, event.argument != 0, event.keys); break;
+            case ScrollableListCell::released: cellReleased (*cell, event.argument != 0, event.keys); break;
+            case ScrollableListCell::activated: cellActivated (*cell, itemActivated); break;
+            case ScrollableListCell::filesDroppedOnCell: cellFilesDropped (*cell); break;
+            case ScrollableListCell::renamed: cellRenamed (*cell); break;
+            case ScrollableListCell::contextPressed: cellContextPressed (*cell); break;
+            case ScrollableListCell::contextReleased: cellContextReleased (*cell); break;
+            case ScrollableListCell::textTooWide: cellTextTooWide (*cell); break;
+            default: break;
+        }
     }
 
     --dispatchDepth;

@@ -170,9 +170,24 @@ void ScrollableListCell::postEvent (int32_t code, int32_t argument, juce::Modifi
         eventCode = code;
         eventArgument = argument;
         eventKeys = keys;
+
+        // A press and its release can both come before the change message is delivered: the list
+        // takes them in order. A list that stopped listening leaves only the newest few.
+        if (pendingEvents.size() >= maxPendingEvents)
+            pendingEvents.erase (pendingEvents.begin());
+
+        pendingEvents.push_back ({ code, argument, keys });
     }
 
     sendChangeMessage();
+}
+
+std::vector<ScrollableListCell::PostedEvent> ScrollableListCell::takeEvents()
+{
+    const juce::ScopedLock hold (cellLock);
+    std::vector<PostedEvent> taken;
+    taken.swap (pendingEvents);
+    return taken;
 }
 
 int32_t ScrollableListCell::getEvent (int32_t& argument, juce::ModifierKeys& keys) const

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class KelScrollableListCtrl;
 
@@ -43,7 +44,8 @@ private:
     double-click or Return, 4 files dropped, 5 renamed, 6 pop-up-menu press (on the icon), 7
     pop-up-menu release (on the icon), 8 texts wider than the cell. Each is stored under the cell's
     lock with the modifier keys of its mouse event and announced with an asynchronous change
-    message, which the list reads back with getEvent.
+    message; the list takes the events posted since its last look, in order (takeEvents), so that
+    a press and its release that both come before the message are both handled.
 
     Made, configured and owned only by its list, which sets the public fields before it shows the
     cell. Message thread only, except getEvent (any thread).
@@ -135,6 +137,17 @@ public:
 
     /** The last event, its argument and the modifier keys of its mouse event, read under the cell's lock. */
     int32_t getEvent (int32_t& argument, juce::ModifierKeys& keys) const;
+
+    /** One event as it was posted. */
+    struct PostedEvent
+    {
+        int32_t code = noEvent;
+        int32_t argument = 0;
+        juce::ModifierKeys keys;
+    };
+
+    /** The events posted since the last call, oldest first, taken under the cell's lock. */
+    std::vector<PostedEvent> takeEvents();
 
     /** The rename label (made on first use); the owner opens its editor on the list's event 8. */
     AutoVisibleLabel& getRenameLabel();
@@ -244,9 +257,12 @@ private:
 
     std::unique_ptr<AutoVisibleLabel> renameLabel;
 
+    static constexpr size_t maxPendingEvents = 16;
+
     mutable juce::CriticalSection cellLock;
     int32_t eventCode = noEvent, eventArgument = 0;
     juce::ModifierKeys eventKeys;
+    std::vector<PostedEvent> pendingEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScrollableListCell)
 };
