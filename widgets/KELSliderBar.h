@@ -69,6 +69,9 @@ public:
     explicit KELSliderBar (const SliderBarSkin& skin);
     ~KELSliderBar() override;
 
+    using KELEffectParam::getName;
+    using KELEffectParam::setName;
+
     KELSlider* getSlider() const noexcept { return slider.get(); }
     KELLabelComponent* getNameLabel() const noexcept { return nameLabel.get(); }
     LnF& getLookAndFeelOfBar() noexcept { return lookAndFeel; }

@@ -409,8 +409,12 @@ void ScrollableListCell::paint (juce::Graphics& g)
             background = item.itemBackground;
     }
 
-    g.setColour (background);
-    g.fillRect (1, 0, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight()));
+    // Most cells have no background: filling with a transparent colour would cost a blend per pixel.
+    if (! background.isTransparent())
+    {
+        g.setColour (background);
+        g.fillRect (1, 0, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight()));
+    }
 
     if (item.hasNumberColour)
         numberInk = item.numberColour;
