@@ -41,7 +41,11 @@ class GlobalBlockCtrl : public juce::Component,
                         public KELResizableComponent
 {
 public:
-    /** The actions: 1 link, 2 load, 3 link and load, 4 unlink, 5 the control was clicked; 0 none. */
+    /**
+        The actions: 1 link, 2 load, 3 link and load, 4 unlink, 5 the control was clicked; 0 none.
+        (link and unlink share their names with the C library's functions only.)
+    */
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
     enum Action : int32_t
     {
         none = 0,
@@ -51,6 +55,7 @@ public:
         unlink = 4,
         clicked = 5
     };
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     static constexpr int numGlobalBlocks = 8;
 

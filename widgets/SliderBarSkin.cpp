@@ -69,7 +69,7 @@ void readSliderSkin (const SkinManager* skinManager, const juce::XmlElement* ele
             // A slider part that leaves these out has no justification flags and a font size of 0.
             skin.textJustify = isGiven (*child, "textJustify") ? readJustification (*child, "textJustify") : juce::Justification (0);
             readFont (*skinManager, *child, "font", skin.font);
-            skin.fontSize = readFloat (*child, "fontSize", 0.0f);
+            skin.fontSize = readFontSize (*child, "fontSize", 0.0f);
         }
     }
 }
