@@ -95,9 +95,9 @@ void KELSliderBar::LnF::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds(), 1);
 }
 
-juce::Label* KELSliderBar::LnF::createSliderTextBox (juce::Slider& slider)
+juce::Label* KELSliderBar::LnF::createSliderTextBox (juce::Slider& owner)
 {
-    auto* box = LookAndFeel_V4::createSliderTextBox (slider);
+    auto* box = LookAndFeel_V4::createSliderTextBox (owner);
 
     if (box->getJustificationType() != skin.textJustify)
     {
