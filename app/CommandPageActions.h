@@ -132,4 +132,22 @@ public:
     virtual void showAboutBox() = 0;
     /** The main window's flag that the device chooser is open (the heartbeat leaves the ports alone meanwhile). */
     virtual void setDeviceChooserOpen (bool isOpen) = 0;
+
+    /**
+        Appends a pending action to the main window's queue (2 the editor's update check, 3 the
+        firmware check, 4 the factory-preset check, as the main window numbers them) unless the same
+        one waits already. False without a main window.
+    */
+    virtual bool queueWindowAction (uint32_t code)
+    {
+        juce::ignoreUnused (code);
+        return false;
+    }
+
+    /**
+        "Move focus to Grid": ends the control bar's open in-place editors, discarding what was
+        typed, and gives the grid the keyboard focus in its cell mode, with its selected cell
+        selected again. Nothing without a grid.
+    */
+    virtual void focusGrid() {}
 };

@@ -252,6 +252,26 @@ void MainContentPageActions::setDeviceChooserOpen (bool isOpen)
         window->setDeviceChooserOpen (isOpen);
 }
 
+bool MainContentPageActions::queueWindowAction (uint32_t code)
+{
+    if (window == nullptr)
+        return false;
+
+    window->queueWindowAction (code);
+    return true;
+}
+
+void MainContentPageActions::focusGrid()
+{
+    if (auto* bar = controlBarOf (content))
+        for (const auto* name : { "editPresetNumber", "editPresetName", "editSceneNumber", "editSceneName", "editTempo" })
+            if (auto* readout = bar->getReadout (name); readout != nullptr && readout->isValueEditorOpen())
+                readout->endEditing();
+
+    if (auto* grid = gridOf (content))
+        grid->enterGridFocusMode();
+}
+
 //==============================================================================
 // What the commands ask
 

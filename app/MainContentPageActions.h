@@ -62,6 +62,8 @@ public:
     void reopenMidiPort (bool input) override;
     void showAboutBox() override;
     void setDeviceChooserOpen (bool isOpen) override;
+    bool queueWindowAction (uint32_t code) override;
+    void focusGrid() override;
 
     bool isToolPageBuilt (ToolPage page) const override;
     bool isToolPageShown (ToolPage page) const override;
