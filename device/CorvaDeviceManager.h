@@ -192,7 +192,11 @@ public:
         firmware (in the folder of EFFECT_DEFS_DIR) when at least one of them is marked changed, so
         that the next start need not read them from the unit again; otherwise does nothing. Runs
         when the operations that read definitions or names end, and from the destructor.
-        Message thread.
+
+        A cache is written only from a complete read: not while a reading operation that ended
+        without doing all its work (aborted by an unplug, failed, cancelled) has not been done again
+        since, nor while a cabinet list the cache holds has an unread entry. A start that took such a
+        cache would never read the missing names again. Message thread.
     */
     void saveChangedDefinitions();
 
@@ -746,6 +750,12 @@ protected:
     /** The name Save Preset writes into the preset-name list once it has succeeded, and at which number. */
     juce::String pendingSavedPresetName;
     int pendingSavedPresetNumber = -1;
+
+    /** The reading operations (one bit per OperationId) that last ended without doing all their work. */
+    uint64_t incompleteReads = 0;
+
+    /** Whether a cabinet list that the definitions cache holds has an entry that could not be read. */
+    bool hasUnreadCachedNames() const;
 
     // Workers
     SysExMultiMsgTimer* multiMsgSender = nullptr;

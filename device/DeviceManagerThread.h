@@ -390,6 +390,12 @@ protected:
     /** Appends the names of one cabinet bank to cabinetNames. The base reads nothing. */
     virtual void readCabinetNames (int32_t bank);
 
+    /**
+        Appends cabinetNames to the bank's name list in the effect manager; when the read was cut
+        short by an exit request, the slots it did not reach follow as unread.
+    */
+    void storeCabinetNames (EffectManager& effects, int bank);
+
     //==============================================================================
     // The jobs.
 

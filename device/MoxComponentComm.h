@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
@@ -212,6 +213,22 @@ public:
     /** Sends a change through lane 0 or 1: a change of the parameter in flight on that lane always waits. */
     void setParameterOnLane (const ParamValueRequest& request, int lane);
 
+    /**
+        Sends an undo or redo of a parameter edit (through setParameter without an undo manager) by
+        the lane its edit went through: it replaces a change of that parameter still waiting there
+        (whatever its request id), and waits behind the one in flight, so that no late edit
+        overrides it. Without an edit of the parameter in a lane it is sent at once.
+    */
+    void sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags);
+
+    /**
+        The value of a parameter that an undo step must go back to, in the units of undoRequestId:
+        the value the editor last sent (or holds waiting in a lane) when no answer about the
+        parameter has been handled since; false when the unit's answer is as new or newer, or the
+        last change sent no value of that kind (a step), so that the reported value holds.
+    */
+    bool getNewerSentValue (uint16_t blockId, uint16_t paramId, uint32_t undoRequestId, float& value) const;
+
     // Request builders; the request id is sent on models 16 to 18 (0 otherwise), the value is kept
     // from the previous message except where given. Each returns the request or nullptr.
     SysExTransaction* requestSubId25 (uint32_t a, uint32_t b);
@@ -271,6 +288,11 @@ private:
     /** Sends the edit with an undo step; false, nothing sent, when the old value was never read (no undo is possible). */
     bool recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager);
     void setParameterOn (int lane, const ParamValueRequest& request, bool mayWait);
+    void park (ParamLane& lane, const ParamValueRequest& request);
+    void setParameterReplacingLanes (const ParamValueRequest& request);
+    void addPending (SysExTransaction* transaction);
+    void rememberSent (const ParamValueRequest& request, uint64_t sequence);
+    void rememberConfirmed (uint32_t blockId, uint32_t paramId);
     SysExTransaction* sendChange (const ParamValueRequest& request);
     SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);
     void finishTransaction (SysExTransaction* transaction);
@@ -299,8 +321,30 @@ private:
     BlockSetCnt trackedBlocks;
     ParameterAction lastEdit;
 
+    /**
+        Per parameter (block id << 16 | parameter id): the last value sent or parked, with the order
+        number of its request (parkedSequence while it waits in a lane), and the order number of the
+        newest request whose answer reported the parameter. Requests are numbered as they are queued,
+        and their answers are handled in that order.
+    */
+    struct SentValue
+    {
+        uint32_t requestId = 0;
+        float value = 0.0f;
+        uint64_t sentSequence = 0;
+        uint64_t confirmedSequence = 0;
+    };
+
+    static constexpr uint64_t parkedSequence = ~(uint64_t) 0;
+    static constexpr size_t maxSentValues = 4096;
+
+    std::map<uint32_t, SentValue> sentValues;
+    uint64_t queuedCount = 0;
+    uint64_t handledCount = 0;
+
     std::function<uint32_t()> millisecondClock;
     bool processing = false;
+    bool sendingUndoOrRedo = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxComponentComm)
 };

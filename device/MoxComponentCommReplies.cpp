@@ -191,6 +191,8 @@ void MoxComponentComm::handleParameterReply (const juce::MidiMessage& reply)
     if (codec.parseParameterReply (reply, a, b, value, text) != 0)
         return;
 
+    rememberConfirmed (a, b);
+
     ParamStateRecord state;
     state.blockId = (uint16_t) a;
     state.paramId = (uint16_t) b;
@@ -213,6 +215,8 @@ void MoxComponentComm::handleReply25 (const ParamMessageHalf& half)
 
 void MoxComponentComm::handleReply26 (const ParamMessageHalf& half)
 {
+    rememberConfirmed (half.a, half.b);
+
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;
     state.paramId = (uint16_t) half.b;
