@@ -513,8 +513,10 @@ void MidiProcessing::checkPorts()
     // A port is alive while the very port that was opened is still listed: a unit unplugged and
     // plugged back (or restarted) between two checks comes back as a new port of the same name,
     // and the old one, still open here, is dead. Compared by identifier, it is noticed and reopened.
-    const bool inputExists = isOpenPortListed (true);
-    const bool outputExists = isOpenPortListed (false);
+    // A replug that keeps the identifier is noticed by the port layer's own signal (the socket's
+    // hang-up, a failed write, a withdrawn pair): the port object that was opened is dead.
+    const bool inputExists = isOpenPortListed (true) && commPort.isInputAlive();
+    const bool outputExists = isOpenPortListed (false) && commPort.isOutputAlive();
 
     {
         const juce::ScopedLock sl (connectionLock);
