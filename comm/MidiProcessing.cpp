@@ -129,7 +129,16 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 
     transaction->setStatus (SysExTransaction::pending);
     transaction->setInEngine (true);
-    queue.add (transaction);
+
+    // Edits and operations go before reads that only refresh the display; among themselves, and
+    // among the reads, the order stays as queued.
+    int position = queue.size();
+
+    if (! transaction->background)
+        while (position > 0 && queue.getUnchecked (position - 1)->background)
+            --position;
+
+    queue.insert (position, transaction);
     notify();
 }
 

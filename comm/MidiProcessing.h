@@ -56,7 +56,8 @@ public:
     /**
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
         While paused, a cancellable transaction is marked for cancellation. A null pointer does
-        nothing. Any thread.
+        nothing. Transactions go out in the order queued, except that one not marked background
+        goes before the background ones still queued. Any thread.
     */
     void queueTransaction (SysExTransaction* transaction);
 

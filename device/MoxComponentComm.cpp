@@ -154,7 +154,9 @@ void MoxComponentComm::sendParkedChanges()
 {
     for (auto& lane : lanes)
     {
-        if (lane.parked.blockId == 0 || lane.inFlight != nullptr)
+        // A lane is free once the unit has answered its change (or it timed out), even while the
+        // answer waits behind older replies to be handled: a change never waits for the page's reads.
+        if (lane.parked.blockId == 0 || (lane.inFlight != nullptr && lane.inFlight->getStatus() == SysExTransaction::pending))
             continue;
 
         const auto change = lane.parked;
@@ -270,7 +272,8 @@ void MoxComponentComm::setParameterReplacingLanes (const ParamValueRequest& requ
 
     for (auto& lane : lanes)
     {
-        if (lane.parked.blockId != 0 && sameParameter (lane.parked) && lane.inFlight == nullptr)
+        if (lane.parked.blockId != 0 && sameParameter (lane.parked)
+            && (lane.inFlight == nullptr || lane.inFlight->getStatus() != SysExTransaction::pending))
         {
             // Nothing holds it back any more: it would go out on the next pass, after this.
             lane.parked = { 0, ParamValueRequest::noParamId, 0, 0.0f };
@@ -470,8 +473,25 @@ SysExTransaction* MoxComponentComm::sendRequest (const juce::MidiMessage& messag
 
 void MoxComponentComm::addPending (SysExTransaction* transaction)
 {
+    if (sendingPageReads)
+    {
+        transaction->userTag |= pageRead;
+        transaction->background = true;
+    }
+
     pending.add (transaction);
     ++queuedCount;
+}
+
+int MoxComponentComm::getNumPendingPageReads() const noexcept
+{
+    int count = 0;
+
+    for (auto* transaction : pending)
+        if ((transaction->userTag & pageRead) != 0)
+            ++count;
+
+    return count;
 }
 
 SysExTransaction* MoxComponentComm::sendChange (const ParamValueRequest& request)

@@ -84,6 +84,7 @@ public:
     static constexpr uint32_t keepTransaction = 1;
     static constexpr uint32_t replyHandled = 2;
     static constexpr uint32_t warnOnTimeOut = 4;
+    static constexpr uint32_t pageRead = 8;
 
     /** Request ids of the function-0x01 requests the mixin builds or answers by name (on models 16 to 18). */
     enum RequestIds : uint32_t
@@ -262,6 +263,23 @@ public:
     void setModelByte (uint8_t model) noexcept { codec.model = model; }
 
     int getNumPending() const noexcept { return pending.size(); }
+
+    /**
+        While one of these lives, the requests the mixin sends are reads that only refresh the page
+        (its periodic polling): they carry pageRead and go to the engine as background requests, so
+        that the page's edits go before them.
+    */
+    class ScopedPageReads
+    {
+    public:
+        explicit ScopedPageReads (MoxComponentComm& owner) : setter (owner.sendingPageReads, true) {}
+
+    private:
+        juce::ScopedValueSetter<bool> setter;
+    };
+
+    /** How many of the page's reads (see ScopedPageReads) are still unhandled: a page polls again only once they are 0. */
+    int getNumPendingPageReads() const noexcept;
     SysExTransaction* getPending (int index) const noexcept { return pending[index]; }
 
     const ParamLane& getLane (int lane) const noexcept { return lanes[juce::jlimit (0, numLanes - 1, lane)]; }
@@ -345,6 +363,7 @@ private:
     std::function<uint32_t()> millisecondClock;
     bool processing = false;
     bool sendingUndoOrRedo = false;
+    bool sendingPageReads = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxComponentComm)
 };

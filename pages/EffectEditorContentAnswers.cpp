@@ -129,6 +129,7 @@ void EffectEditorContent::onParameterAnswer (const ParamStateRecord& answer)
     if (graphPollPending != 0 && getQueueLength (services.engine) < (int) requestLimit)
     {
         graphPollPending = 0;
+        const ScopedPageReads reads (*this);
         pollGraphControls (true);
     }
 }

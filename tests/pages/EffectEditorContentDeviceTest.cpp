@@ -481,3 +481,71 @@ TEST_F (EditorWithSimulatedUnit, setInMultiplePresetsChangesExactlyTheChosenPres
     EXPECT_FALSE (unitState.isEdited());
     EXPECT_TRUE (unitState.getCurrentContents() == unitState.getPreset (40));
 }
+
+TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndReadsNeverPileUp)
+{
+    // A page full of knobs, each read again and again, and a unit that takes its time with every answer.
+    std::vector<KELRotaryKnob*> knobs;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, i);
+        ASSERT_TRUE (parameter.has_value());
+        auto& knob = addControl (std::make_unique<KELRotaryKnob>(), *parameter);
+        knob.setRotaryRange (270.0f);
+        knobs.push_back (&knob);
+    }
+
+    const auto turned = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, 0).value_or (FoundParameter {});
+    page->showBlock (turned.blockId, false);
+    unit->setAnswerDelay (150);
+
+    const auto isRead = [] (const ParamMessageHalf& request)
+    { return request.requestId == MoxComponentComm::valueAndTextRequest || request.requestId == MoxComponentComm::subId27Request; };
+
+    // The page is busy reading when the player turns the knob.
+    unit->clearLog();
+    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= 16; }, 20000));
+
+    const auto before = receivedRequests().size();
+    knobs[0]->setAngle (knobs[0]->getMinAngle() + 0.6f * (knobs[0]->getMaxAngle() - knobs[0]->getMinAngle()));
+    page->onControlValueChanged (knobs[0]);
+
+    const auto isTheEdit = [&] (const ParamMessageHalf& request)
+    { return request.requestId == ParamValueRequest::setNormalised && request.a == turned.blockId && request.b == turned.paramId; };
+
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (const auto& request : receivedRequests())
+                                       if (isTheEdit (request))
+                                           return true;
+                                   return false;
+                               },
+                               20000));
+
+    const auto requests = receivedRequests();
+    size_t readsBeforeTheEdit = 0;
+
+    for (auto i = before; i < requests.size() && ! isTheEdit (requests[i]); ++i)
+        if (isRead (requests[i]))
+            ++readsBeforeTheEdit;
+
+    EXPECT_LE (readsBeforeTheEdit, 1u) << "at most the read already on its way goes before the edit";
+
+    // The page's reads never queue behind its own: each parameter is asked again only once its
+    // previous answer has come back.
+    std::map<std::pair<uint32_t, uint32_t>, int> outstanding;
+    unit->clearLog();
+    page->refreshFromDevice();
+    EXPECT_LE (engine->getNumQueuedTransactions(), 40) << "one round of reads at most";
+    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= 30; }, 30000));
+
+    for (const auto& request : receivedRequests())
+    {
+        if (! isRead (request))
+            continue;
+
+        const auto key = std::make_pair (request.a, request.b);
+        EXPECT_LE (++outstanding[key], 2) << "a parameter read again before its answer: " << request.a << "/" << request.b;
+    }
+}
