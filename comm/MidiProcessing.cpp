@@ -103,6 +103,18 @@ int MidiProcessing::getNumQueuedTransactions() const
     return queue.size();
 }
 
+bool MidiProcessing::isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expected) const
+{
+    const juce::ScopedLock sl (otherModelLock);
+
+    if (! otherModelSinceMatch)
+        return false;
+
+    answered = otherModelAnswered;
+    expected = otherModelExpected;
+    return true;
+}
+
 void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 {
     if (transaction == nullptr)
@@ -430,7 +442,21 @@ void MidiProcessing::matchReceivedMessages()
             continue;
 
         // No lock is held here, so a requester polling its transaction never waits on matching.
-        ReplyMatcher::matchReply (metadata.getMessage(), inFlight);
+        const auto message = metadata.getMessage();
+        uint8_t answered = 0, expected = 0;
+
+        if (ReplyMatcher::matchReply (message, inFlight))
+        {
+            const juce::ScopedLock sl (otherModelLock);
+            otherModelSinceMatch = false;
+        }
+        else if (ReplyMatcher::isFromOtherModel (message, inFlight, answered, expected))
+        {
+            const juce::ScopedLock sl (otherModelLock);
+            otherModelSinceMatch = true;
+            otherModelAnswered = answered;
+            otherModelExpected = expected;
+        }
     }
 }
 

@@ -65,6 +65,13 @@ public:
     int getNumQueuedTransactions() const;
 
     /**
+        Whether the unit answers as another model: since the last reply that was taken, a reply came
+        framed for another model byte than the request's (and was dropped). answered is that reply's
+        model byte, expected the request's. Any thread.
+    */
+    bool isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expected) const;
+
+    /**
         Starts the thread for the open ports. With either flag set, the names of the open ports
         asked for are remembered (the port check reopens by them) and false is returned, with
         nothing started, when none of them is open. With both flags false the engine runs
@@ -201,6 +208,11 @@ private:
 
     bool paused = false;
     juce::CriticalSection pauseLock;
+
+    // What isAnsweringAsOtherModel reports; written by the engine's thread.
+    bool otherModelSinceMatch = false;
+    uint8_t otherModelAnswered = 0, otherModelExpected = 0;
+    mutable juce::CriticalSection otherModelLock;
 
     uint32_t lastListRefreshMs = 0;
     juce::CriticalSection listRefreshLock;

@@ -222,6 +222,9 @@ public:
     /** The text of the communication time-out alert for an operation that failed on its endStep. */
     static juce::String makeOperationTimeOutText (const KelStateMachine& operation);
 
+    /** The alert of an operation that failed because the unit answered as another model: names both models. */
+    static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
+
     /**
         Queues a request on the communication engine and on the request list, so that reply processing
         applies its answer first: a transaction with the message, the user flags and the time-out. The

@@ -861,7 +861,11 @@ bool CorvaDeviceManager::runHeadOperation()
 
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {
-        const auto text = makeOperationTimeOutText (*head);
+        // A unit that answers as another model is there, and the ports are fine: say what answered.
+        uint8_t answered = 0, expected = 0;
+        const auto text = engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected)
+                              ? makeOtherModelText (*head, answered, expected)
+                              : makeOperationTimeOutText (*head);
         juce::MessageManager::callAsync ([text]
                                          { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
     }
@@ -871,6 +875,17 @@ bool CorvaDeviceManager::runHeadOperation()
 
     operationFailureShown = false;
     return true;
+}
+
+juce::String CorvaDeviceManager::makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected)
+{
+    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
+
+    return "Wrong unit model:\n\nUnable to complete the following communication request: " + name + " : "
+         + DeviceOperationTable::describeStep (operation.endStep) + "\n\nThe unit on the selected ports answered as the "
+         + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected)
+         + " was expected, so its answers were ignored. Please connect the "
+         + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.";
 }
 
 juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)

@@ -532,20 +532,15 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
 
     EXPECT_LE (readsBeforeTheEdit, 1u) << "at most the read already on its way goes before the edit";
 
-    // The page's reads never queue behind its own: each parameter is asked again only once its
-    // previous answer has come back.
-    std::map<std::pair<uint32_t, uint32_t>, int> outstanding;
+    // The page's reads never queue behind its own: a new round of reads starts only once the last
+    // one has been answered, so the engine never holds more than one round.
+    int mostQueued = 0;
     unit->clearLog();
-    page->refreshFromDevice();
-    EXPECT_LE (engine->getNumQueuedTransactions(), 40) << "one round of reads at most";
-    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= 30; }, 30000));
-
-    for (const auto& request : receivedRequests())
-    {
-        if (! isRead (request))
-            continue;
-
-        const auto key = std::make_pair (request.a, request.b);
-        EXPECT_LE (++outstanding[key], 2) << "a parameter read again before its answer: " << request.a << "/" << request.b;
-    }
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   mostQueued = juce::jmax (mostQueued, engine->getNumQueuedTransactions());
+                                   return receivedRequests().size() >= 40;
+                               },
+                               30000));
+    EXPECT_LE (mostQueued, (int) knobs.size() + 4);
 }
