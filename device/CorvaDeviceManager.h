@@ -222,6 +222,12 @@ public:
     /** The text of the communication time-out alert for an operation that failed on its endStep. */
     static juce::String makeOperationTimeOutText (const KelStateMachine& operation);
 
+    /** Whether an operation that ended is one the player started and the unit's loss cut short: the player is told. */
+    bool tellsAbort (const PresetStateMachine& operation) const;
+
+    /** What an operation cut short by the unit's loss did and did not do; job is its worker job, when it had one. */
+    juce::String describeAbort (const PresetStateMachine& operation, const DeviceManagerThread* job) const;
+
     /** The alert of an operation that failed because the unit answered as another model: names both models. */
     static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
 

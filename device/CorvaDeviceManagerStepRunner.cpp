@@ -854,6 +854,14 @@ bool CorvaDeviceManager::runHeadOperation()
 
     removeEndedOperation (head);
 
+    // An operation the player started and the unit's loss cut short says what it did and did not do.
+    if (tellsAbort (*head))
+    {
+        const auto text = describeAbort (*head, jobThread.get());
+        juce::MessageManager::callAsync ([text]
+                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+    }
+
     // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
     // next operation as its own: it is asked to stop and deleted once it has.
     if (jobThread != nullptr)
@@ -875,26 +883,6 @@ bool CorvaDeviceManager::runHeadOperation()
 
     operationFailureShown = false;
     return true;
-}
-
-juce::String CorvaDeviceManager::makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected)
-{
-    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
-
-    return "Wrong unit model:\n\nUnable to complete the following communication request: " + name + " : "
-         + DeviceOperationTable::describeStep (operation.endStep) + "\n\nThe unit on the selected ports answered as the "
-         + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected)
-         + " was expected, so its answers were ignored. Please connect the "
-         + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.";
-}
-
-juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)
-{
-    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
-
-    return "Communication time-out:\n\nUnable to complete the following communication request: " + name + " : "
-         + DeviceOperationTable::describeStep (operation.endStep)
-         + "\n\nPlease check the selected ports in the Settings / Preferences dialog and try again.";
 }
 
 //==============================================================================
