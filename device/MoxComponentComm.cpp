@@ -190,6 +190,7 @@ void MoxComponentComm::cancelPending()
 
 //==============================================================================
 void MoxComponentComm::onParameterState (const ParamStateRecord&) {}
+void MoxComponentComm::onReadRefused (uint32_t, uint32_t, uint32_t, uint32_t) {}
 void MoxComponentComm::onReply25 (const ParamStateRecord&) {}
 void MoxComponentComm::onReply27 (const ParamStateRecord&) {}
 void MoxComponentComm::onReply34 (uint32_t, uint32_t, uint32_t) {}

@@ -144,6 +144,12 @@ public:
     /** Replies to requests 9 to 16, 82 and 26. */
     virtual void onParameterState (const ParamStateRecord& state);
 
+    /**
+        A read of a value (requests 25, 26 and 27) that the unit answered with its error flag: what
+        was asked (a, b) and the unit's error code. Nothing reaches the value callbacks for it.
+    */
+    virtual void onReadRefused (uint32_t requestId, uint32_t a, uint32_t b, uint32_t errorCode);
+
     /** Reply to request 25. */
     virtual void onReply25 (const ParamStateRecord& state);
 

@@ -77,6 +77,9 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
 
     const bool accepted = half.flag == 0;
 
+    if (! accepted && (requestId == subId25Request || requestId == valueAndTextRequest || requestId == subId27Request))
+        onReadRefused (requestId, half.a, half.b, half.flag);
+
     switch (requestId)
     {
         case subId25Request:
