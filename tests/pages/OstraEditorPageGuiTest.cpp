@@ -373,6 +373,40 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-amp.png");
 }
 
+TEST_F (EditorPage, aPresetWhoseValuesTheUnitRefusesShowsWhyThePageIsEmpty)
+{
+    constexpr uint16_t amp = 58;
+    const auto current = unit->getState().getCurrentPreset();
+    ASSERT_TRUE (unit->applyFaultCommand ("value-errors " + juce::String (current)).startsWith ("ok"));
+
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+
+    const auto refreshUntil = [&] (const std::function<bool()>& condition)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        page->refreshFromDevice();
+                                        page->processPending();
+                                        return condition();
+                                    },
+                                    waitMs);
+    };
+
+    const auto noticeShown = [&] { return page->readErrorNotice != nullptr && page->readErrorNotice->isVisible(); };
+    ASSERT_TRUE (refreshUntil (noticeShown)) << "the page stays empty without a word";
+
+    const auto text = page->readErrorNotice->getText();
+    EXPECT_TRUE (text.startsWith ("The unit did not give the values of this block (error ")) << text;
+    EXPECT_TRUE (page->getLocalBounds().contains (page->readErrorNotice->getBounds()));
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-value-errors.png");
+
+    // Once the unit gives the values again, the notice goes.
+    ASSERT_TRUE (unit->applyFaultCommand ("value-errors").startsWith ("ok"));
+    EXPECT_TRUE (refreshUntil ([&] { return ! noticeShown(); }));
+}
+
 TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTheAmpReverbAndDriveTypes)
 {
     ASSERT_NE (page->typeDropDown, nullptr);
