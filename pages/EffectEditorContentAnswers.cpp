@@ -145,7 +145,13 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
+        // A control the player holds shows the player's value; the unit's report waits for the next
+        // refresh after it is let go (the widget keeps its pointer and text in step itself).
+        const bool held = binding->isHeldByPlayer();
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+
+        if (held)
+            continue;
 
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;

@@ -195,11 +195,19 @@ float KELRotaryKnob::getFloatValue() const
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
-    if (isModifierEnabled() || (! dragging && ! userEditing))
+    // One rule for pointer and text: a knob the player holds shows the player's value in both.
+    if (! isHeldByPlayer())
+    {
         moveToPosition (position);
+        updateValueText (text);
+    }
 
-    updateValueText (text);
     updateTooltip();
+}
+
+bool KELRotaryKnob::isHeldByPlayer() const
+{
+    return ! isModifierEnabled() && (dragging || userEditing);
 }
 
 KELEffectParam* KELRotaryKnob::getSecondaryBinding()

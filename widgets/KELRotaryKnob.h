@@ -137,10 +137,15 @@ public:
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
     /**
-        The unit's report: the pointer follows position/127 while the modifier is enabled, or
-        while no drag is under way and userEditing is clear; the text is always shown.
+        The unit's report: the pointer follows position/127 and the readout the text while the
+        modifier is enabled, or while the player does not hold the knob (no drag under way and
+        userEditing clear). While held, pointer and text both stay on the player's value, so the
+        two never disagree; the next report after the knob is let go moves both.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+
+    /** While dragged or typed into, unless the modifier moves it. */
+    bool isHeldByPlayer() const override;
     /** The Global Mix button's binding, or nullptr. */
     KELEffectParam* getSecondaryBinding() override;
     /** The name label, whose presses count as the knob's. */
