@@ -146,6 +146,9 @@ public:
 
     /** While dragged or typed into, unless the modifier moves it. */
     bool isHeldByPlayer() const override;
+
+    /** Shows the newest report that came while the knob was held, once it is no longer held. */
+    void showReportHeldBack();
     /** The Global Mix button's binding, or nullptr. */
     KELEffectParam* getSecondaryBinding() override;
     /** The name label, whose presses count as the knob's. */
@@ -217,6 +220,15 @@ private:
     juce::Point<int> lastMousePosition;
     float lastAngle = 0.0f;
     bool dragging = false;
+
+    struct HeldReport
+    {
+        bool valid = false;
+        uint16_t position = 0;
+        juce::String text;
+    };
+
+    HeldReport heldReport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KELRotaryKnob)
 };
