@@ -214,7 +214,9 @@ void MainAppWindow::handleVersionKnown()
     if (version.model != ostraModel)
     {
         showLater (juce::MessageBoxIconType::WarningIcon, "Incompatible Firmware Version",
-                   "The connected device is not compatible with " + getVersionLine());
+                   "The connected device is not compatible with " + getVersionLine() + ".\n\nIt answered as the "
+                       + SysExCodec::describeModel ((uint8_t) version.model) + ", but the "
+                       + SysExCodec::describeModel (ostraModel) + " is expected.");
         resetMidiPorts();
         return;
     }

@@ -7,6 +7,9 @@
 #include "widgets/CabNameLabel.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/MoxMeterCtrl.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/VarnexReadout.h"
+#include "sim/SimulatedFrontPanel.h"
 
 namespace
 {
@@ -405,6 +408,73 @@ TEST_F (EditorPage, aPresetWhoseValuesTheUnitRefusesShowsWhyThePageIsEmpty)
     // Once the unit gives the values again, the notice goes.
     ASSERT_TRUE (unit->applyFaultCommand ("value-errors").startsWith ("ok"));
     EXPECT_TRUE (refreshUntil ([&] { return ! noticeShown(); }));
+}
+
+TEST_F (EditorPage, aKnobHeldWhileTheFrontPanelMovesItShowsOneValueInPointerAndText)
+{
+    constexpr uint16_t amp = 58;
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+
+    const auto refreshUntil = [&] (const std::function<bool()>& condition)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        page->refreshFromDevice();
+                                        page->processPending();
+                                        return condition();
+                                    },
+                                    waitMs);
+    };
+
+    // A knob of the page with a readout, once the unit's values are shown.
+    KELRotaryKnob* knob = nullptr;
+
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (auto* component : page->pageControls)
+                                       if (auto* k = dynamic_cast<KELRotaryKnob*> (component))
+                                           if (k->getValueReadout() != nullptr && k->valueText.isNotEmpty() && k->isShowing() && k->paramId != 0)
+                                               knob = k;
+                                   return knob != nullptr;
+                               }));
+
+    const auto readout = [&] { return knob->getValueReadout()->getText(); };
+    const auto event = [&] (juce::Point<float> position)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob, knob, now, position, now, 1, false);
+    };
+
+    // The player takes hold of the knob and turns it.
+    const auto centre = knob->topArea.getCentre();
+    knob->mouseDown (event (centre));
+    knob->mouseDrag (event (centre.translated (0.0f, -30.0f)));
+    ASSERT_TRUE (knob->isDragging());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { page->processPending(); return page->getNumPending() == 0; }, waitMs));
+
+    const auto heldAngle = knob->getAngle();
+    const auto heldText = readout();
+
+    // The unit's front panel moves the same parameter to its minimum while the knob is held, and the
+    // page hears of it.
+    const auto& definition = SimulatedDefinitions::findDefinition (amp, knob->paramId);
+    ASSERT_TRUE (definition.has_value());
+    SimulatedFrontPanel panel (unit->getState());
+    ASSERT_TRUE (panel.setParameter (amp, knob->paramId, definition->minValue));
+    page->requestValueAndText (amp, knob->paramId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { page->processPending(); return page->getNumPending() == 0; }, waitMs));
+
+    EXPECT_EQ (knob->getAngle(), heldAngle) << "the pointer stays under the player's hand";
+    EXPECT_EQ (readout(), heldText) << "and the text says what the pointer shows";
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-knob-held.png");
+
+    // Let go, the knob shows what the unit holds, in both.
+    knob->mouseUp (event (centre.translated (0.0f, -30.0f)));
+    EXPECT_NEAR (knob->getAngle(), knob->getMinAngle(), 1.0e-4f);
+    EXPECT_NE (readout(), heldText);
 }
 
 TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTheAmpReverbAndDriveTypes)
