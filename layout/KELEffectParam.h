@@ -44,13 +44,6 @@ public:
     virtual bool isValueEditorOpen() const;
 
     /**
-        True while the player holds the control (a knob being dragged or typed into): it then shows
-        the player's value, pointer and text alike, and the unit's reports wait until it is let go.
-        False by default.
-    */
-    virtual bool isHeldByPlayer() const { return false; }
-
-    /**
         Rebuilds the help text and sets it as the widget's accessible title: the description (the name
         when there is none) with line breaks turned into blanks, then ": " and the value text when there
         is one, then ", Modifier Enabled" or ", Modifier Disabled" when the parameter is modifiable.

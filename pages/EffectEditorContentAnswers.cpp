@@ -11,6 +11,7 @@
 #include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "widgets/KELGraphDisplay.h"
+#include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/ParamValueBubble.h"
@@ -147,7 +148,8 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
     {
         // A control the player holds shows the player's value; the unit's report waits for the next
         // refresh after it is let go (the widget keeps its pointer and text in step itself).
-        const bool held = binding->isHeldByPlayer();
+        const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
+        const bool held = knob != nullptr && knob->isHeldByPlayer();
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
 
         if (held)

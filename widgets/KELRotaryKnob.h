@@ -144,8 +144,12 @@ public:
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
 
-    /** While dragged or typed into, unless the modifier moves it. */
-    bool isHeldByPlayer() const override;
+    /**
+        Whether the player holds the knob (dragged or typed into, unless the modifier moves it): it
+        then shows the player's value, pointer and text alike, and the unit's reports wait until it
+        is let go.
+    */
+    bool isHeldByPlayer() const;
 
     /** Shows the newest report that came while the knob was held, once it is no longer held. */
     void showReportHeldBack();
