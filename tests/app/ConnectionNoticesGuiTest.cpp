@@ -4,6 +4,7 @@
 #include "device/OstraDeviceManager.h"
 #include "pages/OstraControlUnitContent.h"
 #include "support/LockHoldingProcess.h"
+#include "widgets/KELLabelComponent.h"
 
 #include <memory>
 

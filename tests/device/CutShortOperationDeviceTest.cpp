@@ -1,6 +1,8 @@
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
+#include "device/ParamValueRequest.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedUnitPorts.h"
 

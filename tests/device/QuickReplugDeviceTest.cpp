@@ -79,5 +79,5 @@ TEST_P (QuickReplugTest, theEngineReopensPortsThatDiedUnderTheSameIdentity)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ports, QuickReplugTest, testing::Values (PortKind::inProcess, PortKind::socket),
-                          [] (const testing::TestParamInfo<PortKind>& info)
-                          { return info.param == PortKind::inProcess ? std::string ("inProcess") : std::string ("socket"); });
+                          [] (const testing::TestParamInfo<PortKind>& portInfo)
+                          { return portInfo.param == PortKind::inProcess ? std::string ("inProcess") : std::string ("socket"); });

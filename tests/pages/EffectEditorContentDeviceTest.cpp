@@ -503,13 +503,23 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
     const auto isRead = [] (const ParamMessageHalf& request)
     { return request.requestId == MoxComponentComm::valueAndTextRequest || request.requestId == MoxComponentComm::subId27Request; };
 
-    // The page is busy reading when the player turns the knob.
+    // The page has read what it shows.
     unit->clearLog();
-    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= 16; }, 20000));
+    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= knobs.size() && engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }, 30000));
+
+    const auto turn = [&] (KELRotaryKnob& knob, float fraction)
+    {
+        knob.setAngle (knob.getMinAngle() + fraction * (knob.getMaxAngle() - knob.getMinAngle()));
+        page->onControlValueChanged (&knob);
+    };
+
+    // A first turn changes the block on the unit, so the page reads all its controls again; the
+    // second turn comes while those reads are queued.
+    turn (*knobs[1], 0.3f);
+    ASSERT_TRUE (refreshUntil ([&] { return engine->getNumQueuedTransactions() >= 6; }, 20000)) << "the page reads its controls again";
 
     const auto before = receivedRequests().size();
-    knobs[0]->setAngle (knobs[0]->getMinAngle() + 0.6f * (knobs[0]->getMaxAngle() - knobs[0]->getMinAngle()));
-    page->onControlValueChanged (knobs[0]);
+    turn (*knobs[0], 0.6f);
 
     const auto isTheEdit = [&] (const ParamMessageHalf& request)
     { return request.requestId == ParamValueRequest::setNormalised && request.a == turned.blockId && request.b == turned.paramId; };
