@@ -505,7 +505,14 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
 
     // The page has read what it shows.
     unit->clearLog();
-    ASSERT_TRUE (refreshUntil ([&] { return receivedRequests().size() >= knobs.size() && engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }, 30000));
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (auto* knob : knobs)
+                                       if (knob->valueText.isEmpty())
+                                           return false;
+                                   return true;
+                               },
+                               30000));
 
     const auto turn = [&] (KELRotaryKnob& knob, float fraction)
     {

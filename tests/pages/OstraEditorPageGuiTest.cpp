@@ -9,6 +9,7 @@
 #include "widgets/MoxMeterCtrl.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/VarnexReadout.h"
+#include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"
 
 namespace
