@@ -113,7 +113,15 @@ TEST_F (CutShortOperationTest, aBatchEditCutShortSaysWhichPresetsWereChangedAndW
     operation.batchValue = { parameter->blockId, parameter->paramId, ParamValueRequest::setNormalised, 0.9f };
     operation.number = 0;
 
-    // Unplugged once preset 101 is saved and preset 102 is being made current.
+    // Unplugged once preset 101 is saved and preset 102 is being made current: the unit keeps its
+    // answer to that change back, so the batch is still waiting on it when the unplug comes.
+    SimulatedUnitPorts::FaultTarget changeTo102;
+    changeTo102.function = SysExCodec::functionParameter;
+    changeTo102.requestId = ParamCodec::requestPresetChange;
+    changeTo102.value = 102;
+    unit->setFaultTarget (changeTo102);
+    unit->dropNextReplies (1);
+
     ASSERT_TRUE (runUntilEnded (operation, [&] { return unitReceived (ParamCodec::requestPresetChange, 102); }));
 
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::aborted);

@@ -220,7 +220,8 @@ TEST_F (UndoWithSimulatedUnit, anUndoReplacesTheTurnsValueStillWaitingInTheLaneA
 
     ASSERT_TRUE (undo.undo());
     ASSERT_TRUE (settle());
-    EXPECT_FLOAT_EQ (lastValueTheUnitReceived().value_or (-1.0f), 0.3f) << "the waiting 0.9 must not override the undo";
+    // The unit keeps values in 16 bits: the undo may send back the 0.3 it confirmed, as it stores it.
+    EXPECT_NEAR (lastValueTheUnitReceived().value_or (-1.0f), 0.3f, 1.0f / 65535.0f) << "the waiting 0.9 must not override the undo";
 
     for (const auto& request : receivedRequests())
         EXPECT_NE (ParamCodec::floatOfBits (request.value), 0.9f) << "the undone value is never sent";
