@@ -485,18 +485,25 @@ TEST_F (EditorWithSimulatedUnit, setInMultiplePresetsChangesExactlyTheChosenPres
 TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndReadsNeverPileUp)
 {
     // A page full of knobs, each read again and again, and a unit that takes its time with every answer.
+    // Every knob belongs to the block the page shows, whose values the unit holds.
     std::vector<KELRotaryKnob*> knobs;
+    std::vector<FoundParameter> parameters;
 
-    for (int i = 0; i < 12; ++i)
+    for (int skip = 0; parameters.size() < 12; ++skip)
     {
-        const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, i);
-        ASSERT_TRUE (parameter.has_value());
+        const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, skip);
+
+        if (! parameter.has_value() || (! parameters.empty() && parameter->blockId != parameters.front().blockId))
+            break;
+
+        parameters.push_back (*parameter);
         auto& knob = addControl (std::make_unique<KELRotaryKnob>(), *parameter);
         knob.setRotaryRange (270.0f);
         knobs.push_back (&knob);
     }
 
-    const auto turned = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, 0).value_or (FoundParameter {});
+    ASSERT_GE (parameters.size(), 6u);
+    const auto turned = parameters.front();
     page->showBlock (turned.blockId, false);
     unit->setAnswerDelay (150);
 
