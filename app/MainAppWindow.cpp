@@ -272,6 +272,9 @@ void MainAppWindow::reopenPorts()
 
     releaseDeviceLock();
 
+    // Found again below when the lock is still held elsewhere; ports that do not open say nothing of it.
+    unitHeldElsewhere = false;
+
     const bool inputOk = inputWanted && (engine->isInputOpen() || openInputPort());
     bool startEngine = false;
 
@@ -308,10 +311,13 @@ bool MainAppWindow::startEngineHoldingDeviceLock()
         {
             engine->getCommPort().closeInput();
             engine->getCommPort().closeOutput();
+            noteUnitHeldElsewhere();
             return false;
         }
     }
 
+    unitHeldElsewhere = false;
+    heldNoticeShown = false;
     return engine->start (true, true);
 }
 

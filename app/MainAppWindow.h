@@ -260,6 +260,8 @@ private:
     void reapUpdateThread();
     void showFactoryPresetNotice();
     bool startEngineHoldingDeviceLock();
+    void noteUnitHeldElsewhere();
+    void updateConnectionNote();
     juce::File getUserSettingsFile() const;
     void raiseSizeLimitsToDisplay();
     juce::Component* getPage (int slot) const;
@@ -282,6 +284,11 @@ private:
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
+
+    /** Set while the ports stay closed because another program holds the unit's device lock. */
+    bool unitHeldElsewhere = false;
+    bool heldNoticeShown = false;
+    bool otherModelNoticeShown = false;
     bool pauseToggleRequested = false;
     bool deviceChooserOpen = false;
     std::unique_ptr<MainContentPageActions> pageActions;

@@ -124,8 +124,62 @@ void MainAppWindow::handleUpdateDownloadEnded()
     }
 }
 
+void MainAppWindow::noteUnitHeldElsewhere()
+{
+    unitHeldElsewhere = true;
+
+    // Said once while it lasts: the heartbeat tries the ports again and again meanwhile.
+    if (heldNoticeShown)
+        return;
+
+    heldNoticeShown = true;
+    showLater (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
+               "Another program holds the unit: its ports are in use by another Ostra-Edit or another Norvane "
+               "application.\n\nQuit that program; Ostra-Edit connects to the unit by itself once it is free.");
+}
+
+void MainAppWindow::updateConnectionNote()
+{
+    auto* bar = dynamic_cast<ControlUnitContent*> (getPage (MainContentComponent::controlBar));
+    juce::String note, detail;
+    uint8_t answered = 0, expected = 0;
+
+    if (! connected && unitHeldElsewhere)
+    {
+        note = "In use elsewhere!";
+        detail = "Another program holds the unit; Ostra-Edit connects once it is free.";
+    }
+    else if (connected && engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected))
+    {
+        note = "Wrong model!";
+        detail = "The unit answers as the " + SysExCodec::describeModel (answered) + ", but the "
+               + SysExCodec::describeModel (expected) + " is expected: its answers are ignored.";
+
+        // At start the identification's own alert says it; once identified, a unit that switches
+        // is told here, once until it answers as expected again.
+        if (! otherModelNoticeShown && deviceManager != nullptr && deviceManager->isVersionValid())
+        {
+            otherModelNoticeShown = true;
+            showLater (juce::MessageBoxIconType::WarningIcon, "Wrong unit model",
+                       "The unit on the selected ports now answers as the " + SysExCodec::describeModel (answered)
+                           + ", but the " + SysExCodec::describeModel (expected)
+                           + " is expected. Its answers are ignored until it answers as the "
+                           + SysExCodec::describeModel (expected) + " again.");
+        }
+    }
+    else if (connected)
+    {
+        otherModelNoticeShown = false;
+    }
+
+    if (bar != nullptr)
+        bar->setConnectionNote (note, detail);
+}
+
 void MainAppWindow::handleDeviceInUse()
 {
+    unitHeldElsewhere = true;
+    heldNoticeShown = true; // the box below says it
     resetMidiPorts();
 
     if (commandTarget != nullptr)
@@ -160,7 +214,9 @@ void MainAppWindow::handleVersionKnown()
     if (version.model != ostraModel)
     {
         showLater (juce::MessageBoxIconType::WarningIcon, "Incompatible Firmware Version",
-                   "The connected device is not compatible with " + getVersionLine());
+                   "The connected device is not compatible with " + getVersionLine() + ".\n\nIt answered as the "
+                       + SysExCodec::describeModel ((uint8_t) version.model) + ", but the "
+                       + SysExCodec::describeModel (ostraModel) + " is expected.");
         resetMidiPorts();
         return;
     }

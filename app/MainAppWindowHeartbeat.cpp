@@ -48,6 +48,7 @@ void MainAppWindow::timerCallback()
         deviceManager->deliverPendingEvent();
         paused = engine->isCommPaused();
         watchPorts (now, paused, firmwareUtilityOpen);
+        updateConnectionNote();
         pumpDeviceOperations();
 
         // What the pump's step just ended is told in this same tick: otherwise a window action asked

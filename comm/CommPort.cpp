@@ -279,6 +279,18 @@ void CommPort::getOutputDevices (MidiDeviceList& out) const
 }
 
 //==============================================================================
+bool CommPort::isInputAlive() const
+{
+    const juce::ScopedLock sl (inputLock);
+    return input != nullptr && input->isAlive();
+}
+
+bool CommPort::isOutputAlive() const
+{
+    const juce::ScopedLock sl (outputLock);
+    return output != nullptr && output->isAlive();
+}
+
 bool CommPort::sendMessageNow (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (outputLock);

@@ -133,6 +133,14 @@ public:
     /** Whether an output is open. */
     bool isOutputOpen() const;
 
+    /**
+        Whether the open input (output) is still alive as far as the port layer can tell: false for
+        a port whose device went away, even when a port of the same name and identifier is listed
+        again (a quick replug). False when closed.
+    */
+    bool isInputAlive() const;
+    bool isOutputAlive() const;
+
     /** Whether some listed input has exactly this name. */
     bool hasInputNamed (const juce::String& name) const;
 

@@ -139,6 +139,19 @@ namespace
             inputs.erase (std::remove (inputs.begin(), inputs.end(), endpoint), inputs.end());
         }
 
+        /** Whether a port opened in this generation still reaches the unit: the pair has not been withdrawn since. */
+        bool isCurrent (uint32_t portGeneration) const
+        {
+            const juce::ScopedLock sl (lock);
+            return published && generation == portGeneration;
+        }
+
+        uint32_t getGeneration() const
+        {
+            const juce::ScopedLock sl (lock);
+            return generation;
+        }
+
         /** The generation an output opened now belongs to; nothing when the pair cannot be opened. */
         std::optional<uint32_t> openOutput() const
         {
@@ -279,8 +292,8 @@ namespace
     class InProcessInput final : public MidiPortInput
     {
     public:
-        InProcessInput (std::shared_ptr<PairState> stateToUse, std::shared_ptr<MidiInputEndpoint> endpointToUse)
-            : state (std::move (stateToUse)), endpoint (std::move (endpointToUse))
+        InProcessInput (std::shared_ptr<PairState> stateToUse, std::shared_ptr<MidiInputEndpoint> endpointToUse, uint32_t generationToUse)
+            : state (std::move (stateToUse)), endpoint (std::move (endpointToUse)), generation (generationToUse)
         {
         }
 
@@ -291,10 +304,12 @@ namespace
 
         void start() override { endpoint->setStarted (true); }
         void stop() override { endpoint->setStarted (false); }
+        bool isAlive() const override { return state->isCurrent (generation); }
 
     private:
         std::shared_ptr<PairState> state;
         std::shared_ptr<MidiInputEndpoint> endpoint;
+        const uint32_t generation;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InProcessInput)
     };
@@ -311,6 +326,8 @@ namespace
         {
             state->sendFromHost (message, generation);
         }
+
+        bool isAlive() const override { return state->isCurrent (generation); }
 
     private:
         std::shared_ptr<PairState> state;
@@ -331,11 +348,13 @@ namespace
             if (state == nullptr)
                 return nullptr;
 
+            // Taken first: a withdrawal in between leaves the input counted dead, never a dead one alive.
+            const auto generation = state->getGeneration();
             auto endpoint = state->openInput (callback);
             if (endpoint == nullptr)
                 return nullptr;
 
-            return std::make_unique<InProcessInput> (std::move (state), std::move (endpoint));
+            return std::make_unique<InProcessInput> (std::move (state), std::move (endpoint), generation);
         }
 
         std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier) override

@@ -15,6 +15,13 @@ public:
     virtual ~MidiPortInput() = default;
     virtual void start() = 0;
     virtual void stop() = 0;
+
+    /**
+        False once the port layer knows the port is dead: its device went away (the socket hung up,
+        the pair was withdrawn), even when a port of the same identity has been listed again since.
+        A port that cannot tell says true. Any thread.
+    */
+    virtual bool isAlive() const { return true; }
 };
 
 /** An open MIDI output of the port layer: sends a message at once, on the calling thread. */
@@ -23,6 +30,9 @@ class MidiPortOutput
 public:
     virtual ~MidiPortOutput() = default;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+
+    /** False once the port is known to be dead (a write failed, the socket hung up); see MidiPortInput::isAlive. */
+    virtual bool isAlive() const { return true; }
 };
 
 /**

@@ -103,6 +103,18 @@ int MidiProcessing::getNumQueuedTransactions() const
     return queue.size();
 }
 
+bool MidiProcessing::isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expected) const
+{
+    const juce::ScopedLock sl (otherModelLock);
+
+    if (! otherModelSinceMatch)
+        return false;
+
+    answered = otherModelAnswered;
+    expected = otherModelExpected;
+    return true;
+}
+
 void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 {
     if (transaction == nullptr)
@@ -129,7 +141,16 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 
     transaction->setStatus (SysExTransaction::pending);
     transaction->setInEngine (true);
-    queue.add (transaction);
+
+    // Edits and operations go before reads that only refresh the display; among themselves, and
+    // among the reads, the order stays as queued.
+    int position = queue.size();
+
+    if (! transaction->background)
+        while (position > 0 && queue.getUnchecked (position - 1)->background)
+            --position;
+
+    queue.insert (position, transaction);
     notify();
 }
 
@@ -438,7 +459,21 @@ void MidiProcessing::matchReceivedMessages()
             continue;
 
         // No lock is held here, so a requester polling its transaction never waits on matching.
-        ReplyMatcher::matchReply (metadata.getMessage(), inFlight);
+        const auto message = metadata.getMessage();
+        uint8_t answered = 0, expected = 0;
+
+        if (ReplyMatcher::matchReply (message, inFlight))
+        {
+            const juce::ScopedLock sl (otherModelLock);
+            otherModelSinceMatch = false;
+        }
+        else if (ReplyMatcher::isFromOtherModel (message, inFlight, answered, expected))
+        {
+            const juce::ScopedLock sl (otherModelLock);
+            otherModelSinceMatch = true;
+            otherModelAnswered = answered;
+            otherModelExpected = expected;
+        }
     }
 }
 
@@ -530,8 +565,10 @@ void MidiProcessing::checkPorts()
     // A port is alive while the very port that was opened is still listed: a unit unplugged and
     // plugged back (or restarted) between two checks comes back as a new port of the same name,
     // and the old one, still open here, is dead. Compared by identifier, it is noticed and reopened.
-    const bool inputExists = isOpenPortListed (true);
-    const bool outputExists = isOpenPortListed (false);
+    // A replug that keeps the identifier is noticed by the port layer's own signal (the socket's
+    // hang-up, a failed write, a withdrawn pair): the port object that was opened is dead.
+    const bool inputExists = isOpenPortListed (true) && commPort.isInputAlive();
+    const bool outputExists = isOpenPortListed (false) && commPort.isOutputAlive();
 
     {
         const juce::ScopedLock sl (connectionLock);

@@ -56,12 +56,20 @@ public:
     /**
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
         While paused, a cancellable transaction is marked for cancellation. A null pointer does
-        nothing. Any thread.
+        nothing. Transactions go out in the order queued, except that one not marked background
+        goes before the background ones still queued. Any thread.
     */
     void queueTransaction (SysExTransaction* transaction);
 
     /** How many transactions wait in the queue (the one in flight not counted), read under the queue lock. Any thread. */
     int getNumQueuedTransactions() const;
+
+    /**
+        Whether the unit answers as another model: since the last reply that was taken, a reply came
+        framed for another model byte than the request's (and was dropped). answered is that reply's
+        model byte, expected the request's. Any thread.
+    */
+    bool isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expected) const;
 
     /**
         Starts the thread for the open ports. With either flag set, the names of the open ports
@@ -200,6 +208,11 @@ private:
 
     bool paused = false;
     juce::CriticalSection pauseLock;
+
+    // What isAnsweringAsOtherModel reports; written by the engine's thread.
+    bool otherModelSinceMatch = false;
+    uint8_t otherModelAnswered = 0, otherModelExpected = 0;
+    mutable juce::CriticalSection otherModelLock;
 
     uint32_t lastListRefreshMs = 0;
     juce::CriticalSection listRefreshLock;

@@ -388,6 +388,19 @@ namespace ReplyMatcher
         return result;
     }
 
+    bool isFromOtherModel (const juce::MidiMessage& message, const SysExTransaction* inFlight, uint8_t& answered, uint8_t& expected)
+    {
+        const auto* d = message.getRawData();
+
+        if (inFlight == nullptr || d == nullptr || message.getRawDataSize() < 6 || d[0] != 0xF0 || ! isThirdGeneration (d)
+            || modelMatches (d, inFlight->request))
+            return false;
+
+        answered = d[4];
+        expected = inFlight->request.getRawData()[4];
+        return true;
+    }
+
     bool matchReply (const juce::MidiMessage& message, SysExTransaction* inFlight)
     {
         if (inFlight == nullptr)

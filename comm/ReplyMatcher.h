@@ -55,6 +55,13 @@ namespace ReplyMatcher
     bool matchReply (const juce::MidiMessage& message, SysExTransaction* inFlight);
 
     /**
+        Whether message is a third-generation reply from another model than the one inFlight's
+        request was framed for (a unit answering as another model): then answered is the reply's
+        model byte and expected the request's. False for any other message, or with nothing in flight.
+    */
+    bool isFromOtherModel (const juce::MidiMessage& message, const SysExTransaction* inFlight, uint8_t& answered, uint8_t& expected);
+
+    /**
         A reply filter (SysExTransaction::replyFilter) for a multi-part reply: its header (the message
         with headerFunction) is taken only when headerMatches says it is the one asked for (a late
         reply to an earlier request names another slot or block), and the rest of a reply only after

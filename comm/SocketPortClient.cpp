@@ -203,6 +203,7 @@ namespace
 
         void start() override { endpoint->setStarted (true); }
         void stop() override { endpoint->setStarted (false); }
+        bool isAlive() const override { return connection->isAlive(); }
 
     private:
         std::shared_ptr<SocketConnection> connection;
@@ -220,6 +221,7 @@ namespace
         }
 
         void sendMessageNow (const juce::MidiMessage& message) override { connection->send (message); }
+        bool isAlive() const override { return connection->isAlive(); }
 
     private:
         std::shared_ptr<SocketConnection> connection;

@@ -155,6 +155,15 @@ namespace SysExCodec
         return true;
     }
 
+    juce::String describeModel (uint8_t model)
+    {
+        FirmwareVersionRecord record;
+        record.model = model;
+        juce::String name, versionText;
+        describeDevice (record, name, versionText);
+        return name + " (model " + juce::String ((int) model) + ")";
+    }
+
     bool describeDevice (const FirmwareVersionRecord& record, juce::String& name, juce::String& versionText,
                          const SysInfoRecord* sysInfo)
     {

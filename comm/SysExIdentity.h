@@ -105,6 +105,9 @@ namespace SysExCodec
     bool describeDevice (const FirmwareVersionRecord& record, juce::String& name, juce::String& versionText,
                          const SysInfoRecord* sysInfo = nullptr);
 
+    /** A model byte as the player reads it: the model's name and its number ("Ostra (model 18)"). */
+    juce::String describeModel (uint8_t model);
+
     /**
         Whether data made for model a may be used with model b: the same model byte, or two of
         the models that share the preset format (3, 6, 7, 8, 16, 17, 18, 20, 21), in which case

@@ -49,6 +49,13 @@ public:
     uint32_t userTag = 0;
 
     /**
+        Set for a request that only refreshes what the editor shows (a page's or the polling
+        thread's reads): the engine sends every other request queued after it first, so that an
+        edit never waits behind a backlog of reads from a slow unit. Set before queueing.
+    */
+    bool background = false;
+
+    /**
         What a reply must carry to be this request's: a message that passes the engine's matching
         rules but not this test (a late answer to an earlier request of the same kind, say) is
         dropped, and the transaction goes on waiting for its own. Empty: every matching message is

@@ -193,7 +193,11 @@ public:
         firmware (in the folder of EFFECT_DEFS_DIR) when at least one of them is marked changed, so
         that the next start need not read them from the unit again; otherwise does nothing. Runs
         when the operations that read definitions or names end, and from the destructor.
-        Message thread.
+
+        A cache is written only from a complete read: not while a reading operation that ended
+        without doing all its work (aborted by an unplug, failed, cancelled) has not been done again
+        since, nor while a cabinet list the cache holds has an unread entry. A start that took such a
+        cache would never read the missing names again. Message thread.
     */
     void saveChangedDefinitions();
 
@@ -218,6 +222,15 @@ public:
 
     /** The text of the communication time-out alert for an operation that failed on its endStep. */
     static juce::String makeOperationTimeOutText (const KelStateMachine& operation);
+
+    /** Whether an operation that ended is one the player started and the unit's loss cut short: the player is told. */
+    bool tellsAbort (const PresetStateMachine& operation) const;
+
+    /** What an operation cut short by the unit's loss did and did not do; job is its worker job, when it had one. */
+    juce::String describeAbort (const PresetStateMachine& operation, const DeviceManagerThread* job) const;
+
+    /** The alert of an operation that failed because the unit answered as another model: names both models. */
+    static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
 
     /**
         Queues a request on the communication engine and on the request list, so that reply processing
@@ -779,6 +792,12 @@ protected:
     /** The name Save Preset writes into the preset-name list once it has succeeded, and at which number. */
     juce::String pendingSavedPresetName;
     int pendingSavedPresetNumber = -1;
+
+    /** The reading operations (one bit per OperationId) that last ended without doing all their work. */
+    uint64_t incompleteReads = 0;
+
+    /** Whether a cabinet list that the definitions cache holds has an entry that could not be read. */
+    bool hasUnreadCachedNames() const;
 
     // Workers
     SysExMultiMsgTimer* multiMsgSender = nullptr;

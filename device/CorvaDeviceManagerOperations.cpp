@@ -3,6 +3,7 @@
 #include "comm/SysExTransaction.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/DeviceManagerThread.h"
+#include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
 
 void CorvaDeviceManager::defineOperations()
@@ -88,15 +89,50 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
 
     for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
                                OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
-        if (operation == &getOperation (reader))
-            saveChangedDefinitions();
+    {
+        if (operation != &getOperation (reader))
+            continue;
+
+        const auto bit = (uint64_t) 1 << (int) reader;
+
+        if (operation->status != KelStateMachine::done)
+            incompleteReads |= bit;
+        else if (reader == OperationId::queryAllParamDefinitions)
+            incompleteReads = 0; // it reads everything the others do
+        else
+            incompleteReads &= ~bit;
+
+        saveChangedDefinitions();
+    }
 
     return true;
+}
+
+bool CorvaDeviceManager::hasUnreadCachedNames() const
+{
+    if (effectManager == nullptr)
+        return false;
+
+    for (int bank = 0; bank < CabinetBanks::numBanks; ++bank)
+    {
+        if (! CabinetBanks::isKeptByEffectManager (bank))
+            continue;
+
+        const auto list = effectManager->findParamDef (EffectManager::cabinetBlockId, CabinetBanks::getNameListParamId (bank));
+
+        if (list.has_value() && list->valueTexts.contains (NameListTexts::unread))
+            return true;
+    }
+
+    return false;
 }
 
 void CorvaDeviceManager::saveChangedDefinitions()
 {
     if (effectManager == nullptr || configuration == nullptr || ! effectManager->hasChangedDefinitions())
+        return;
+
+    if (incompleteReads != 0 || hasUnreadCachedNames())
         return;
 
     // A failure is reported by the effect manager itself and leaves the old cache as it was.

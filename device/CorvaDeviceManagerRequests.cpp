@@ -150,6 +150,9 @@ void CorvaDeviceManager::requestSavePreset (int presetNumber)
     {
         pendingSavedPresetNumber = presetNumber;
         pendingSavedPresetName = presetBlockList.getPresetName();
+
+        // The edit buffer that is stored must still be the preset the player was editing.
+        operation.expectedPreset = (int32_t) presetBlockList.getPresetNumber();
     }
 }
 

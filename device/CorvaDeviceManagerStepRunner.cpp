@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The step runner: one step of the head operation per tick of the main window's timer. A step either
 // does its work at once, or starts one request, one worker job or one transfer and holds the cursor
@@ -318,6 +319,60 @@ struct CorvaDeviceManager::StepRunner
             failWithBox (text);
     }
 
+    /**
+        patch_save stores the unit's edit buffer into a slot. A preset changed on the unit's front panel
+        since the player pressed Save would be stored in place of the one the player edited, so the
+        step first reads which preset the unit holds and saves only when it is still the one expected.
+    */
+    void savePreset()
+    {
+        if (op.expectedPreset >= 0 && op.expectedPresetChecked == 0)
+            sendParam (ParamCodec::requestBlockList, 0, 0, 0);
+        else
+            sendBuilt ([&] (juce::MidiMessage& m) { dm.paramCodec.buildPresetSave (m, op.number); }, longTimeoutMs);
+    }
+
+    /**
+        Whether a completed request was patch_save's check of the unit's preset; the step then either
+        goes on to the save itself, or fails with a box when the unit holds another preset.
+    */
+    bool takePresetCheck (const SysExTransaction& request)
+    {
+        if (op.getCurrentStepCode() != stepPatchSave || op.expectedPreset < 0 || op.expectedPresetChecked != 0)
+            return false;
+
+        juce::MidiMessage reply;
+        ParamMessageHalf half;
+        std::optional<PresetBlockList> list;
+
+        if (request.getResponse (reply, 0) && ParamCodec::parse (reply, half) && half.requestId == ParamCodec::requestBlockList)
+            list = PresetBlockList::fromReply (half);
+
+        if (! list.has_value())
+        {
+            ++op.retries; // not a whole answer: asked again like a time-out
+
+            if (op.retries >= triesPerStep)
+                op.setStatus (KelStateMachine::failed);
+
+            return true;
+        }
+
+        const auto held = list->getPresetNumber();
+
+        if (held != (uint32_t) op.expectedPreset)
+        {
+            failWithBox ("Save Preset Error: The unit now holds preset " + juce::String (held) + ", not preset "
+                         + juce::String (op.expectedPreset) + " that was being edited (it was changed on the unit). "
+                         + "Nothing was saved; select the preset again and save it once more.");
+            return true;
+        }
+
+        op.expectedPresetChecked = 1;
+        op.retries = 0;
+        return true;
+    }
+
     enum class ReplyCheck
     {
         accepted,
@@ -431,9 +486,7 @@ struct CorvaDeviceManager::StepRunner
 
             case stepEffectsPool: dm.fillBlockAvailability(); break;
 
-            case stepPatchSave:
-                sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetSave (m, op.number); }, longTimeoutMs);
-                break;
+            case stepPatchSave: savePreset(); break;
 
             case stepPatchChange: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetChange (m, op.number); }); break;
 
@@ -669,8 +722,13 @@ struct CorvaDeviceManager::StepRunner
             return;
 
         const auto refusal = status == SysExTransaction::complete ? findRefusal (*request) : ReplyCheck::accepted;
+        const bool wasPresetCheck = status == SysExTransaction::complete && refusal == ReplyCheck::accepted
+                                 && takePresetCheck (*request);
         delete request;
         dm.stepRequest = nullptr;
+
+        if (wasPresetCheck)
+            return;
 
         if (refusal == ReplyCheck::refused)
         {
@@ -796,6 +854,14 @@ bool CorvaDeviceManager::runHeadOperation()
 
     removeEndedOperation (head);
 
+    // An operation the player started and the unit's loss cut short says what it did and did not do.
+    if (tellsAbort (*head))
+    {
+        const auto text = describeAbort (*head, jobThread.get());
+        juce::MessageManager::callAsync ([text]
+                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+    }
+
     // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
     // next operation as its own: it is asked to stop and deleted once it has.
     if (jobThread != nullptr)
@@ -803,7 +869,11 @@ bool CorvaDeviceManager::runHeadOperation()
 
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {
-        const auto text = makeOperationTimeOutText (*head);
+        // A unit that answers as another model is there, and the ports are fine: say what answered.
+        uint8_t answered = 0, expected = 0;
+        const auto text = engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected)
+                              ? makeOtherModelText (*head, answered, expected)
+                              : makeOperationTimeOutText (*head);
         juce::MessageManager::callAsync ([text]
                                          { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
     }
@@ -813,15 +883,6 @@ bool CorvaDeviceManager::runHeadOperation()
 
     operationFailureShown = false;
     return true;
-}
-
-juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)
-{
-    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
-
-    return "Communication time-out:\n\nUnable to complete the following communication request: " + name + " : "
-         + DeviceOperationTable::describeStep (operation.endStep)
-         + "\n\nPlease check the selected ports in the Settings / Preferences dialog and try again.";
 }
 
 //==============================================================================

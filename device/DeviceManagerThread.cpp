@@ -402,6 +402,9 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
     auto transaction = std::make_unique<SysExTransaction> (requestTimeout);
     codec.build (transaction->request, request);
     transaction->replyFilter = makeEchoFilter (request, replyEchoesValue);
+
+    // The polling thread's reads only refresh the display: an edit queued meanwhile goes first.
+    transaction->background = jobCode == jobPollDevice;
     services.engine->queueTransaction (transaction.get());
 
     bool accepted = false;

@@ -211,6 +211,9 @@ public:
     /** Empties out; while the thread runs, copies the job's status text into it (under the status lock). Any thread. */
     void getStatusText (juce::String& out) const;
 
+    /** How many presets of the list the batch job has changed and saved so far, from the first. Any thread. */
+    int getNumBatchPresetsDone() const noexcept { return batchPresetsDone.load(); }
+
     /** Copies the first copied block into out; nothing when there is none or while the thread runs. */
     void getCopiedBlock (BlockRecord& out) const;
 
@@ -397,6 +400,12 @@ protected:
 
     /** Appends the names of one cabinet bank to cabinetNames. The base reads nothing. */
     virtual void readCabinetNames (int32_t bank);
+
+    /**
+        Appends cabinetNames to the bank's name list in the effect manager; when the read was cut
+        short by an exit request, the slots it did not reach follow as unread.
+    */
+    void storeCabinetNames (EffectManager& effects, int bank);
 
     //==============================================================================
     // The jobs.
@@ -607,6 +616,7 @@ protected:
     PxLayoutDataArray layouts;
     juce::String resultText;
     juce::Array<int32_t> batchPresets;
+    std::atomic<int> batchPresetsDone { 0 };
     uint32_t batchChannel = 0;
     BatchRequest batchRequest;
     uint32_t failedUploads = 0;

@@ -60,7 +60,12 @@ void DeviceManagerThread::batchSetParameter()
 
         // A preset number below 0 is none of the unit's: nothing is sent for it.
         if (! ok || preset < 0)
+        {
+            if (ok)
+                batchPresetsDone = i + 1;
+
             continue;
+        }
 
         uint32_t savedChannel = 0;
         ok = changePreset ((uint32_t) preset);
@@ -90,6 +95,9 @@ void DeviceManagerThread::batchSetParameter()
             ok = savePreset ((uint32_t) preset);
 
         ok = ok && ! threadShouldExit();
+
+        if (ok)
+            batchPresetsDone = i + 1;
     }
 
     if (ok && ! threadShouldExit() && changePreset (savedPreset) && ! threadShouldExit())

@@ -199,13 +199,31 @@ void DeviceManagerThread::readAllDefinitions()
         cabinetNames.clearQuick();
         readCabinetNames (bank);
 
-        const auto paramId = CabinetBanks::getNameListParamId (bank);
+        storeCabinetNames (*effects, bank);
+    }
+}
 
-        for (const auto& cabinet : cabinetNames)
-        {
-            effects->addParamValueText (EffectManager::cabinetBlockId, paramId, cabinet.name);
-            effects->addCabParamValue (paramId, cabinet.value);
-        }
+void DeviceManagerThread::storeCabinetNames (EffectManager& effects, int bank)
+{
+    const auto paramId = CabinetBanks::getNameListParamId (bank);
+
+    for (const auto& cabinet : cabinetNames)
+    {
+        effects.addParamValueText (EffectManager::cabinetBlockId, paramId, cabinet.name);
+        effects.addCabParamValue (paramId, cabinet.value);
+    }
+
+    // A read cut short (the unit unplugged, the job stopped) leaves every slot it did not reach
+    // marked unread: the list keeps its length, and nobody takes a missing cabinet for an absent one.
+    const auto* record = CabinetBanks::find (bank);
+
+    if (record == nullptr || ! threadShouldExit())
+        return;
+
+    for (int slot = cabinetNames.size(); slot < record->numSlots; ++slot)
+    {
+        effects.addParamValueText (EffectManager::cabinetBlockId, paramId, NameListTexts::unread);
+        effects.addCabParamValue (paramId, CabinetBanks::unknownValue);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
 
+#include <algorithm>
+
 // The preset-name jobs: job 4 reads every preset's name into presetNames and the effect manager's
 // preset-name list, job 32 walks through every preset and lists its name and scene names as text.
 
@@ -12,6 +14,7 @@ namespace
     constexpr uint32_t requestPresetName = 42;
     constexpr int numScenes = 8;
     constexpr uint32_t defaultNumberOfPresets = 512;
+    constexpr uint32_t maxPresetNames = 16384;
 
     /** How many presets the unit with this model byte holds, as the jobs walk through them. */
     uint32_t getNumberOfPresets (const DeviceInformation& info, const CorvaDeviceManager* deviceManager)
@@ -66,13 +69,16 @@ void DeviceManagerThread::readPresetNames()
         }
 
         // Every preset keeps its own place: a name that could not be read is marked, never skipped,
-        // so the names after it stay at their own numbers. A read cut short by an exit request just
-        // ends the list.
-        if (threadShouldExit())
-            break;
-
+        // so the names after it stay at their own numbers.
         presetNames.add (NameListTexts::unread);
     }
+
+    // A read cut short by an exit request (the unit unplugged, say) marks the names it did not reach
+    // unread: the list keeps its length (bounded, as the count comes from the unit).
+    const auto padTo = std::min (count, maxPresetNames);
+
+    for (auto number = (uint32_t) presetNames.size(); number < padTo && threadShouldExit(); ++number)
+        presetNames.add (NameListTexts::unread);
 
     if (auto* effects = services.effectManager)
     {

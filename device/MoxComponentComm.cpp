@@ -135,6 +135,10 @@ void MoxComponentComm::processPending()
 
 void MoxComponentComm::finishTransaction (SysExTransaction* transaction)
 {
+    // Handled oldest first, so the count of handled requests is the order number of the next one.
+    if (pending.getFirst() == transaction)
+        ++handledCount;
+
     pending.removeFirstMatchingValue (transaction);
     transaction->userTag |= replyHandled;
 
@@ -150,7 +154,9 @@ void MoxComponentComm::sendParkedChanges()
 {
     for (auto& lane : lanes)
     {
-        if (lane.parked.blockId == 0 || lane.inFlight != nullptr)
+        // A lane is free once the unit has answered its change (or it timed out), even while the
+        // answer waits behind older replies to be handled: a change never waits for the page's reads.
+        if (lane.parked.blockId == 0 || (lane.inFlight != nullptr && lane.inFlight->getStatus() == SysExTransaction::pending))
             continue;
 
         const auto change = lane.parked;
@@ -184,6 +190,7 @@ void MoxComponentComm::cancelPending()
 
 //==============================================================================
 void MoxComponentComm::onParameterState (const ParamStateRecord&) {}
+void MoxComponentComm::onReadRefused (uint32_t, uint32_t, uint32_t, uint32_t) {}
 void MoxComponentComm::onReply25 (const ParamStateRecord&) {}
 void MoxComponentComm::onReply27 (const ParamStateRecord&) {}
 void MoxComponentComm::onReply34 (uint32_t, uint32_t, uint32_t) {}
@@ -212,7 +219,16 @@ void MoxComponentComm::setParameter (const ParamValueRequest& request, uint8_t f
         return;
     }
 
-    setParameterOn (0, request, flags != 0);
+    if (sendingUndoOrRedo)
+        setParameterReplacingLanes (request);
+    else
+        setParameterOn (0, request, flags != 0);
+}
+
+void MoxComponentComm::sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags)
+{
+    const juce::ScopedValueSetter<bool> scope (sendingUndoOrRedo, true);
+    setParameter (request, flags, nullptr);
 }
 
 void MoxComponentComm::setParameterOnLane (const ParamValueRequest& request, int lane)
@@ -229,8 +245,7 @@ void MoxComponentComm::setParameterOn (int laneIndex, const ParamValueRequest& r
 
     if (mayWait && lane.inFlight != nullptr && lane.lastSent.blockId == request.blockId && lane.lastSent.paramId == request.paramId && lane.lastSent.requestId == request.requestId)
     {
-        lane.parked = request;
-        raiseBusyCount (lane);
+        park (lane, request);
         return;
     }
 
@@ -242,6 +257,85 @@ void MoxComponentComm::setParameterOn (int laneIndex, const ParamValueRequest& r
         lane.lastSent = request;
         lane.lastValue = request.value;
     }
+}
+
+void MoxComponentComm::park (ParamLane& lane, const ParamValueRequest& request)
+{
+    lane.parked = request;
+    rememberSent (request, parkedSequence);
+    raiseBusyCount (lane);
+}
+
+void MoxComponentComm::setParameterReplacingLanes (const ParamValueRequest& request)
+{
+    const auto sameParameter = [&request] (const ParamValueRequest& other)
+    { return other.blockId == request.blockId && other.paramId == request.paramId; };
+
+    for (auto& lane : lanes)
+    {
+        if (lane.parked.blockId != 0 && sameParameter (lane.parked)
+            && (lane.inFlight == nullptr || lane.inFlight->getStatus() != SysExTransaction::pending))
+        {
+            // Nothing holds it back any more: it would go out on the next pass, after this.
+            lane.parked = { 0, ParamValueRequest::noParamId, 0, 0.0f };
+
+            if (lane.counted)
+                lowerBusyCount (lane);
+        }
+    }
+
+    for (auto& lane : lanes)
+    {
+        if (lane.inFlight != nullptr && sameParameter (lane.lastSent))
+        {
+            park (lane, request);
+            return;
+        }
+    }
+
+    setParameterOn (0, request, false);
+}
+
+bool MoxComponentComm::getNewerSentValue (uint16_t blockId, uint16_t paramId, uint32_t undoRequestId, float& value) const
+{
+    const auto found = sentValues.find (((uint32_t) blockId << 16) | paramId);
+
+    if (found == sentValues.end())
+        return false;
+
+    const auto& sent = found->second;
+
+    if (sent.confirmedSequence >= sent.sentSequence || sent.requestId != undoRequestId)
+        return false;
+
+    value = sent.value;
+    return true;
+}
+
+void MoxComponentComm::rememberSent (const ParamValueRequest& request, uint64_t sequence)
+{
+    const auto key = ((uint32_t) request.blockId << 16) | request.paramId;
+
+    if (sentValues.size() >= maxSentValues && sentValues.count (key) == 0)
+        sentValues.clear(); // a page edits far fewer parameters; this only bounds a runaway
+
+    auto& sent = sentValues[key];
+    sent.requestId = request.requestId;
+    sent.value = request.value;
+    sent.sentSequence = sequence;
+
+    // A step carries no value: what it leads to is known only from its answer.
+    if (request.requestId != ParamValueRequest::setNormalised && request.requestId != ParamValueRequest::setInteger)
+        sent.requestId = 0;
+}
+
+void MoxComponentComm::rememberConfirmed (uint32_t blockId, uint32_t paramId)
+{
+    const auto found = sentValues.find (((blockId & 0xFFFFu) << 16) | (paramId & 0xFFFFu));
+
+    // The answer being handled is to the request numbered handledCount + 1.
+    if (found != sentValues.end() && found->second.sentSequence != parkedSequence)
+        found->second.confirmedSequence = std::max (found->second.confirmedSequence, handledCount + 1);
 }
 
 void MoxComponentComm::raiseBusyCount (ParamLane& lane)
@@ -300,6 +394,13 @@ bool MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, u
         undoRequestId = ParamValueRequest::setNormalised;
         oldValue = current.floatValue;
     }
+
+    // The unit's answers lag behind what was sent: while the last change the editor sent (or holds
+    // waiting) has not been answered, that change is the value this edit moves away from.
+    float sentValue = 0.0f;
+
+    if (getNewerSentValue (request.blockId, request.paramId, undoRequestId, sentValue))
+        oldValue = sentValue;
 
     auto action = std::make_unique<ParameterAction> (this, request.blockId, request.paramId, request.requestId,
                                                      request.value, flags, undoRequestId, oldValue, now());
@@ -366,9 +467,32 @@ SysExTransaction* MoxComponentComm::sendRequest (const juce::MidiMessage& messag
     auto* transaction = new SysExTransaction (requestTimeoutMs);
     transaction->request = message;
     transaction->userTag = 0;
-    pending.add (transaction);
+    addPending (transaction);
     mixinServices.engine->queueTransaction (transaction);
     return transaction;
+}
+
+void MoxComponentComm::addPending (SysExTransaction* transaction)
+{
+    if (sendingPageReads)
+    {
+        transaction->userTag |= pageRead;
+        transaction->background = true;
+    }
+
+    pending.add (transaction);
+    ++queuedCount;
+}
+
+int MoxComponentComm::getNumPendingPageReads() const noexcept
+{
+    int count = 0;
+
+    for (auto* transaction : pending)
+        if ((transaction->userTag & pageRead) != 0)
+            ++count;
+
+    return count;
 }
 
 SysExTransaction* MoxComponentComm::sendChange (const ParamValueRequest& request)
@@ -382,7 +506,12 @@ SysExTransaction* MoxComponentComm::sendChange (const ParamValueRequest& request
 
     juce::MidiMessage message;
     codec.build (message, half);
-    return sendRequest (message);
+    auto* transaction = sendRequest (message);
+
+    if (transaction != nullptr)
+        rememberSent (request, queuedCount);
+
+    return transaction;
 }
 
 SysExTransaction* MoxComponentComm::sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b)
@@ -472,7 +601,7 @@ SysExTransaction* MoxComponentComm::requestFunction1F (uint32_t n)
     auto* transaction = new SysExTransaction (requestTimeoutMs);
     SysExCodec::buildFunction1F (*transaction, n);
     transaction->userTag = 0;
-    pending.add (transaction);
+    addPending (transaction);
     mixinServices.engine->queueTransaction (transaction);
     return transaction;
 }
@@ -491,7 +620,7 @@ SysExTransaction* MoxComponentComm::sendControlChange (int controller)
 
     // Set before queueing: the engine completes a request that expects nothing as soon as it is sent.
     transaction->setExpectedCount (0);
-    pending.add (transaction);
+    addPending (transaction);
     mixinServices.engine->queueTransaction (transaction);
     return transaction;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
@@ -83,6 +84,7 @@ public:
     static constexpr uint32_t keepTransaction = 1;
     static constexpr uint32_t replyHandled = 2;
     static constexpr uint32_t warnOnTimeOut = 4;
+    static constexpr uint32_t pageRead = 8;
 
     /** Request ids of the function-0x01 requests the mixin builds or answers by name (on models 16 to 18). */
     enum RequestIds : uint32_t
@@ -141,6 +143,12 @@ public:
 
     /** Replies to requests 9 to 16, 82 and 26. */
     virtual void onParameterState (const ParamStateRecord& state);
+
+    /**
+        A read of a value (requests 25, 26 and 27) that the unit answered with its error flag: what
+        was asked (a, b) and the unit's error code. Nothing reaches the value callbacks for it.
+    */
+    virtual void onReadRefused (uint32_t requestId, uint32_t a, uint32_t b, uint32_t errorCode);
 
     /** Reply to request 25. */
     virtual void onReply25 (const ParamStateRecord& state);
@@ -212,6 +220,22 @@ public:
     /** Sends a change through lane 0 or 1: a change of the parameter in flight on that lane always waits. */
     void setParameterOnLane (const ParamValueRequest& request, int lane);
 
+    /**
+        Sends an undo or redo of a parameter edit (through setParameter without an undo manager) by
+        the lane its edit went through: it replaces a change of that parameter still waiting there
+        (whatever its request id), and waits behind the one in flight, so that no late edit
+        overrides it. Without an edit of the parameter in a lane it is sent at once.
+    */
+    void sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags);
+
+    /**
+        The value of a parameter that an undo step must go back to, in the units of undoRequestId:
+        the value the editor last sent (or holds waiting in a lane) when no answer about the
+        parameter has been handled since; false when the unit's answer is as new or newer, or the
+        last change sent no value of that kind (a step), so that the reported value holds.
+    */
+    bool getNewerSentValue (uint16_t blockId, uint16_t paramId, uint32_t undoRequestId, float& value) const;
+
     // Request builders; the request id is sent on models 16 to 18 (0 otherwise), the value is kept
     // from the previous message except where given. Each returns the request or nullptr.
     SysExTransaction* requestSubId25 (uint32_t a, uint32_t b);
@@ -245,6 +269,23 @@ public:
     void setModelByte (uint8_t model) noexcept { codec.model = model; }
 
     int getNumPending() const noexcept { return pending.size(); }
+
+    /**
+        While one of these lives, the requests the mixin sends are reads that only refresh the page
+        (its periodic polling): they carry pageRead and go to the engine as background requests, so
+        that the page's edits go before them.
+    */
+    class ScopedPageReads
+    {
+    public:
+        explicit ScopedPageReads (MoxComponentComm& owner) : setter (owner.sendingPageReads, true) {}
+
+    private:
+        juce::ScopedValueSetter<bool> setter;
+    };
+
+    /** How many of the page's reads (see ScopedPageReads) are still unhandled: a page polls again only once they are 0. */
+    int getNumPendingPageReads() const noexcept;
     SysExTransaction* getPending (int index) const noexcept { return pending[index]; }
 
     const ParamLane& getLane (int lane) const noexcept { return lanes[juce::jlimit (0, numLanes - 1, lane)]; }
@@ -271,6 +312,11 @@ private:
     /** Sends the edit with an undo step; false, nothing sent, when the old value was never read (no undo is possible). */
     bool recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager);
     void setParameterOn (int lane, const ParamValueRequest& request, bool mayWait);
+    void park (ParamLane& lane, const ParamValueRequest& request);
+    void setParameterReplacingLanes (const ParamValueRequest& request);
+    void addPending (SysExTransaction* transaction);
+    void rememberSent (const ParamValueRequest& request, uint64_t sequence);
+    void rememberConfirmed (uint32_t blockId, uint32_t paramId);
     SysExTransaction* sendChange (const ParamValueRequest& request);
     SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);
     void finishTransaction (SysExTransaction* transaction);
@@ -299,8 +345,31 @@ private:
     BlockSetCnt trackedBlocks;
     ParameterAction lastEdit;
 
+    /**
+        Per parameter (block id << 16 | parameter id): the last value sent or parked, with the order
+        number of its request (parkedSequence while it waits in a lane), and the order number of the
+        newest request whose answer reported the parameter. Requests are numbered as they are queued,
+        and their answers are handled in that order.
+    */
+    struct SentValue
+    {
+        uint32_t requestId = 0;
+        float value = 0.0f;
+        uint64_t sentSequence = 0;
+        uint64_t confirmedSequence = 0;
+    };
+
+    static constexpr uint64_t parkedSequence = ~(uint64_t) 0;
+    static constexpr size_t maxSentValues = 4096;
+
+    std::map<uint32_t, SentValue> sentValues;
+    uint64_t queuedCount = 0;
+    uint64_t handledCount = 0;
+
     std::function<uint32_t()> millisecondClock;
     bool processing = false;
+    bool sendingUndoOrRedo = false;
+    bool sendingPageReads = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxComponentComm)
 };

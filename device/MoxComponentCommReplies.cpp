@@ -77,6 +77,9 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
 
     const bool accepted = half.flag == 0;
 
+    if (! accepted && (requestId == subId25Request || requestId == valueAndTextRequest || requestId == subId27Request))
+        onReadRefused (requestId, half.a, half.b, half.flag);
+
     switch (requestId)
     {
         case subId25Request:
@@ -191,6 +194,8 @@ void MoxComponentComm::handleParameterReply (const juce::MidiMessage& reply)
     if (codec.parseParameterReply (reply, a, b, value, text) != 0)
         return;
 
+    rememberConfirmed (a, b);
+
     ParamStateRecord state;
     state.blockId = (uint16_t) a;
     state.paramId = (uint16_t) b;
@@ -213,6 +218,8 @@ void MoxComponentComm::handleReply25 (const ParamMessageHalf& half)
 
 void MoxComponentComm::handleReply26 (const ParamMessageHalf& half)
 {
+    rememberConfirmed (half.a, half.b);
+
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;
     state.paramId = (uint16_t) half.b;

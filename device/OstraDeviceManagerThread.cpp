@@ -136,11 +136,7 @@ void OstraDeviceManagerThread::readExtraCabinetNames (bool userBank, bool scratc
             const auto paramId = CabinetBanks::getNameListParamId (CabinetBanks::user);
             effects->clearValueLists (EffectManager::cabinetBlockId, paramId);
 
-            for (const auto& cabinet : cabinetNames)
-            {
-                effects->addParamValueText (EffectManager::cabinetBlockId, paramId, cabinet.name);
-                effects->addCabParamValue (paramId, cabinet.value);
-            }
+            storeCabinetNames (*effects, CabinetBanks::user);
         }
     }
 

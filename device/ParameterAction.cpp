@@ -29,7 +29,13 @@ bool ParameterAction::perform()
     if (page == nullptr)
         return false;
 
-    page->setParameter ({ blockId, paramId, requestId, newValue }, flags, nullptr);
+    // The first time the edit itself; a redo goes through the parameter's lane like an undo.
+    if (performed)
+        page->sendUndoOrRedo ({ blockId, paramId, requestId, newValue }, flags);
+    else
+        page->setParameter ({ blockId, paramId, requestId, newValue }, flags, nullptr);
+
+    performed = true;
     return true;
 }
 
@@ -40,7 +46,7 @@ bool ParameterAction::undo()
     if (page == nullptr)
         return false;
 
-    page->setParameter ({ blockId, paramId, undoRequestId, oldValue }, 0, nullptr);
+    page->sendUndoOrRedo ({ blockId, paramId, undoRequestId, oldValue }, 0);
     return true;
 }
 

@@ -36,7 +36,10 @@ public:
     /** Sends the new value with the edit's request id and flags, without an undo manager; false when the page is gone. */
     bool perform() override;
 
-    /** Sends the old value with the undo request id, flags 0, without an undo manager; false when the page is gone. */
+    /**
+        Sends the old value with the undo request id through the parameter's lane, replacing a change
+        of it still waiting there (a redo sends the new value the same way); false when the page is gone.
+    */
     bool undo() override;
 
     /** 10. */
@@ -63,6 +66,9 @@ public:
 
     /** Whether the record holds an edit at all (an empty lastEdit merges with nothing). */
     bool recorded = false;
+
+    /** Set once performed: performing again is a redo. */
+    bool performed = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterAction)

@@ -38,6 +38,8 @@ void PresetStateMachine::reset()
     number = 0;
     tempo = 0.0f;
     text = {};
+    expectedPreset = -1;
+    expectedPresetChecked = 0;
 }
 
 void PresetStateMachine::nextStep()

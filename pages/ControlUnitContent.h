@@ -122,6 +122,14 @@ public:
     void setConnected (bool isConnected);
     bool isConnected() const noexcept { return connected; }
 
+    /**
+        Why the connection is not what it seems, shown in place of "Connected!" or "Disconnected!"
+        (shortText) with longText as its tooltip: another program holds the unit, the unit answers as
+        another model. Empty texts show the connection state again.
+    */
+    void setConnectionNote (const juce::String& shortText, const juce::String& longText);
+    const juce::String& getConnectionNote() const noexcept { return connectionNote; }
+
     /** Forgets the preset so that the next refresh treats it as changed. */
     void invalidateState();
 
@@ -259,6 +267,8 @@ protected:
     int32_t amp1Channel = 0, amp2Channel = 0;
     juce::String amp1TypeName, amp2TypeName;
     bool connected = false;
+    juce::String connectionNote, connectionNoteDetail;
+    void updateConnectionLabel();
     TimedHold amp1Hold, amp2Hold, tempoHold, global83Hold, global78Hold;
 
     bool deviceInfoValid = false;

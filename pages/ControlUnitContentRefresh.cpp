@@ -344,10 +344,28 @@ void ControlUnitContent::setConnected (bool isConnected)
     {
         svgConnected->setVisible (connected);
         svgDisconnected->setVisible (! connected);
-
-        if (labelConnectedStatus != nullptr)
-            labelConnectedStatus->setText (connected ? "Connected!" : "Disconnected!", juce::dontSendNotification);
+        updateConnectionLabel();
     }
+}
+
+void ControlUnitContent::setConnectionNote (const juce::String& shortText, const juce::String& longText)
+{
+    if (shortText == connectionNote && longText == connectionNoteDetail)
+        return;
+
+    connectionNote = shortText;
+    connectionNoteDetail = longText;
+    updateConnectionLabel();
+}
+
+void ControlUnitContent::updateConnectionLabel()
+{
+    if (labelConnectedStatus == nullptr)
+        return;
+
+    const auto text = connectionNote.isNotEmpty() ? connectionNote : juce::String (connected ? "Connected!" : "Disconnected!");
+    labelConnectedStatus->setText (text, juce::dontSendNotification);
+    labelConnectedStatus->setTooltip (connectionNoteDetail);
 }
 
 //==============================================================================

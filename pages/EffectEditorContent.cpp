@@ -194,9 +194,17 @@ void EffectEditorContent::midiRemoteChanged()
 //==============================================================================
 // The mixin's reply hooks: each reaches the page's answer handling of its kind.
 
-void EffectEditorContent::onParameterState (const ParamStateRecord& state) { onParameterAnswer (state); }
+void EffectEditorContent::onParameterState (const ParamStateRecord& state)
+{
+    noteValueRead();
+    onParameterAnswer (state);
+}
 void EffectEditorContent::onReply25 (const ParamStateRecord& state) { onCursorState (state); }
-void EffectEditorContent::onReply27 (const ParamStateRecord& state) { onSubId27State (state); }
+void EffectEditorContent::onReply27 (const ParamStateRecord& state)
+{
+    noteValueRead();
+    onSubId27State (state);
+}
 void EffectEditorContent::onReply34 (uint32_t a, uint32_t b, uint32_t value) { onGraphSize (a, b, value); }
 void EffectEditorContent::onReply35 (uint32_t a, uint32_t b, const uint8_t* data, int count) { onGraphData (a, b, data, count); }
 void EffectEditorContent::onReply57 (uint32_t a, uint32_t b, uint32_t value) { onModifierState (a, b, value); }

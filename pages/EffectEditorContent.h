@@ -173,6 +173,7 @@ public:
 
     // The mixin's reply hooks, handed to the page's answer handling.
     void onParameterState (const ParamStateRecord& state) override;
+    void onReadRefused (uint32_t requestId, uint32_t a, uint32_t b, uint32_t errorCode) override;
     void onReply25 (const ParamStateRecord& state) override;
     void onReply27 (const ParamStateRecord& state) override;
     void onReply34 (uint32_t a, uint32_t b, uint32_t value) override;
@@ -268,6 +269,10 @@ public:
 
     void setControlsEnabled (bool enable);
     void hideLabelEditors();
+
+    /** The page's values as the unit gave them: refused reads with no value since show why the page is empty. */
+    void noteValueRead();
+    void updateReadErrorNotice();
     void selectTabFromButton (KELLabelComponent* tabButton);
     void applyKnobTracking();
     void applyKnobContrast();
@@ -570,6 +575,11 @@ public:
     uint32_t pendingLibraryMode = 0;
     std::unique_ptr<BlockRecord> pendingLibraryRecord;
     std::unique_ptr<ParamBatchSetter> batchSetter;
+
+    /** Reads of the page's values the unit refused since the last value it gave, with the last error code. */
+    int readRefusals = 0;
+    uint32_t readRefusalCode = 0;
+    std::unique_ptr<juce::Label> readErrorNotice;
 
     // The header controls, built from the skin section "EffectEditorSkin"; any may be missing.
     std::unique_ptr<KELLabelComponent> labelInstructions;

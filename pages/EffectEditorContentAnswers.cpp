@@ -11,6 +11,7 @@
 #include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "widgets/KELGraphDisplay.h"
+#include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/ParamValueBubble.h"
@@ -129,6 +130,7 @@ void EffectEditorContent::onParameterAnswer (const ParamStateRecord& answer)
     if (graphPollPending != 0 && getQueueLength (services.engine) < (int) requestLimit)
     {
         graphPollPending = 0;
+        const ScopedPageReads reads (*this);
         pollGraphControls (true);
     }
 }
@@ -144,7 +146,14 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
+        // A control the player holds shows the player's value; the unit's report waits for the next
+        // refresh after it is let go (the widget keeps its pointer and text in step itself).
+        const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
+        const bool held = knob != nullptr && knob->isHeldByPlayer();
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+
+        if (held)
+            continue;
 
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;

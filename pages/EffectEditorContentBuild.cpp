@@ -402,6 +402,8 @@ void EffectEditorContent::clearPageControls()
 
 void EffectEditorContent::resetBlockState()
 {
+    readRefusals = 0;
+    updateReadErrorNotice();
     lastValueRefreshMs = 0;
     lastMeterRefreshMs = 0;
     lastSlowRefreshMs = 0;

@@ -1,4 +1,5 @@
-// The block editor page's side of the connection: what it forgets when the unit goes.
+// The block editor page's side of the connection: what it forgets when the unit goes, and why its page
+// stays empty when the unit refuses to give the block's values.
 
 #include "pages/EffectEditorContent.h"
 
@@ -34,8 +35,62 @@ void EffectEditorContent::setConnected (bool isConnected)
         // With no block shown, neither its name nor its page tabs stay on the page.
         updateBlockHeader();
         hidePageTabs();
+
+        readRefusals = 0;
+        updateReadErrorNotice();
     }
 
     fillBlockTypeList (false);
     repaint();
+}
+
+//==============================================================================
+void EffectEditorContent::onReadRefused (uint32_t, uint32_t, uint32_t, uint32_t errorCode)
+{
+    ++readRefusals;
+    readRefusalCode = errorCode;
+    updateReadErrorNotice();
+}
+
+void EffectEditorContent::noteValueRead()
+{
+    if (readRefusals == 0)
+        return;
+
+    readRefusals = 0;
+    updateReadErrorNotice();
+}
+
+void EffectEditorContent::updateReadErrorNotice()
+{
+    const bool show = readRefusals > 0 && blockId != 0;
+
+    if (! show)
+    {
+        if (readErrorNotice != nullptr)
+            readErrorNotice->setVisible (false);
+
+        return;
+    }
+
+    if (readErrorNotice == nullptr)
+    {
+        readErrorNotice = std::make_unique<juce::Label> ("readErrorNotice");
+        readErrorNotice->setJustificationType (juce::Justification::centred);
+        readErrorNotice->setColour (juce::Label::textColourId, juce::Colours::white);
+        readErrorNotice->setColour (juce::Label::backgroundColourId, juce::Colour (0xE0602020));
+        readErrorNotice->setFont (juce::Font (15.0f));
+        readErrorNotice->setInterceptsMouseClicks (false, false);
+        addChildComponent (*readErrorNotice);
+    }
+
+    readErrorNotice->setText ("The unit did not give the values of this block (error " + juce::String (readRefusalCode)
+                                  + "), so the page shows none.\nThe preset may be damaged on the unit: select another "
+                                    "preset, or revert or reload this one.",
+                              juce::dontSendNotification);
+
+    const auto width = juce::jmin (getWidth() - 40, 720);
+    readErrorNotice->setBounds ((getWidth() - width) / 2, getHeight() / 3, width, 64);
+    readErrorNotice->setVisible (true);
+    readErrorNotice->toFront (false);
 }

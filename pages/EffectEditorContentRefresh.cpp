@@ -137,6 +137,13 @@ void EffectEditorContent::refreshFromDevice()
 
 void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 {
+    // The page's reads never queue behind its own earlier reads: a slow unit would build a backlog
+    // that every edit waits behind. A new round starts once the last one has been answered, and the
+    // reads go to the engine behind any edit.
+    if (getNumPendingPageReads() > 0)
+        return;
+
+    const ScopedPageReads reads (*this);
     auto* settings = services.configuration;
     auto& tracked = getTrackedBlocks();
 

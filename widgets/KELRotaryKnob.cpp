@@ -195,11 +195,37 @@ float KELRotaryKnob::getFloatValue() const
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
-    if (isModifierEnabled() || (! dragging && ! userEditing))
+    // One rule for pointer and text: a knob the player holds shows the player's value in both. The
+    // newest report meanwhile is kept, and shown in both once the knob is let go.
+    if (isHeldByPlayer())
+    {
+        heldReport = { true, position, text };
+    }
+    else
+    {
+        heldReport = {};
         moveToPosition (position);
+        updateValueText (text);
+    }
 
-    updateValueText (text);
     updateTooltip();
+}
+
+void KELRotaryKnob::showReportHeldBack()
+{
+    if (! heldReport.valid || isHeldByPlayer())
+        return;
+
+    const auto report = heldReport;
+    heldReport = {};
+    moveToPosition (report.position);
+    updateValueText (report.text);
+    updateTooltip();
+}
+
+bool KELRotaryKnob::isHeldByPlayer() const
+{
+    return ! isModifierEnabled() && (dragging || userEditing);
 }
 
 KELEffectParam* KELRotaryKnob::getSecondaryBinding()

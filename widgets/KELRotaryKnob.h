@@ -137,10 +137,22 @@ public:
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
     /**
-        The unit's report: the pointer follows position/127 while the modifier is enabled, or
-        while no drag is under way and userEditing is clear; the text is always shown.
+        The unit's report: the pointer follows position/127 and the readout the text while the
+        modifier is enabled, or while the player does not hold the knob (no drag under way and
+        userEditing clear). While held, pointer and text both stay on the player's value, so the
+        two never disagree; the next report after the knob is let go moves both.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+
+    /**
+        Whether the player holds the knob (dragged or typed into, unless the modifier moves it): it
+        then shows the player's value, pointer and text alike, and the unit's reports wait until it
+        is let go.
+    */
+    bool isHeldByPlayer() const;
+
+    /** Shows the newest report that came while the knob was held, once it is no longer held. */
+    void showReportHeldBack();
     /** The Global Mix button's binding, or nullptr. */
     KELEffectParam* getSecondaryBinding() override;
     /** The name label, whose presses count as the knob's. */
@@ -212,6 +224,15 @@ private:
     juce::Point<int> lastMousePosition;
     float lastAngle = 0.0f;
     bool dragging = false;
+
+    struct HeldReport
+    {
+        bool valid = false;
+        uint16_t position = 0;
+        juce::String text;
+    };
+
+    HeldReport heldReport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KELRotaryKnob)
 };

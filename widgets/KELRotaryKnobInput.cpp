@@ -113,6 +113,7 @@ void KELRotaryKnob::mouseDrag (const juce::MouseEvent& e)
 void KELRotaryKnob::mouseUp (const juce::MouseEvent&)
 {
     dragging = false;
+    showReportHeldBack();
 }
 
 void KELRotaryKnob::sendStep (bool up, juce::ModifierKeys keys)

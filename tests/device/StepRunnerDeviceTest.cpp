@@ -637,6 +637,64 @@ TEST_F (StepRunnerTest, aSaveTheUnitRefusesFailsWithABoxAndIsNotTriedAgain)
     EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Device Error: The unit refused the request")) << dialogs.messageBoxes[0].text;
 }
 
+TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasChangedPreset)
+{
+    struct Case
+    {
+        const char* name;
+        int changedOnTheUnitTo; // -1: the unit still holds the preset being edited
+    };
+
+    for (const auto& c : { Case { "unchanged", -1 }, Case { "changedOnTheFrontPanel", 9 } })
+    {
+        SCOPED_TRACE (c.name);
+        events.reset();
+        manager.reset();
+        makeManager<OstraWithIdentity>();
+        dialogs.messageBoxes.clear();
+
+        auto& state = unit->getState();
+        state.setCurrentPreset (5);
+        state.setPresetName (5, "Edited Five");
+
+        PresetBlockList list;
+        list.setPresetNumber (5);
+        list.setPresetName ("Edited Five");
+        manager->storePolledBlockList (list);
+
+        // The player pressed Save while a preset change on the unit was on its way.
+        if (c.changedOnTheUnitTo >= 0)
+            state.setCurrentPreset (c.changedOnTheUnitTo);
+
+        const auto storedBefore = state.getPreset (5);
+        const auto heldGrid = state.getCurrentGrid();
+        unit->clearLog();
+
+        manager->requestSavePreset (5);
+        auto& operation = manager->getOperation (OperationId::savePreset);
+        ASSERT_TRUE (runUntilEnded (operation));
+
+        if (c.changedOnTheUnitTo < 0)
+        {
+            EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
+            EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 1);
+            EXPECT_EQ (state.getPresetName (5), "Edited Five");
+            EXPECT_TRUE (state.getPreset (5).grid == heldGrid);
+            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            continue;
+        }
+
+        EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
+        EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 0) << "nothing may be stored into slot 5";
+        EXPECT_EQ (state.getPresetName (5), storedBefore.name);
+        EXPECT_TRUE (state.getPreset (5).grid == storedBefore.grid);
+        EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: The unit now holds preset 9, not preset 5"))
+            << dialogs.messageBoxes[0].text;
+    }
+}
+
 TEST_F (StepRunnerTest, operationsBuiltOnJobsEndAsTheirJobDid)
 {
     makeManager<OstraWithIdentity>();

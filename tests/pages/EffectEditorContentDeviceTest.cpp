@@ -481,3 +481,90 @@ TEST_F (EditorWithSimulatedUnit, setInMultiplePresetsChangesExactlyTheChosenPres
     EXPECT_FALSE (unitState.isEdited());
     EXPECT_TRUE (unitState.getCurrentContents() == unitState.getPreset (40));
 }
+
+TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndReadsNeverPileUp)
+{
+    // A page full of knobs, each read again and again, and a unit that takes its time with every answer.
+    // Every knob belongs to the block the page shows, whose values the unit holds.
+    std::vector<KELRotaryKnob*> knobs;
+    std::vector<FoundParameter> parameters;
+
+    for (int skip = 0; parameters.size() < 12; ++skip)
+    {
+        const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber, 2.0f, skip);
+
+        if (! parameter.has_value() || (! parameters.empty() && parameter->blockId != parameters.front().blockId))
+            break;
+
+        parameters.push_back (*parameter);
+        auto& knob = addControl (std::make_unique<KELRotaryKnob>(), *parameter);
+        knob.setRotaryRange (270.0f);
+        knobs.push_back (&knob);
+    }
+
+    ASSERT_GE (parameters.size(), 6u);
+    const auto turned = parameters.front();
+    page->showBlock (turned.blockId, false);
+    unit->setAnswerDelay (150);
+
+    const auto isRead = [] (const ParamMessageHalf& request)
+    { return request.requestId == MoxComponentComm::valueAndTextRequest || request.requestId == MoxComponentComm::subId27Request; };
+
+    // The page has read what it shows.
+    unit->clearLog();
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (auto* knob : knobs)
+                                       if (knob->valueText.isEmpty())
+                                           return false;
+                                   return true;
+                               },
+                               30000));
+
+    const auto turn = [&] (KELRotaryKnob& knob, float fraction)
+    {
+        knob.setAngle (knob.getMinAngle() + fraction * (knob.getMaxAngle() - knob.getMinAngle()));
+        page->onControlValueChanged (&knob);
+    };
+
+    // A first turn changes the block on the unit, so the page reads all its controls again; the
+    // second turn comes while those reads are queued.
+    turn (*knobs[1], 0.3f);
+    ASSERT_TRUE (refreshUntil ([&] { return engine->getNumQueuedTransactions() >= 6; }, 20000)) << "the page reads its controls again";
+
+    const auto before = receivedRequests().size();
+    turn (*knobs[0], 0.6f);
+
+    const auto isTheEdit = [&] (const ParamMessageHalf& request)
+    { return request.requestId == ParamValueRequest::setNormalised && request.a == turned.blockId && request.b == turned.paramId; };
+
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (const auto& request : receivedRequests())
+                                       if (isTheEdit (request))
+                                           return true;
+                                   return false;
+                               },
+                               20000));
+
+    const auto requests = receivedRequests();
+    size_t readsBeforeTheEdit = 0;
+
+    for (auto i = before; i < requests.size() && ! isTheEdit (requests[i]); ++i)
+        if (isRead (requests[i]))
+            ++readsBeforeTheEdit;
+
+    EXPECT_LE (readsBeforeTheEdit, 1u) << "at most the read already on its way goes before the edit";
+
+    // The page's reads never queue behind its own: a new round of reads starts only once the last
+    // one has been answered, so the engine never holds more than one round.
+    int mostQueued = 0;
+    unit->clearLog();
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   mostQueued = juce::jmax (mostQueued, engine->getNumQueuedTransactions());
+                                   return receivedRequests().size() >= 40;
+                               },
+                               30000));
+    EXPECT_LE (mostQueued, (int) knobs.size() + 4);
+}

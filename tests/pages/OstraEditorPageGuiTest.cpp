@@ -7,6 +7,11 @@
 #include "widgets/CabNameLabel.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/MoxMeterCtrl.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/VarnexReadout.h"
+#include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedParameters.h"
 
 namespace
 {
@@ -371,6 +376,108 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     EXPECT_TRUE (page->isPageBuilt());
     EXPECT_GT (page->getNumPageControls(), 10);
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-amp.png");
+}
+
+TEST_F (EditorPage, aPresetWhoseValuesTheUnitRefusesShowsWhyThePageIsEmpty)
+{
+    constexpr uint16_t amp = 58;
+    const auto current = unit->getState().getCurrentPreset();
+    ASSERT_TRUE (unit->applyFaultCommand ("value-errors " + juce::String (current)).startsWith ("ok"));
+
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+
+    const auto refreshUntil = [&] (const std::function<bool()>& condition)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        page->refreshFromDevice();
+                                        page->processPending();
+                                        return condition();
+                                    },
+                                    waitMs);
+    };
+
+    const auto noticeShown = [&] { return page->readErrorNotice != nullptr && page->readErrorNotice->isVisible(); };
+    ASSERT_TRUE (refreshUntil (noticeShown)) << "the page stays empty without a word";
+
+    const auto text = page->readErrorNotice->getText();
+    EXPECT_TRUE (text.startsWith ("The unit did not give the values of this block (error ")) << text;
+    EXPECT_TRUE (page->getLocalBounds().contains (page->readErrorNotice->getBounds()));
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-value-errors.png");
+
+    // Once the unit gives the values again, the notice goes.
+    ASSERT_TRUE (unit->applyFaultCommand ("value-errors").startsWith ("ok"));
+    EXPECT_TRUE (refreshUntil ([&] { return ! noticeShown(); }));
+}
+
+TEST_F (EditorPage, aKnobHeldWhileTheFrontPanelMovesItShowsOneValueInPointerAndText)
+{
+    constexpr uint16_t amp = 58;
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+
+    const auto refreshUntil = [&] (const std::function<bool()>& condition)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        page->refreshFromDevice();
+                                        page->processPending();
+                                        return condition();
+                                    },
+                                    waitMs);
+    };
+
+    // A knob of the page with a readout, once the unit's values are shown.
+    KELRotaryKnob* knob = nullptr;
+
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   for (auto* component : page->pageControls)
+                                       if (auto* k = dynamic_cast<KELRotaryKnob*> (component))
+                                           if (k->getValueReadout() != nullptr && k->valueText.isNotEmpty() && k->isShowing() && k->paramId != 0)
+                                               knob = k;
+                                   return knob != nullptr;
+                               }));
+
+    const auto readout = [&] { return knob->getValueReadout()->getText(); };
+    const auto event = [&] (juce::Point<float> position)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob, knob, now, position, now, 1, false);
+    };
+
+    // The player takes hold of the knob and turns it.
+    const auto centre = knob->topArea.getCentre();
+    knob->mouseDown (event (centre));
+    knob->mouseDrag (event (centre.translated (0.0f, -30.0f)));
+    ASSERT_TRUE (knob->isDragging());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { page->processPending(); return page->getNumPending() == 0; }, waitMs));
+
+    const auto heldAngle = knob->getAngle();
+    const auto heldText = readout();
+
+    // The unit's front panel moves the same parameter to its minimum while the knob is held, and the
+    // page hears of it.
+    const auto& definition = SimulatedDefinitions::findDefinition (amp, knob->paramId);
+    ASSERT_TRUE (definition.has_value());
+    SimulatedFrontPanel panel (unit->getState());
+    ASSERT_TRUE (panel.setParameter (amp, knob->paramId, definition->minValue));
+    page->requestValueAndText (amp, knob->paramId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { page->processPending(); return page->getNumPending() == 0; }, waitMs));
+
+    EXPECT_EQ (knob->getAngle(), heldAngle) << "the pointer stays under the player's hand";
+    EXPECT_EQ (readout(), heldText) << "and the text says what the pointer shows";
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-knob-held.png");
+
+    // Let go, the knob shows what the unit holds (as it stores the panel's value), in both.
+    knob->mouseUp (event (centre.translated (0.0f, -30.0f)));
+    const auto onUnit = unit->getState().getParameter (amp, 0, knob->paramId);
+    EXPECT_EQ (knob->valueText, SimulatedParameters::getDisplayText (amp, knob->paramId, onUnit));
+    EXPECT_NE (knob->getAngle(), heldAngle);
 }
 
 TEST_F (EditorPage, theHeaderDropDownsUseThePickerFromTwentyFiveItemsAndColourTheAmpReverbAndDriveTypes)

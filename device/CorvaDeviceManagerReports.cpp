@@ -1,0 +1,96 @@
+#include "device/CorvaDeviceManager.h"
+
+#include "comm/SysExIdentity.h"
+
+// What the player is told when an operation ends without doing its work: the communication time-out,
+// a unit that answers as another model, and an operation the player started that the unit's loss cut
+// short (what was done, what was not, and what to check on the unit).
+
+namespace
+{
+    /** The operations the editor runs on its own (identification and start-up reads): their loss shows as the connection's. */
+    bool isStartedByTheEditor (const CorvaDeviceManager& dm, const PresetStateMachine& op)
+    {
+        for (const auto id : { OperationId::queryDeviceVersion, OperationId::initialization, OperationId::queryDeviceName,
+                               OperationId::libraryLoad, OperationId::libraryQueryBlock, OperationId::libraryQueryPreset,
+                               OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
+                               OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
+            if (&op == &dm.getOperation (id))
+                return true;
+
+        return false;
+    }
+
+    /** Preset numbers as ranges: "100-101, 104". */
+    juce::String describePresets (const juce::Array<int32_t>& presets, int start, int end)
+    {
+        juce::StringArray parts;
+
+        for (int i = start; i < end;)
+        {
+            int j = i;
+
+            while (j + 1 < end && presets[j + 1] == presets[j] + 1)
+                ++j;
+
+            parts.add (j > i ? juce::String (presets[i]) + "-" + juce::String (presets[j]) : juce::String (presets[i]));
+            i = j + 1;
+        }
+
+        return parts.isEmpty() ? juce::String ("none") : parts.joinIntoString (", ");
+    }
+} // namespace
+
+bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
+{
+    return op.status == KelStateMachine::aborted && op.showProgress != 0 && ! isStartedByTheEditor (*this, op);
+}
+
+juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, const DeviceManagerThread* job) const
+{
+    auto text = "\"" + op.name + "\" did not finish: the connection to the unit was lost.\n\n";
+
+    if (&op == &getOperation (OperationId::batchSetParameter))
+    {
+        const auto& presets = op.batchTargets;
+        const auto done = job != nullptr ? juce::jlimit (0, presets.size(), job->getNumBatchPresetsDone()) : 0;
+
+        text << "Changed and saved: " << describePresets (presets, 0, done) << ".";
+
+        if (done < presets.size())
+            text << "\nCut off while being changed: preset " << juce::String (presets[done])
+                 << " (check it on the unit: it may be current with unsaved changes)."
+                 << "\nNot changed: " << describePresets (presets, done + 1, presets.size()) << ".";
+
+        return text;
+    }
+
+    for (const auto id : { OperationId::fileSnapshot, OperationId::fileExportToSysex, OperationId::getPresetData,
+                           OperationId::fileExportToTemplates, OperationId::exportUserCab })
+        if (&op == &getOperation (id))
+            return text + "Nothing was exported: no file was written.";
+
+    return text + "It stopped at \"" + DeviceOperationTable::describeStep (op.endStep)
+         + "\"; what it had not reached was not done. Check the unit before you go on.";
+}
+
+//==============================================================================
+juce::String CorvaDeviceManager::makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected)
+{
+    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
+
+    return "Wrong unit model:\n\nUnable to complete the following communication request: " + name + " : "
+         + DeviceOperationTable::describeStep (operation.endStep) + "\n\nThe unit on the selected ports answered as the "
+         + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected)
+         + " was expected, so its answers were ignored. Please connect the "
+         + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.";
+}
+
+juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)
+{
+    const auto name = operation.name.isEmpty() ? juce::String ("<no user-readable name>") : operation.name;
+
+    return "Communication time-out:\n\nUnable to complete the following communication request: " + name + " : "
+         + DeviceOperationTable::describeStep (operation.endStep)
+         + "\n\nPlease check the selected ports in the Settings / Preferences dialog and try again.";
+}

@@ -1,0 +1,166 @@
+#include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
+#include "device/ParamValueRequest.h"
+#include "device/OstraDeviceManager.h"
+#include "sim/SimulatedUnitPorts.h"
+
+#include "device/ParameterSearch.h"
+#include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// Operations the player started and an unplug cut short: the player is told what was done and what
+// was not, and nothing claims to have finished.
+
+namespace
+{
+    class CutShortOperationTest : public SimulatedUnitFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            CorvaDeviceManager::Services services;
+            services.engine = engine.get();
+            manager = std::make_unique<OstraWithIdentity> (services);
+        }
+
+        void TearDown() override
+        {
+            manager.reset();
+            SimulatedUnitFixture::TearDown();
+        }
+
+        /**
+            Ticks as the main window does until the operation has ended and its box (if any) has shown;
+            the unit is unplugged the first time unplugWhen says so.
+        */
+        bool runUntilEnded (PresetStateMachine& operation, const std::function<bool()>& unplugWhen)
+        {
+            bool unplugged = false;
+            const auto ended = runMessageLoopUntil ([&]
+                                                    {
+                                                        if (! unplugged && unplugWhen())
+                                                        {
+                                                            unit->withdraw();
+                                                            unplugged = true;
+                                                        }
+
+                                                        manager->processReplies();
+                                                        manager->deliverPendingEvent();
+                                                        manager->runHeadOperation();
+                                                        manager->deliverPendingEvent();
+                                                        return operation.active == 0 && manager->getOperationQueue().isEmpty();
+                                                    },
+                                                    30000);
+            runMessageLoopUntil ([&] { return ! dialogs.messageBoxes.empty(); }, 2000);
+            return ended;
+        }
+
+        bool unitReceived (uint32_t requestId, uint32_t value) const
+        {
+            for (const auto& request : receivedRequests (requestId))
+                if (request.value == value)
+                    return true;
+
+            return false;
+        }
+
+        std::unique_ptr<OstraWithIdentity> manager;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement dialogReplacement { dialogs };
+    };
+} // namespace
+
+TEST_F (CutShortOperationTest, aBatchEditCutShortSaysWhichPresetsWereChangedAndWhichWereNot)
+{
+    const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber);
+    ASSERT_TRUE (parameter.has_value());
+
+    // Every preset of the batch, and the current one, holds the block on row 1.
+    auto& state = unit->getState();
+    SimulatedUnitState::Preset withBlock;
+    withBlock.name = "Batch";
+    withBlock.grid[(size_t) (1 * 6 + 1)] = { (uint16_t) parameter->blockId, 0 };
+
+    juce::Array<int32_t> targets;
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int preset = 100; preset <= 107; ++preset)
+    {
+        state.setPreset (preset, withBlock);
+        targets.add (preset);
+        before.push_back (state.getPreset (preset));
+    }
+
+    state.setPreset (5, withBlock);
+    state.setCurrentPreset (5);
+
+    auto& operation = manager->getOperation (OperationId::batchSetParameter);
+    ASSERT_TRUE (manager->queueOperation (&operation));
+    operation.batchTargets = targets;
+    operation.batchValue = { parameter->blockId, parameter->paramId, ParamValueRequest::setNormalised, 0.9f };
+    operation.number = 0;
+
+    // Unplugged once preset 101 is saved and preset 102 is being made current: the unit keeps its
+    // answer to that change back, so the batch is still waiting on it when the unplug comes.
+    SimulatedUnitPorts::FaultTarget changeTo102;
+    changeTo102.function = SysExCodec::functionParameter;
+    changeTo102.requestId = ParamCodec::requestPresetChange;
+    changeTo102.value = 102;
+    unit->setFaultTarget (changeTo102);
+    unit->dropNextReplies (1);
+
+    ASSERT_TRUE (runUntilEnded (operation, [&] { return unitReceived (ParamCodec::requestPresetChange, 102); }));
+
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::aborted);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    const auto& text = dialogs.messageBoxes[0].text;
+    EXPECT_TRUE (text.contains ("did not finish")) << text;
+    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("preset 102")) << text;
+    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
+
+    EXPECT_NE (state.getPreset (100), before[0]);
+    EXPECT_NE (state.getPreset (101), before[1]);
+
+    for (int preset = 103; preset <= 107; ++preset)
+        EXPECT_EQ (state.getPreset (preset), before[(size_t) (preset - 100)]) << preset;
+}
+
+TEST_F (CutShortOperationTest, anExportCutShortSaysThatNoFileWasWritten)
+{
+    // The unit goes quiet and then away while the preset is being read.
+    unit->setSilent (true);
+    auto& operation = manager->getOperation (OperationId::fileExportToSysex);
+    ASSERT_TRUE (manager->queueOperation (&operation));
+    operation.dumpBank = 0x7F;
+    operation.dumpSlot = 0;
+
+    const auto askedForThePreset = [&]
+    {
+        for (const auto& message : unit->getReceivedMessages())
+            if (message.getRawDataSize() > 5 && message.getRawData()[5] == SysExCodec::functionPresetDumpRequest)
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (runUntilEnded (operation, askedForThePreset));
+
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::aborted);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("\"File Export to Sysex\" did not finish")) << dialogs.messageBoxes[0].text;
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("no file was written")) << dialogs.messageBoxes[0].text;
+}
