@@ -260,7 +260,7 @@ private:
     void reapUpdateThread();
     void showFactoryPresetNotice();
     bool startEngineHoldingDeviceLock();
-    juce::File getUserSettingsFile() const;
+    juce::PropertySet* getUserSettings() const;
     void raiseSizeLimitsToDisplay();
     juce::Component* getPage (int slot) const;
 
