@@ -2,7 +2,7 @@
 
 #include "core/SafeXmlParser.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -175,7 +175,16 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
         std::atomic<bool> finished { false };
     };
 
+    /** Holds the modal state while the fetch runs: windows paint and timers run, but clicks and keys wait. */
+    struct InputBlocker final : public juce::Component
+    {
+        InputBlocker() { enterModalState (false); }
+        ~InputBlocker() override { exitModalState (0); }
+        void inputAttemptWhenModal() override {}
+    };
+
     Worker worker (address, limits);
+    InputBlocker blocker;
 
     if (! worker.startThread())
     {

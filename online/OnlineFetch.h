@@ -69,7 +69,9 @@ public:
 
     /**
         A fetch made for the message thread, which must not freeze meanwhile: the fetch runs on a
-        worker thread while the message loop goes on dispatching (windows keep painting, timers run).
+        worker thread while the message loop goes on dispatching (windows keep painting, timers run);
+        the player's clicks and keys wait, as they would for a modal dialog, so no command starts
+        another check or deletes the one waiting.
         Only one such fetch runs at a time: a call made while another is in progress (from a
         callback the loop dispatched) is refused at once with noConnection.
     */

@@ -27,14 +27,17 @@ namespace
             // A dialog that never closes would hang the test: it is closed as a failure instead.
             if (++ticks > 400)
             {
-                if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                if (auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()))
                     modal->exitModalState (0);
 
                 stopTimer();
                 return;
             }
 
-            if (auto* modal = juce::Component::getCurrentlyModalComponent(); modal != nullptr && answer (*modal))
+            // Only dialogs are answered: the wait of a feed read is modal too.
+            auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+
+            if (modal != nullptr && answer (*modal))
             {
                 answered = true;
                 stopTimer();
