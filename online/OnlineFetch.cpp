@@ -102,9 +102,6 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
         return result;
     }
 
-    if (total > 0)
-        result.data.ensureSize ((size_t) total);
-
     int64_t received = 0;
     char piece[pieceBytes];
 

@@ -1,6 +1,5 @@
 #include "utility/NorvaneBotLookAndFeel.h"
 
-#include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 
 #include <cmath>
@@ -17,12 +16,22 @@ namespace
         return nullptr;
     }
 
+    /** The attribute's hexadecimal digits, in order, as a 32-bit ARGB number: every other character is skipped, so names mean nothing. */
     juce::Colour readColour (const juce::XmlElement& element, const char* attribute)
     {
-        return parseSkinColour (element.getStringAttribute (attribute));
+        juce::uint32 argb = 0;
+
+        for (auto c : element.getStringAttribute (attribute))
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue (c);
+
+            if (digit >= 0)
+                argb = (argb << 4) | (juce::uint32) digit;
+        }
+
+        return juce::Colour (argb);
     }
 
-    /** Writes a colour into a look-and-feel's own table: replaced when there, added otherwise. */
     void setOwnColour (juce::LookAndFeel& lookAndFeel, int colourId, juce::Colour colour)
     {
         lookAndFeel.setColour (colourId, colour);

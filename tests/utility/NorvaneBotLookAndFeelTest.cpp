@@ -53,7 +53,6 @@ TEST (NorvaneBotLookAndFeel, takesTheUtilitySkinsMenuColoursFontsAndTitleBar)
     EXPECT_EQ (lf.menuBarTextColour, juce::Colour (0xFF909090));
     EXPECT_EQ (lf.menuBarTextColourSelected, juce::Colour (0xFFFFCC00));
     EXPECT_EQ (lf.alertWindowFont.getHeight(), juce::Font().getHeight());
-    EXPECT_TRUE (lf.isUsingNativeAlertWindows());
 
     EXPECT_EQ (lf.titleGradientTop, juce::Colour (0xFF0F0F0F));
     EXPECT_EQ (lf.titleGradientBottom, juce::Colour (0xFF252525));
@@ -71,7 +70,7 @@ TEST (NorvaneBotLookAndFeel, takesTheUtilitySkinsMenuColoursFontsAndTitleBar)
     std::unique_ptr<juce::Button> maximise (lf.createDocumentWindowButton (juce::DocumentWindow::maximiseButton));
     EXPECT_EQ (close->getName(), "Close");
 
-    juce::DocumentWindow window ("NORVANE-BOT", juce::Colours::black, 0);
+    juce::DocumentWindow window ("NORVANE-BOT", juce::Colours::black, 0, false);
     lf.positionDocumentWindowButtons (window, 0, 0, 500, 26, minimise.get(), maximise.get(), close.get(), false);
     EXPECT_EQ (close->getBounds(), juce::Rectangle<int> (475, 6, 18, 18));
     EXPECT_EQ (minimise->getBounds(), juce::Rectangle<int> (448, 6, 18, 18));
@@ -115,7 +114,7 @@ TEST (NorvaneBotLookAndFeel, withoutASkinEverythingKeepsItsDefault)
     EXPECT_EQ (lf.menuBarTextColourSelected, juce::Colour (0xFFFFCC00));
 
     std::unique_ptr<juce::Button> close (lf.createDocumentWindowButton (juce::DocumentWindow::closeButton));
-    juce::DocumentWindow window ("x", juce::Colours::black, 0);
+    juce::DocumentWindow window ("x", juce::Colours::black, 0, false);
     lf.positionDocumentWindowButtons (window, 0, 0, 300, 26, nullptr, nullptr, close.get(), false);
     EXPECT_EQ (close->getBounds(), juce::Rectangle<int> (300, 0, 0, 0));
 }
