@@ -60,10 +60,9 @@ void DownloadThread::run()
     result = running;
 
     auto fetched = fetcher.fetch (address, limits, [this] (int64_t received, int64_t total)
-    {
+                                  {
         if (progress != nullptr)
-            progress->store (total > 0 ? (double) received / (double) total : 1.0);
-    });
+            progress->store (total > 0 ? (double) received / (double) total : 1.0); });
 
     data = std::move (fetched.data);
 
@@ -90,7 +89,9 @@ void DownloadThread::run()
 KELAutoUpdateDownloadThread::KELAutoUpdateDownloadThread (const juce::URL& a, const juce::File& d, const Expected& e, Progress p,
                                                           bool isEncrypted, const juce::String& key, int timeoutMs)
     : DownloadThread (a, e, limitsFor (maxInstallerBytes, e.size, timeoutMs), std::move (p)),
-      destination (d), encrypted (isEncrypted), keyText (key)
+      destination (d),
+      encrypted (isEncrypted),
+      keyText (key)
 {
 }
 
@@ -108,10 +109,8 @@ int KELAutoUpdateDownloadThread::process (juce::MemoryBlock& verified)
         if (! InstallerContainer::open (verified, keyText, installer))
         {
             juce::MessageManager::callAsync ([]
-            {
-                DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {},
-                                                                  "An error was encountered while processing the installer.");
-            });
+                                             { DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {},
+                                                                                                 "An error was encountered while processing the installer."); });
 
             return cancelled;
         }

@@ -32,8 +32,8 @@ public:
     /** What the feed said of the file. */
     struct Expected
     {
-        int64_t size = -1;     ///< -1: not given
-        juce::String sha256;   ///< empty: not given
+        int64_t size = -1;   ///< -1: not given
+        juce::String sha256; ///< empty: not given
     };
 
     using Progress = std::shared_ptr<std::atomic<double>>;
@@ -68,8 +68,8 @@ private:
     const Progress progress;
     OnlineFetch fetcher;
     juce::MemoryBlock data;
-    std::atomic<bool> cancelRequested { false };
-    std::atomic<int> result { running };
+    std::atomic<bool> cancelRequested{ false };
+    std::atomic<int> result{ running };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DownloadThread)
 };

@@ -2,7 +2,7 @@
 
 const SafeXmlParser::Limits& FeedReading::feedLimits()
 {
-    static const SafeXmlParser::Limits limits { 512 * 1024, 16, false, 64, 20000 };
+    static const SafeXmlParser::Limits limits{ 512 * 1024, 16, false, 64, 20000 };
     return limits;
 }
 

@@ -40,7 +40,7 @@ namespace
                     break;
 
                 record.zipAssets.push_back ({ asset->getStringAttribute ("filename"), asset->getStringAttribute ("name"),
-                                             asset->getStringAttribute ("description"), asset->getStringAttribute ("releaseNotes") });
+                                              asset->getStringAttribute ("description"), asset->getStringAttribute ("releaseNotes") });
             }
         }
 
@@ -83,7 +83,7 @@ juce::URL FirmwareFeed::feedAddress (const juce::String& baseAddress)
 
 FirmwareFeed::Installed FirmwareFeed::installedFrom (uint8_t model, uint32_t major, uint32_t revision) noexcept
 {
-    Installed installed { model, major, revision, false };
+    Installed installed{ model, major, revision, false };
     const bool marksPreRelease = model == 0x10 || model == 0x11 || model == 0x12 || model == 0x14;
 
     if (marksPreRelease && (major & preReleaseBit) != 0)

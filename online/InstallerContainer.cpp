@@ -28,8 +28,7 @@ namespace
         const auto first = keyText.upToFirstOccurrenceOf (",", false, false).trim();
         const auto second = keyText.fromFirstOccurrenceOf (",", false, false).trim();
 
-        if (first.isEmpty() || second.isEmpty() || ! first.containsOnly ("0123456789abcdefABCDEF")
-            || ! second.containsOnly ("0123456789abcdefABCDEF"))
+        if (first.isEmpty() || second.isEmpty() || ! first.containsOnly ("0123456789abcdefABCDEF") || ! second.containsOnly ("0123456789abcdefABCDEF"))
             return false;
 
         key = juce::RSAKey (first + "," + second);

@@ -140,7 +140,7 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
 //==============================================================================
 OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits)
 {
-    static std::atomic<bool> busy { false };
+    static std::atomic<bool> busy{ false };
 
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
@@ -156,7 +156,8 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
     class Worker final : public juce::Thread
     {
     public:
-        Worker (const juce::URL& a, const Limits& l) : juce::Thread ("Online Fetch"), address (a), limits (l) {}
+        Worker (const juce::URL& a, const Limits& l)
+            : juce::Thread ("Online Fetch"), address (a), limits (l) {}
         ~Worker() override { stopThread (-1); }
 
         void run() override
@@ -169,7 +170,7 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
         const juce::URL address;
         const Limits limits;
         Result result;
-        std::atomic<bool> finished { false };
+        std::atomic<bool> finished{ false };
     };
 
     /** Holds the modal state while the fetch runs: windows paint and timers run, but clicks and keys wait. */

@@ -33,12 +33,12 @@ public:
 
     enum class Outcome
     {
-        complete,        ///< the whole body arrived
-        refusedAddress,  ///< not an https address (nor http on the loopback address)
-        noConnection,    ///< no stream could be opened, or the server answered with an error status
-        tooLarge,        ///< the body announced or sent more than the limit
-        cutShort,        ///< the stream ended (or stalled) before the length it announced
-        cancelled        ///< cancel() was called
+        complete,       ///< the whole body arrived
+        refusedAddress, ///< not an https address (nor http on the loopback address)
+        noConnection,   ///< no stream could be opened, or the server answered with an error status
+        tooLarge,       ///< the body announced or sent more than the limit
+        cutShort,       ///< the stream ended (or stalled) before the length it announced
+        cancelled       ///< cancel() was called
     };
 
     struct Result
@@ -85,7 +85,7 @@ private:
 
     std::mutex streamLock;
     juce::WebInputStream* currentStream = nullptr;
-    std::atomic<bool> cancelled { false };
+    std::atomic<bool> cancelled{ false };
 
     JUCE_DECLARE_NON_COPYABLE (OnlineFetch)
 };

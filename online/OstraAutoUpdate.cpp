@@ -70,8 +70,14 @@ OstraAutoUpdate::~OstraAutoUpdate()
     infoPanel.reset();
 }
 
-juce::Label* OstraAutoUpdate::getInfoLabel() const noexcept { return infoLabel.get(); }
-juce::Label* OstraAutoUpdate::getProgressLabel() const noexcept { return progressDownloadLabel.get(); }
+juce::Label* OstraAutoUpdate::getInfoLabel() const noexcept
+{
+    return infoLabel.get();
+}
+juce::Label* OstraAutoUpdate::getProgressLabel() const noexcept
+{
+    return progressDownloadLabel.get();
+}
 
 //==============================================================================
 void OstraAutoUpdate::loadSkin (SkinManager* skin)
@@ -230,7 +236,7 @@ int OstraAutoUpdate::showOffer()
     if (! parseFeed ({}, feedInfo))
         return noUpdate;
 
-    const UpdateFeed::Version offered { feedInfo.major, feedInfo.minor, feedInfo.revision };
+    const UpdateFeed::Version offered{ feedInfo.major, feedInfo.minor, feedInfo.revision };
 
     if (UpdateFeed::compare (offered, current) > 0)
     {
@@ -238,9 +244,8 @@ int OstraAutoUpdate::showOffer()
             infoNotes->setText (feedInfo.releaseNotes, false);
 
         const auto heading = "IMPORTANT!\nBefore clicking OK to install this update, please review the notes below to ensure your "
-                             "hardware has the required firmware version!\n\n"
-                           + juce::String ("Version ") + versionText (offered) + " is available. You have version " + versionText (current)
-                           + " installed.";
+                             "hardware has the required firmware version!\n\n" +
+                             juce::String ("Version ") + versionText (offered) + " is available. You have version " + versionText (current) + " installed.";
 
         if (infoLabel != nullptr)
             infoLabel->setText (heading, juce::dontSendNotification);
@@ -266,8 +271,7 @@ int OstraAutoUpdate::showOffer()
             infoNotes->setText (feedInfo.eolNotes, false);
 
         if (infoLabel != nullptr)
-            infoLabel->setText (juce::String (offered.major) + "." + juce::String (offered.minor) + "." + juce::String (offered.revision)
-                                    + " is the final version of " + productName + ". No future updates are planned.",
+            infoLabel->setText (juce::String (offered.major) + "." + juce::String (offered.minor) + "." + juce::String (offered.revision) + " is the final version of " + productName + ". No future updates are planned.",
                                 juce::dontSendNotification);
 
         if (infoButtonLabel != nullptr)
@@ -323,8 +327,7 @@ juce::String OstraAutoUpdate::installerFileName (const juce::String& address, co
     if (name.isEmpty())
         name = "Ostra-Edit-Installer";
 
-    const bool extensionIsPlain = extension.length() >= 2 && extension.length() <= 12 && extension.startsWithChar ('.')
-                               && extension.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const bool extensionIsPlain = extension.length() >= 2 && extension.length() <= 12 && extension.startsWithChar ('.') && extension.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 
     return name + (extensionIsPlain ? extension : juce::String (".pkg"));
 }
@@ -344,10 +347,8 @@ bool OstraAutoUpdate::startDownload()
 
     const auto destination = saveFolder.getChildFile (fileName);
 
-    if (destination.exists()
-        && (destination.isDirectory()
-            || ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Software Update",
-                                                               "\"" + fileName + "\" already exists in that folder.\n\nReplace it with the new installer?")))
+    if (destination.exists() && (destination.isDirectory() || ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Software Update",
+                                                                                                              "\"" + fileName + "\" already exists in that folder.\n\nReplace it with the new installer?")))
         return false;
 
     progress->store (0.0);
@@ -358,7 +359,7 @@ bool OstraAutoUpdate::startDownload()
     }
 
     downloadThread = std::make_unique<KELAutoUpdateDownloadThread> (juce::URL (feedInfo.url), destination,
-                                                                    DownloadThread::Expected { feedInfo.installerSize, feedInfo.installerSha256 },
+                                                                    DownloadThread::Expected{ feedInfo.installerSize, feedInfo.installerSha256 },
                                                                     progress, feedInfo.encrypted, OnlineSettings::installerKey (settings),
                                                                     OnlineSettings::timeoutMs (settings));
 
@@ -461,7 +462,8 @@ OstraAutoUpdateThread::~OstraAutoUpdateThread()
 int32_t OstraAutoUpdateThread::runCheck()
 {
     UpdateFeedInfo info;
-    const auto fetch = [this] (const juce::URL& address, const OnlineFetch::Limits& limits) { return fetcher.fetch (address, limits); };
+    const auto fetch = [this] (const juce::URL& address, const OnlineFetch::Limits& limits)
+    { return fetcher.fetch (address, limits); };
 
     if (! UpdateFeed::read (UpdateFeed::feedAddress (OnlineSettings::serviceAddress (settings)), {}, fetch,
                             OnlineSettings::timeoutMs (settings), info))

@@ -54,7 +54,8 @@ namespace
 OstraFirmwareUpdate::OstraFirmwareUpdate (SkinManager* skin, uint8_t modelByte, uint32_t installedMajor, uint32_t installedRevision,
                                           const juce::String& versionText, juce::PropertySet* s)
     : installed (FirmwareFeed::installedFrom (modelByte, installedMajor, installedRevision)),
-      installedVersionText (versionText), settings (s)
+      installedVersionText (versionText),
+      settings (s)
 {
     loadSkin (skin);
     loadSettings();
@@ -78,9 +79,18 @@ OstraFirmwareUpdate::~OstraFirmwareUpdate()
     notice.reset();
 }
 
-juce::Label* OstraFirmwareUpdate::getInfoLabel() const noexcept { return infoLabel.get(); }
-juce::Label* OstraFirmwareUpdate::getLinkLabel() const noexcept { return additionalInfoLinkLabel.get(); }
-juce::Label* OstraFirmwareUpdate::getProgressLabel() const noexcept { return progressDownloadLabel.get(); }
+juce::Label* OstraFirmwareUpdate::getInfoLabel() const noexcept
+{
+    return infoLabel.get();
+}
+juce::Label* OstraFirmwareUpdate::getLinkLabel() const noexcept
+{
+    return additionalInfoLinkLabel.get();
+}
+juce::Label* OstraFirmwareUpdate::getProgressLabel() const noexcept
+{
+    return progressDownloadLabel.get();
+}
 
 //==============================================================================
 void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
@@ -115,7 +125,8 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
 
     if (name == "infoLabel" || name == "infoButtonLabel" || name == "additionalInfoLinkLabel")
     {
-        auto& slot = name == "infoLabel" ? infoLabel : name == "infoButtonLabel" ? infoButtonLabel : additionalInfoLinkLabel;
+        auto& slot = name == "infoLabel" ? infoLabel : name == "infoButtonLabel" ? infoButtonLabel
+                                                                                 : additionalInfoLinkLabel;
         slot = makeLabel (skin, widget);
 
         if (name == "additionalInfoLinkLabel")
@@ -335,7 +346,7 @@ bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
     options.launchAsync();
 
     downloadThread = std::make_unique<KELFirmwareUpdateDownloadThread> (
-        juce::URL (record.firmwareAddress), DownloadThread::Expected { record.firmwareSize, record.firmwareSha256 }, progress,
+        juce::URL (record.firmwareAddress), DownloadThread::Expected{ record.firmwareSize, record.firmwareSha256 }, progress,
         OnlineSettings::timeoutMs (settings));
 
     if (! downloadThread->startThread())

@@ -17,7 +17,7 @@ namespace
         std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet* settings, ProgramVersion version, uint32_t unitMajor,
                                                                  uint32_t unitMinor) override
         {
-            return std::make_unique<OstraAutoUpdateThread> (settings, versionOf (version), UpdateFeed::Version { unitMajor, unitMinor, 0 });
+            return std::make_unique<OstraAutoUpdateThread> (settings, versionOf (version), UpdateFeed::Version{ unitMajor, unitMinor, 0 });
         }
 
         std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager* skin, ProgramVersion version, juce::PropertySet* settings) override

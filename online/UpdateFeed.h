@@ -16,10 +16,10 @@ struct UpdateFeedInfo
     bool encrypted = false;
     bool compatibility = false;
 
-    juce::String url;             ///< the installer's address for this platform
-    juce::String releaseNotes;    ///< plain text, or the fixed text
-    juce::String eolNotes;        ///< plain text, or the fixed text
-    juce::String extension;       ///< added to the saved installer's name (empty: ".pkg")
+    juce::String url;          ///< the installer's address for this platform
+    juce::String releaseNotes; ///< plain text, or the fixed text
+    juce::String eolNotes;     ///< plain text, or the fixed text
+    juce::String extension;    ///< added to the saved installer's name (empty: ".pkg")
 
     int64_t installerSize = -1;   ///< the installer's byte count when the feed gives one ("size" of "URL")
     juce::String installerSha256; ///< its SHA-256 digest when the feed gives one ("sha256" of "URL")
@@ -61,7 +61,7 @@ namespace UpdateFeed
     {
         bool hasReleaseNotes = false; ///< "RELEASENOTES" present
         juce::String releaseNotes;
-        bool hasEolNotes = false;     ///< "EOLNOTES" present and "eol" true
+        bool hasEolNotes = false; ///< "EOLNOTES" present and "eol" true
         juce::String eolNotes;
     };
 

@@ -227,7 +227,8 @@ void NorvaneBotLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int
 //==============================================================================
 juce::Colour NorvaneBotLookAndFeel::lightenForInactive (juce::Colour colour) noexcept
 {
-    const auto channel = [] (juce::uint8 c) { return (juce::uint8) (int) (255.0f + (float) (255 - c) * -0.86956525f); };
+    const auto channel = [] (juce::uint8 c)
+    { return (juce::uint8) (int) (255.0f + (float) (255 - c) * -0.86956525f); };
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
 }
 
@@ -269,10 +270,14 @@ const WindowButtonImages* NorvaneBotLookAndFeel::imagesFor (int buttonType) cons
 {
     switch (buttonType)
     {
-        case juce::DocumentWindow::closeButton: return &closeButtonImages;
-        case juce::DocumentWindow::maximiseButton: return &maximiseButtonImages;
-        case juce::DocumentWindow::minimiseButton: return &minimiseButtonImages;
-        default: return nullptr;
+        case juce::DocumentWindow::closeButton:
+            return &closeButtonImages;
+        case juce::DocumentWindow::maximiseButton:
+            return &maximiseButtonImages;
+        case juce::DocumentWindow::minimiseButton:
+            return &minimiseButtonImages;
+        default:
+            return nullptr;
     }
 }
 

@@ -49,21 +49,21 @@ public:
 
     //==============================================================================
     juce::Font popupMenuFont;
-    juce::Colour popupMenuBorderColour { 0x00000000 };
+    juce::Colour popupMenuBorderColour{ 0x00000000 };
     juce::Font menuBarFont;
-    juce::Colour menuBarTextColourSelected { 0xFFFFCC00 };
-    juce::Colour menuBarTextColour { 0xFF909090 };
+    juce::Colour menuBarTextColourSelected{ 0xFFFFCC00 };
+    juce::Colour menuBarTextColour{ 0xFF909090 };
     juce::Font alertWindowFont;
     juce::Font alertWindowMessageFont;
     WindowButtonImages closeButtonImages;
     WindowButtonImages maximiseButtonImages;
     WindowButtonImages minimiseButtonImages;
-    juce::Colour titleGradientTop { 0x00000000 };
-    juce::Colour titleGradientBottom { 0x00000000 };
+    juce::Colour titleGradientTop{ 0x00000000 };
+    juce::Colour titleGradientBottom{ 0x00000000 };
     int titleIconY = 0;
     juce::Font titleFont;
-    juce::Colour titleTextColourActive { 0x00000000 };
-    juce::Colour titleTextColourInactive { 0x00000000 };
+    juce::Colour titleTextColourActive{ 0x00000000 };
+    juce::Colour titleTextColourInactive{ 0x00000000 };
 
 private:
     void loadSkin();

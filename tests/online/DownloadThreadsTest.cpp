@@ -4,8 +4,8 @@
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 
-#include <juce_cryptography/juce_cryptography.h>
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 namespace
 {
@@ -27,7 +27,9 @@ namespace
 
     bool waitForEnd (juce::Thread& thread)
     {
-        return runMessageLoopUntil ([&thread] { return ! thread.isThreadRunning(); }, 30000);
+        return runMessageLoopUntil ([&thread]
+                                    { return ! thread.isThreadRunning(); },
+                                    30000);
     }
 
     struct KeyPair
@@ -150,7 +152,9 @@ TEST (InstallerDownload, CancellingASlowDownloadEndsCancelledWithoutAFile)
     auto progress = std::make_shared<std::atomic<double>> (0.0);
     KELAutoUpdateDownloadThread thread (juce::URL (server.getBaseAddress() + "slow"), destination, {}, progress, false, {});
     thread.startThread();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return progress->load() > 0.05; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return progress->load() > 0.05; },
+                                      30000));
     thread.cancel();
     ASSERT_TRUE (waitForEnd (thread));
 
@@ -183,7 +187,9 @@ TEST (InstallerDownload, ADeadServerEndsWithinTheTimeOutAndDestructionNeverWaits
     auto thread = std::make_unique<KELAutoUpdateDownloadThread> (juce::URL (server.getBaseAddress() + "silent"), destination,
                                                                  DownloadThread::Expected(), progress, false, juce::String());
     thread->startThread();
-    ASSERT_TRUE (runMessageLoopUntil ([&server] { return server.countRequests ("/silent") == 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&server]
+                                      { return server.countRequests ("/silent") == 2; },
+                                      30000));
     thread.reset();
     EXPECT_FALSE (destination.exists());
 }
@@ -267,7 +273,9 @@ TEST (InstallerDownload, EncryptedInstallerIsOpenedAndABadContainerIsReported)
     }
 
     EXPECT_FALSE (destination.exists());
-    ASSERT_TRUE (runMessageLoopUntil ([&dialogs] { return ! dialogs.asyncMessageBoxes.empty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&dialogs]
+                                      { return ! dialogs.asyncMessageBoxes.empty(); },
+                                      10000));
     EXPECT_EQ (dialogs.asyncMessageBoxes.front().text, "An error was encountered while processing the installer.");
 }
 

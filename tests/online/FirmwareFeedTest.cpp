@@ -32,8 +32,7 @@ TEST (FirmwareFeed, PreReleaseBitCountsOnlyOnItsModels)
         bool preRelease;
     };
 
-    const Case cases[] = { { 0x10, 0x45, 5, true }, { 0x11, 0x45, 5, true }, { 0x12, 0x45, 5, true }, { 0x14, 0x45, 5, true },
-                           { 0x13, 0x45, 0x45, false }, { 0x15, 0x45, 0x45, false }, { 0x12, 5, 5, false } };
+    const Case cases[] = { { 0x10, 0x45, 5, true }, { 0x11, 0x45, 5, true }, { 0x12, 0x45, 5, true }, { 0x14, 0x45, 5, true }, { 0x13, 0x45, 0x45, false }, { 0x15, 0x45, 0x45, false }, { 0x12, 5, 5, false } };
 
     for (const auto& c : cases)
     {
@@ -78,13 +77,11 @@ TEST (FirmwareFeed, ResultsFollowVersionCompatibilityAndEndOfLife)
 
 TEST (FirmwareFeed, ModelIdMatchesOnItsLow16BitsAndEveryMatchApplies)
 {
-    const auto body = "<rss>" + product ("274", "major=\"9\"")
-                    + product ("65554", "major=\"3\" revision=\"1\"",
-                               "<FIRMWARE url=\"https://h/a.syx\" isZip=\"1\" size=\"10\"><zipAsset filename=\"a\" name=\"A\"/></FIRMWARE>"
-                               "<FACTORYPRESETS url=\"https://h/presets\" major=\"8\" revision=\"8\"/>")
-                    + "<PRODUCT modelID=\"18abc\" name=\"Later\"><VERSION major=\"4\" revision=\"2\">"
-                      "<FIRMWARE url=\"https://h/b.syx\"><zipAsset filename=\"b\"/></FIRMWARE></VERSION></PRODUCT>"
-                    + "<PRODUCT modelID=\"18\" name=\"No version\"/>" + "</rss>";
+    const auto body = "<rss>" + product ("274", "major=\"9\"") + product ("65554", "major=\"3\" revision=\"1\"", "<FIRMWARE url=\"https://h/a.syx\" isZip=\"1\" size=\"10\"><zipAsset filename=\"a\" name=\"A\"/></FIRMWARE>"
+                                                                                                                 "<FACTORYPRESETS url=\"https://h/presets\" major=\"8\" revision=\"8\"/>") +
+                      "<PRODUCT modelID=\"18abc\" name=\"Later\"><VERSION major=\"4\" revision=\"2\">"
+                      "<FIRMWARE url=\"https://h/b.syx\"><zipAsset filename=\"b\"/></FIRMWARE></VERSION></PRODUCT>" +
+                      "<PRODUCT modelID=\"18\" name=\"No version\"/>" + "</rss>";
 
     FirmwareFeedInfo record;
     FirmwareFeed::NotesAddresses notes;
@@ -129,8 +126,7 @@ TEST (FirmwareFeed, ReadsNotesFromTheServer)
     const auto base = server.getBaseAddress();
 
     server.setText ("/rss/firmware/firmware.xml",
-                    "<rss>" + product ("18", "major=\"5\" revision=\"3\" eol=\"1\"",
-                                       "<RELEASENOTES url=\"" + base + "fw-notes.txt\"/><EOLNOTES url=\"\"/>") + "</rss>");
+                    "<rss>" + product ("18", "major=\"5\" revision=\"3\" eol=\"1\"", "<RELEASENOTES url=\"" + base + "fw-notes.txt\"/><EOLNOTES url=\"\"/>") + "</rss>");
     server.setText ("/fw-notes.txt", "Firmware 5.03 notes");
 
     FirmwareFeedInfo record;

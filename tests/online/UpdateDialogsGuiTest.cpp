@@ -9,8 +9,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 
-#include <juce_cryptography/juce_cryptography.h>
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 namespace
 {
@@ -19,7 +19,8 @@ namespace
     /** Answers the modal dialog the code under test runs, once it shows: the test's function gets it. */
     struct ModalAnswerer : public juce::Timer
     {
-        explicit ModalAnswerer (std::function<bool (juce::Component&)> f) : answer (std::move (f)) { startTimer (50); }
+        explicit ModalAnswerer (std::function<bool (juce::Component&)> f)
+            : answer (std::move (f)) { startTimer (50); }
         ~ModalAnswerer() override { stopTimer(); }
 
         void timerCallback() override
@@ -61,10 +62,14 @@ namespace
         }
 
         ~PaintCounter() override { stopTimer(); }
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::grey); ++paints; }
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::grey);
+            ++paints;
+        }
         void timerCallback() override { repaint(); }
 
-        std::atomic<int> paints { 0 };
+        std::atomic<int> paints{ 0 };
     };
 
     class UpdateDialogs : public ::testing::Test
@@ -87,11 +92,7 @@ namespace
         {
             const auto base = server.getBaseAddress();
             server.setText ("/Ostra-Edit/ostra-edit.xml",
-                            "<feed><VERSION " + versionAttributes + "><URL mac=\"" + base + "dl/Ostra-Edit-Setup\" win=\"" + base
-                                + "dl/Ostra-Edit-Setup\" macExtension=\".dmg\" winExtension=\".exe\" size=\""
-                                + juce::String ((juce::int64) installer.getSize()) + "\" sha256=\"" + juce::SHA256 (installer).toHexString()
-                                + "\"/></VERSION><RELEASENOTES url=\"" + base + "notes.txt\"/><EOLNOTES url=\"" + base
-                                + "eol.txt\"/></feed>");
+                            "<feed><VERSION " + versionAttributes + "><URL mac=\"" + base + "dl/Ostra-Edit-Setup\" win=\"" + base + "dl/Ostra-Edit-Setup\" macExtension=\".dmg\" winExtension=\".exe\" size=\"" + juce::String ((juce::int64) installer.getSize()) + "\" sha256=\"" + juce::SHA256 (installer).toHexString() + "\"/></VERSION><RELEASENOTES url=\"" + base + "notes.txt\"/><EOLNOTES url=\"" + base + "eol.txt\"/></feed>");
             server.setText ("/notes.txt", "Ostra-Edit 1.04.00\n\n- Faster preset lists.\n- Scenes can be renamed from the grid.\n"
                                           "- Needs Ostra firmware 5.02 or later.");
             server.setText ("/eol.txt", "Ostra-Edit 1.03.21 is the last version for this platform.");
@@ -107,7 +108,7 @@ namespace
         juce::TemporaryFile folder;
         SkinManager editorSkin, utilitySkin;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
+        DialogService::ScopedReplacement dialogReplacement{ dialogs };
     };
 
     juce::MemoryBlock installerBytes (size_t size)
@@ -133,12 +134,11 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
 
     juce::String shownTitle;
     ModalAnswerer answerer ([&] (juce::Component& modal)
-    {
+                            {
         shownTitle = modal.getName();
         saveScreenshot (update.getInfoPanel()->createComponentSnapshot (update.getInfoPanel()->getLocalBounds()), "update-offer.png");
         update.getOkayButton()->triggerClick();
-        return true;
-    });
+        return true; });
 
     EXPECT_EQ (update.showOffer(), KELAutoUpdate::updateWanted);
     EXPECT_TRUE (answerer.answered);
@@ -164,9 +164,13 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     ASSERT_EQ (dialogs.folderChoices.size(), 1u);
     EXPECT_EQ (dialogs.folderChoices[0].title, "Save installer to...");
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return update.getProgress() > 0.2; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return update.getProgress() > 0.2; },
+                                      timeoutMs));
     saveScreenshot (progressWindow.createComponentSnapshot (progressWindow.getLocalBounds()), "update-download-progress.png");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.messages > 0; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return listener.messages > 0; },
+                                      timeoutMs));
 
     EXPECT_EQ (listener.messages, 1);
     EXPECT_EQ (update.getState(), KELAutoUpdate::downloaded);
@@ -186,13 +190,15 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
 
     {
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
-        ModalAnswerer answerer ([&] (juce::Component&) { update.getCancelButton()->triggerClick(); return true; });
+        ModalAnswerer answerer ([&] (juce::Component&)
+                                { update.getCancelButton()->triggerClick(); return true; });
         EXPECT_EQ (update.showOffer(), 2);
     }
 
     {
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
-        ModalAnswerer answerer ([&] (juce::Component&) { update.getOkayButton()->triggerClick(); return true; });
+        ModalAnswerer answerer ([&] (juce::Component&)
+                                { update.getOkayButton()->triggerClick(); return true; });
         EXPECT_EQ (update.showOffer(), KELAutoUpdate::installManually);
     }
 
@@ -202,12 +208,11 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
         bool cancelShown = true;
         ModalAnswerer answerer ([&] (juce::Component& modal)
-        {
+                                {
             cancelShown = update.getCancelButton()->isVisible();
             saveScreenshot (update.getInfoPanel()->createComponentSnapshot (update.getInfoPanel()->getLocalBounds()), "update-final-version.png");
             modal.exitModalState (0);
-            return true;
-        });
+            return true; });
 
         EXPECT_EQ (update.showOffer(), 2);
         EXPECT_FALSE (cancelShown);
@@ -224,7 +229,8 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
 TEST_F (UpdateDialogs, aSlowOrDeadServerNeverStopsTheWindowsPainting)
 {
     LocalHttpServer::Response slow;
-    slow.body.append ("<feed><VERSION major=\"1\"/></feed>", 31);
+    const juce::String slowFeed ("<feed><VERSION major=\"1\"/></feed>");
+    slow.body.append (slowFeed.toRawUTF8(), slowFeed.getNumBytesAsUTF8());
     slow.chunkBytes = 2;
     slow.chunkDelayMs = 60;
     server.setResponse ("/slow/Ostra-Edit/ostra-edit.xml", slow);
@@ -237,7 +243,9 @@ TEST_F (UpdateDialogs, aSlowOrDeadServerNeverStopsTheWindowsPainting)
     {
         settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress() + folderName);
         PaintCounter counter;
-        runMessageLoopUntil ([&] { return counter.paints > 0; }, timeoutMs);
+        runMessageLoopUntil ([&]
+                             { return counter.paints > 0; },
+                             timeoutMs);
         const int before = counter.paints;
 
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
@@ -251,7 +259,9 @@ TEST_F (UpdateDialogs, theBackgroundCheckEndsQuietlyWithoutANetwork)
     settings.setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:9/");
     OstraAutoUpdateThread check (&settings, { 1, 3, 21 }, { 0xFFFFFFFFu, 0, 0 });
     check.startThread();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! check.isThreadRunning(); }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! check.isThreadRunning(); },
+                                      timeoutMs));
     EXPECT_EQ (check.getResult(), 0);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
@@ -259,7 +269,9 @@ TEST_F (UpdateDialogs, theBackgroundCheckEndsQuietlyWithoutANetwork)
     settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
     OstraAutoUpdateThread found (&settings, { 1, 3, 21 }, { 5, 2, 0 });
     found.startThread();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! found.isThreadRunning(); }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! found.isThreadRunning(); },
+                                      timeoutMs));
     EXPECT_EQ (found.getResult(), 1);
 }
 
@@ -269,8 +281,10 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
     const auto base = server.getBaseAddress();
     server.setText ("/rss/firmware/firmware.xml",
                     "<rss><PRODUCT modelID=\"18\" name=\"Ostra\"><VERSION major=\"5\" revision=\"3\" compatibility=\"1\" eol=\"1\">"
-                    "<FIRMWARE url=\"" + base + "fw/ostra.syx\" size=\"60000\" sha256=\"" + juce::SHA256 (firmware).toHexString() + "\"/>"
-                    "<RELEASENOTES url=\"" + base + "fw/notes.txt\"/></VERSION></PRODUCT></rss>");
+                    "<FIRMWARE url=\"" +
+                        base + "fw/ostra.syx\" size=\"60000\" sha256=\"" + juce::SHA256 (firmware).toHexString() + "\"/>"
+                                                                                                                   "<RELEASENOTES url=\"" +
+                        base + "fw/notes.txt\"/></VERSION></PRODUCT></rss>");
     server.setText ("/fw/notes.txt", "Firmware 5.03\n\n- The last firmware for the Ostra.\n- Scene names keep their case.");
     LocalHttpServer::Response slowFirmware;
     slowFirmware.body = firmware;
@@ -296,22 +310,29 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
     ASSERT_NE (update.getNotice(), nullptr);
 
     bool okEnabledAtFirst = true;
+    bool toggled = false;
     ModalAnswerer answerer ([&] (juce::Component& modal)
-    {
-        okEnabledAtFirst = update.getOkayButton()->isEnabled();
-        update.getReleaseNotesToggle()->triggerClick();
-        runMessageLoopFor (50);
+                            {
+        // First tick: OK waits for the release-notes toggle; the click is delivered before the next tick.
+        if (! toggled)
+        {
+            okEnabledAtFirst = update.getOkayButton()->isEnabled();
+            update.getReleaseNotesToggle()->triggerClick();
+            toggled = true;
+            return false;
+        }
 
         if (! update.getOkayButton()->isEnabled())
             return false;
 
         saveScreenshot (modal.createComponentSnapshot (modal.getLocalBounds()), "firmware-final-version-notice.png");
-        update.getLinkLabel()->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                                             0.0f, 0.0f, update.getLinkLabel(), update.getLinkLabel(), juce::Time(),
-                                                             {}, juce::Time(), 1, false));
+        auto* link = update.getLinkLabel();
+        update.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, link, link,
+                                            juce::Time(), {}, juce::Time(), 1, false));
+        update.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            update.getInfoLabel(), update.getInfoLabel(), juce::Time(), {}, juce::Time(), 1, false));
         update.getOkayButton()->triggerClick();
-        return true;
-    });
+        return true; });
 
     FirmwareFeedInfo record;
     EXPECT_EQ (update.checkForUpdate (record), KELFirmwareUpdate::nothingToDo);
@@ -319,7 +340,7 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
     EXPECT_FALSE (okEnabledAtFirst);
     EXPECT_EQ (update.getInfoLabel()->getText(), "5.03 is the final firmware version. No future updates are planned.");
     EXPECT_EQ (record.releaseNotes, "Firmware 5.03\n\n- The last firmware for the Ostra.\n- Scene names keep their case.");
-    EXPECT_EQ (launcher.opened, juce::StringArray { OnlineSettings::supportPageAddress });
+    EXPECT_EQ (launcher.opened, juce::StringArray{ OnlineSettings::supportPageAddress });
 
     juce::String text;
     int32_t major = 0, minor = 0;
@@ -334,13 +355,19 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
 
     update.addChangeListener (&listener);
     ASSERT_TRUE (update.startDownload (nullptr));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return update.isShowing() && update.getRecord().firmwareSize > 0; }, timeoutMs));
-    runMessageLoopUntil ([&] { return listener.messages > 0; }, 1500);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return update.isShowing() && update.getRecord().firmwareSize > 0; },
+                                      timeoutMs));
+    runMessageLoopUntil ([&]
+                         { return listener.messages > 0; },
+                         1500);
 
     if (auto* window = update.findParentComponentOfClass<juce::DialogWindow>())
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "firmware-download-progress.png");
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.messages > 0; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return listener.messages > 0; },
+                                      timeoutMs));
     EXPECT_EQ (update.getDownloadResult(), 1);
     EXPECT_EQ (update.getDownloadedData(), firmware);
     EXPECT_FALSE (update.isShowing());
@@ -354,8 +381,7 @@ TEST_F (UpdateDialogs, closingTheFirmwareProgressWindowCancelsTheDownload)
     slowFirmware.chunkBytes = 2000;
     slowFirmware.chunkDelayMs = 50;
     server.setResponse ("/fw/slow.syx", slowFirmware);
-    server.setText ("/rss/firmware/firmware.xml", "<rss><PRODUCT modelID=\"18\"><VERSION major=\"6\" compatibility=\"1\"><FIRMWARE url=\""
-                                                      + server.getBaseAddress() + "fw/slow.syx\"/></VERSION></PRODUCT></rss>");
+    server.setText ("/rss/firmware/firmware.xml", "<rss><PRODUCT modelID=\"18\"><VERSION major=\"6\" compatibility=\"1\"><FIRMWARE url=\"" + server.getBaseAddress() + "fw/slow.syx\"/></VERSION></PRODUCT></rss>");
 
     OstraFirmwareUpdate update (&utilitySkin, 18, 5, 3, "5.03", &settings);
     FirmwareFeedInfo record;
@@ -369,10 +395,14 @@ TEST_F (UpdateDialogs, closingTheFirmwareProgressWindowCancelsTheDownload)
 
     update.addChangeListener (&listener);
     ASSERT_TRUE (update.startDownload (nullptr));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return update.findParentComponentOfClass<juce::DialogWindow>() != nullptr; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return update.findParentComponentOfClass<juce::DialogWindow>() != nullptr; },
+                                      timeoutMs));
     update.findParentComponentOfClass<juce::DialogWindow>()->closeButtonPressed();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.messages > 0; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return listener.messages > 0; },
+                                      timeoutMs));
     EXPECT_EQ (update.getDownloadResult(), 2);
     EXPECT_TRUE (update.getDownloadedData().isEmpty());
     update.removeChangeListener (&listener);

@@ -13,10 +13,9 @@ namespace
     juce::String feedText (const juce::String& versionAttributes, const juce::String& firmwareAttributes = {},
                            const juce::String& extra = {})
     {
-        return "<?xml version=\"1.0\"?><feed><VERSION " + versionAttributes
-             + "><URL mac=\"https://example.com/dl/Setup\" win=\"https://example.com/dl/Setup.exe\" macExtension=\".dmg\""
-               " alt=\"https://example.com/alt/Other\"/></VERSION>"
-             + (firmwareAttributes.isNotEmpty() ? "<FIRMWARE " + firmwareAttributes + "/>" : juce::String()) + extra + "</feed>";
+        return "<?xml version=\"1.0\"?><feed><VERSION " + versionAttributes + "><URL mac=\"https://example.com/dl/Setup\" win=\"https://example.com/dl/Setup.exe\" macExtension=\".dmg\""
+                                                                              " alt=\"https://example.com/alt/Other\"/></VERSION>" +
+               (firmwareAttributes.isNotEmpty() ? "<FIRMWARE " + firmwareAttributes + "/>" : juce::String()) + extra + "</feed>";
     }
 
     OnlineFetch::Result plainFetch (const juce::URL& address, const OnlineFetch::Limits& limits)
@@ -28,8 +27,8 @@ namespace
 
 TEST (UpdateFeed, VerdictFollowsVersionCompatibilityAndFirmware)
 {
-    const UpdateFeed::Version current { 1, 3, 21 };
-    const UpdateFeed::Version noUnit { 0xFFFFFFFFu, 0, 0 };
+    const UpdateFeed::Version current{ 1, 3, 21 };
+    const UpdateFeed::Version noUnit{ 0xFFFFFFFFu, 0, 0 };
 
     struct Case
     {
@@ -71,9 +70,8 @@ TEST (UpdateFeed, ElementsMatchWithoutCaseAndAddressesFollowThePlatform)
 {
     const auto text = juce::String ("<x><version major=\"3\" minor=\"1\" revision=\"2\" eol=\"y\" encrypted=\"1\">"
                                     "<url mac=\"https://h/a/Setup?x=1\" win=\"https://h/b.exe\" winExtension=\".exe\" macExtension=\".dmg\""
-                                    " alt=\"https://h/alt\" size=\"123\" sha256=\"")
-                    + juce::String::repeatedString ("aB", 32) + "\"/></version>"
-                    + "<releasenotes url=\"https://h/r.txt\"/><EOLNOTES url=\"https://h/e.txt\"/></x>";
+                                    " alt=\"https://h/alt\" size=\"123\" sha256=\"") +
+                      juce::String::repeatedString ("aB", 32) + "\"/></version>" + "<releasenotes url=\"https://h/r.txt\"/><EOLNOTES url=\"https://h/e.txt\"/></x>";
 
     UpdateFeedInfo info;
     UpdateFeed::NotesAddresses notes;
@@ -139,7 +137,8 @@ TEST (UpdateFeed, ReadsTheFeedAndItsNotesFromTheServer)
     const auto base = server.getBaseAddress();
     server.setText ("/Ostra-Edit/ostra-edit.xml",
                     "<feed><VERSION major=\"1\" minor=\"4\" revision=\"0\" compatibility=\"1\" eol=\"1\"/>"
-                    "<RELEASENOTES url=\"" + base + "notes.txt\"/><EOLNOTES url=\"" + base + "eol.html\"/></feed>");
+                    "<RELEASENOTES url=\"" +
+                        base + "notes.txt\"/><EOLNOTES url=\"" + base + "eol.html\"/></feed>");
     server.setText ("/notes.txt", "New: everything.\nFixed: the rest.");
     server.setText ("/eol.html", "<html><body>Bye</body></html>");
 

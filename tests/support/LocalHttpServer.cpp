@@ -13,7 +13,8 @@ LocalHttpServer::LocalHttpServer()
     }
 
     if (port > 0)
-        acceptThread = std::thread ([this] { acceptLoop(); });
+        acceptThread = std::thread ([this]
+                                    { acceptLoop(); });
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -89,7 +90,8 @@ void LocalHttpServer::acceptLoop()
             continue;
 
         const std::lock_guard<std::mutex> guard (lock);
-        connections.emplace_back ([this, c = connection.release()] { serve (std::unique_ptr<juce::StreamingSocket> (c)); });
+        connections.emplace_back ([this, c = connection.release()]
+                                  { serve (std::unique_ptr<juce::StreamingSocket> (c)); });
     }
 }
 
@@ -131,8 +133,7 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
         request += juce::String::fromUTF8 (buffer, got);
     }
 
-    const auto path = request.upToFirstOccurrenceOf ("\r\n", false, false).fromFirstOccurrenceOf (" ", false, false)
-                          .upToFirstOccurrenceOf (" ", false, false);
+    const auto path = request.upToFirstOccurrenceOf ("\r\n", false, false).fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
     Response response;
     bool known = false;
 
@@ -155,7 +156,9 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
 
     if (response.neverAnswer)
     {
-        while (pause (50)) {}
+        while (pause (50))
+        {
+        }
         return;
     }
 

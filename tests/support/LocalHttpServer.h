@@ -22,11 +22,11 @@ public:
     {
         juce::MemoryBlock body;
         int status = 200;
-        bool announceLength = true;    ///< send Content-Length
-        int64_t cutAfterBytes = -1;    ///< close the connection after this many body bytes
-        int chunkBytes = 0;            ///< > 0: send the body in chunks of this size ...
-        int chunkDelayMs = 0;          ///< ... with this pause before each
-        bool neverAnswer = false;      ///< read the request, then say nothing until the server stops
+        bool announceLength = true; ///< send Content-Length
+        int64_t cutAfterBytes = -1; ///< close the connection after this many body bytes
+        int chunkBytes = 0;         ///< > 0: send the body in chunks of this size ...
+        int chunkDelayMs = 0;       ///< ... with this pause before each
+        bool neverAnswer = false;   ///< read the request, then say nothing until the server stops
     };
 
     LocalHttpServer();
@@ -54,7 +54,7 @@ private:
 
     juce::StreamingSocket listener;
     int port = 0;
-    std::atomic<bool> stopping { false };
+    std::atomic<bool> stopping{ false };
     mutable std::mutex lock;
     std::map<juce::String, Response> responses;
     juce::StringArray requested;

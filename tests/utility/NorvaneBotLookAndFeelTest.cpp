@@ -1,6 +1,6 @@
+#include "utility/NorvaneBotLookAndFeel.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
-#include "utility/NorvaneBotLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
