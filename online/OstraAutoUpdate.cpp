@@ -369,7 +369,7 @@ bool OstraAutoUpdate::startDownload()
         return false;
     }
 
-    startTimer (1000);
+    startTimer (250);
     return true;
 }
 

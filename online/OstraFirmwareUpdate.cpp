@@ -147,6 +147,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
             &skin, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), "Component Text Label",
             "To view release note history and special firmware attachments\ndownload firmware from", juce::Colours::lightgrey,
             juce::Colours::black, juce::String());
+        additionalInfoLabel->applyFontToAllText (juce::Font (13.0f));
         panel.addAndMakeVisible (*additionalInfoLabel);
     }
     else if (name == "infoNotes")
@@ -154,6 +155,11 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
         infoNotes = std::make_unique<juce::TextEditor> ("infoNotes");
         infoNotes->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
         infoNotes->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+        infoNotes->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+        infoNotes->setColour (juce::TextEditor::highlightColourId, juce::Colours::black);
+        infoNotes->setIndents (6, 4);
         infoNotes->setScrollbarsShown (true);
         infoNotes->setReadOnly (true);
         infoNotes->setMultiLine (true, true);
@@ -356,7 +362,7 @@ bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
         return false;
     }
 
-    startTimer (downloadTimer, 1000);
+    startTimer (downloadTimer, 250);
     return true;
 }
 

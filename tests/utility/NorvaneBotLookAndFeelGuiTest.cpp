@@ -10,7 +10,7 @@ namespace
 {
     juce::Image titleBarOf (juce::DocumentWindow& window)
     {
-        return window.createComponentSnapshot (window.getLocalBounds().withHeight (window.getTitleBarHeight()));
+        return window.createComponentSnapshot (window.getLocalBounds().withHeight (window.getTitleBarArea().getBottom() + 2));
     }
 } // namespace
 
@@ -45,14 +45,16 @@ TEST (NorvaneBotLookAndFeelGui, theTitleBarIsDrawnFromTheSkinWithItsButtons)
     ASSERT_NE (close, nullptr);
     ASSERT_NE (minimise, nullptr);
     EXPECT_EQ (close->getName(), "Close");
-    EXPECT_EQ (close->getBounds().getRight(), window.getWidth() - 25 + 18);
-    EXPECT_EQ (minimise->getX(), window.getWidth() - 52);
+    // Placed from the title bar's right edge (inside the window's border), whatever the bar's own x.
+    const auto bar = window.getTitleBarArea();
+    EXPECT_EQ (close->getBounds(), juce::Rectangle<int> (bar.getWidth() - 25, 6, 18, 18));
+    EXPECT_EQ (minimise->getBounds(), juce::Rectangle<int> (bar.getWidth() - 52, 6, 18, 18));
 
     const auto active = titleBarOf (window);
     saveScreenshot (active, "norvane-bot-title-bar.png");
 
     // The gradient's top row: the active colour, or the lightened one when the window is not active.
-    const auto top = active.getPixelAt (100, 0);
+    const auto top = active.getPixelAt (100, bar.getY());
     const bool windowActive = window.isActiveWindow();
     const auto expected = windowActive ? lf.titleGradientTop : NorvaneBotLookAndFeel::lightenForInactive (lf.titleGradientTop);
     EXPECT_NEAR (top.getRed(), expected.getRed(), 3);
