@@ -262,7 +262,7 @@ private:
     bool startEngineHoldingDeviceLock();
     void noteUnitHeldElsewhere();
     void updateConnectionNote();
-    juce::File getUserSettingsFile() const;
+    juce::PropertySet* getUserSettings() const;
     void raiseSizeLimitsToDisplay();
     juce::Component* getPage (int slot) const;
 

@@ -50,9 +50,9 @@ namespace
 } // namespace
 
 //==============================================================================
-juce::File MainAppWindow::getUserSettingsFile() const
+juce::PropertySet* MainAppWindow::getUserSettings() const
 {
-    return settings != nullptr ? settings->getSettingsFile() : juce::File();
+    return settings != nullptr ? &settings->getUserSettings() : nullptr;
 }
 
 void MainAppWindow::startBackgroundUpdateCheck()
@@ -70,7 +70,7 @@ void MainAppWindow::startBackgroundUpdateCheck()
     if (updateThread != nullptr)
         return;
 
-    updateThread = UpdateCheckSource::getInstance().createUpdateThread (getUserSettingsFile(), programVersion, unitMajor, unitMinor);
+    updateThread = UpdateCheckSource::getInstance().createUpdateThread (getUserSettings(), programVersion, unitMajor, unitMinor);
 
     if (updateThread == nullptr || ! updateThread->startThread())
     {
@@ -102,7 +102,7 @@ void MainAppWindow::checkSoftwareUpdate()
     if (updateCheck != nullptr)
         updateCheck->removeChangeListener (this);
 
-    updateCheck = UpdateCheckSource::getInstance().createProgramCheck (skinManager, programVersion, getUserSettingsFile());
+    updateCheck = UpdateCheckSource::getInstance().createProgramCheck (skinManager, programVersion, getUserSettings());
 
     if (updateCheck != nullptr)
     {
@@ -160,7 +160,7 @@ void MainAppWindow::checkFirmwareUpdate (bool forFirmware)
     SysExCodec::describeDevice (unit, modelName, versionText);
 
     firmwareCheck = UpdateCheckSource::getInstance().createFirmwareCheck (unit.model, unit.major, unit.minor, versionText,
-                                                                          getUserSettingsFile());
+                                                                          getUserSettings());
     firmwareFeed = {};
     int result = KELFirmwareUpdate::nothingNewer;
 

@@ -55,7 +55,6 @@ void MainContentComponent::launchFirmwareUtility()
         return;
 
     auto utilityLookAndFeel = std::make_unique<NorvaneBotLookAndFeel> (&utilitySkin);
-    utilityLookAndFeel->loadSkin();
 
     device.createPanel (utilitySkin);
 

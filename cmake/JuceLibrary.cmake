@@ -19,6 +19,7 @@ target_link_libraries (ostra_juce
         juce::juce_audio_basics
         juce::juce_audio_devices
         juce::juce_audio_formats
+        juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::OSTRA_SYSTEM_CODECS)

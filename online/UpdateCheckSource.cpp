@@ -1,60 +1,34 @@
 #include "online/UpdateCheckSource.h"
 
+#include "online/OstraAutoUpdate.h"
+#include "online/OstraFirmwareUpdate.h"
+
 namespace
 {
-    /** Checks that find no feed: the program's until its feed readers exist. */
-    class NoFeedThread final : public KELAutoUpdateThread
+    UpdateFeed::Version versionOf (UpdateCheckSource::ProgramVersion v)
+    {
+        return { (uint32_t) v.major, (uint32_t) v.minor, (uint32_t) v.revision };
+    }
+
+    /** The program's checks: the maker's feeds at the address of the settings. */
+    class FeedSource final : public UpdateCheckSource
     {
     public:
-        ~NoFeedThread() override { stopAndWait(); }
-
-    protected:
-        int32_t runCheck() override { return 0; }
-    };
-
-    class NoFeedProgramCheck final : public KELAutoUpdate
-    {
-    public:
-        int showOffer() override { return noUpdate; }
-        bool startDownload() override { return false; }
-        int getState() const override { return notDownloaded; }
-        juce::File getDownloadedFile() const override { return {}; }
-    };
-
-    class NoFeedFirmwareCheck final : public KELFirmwareUpdate
-    {
-    public:
-        int checkForUpdate (FirmwareFeedInfo& feed) override
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet* settings, ProgramVersion version, uint32_t unitMajor,
+                                                                 uint32_t unitMinor) override
         {
-            feed = {};
-            return nothingNewer;
+            return std::make_unique<OstraAutoUpdateThread> (settings, versionOf (version), UpdateFeed::Version{ unitMajor, unitMinor, 0 });
         }
 
-        void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager* skin, ProgramVersion version, juce::PropertySet* settings) override
         {
-            text = {};
-            major = minor = 0;
+            return std::make_unique<OstraAutoUpdate> (skin, versionOf (version), settings);
         }
 
-        juce::URL getFeedAddress() const override { return {}; }
-    };
-
-    class NoFeedSource final : public UpdateCheckSource
-    {
-    public:
-        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion, uint32_t, uint32_t) override
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t modelByte, uint32_t major, uint32_t minor, const juce::String& versionText,
+                                                                juce::PropertySet* settings) override
         {
-            return std::make_unique<NoFeedThread>();
-        }
-
-        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override
-        {
-            return std::make_unique<NoFeedProgramCheck>();
-        }
-
-        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, const juce::File&) override
-        {
-            return std::make_unique<NoFeedFirmwareCheck>();
+            return std::make_unique<OstraFirmwareUpdate> (nullptr, modelByte, major, minor, versionText, settings);
         }
     };
 
@@ -63,7 +37,7 @@ namespace
 
 UpdateCheckSource& UpdateCheckSource::getInstance()
 {
-    static NoFeedSource programSource;
+    static FeedSource programSource;
     return replacementSource != nullptr ? *replacementSource : programSource;
 }
 

@@ -11,11 +11,10 @@ class SkinManager;
 /**
     Where the main window gets its update checks from: the background program check, the
     interactive program check and the firmware check, each made for one run with what the window
-    knows (the program's version, the unit's firmware, the user's settings file).
+    knows (the program's version, the unit's firmware, the user's settings, which must outlive the checks).
 
-    The program's own checks read the maker's feeds; until they are built the program's source
-    makes checks that find no feed, which counts as nothing newer. Tests put a source of their own
-    in force. Message thread only.
+    The program's own checks read the maker's feeds at the service address of the user's settings
+    (OnlineSettings). Tests put a source of their own in force. Message thread only.
 */
 class UpdateCheckSource
 {
@@ -31,15 +30,15 @@ public:
     virtual ~UpdateCheckSource() = default;
 
     /** A background program check, not started, for a unit at unitMajor.unitMinor (0xFFFFFFFF and 0 when unknown). */
-    virtual std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File& settingsFile, ProgramVersion version,
+    virtual std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet* settings, ProgramVersion version,
                                                                      uint32_t unitMajor, uint32_t unitMinor) = 0;
 
     /** An interactive program check. */
-    virtual std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager* skin, ProgramVersion version, const juce::File& settingsFile) = 0;
+    virtual std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager* skin, ProgramVersion version, juce::PropertySet* settings) = 0;
 
     /** A firmware check for the unit described by its model byte, firmware version and version text. */
     virtual std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t modelByte, uint32_t major, uint32_t minor,
-                                                                    const juce::String& versionText, const juce::File& settingsFile) = 0;
+                                                                    const juce::String& versionText, juce::PropertySet* settings) = 0;
 
     //==============================================================================
     /** The source in force: the replacement set for testing, else the program's. Message thread. */

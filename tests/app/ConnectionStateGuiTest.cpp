@@ -37,9 +37,9 @@ namespace
             juce::File getDownloadedFile() const override { return {}; }
         };
 
-        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion, uint32_t, uint32_t) override { return {}; }
-        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override { return std::make_unique<ProgramCheck>(); }
-        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, const juce::File&) override { return {}; }
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet*, ProgramVersion, uint32_t, uint32_t) override { return {}; }
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, juce::PropertySet*) override { return std::make_unique<ProgramCheck>(); }
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, juce::PropertySet*) override { return {}; }
     };
 
     /** An exchange browser that counts the resets of its search. */

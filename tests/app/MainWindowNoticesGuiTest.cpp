@@ -58,19 +58,19 @@ namespace
             FakeCheckSource& source;
         };
 
-        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (const juce::File&, ProgramVersion version, uint32_t unitMajor, uint32_t unitMinor) override
+        std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet*, ProgramVersion version, uint32_t unitMajor, uint32_t unitMinor) override
         {
             threadsMade.push_back ({ version.major, version.minor, version.revision, (int64_t) unitMajor, (int64_t) unitMinor });
             return std::make_unique<Thread> (threadResult);
         }
 
-        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, const juce::File&) override
+        std::unique_ptr<KELAutoUpdate> createProgramCheck (SkinManager*, ProgramVersion, juce::PropertySet*) override
         {
             ++programChecksMade;
             return std::make_unique<ProgramCheck> (offerResult, downloadStarts);
         }
 
-        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t model, uint32_t major, uint32_t minor, const juce::String&, const juce::File&) override
+        std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t model, uint32_t major, uint32_t minor, const juce::String&, juce::PropertySet*) override
         {
             firmwareChecksMade.push_back ({ model, (int64_t) major, (int64_t) minor, 0, 0 });
             return std::make_unique<FirmwareCheck> (*this);

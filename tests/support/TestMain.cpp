@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 #include "core/UserFolders.h"
 #include "support/X11TestDisplay.h"
 
@@ -27,6 +29,10 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    // The online services' default address becomes a closed local port for this run and the
+    // programs it starts: no test reaches the internet (tests that need a server start their own).
+    setenv ("OSTRA_ONLINE_SERVICE_ADDRESS", "http://127.0.0.1:9/", 1);
 
     const auto runRoot = juce::File::createTempFile ("ostra-tests");
     runRoot.createDirectory();

@@ -1,0 +1,90 @@
+#include "online/FeedReading.h"
+
+const SafeXmlParser::Limits& FeedReading::feedLimits()
+{
+    static const SafeXmlParser::Limits limits{ 512 * 1024, 16, false, 64, 20000 };
+    return limits;
+}
+
+std::unique_ptr<juce::XmlElement> FeedReading::parseFeed (const juce::MemoryBlock& body)
+{
+    if (body.isEmpty())
+        return nullptr;
+
+    return SafeXmlParser::parseData (body.getData(), body.getSize(), feedLimits());
+}
+
+const juce::XmlElement* FeedReading::findChild (const juce::XmlElement* parent, const juce::String& name)
+{
+    if (parent == nullptr)
+        return nullptr;
+
+    for (auto* child : parent->getChildIterator())
+        if (child->isTextElement() == false && child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
+
+uint32_t FeedReading::readInteger (const juce::XmlElement& element, const juce::String& attribute)
+{
+    const auto text = element.getStringAttribute (attribute);
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    uint32_t value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + (uint32_t) (*p - '0');
+
+    return negative ? 0u - value : value;
+}
+
+bool FeedReading::readFlag (const juce::XmlElement& element, const juce::String& attribute)
+{
+    const auto first = element.getStringAttribute (attribute).trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+bool FeedReading::hasText (const juce::XmlElement& element, const juce::String& attribute)
+{
+    return element.getStringAttribute (attribute).isNotEmpty();
+}
+
+juce::String FeedReading::notesText (const juce::String& fetchedText, bool addressWasEmpty, const juce::String& fixedText)
+{
+    if (addressWasEmpty || fetchedText.contains ("<html"))
+        return fixedText;
+
+    return fetchedText;
+}
+
+juce::String FeedReading::readDigest (const juce::XmlElement& element, const juce::String& attribute)
+{
+    const auto text = element.getStringAttribute (attribute).trim().toLowerCase();
+
+    if (text.length() != 64 || ! text.containsOnly ("0123456789abcdef"))
+        return {};
+
+    return text;
+}
+
+int64_t FeedReading::readSize (const juce::XmlElement& element, const juce::String& attribute)
+{
+    const auto text = element.getStringAttribute (attribute).trim();
+
+    if (text.isEmpty() || text.length() > 15 || ! text.containsOnly ("0123456789"))
+        return -1;
+
+    return text.getLargeIntValue();
+}

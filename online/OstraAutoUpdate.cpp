@@ -1,0 +1,473 @@
+#include "online/OstraAutoUpdate.h"
+
+#include "core/DialogService.h"
+#include "online/OnlineSettings.h"
+#include "skin/LabelDesc.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/SkinManager.h"
+#include "widgets/ImageButtonBuilder.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+
+namespace
+{
+    constexpr const char* saveFolderKey = "AUTO_UPDATE_DIR";
+    constexpr const char* skipCheckKey = "AUTO_UPDATE_SKIP_CHECK";
+    const juce::String productName ("Ostra-Edit");
+
+    std::unique_ptr<KELLabelComponent> makeLabel (SkinManager& skin, const juce::XmlElement& widget)
+    {
+        LabelDesc desc;
+        KELLabelComponent::parseDesc (&skin, &widget, desc);
+        auto label = KELLabelComponent::create (desc);
+        label->setEditable (false);
+        label->setMinimumHorizontalScale (1.0f);
+        return label;
+    }
+
+    int readInt (const juce::XmlElement& element, const char* name)
+    {
+        return element.getStringAttribute (name).getIntValue();
+    }
+
+    juce::String versionText (const UpdateFeed::Version& v)
+    {
+        return juce::String::formatted ("%d.%02d.%02d", (int) v.major, (int) v.minor, (int) v.revision);
+    }
+
+    OnlineFetch::Result fetchForMessageThread (const juce::URL& address, const OnlineFetch::Limits& limits)
+    {
+        return OnlineFetch::fetchKeepingWindowsAlive (address, limits);
+    }
+} // namespace
+
+OstraAutoUpdate::OstraAutoUpdate (juce::PropertySet* s)
+    : settings (s)
+{
+    loadSettings();
+}
+
+OstraAutoUpdate::OstraAutoUpdate (SkinManager* skin, UpdateFeed::Version running, juce::PropertySet* s)
+    : current (running), settings (s)
+{
+    loadSkin (skin);
+    loadSettings();
+}
+
+OstraAutoUpdate::~OstraAutoUpdate()
+{
+    stopTimer();
+    progressCancelButton.reset();
+    progressBar.reset();
+    progressDownloadLabel.reset();
+    infoCancelButton.reset();
+    infoOkayButton.reset();
+    infoNoCheckOnStartupToggle.reset();
+    infoNotes.reset();
+    infoButtonLabel.reset();
+    infoLabel.reset();
+    downloadThread.reset();
+    infoPanel.reset();
+}
+
+juce::Label* OstraAutoUpdate::getInfoLabel() const noexcept
+{
+    return infoLabel.get();
+}
+juce::Label* OstraAutoUpdate::getProgressLabel() const noexcept
+{
+    return progressDownloadLabel.get();
+}
+
+//==============================================================================
+void OstraAutoUpdate::loadSkin (SkinManager* skin)
+{
+    auto* tree = skin != nullptr ? skin->getComponentTree() : nullptr;
+
+    if (tree == nullptr)
+        return;
+
+    const juce::XmlElement* section = nullptr;
+
+    for (auto* child : tree->getChildIterator())
+        if (child->hasTagName ("AutoUpdateSkin"))
+        {
+            section = child;
+            break;
+        }
+
+    if (section == nullptr)
+        return;
+
+    infoPanel = std::make_unique<juce::Component> ("Update Info");
+    setSize (readInt (*section, "progressWidth"), readInt (*section, "progressHeight"));
+    infoPanel->setSize (readInt (*section, "infoWidth"), readInt (*section, "infoHeight"));
+
+    for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
+        buildWidget (*skin, *widget);
+}
+
+void OstraAutoUpdate::buildWidget (SkinManager& skin, const juce::XmlElement& widget)
+{
+    const auto name = widget.getStringAttribute ("name");
+    auto& panel = *infoPanel;
+
+    const auto addButton = [this, &skin, &widget, &name] (std::unique_ptr<juce::Button>& slot, juce::Component& parent)
+    {
+        slot = buildImageButtonFromSkin (&skin, &widget, name, this);
+
+        if (slot != nullptr)
+            parent.addAndMakeVisible (*slot);
+    };
+
+    if (name == "progressDownloadLabel")
+    {
+        progressDownloadLabel = makeLabel (skin, widget);
+        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
+        addAndMakeVisible (*progressDownloadLabel);
+    }
+    else if (name == "progressBar")
+    {
+        progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
+        progressBar->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
+        progressBar->setColour (juce::ProgressBar::foregroundColourId, parseSkinColour (widget.getStringAttribute ("foregroundColor")));
+        progressBar->setColour (juce::ProgressBar::backgroundColourId, parseSkinColour (widget.getStringAttribute ("backgroundColor")));
+        addAndMakeVisible (*progressBar);
+    }
+    else if (name == "progressCancelButton")
+    {
+        addButton (progressCancelButton, *this);
+    }
+    else if (name == "infoLabel" || name == "infoButtonLabel")
+    {
+        auto& slot = name == "infoLabel" ? infoLabel : infoButtonLabel;
+        slot = makeLabel (skin, widget);
+        panel.addAndMakeVisible (*slot);
+    }
+    else if (name == "infoNotes")
+    {
+        infoNotes = std::make_unique<juce::TextEditor> ("infoNotes");
+        infoNotes->setBounds (readInt (widget, "positionX"), readInt (widget, "positionY"), readInt (widget, "width"), readInt (widget, "height"));
+        infoNotes->setMultiLine (true, true);
+        infoNotes->setReadOnly (true);
+        infoNotes->setScrollbarsShown (true);
+        infoNotes->setIndents (6, 4);
+        infoNotes->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::highlightColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+        infoNotes->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+        panel.addAndMakeVisible (*infoNotes);
+    }
+    else if (name == "infoNoCheckOnStartupToggle")
+    {
+        infoNoCheckOnStartupToggle = std::make_unique<juce::ToggleButton> (widget.getStringAttribute ("text"));
+        const auto colour = parseSkinColour (widget.getStringAttribute ("buttonColor"));
+        infoNoCheckOnStartupToggle->setColour (juce::ToggleButton::textColourId, colour);
+        infoNoCheckOnStartupToggle->setColour (juce::ToggleButton::tickColourId, colour);
+        infoNoCheckOnStartupToggle->setColour (juce::ToggleButton::tickDisabledColourId, colour);
+        infoNoCheckOnStartupToggle->setBounds (parseSkinRectangle (widget.getStringAttribute ("toggleRect")));
+        infoNoCheckOnStartupToggle->addListener (this);
+        panel.addAndMakeVisible (*infoNoCheckOnStartupToggle);
+    }
+    else if (name == "infoOkayButton")
+    {
+        addButton (infoOkayButton, panel);
+        okPosition = readInt (widget, "positionX");
+        okCentrePosition = readInt (widget, "centerPositionX");
+    }
+    else if (name == "infoCancelButton")
+    {
+        addButton (infoCancelButton, panel);
+    }
+}
+
+//==============================================================================
+void OstraAutoUpdate::loadSettings()
+{
+    const auto stored = settings != nullptr ? settings->getValue (saveFolderKey) : juce::String();
+    const juce::File storedFolder = juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
+
+    if (stored.isNotEmpty() && storedFolder.isDirectory())
+    {
+        saveFolder = storedFolder;
+    }
+    else
+    {
+        saveFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+        if (settings != nullptr)
+            settings->setValue (saveFolderKey, saveFolder.getFullPathName());
+    }
+
+    skipCheck = settings != nullptr && settings->getBoolValue (skipCheckKey, false);
+
+    if (infoNoCheckOnStartupToggle != nullptr)
+        infoNoCheckOnStartupToggle->setToggleState (skipCheck, juce::dontSendNotification);
+}
+
+void OstraAutoUpdate::saveSkipCheck()
+{
+    if (infoNoCheckOnStartupToggle != nullptr && settings != nullptr)
+        settings->setValue (skipCheckKey, infoNoCheckOnStartupToggle->getToggleState());
+}
+
+//==============================================================================
+juce::URL OstraAutoUpdate::getFeedURL() const
+{
+    return UpdateFeed::feedAddress (OnlineSettings::serviceAddress (settings));
+}
+
+bool OstraAutoUpdate::parseFeed (const juce::String& addressAttribute, UpdateFeedInfo& info) const
+{
+    return UpdateFeed::read (getFeedURL(), addressAttribute, fetchForMessageThread, OnlineSettings::timeoutMs (settings), info);
+}
+
+int OstraAutoUpdate::showOffer()
+{
+    if (progressCancelButton != nullptr)
+    {
+        progressCancelButton->setAlpha (1.0f);
+        progressCancelButton->setEnabled (true);
+    }
+
+    feedInfo = {};
+
+    if (! parseFeed ({}, feedInfo))
+        return noUpdate;
+
+    const UpdateFeed::Version offered{ feedInfo.major, feedInfo.minor, feedInfo.revision };
+
+    if (UpdateFeed::compare (offered, current) > 0)
+    {
+        if (infoNotes != nullptr)
+            infoNotes->setText (feedInfo.releaseNotes, false);
+
+        const auto heading = "IMPORTANT!\nBefore clicking OK to install this update, please review the notes below to ensure your "
+                             "hardware has the required firmware version!\n\n" +
+                             juce::String ("Version ") + versionText (offered) + " is available. You have version " + versionText (current) + " installed.";
+
+        if (infoLabel != nullptr)
+            infoLabel->setText (heading, juce::dontSendNotification);
+
+        if (infoButtonLabel != nullptr)
+            infoButtonLabel->setText ("Click OK to download and install the update.", juce::dontSendNotification);
+
+        if (infoOkayButton != nullptr)
+            infoOkayButton->setTopLeftPosition (okPosition, infoOkayButton->getY());
+
+        if (infoCancelButton != nullptr)
+            infoCancelButton->setVisible (true);
+
+        if (! runOfferDialog())
+            return 2;
+
+        return feedInfo.compatibility ? updateWanted : installManually;
+    }
+
+    if (feedInfo.eol)
+    {
+        if (infoNotes != nullptr)
+            infoNotes->setText (feedInfo.eolNotes, false);
+
+        if (infoLabel != nullptr)
+            infoLabel->setText (juce::String (offered.major) + "." + juce::String (offered.minor) + "." + juce::String (offered.revision) + " is the final version of " + productName + ". No future updates are planned.",
+                                juce::dontSendNotification);
+
+        if (infoButtonLabel != nullptr)
+            infoButtonLabel->setText ({}, juce::dontSendNotification);
+
+        if (infoOkayButton != nullptr)
+            infoOkayButton->setTopLeftPosition (okCentrePosition, infoOkayButton->getY());
+
+        if (infoCancelButton != nullptr)
+            infoCancelButton->setVisible (false);
+
+        runOfferDialog();
+        return 2;
+    }
+
+    return noUpdate;
+}
+
+bool OstraAutoUpdate::runOfferDialog()
+{
+    // Without the panel there is nobody to ask, and nothing is downloaded unasked.
+    if (infoPanel == nullptr)
+        return false;
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Software Update";
+    options.content.setNonOwned (infoPanel.get());
+    options.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.componentToCentreAround = getParentComponent();
+
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const auto result = options.runModal();
+    infoPanel->setVisible (true);
+    return result == 1;
+#else
+    return false;
+#endif
+}
+
+//==============================================================================
+juce::String OstraAutoUpdate::installerFileName (const juce::String& address, const juce::String& extension)
+{
+    auto path = address.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    auto name = juce::URL::removeEscapeChars (path.fromLastOccurrenceOf ("/", false, false));
+
+    // The name comes from the network: only plain file-name characters, never a path or a hidden file.
+    name = name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-+").trimCharactersAtStart (".").substring (0, 100);
+
+    if (name.isEmpty())
+        name = "Ostra-Edit-Installer";
+
+    const bool extensionIsPlain = extension.length() >= 2 && extension.length() <= 12 && extension.startsWithChar ('.') && extension.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+
+    return name + (extensionIsPlain ? extension : juce::String (".pkg"));
+}
+
+bool OstraAutoUpdate::startDownload()
+{
+    const auto fileName = installerFileName (feedInfo.url, feedInfo.extension);
+    const auto chosen = DialogService::getInstance().chooseFolder ("Save installer to...", saveFolder);
+
+    if (! chosen.has_value() || ! chosen->isDirectory())
+        return false;
+
+    saveFolder = *chosen;
+
+    if (settings != nullptr)
+        settings->setValue (saveFolderKey, saveFolder.getFullPathName());
+
+    const auto destination = saveFolder.getChildFile (fileName);
+
+    if (destination.exists() && (destination.isDirectory() || ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Software Update",
+                                                                                                              "\"" + fileName + "\" already exists in that folder.\n\nReplace it with the new installer?")))
+        return false;
+
+    progress->store (0.0);
+    shownProgress = 0.0;
+    {
+        const juce::ScopedLock guard (lock);
+        downloadResult = notDownloaded;
+    }
+
+    downloadThread = std::make_unique<KELAutoUpdateDownloadThread> (juce::URL (feedInfo.url), destination,
+                                                                    DownloadThread::Expected{ feedInfo.installerSize, feedInfo.installerSha256 },
+                                                                    progress, feedInfo.encrypted, OnlineSettings::installerKey (settings),
+                                                                    OnlineSettings::timeoutMs (settings));
+
+    if (! downloadThread->startThread())
+    {
+        downloadThread.reset();
+        return false;
+    }
+
+    startTimer (250);
+    return true;
+}
+
+int OstraAutoUpdate::getState() const
+{
+    const juce::ScopedLock guard (lock);
+    return downloadResult;
+}
+
+juce::File OstraAutoUpdate::getDownloadedFile() const
+{
+    return getState() == downloaded && downloadThread != nullptr ? downloadThread->getDestination() : juce::File();
+}
+
+//==============================================================================
+void OstraAutoUpdate::buttonClicked (juce::Button* button)
+{
+    const auto endDialog = [this] (int result)
+    {
+        if (auto* dialog = infoPanel != nullptr ? infoPanel->findParentComponentOfClass<juce::DialogWindow>() : nullptr)
+            dialog->exitModalState (result);
+    };
+
+    if (button == progressCancelButton.get())
+    {
+        if (downloadThread != nullptr)
+            downloadThread->cancel();
+    }
+    else if (button == infoOkayButton.get())
+    {
+        saveSkipCheck();
+        endDialog (1);
+    }
+    else if (button == infoCancelButton.get())
+    {
+        saveSkipCheck();
+        endDialog (0);
+    }
+}
+
+void OstraAutoUpdate::timerCallback()
+{
+    if (downloadThread == nullptr)
+        return;
+
+    shownProgress = progress->load();
+
+    if (! isShowing() && (infoPanel == nullptr || ! infoPanel->isShowing()))
+        downloadThread->cancel();
+
+    if (shownProgress >= 1.0)
+    {
+        if (progressDownloadLabel != nullptr)
+            progressDownloadLabel->setText ("Processing...", juce::dontSendNotification);
+
+        if (progressCancelButton != nullptr)
+        {
+            progressCancelButton->setAlpha (0.3f);
+            progressCancelButton->setEnabled (false);
+        }
+    }
+
+    if (downloadThread->isThreadRunning())
+        return;
+
+    stopTimer();
+    {
+        const juce::ScopedLock guard (lock);
+        downloadResult = downloadThread->getResult();
+    }
+
+    sendSynchronousChangeMessage();
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (0);
+}
+
+//==============================================================================
+OstraAutoUpdateThread::OstraAutoUpdateThread (juce::PropertySet* s, UpdateFeed::Version running, UpdateFeed::Version unit)
+    : settings (s), current (running), unitFirmware (unit)
+{
+}
+
+OstraAutoUpdateThread::~OstraAutoUpdateThread()
+{
+    fetcher.cancel();
+    stopAndWait();
+}
+
+int32_t OstraAutoUpdateThread::runCheck()
+{
+    UpdateFeedInfo info;
+    const auto fetch = [this] (const juce::URL& address, const OnlineFetch::Limits& limits)
+    { return fetcher.fetch (address, limits); };
+
+    if (! UpdateFeed::read (UpdateFeed::feedAddress (OnlineSettings::serviceAddress (settings)), {}, fetch,
+                            OnlineSettings::timeoutMs (settings), info))
+        return UpdateFeed::noNewerVersion;
+
+    return UpdateFeed::verdict (info, current, unitFirmware);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "online/DownloadThreads.h"
+#include "online/KELAutoUpdate.h"
+#include "online/KELAutoUpdateThread.h"
+#include "online/UpdateFeed.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class SkinManager;
+class KELLabelComponent;
+
+/**
+    The editor's program update: it reads the update feed, offers a newer version in a panel named
+    "Update Info" run as the modal dialog "Software Update", and downloads the installer with a
+    progress view (the component itself: a label, a bar and a cancel button) that its owner shows.
+    Both faces are built from the skin section "AutoUpdateSkin"; without it no widget exists.
+
+    The installer is checked (size and SHA-256 where the feed gives them, the container opened
+    where the feed marks it encrypted) and written through a temporary file to the folder the player
+    chose; an installer already there is replaced only when the player agrees. Nothing downloaded is
+    run. The feed is read while the windows go on painting; a silent server ends the read after the
+    time-out of the settings.
+
+    Settings (the owner's): AUTO_UPDATE_DIR, the folder installers are saved to (the home folder
+    when it names nothing); AUTO_UPDATE_SKIP_CHECK, the optional start-up toggle's state; and the
+    online services' address, time-out and installer key (OnlineSettings). Message thread; the
+    skinless constructor (the background check's) may run on the check's thread.
+*/
+class OstraAutoUpdate final : public KELAutoUpdate,
+                              private juce::Button::Listener,
+                              private juce::Timer
+{
+public:
+    /** A skinless update, only for reading the feed. */
+    explicit OstraAutoUpdate (juce::PropertySet* settings);
+
+    /** The update with its widgets from the skin (may be null) for the running version. */
+    OstraAutoUpdate (SkinManager* skin, UpdateFeed::Version current, juce::PropertySet* settings);
+    ~OstraAutoUpdate() override;
+
+    /** The feed address: the service address of the settings, then "Ostra-Edit/ostra-edit.xml". */
+    juce::URL getFeedURL() const;
+
+    /** Reads the feed into info (a fresh record); false when no feed document was read. Keeps the windows painting on the message thread. */
+    bool parseFeed (const juce::String& addressAttribute, UpdateFeedInfo& info) const;
+
+    int showOffer() override;
+    bool startDownload() override;
+    int getState() const override;
+    juce::File getDownloadedFile() const override;
+
+    //==============================================================================
+    /** The offer panel; null without the skin section. */
+    juce::Component* getInfoPanel() const noexcept { return infoPanel.get(); }
+    juce::Button* getOkayButton() const noexcept { return infoOkayButton.get(); }
+    juce::Button* getCancelButton() const noexcept { return infoCancelButton.get(); }
+    juce::Button* getProgressCancelButton() const noexcept { return progressCancelButton.get(); }
+    juce::Label* getInfoLabel() const noexcept;
+    juce::Label* getProgressLabel() const noexcept;
+    juce::TextEditor* getNotes() const noexcept { return infoNotes.get(); }
+    const UpdateFeedInfo& getFeedInfo() const noexcept { return feedInfo; }
+    double getProgress() const noexcept { return progress->load(); }
+    const juce::File& getSaveFolder() const noexcept { return saveFolder; }
+
+    /** The installer's file name from an address: its last path segment, made safe for a file name. */
+    static juce::String installerFileName (const juce::String& address, const juce::String& extension);
+
+private:
+    void loadSkin (SkinManager* skin);
+    void buildWidget (SkinManager& skin, const juce::XmlElement& widget);
+    void loadSettings();
+    void saveSkipCheck();
+    bool runOfferDialog();
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+
+    UpdateFeed::Version current;
+    UpdateFeedInfo feedInfo;
+    juce::PropertySet* settings = nullptr;
+    juce::File saveFolder;
+    bool skipCheck = false;
+    int okPosition = 0, okCentrePosition = 0;
+
+    DownloadThread::Progress progress = std::make_shared<std::atomic<double>> (0.0);
+    double shownProgress = 0.0;
+    mutable juce::CriticalSection lock;
+    int downloadResult = notDownloaded;
+
+    std::unique_ptr<juce::Component> infoPanel;
+    std::unique_ptr<KELLabelComponent> infoLabel, infoButtonLabel, progressDownloadLabel;
+    std::unique_ptr<juce::TextEditor> infoNotes;
+    std::unique_ptr<juce::ToggleButton> infoNoCheckOnStartupToggle;
+    std::unique_ptr<juce::Button> infoOkayButton, infoCancelButton, progressCancelButton;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<KELAutoUpdateDownloadThread> downloadThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraAutoUpdate)
+};
+
+/** The background check for the editor's feed: verdicts as UpdateFeed::verdict gives them. */
+class OstraAutoUpdateThread final : public KELAutoUpdateThread
+{
+public:
+    OstraAutoUpdateThread (juce::PropertySet* settings, UpdateFeed::Version current, UpdateFeed::Version unitFirmware);
+    ~OstraAutoUpdateThread() override;
+
+protected:
+    int32_t runCheck() override;
+
+private:
+    juce::PropertySet* settings;
+    const UpdateFeed::Version current, unitFirmware;
+    OnlineFetch fetcher;
+};

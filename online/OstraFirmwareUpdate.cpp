@@ -1,0 +1,447 @@
+#include "online/OstraFirmwareUpdate.h"
+
+#include "comm/SysExIdentity.h"
+#include "core/DesktopLauncher.h"
+#include "online/OnlineSettings.h"
+#include "skin/LabelDesc.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/SkinManager.h"
+#include "widgets/ImageButtonBuilder.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELMultiLineLabelComponent.h"
+
+namespace
+{
+    constexpr const char* skipCheckKey = "FIRMWARE_UPDATE_SKIP_CHECK";
+    constexpr const char* downloadFolderKey = "FIRMWARE_UPDATE_DIR";
+    constexpr int downloadTimer = 0;
+
+    std::unique_ptr<KELLabelComponent> makeLabel (SkinManager& skin, const juce::XmlElement& widget)
+    {
+        LabelDesc desc;
+        KELLabelComponent::parseDesc (&skin, &widget, desc);
+        auto label = KELLabelComponent::create (desc);
+        label->setEditable (false);
+        label->setMinimumHorizontalScale (1.0f);
+        return label;
+    }
+
+    const juce::XmlElement* firstChild (const juce::XmlElement* parent, const char* tag)
+    {
+        if (parent == nullptr)
+            return nullptr;
+
+        for (auto* child : parent->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+
+        return nullptr;
+    }
+
+    OnlineFetch::Result fetchForMessageThread (const juce::URL& address, const OnlineFetch::Limits& limits)
+    {
+        return OnlineFetch::fetchKeepingWindowsAlive (address, limits);
+    }
+
+    void endModalDialogOf (juce::Component* component, int result)
+    {
+        if (auto* dialog = component != nullptr ? component->findParentComponentOfClass<juce::DialogWindow>() : nullptr)
+            dialog->exitModalState (result);
+    }
+} // namespace
+
+OstraFirmwareUpdate::OstraFirmwareUpdate (SkinManager* skin, uint8_t modelByte, uint32_t installedMajor, uint32_t installedRevision,
+                                          const juce::String& versionText, juce::PropertySet* s)
+    : installed (FirmwareFeed::installedFrom (modelByte, installedMajor, installedRevision)),
+      installedVersionText (versionText),
+      settings (s)
+{
+    loadSkin (skin);
+    loadSettings();
+}
+
+OstraFirmwareUpdate::~OstraFirmwareUpdate()
+{
+    stopTimer (downloadTimer);
+    progressCancelButton.reset();
+    progressBar.reset();
+    progressDownloadLabel.reset();
+    btnCancel.reset();
+    btnOkay.reset();
+    releaseNotesToggle.reset();
+    infoNotes.reset();
+    infoButtonLabel.reset();
+    additionalInfoLinkLabel.reset();
+    additionalInfoLabel.reset();
+    infoLabel.reset();
+    downloadThread.reset();
+    notice.reset();
+}
+
+juce::Label* OstraFirmwareUpdate::getInfoLabel() const noexcept
+{
+    return infoLabel.get();
+}
+juce::Label* OstraFirmwareUpdate::getLinkLabel() const noexcept
+{
+    return additionalInfoLinkLabel.get();
+}
+juce::Label* OstraFirmwareUpdate::getProgressLabel() const noexcept
+{
+    return progressDownloadLabel.get();
+}
+
+//==============================================================================
+void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
+{
+    auto* section = firstChild (skin != nullptr ? skin->getComponentTree() : nullptr, "FirmwareUpdateSkin");
+
+    if (section == nullptr)
+        return;
+
+    if (auto* info = firstChild (section, "InfoDlg"))
+    {
+        notice = std::make_unique<juce::Component> ("Update Info");
+        notice->setSize (info->getIntAttribute ("width"), info->getIntAttribute ("height"));
+
+        for (auto* widget : info->getChildWithTagNameIterator ("Widget"))
+            buildNoticeWidget (*skin, *widget);
+    }
+
+    if (auto* dialog = firstChild (section, "DownloadProgressDlg"))
+    {
+        setSize (dialog->getIntAttribute ("width"), dialog->getIntAttribute ("height"));
+
+        for (auto* widget : dialog->getChildWithTagNameIterator ("Widget"))
+            buildProgressWidget (*skin, *widget);
+    }
+}
+
+void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlElement& widget)
+{
+    const auto name = widget.getStringAttribute ("name");
+    auto& panel = *notice;
+
+    if (name == "infoLabel" || name == "infoButtonLabel" || name == "additionalInfoLinkLabel")
+    {
+        auto& slot = name == "infoLabel" ? infoLabel : name == "infoButtonLabel" ? infoButtonLabel
+                                                                                 : additionalInfoLinkLabel;
+        slot = makeLabel (skin, widget);
+
+        if (name == "additionalInfoLinkLabel")
+        {
+            slot->setColour (juce::Label::textColourId, juce::Colours::blue);
+            slot->setText (OnlineSettings::supportPageShortForm, juce::dontSendNotification);
+            slot->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            slot->setTopLeftPosition (slot->getX(), slot->getY() - 1);
+            slot->addMouseListener (this, false);
+        }
+
+        panel.addAndMakeVisible (*slot);
+    }
+    else if (name == "additionalInfoLabel")
+    {
+        const auto bounds = parseSkinRectangle (widget.getStringAttribute ("bounds"));
+        additionalInfoLabel = std::make_unique<KELMultiLineLabelComponent> (
+            &skin, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), "Component Text Label",
+            "To view release note history and special firmware attachments\ndownload firmware from", juce::Colours::lightgrey,
+            juce::Colours::black, juce::String());
+        additionalInfoLabel->applyFontToAllText (juce::Font (13.0f));
+        panel.addAndMakeVisible (*additionalInfoLabel);
+    }
+    else if (name == "infoNotes")
+    {
+        infoNotes = std::make_unique<juce::TextEditor> ("infoNotes");
+        infoNotes->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
+        infoNotes->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        infoNotes->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+        infoNotes->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+        infoNotes->setColour (juce::TextEditor::highlightColourId, juce::Colours::black);
+        infoNotes->setIndents (6, 4);
+        infoNotes->setScrollbarsShown (true);
+        infoNotes->setReadOnly (true);
+        infoNotes->setMultiLine (true, true);
+        panel.addAndMakeVisible (*infoNotes);
+    }
+    else if (name == "releaseNotesToggle")
+    {
+        releaseNotesToggle = std::make_unique<juce::ToggleButton> (widget.getStringAttribute ("text"));
+        releaseNotesToggle->setColour (juce::TextEditor::focusedOutlineColourId, parseSkinColour (widget.getStringAttribute ("focusedOutlineColor")));
+        releaseNotesToggle->setColour (juce::TextButton::buttonColourId, parseSkinColour (widget.getStringAttribute ("buttonColor")));
+        releaseNotesToggle->setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+        releaseNotesToggle->setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+        releaseNotesToggle->setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::darkgrey);
+        releaseNotesToggle->setBounds (parseSkinRectangle (widget.getStringAttribute ("toggleRect")));
+        releaseNotesToggle->addListener (this);
+        panel.addAndMakeVisible (*releaseNotesToggle);
+    }
+    else if (name == "btnOkay" || name == "btnCancel")
+    {
+        auto& slot = name == "btnOkay" ? btnOkay : btnCancel;
+        slot = buildImageButtonFromSkin (&skin, &widget, name, this);
+
+        if (slot == nullptr)
+            return;
+
+        panel.addAndMakeVisible (*slot);
+
+        if (name == "btnOkay")
+        {
+            okCentrePosition = widget.getIntAttribute ("centerPositionX");
+            slot->setAlpha (0.3f);
+            slot->setEnabled (false);
+        }
+    }
+}
+
+void OstraFirmwareUpdate::buildProgressWidget (SkinManager& skin, const juce::XmlElement& widget)
+{
+    const auto name = widget.getStringAttribute ("name");
+
+    if (name == "progressDownloadLabel")
+    {
+        progressDownloadLabel = makeLabel (skin, widget);
+        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
+        addAndMakeVisible (*progressDownloadLabel);
+    }
+    else if (name == "progressBar")
+    {
+        progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
+        progressBar->setColour (juce::ProgressBar::foregroundColourId, parseSkinColour (widget.getStringAttribute ("foregroundColor")));
+        progressBar->setColour (juce::ProgressBar::backgroundColourId, parseSkinColour (widget.getStringAttribute ("backgroundColor")));
+        progressBar->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
+        addAndMakeVisible (*progressBar);
+    }
+    else if (name == "progressCancelButton")
+    {
+        progressCancelButton = buildImageButtonFromSkin (&skin, &widget, name, this);
+
+        if (progressCancelButton != nullptr)
+            addAndMakeVisible (*progressCancelButton);
+    }
+}
+
+void OstraFirmwareUpdate::loadSettings()
+{
+    skipCheck = settings != nullptr && settings->getBoolValue (skipCheckKey, false);
+
+    const auto stored = settings != nullptr ? settings->getValue (downloadFolderKey) : juce::String();
+
+    if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).exists())
+    {
+        downloadFolder = juce::File (stored);
+    }
+    else
+    {
+        downloadFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+        if (settings != nullptr)
+            settings->setValue (downloadFolderKey, downloadFolder.getFullPathName());
+    }
+}
+
+//==============================================================================
+juce::URL OstraFirmwareUpdate::getFeedAddress() const
+{
+    return FirmwareFeed::feedAddress (OnlineSettings::serviceAddress (settings));
+}
+
+int OstraFirmwareUpdate::checkForUpdate (FirmwareFeedInfo& feed)
+{
+    if (skipCheck)
+        return nothingNewer;
+
+    // The object's record takes every matching entry; a check that fails leaves it as it was.
+    auto working = record;
+
+    if (! FirmwareFeed::read (getFeedAddress(), installed.model, fetchForMessageThread, OnlineSettings::timeoutMs (settings), working))
+        return nothingNewer;
+
+    record = working;
+    const auto result = FirmwareFeed::resultFor (record, installed);
+
+    if (result == FirmwareFeed::finalVersionInstalled && notice != nullptr)
+        showFinalVersionNotice();
+
+    feed = record;
+    return (int) result;
+}
+
+void OstraFirmwareUpdate::getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const
+{
+    major = record.latestMajor;
+    minor = record.latestMinor;
+
+    FirmwareVersionRecord latest;
+    latest.model = (uint8_t) record.model;
+    latest.major = (uint32_t) record.latestMajor;
+    latest.minor = (uint32_t) record.latestMinor;
+    latest.version = juce::String::formatted ("%d.%02d", (int) record.latestMajor, (int) record.latestMinor).getFloatValue();
+
+    juce::String name;
+    SysExCodec::describeDevice (latest, name, text);
+}
+
+void OstraFirmwareUpdate::showFinalVersionNotice()
+{
+    juce::String latestText;
+    int32_t major = 0, minor = 0;
+    getLatestVersionText (latestText, major, minor);
+
+    if (infoLabel != nullptr)
+        infoLabel->setText (latestText + " is the final firmware version. No future updates are planned.", juce::dontSendNotification);
+
+    if (infoButtonLabel != nullptr)
+        infoButtonLabel->setText ({}, juce::dontSendNotification);
+
+    if (infoNotes != nullptr)
+        infoNotes->setText (record.releaseNotes, false);
+
+    if (btnOkay != nullptr)
+        btnOkay->setTopLeftPosition (okCentrePosition, btnOkay->getY());
+
+    if (btnCancel != nullptr)
+        btnCancel->setVisible (false);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Firmware Update";
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.content.setNonOwned (notice.get());
+    options.componentToCentreAround = getParentComponent();
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+
+#if JUCE_MODAL_LOOPS_PERMITTED
+    options.runModal();
+#endif
+}
+
+//==============================================================================
+bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
+{
+    if (record.firmwareAddress.isEmpty() || (downloadThread != nullptr && downloadThread->isThreadRunning()))
+        return false;
+
+    {
+        const juce::ScopedLock guard (lock);
+        downloadResult = 0;
+    }
+
+    progress->store (0.0);
+    shownProgress = 0.0;
+
+    if (progressDownloadLabel != nullptr)
+        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
+
+    if (progressCancelButton != nullptr)
+    {
+        progressCancelButton->setAlpha (1.0f);
+        progressCancelButton->setEnabled (true);
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Firmware Update";
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.content.setNonOwned (this);
+    options.componentToCentreAround = centreAround;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.launchAsync();
+
+    downloadThread = std::make_unique<KELFirmwareUpdateDownloadThread> (
+        juce::URL (record.firmwareAddress), DownloadThread::Expected{ record.firmwareSize, record.firmwareSha256 }, progress,
+        OnlineSettings::timeoutMs (settings));
+
+    if (! downloadThread->startThread())
+    {
+        downloadThread.reset();
+        endModalDialogOf (this, 0);
+        return false;
+    }
+
+    startTimer (downloadTimer, 250);
+    return true;
+}
+
+int OstraFirmwareUpdate::getDownloadResult() const
+{
+    const juce::ScopedLock guard (lock);
+    return downloadResult;
+}
+
+juce::MemoryBlock OstraFirmwareUpdate::getDownloadedData() const
+{
+    if (getDownloadResult() != DownloadThread::done || downloadThread == nullptr)
+        return {};
+
+    return downloadThread->getData();
+}
+
+void OstraFirmwareUpdate::mouseDown (const juce::MouseEvent& event)
+{
+    if (additionalInfoLinkLabel != nullptr && event.eventComponent == additionalInfoLinkLabel.get())
+        DesktopLauncher::getInstance().openWebPage (juce::URL (OnlineSettings::supportPageAddress));
+}
+
+void OstraFirmwareUpdate::buttonClicked (juce::Button* button)
+{
+    if (button == progressCancelButton.get())
+    {
+        if (downloadThread != nullptr)
+            downloadThread->cancel();
+    }
+    else if (button == btnOkay.get())
+    {
+        endModalDialogOf (notice.get(), 1);
+    }
+    else if (button == btnCancel.get())
+    {
+        endModalDialogOf (notice.get(), 0);
+    }
+    else if (button == releaseNotesToggle.get() && btnOkay != nullptr)
+    {
+        const bool ticked = releaseNotesToggle->getToggleState();
+        btnOkay->setAlpha (ticked ? 1.0f : 0.3f);
+        btnOkay->setEnabled (ticked);
+    }
+}
+
+void OstraFirmwareUpdate::timerCallback (int timerId)
+{
+    if (downloadThread != nullptr && ! isShowing())
+        downloadThread->cancel();
+
+    if (timerId != downloadTimer || downloadThread == nullptr)
+        return;
+
+    shownProgress = progress->load();
+
+    if (downloadThread->isThreadRunning())
+    {
+        if (shownProgress >= 1.0)
+        {
+            if (progressDownloadLabel != nullptr)
+                progressDownloadLabel->setText ("Processing...", juce::dontSendNotification);
+
+            if (progressCancelButton != nullptr)
+            {
+                progressCancelButton->setAlpha (0.3f);
+                progressCancelButton->setEnabled (false);
+            }
+        }
+
+        return;
+    }
+
+    stopTimer (downloadTimer);
+    endModalDialogOf (this, 0);
+    {
+        const juce::ScopedLock guard (lock);
+        downloadResult = downloadThread->getResult();
+    }
+
+    sendSynchronousChangeMessage();
+}

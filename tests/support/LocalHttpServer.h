@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/**
+    A small HTTP/1.1 server for tests on 127.0.0.1 (a free port of its own): each path answers
+    with what the test set for it, including the misbehaviours the online services must survive:
+    no length, a body cut short, a slow trickle, an error status, or no answer at all.
+    Unknown paths answer 404. Records the paths it was asked for. Any thread.
+*/
+class LocalHttpServer
+{
+public:
+    struct Response
+    {
+        juce::MemoryBlock body;
+        int status = 200;
+        bool announceLength = true; ///< send Content-Length
+        int64_t cutAfterBytes = -1; ///< close the connection after this many body bytes
+        int chunkBytes = 0;         ///< > 0: send the body in chunks of this size ...
+        int chunkDelayMs = 0;       ///< ... with this pause before each
+        bool neverAnswer = false;   ///< read the request, then say nothing until the server stops
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+
+    /** Whether the server is listening. */
+    bool isRunning() const noexcept { return port > 0; }
+    int getPort() const noexcept { return port; }
+
+    /** "http://127.0.0.1:PORT/" */
+    juce::String getBaseAddress() const;
+
+    void setResponse (const juce::String& path, const Response& response);
+    void setText (const juce::String& path, const juce::String& text);
+    void setData (const juce::String& path, const juce::MemoryBlock& data);
+
+    /** The paths asked for so far, in order. */
+    juce::StringArray getRequestedPaths() const;
+    int countRequests (const juce::String& path) const;
+
+private:
+    void acceptLoop();
+    void serve (std::unique_ptr<juce::StreamingSocket> connection);
+    bool pause (int milliseconds) const;
+
+    juce::StreamingSocket listener;
+    int port = 0;
+    std::atomic<bool> stopping{ false };
+    mutable std::mutex lock;
+    std::map<juce::String, Response> responses;
+    juce::StringArray requested;
+    std::vector<std::thread> connections;
+    std::thread acceptThread;
+};
