@@ -82,11 +82,15 @@ public:
     /** Reads IR SysEx (a ".syx" file's bytes or the unit's replies) into the entry. */
     void parseIrSysEx (const juce::MemoryBlock& data, IrEntry* entry);
 
-    /** Reads a WAV or BWF file into the entry: its first 65536 frames, resampled to 48 kHz. */
+    /**
+        Reads a WAV, BWF or AIFF file into the entry: its first 65536 frames, resampled to 48 kHz.
+        Only a regular file of at most maxSourceBytes, of 1 or 2 channels and a rate from 8 to
+        384 kHz, is read.
+    */
     void importWavFile (const juce::File& file, IrEntry* entry);
 
     /** The same on a file's bytes; the name comes from fileName. */
-    void importWavData (const juce::MemoryBlock& bytes, const juce::String& fileName, IrEntry* entry);
+    void importAudioData (const juce::MemoryBlock& bytes, const juce::String& fileName, IrEntry* entry);
 
     /** Reads an ".ir" file's contents: its name, flag and deciphered samples. False for a damaged file. */
     bool readIrFile (const juce::MemoryBlock& contents, std::vector<double>& samples, uint32_t& count, bool& flag,
@@ -96,8 +100,8 @@ public:
     void readIrEntry (const juce::MemoryBlock& contents, IrEntry* entry) const;
 
     /**
-        Reads a file of any supported kind into the entry by its extension (".syx", ".ir", ".wav",
-        ".bwf"): only a regular file of at most maxSourceBytes; a missing file or a folder gives
+        Reads a file of any supported kind into the entry by its extension (".ir"; ".wav", ".bwf",
+        ".aif", ".aiff"; anything else as SysEx): only a regular file of at most maxSourceBytes; a missing file or a folder gives
         code 1. Sets the entry's path, kind and name.
     */
     void readFile (const juce::File& file, IrEntry* entry);

@@ -131,10 +131,10 @@ void CabIRProcessor::importWavFile (const juce::File& file, IrEntry* entry)
         return;
     }
 
-    importWavData (bytes, file.getFileName(), entry);
+    importAudioData (bytes, file.getFileName(), entry);
 }
 
-void CabIRProcessor::importWavData (const juce::MemoryBlock& bytes, const juce::String& fileName, IrEntry* entry)
+void CabIRProcessor::importAudioData (const juce::MemoryBlock& bytes, const juce::String& fileName, IrEntry* entry)
 {
     if (entry == nullptr)
         return;
@@ -143,9 +143,13 @@ void CabIRProcessor::importWavData (const juce::MemoryBlock& bytes, const juce::
     entry->name = juce::File::createFileWithoutCheckingPath ("/" + fileName).getFileNameWithoutExtension();
     entry->nameFromFile = true;
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    // The framework's WAV reader (which also reads BWF), then its AIFF reader.
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+
+    if (reader == nullptr)
+        reader.reset (aiff.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
 
     if (reader == nullptr || ! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate)
         || reader->lengthInSamples < 0)
@@ -298,7 +302,8 @@ void CabIRProcessor::readFile (const juce::File& file, IrEntry* entry)
     resetEntry (*entry);
     entry->path = file.getFullPathName();
     const auto extension = file.getFileExtension().toLowerCase();
-    entry->kind = extension == ".ir" ? IrEntry::kindIrFile : (extension == ".wav" || extension == ".bwf") ? IrEntry::kindWav : IrEntry::kindSysEx;
+    const bool audio = extension == ".wav" || extension == ".bwf" || extension == ".aif" || extension == ".aiff";
+    entry->kind = extension == ".ir" ? IrEntry::kindIrFile : audio ? IrEntry::kindWav : IrEntry::kindSysEx;
 
     if (! file.existsAsFile())
     {
@@ -319,7 +324,7 @@ void CabIRProcessor::readFile (const juce::File& file, IrEntry* entry)
     if (entry->kind == IrEntry::kindIrFile)
         readIrEntry (bytes, entry);
     else if (entry->kind == IrEntry::kindWav)
-        importWavData (bytes, file.getFileName(), entry);
+        importAudioData (bytes, file.getFileName(), entry);
     else
         parseIrSysEx (bytes, entry);
 }

@@ -15,11 +15,10 @@ namespace
     constexpr double pi = 3.14159265358979323846;
 
     /** A WAV file's bytes, written by JUCE's writer: channels of the same length. */
-    juce::MemoryBlock makeWav (const std::vector<std::vector<float>>& channels, double rate, int bits)
+    juce::MemoryBlock makeAudioFile (juce::AudioFormat& format, const std::vector<std::vector<float>>& channels, double rate, int bits)
     {
         juce::MemoryBlock bytes;
         auto* stream = new juce::MemoryOutputStream (bytes, false);
-        juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (
             format.createWriterFor (stream, rate, (unsigned int) channels.size(), bits, {}, 0));
 
@@ -37,6 +36,12 @@ namespace
         writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) channels.front().size());
         writer.reset();
         return bytes;
+    }
+
+    juce::MemoryBlock makeWav (const std::vector<std::vector<float>>& channels, double rate, int bits)
+    {
+        juce::WavAudioFormat format;
+        return makeAudioFile (format, channels, rate, bits);
     }
 
     std::vector<float> impulse (size_t length, size_t at, float value)
@@ -148,7 +153,7 @@ namespace
             IrEntry entry;
             CabIRProcessor::resetEntry (entry);
             entry.kind = IrEntry::kindWav;
-            processor().importWavData (bytes, name, &entry);
+            processor().importAudioData (bytes, name, &entry);
             return entry;
         }
 
@@ -256,6 +261,17 @@ TEST_F (CabIRReading, wavFilesAreReadAtEveryRateDepthAndChannelCount)
                 ASSERT_EQ (samples[(size_t) i], 0.0) << i;
         }
     }
+}
+
+TEST_F (CabIRReading, aiffFilesAreReadToo)
+{
+    juce::AiffAudioFormat aiff;
+    const auto entry = readWav (makeAudioFile (aiff, { impulse (500, 7, 0.5f), impulse (500, 9, -0.5f) }, 48000, 24), "Room.aiff");
+    ASSERT_TRUE (entry.ok);
+    EXPECT_EQ (entry.name, "Room");
+    EXPECT_EQ (entry.channels, 2);
+    EXPECT_NEAR (entry.left[7], 0.5, 1e-6);
+    EXPECT_NEAR (entry.right[9], -0.5, 1e-6);
 }
 
 TEST_F (CabIRReading, aShortWavIsFollowedByZerosAndDamagedOnesAreRefused)
