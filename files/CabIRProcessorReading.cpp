@@ -199,8 +199,13 @@ void CabIRProcessor::importAudioData (const juce::MemoryBlock& bytes, const juce
         {
             const double r = 1.0 - rate / unitRate;
             const int n = rate < unitRate ? wavFrames : (int) (unitRate / rate * wavFrames);
+
+            // Past the file's last frame every tap reads silence: those outputs stay zero without
+            // being computed, so a short file costs what its length says.
+            const double lastUsefulOutput = ((double) available + resampleTaps) * unitRate / rate + 1.0;
+            const int computed = (int) juce::jmin ((double) n, lastUsefulOutput);
             std::vector<double> result ((size_t) wavFrames, 0.0);
-            resample (channelData[c], result, n, resampleTable, r);
+            resample (channelData[c], result, computed, resampleTable, r);
             channelData[c] = std::move (result);
         }
     }
