@@ -157,6 +157,24 @@ public:
     }
     static bool detectIrFormat (const void* data, size_t size, bool& fullLength) { return IrMessages::detectIrFormat (data, size, fullLength); }
 
+    static bool buildLegacyIrMessages (const void* words, size_t sizeInBytes, uint8_t model, uint32_t bank, uint32_t slot,
+                                       juce::MemoryBlock& messages)
+    {
+        return IrMessages::buildLegacyIrMessages (words, sizeInBytes, model, bank, slot, messages);
+    }
+
+    static bool buildIrMessages (const void* words, size_t sizeInBytes, int destination, uint16_t number,
+                                 const FirmwareVersionRecord& device, const SysInfoRecord& counts, juce::MemoryBlock& messages)
+    {
+        return IrMessages::buildIrMessages (words, sizeInBytes, destination, number, device, counts, messages);
+    }
+
+    static bool buildIrUpload (const void* source, size_t size, int destination, uint32_t number,
+                               const FirmwareVersionRecord& device, const SysInfoRecord& counts, juce::MemoryBlock& messages)
+    {
+        return IrMessages::buildIrUpload (source, size, destination, number, device, counts, messages);
+    }
+
     /** The bytes of an image that hold its name (byte 31 is not part of it). */
     static constexpr int nameLength = IrImage::nameBytes;
 
