@@ -39,6 +39,18 @@ namespace
         return image;
     }
 
+    /** The Ostra's device manager once it has read the unit's system information, which numbers the scratchpad. */
+    class OstraWithCabinetNumbering : public OstraWithIdentity
+    {
+    public:
+        OstraWithCabinetNumbering (const Services& services, const SimulatedUnitState::SystemInformation& information)
+            : OstraWithIdentity (services)
+        {
+            sysInfo.field1 = information.field1;
+            sysInfo.field2 = information.field2;
+        }
+    };
+
     /** The cabinet import and export through the device manager's operations, the real engine and the simulated unit. */
     class CabinetImport : public SimulatedUnitFixture
     {
@@ -55,7 +67,7 @@ namespace
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
             services.effectManager = &effects;
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = std::make_unique<OstraWithCabinetNumbering> (services, unit->getState().getSystemInformation());
         }
 
         void TearDown() override
@@ -118,7 +130,7 @@ namespace
 
         uint8_t savedModel = 0;
         OstraEffectManager effects;
-        std::unique_ptr<OstraWithIdentity> manager;
+        std::unique_ptr<OstraWithCabinetNumbering> manager;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement dialogReplacement { dialogs };
         CabIRProcessor processor;
@@ -149,10 +161,7 @@ TEST_F (CabinetImport, aConvertedImpulseResponseIsStoredInAUserCabinetAndReadsBa
         ASSERT_EQ (importInto (c.bank, c.slot, image), (uint32_t) KelStateMachine::done);
         EXPECT_TRUE (sameWords (image, storedWords (c.bank, c.slot)));
 
-        juce::String name;
-        uint32_t kind = 0;
-        ASSERT_TRUE (manager->getCabName (c.bank, c.slot, name, kind));
-        EXPECT_EQ (name, "Imported Cab");
+        EXPECT_EQ (SimulatedCabinets::getCabinet (unit->getState(), c.bank, c.slot)->name, "Imported Cab");
 
         if (c.readBack)
         {
