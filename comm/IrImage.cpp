@@ -82,7 +82,7 @@ namespace IrImage
         for (int b = 0; b < 4; ++b)
             p[b] = (uint8_t) ((word >> (8 * b)) & 0xFF);
     }
-}
+} // namespace IrImage
 
 namespace IrCipher
 {
@@ -158,12 +158,12 @@ namespace IrCipher
                     ++k;
             }
         }
-    }
+    } // namespace
 
     Key keyFromText (const juce::String& text)
     {
         const auto digits = text.removeCharacters (" \t\r\n");
-        Key key {};
+        Key key{};
 
         if (digits.length() != 32 || ! digits.containsOnly ("0123456789abcdefABCDEF"))
             return key;
@@ -193,4 +193,4 @@ namespace IrCipher
     {
         runBlocksOnBytes (bytes, firstWord, blockCount, baseKey, decipherBlock);
     }
-}
+} // namespace IrCipher

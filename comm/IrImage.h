@@ -60,7 +60,7 @@ namespace IrImage
     /** The word at index of a little-endian byte block; the caller checks the index. */
     uint32_t readWord (const uint8_t* bytes, size_t index) noexcept;
     void writeWord (uint8_t* bytes, size_t index, uint32_t word) noexcept;
-}
+} // namespace IrImage
 
 /**
     The block cipher of ZenRes images, ".ir" files and the unit's dumps: XTEA (32 rounds, delta
@@ -88,4 +88,4 @@ namespace IrCipher
     /** The same over a little-endian byte block; blocks beyond its end are left alone. */
     void encipher (juce::MemoryBlock& bytes, size_t firstWord, size_t blockCount, const Key& baseKey) noexcept;
     void decipher (juce::MemoryBlock& bytes, size_t firstWord, size_t blockCount, const Key& baseKey) noexcept;
-}
+} // namespace IrCipher

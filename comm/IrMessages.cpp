@@ -21,8 +21,7 @@ namespace IrMessages
 
         bool beginsWithHeader (const uint8_t* bytes, size_t size) noexcept
         {
-            return bytes != nullptr && size >= 6 && bytes[0] == 0xF0 && bytes[1] == SysExCodec::manufacturerId[0]
-                   && bytes[2] == SysExCodec::manufacturerId[1] && bytes[3] == SysExCodec::manufacturerId[2];
+            return bytes != nullptr && size >= 6 && bytes[0] == 0xF0 && bytes[1] == SysExCodec::manufacturerId[0] && bytes[2] == SysExCodec::manufacturerId[1] && bytes[3] == SysExCodec::manufacturerId[2];
         }
 
         /** A whole frame: header, an F7 last and the checksum before it. */
@@ -118,7 +117,7 @@ namespace IrMessages
             if (! SysExCodec::initStreamSplitter (splitter, data, size, model))
                 return false;
 
-            Run run { image };
+            Run run{ image };
             juce::MemoryBlock message;
 
             for (;;)
@@ -159,18 +158,19 @@ namespace IrMessages
                 case fullLengthData:
                 {
                     juce::MemoryBlock words;
-                    return SysExCodec::parseFunction5B (midi, words)
-                           && run.appendWords (fullLengthHeader, words.getData(), words.getSize());
+                    return SysExCodec::parseFunction5B (midi, words) && run.appendWords (fullLengthHeader, words.getData(), words.getSize());
                 }
                 case standardData:
                 {
                     WordBlock block;
-                    return SysExCodec::parseFunction7B (midi, block)
-                           && run.appendWords (standardHeader, block.words.getData(), block.words.getSize());
+                    return SysExCodec::parseFunction7B (midi, block) && run.appendWords (standardHeader, block.words.getData(), block.words.getSize());
                 }
-                case fullLengthFooter: return run.finish (fullLengthHeader, message);
-                case standardFooter: return run.finish (standardHeader, message);
-                default: return false;
+                case fullLengthFooter:
+                    return run.finish (fullLengthHeader, message);
+                case standardFooter:
+                    return run.finish (standardHeader, message);
+                default:
+                    return false;
             }
         }
 
@@ -209,8 +209,10 @@ namespace IrMessages
 
                     return run.appendWords (dumpHeader, words.data(), words.size());
                 }
-                case dumpFooter: return run.finish (dumpHeader, message);
-                default: return false;
+                case dumpFooter:
+                    return run.finish (dumpHeader, message);
+                default:
+                    return false;
             }
         }
 
@@ -244,7 +246,10 @@ namespace IrMessages
             appendFrame (messages, model, function, payload, wordGroups);
         }
 
-        bool isThirdGeneration (uint8_t model) noexcept { return model >= 16; }
+        bool isThirdGeneration (uint8_t model) noexcept
+        {
+            return model >= 16;
+        }
 
         uint16_t slotFor (uint8_t model, int destination, uint16_t number, const FirmwareVersionRecord& device,
                           const SysInfoRecord& counts) noexcept
@@ -265,14 +270,23 @@ namespace IrMessages
 
             switch (model)
             {
-                case 16: case 17: case 18:
-                    return destination == scratchpad ? scratch : destination == userCabinet ? (uint16_t) (number + 2048) : (uint16_t) 16383;
-                case 20: case 21:
-                    return destination == scratchpad ? scratch : (destination == userCabinet || destination == 3) ? number : (uint16_t) 16383;
-                case 6: case 7: case 8:
-                    return destination == scratchpad ? scratch : destination == userCabinet ? number : (uint16_t) 16383;
+                case 16:
+                case 17:
+                case 18:
+                    return destination == scratchpad ? scratch : destination == userCabinet ? (uint16_t) (number + 2048)
+                                                                                            : (uint16_t) 16383;
+                case 20:
+                case 21:
+                    return destination == scratchpad ? scratch : (destination == userCabinet || destination == 3) ? number
+                                                                                                                  : (uint16_t) 16383;
+                case 6:
+                case 7:
+                case 8:
+                    return destination == scratchpad ? scratch : destination == userCabinet ? number
+                                                                                            : (uint16_t) 16383;
                 case 3:
-                    return destination == scratchpad ? scratch : destination == userCabinet ? (uint16_t) (number & 255) : (uint16_t) 127;
+                    return destination == scratchpad ? scratch : destination == userCabinet ? (uint16_t) (number & 255)
+                                                                                            : (uint16_t) 127;
                 default:
                     return 0;
             }
@@ -303,7 +317,7 @@ namespace IrMessages
 
             appendFrame (messages, model, standardHeader, payload, length);
         }
-    }
+    } // namespace
 
     //==============================================================================
     bool parseIrFile (const void* data, size_t size, juce::MemoryBlock& image)
@@ -443,4 +457,4 @@ namespace IrMessages
         fullLength = IrImage::readWord (bytes, 16) == 65536;
         return true;
     }
-}
+} // namespace IrMessages

@@ -71,4 +71,4 @@ namespace IrMessages
 
     /** Whether data is an impulse response, and whether it is of the full-length kind. */
     bool detectIrFormat (const void* data, size_t size, bool& fullLength);
-}
+} // namespace IrMessages

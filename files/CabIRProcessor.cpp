@@ -8,7 +8,7 @@ namespace
     constexpr double twoPi = 6.283185307179586;
     constexpr int twoBandBufferLength = 17408;
     constexpr int filteredLength = 32767;
-}
+} // namespace
 
 CabIRProcessor::CabIRProcessor()
     : resampleTable ((size_t) (resamplePhases * resampleTaps)),
@@ -38,8 +38,7 @@ CabIRProcessor::CabIRProcessor()
         for (int k = 0; k < resampleTaps; ++k)
         {
             const double t = k + f;
-            const double w = 0.41999998688697815 - 0.5 * std::cos (twoPi * t * 0.015625)
-                             + 0.07999999821186066 * std::cos (12.566370614359172 * t * 0.015625);
+            const double w = 0.41999998688697815 - 0.5 * std::cos (twoPi * t * 0.015625) + 0.07999999821186066 * std::cos (12.566370614359172 * t * 0.015625);
             const double x = (32.0 - t) * 0.8 + 1e-18;
             c[k] = std::sin (pi * x) / (pi * x) * w;
         }

@@ -26,7 +26,7 @@ struct IrEntry
     enum ErrorCode : int
     {
         noError = 0,
-        missingFile = 1,    // set by the owner: no such file, or a folder
+        missingFile = 1, // set by the owner: no such file, or a folder
         zenResPassThrough = 4,
         notIrSysEx = 5,
         wrongChannelCount = 6,
@@ -43,13 +43,13 @@ struct IrEntry
     bool ownerFlag = false;
     bool stereo = false;
     bool fromDump = false;
-    int channel = 1;        // 1 the left channel, any other the right
-    int sampleCount = 0;    // 2040 standard and dumps, 65536 full-length and WAV, the file's count for ".ir"
-    int fileLength = 0;     // a WAV's length in frames before resampling
+    int channel = 1;     // 1 the left channel, any other the right
+    int sampleCount = 0; // 2040 standard and dumps, 65536 full-length and WAV, the file's count for ".ir"
+    int fileLength = 0;  // a WAV's length in frames before resampling
     int channels = 0;
     std::vector<double> left;
     std::vector<double> right;
-    juce::MemoryBlock raw;  // the SysEx of a ZenRes image passed through unconverted
+    juce::MemoryBlock raw; // the SysEx of a ZenRes image passed through unconverted
 };
 
 /**
@@ -205,12 +205,12 @@ private:
     void buildImage (const std::vector<double>& x, const juce::String& name, int format);
 
     juce::MemoryBlock image;
-    std::vector<double> resampleTable;   // resamplePhases rows of resampleTaps
-    std::array<double, fadeLength> fadeWindow {};
+    std::vector<double> resampleTable; // resamplePhases rows of resampleTaps
+    std::array<double, fadeLength> fadeWindow{};
     std::vector<double> workIn, workSpectrum, workCepstrum; // fftSize complex values each
-    KEL::dsp::FFT fft { fftOrder };
+    KEL::dsp::FFT fft{ fftOrder };
     std::vector<double> earlyPart, residual, filtered, aligned, decimated, lowpassTaps;
-    IrCipher::Key cipherKey {};
+    IrCipher::Key cipherKey{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabIRProcessor)
 };

@@ -69,14 +69,13 @@ namespace
 
         return p;
     }
-}
+} // namespace
 
 bool CabIRProcessor::convertSysExPassThrough (const IrEntry& entry, juce::MemoryBlock& out)
 {
     const auto* bytes = static_cast<const uint8_t*> (entry.raw.getData());
 
-    if (entry.errorCode != IrEntry::zenResPassThrough || entry.raw.getSize() < 6 || bytes[0] != 0xF0 || bytes[1] != 0x00
-        || bytes[2] != 0x01 || bytes[3] != 0x74)
+    if (entry.errorCode != IrEntry::zenResPassThrough || entry.raw.getSize() < 6 || bytes[0] != 0xF0 || bytes[1] != 0x00 || bytes[2] != 0x01 || bytes[3] != 0x74)
         return false;
 
     bool assembled = false;
@@ -314,7 +313,8 @@ void CabIRProcessor::applyTwoBandSplit (std::vector<double>& x)
 void CabIRProcessor::buildImage (const std::vector<double>& x, const juce::String& name, int format)
 {
     const auto words = format == formatDeepRes ? (size_t) IrImage::deepResWords : (size_t) IrImage::standardWords;
-    const uint8_t type = format == formatNormal ? IrImage::typeNormal : format == formatZenRes ? IrImage::typeZenRes : IrImage::typeDeepRes;
+    const uint8_t type = format == formatNormal ? IrImage::typeNormal : format == formatZenRes ? IrImage::typeZenRes
+                                                                                               : IrImage::typeDeepRes;
 
     image.setSize (words * 4, true);
     image.fillWith (0);

@@ -32,7 +32,7 @@ namespace
         std::memcpy (&value, &word, sizeof (value));
         return finiteOrZero ((double) value);
     }
-}
+} // namespace
 
 void CabIRProcessor::parseIrSysEx (const juce::MemoryBlock& data, IrEntry* entry)
 {
@@ -151,8 +151,7 @@ void CabIRProcessor::importAudioData (const juce::MemoryBlock& bytes, const juce
     if (reader == nullptr)
         reader.reset (aiff.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
 
-    if (reader == nullptr || ! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate)
-        || reader->lengthInSamples < 0)
+    if (reader == nullptr || ! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate) || reader->lengthInSamples < 0)
     {
         entry->ok = false;
         entry->errorCode = IrEntry::notReadableWav;
@@ -308,7 +307,8 @@ void CabIRProcessor::readFile (const juce::File& file, IrEntry* entry)
     entry->path = file.getFullPathName();
     const auto extension = file.getFileExtension().toLowerCase();
     const bool audio = extension == ".wav" || extension == ".bwf" || extension == ".aif" || extension == ".aiff";
-    entry->kind = extension == ".ir" ? IrEntry::kindIrFile : audio ? IrEntry::kindWav : IrEntry::kindSysEx;
+    entry->kind = extension == ".ir" ? IrEntry::kindIrFile : audio ? IrEntry::kindWav
+                                                                   : IrEntry::kindSysEx;
 
     if (! file.existsAsFile())
     {

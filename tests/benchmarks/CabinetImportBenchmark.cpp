@@ -69,7 +69,7 @@ namespace
             benchmark::DoNotOptimize (entry.ok);
         }
     }
-}
+} // namespace
 
 BENCHMARK (convertOneImpulseResponse)->Args ({ 3, 2 })->Args ({ 3, 1 })->Args ({ 2, 3 })->Unit (benchmark::kMillisecond);
 BENCHMARK (importOneWavFile)->Unit (benchmark::kMillisecond);

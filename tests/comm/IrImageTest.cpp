@@ -13,7 +13,7 @@ namespace
         std::copy (first.begin(), first.end(), header.begin());
         return header;
     }
-}
+} // namespace
 
 TEST (IrImage, trimNameReadsPrintableNamesAndNothingElse)
 {
@@ -100,7 +100,7 @@ TEST (IrImage, checksumsAreTheXorOfTheirWords)
 TEST (IrCipher, oneBlockMatchesThePublishedXteaVector)
 {
     uint32_t block[2] = { 0x41424344, 0x45464748 };
-    const IrCipher::Key key { 0x00010203, 0x04050607, 0x08090a0b, 0x0c0d0e0f };
+    const IrCipher::Key key{ 0x00010203, 0x04050607, 0x08090a0b, 0x0c0d0e0f };
 
     IrCipher::encipher (block, 0, 1, key);
     EXPECT_EQ (block[0], 0x497df3d0u);
@@ -113,7 +113,7 @@ TEST (IrCipher, oneBlockMatchesThePublishedXteaVector)
 
 TEST (IrCipher, eachBlockHasTheKeyOfItsPosition)
 {
-    const IrCipher::Key key { 1, 2, 3, 0xFFFFFFFF };
+    const IrCipher::Key key{ 1, 2, 3, 0xFFFFFFFF };
     std::vector<uint32_t> plain (2048);
 
     for (size_t i = 0; i < plain.size(); ++i)
@@ -125,7 +125,7 @@ TEST (IrCipher, eachBlockHasTheKeyOfItsPosition)
     EXPECT_NE (data[8], plain[8]);
 
     // Block b is enciphered with the base key plus b: the same plain block at another place differs.
-    std::vector<uint32_t> twoSame { 7, 9, 7, 9 };
+    std::vector<uint32_t> twoSame{ 7, 9, 7, 9 };
     IrCipher::encipher (twoSame.data(), 0, 2, key);
     EXPECT_NE (twoSame[0], twoSame[2]);
 
@@ -147,11 +147,11 @@ TEST (IrCipher, eachBlockHasTheKeyOfItsPosition)
 
 TEST (IrCipher, theKeySettingIsThirtyTwoHexDigitsOrZero)
 {
-    const IrCipher::Key zero {};
+    const IrCipher::Key zero{};
     EXPECT_EQ (IrCipher::keyFromText ({}), zero);
     EXPECT_EQ (IrCipher::keyFromText ("0001020304050607"), zero);
     EXPECT_EQ (IrCipher::keyFromText ("00010203 04050607 08090a0b 0c0d0e0g"), zero);
 
-    const IrCipher::Key expected { 0x00010203, 0x04050607, 0x08090a0b, 0xFFFFFFFF };
+    const IrCipher::Key expected{ 0x00010203, 0x04050607, 0x08090a0b, 0xFFFFFFFF };
     EXPECT_EQ (IrCipher::keyFromText ("00010203 04050607 08090A0B ffffffff"), expected);
 }

@@ -80,13 +80,16 @@ namespace
         return counts;
     }
 
-    uint32_t standardHeaderSlot (const std::vector<uint8_t>& header) { return (uint32_t) header[6] | ((uint32_t) header[7] << 7); }
+    uint32_t standardHeaderSlot (const std::vector<uint8_t>& header)
+    {
+        return (uint32_t) header[6] | ((uint32_t) header[7] << 7);
+    }
 
     bool imageEquals (const juce::MemoryBlock& image, const std::vector<uint32_t>& words)
     {
         return image.getSize() == words.size() * 4 && std::memcmp (image.getData(), asBlock (words).getData(), image.getSize()) == 0;
     }
-}
+} // namespace
 
 TEST (IrMessages, aStandardImageTravelsInTheOstrasSizesAndReadsBack)
 {
@@ -101,7 +104,7 @@ TEST (IrMessages, aStandardImageTravelsInTheOstrasSizesAndReadsBack)
         uint32_t slot;
     };
 
-    for (const auto& c : { Case { IrMessages::scratchpad, 5, 3077 }, Case { IrMessages::userCabinet, 5, 2053 }, Case { 7, 5, 16383 } })
+    for (const auto& c : { Case{ IrMessages::scratchpad, 5, 3077 }, Case{ IrMessages::userCabinet, 5, 2053 }, Case{ 7, 5, 16383 } })
     {
         juce::MemoryBlock run;
         ASSERT_TRUE (IrMessages::buildIrMessages (image.getData(), image.getSize(), c.destination, c.number,
@@ -167,7 +170,7 @@ TEST (IrMessages, aFullLengthImageTravelsWithBankAndSlot)
     const auto messages = splitRun (run);
     ASSERT_EQ (messages.size(), 258u);
     const std::vector<uint8_t> header (messages.front().begin() + 6, messages.front().end() - 2);
-    EXPECT_EQ (header, (std::vector<uint8_t> { 5, 104, 7, 0, 0, 4 }));
+    EXPECT_EQ (header, (std::vector<uint8_t>{ 5, 104, 7, 0, 0, 4 }));
     EXPECT_EQ (messages[1].size(), 1290u);
 
     juce::MemoryBlock parsed;
@@ -182,7 +185,7 @@ TEST (IrMessages, onlyAWholeVerifiedRunAssembles)
     juce::MemoryBlock built;
     ASSERT_TRUE (IrMessages::buildIrMessages (image.getData(), image.getSize(), 2, 3, deviceOf (18, 12), ostraCounts(), built));
     const auto good = splitRun (built);
-    auto ack = std::vector<uint8_t> { 0xF0, 0x00, 0x01, 0x74, 18, 0x64, 0x7B, 0x00, 0, 0xF7 };
+    auto ack = std::vector<uint8_t>{ 0xF0, 0x00, 0x01, 0x74, 18, 0x64, 0x7B, 0x00, 0, 0xF7 };
     refreshChecksum (ack);
 
     struct Case
@@ -192,22 +195,35 @@ TEST (IrMessages, onlyAWholeVerifiedRunAssembles)
     };
 
     const Case cases[] = {
-        { "a changed data byte fails the footer's check", [] (auto& m) { m[3][20] ^= 1; refreshChecksum (m[3]); } },
-        { "a wrong frame checksum", [] (auto& m) { m[3].back() = 0xF7; m[3][m[3].size() - 2] ^= 1; } },
-        { "no footer", [] (auto& m) { m.pop_back(); } },
-        { "no header", [] (auto& m) { m.erase (m.begin()); } },
-        { "two headers", [] (auto& m) { m.insert (m.begin() + 1, m.front()); } },
-        { "two footers", [] (auto& m) { m.push_back (m.back()); } },
-        { "a data message after the footer", [] (auto& m) { m.push_back (m[1]); } },
-        { "a missing data message", [] (auto& m) { m.erase (m.begin() + 4); } },
-        { "a repeated data message", [] (auto& m) { m.insert (m.begin() + 4, m[4]); } },
-        { "an acknowledgement among them", [ack] (auto& m) { m.insert (m.begin() + 2, ack); } },
-        { "a header announcing another count", [] (auto& m) { m[0][8] = 1; refreshChecksum (m[0]); } },
-        { "a truncated last message", [] (auto& m) { m.back().pop_back(); } },
-        { "a full-length header before standard data", [] (auto& m) {
-             m[0] = { 0xF0, 0, 1, 0x74, 18, 0x5A, 2, 3, 0, 0, 16, 0, 0, 0xF7 };
-             refreshChecksum (m[0]);
-         } },
+        { "a changed data byte fails the footer's check", [] (auto& m)
+          { m[3][20] ^= 1; refreshChecksum (m[3]); } },
+        { "a wrong frame checksum", [] (auto& m)
+          { m[3].back() = 0xF7; m[3][m[3].size() - 2] ^= 1; } },
+        { "no footer", [] (auto& m)
+          { m.pop_back(); } },
+        { "no header", [] (auto& m)
+          { m.erase (m.begin()); } },
+        { "two headers", [] (auto& m)
+          { m.insert (m.begin() + 1, m.front()); } },
+        { "two footers", [] (auto& m)
+          { m.push_back (m.back()); } },
+        { "a data message after the footer", [] (auto& m)
+          { m.push_back (m[1]); } },
+        { "a missing data message", [] (auto& m)
+          { m.erase (m.begin() + 4); } },
+        { "a repeated data message", [] (auto& m)
+          { m.insert (m.begin() + 4, m[4]); } },
+        { "an acknowledgement among them", [ack] (auto& m)
+          { m.insert (m.begin() + 2, ack); } },
+        { "a header announcing another count", [] (auto& m)
+          { m[0][8] = 1; refreshChecksum (m[0]); } },
+        { "a truncated last message", [] (auto& m)
+          { m.back().pop_back(); } },
+        { "a full-length header before standard data", [] (auto& m)
+          {
+              m[0] = { 0xF0, 0, 1, 0x74, 18, 0x5A, 2, 3, 0, 0, 16, 0, 0, 0xF7 };
+              refreshChecksum (m[0]);
+          } },
     };
 
     juce::MemoryBlock parsed;
@@ -228,14 +244,14 @@ TEST (IrMessages, onlyAWholeVerifiedRunAssembles)
 
 TEST (IrMessages, aDumpIsAssembledAndDeciphered)
 {
-    const IrCipher::Key key { 11, 22, 33, 44 };
+    const IrCipher::Key key{ 11, 22, 33, 44 };
     const auto plain = makeWords (8192, 7);
     auto enciphered = plain;
     IrCipher::encipher (enciphered.data(), 0, 4096, key);
 
     auto frame = [] (uint8_t function, std::vector<uint8_t> payload)
     {
-        std::vector<uint8_t> m { 0xF0, 0x00, 0x01, 0x74, 18, function };
+        std::vector<uint8_t> m{ 0xF0, 0x00, 0x01, 0x74, 18, function };
         m.insert (m.end(), payload.begin(), payload.end());
         m.push_back (0);
         m.push_back (0xF7);
@@ -259,7 +275,7 @@ TEST (IrMessages, aDumpIsAssembledAndDeciphered)
 
         for (size_t start = 0; start < words.size(); start += 256)
         {
-            std::vector<uint8_t> payload { 0, 2 }; // 256 words
+            std::vector<uint8_t> payload{ 0, 2 }; // 256 words
             for (size_t i = start; i < start + 256; ++i)
                 encodeWord (words[i], payload);
             messages.push_back (frame (0x68, payload));

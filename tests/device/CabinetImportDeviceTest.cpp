@@ -85,8 +85,7 @@ namespace
                                                         manager->deliverPendingEvent();
                                                         manager->runHeadOperation();
                                                         manager->deliverPendingEvent();
-                                                        return operation.active == 0;
-                                                    },
+                                                        return operation.active == 0; },
                                                     operationTimeoutMs);
             EXPECT_TRUE (ended) << operation.name << " did not end";
             EXPECT_TRUE (unit->waitUntilIdle (5000));
@@ -120,7 +119,7 @@ namespace
         std::vector<uint32_t> storedWords (int bank, int slot)
         {
             const auto cabinet = SimulatedCabinets::getCabinet (unit->getState(), bank, slot);
-            return cabinet.has_value() ? cabinet->words : std::vector<uint32_t> {};
+            return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>{};
         }
 
         static bool sameWords (const juce::MemoryBlock& image, const std::vector<uint32_t>& words)
@@ -132,7 +131,7 @@ namespace
         OstraEffectManager effects;
         std::unique_ptr<OstraWithCabinetNumbering> manager;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
+        DialogService::ScopedReplacement dialogReplacement{ dialogs };
         CabIRProcessor processor;
     };
 } // namespace
@@ -190,9 +189,12 @@ TEST_F (CabinetImport, anUploadTheUnitDoesNotTakeWholeNeverEndsDoneAndLeavesTheS
     dataMessage.skip = 3;
 
     const Case cases[] = {
-        { "an acknowledgement lost", [&] { unit->setFaultTarget (dataMessage); unit->dropNextReplies (3); } },
-        { "an acknowledgement garbled", [&] { unit->setFaultTarget (dataMessage); unit->garbleNextReplies (1); } },
-        { "the unit gone mid-transfer", [&] { unit->setFaultTarget (dataMessage); unit->setSilent (true); } },
+        { "an acknowledgement lost", [&]
+          { unit->setFaultTarget (dataMessage); unit->dropNextReplies (3); } },
+        { "an acknowledgement garbled", [&]
+          { unit->setFaultTarget (dataMessage); unit->garbleNextReplies (1); } },
+        { "the unit gone mid-transfer", [&]
+          { unit->setFaultTarget (dataMessage); unit->setSilent (true); } },
     };
 
     for (const auto& c : cases)

@@ -96,7 +96,10 @@ namespace
         return energy;
     }
 
-    uint8_t typeByte (const juce::MemoryBlock& image) { return static_cast<const uint8_t*> (image.getData())[31]; }
+    uint8_t typeByte (const juce::MemoryBlock& image)
+    {
+        return static_cast<const uint8_t*> (image.getData())[31];
+    }
 
     juce::String imageName (const juce::MemoryBlock& image)
     {
@@ -167,7 +170,7 @@ namespace
 
     using CabIRReading = Fixture;
     using CabIRConversion = Fixture;
-}
+} // namespace
 
 TEST (CabIRProcessor, describeIrWritesThirtyOneBlankPaddedBytesAndLeavesTheRest)
 {
@@ -216,9 +219,15 @@ TEST_F (CabIRReading, wavFilesAreReadAtEveryRateDepthAndChannelCount)
     };
 
     const Case cases[] = {
-        { 48000, 16, 1, 65536 }, { 48000, 24, 2, 65536 }, { 48000, 32, 1, 65536 },
-        { 44100, 16, 2, 65536 }, { 44100, 24, 1, 65536 }, { 44100, 32, 2, 65536 },
-        { 96000, 16, 1, 32768 }, { 96000, 24, 2, 32768 }, { 96000, 32, 1, 32768 },
+        { 48000, 16, 1, 65536 },
+        { 48000, 24, 2, 65536 },
+        { 48000, 32, 1, 65536 },
+        { 44100, 16, 2, 65536 },
+        { 44100, 24, 1, 65536 },
+        { 44100, 32, 2, 65536 },
+        { 96000, 16, 1, 32768 },
+        { 96000, 24, 2, 32768 },
+        { 96000, 32, 1, 32768 },
     };
 
     for (const auto& c : cases)
@@ -395,7 +404,7 @@ TEST_F (CabIRReading, irSysExIsReadByItsFamily)
 
 TEST_F (CabIRReading, irFilesAreCheckedBeforeTheyAreRead)
 {
-    const IrCipher::Key key { 5, 6, 7, 8 };
+    const IrCipher::Key key{ 5, 6, 7, 8 };
     processor().setCipherKey (key);
 
     std::vector<double> samples;
@@ -411,8 +420,8 @@ TEST_F (CabIRReading, irFilesAreCheckedBeforeTheyAreRead)
         bool namedAndCounted;
     };
 
-    for (const auto& c : { Case { 67, 0, false, false }, Case { 68, 0, false, true }, Case { 115, 0, false, true },
-                           Case { 208, 8, false, true }, Case { 212, 8, true, true } })
+    for (const auto& c : { Case{ 67, 0, false, false }, Case{ 68, 0, false, true }, Case{ 115, 0, false, true },
+                           Case{ 208, 8, false, true }, Case{ 212, 8, true, true } })
     {
         SCOPED_TRACE ((int) c.size);
         juce::MemoryBlock file (c.size, true);
@@ -433,12 +442,12 @@ TEST_F (CabIRReading, irFilesAreCheckedBeforeTheyAreRead)
     EXPECT_FALSE (processor().readIrFile (huge, samples, count, flag, name));
 
     // Deciphered with the key; an odd count keeps its last sample as stored.
-    const std::vector<float> stored { 0.5f, -0.25f, 0.125f, 1.0f, 0.75f };
+    const std::vector<float> stored{ 0.5f, -0.25f, 0.125f, 1.0f, 0.75f };
     ASSERT_TRUE (processor().readIrFile (irFile ("Odd", stored, true, key), samples, count, flag, name));
     EXPECT_EQ (count, 5u);
     EXPECT_TRUE (flag);
     EXPECT_EQ (name, "Odd");
-    EXPECT_EQ (samples, (std::vector<double> { 0.5, -0.25, 0.125, 1.0, 0.75 }));
+    EXPECT_EQ (samples, (std::vector<double>{ 0.5, -0.25, 0.125, 1.0, 0.75 }));
 
     processor().setCipherKey ({});
 }
@@ -530,7 +539,8 @@ TEST_F (CabIRConversion, sysExEntriesAreUsedUnchanged)
     const auto out = imageSamples (deep);
     ASSERT_EQ (out.size(), 65528u);
     EXPECT_TRUE (std::equal (samples.begin(), samples.end(), out.begin()));
-    EXPECT_TRUE (std::all_of (out.begin() + 2040, out.end(), [] (float s) { return s == 0.0f; }));
+    EXPECT_TRUE (std::all_of (out.begin() + 2040, out.end(), [] (float s)
+                              { return s == 0.0f; }));
 
     // A ZenRes image passes through whatever the mode and format.
     const auto zenRes = standardSysEx (0xA0, samples, "Zen");
@@ -539,7 +549,6 @@ TEST_F (CabIRConversion, sysExEntriesAreUsedUnchanged)
     juce::MemoryBlock expected;
     IrMessages::parseIrFile (zenRes.getData(), zenRes.getSize(), expected);
     EXPECT_EQ (convert (zen, CabIRProcessor::modeMinPhase, CabIRProcessor::formatNormal), expected);
-
 }
 
 TEST_F (CabIRConversion, failedOrSilentEntriesGiveNoImage)
@@ -619,9 +628,12 @@ TEST_F (CabIRConversion, generatedSignalsBecomeImagesByTheRules)
     };
 
     const Signal signals[] = {
-        { "an impulse", [] (double) { return impulse (4000, 20, 0.9f); } },
-        { "a decaying noise", [] (double rate) { return decayingNoise ((size_t) (rate / 4), rate, 3); } },
-        { "a sine sweep", [] (double rate) { return sineSweep ((size_t) (rate / 8), rate); } },
+        { "an impulse", [] (double)
+          { return impulse (4000, 20, 0.9f); } },
+        { "a decaying noise", [] (double rate)
+          { return decayingNoise ((size_t) (rate / 4), rate, 3); } },
+        { "a sine sweep", [] (double rate)
+          { return sineSweep ((size_t) (rate / 8), rate); } },
     };
 
     struct Depth
@@ -632,41 +644,41 @@ TEST_F (CabIRConversion, generatedSignalsBecomeImagesByTheRules)
 
     for (const auto& signal : signals)
         for (double rate : { 44100.0, 48000.0, 96000.0 })
-            for (const auto [bits, channels] : { Depth { 16, 1 }, Depth { 24, 2 }, Depth { 32, 1 }, Depth { 32, 2 } })
+            for (const auto [bits, channels] : { Depth{ 16, 1 }, Depth{ 24, 2 }, Depth{ 32, 1 }, Depth{ 32, 2 } })
+            {
+                SCOPED_TRACE (juce::String (signal.what) + " " + juce::String (rate) + " Hz " + juce::String (bits) + " bit " + juce::String (channels) + " ch");
+                const auto samples = signal.make (rate);
+                auto entry = readWav (makeWav (std::vector<std::vector<float>> ((size_t) channels, samples), rate, bits));
+                ASSERT_TRUE (entry.ok);
+                entry.channel = channels == 2 ? 2 : 1;
+
+                for (int format : { 1, 2, 3 })
                 {
-                    SCOPED_TRACE (juce::String (signal.what) + " " + juce::String (rate) + " Hz " + juce::String (bits) + " bit "
-                                  + juce::String (channels) + " ch");
-                    const auto samples = signal.make (rate);
-                    auto entry = readWav (makeWav (std::vector<std::vector<float>> ((size_t) channels, samples), rate, bits));
-                    ASSERT_TRUE (entry.ok);
-                    entry.channel = channels == 2 ? 2 : 1;
+                    const int mode = format == 3 ? 2 : 3;
+                    auto image = convert (entry, mode, format);
+                    ASSERT_EQ (image.getSize(), format == 3 ? 262144u : 8192u);
+                    EXPECT_EQ (typeByte (image), format == 1 ? 0x80 : format == 2 ? 0xA0
+                                                                                  : 0xB0);
 
-                    for (int format : { 1, 2, 3 })
+                    if (format == 2)
+                        IrCipher::decipher (image, 8, 1020, processor().getCipherKey());
+
+                    // Every sample is a number, the level is at most unit energy, a minimum-phase response starts early.
+                    const auto out = imageSamples (image);
+                    double energy = 0;
+                    size_t peak = 0;
+                    for (size_t i = 0; i < out.size(); ++i)
                     {
-                        const int mode = format == 3 ? 2 : 3;
-                        auto image = convert (entry, mode, format);
-                        ASSERT_EQ (image.getSize(), format == 3 ? 262144u : 8192u);
-                        EXPECT_EQ (typeByte (image), format == 1 ? 0x80 : format == 2 ? 0xA0 : 0xB0);
-
-                        if (format == 2)
-                            IrCipher::decipher (image, 8, 1020, processor().getCipherKey());
-
-                        // Every sample is a number, the level is at most unit energy, a minimum-phase response starts early.
-                        const auto out = imageSamples (image);
-                        double energy = 0;
-                        size_t peak = 0;
-                        for (size_t i = 0; i < out.size(); ++i)
-                        {
-                            ASSERT_TRUE (std::isfinite (out[i])) << i;
-                            energy += (double) out[i] * (double) out[i];
-                            if (std::abs (out[i]) > std::abs (out[peak]))
-                                peak = i;
-                        }
-
-                        EXPECT_LT (energy, 1.0 + 1e-3);
-                        EXPECT_GT (energy, 0.01);
-                        if (mode == CabIRProcessor::modeMinPhase)
-                            EXPECT_LT (peak, 1024u);
+                        ASSERT_TRUE (std::isfinite (out[i])) << i;
+                        energy += (double) out[i] * (double) out[i];
+                        if (std::abs (out[i]) > std::abs (out[peak]))
+                            peak = i;
                     }
+
+                    EXPECT_LT (energy, 1.0 + 1e-3);
+                    EXPECT_GT (energy, 0.01);
+                    if (mode == CabIRProcessor::modeMinPhase)
+                        EXPECT_LT (peak, 1024u);
                 }
+            }
 }

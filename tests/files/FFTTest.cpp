@@ -60,7 +60,7 @@ namespace
 
         return largest;
     }
-}
+} // namespace
 
 TEST (FFT, everySizeMatchesTheTransformByItsDefinition)
 {
