@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandPageActions.h"
 #include "app/CommandState.h"
 #include "librarian/VarnManageDialog.h"
 
@@ -10,7 +11,6 @@
 
 class BlockLibraryManager;
 class BlockRecord;
-class CommandPageActions;
 class CommandPageQueries;
 class DeviceEnumerator;
 class PresetCabBundleData;
@@ -111,6 +111,34 @@ public:
         open the utility (with no file to send) once the current message has been handled.
     */
     void openFirmwareUtility();
+
+    //==============================================================================
+    // The tool pages and windows (CorvaCommandTargetTools.cpp)
+
+    /**
+        Select Effect (2004, and 2403 Setup, 2404 Controllers): 200 the per-preset switches, 201 the
+        performance controls, 199 the layout editor; 1 and 2 show their block in the block editor;
+        any other block is opened from the grid cell that holds it.
+    */
+    void selectEffect (uint16_t blockId);
+
+    /**
+        Opens a hidden tool page, or closes a shown one and returns to the grid. A page this version
+        does not have yet says so in a box; a page the unit cannot show says why (its own box title).
+    */
+    void toggleToolPage (CommandPageActions::ToolPage page);
+
+    /** Opens a tool page (never closes it): the setlists and the tuner. */
+    void showToolPage (CommandPageActions::ToolPage page);
+
+    /** Command 1400: the preferences' open sequence. */
+    void showPreferences();
+
+    /** Command 1408: the tooltip window follows SHOW_TOOLTIPS (made with its delay, or deleted). */
+    void updateTooltipWindow();
+
+    /** Command 1312: the device chooser on the configured ports. */
+    void showDeviceChooser();
 
     /** 0 while a device operation that blocks commands runs: then only "Pause Communications" is enabled. */
     void setReady (bool isReady) noexcept { ready = isReady; }

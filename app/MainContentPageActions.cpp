@@ -309,3 +309,12 @@ bool MainContentPageActions::canRedo() const
     auto* undo = findFocusedUndoManagerOfPanels();
     return undo != nullptr && undo->canRedo();
 }
+
+//==============================================================================
+bool MainContentPageActions::isToolPageBuilt (ToolPage page) const { return content.isToolPageBuilt (page); }
+bool MainContentPageActions::isToolPageShown (ToolPage page) const { return content.isToolPageShown (page); }
+void MainContentPageActions::openToolPage (ToolPage page) { content.openToolPage (page); }
+void MainContentPageActions::closeToolPage (ToolPage page) { content.closeToolPage (page); }
+void MainContentPageActions::selectEffect (uint16_t blockId) { content.selectEffect (blockId); }
+void MainContentPageActions::showPreferences() { content.showPreferences(); }
+void MainContentPageActions::showDeviceChooser() { content.showDeviceChooser(); }

@@ -63,6 +63,14 @@ public:
     void showAboutBox() override;
     void setDeviceChooserOpen (bool isOpen) override;
 
+    bool isToolPageBuilt (ToolPage page) const override;
+    bool isToolPageShown (ToolPage page) const override;
+    void openToolPage (ToolPage page) override;
+    void closeToolPage (ToolPage page) override;
+    void selectEffect (uint16_t blockId) override;
+    void showPreferences() override;
+    void showDeviceChooser() override;
+
     //==============================================================================
     // CommandPageQueries (isAnyFloatingPanelVisible and getEditorBlockId above serve both)
     bool isManagerWindowVisible() const override;
