@@ -23,6 +23,7 @@ namespace
         { "TEMPLATES_DIR", &Keys::templatesDir, nullptr, false },
         { "MIDI_IN", &Keys::midiIn, &Keys::defaultInputPortName, true },
         { "MIDI_OUT", &Keys::midiOut, &Keys::defaultOutputPortName, true },
+        { "IR_CIPHER_KEY", &Keys::irCipherKey, nullptr, true },
     };
 
     constexpr SettingKeys::Integer<Keys> integerKeys[] = {

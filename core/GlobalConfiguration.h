@@ -136,6 +136,7 @@ public:
     int irProcessingMode = 3;              // IR_PROCESSING_MODE: 1 none, 2 automatic trim, 3 minimum phase
     int irOutputFormat = 2;                // IR_OUTPUT_FORMAT: 1 normal, 2 ZenRes
     int wavImportFormat = 3;               // WAV_IMPORT_FORMAT: 1 left only, 2 right only, 3 both channels
+    juce::String irCipherKey;              // IR_CIPHER_KEY: the cabinet cipher's base key, 32 hex digits; empty is all zeros. Never shown or logged
     int editorVersion = 0;                 // EDITOR_VERSION as loaded; always saved as editorVersionCode
     bool presetsPrompt = true;             // PRESETS_PROMPT
     int presetsVersionMajor = 0;           // PRESETS_VERSION_MAJOR

@@ -1,5 +1,6 @@
 #include "device/OstraDeviceManager.h"
 
+#include "comm/IrMessages.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
 #include "device/DeviceNameLists.h"
@@ -420,7 +421,13 @@ uint32_t OstraDeviceManager::mapCabCode (uint32_t code) const
 bool OstraDeviceManager::importCabImpulseResponse (int bank, int number, const juce::MemoryBlock& impulseData,
                                                    bool updateName, juce::MemoryBlock& messages)
 {
+    messages.reset();
+
     if (impulseData.getSize() < minimumImpulseBytes)
+        return false;
+
+    // A number beyond the bank would name another bank's cabinet (user 1024 is scratchpad 0).
+    if (! juce::isPositiveAndBelow (bank, CabinetBanks::numBanks) || ! juce::isPositiveAndBelow (number, CabinetBanks::banks[bank].numSlots))
         return false;
 
     const auto name = readImpulseName (impulseData);
@@ -432,10 +439,18 @@ bool OstraDeviceManager::importCabImpulseResponse (int bank, int number, const j
     else if (bank != CabinetBanks::user && bank != CabinetBanks::scratchpad)
         return false;
 
-    // The upload messages come from the impulse-response processor of the preset and cab files, which
-    // this program does not have yet: without it no cabinet can be sent, so nothing is imported.
-    juce::ignoreUnused (number, messages);
-    const bool built = false;
+    // The messages are framed for this unit's model byte, whatever the process-wide one is.
+    auto device = getFirmwareVersion();
+    device.model = ostraModelByte;
+    bool built = false;
+
+    if (legacy)
+        built = IrMessages::buildLegacyIrMessages (impulseData.getData(), impulseData.getSize(), ostraModelByte, (uint32_t) bank,
+                                                   (uint32_t) number, messages);
+    else
+        built = IrMessages::buildIrMessages (impulseData.getData(), impulseData.getSize(),
+                                             bank == CabinetBanks::user ? IrMessages::userCabinet : IrMessages::scratchpad,
+                                             (uint16_t) number, device, getSysInfo(), messages);
 
     if (built && updateName)
         setCabName (bank, number, name, kindOfCabType (type));

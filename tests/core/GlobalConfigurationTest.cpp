@@ -211,6 +211,7 @@ TEST_F (SettingsFile, storedNumbersAreForcedIntoRangeAndEverythingElseIsKept)
         { "MAIN_WINDOW_STATE", "fs 10 20 800 600", "fs 10 20 800 600" },
         { "PRESET_MRU", "12,7,", "12,7," },
         { "MRU_DIRECTORY", "/somewhere/else/", "/somewhere/else/" },
+        { "IR_CIPHER_KEY", " 00010203 04050607 08090a0b 0c0d0e0f ", "00010203 04050607 08090a0b 0c0d0e0f" },
         { "AUTO_UPDATE_SKIP_CHECK", "1", "1" }, // kept there by another part of the program
     };
 

@@ -319,15 +319,15 @@ TEST_F (CabNameLabelImport, withoutAConverterAnImportSaysItIsNotAvailableAndARef
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Unable to import.\nThe unit cannot take the cabinet now"));
 
-    // The real device manager cannot build the upload yet: that too is said, not pretended.
+    // The real device manager builds the upload from the converted image and queues the import, silently.
     OstraDeviceManager::Services s;
     s.configuration = &settings;
     OstraDeviceManager plain (s);
     label.deviceManager = &plain;
     dialogs.messageBoxes.clear();
     label.importIrFiles (wav.getFullPathName());
-    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Unable to import.\nThe unit cannot take the cabinet now"));
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_FALSE (plain.getOperationQueue().isEmpty());
 }
 
 TEST_F (CabNameLabelImport, thePopUpMenuImportsThroughAChooserOfEveryKindADropTakes)
