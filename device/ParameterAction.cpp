@@ -29,7 +29,7 @@ bool ParameterAction::perform()
     if (page == nullptr)
         return false;
 
-    page->setParameter ({ blockId, paramId, requestId, newValue }, flags, nullptr);
+    page->setParameterOnChannel ({ blockId, paramId, requestId, newValue }, flags, channel);
     return true;
 }
 
@@ -40,7 +40,7 @@ bool ParameterAction::undo()
     if (page == nullptr)
         return false;
 
-    page->setParameter ({ blockId, paramId, undoRequestId, oldValue }, 0, nullptr);
+    page->setParameterOnChannel ({ blockId, paramId, undoRequestId, oldValue }, 0, channel);
     return true;
 }
 
@@ -72,5 +72,6 @@ void ParameterAction::copyFieldsFrom (const ParameterAction& other) noexcept
     undoRequestId = other.undoRequestId;
     oldValue = other.oldValue;
     timeMs = other.timeMs;
+    channel = other.channel;
     recorded = other.recorded;
 }

@@ -142,6 +142,10 @@ void OstraEffectEditorContent::showBlock (uint16_t newBlockId, bool refresh)
         clearPageControls();
         resetBlockState();
 
+        // The page's controls are gone: the page the new block chooses is built again, even when it
+        // is the one last built (the same block shown again after an empty cell).
+        builtPage = nullptr;
+
         if (newBlockId == 0)
         {
             repaint();

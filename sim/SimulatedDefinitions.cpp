@@ -313,14 +313,14 @@ bool SimulatedDefinitions::holdsEffectType (int effectType) noexcept
 namespace
 {
     /**
-        The global block, the controllers, the modifiers, the Scene MIDI block, the foot controllers and
-        the performance controls hold runs of parameters that pages address by their offset from a
-        named first one; every parameter of their count has a definition. The effect blocks have only
-        the parameters the tables name.
+        The global block, the controllers, the modifiers, the tuner, the Scene MIDI block, the foot
+        controllers and the performance controls hold parameters that pages address by number or by
+        their offset from a named first one; every parameter of their count has a definition. The
+        effect blocks have only the parameters the tables name.
     */
     bool hasUnnamedParams (int effectType) noexcept
     {
-        return effectType == 1 || effectType == 2 || effectType == 3 || effectType == 53 || effectType >= 56;
+        return (effectType >= 1 && effectType <= 4) || effectType == 53 || effectType >= 56;
     }
 
     std::optional<SimulatedDefinitions::Definition> makeDefinition (int effectType, uint32_t paramId)

@@ -80,7 +80,7 @@ TEST_F (ControlBar, isBuiltFromTheSkinSectionWithItsControlsAtTheirPlacesAndStar
         EXPECT_EQ (button->getLabelText(), juce::String (i + 1));
     }
 
-    EXPECT_EQ (labelText ("labelSnapshotArrow"), juce::String::charToString ((juce::juce_wchar) 201));
+    EXPECT_TRUE (labelText ("labelSnapshotArrow").isEmpty()) << "the bar draws the arrow the symbol character stands for, not a letter";
     EXPECT_EQ (bar->getSaveLed()->getParentComponent(), bar->getPaintedButton ("btnSave"));
     EXPECT_EQ (bar->getLabel ("labelInfoAmp2")->juce::Component::getName(), "AmpInfoPopopLauncher");
     EXPECT_FALSE (bar->getConnectedImage()->isVisible());
