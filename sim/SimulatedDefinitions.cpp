@@ -5,9 +5,13 @@
     - Which blocks answer: every block id 1-1023 whose effect type (by the Ostra's block-type table) the
       unit has blocks of (the effect-type table's instance count above 0) and that has parameters; the
       definition belongs to the type, so every block of a type, whatever its instance number, reports
-      the same. A parameter id at or above the type's parameter count gets errorUnknownParameter,
-      except the ones the tables name below the editor's own ids (65280 up): the Scene MIDI block's
-      eight test rows (258-265), on/off buttons that send their row.
+      the same. An effect block has the parameters its table names and no others: an id the table
+      leaves out (the amplifier's 0, 4 and 7 to 9, the cabinet's 101 to 104 ...) gets
+      errorUnknownParameter, as does an id at or above the type's parameter count, except the ones the
+      tables name below the editor's own ids (65280 up): the Scene MIDI block's eight test rows
+      (258-265), on/off buttons that send their row. The global block, the controllers, the
+      modifiers, the tuner, the Scene MIDI block and the foot-controller and performance blocks, whose
+      pages reach parameters by number, define every id below their count.
     - Payload: 32-bit little-endian words. Word 0 carries the parameter id (the editor ignores it); the
       info word holds the display format in bits 4-7 and the unit id of the editor's unit table in bits
       8-15; the fourth float is the parameter's default value; the condition word is 1 exactly when the
@@ -18,16 +22,17 @@
       whole number, 13 for on/off. Named values always count from 0, so the value v is the v-th name.
     - Ranges: continuous values are kept normalised where the display is a percentage (0..1 or -1..1 with
       the scale 100); every other range is in display units with the scale 1.
-    - Kinds of values follow the parameter's symbolic name (bypass mode, bypass, type, tempo, mix, level,
-      gain, frequency, rate, time, pan, feedback, Q ...); a name the rules do not know is a knob 0..10,
-      and a parameter the tables do not name is a whole number 0..127. A few parameters whose choices the
-      editor builds from the range get the ranges their pages need (modifier channel 0..4, reverb springs,
-      plex delay lines, Scene MIDI channels and numbers ...), and the settings the block pages and the
-      foot-controller dialogs show as drop-downs (cabinet banks, Kinecab speakers, Scene MIDI commands,
-      foot-controller options, modifier sources) are lists, and the unit's tempo (controllers, parameter 32) is a whole number of beats
-      per minute, 24..250, not a tempo division like the other tempo parameters. The foot controllers'
-      switch functions (block 199: 0-107 and 972-1079) and categories (block 200: 0-23 and 216-239)
-      share one definition per run, as the editor folds them.
+    - Every parameter whose value is one of a list reports the list (SimulatedValueNames: models,
+      shapes, sources, orders, positions, on/off switches ...); the others follow their symbolic name
+      (mix, level, gain, frequency, rate, time, pan, feedback, Q, a count of things ...); a name the
+      rules do not know is a knob 0..10, and a parameter the tables do not name is a whole number
+      0..127. A few parameters whose choices the editor builds from the range get the ranges their
+      pages need (modifier channel 0..4, reverb springs, plex delay lines, Scene MIDI channels and
+      numbers ...), and the settings the foot-controller dialogs show as drop-downs (modifier sources,
+      Scene MIDI commands, foot-controller options) are lists, and the unit's tempo (controllers,
+      parameter 32) is a whole number of beats per minute, 24..250, not a tempo division like the
+      other tempo parameters. The foot controllers' switch functions (block 199: 0-107 and 972-1079)
+      and categories (block 200: 0-23 and 216-239) share one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
