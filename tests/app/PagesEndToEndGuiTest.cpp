@@ -1,5 +1,6 @@
 #include "EditorEndToEndFixture.h"
 
+#include "sim/SimulatedLiveValues.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELMeter.h"

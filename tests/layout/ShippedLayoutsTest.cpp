@@ -386,7 +386,7 @@ TEST_F (ShippedLayoutsTest, everyParameterTheSimulatedUnitDefinesForAnEffectBloc
 
         const auto block = firstBlockOfType (type);
         const auto* record = getEffectTypeRecord (type);
-        const auto tableType = type == 42 || type == 43 ? 41 : type == 47 ? 46 : type;
+        const auto tableType = type >= 42 && type <= 45 ? 41 : type >= 47 && type <= 49 ? 46 : type;
 
         for (int32_t param = 0; param < record->paramCount; ++param)
         {

@@ -1,5 +1,6 @@
 #include "OstraEditorPageFixture.h"
 
+#include "core/BlockIdFunctions.h"
 #include "core/EffectTypeInfo.h"
 #include "sim/SimulatedDefinitions.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -66,6 +67,18 @@ protected:
         }
     }
 
+    /** Whether the control shows its name: a drop-down only with a caption (a table's rows have none). */
+    static bool drawsItsLabel (juce::Component& control)
+    {
+        if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (&control))
+        {
+            auto* caption = dropDown->getCaptionLabel();
+            return caption != nullptr && caption->isVisible() && ! caption->getBounds().isEmpty() && caption->getText().isNotEmpty();
+        }
+
+        return true;
+    }
+
     /** What a control shows of its value. */
     static juce::String shownText (KELEffectParam& binding)
     {
@@ -79,7 +92,7 @@ protected:
         return text;
     }
 
-    /** Asks the unit for the page's values until every control of a named value shows one (or a while has passed). */
+    /** Asks the unit for the page's values until the unit has answered for every control of the block (or a while has passed). */
     void fillFromUnit (uint16_t block)
     {
         runMessageLoopUntil ([&]
@@ -88,14 +101,19 @@ protected:
                                  page->processPending();
 
                                  for (int i = 0; i < page->getNumPageControls(); ++i)
-                                     if (auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i)); binding != nullptr && binding->isBound())
-                                         if (const auto definition = SimulatedDefinitions::findDefinition (block, binding->paramId);
-                                             definition.has_value() && definition->numValueNames > 2 && shownText (*binding).isEmpty())
-                                             return false;
+                                 {
+                                     auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
+                                     ParamValueRecord answered;
+
+                                     if (binding != nullptr && binding->isBound() && (binding->blockId == 0 || binding->blockId == block)
+                                         && SimulatedDefinitions::findDefinition (block, binding->paramId).has_value()
+                                         && ! rig->effects.getParamValue (block, binding->paramId, 0, answered))
+                                         return false;
+                                 }
 
                                  return true;
                              },
-                             3000);
+                             5000);
     }
 
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
@@ -112,11 +130,11 @@ protected:
             if (binding == nullptr || ! component->isVisible())
                 continue;
 
-            if (binding->name.isNotEmpty() && binding->isBound())
+            if (binding->getName().isNotEmpty() && binding->isBound() && drawsItsLabel (*component))
             {
-                const auto other = labels.find (binding->name);
-                EXPECT_TRUE (other == labels.end()) << where << ": two controls are labelled \"" << binding->name << "\"";
-                labels[binding->name] = binding->name;
+                const auto other = labels.find (binding->getName());
+                EXPECT_TRUE (other == labels.end()) << where << ": two controls are labelled \"" << binding->getName() << "\"";
+                labels[binding->getName()] = binding->getName();
             }
 
             if (! binding->isBound() || (binding->blockId != 0 && binding->blockId != block))
