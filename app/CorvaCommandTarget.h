@@ -281,12 +281,19 @@ public:
     // Opening files
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
-    void showBankPicker();
+    /** Shows the presets of the bank file read last in the picker; false, showing nothing, when none of them reads. */
+    bool showBankPicker();
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr int64_t maxBundleEntryBytes = 4 * 1024 * 1024;
     static constexpr int64_t maxBundleTotalBytes = 32 * 1024 * 1024;
+
+    /** The most presets taken from a bank file: more than any unit holds. */
+    static constexpr int maxBankPresets = 1024;
+
+    /** The most presets taken from a bank file for the connected unit: as many as it holds. */
+    int getBankPresetLimit() const;
     static constexpr int maxBundleCabs = 64;
 
     /** Whether a file or bundle of one model byte can go to a unit of another. */
