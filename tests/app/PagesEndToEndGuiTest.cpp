@@ -36,7 +36,8 @@ protected:
         if (const auto cell = cellOf (blockId); cell.first >= 0)
             return cell;
 
-        const auto [row, column] = emptyCell();
+        const auto cell = emptyCell();
+        const auto row = cell.first, column = cell.second;
 
         if (row < 0)
             return { -1, -1 };
