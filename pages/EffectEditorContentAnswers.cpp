@@ -13,6 +13,7 @@
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxGraphCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
 #include "widgets/ParamValueBubble.h"
 
 #include <cmath>
@@ -145,6 +146,10 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
     for (auto* binding : controls)
     {
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+
+        // A meter's bar follows the unit's reading (a level on its dB scale, or the lit fraction).
+        if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding))
+            meter->setLevel (state.text, state.value);
 
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;

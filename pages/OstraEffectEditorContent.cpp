@@ -480,11 +480,12 @@ void OstraEffectEditorContent::applyAmplifierAnswer (KELEffectParam* binding, co
             setShown (ampHighCut, beta == 0);
         }
     }
-    else if (paramId == ampMonitor && dynamic_cast<MoxMeterCtrl*> (binding) != nullptr)
+    else if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding); meter != nullptr && paramId == ampMonitor)
     {
         // 1/sqrt of the reading; nothing sensible for zero or less.
         const auto level = state.value > 0.0f && std::isfinite (state.value) ? juce::jlimit (0.0f, 1.0f, 1.0f / std::sqrt (state.value)) : 0.0f;
         binding->setDeviceValue (value, (uint16_t) juce::roundToInt (level * 127.0f), state.text);
+        meter->setLevel (state.text, level);
     }
     else if (paramId == ampAutoSpeakerImpedance)
     {

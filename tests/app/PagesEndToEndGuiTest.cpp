@@ -183,14 +183,15 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     ASSERT_TRUE (runMessageLoopUntil ([&] { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
                                       10000));
 
-    // Undo puts channel A's value back and leaves channel B's, and the block on channel B.
+    // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
+    // front panel stays off the block while the editor undoes (turning its channel would race the
+    // editor's own turns): the undo is over when the value the unit shows has held for a while.
     ASSERT_TRUE (perform (undoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnChannel (reverbBlock, reverbTime, 0, 1) == before; }, 10000))
-        << parameterOnChannel (reverbBlock, reverbTime, 0, 1).value_or (-1.0f) << " / " << *before;
+    EXPECT_EQ (steadyParameterOnUnit (reverbBlock, reverbTime), channelB);
     ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (parameterOnChannel (reverbBlock, reverbTime, 0, 1), before);
     EXPECT_EQ (parameterOnUnit (reverbBlock, reverbTime), channelB);
     EXPECT_TRUE (tellUnit ("status").startsWith ("ok"));
-    EXPECT_EQ (parameterOnChannel (reverbBlock, reverbTime, 1, 1), channelB);
     keepPicture ("P4-undone-on-its-channel");
 }
 
