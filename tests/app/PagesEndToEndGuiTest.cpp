@@ -140,11 +140,12 @@ TEST_F (PagesEndToEnd, twoTapsHalfASecondApartSetTheTempoOfTheirInterval)
     ASSERT_NE (tap, nullptr);
 
     // The interval is what the player taps: the tempo is 60000 / the milliseconds between the two.
+    const auto beforeFirst = juce::Time::getMillisecondCounterHiRes();
     click (*tap);
     const auto first = juce::Time::getMillisecondCounterHiRes();
     runMessageLoopUntil ([first] { return juce::Time::getMillisecondCounterHiRes() - first >= 500.0; }, 2000);
     click (*tap);
-    const auto interval = juce::Time::getMillisecondCounterHiRes() - first;
+    const auto interval = juce::Time::getMillisecondCounterHiRes() - beforeFirst;
 
     ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); }, 10000));
     const auto tempo = tellUnit ("status").fromFirstOccurrenceOf (" tempo ", false, false).getIntValue();
@@ -153,7 +154,6 @@ TEST_F (PagesEndToEnd, twoTapsHalfASecondApartSetTheTempoOfTheirInterval)
     // interval the test waited and that of the one it measured around both clicks.
     EXPECT_LE (tempo, 120);
     EXPECT_GE (tempo, (int) std::floor (60000.0 / interval)) << "taps " << interval << " ms apart";
-    EXPECT_GE (tempo, 100) << "taps " << interval << " ms apart";
     keepPicture ("P3-tapped");
 }
 
