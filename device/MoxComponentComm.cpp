@@ -225,10 +225,35 @@ void MoxComponentComm::setParameter (const ParamValueRequest& request, uint8_t f
         setParameterOn (0, request, flags != 0);
 }
 
-void MoxComponentComm::sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags)
+void MoxComponentComm::sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags, int channel)
 {
     const juce::ScopedValueSetter<bool> scope (sendingUndoOrRedo, true);
-    setParameter (request, flags, nullptr);
+    setParameterOnChannel (request, flags, channel);
+}
+
+void MoxComponentComm::setParameterOnChannel (const ParamValueRequest& request, uint8_t flags, int channel)
+{
+    int current = -1;
+
+    if (channel < 0 || ! mixinServices.blockChannel || ! mixinServices.blockChannel (request.blockId, current) || current == channel)
+    {
+        setParameter (request, flags, nullptr);
+        return;
+    }
+
+    // The engine sends one request at a time, in order: the unit takes the value while the block
+    // is on the channel it belongs to.
+    const auto sendChannel = [this, &request] (int channelToSet)
+    {
+        juce::MidiMessage message;
+        codec.buildSetChannel (message, request.blockId, (uint32_t) channelToSet);
+        sendRequest (message);
+    };
+
+    sendChannel (channel);
+    setParameterOn (0, request, false);
+    sendChannel (current);
+    requestValueAndText (request.blockId, request.paramId);
 }
 
 void MoxComponentComm::setParameterOnLane (const ParamValueRequest& request, int lane)
@@ -358,13 +383,17 @@ void MoxComponentComm::lowerBusyCount (ParamLane& lane)
 bool MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, uint8_t flags, juce::UndoManager& undoManager)
 {
     int channel = 0;
+    bool knowsChannel = false;
 
     if (mixinServices.blockChannel)
     {
         int reported = 0;
 
         if (mixinServices.blockChannel (request.blockId, reported))
+        {
             channel = reported;
+            knowsChannel = true;
+        }
     }
 
     uint32_t undoRequestId = ParamValueRequest::setNormalised;
@@ -404,6 +433,7 @@ bool MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, u
 
     auto action = std::make_unique<ParameterAction> (this, request.blockId, request.paramId, request.requestId,
                                                      request.value, flags, undoRequestId, oldValue, now());
+    action->channel = knowsChannel ? channel : -1;
 
     if (! lastEdit.isMergedWith (*action))
         undoManager.beginNewTransaction();

@@ -202,6 +202,15 @@ public:
     */
     virtual void setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager);
 
+    /**
+        Sends one parameter change meant for a channel of the block (0 to 3): as setParameter without
+        an undo manager when the channel is -1 or the block's current channel (as the device model
+        knows it); otherwise the block is switched to that channel for the change (request 22), back
+        to its current channel after it, and the value of the current channel asked again, so that the
+        change lands in the channel it was meant for and the page goes on showing the current one.
+    */
+    void setParameterOnChannel (const ParamValueRequest& request, uint8_t flags, int channel);
+
     /** Writes a performance control (request 9, flags 0): block 201, or with the global flag block 1 from parameter 8309. */
     virtual void setPerformanceControl (const PerformanceControlRecord& control);
 
@@ -224,9 +233,10 @@ public:
         Sends an undo or redo of a parameter edit (through setParameter without an undo manager) by
         the lane its edit went through: it replaces a change of that parameter still waiting there
         (whatever its request id), and waits behind the one in flight, so that no late edit
-        overrides it. Without an edit of the parameter in a lane it is sent at once.
+        overrides it. Without an edit of the parameter in a lane it is sent at once. With a channel
+        other than the block's current one it is sent on that channel as setParameterOnChannel does.
     */
-    void sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags);
+    void sendUndoOrRedo (const ParamValueRequest& request, uint8_t flags, int channel = -1);
 
     /**
         The value of a parameter that an undo step must go back to, in the units of undoRequestId:

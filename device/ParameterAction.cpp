@@ -29,11 +29,12 @@ bool ParameterAction::perform()
     if (page == nullptr)
         return false;
 
-    // The first time the edit itself; a redo goes through the parameter's lane like an undo.
+    // The first time the edit itself; a redo goes through the parameter's lane like an undo. Either
+    // lands in the channel the edit was made on.
     if (performed)
-        page->sendUndoOrRedo ({ blockId, paramId, requestId, newValue }, flags);
+        page->sendUndoOrRedo ({ blockId, paramId, requestId, newValue }, flags, channel);
     else
-        page->setParameter ({ blockId, paramId, requestId, newValue }, flags, nullptr);
+        page->setParameterOnChannel ({ blockId, paramId, requestId, newValue }, flags, channel);
 
     performed = true;
     return true;
@@ -46,7 +47,7 @@ bool ParameterAction::undo()
     if (page == nullptr)
         return false;
 
-    page->sendUndoOrRedo ({ blockId, paramId, undoRequestId, oldValue }, 0);
+    page->sendUndoOrRedo ({ blockId, paramId, undoRequestId, oldValue }, 0, channel);
     return true;
 }
 
@@ -78,5 +79,6 @@ void ParameterAction::copyFieldsFrom (const ParameterAction& other) noexcept
     undoRequestId = other.undoRequestId;
     oldValue = other.oldValue;
     timeMs = other.timeMs;
+    channel = other.channel;
     recorded = other.recorded;
 }

@@ -33,11 +33,11 @@ public:
 
     ~ParameterAction() override;
 
-    /** Sends the new value with the edit's request id and flags, without an undo manager; false when the page is gone. */
+    /** Sends the new value with the edit's request id and flags to the edit's channel, without an undo manager; false when the page is gone. */
     bool perform() override;
 
     /**
-        Sends the old value with the undo request id through the parameter's lane, replacing a change
+        Sends the old value with the undo request id through the parameter's lane to the edit's channel, replacing a change
         of it still waiting there (a redo sends the new value the same way); false when the page is gone.
     */
     bool undo() override;
@@ -63,6 +63,9 @@ public:
     uint32_t undoRequestId = 0;
     float oldValue = 0.0f;
     uint32_t timeMs = 0;
+
+    /** The block's channel the edit was made on (0 to 3), -1 when it was not known: undo and redo send to that channel. */
+    int channel = -1;
 
     /** Whether the record holds an edit at all (an empty lastEdit merges with nothing). */
     bool recorded = false;

@@ -317,7 +317,7 @@ bool ControlUnitContent::buildLabelFromSkin (const juce::XmlElement& e, const ju
     else if (name == "labelSnapshotArrow")
     {
         buildLabel (labelSnapshotArrow, e, true);
-        labelSnapshotArrow->setText (juce::String::charToString (snapshotArrowCharacter), juce::dontSendNotification);
+        labelSnapshotArrow->setText ({}, juce::dontSendNotification);
         makeClickable (*labelSnapshotArrow, this);
     }
     else if (name == "labelInfoAmp1" || name == "labelInfoAmp2")
@@ -513,6 +513,22 @@ void ControlUnitContent::paint (juce::Graphics& g)
         const auto area = dropHighlightBounds.expanded (2);
         drawDashedRectangle (g, area.withSize (juce::jmax (0, area.getWidth()), juce::jmax (0, area.getHeight())), dropHighlightColour, 1.0f);
     }
+}
+
+void ControlUnitContent::paintOverChildren (juce::Graphics& g)
+{
+    if (labelSnapshotArrow == nullptr || ! labelSnapshotArrow->isVisible())
+        return;
+
+    // The arrow the skin's symbol character stands for: a small triangle pointing down, centred in the label.
+    const auto area = labelSnapshotArrow->getBounds().toFloat();
+    const auto half = juce::jmin (area.getWidth(), area.getHeight()) * 0.25f;
+    const auto centre = area.getCentre();
+
+    juce::Path arrow;
+    arrow.addTriangle (centre.x - half, centre.y - half * 0.5f, centre.x + half, centre.y - half * 0.5f, centre.x, centre.y + half * 0.5f);
+    g.setColour (labelSnapshotArrow->findColour (juce::Label::textColourId));
+    g.fillPath (arrow);
 }
 
 void ControlUnitContent::applyScale (bool applyTransform)

@@ -83,7 +83,11 @@ public:
     static constexpr uint16_t tempoBlock = 2, tempoParam = 32;
     static constexpr uint16_t globalBlock = 1, presetOffsetParam = 83, global78Param = 78;
 
-    /** The snapshot arrow's one character. */
+    /**
+        The snapshot menu's label names its glyph by character 201 of the unit editor's symbol font, a
+        downward arrow: the bar draws that arrow, in the label's text colour, rather than the letter
+        the character is in the skin's text font.
+    */
     static constexpr juce::juce_wchar snapshotArrowCharacter = 201;
 
     /** The component name of the two amp labels, which the amp pop-up's outside-click rule leaves to them. */
@@ -189,6 +193,7 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override;
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

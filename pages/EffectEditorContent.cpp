@@ -2,6 +2,7 @@
 
 #include "pages/BlockLibraryManager.h"
 #include "pages/MainWindowServices.h"
+#include "pages/PageServices.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "controls/OstraControlManager.h"
@@ -32,6 +33,8 @@ namespace
         comm.effectManager = services.effectManager;
         comm.configuration = services.configuration;
         comm.deviceManager = services.deviceManager;
+        // Undo and redo land in the channel an edit was made on: the page's edits record it.
+        comm.blockChannel = PageServices::blockChannelOf (services.deviceManager);
         return comm;
     }
 

@@ -14,6 +14,7 @@
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxGraphCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
 #include "widgets/ParamValueBubble.h"
 
 #include <cmath>
@@ -151,6 +152,10 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
         const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
         const bool held = knob != nullptr && knob->isHeldByPlayer();
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+
+        // A meter's bar follows the unit's reading (a level on its dB scale, or the lit fraction).
+        if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding))
+            meter->setLevel (state.text, state.value);
 
         if (held)
             continue;

@@ -142,6 +142,10 @@ void OstraEffectEditorContent::showBlock (uint16_t newBlockId, bool refresh)
         clearPageControls();
         resetBlockState();
 
+        // The page's controls are gone: the page the new block chooses is built again, even when it
+        // is the one last built (the same block shown again after an empty cell).
+        builtPage = nullptr;
+
         if (newBlockId == 0)
         {
             repaint();
@@ -478,11 +482,12 @@ void OstraEffectEditorContent::applyAmplifierAnswer (KELEffectParam* binding, co
             setShown (ampHighCut, beta == 0);
         }
     }
-    else if (paramId == ampMonitor && dynamic_cast<MoxMeterCtrl*> (binding) != nullptr)
+    else if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding); meter != nullptr && paramId == ampMonitor)
     {
         // 1/sqrt of the reading; nothing sensible for zero or less.
         const auto level = state.value > 0.0f && std::isfinite (state.value) ? juce::jlimit (0.0f, 1.0f, 1.0f / std::sqrt (state.value)) : 0.0f;
         binding->setDeviceValue (value, (uint16_t) juce::roundToInt (level * 127.0f), state.text);
+        meter->setLevel (state.text, level);
     }
     else if (paramId == ampAutoSpeakerImpedance)
     {

@@ -9,18 +9,23 @@ MoxComponentComm::Services PageServices::comm() const
     services.effectManager = effectManager;
     services.configuration = configuration;
     services.deviceManager = deviceManager;
-
-    if (auto* manager = deviceManager)
-        services.blockChannel = [manager] (uint16_t blockId, int& channel)
-        {
-            uint32_t value = 0;
-
-            if (! manager->getBlockChannel (blockId, value))
-                return false;
-
-            channel = (int) value;
-            return true;
-        };
-
+    services.blockChannel = blockChannelOf (deviceManager);
     return services;
+}
+
+std::function<bool (uint16_t, int&)> PageServices::blockChannelOf (CorvaDeviceManager* manager)
+{
+    if (manager == nullptr)
+        return {};
+
+    return [manager] (uint16_t blockId, int& channel)
+    {
+        uint32_t value = 0;
+
+        if (! manager->getBlockChannel (blockId, value))
+            return false;
+
+        channel = (int) value;
+        return true;
+    };
 }

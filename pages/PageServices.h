@@ -45,4 +45,7 @@ struct PageServices
 
     /** What a page's parameter mixin sends and reads through, with the block channel read from the device model. */
     MoxComponentComm::Services comm() const;
+
+    /** The block channel as the device model knows it (what comm() hands a page); empty without a device model. */
+    static std::function<bool (uint16_t, int&)> blockChannelOf (CorvaDeviceManager* deviceManager);
 };

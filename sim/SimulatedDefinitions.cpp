@@ -5,9 +5,13 @@
     - Which blocks answer: every block id 1-1023 whose effect type (by the Ostra's block-type table) the
       unit has blocks of (the effect-type table's instance count above 0) and that has parameters; the
       definition belongs to the type, so every block of a type, whatever its instance number, reports
-      the same. A parameter id at or above the type's parameter count gets errorUnknownParameter,
-      except the ones the tables name below the editor's own ids (65280 up): the Scene MIDI block's
-      eight test rows (258-265), on/off buttons that send their row.
+      the same. An effect block has the parameters its table names and no others: an id the table
+      leaves out (the amplifier's 0, 4 and 7 to 9, the cabinet's 101 to 104 ...) gets
+      errorUnknownParameter, as does an id at or above the type's parameter count, except the ones the
+      tables name below the editor's own ids (65280 up): the Scene MIDI block's eight test rows
+      (258-265), on/off buttons that send their row. The global block, the controllers, the
+      modifiers, the tuner, the Scene MIDI block and the foot-controller and performance blocks, whose
+      pages reach parameters by number, define every id below their count.
     - Payload: 32-bit little-endian words. Word 0 carries the parameter id (the editor ignores it); the
       info word holds the display format in bits 4-7 and the unit id of the editor's unit table in bits
       8-15; the fourth float is the parameter's default value; the condition word is 1 exactly when the
@@ -18,16 +22,17 @@
       whole number, 13 for on/off. Named values always count from 0, so the value v is the v-th name.
     - Ranges: continuous values are kept normalised where the display is a percentage (0..1 or -1..1 with
       the scale 100); every other range is in display units with the scale 1.
-    - Kinds of values follow the parameter's symbolic name (bypass mode, bypass, type, tempo, mix, level,
-      gain, frequency, rate, time, pan, feedback, Q ...); a name the rules do not know is a knob 0..10,
-      and a parameter the tables do not name is a whole number 0..127. A few parameters whose choices the
-      editor builds from the range get the ranges their pages need (modifier channel 0..4, reverb springs,
-      plex delay lines, Scene MIDI channels and numbers ...), and the settings the block pages and the
-      foot-controller dialogs show as drop-downs (cabinet banks, Kinecab speakers, Scene MIDI commands,
-      foot-controller options, modifier sources) are lists, and the unit's tempo (controllers, parameter 32) is a whole number of beats
-      per minute, 24..250, not a tempo division like the other tempo parameters. The foot controllers'
-      switch functions (block 199: 0-107 and 972-1079) and categories (block 200: 0-23 and 216-239)
-      share one definition per run, as the editor folds them.
+    - Every parameter whose value is one of a list reports the list (SimulatedValueNames: models,
+      shapes, sources, orders, positions, on/off switches ...); the others follow their symbolic name
+      (mix, level, gain, frequency, rate, time, pan, feedback, Q, a count of things ...); a name the
+      rules do not know is a knob 0..10, and a parameter the tables do not name is a whole number
+      0..127. A few parameters whose choices the editor builds from the range get the ranges their
+      pages need (modifier channel 0..4, reverb springs, plex delay lines, Scene MIDI channels and
+      numbers ...), and the settings the foot-controller dialogs show as drop-downs (modifier sources,
+      Scene MIDI commands, foot-controller options) are lists, and the unit's tempo (controllers,
+      parameter 32) is a whole number of beats per minute, 24..250, not a tempo division like the
+      other tempo parameters. The foot controllers' switch functions (block 199: 0-107 and 972-1079)
+      and categories (block 200: 0-23 and 216-239) share one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
@@ -43,6 +48,7 @@
 #include "core/BlockIdFunctions.h"
 #include "core/EffectTypeInfo.h"
 #include "layout/ParamNameTables.h"
+#include "sim/SimulatedValueNames.h"
 
 #include <algorithm>
 #include <array>
@@ -55,16 +61,8 @@ namespace
     //==============================================================================
     // Names of values
 
-    constexpr const char* bypassModeNames[] = { "THRU", "MUTE FX OUT", "MUTE OUT", "MUTE FX IN", "MUTE IN" };
     constexpr const char* offOnNames[] = { "OFF", "ON" };
-    constexpr const char* slopeNames[] = { "6 DB/OCT", "12 DB/OCT", "18 DB/OCT", "24 DB/OCT", "36 DB/OCT", "48 DB/OCT" };
-    constexpr const char* qualityNames[] = { "ECONOMY", "NORMAL", "HIGH", "ULTRA-HIGH" };
     constexpr const char* keyNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
-    constexpr const char* tempoNames[] = {
-        "NONE", "1/64 TRIP", "1/64", "1/32 TRIP", "1/32", "1/16 TRIP", "1/16", "1/8 TRIP", "1/8", "1/8 DOT",
-        "1/4 TRIP", "1/4", "1/4 DOT", "1/2 TRIP", "1/2", "1/2 DOT", "WHOLE", "2 BARS", "3 BARS", "4 BARS"
-    };
 
     constexpr const char* modifierSourceNames[] = {
         "NONE", "LFO 1A", "LFO 1B", "LFO 2A", "LFO 2B", "ADSR 1", "ADSR 2", "SEQUENCER", "ENVELOPE", "PITCH",
@@ -94,78 +92,13 @@ namespace
     constexpr const char* midiCommandNames[] = { "--", "CC", "PC" };
     constexpr const char* kinecabSpeakerNames[] = { "VINTAGE 12", "GREEN 25", "CREAM 65", "BLUE ALNICO", "LEAD 80", "AMERICAN 12" };
 
-    // The models of the blocks that have them (made-up names in the unit's upper-case form).
-    constexpr const char* compressorNames[] = { "STUDIO COMP", "PEDAL COMP 1", "PEDAL COMP 2", "DYNAMICS PROCESSOR", "OPTICAL COMP", "JFET COMP", "VCA BUS COMP", "TUBE COMP" };
-    constexpr const char* graphicEqNames[] = { "10 BAND CONST Q", "10 BAND VARI Q", "8 BAND CONST Q", "7 BAND CONST Q", "5 BAND CONST Q", "5 BAND PASSIVE", "3 BAND CONSOLE" };
-    constexpr const char* ampNames[] = { "CLEAN 59", "TWEED BRIGHT", "BRIT 800", "PLEXI 100W", "USA LEAD", "MODERN HIGH GAIN", "JAZZ 120", "CLASS A 30W", "BOUTIQUE OD", "RECTIFIED RED", "BASS 400", "CHIMEY 15" };
-    constexpr const char* cabinetModeNames[] = { "MONO", "STEREO", "PREAMP" };
-    constexpr const char* reverbNames[] = { "ROOM, SMALL", "ROOM, MEDIUM", "ROOM, LARGE", "HALL, SMALL", "HALL, LARGE", "PLATE, SMALL", "PLATE, LARGE", "SPRING, SMALL", "SPRING, LARGE", "CATHEDRAL", "CHAMBER", "AMBIENCE" };
-    constexpr const char* delayModelNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "TAPE", "PING-PONG", "DUAL", "REVERSE", "SWEEP", "DUCKING", "LO-FI", "WORN TAPE" };
-    constexpr const char* delayTypeNames[] = { "MONO", "STEREO", "DUAL", "PING-PONG", "REVERSE", "SWEEP" };
-    constexpr const char* multiDelayNames[] = { "QUAD TAP", "PLEX SHIFT", "RHYTHM TAP", "BAND DELAY", "QUAD SERIES", "DIFFUSER" };
-    constexpr const char* plexDelayNames[] = { "PLEX DELAY", "PLEX DETUNE", "PLEX SHIFT" };
-    constexpr const char* chorusNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "DIMENSION 1", "DIMENSION 2", "8-VOICE", "VIBRATO", "TRIANGLE", "WARBLE" };
-    constexpr const char* flangerNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "THRU-ZERO", "JET", "STEREO JET" };
-    constexpr const char* phaserNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "CLASSIC VIBE", "SCRIPT 45", "BLOCK 90", "BARBERPOLE", "STEREO 8-STAGE" };
-    constexpr const char* wahNames[] = { "CLASSIC", "VINTAGE", "MODERN", "FAT", "COLOR", "MORPHING" };
-    constexpr const char* tremoloNames[] = { "TREMOLO", "PANNER", "HARMONIC", "BIAS", "OPTICAL" };
-    constexpr const char* pitchNames[] = { "DETUNE", "WHAMMY", "OCTAVE DIVIDER", "INTELLIGENT", "CHORDAL", "CRYSTALS", "ARPEGGIATOR", "CUSTOM SHIFTER", "VIRTUAL CAPO" };
-    constexpr const char* filterNames[] = { "NULL", "LOWPASS", "BANDPASS", "HIGHPASS", "LOWSHELF", "HIGHSHELF", "PEAKING", "NOTCH", "TILT EQ", "ALLPASS" };
-    constexpr const char* driveNames[] = { "TUBE DRIVE 3-KNOB", "TUBE DRIVE 4-KNOB", "FET BOOST", "FET PREAMP", "BLACK GLASS", "OCTAVE FUZZ", "SILICON FUZZ", "GERMANIUM FUZZ", "TREBLE BOOST", "BASS DRIVE", "TIMELESS OD", "SHRED DIST" };
-    constexpr const char* enhancerNames[] = { "CLASSIC", "MODERN", "STEREOIZER" };
-    constexpr const char* megatapNames[] = { "LINEAR", "EXPONENTIAL", "LOGARITHMIC", "RANDOM" };
-    constexpr const char* gateNames[] = { "CLASSIC EXPANDER", "MODERN EXPANDER", "CLASSIC GATE", "MODERN GATE", "DOWNWARD EXPANDER" };
-    constexpr const char* ringModNames[] = { "FULL RANGE", "HIGHPASS", "LOWPASS" };
-    constexpr const char* tenTapNames[] = { "NORMAL", "RHYTHM", "SPREAD", "CASCADE" };
-    constexpr const char* resonatorNames[] = { "COMB", "MODAL", "CHORDAL" };
-    constexpr const char* volumeNames[] = { "LINEAR", "LOG 20A", "LOG 30A", "LOG 40A", "LOG 50A" };
-
-    struct NameTable
-    {
-        const char* const* names = nullptr;
-        int count = 0;
-    };
+    using NameTable = SimulatedValueNames::List;
 
     template <size_t N>
     constexpr NameTable table (const char* const (&names)[N])
     {
         return { names, (int) N };
     }
-
-    /** The model names of a type's selecting parameter (its type parameter; Delay's DELAY_TYPE has its own list). */
-    struct ModelNames
-    {
-        int effectType;
-        int paramId;
-        NameTable names;
-    };
-
-    constexpr ModelNames modelNames[] = {
-        { 7, 12, table (compressorNames) },
-        { 8, 15, table (graphicEqNames) },
-        { 10, 10, table (ampNames) },
-        { 11, 31, table (cabinetModeNames) },
-        { 12, 10, table (reverbNames) },
-        { 13, 10, table (delayModelNames) },
-        { 13, 11, table (delayTypeNames) },
-        { 14, 0, table (multiDelayNames) },
-        { 15, 0, table (plexDelayNames) },
-        { 16, 0, table (chorusNames) },
-        { 17, 0, table (flangerNames) },
-        { 19, 0, table (phaserNames) },
-        { 20, 0, table (wahNames) },
-        { 22, 0, table (tremoloNames) },
-        { 23, 0, table (pitchNames) },
-        { 24, 0, table (filterNames) },
-        { 25, 0, table (driveNames) },
-        { 26, 6, table (enhancerNames) },
-        { 33, 28, table (megatapNames) },
-        { 35, 14, table (gateNames) },
-        { 36, 10, table (ringModNames) },
-        { 38, 0, table (tenTapNames) },
-        { 39, 0, table (resonatorNames) },
-        { 40, 9, table (volumeNames) },
-    };
 
     //==============================================================================
     // Kinds of values
@@ -287,36 +220,24 @@ namespace
         return rest.startsWithChar ('Q') && rest.substring (1).containsOnly ("0123456789");
     }
 
-    Shape shapeFromName (int effectType, int paramId, const juce::String& name)
+    /** NUMTAPS, VOICES, SEQSTAGES ...: a count of things, a whole number. */
+    bool isCount (const juce::String& lastWord)
     {
-        const auto& type = EffectTypeInfo[effectType];
-        const auto last = lastWordOf (name);
+        return lastWord.startsWith ("NUM") || lastWord == "VOICES" || lastWord.endsWith ("STAGES");
+    }
 
-        if (name.endsWith ("_BYPASSMODE"))
-            return enumerated (table (bypassModeNames));
+    Shape shapeFromName (int effectType, const juce::String& name)
+    {
+        const auto last = lastWordOf (name);
 
         if (name.endsWith ("_BYPASS"))
             return onOffShape;
 
-        for (const auto& models : modelNames)
-            if (models.effectType == effectType && models.paramId == paramId)
-                return enumerated (models.names);
+        if (const auto names = SimulatedValueNames::find (effectType, name))
+            return enumerated (*names);
 
-        if (paramId == type.typeParamId || last == "TYPE" || last == "MODEL" || last == "BASETYPE" || last == "MODE")
-            return { SimulatedDefinitions::formatEnumerated, unitNone, 0.0f, 3.0f, 1.0f, 0.0f, false, {} };
-
-        if (name.contains ("TEMPO") || last == "QUANTIZE")
-            return enumerated (table (tempoNames));
-
-        if (last == "GLOBALMIX" || last == "HOLD" || last.endsWith ("ENABLE") || last.endsWith ("IGNORE")
-            || last == "KILLDRY" || last.endsWith ("SPILL"))
-            return enumerated (table (offOnNames));
-
-        if (last.endsWith ("SLOPE"))
-            return enumerated (table (slopeNames));
-
-        if (last == "QUALITY")
-            return enumerated (table (qualityNames));
+        if (isCount (last))
+            return wholeNumber (1, 16, 4);
 
         if (name.contains ("MIX"))
             return continuous (unitPercent, 0.0f, 1.0f, 100.0f, 0.5f);
@@ -396,6 +317,17 @@ bool SimulatedDefinitions::holdsEffectType (int effectType) noexcept
 
 namespace
 {
+    /**
+        The global block, the controllers, the modifiers, the tuner, the Scene MIDI block, the foot
+        controllers and the performance controls hold parameters that pages address by number or by
+        their offset from a named first one; every parameter of their count has a definition. The
+        effect blocks have only the parameters the tables name.
+    */
+    bool hasUnnamedParams (int effectType) noexcept
+    {
+        return (effectType >= 1 && effectType <= 4) || effectType == 53 || effectType >= 56;
+    }
+
     std::optional<SimulatedDefinitions::Definition> makeDefinition (int effectType, uint32_t paramId)
     {
         using Definition = SimulatedDefinitions::Definition;
@@ -406,15 +338,20 @@ namespace
         definition.effectType = effectType;
         definition.name = symbolicNameOf (effectType, (int) paramId);
 
-        // Beyond the type's own count only the parameters the tables name (the Scene MIDI test rows).
-        if (paramId >= (uint32_t) EffectTypeInfo[effectType].paramCount && definition.name.isEmpty())
+        const SpecialParams* special = nullptr;
+
+        for (const auto& entry : specialParams)
+            if (entry.effectType == effectType && (int) paramId >= entry.firstId && (int) paramId <= entry.lastId)
+                special = &entry;
+
+        // Beyond the type's own count only the parameters the tables name (the Scene MIDI test rows);
+        // within it, an effect block has only the parameters the tables name.
+        if (definition.name.isEmpty() && special == nullptr
+            && (paramId >= (uint32_t) EffectTypeInfo[effectType].paramCount || ! hasUnnamedParams (effectType)))
             return std::nullopt;
 
-        auto shape = definition.name.isNotEmpty() ? shapeFromName (effectType, (int) paramId, definition.name) : unnamedShape;
-
-        for (const auto& special : specialParams)
-            if (special.effectType == effectType && (int) paramId >= special.firstId && (int) paramId <= special.lastId)
-                shape = special.shape;
+        auto shape = special != nullptr ? special->shape
+                                        : definition.name.isNotEmpty() ? shapeFromName (effectType, definition.name) : unnamedShape;
 
         definition.displayFormat = shape.format;
         definition.unitId = shape.unitId;

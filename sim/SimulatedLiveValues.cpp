@@ -81,7 +81,14 @@ bool SimulatedLiveValues::isLiveParameter (uint32_t blockId, uint32_t paramId)
         return paramId >= 1 && paramId <= 4;
 
     const auto definition = SimulatedDefinitions::findDefinition (blockId, paramId);
-    return definition.has_value() && endsWithAny (definition->name, { "XMARK", "METER", "_VUL", "_VUR" });
+
+    if (! definition.has_value())
+        return false;
+
+    // Graph cursors, level meters and the monitors of what a block does (gain reduction, supply
+    // voltage, detector ...): GAINMONITOR, VCCMON, GAINMON2.
+    const auto name = definition->name.trimCharactersAtEnd ("0123456789");
+    return endsWithAny (definition->name, { "XMARK", "YMARK", "METER", "_VUL", "_VUR" }) || endsWithAny (name, { "MONITOR", "MON" });
 }
 
 float SimulatedLiveValues::getLiveValue (uint32_t blockId, uint32_t paramId, uint32_t milliseconds)

@@ -16,7 +16,8 @@
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - Live parameters are the tuner's (block 35, parameters 1 to 4), and every parameter whose name
-      ends in XMARK (graph cursors), METER, VUL or VUR (meters). Their value moves with the clock:
+      ends in XMARK or YMARK (graph cursors), METER, VUL or VUR (meters), or MONITOR or MON, with or
+      without a number (the monitors of gain reduction, supply voltage, detectors ...). Their value moves with the clock:
       cursors sweep 0..1 every 4 s, meters swing between about 0.3 and 0.8 of full scale. The tuner
       hears a low E string (note 7 semitones above A, string index 5) drifting +-12 cents over 4 s: 35/1
       the note, 35/2 the frequency in Hz, 35/3 the cents, 35/4 the string. Request 25 on any other

@@ -258,7 +258,12 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
     if (changes)
     {
         state.setParameter (blockId, channel, paramId, value);
-        state.setEdited (true);
+
+        // The unit's own settings (the global block, the foot-controller layouts) are not the
+        // preset's: changing them, as the editor's start-up does with its refresh flag, leaves the
+        // preset as stored.
+        if (! SimulatedUnitState::isUnitWideBlock (blockId))
+            state.setEdited (true);
     }
 
     if (request.requestId == requestReadWholeValue)

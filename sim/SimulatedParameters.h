@@ -30,7 +30,8 @@
     - Toggle moves the value to the maximum when it is at the minimum, else to the minimum. Execute
       changes nothing and answers the value. Reset to the default (the request's value is not read)
       sets 0 when the range spans 0 (an EQ band's gain), else the range's minimum.
-    - Every change marks the current preset edited.
+    - Every change of a preset's value marks the current preset edited; a change of the unit's own
+      values (SimulatedUnitState::isUnitWideBlock) does not.
     - Replies to 9 to 16, 82 and 26 carry the normalised value and the display text (value name, "ON" or
       "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
       " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole

@@ -164,7 +164,8 @@ TEST_F (PresetJobsTest, sceneSwapWithEitherSceneOutOfRangeSendsOnlyTheBlockListR
 
 TEST_F (PresetJobsTest, revertReloadsThePresetAroundTurningParameter81Off)
 {
-    state().setParameter (1, 0, 81, 3.0f);
+    // Parameter 81 is an off/on switch: on.
+    state().setParameter (1, 0, 81, 1.0f);
     state().setSceneName (2, "Edited");
     runJob (DeviceManagerThread::jobRevertPreset, 7);
 
@@ -176,7 +177,7 @@ TEST_F (PresetJobsTest, revertReloadsThePresetAroundTurningParameter81Off)
     EXPECT_EQ (requests[2].value, 7u);
     EXPECT_EQ (requests[3].requestId, 9u);
     EXPECT_EQ (state().getCurrentPreset(), 7);
-    EXPECT_EQ (state().getParameter (1, 0, 81), 3.0f);
+    EXPECT_EQ (state().getParameter (1, 0, 81), 1.0f);
 }
 
 TEST_F (PresetJobsTest, revertWithParameter81OffSendsOnlyTheReadAndThePresetChange)

@@ -330,7 +330,9 @@ TEST_F (ShippedLayoutsTest, everyControlIsAKindTheFactoryMakesForAParameterTheSi
             const auto definition = SimulatedDefinitions::findDefinition (block, paramId);
             ASSERT_TRUE (definition.has_value()) << where << ": block " << (int) block << " has no parameter " << (int) paramId;
 
-            const bool manyChoices = definition->numValueNames > 2;
+            const bool offOn = definition->displayFormat == SimulatedDefinitions::formatOnOff
+                            || (definition->numValueNames == 2 && SimulatedDefinitions::getValueName (*definition, 0) == "OFF"
+                                && SimulatedDefinitions::getValueName (*definition, 1) == "ON");
 
             if (isDropDown (item->controlType))
             {
@@ -338,13 +340,98 @@ TEST_F (ShippedLayoutsTest, everyControlIsAKindTheFactoryMakesForAParameterTheSi
                     << where << ": a drop-down of a parameter without choices (" << definition->name << ")";
             }
 
-            if (isToggle (item->controlType) || isKnobOrSlider (item->controlType))
+            // A value with names shows its name: never a knob's or slider's number, and a toggle only for off and on.
+            if (isKnobOrSlider (item->controlType))
             {
-                EXPECT_FALSE (manyChoices) << where << ": " << definition->name << " is a list of " << definition->numValueNames << " choices";
+                EXPECT_EQ (definition->numValueNames, 0) << where << ": " << definition->name << " is a list of " << definition->numValueNames << " choices";
+            }
+
+            if (isToggle (item->controlType))
+            {
+                EXPECT_TRUE (offOn || definition->numValueNames == 0) << where << ": " << definition->name << " is a list of "
+                                                                      << definition->numValueNames << " choices";
             }
         }
     });
 
     // The simulated Ostra has no blocks of these types, so it defines none of their parameters.
     EXPECT_EQ (typesTheUnitLacks, (std::set<juce::String> { "IR Capture", "Vocoder", "Timbre Fit", "Realtime Analyzer", "IR Player" }));
+}
+
+TEST_F (ShippedLayoutsTest, everyParameterTheSimulatedUnitDefinesForAnEffectBlockIsOnSomePage)
+{
+    std::map<int32_t, std::set<uint32_t>> shown;
+
+    forEachPage ([&] (const EffectLayout& layout, const EffectVariant&, const EffectPage& page)
+    {
+        for (const auto* item : itemsOf (page))
+        {
+            const auto type = item->hasEffect ? manager->getEffectTypeIndex (item->effectId) : layout.effectTypeIndex;
+            auto& ids = shown[type];
+
+            for (const auto& [present, id] : { std::pair { item->hasParameter, (uint32_t) item->parameterId + item->parameterOffset },
+                                              std::pair { item->hasSecondaryParameter, (uint32_t) item->secondaryParameterId },
+                                              std::pair { item->graphMarkerXParameterId != EditorControl::noParameter, (uint32_t) item->graphMarkerXParameterId },
+                                              std::pair { item->graphMarkerYParameterId != EditorControl::noParameter, (uint32_t) item->graphMarkerYParameterId } })
+                if (present)
+                    ids.insert (id);
+        }
+    });
+
+    // The effect blocks: the unit defines a parameter only where a page shows it (the header shows the type).
+    for (int32_t type = 7; type < numEffectTypes; ++type)
+    {
+        if (! SimulatedDefinitions::holdsEffectType (type) || type == 53 || type >= 56)
+            continue;
+
+        const auto block = firstBlockOfType (type);
+        const auto* record = getEffectTypeRecord (type);
+        const auto tableType = type >= 42 && type <= 45 ? 41 : type >= 47 && type <= 49 ? 46 : type;
+
+        for (int32_t param = 0; param < record->paramCount; ++param)
+        {
+            if (! SimulatedDefinitions::findDefinition (block, (uint32_t) param).has_value() || param == record->typeParamId)
+                continue;
+
+            EXPECT_EQ (shown[tableType].count ((uint32_t) param) + shown[type].count ((uint32_t) param) > 0, true)
+                << EffectTypeInfo[type].name << " parameter " << param << " is defined by the unit but on no page";
+        }
+    }
+}
+
+TEST_F (ShippedLayoutsTest, theControlsOfAPageHaveLabelsOfTheirOwnThatFitWhole)
+{
+    // The generator's limits: a one-cell control's label, and a wider control's.
+    constexpr int oneCell = 18, wide = 30;
+    const juce::StringArray labelsNotShown { "labelBold", "sectionLabel", "emptyControl" };
+
+    forEachPage ([&] (const EffectLayout& layout, const EffectVariant& variant, const EffectPage& page)
+    {
+        for (const auto firmware : ShippedLayouts::probeFirmware())
+        {
+            if (! variant.appliesTo (firmware) || ! page.appliesTo (firmware))
+                continue;
+
+            std::map<juce::String, juce::String> seen;
+
+            for (const auto& placed : ShippedLayouts::place (*manager, page, firmware))
+            {
+                const juce::String kind (getControlTypeName (placed.item->controlType));
+                const auto& label = placed.item->name;
+
+                if (label.isEmpty() || kind.contains ("NoLabel") || labelsNotShown.contains (kind))
+                    continue;
+
+                const auto where = layout.name + " / " + variant.name + " / " + page.name + ": \"" + label + "\"";
+                const auto limit = placed.bounds.getWidth() > 100 ? wide : oneCell;
+
+                for (const auto& line : juce::StringArray::fromLines (label))
+                    EXPECT_LE (line.length(), limit) << where << " (" << kind << ") does not fit whole";
+
+                const auto other = seen.find (label);
+                EXPECT_TRUE (other == seen.end()) << where << " names two controls (" << kind << ", " << (other != seen.end() ? other->second : juce::String()) << ")";
+                seen[label] = kind;
+            }
+        }
+    });
 }

@@ -1,4 +1,5 @@
 #include "pages/ControlBarTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -80,7 +81,28 @@ TEST_F (ControlBar, isBuiltFromTheSkinSectionWithItsControlsAtTheirPlacesAndStar
         EXPECT_EQ (button->getLabelText(), juce::String (i + 1));
     }
 
-    EXPECT_EQ (labelText ("labelSnapshotArrow"), juce::String::charToString ((juce::juce_wchar) 201));
+    EXPECT_TRUE (labelText ("labelSnapshotArrow").isEmpty()) << "the bar draws the arrow the symbol character stands for, not a letter";
+    {
+        // The arrow: pixels of the label's colour in the middle of the label, wider at the top than at the bottom.
+        auto* arrowLabel = bar->getLabel ("labelSnapshotArrow");
+        ASSERT_NE (arrowLabel, nullptr);
+        const auto area = arrowLabel->getBounds();
+        const auto picture = bar->createComponentSnapshot (area, true, 1.0f);
+        const auto colour = arrowLabel->findColour (juce::Label::textColourId);
+        const auto widthOfRow = [&] (int y)
+        {
+            int count = 0;
+
+            for (int x = 0; x < picture.getWidth(); ++x)
+                count += picture.getPixelAt (x, y).getPerceivedBrightness() > 0.5f * colour.getPerceivedBrightness() ? 1 : 0;
+
+            return count;
+        };
+        const auto middle = picture.getHeight() / 2;
+        EXPECT_GT (widthOfRow (middle - 2), widthOfRow (middle + 2)) << "a downward arrow";
+        EXPECT_GT (widthOfRow (middle - 2), 3);
+        saveScreenshot (picture.rescaled (area.getWidth() * 4, area.getHeight() * 4), "control-bar-snapshot-arrow.png");
+    }
     EXPECT_EQ (bar->getSaveLed()->getParentComponent(), bar->getPaintedButton ("btnSave"));
     EXPECT_EQ (bar->getLabel ("labelInfoAmp2")->juce::Component::getName(), "AmpInfoPopopLauncher");
     EXPECT_FALSE (bar->getConnectedImage()->isVisible());

@@ -86,7 +86,20 @@ namespace
         {
             const auto meant = SimulatedDefinitions::findDefinition (block, (uint32_t) param);
 
-            if (! meant.has_value() || ! unit.ask (SimulatedDefinitions::requestParamDefinition, block, (uint32_t) param)
+            // A parameter the unit does not have is refused, as the editor's job expects.
+            if (! meant.has_value())
+            {
+                if (! unit.ask (SimulatedDefinitions::requestParamDefinition, block, (uint32_t) param)
+                    || unit.reply().flag != SimulatedDefinitions::errorUnknownParameter)
+                {
+                    ADD_FAILURE() << "type " << type << " parameter " << param << ": not refused";
+                    ++failures;
+                }
+
+                continue;
+            }
+
+            if (! unit.ask (SimulatedDefinitions::requestParamDefinition, block, (uint32_t) param)
                 || unit.reply().flag != 0 || unit.reply().a != block || unit.reply().b != (uint32_t) param
                 || unit.reply().length != expectedSize)
             {
@@ -214,6 +227,12 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 1, 7121, "GLOBAL_CS1_EXCLUSIVE", SimulatedDefinitions::formatEnumerated, 0, 2 },
         { 190, 0, "MIDIBLOCK_CMD_TYPE_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 3 },
         { 190, 64 + 9, "", SimulatedDefinitions::formatInteger, 0, 0 },
+        { 54, 15, "PEQ_TYPE1", SimulatedDefinitions::formatEnumerated, 0, 6 },      // a band's shape is a choice, not a number
+        { 82, 8, "FLANGER_LFOTYPE", SimulatedDefinitions::formatEnumerated, 0, 10 },
+        { 70, 28, "DELAY_LFO1TYPE", SimulatedDefinitions::formatEnumerated, 0, 10 },  // not a time, though its name says DELAY
+        { 54, 25, "PEQ_SOLO1", SimulatedDefinitions::formatEnumerated, 0, 2 },
+        { 1, 51, "GLOBAL_TAP_TEMPO_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 },  // a mode, not a tempo division
+        { 158, 7, "TENTAP_NUMTAPS", SimulatedDefinitions::formatInteger, 0, 0 },    // a count is a whole number
     };
 
     for (const auto& c : cases)
@@ -266,6 +285,11 @@ TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)
         { 31, 66, 10, 0xFFFFFFFFu, SimulatedDefinitions::errorUnknownValue },
         { 31, 66, 11, 0, SimulatedDefinitions::errorUnknownValue },         // REVERB_TIME has no named values
         { 31, 134, 0, 0, SimulatedDefinitions::errorUnknownValue },
+        { 28, 58, 0, 0, SimulatedDefinitions::errorUnknownParameter },      // gaps in an effect block's parameters
+        { 28, 58, 9, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 62, 101, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 66, 8, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 70, 9, 0, SimulatedDefinitions::errorUnknownParameter },
         { 28, 66, 72, 0, 0 },
         { 31, 66, 10, 11, 0 },
     };
