@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/PresetCabBundleFile.h"
 #include "app/CommandState.h"
 #include "librarian/VarnManageDialog.h"
 
@@ -285,9 +286,9 @@ public:
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
-    static constexpr int64_t maxBundleEntryBytes = 4 * 1024 * 1024;
-    static constexpr int64_t maxBundleTotalBytes = 32 * 1024 * 1024;
-    static constexpr int maxBundleCabs = 64;
+    static constexpr int64_t maxBundleEntryBytes = PresetCabBundleFile::maxEntryBytes;
+    static constexpr int64_t maxBundleTotalBytes = PresetCabBundleFile::maxBundleBytes;
+    static constexpr int maxBundleCabs = PresetCabBundleFile::maxCabs;
 
     /** Whether a file or bundle of one model byte can go to a unit of another. */
     static bool isModelCompatible (uint8_t unitModel, uint8_t fileModel) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/PresetBlockList.h"
+#include "device/PresetDumpConverter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,12 +36,15 @@
     An instance is used by one thread at a time and has no lock of its own; the device model guards
     the shared one with its translator lock. The static functions are pure: any thread.
 */
-class PresetTranslator
+class PresetTranslator : public PresetDumpConverter
 {
 public:
     /** A translator working below the given library root (Documents/Norvane/Ostra-Edit/, or empty when unknown). */
     explicit PresetTranslator (const juce::String& libraryRootToUse = {}) : libraryRoot (libraryRootToUse) {}
-    virtual ~PresetTranslator() = default;
+    ~PresetTranslator() override = default;
+
+    /** unpackWords of sourceModel, convert to targetModel and packWords, in place of data when all three succeed. */
+    bool convertPresetDump (juce::MemoryBlock& data, uint8_t sourceModel, uint8_t targetModel) override;
 
     const juce::String& getLibraryRoot() const noexcept { return libraryRoot; }
 

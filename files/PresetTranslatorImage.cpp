@@ -116,6 +116,21 @@ std::vector<uint8_t> PresetTranslator::makeOlderTemplate (uint8_t format)
 }
 
 //==============================================================================
+bool PresetTranslator::convertPresetDump (juce::MemoryBlock& data, uint8_t sourceModel, uint8_t targetModel)
+{
+    if (! unpackWords (data, sourceModel) || ! convert (targetModel) || outputFormat != targetModel)
+        return false;
+
+    juce::MemoryBlock converted;
+    packWords (converted);
+
+    if (converted.isEmpty() || error.code != 0)
+        return false;
+
+    data = std::move (converted);
+    return true;
+}
+
 bool PresetTranslator::unpackWords (const juce::MemoryBlock& data, uint8_t model)
 {
     image.clear();

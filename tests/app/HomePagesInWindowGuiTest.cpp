@@ -187,24 +187,24 @@ TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
     auto cab = [&] (int block, int channel, int slot, int bank, int number, const char* name, bool withData, uint32_t muted)
     {
         PresetCabBundleData::CabEntry entry;
-        entry.cabId = block;
-        entry.channel = channel;
-        entry.slotIndex = slot;
+        entry.cabId = (uint32_t) block;
+        entry.channel = (uint32_t) channel;
+        entry.slotIndex = (uint32_t) slot;
         entry.bank = bank;
-        entry.number = number;
+        entry.number = (uint32_t) number;
         entry.name = name;
         entry.muted = muted;
 
         if (withData)
-            entry.data = impulse;
+            entry.irData = impulse;
 
         return entry;
     };
 
     auto& record = services().getDeviceManager()->getBundleRecord();
     record.clear();
-    record.presetLocation = 0;
-    record.presetName = "Clean Machine";
+    record.location = 0;
+    record.name = "Clean Machine";
     record.cabs.add (cab (62, 0, 0, 2, 0, "My Room", true, 0));
     record.cabs.add (cab (62, 0, 1, 0, 4, "Factory 4x12", false, 0));
     record.cabs.add (cab (62, 1, 0, -1, 3, "Kine 2x12", true, 1));
