@@ -282,13 +282,20 @@ public:
     // Opening files
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
-    void showBankPicker();
+    /** Shows the presets of the bank file read last in the picker; false, showing nothing, when none of them reads. */
+    bool showBankPicker();
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr int64_t maxBundleEntryBytes = PresetCabBundleFile::maxEntryBytes;
     static constexpr int64_t maxBundleTotalBytes = PresetCabBundleFile::maxBundleBytes;
     static constexpr int maxBundleCabs = PresetCabBundleFile::maxCabs;
+
+    /** The most presets taken from a bank file: more than any unit holds. */
+    static constexpr int maxBankPresets = 1024;
+
+    /** The most presets taken from a bank file for the connected unit: as many as it holds. */
+    int getBankPresetLimit() const;
 
     /** Whether a file or bundle of one model byte can go to a unit of another. */
     static bool isModelCompatible (uint8_t unitModel, uint8_t fileModel) noexcept;

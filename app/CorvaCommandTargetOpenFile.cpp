@@ -16,6 +16,7 @@
 #include "layout/EffectManager.h"
 #include "core/EffectTypeInfo.h"
 #include "layout/OstraEffectLayoutManager.h"
+#include "core/DataFiles.h"
 #include "core/SafeXmlParser.h"
 
 #include <cmath>
@@ -42,36 +43,6 @@ namespace
             return bytes[4];
 
         return 0;
-    }
-
-    /**
-        Reads at most limit bytes of a stream into the block; false when the stream holds more
-        (or cannot be read), so nothing larger than the limit is ever held in memory.
-    */
-    bool readBounded (juce::InputStream& stream, juce::MemoryBlock& block, int64_t limit)
-    {
-        block.reset();
-        juce::MemoryOutputStream out (block, false);
-        char buffer[16384];
-        int64_t total = 0;
-
-        for (;;)
-        {
-            const auto read = stream.read (buffer, (int) sizeof (buffer));
-
-            if (read <= 0)
-                break;
-
-            total += read;
-
-            if (total > limit)
-                return false;
-
-            out.write (buffer, (size_t) read);
-        }
-
-        out.flush();
-        return true;
     }
 
     int firstBlockIdOfType (int effectType)
@@ -163,27 +134,15 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 
     juce::MemoryBlock data;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // Only a regular file is read (a FIFO never holds up the window), and at most the limit.
+    if (const auto read = readDataFile (file, (size_t) maxFileBytes, data); ! read.wasRead())
     {
-        refuseFile ("Unable to locate file: " + file.getFullPathName());
-        return false;
-    }
-
-    if (file.getSize() > maxFileBytes)
-    {
-        refuseFile ("Unable to import.\nThe selected file is larger than "
-                    + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
-        return false;
-    }
-
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk() || ! readBounded (stream, data, maxFileBytes))
-        {
+        if (read.reason.startsWith ("it is larger"))
+            refuseFile ("Unable to import.\nThe selected file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
+        else
             refuseFile ("Unable to locate file: " + file.getFullPathName());
-            return false;
-        }
+
+        return false;
     }
 
     const auto fileModel = fileModelOf (data);
@@ -211,14 +170,22 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             clearFileItemList();
             bankFileModel = fileModel;
 
+            // No more presets are taken from a file than the unit holds (a file may pair hundreds of
+            // thousands of headers and ends in its 16 MB); one piece more for bytes before the first.
+            const auto maxPresets = getBankPresetLimit();
             juce::OwnedArray<juce::MemoryBlock> pieces;
-            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces);
+            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces, maxPresets + 1);
+            data.reset();
 
             // Bytes before the first header form a piece of their own: only whole presets are kept.
-            for (auto* piece : pieces)
+            for (int i = 0; i < pieces.size() && bankFileEntries.size() < maxPresets; ++i)
+            {
+                auto* piece = pieces.getUnchecked (i);
+
                 if (piece->getSize() > 5 && fileModelOf (*piece) == fileModel
                     && static_cast<const uint8_t*> (piece->getData())[5] == SysExCodec::functionPresetHeader)
-                    bankFileEntries.add (new juce::MemoryBlock (*piece));
+                    bankFileEntries.add (pieces.removeAndReturn (i--));
+            }
 
             if (bankFileEntries.size() == 1)
             {
@@ -226,9 +193,12 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
                 clearFileItemList();
                 importPresetData (entry);
             }
-            else
+            else if (! showBankPicker())
             {
-                showBankPicker();
+                // Not one preset of it could be read: no empty picker.
+                clearFileItemList();
+                refuseFile (getText (textInvalid));
+                return false;
             }
 
             return true;
@@ -260,7 +230,14 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
     }
 }
 
-void CorvaCommandTarget::showBankPicker()
+int CorvaCommandTarget::getBankPresetLimit() const
+{
+    // What the connected unit holds; the most any model holds while none is known.
+    const auto count = getModelPresetCount (deviceInfo);
+    return count > 0 ? (int) juce::jmin ((uint32_t) maxBankPresets, count) : maxBankPresets;
+}
+
+bool CorvaCommandTarget::showBankPicker()
 {
     const auto title = getText (textBankPickerTitle);
     const auto count = bankFileEntries.size();
@@ -281,6 +258,9 @@ void CorvaCommandTarget::showBankPicker()
         items.add (item);
     }
 
+    if (items.isEmpty())
+        return false;
+
     if (auto* picker = services.picker)
     {
         pickerMode = pickerBankFile;
@@ -288,6 +268,8 @@ void CorvaCommandTarget::showBankPicker()
         picker->hideOptionalControls();
         picker->setTitle (title);
     }
+
+    return true;
 }
 
 //==============================================================================
@@ -308,13 +290,8 @@ bool CorvaCommandTarget::runParameterScript (const juce::File& file)
     juce::MemoryBlock bytes;
     std::unique_ptr<juce::XmlElement> script;
 
-    if (file.existsAsFile() && file.getSize() <= (juce::int64) scriptLimits.maxBytes)
-    {
-        juce::FileInputStream stream (file);
-
-        if (stream.openedOk() && readBounded (stream, bytes, (int64_t) scriptLimits.maxBytes))
-            script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
-    }
+    if (readDataFile (file, scriptLimits.maxBytes, bytes).wasRead())
+        script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
 
     if (script == nullptr || script->getTagName() != "PARAM_IMPORT_SCRIPT")
     {

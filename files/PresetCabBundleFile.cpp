@@ -1,10 +1,10 @@
 #include "files/PresetCabBundleFile.h"
 
+#include "core/DataFiles.h"
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 #include "files/CabIRProcessor.h"
 
-#include <filesystem>
 #include <set>
 
 namespace
@@ -137,21 +137,18 @@ juce::MemoryBlock PresetCabBundleFile::makeEmptyCab()
 juce::Result PresetCabBundleFile::readBundle (const juce::File& file, PresetCabBundleData& record)
 {
     record.clear();
-    std::error_code error;
-    const auto path = std::filesystem::path (file.getFullPathName().toStdString());
 
-    // Only a regular file is read: a folder, a device or a pipe is not a bundle.
-    if (file.getFullPathName().isEmpty() || ! std::filesystem::is_regular_file (path, error))
+    if (file.getFullPathName().isEmpty())
         return juce::Result::fail ("File does not exist");
 
-    if (file.getSize() > maxBundleBytes)
-        return juce::Result::fail ("Unable to import.\nThe bundle is larger than " + juce::String (maxBundleBytes / (1024 * 1024)) + " MB.");
-
-    juce::FileInputStream stream (file);
+    // Read whole first: only a regular file (a folder, a device or a pipe is not a bundle, and
+    // never holds up the reader), and never more than a bundle may hold.
     juce::MemoryBlock archive;
 
-    if (! stream.openedOk() || ! readBounded (stream, archive, maxBundleBytes))
-        return juce::Result::fail ("File does not exist");
+    if (const auto read = readDataFile (file, (size_t) maxBundleBytes, archive); ! read.wasRead())
+        return juce::Result::fail (read.reason.startsWith ("it is larger")
+                                       ? "Unable to import.\nThe bundle is larger than " + juce::String (maxBundleBytes / (1024 * 1024)) + " MB."
+                                       : juce::String ("File does not exist"));
 
     return readBundle (archive, record);
 }
