@@ -56,7 +56,7 @@ namespace
         juce::MemoryBlock message;
         words.reset();
 
-        while (SysExCodec::nextStreamMessage (splitter, message))
+        for (message.reset(); SysExCodec::nextStreamMessage (splitter, message); message.reset())
         {
             const auto* bytes = static_cast<const uint8_t*> (message.getData());
             const auto size = (int) message.getSize();

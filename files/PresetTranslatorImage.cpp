@@ -160,7 +160,7 @@ bool PresetTranslator::unpackWords (const juce::MemoryBlock& data, uint8_t model
     uint32_t xorOfWords = 0;
     juce::MemoryBlock message;
 
-    while (SysExCodec::nextStreamMessage (splitter, message))
+    for (message.reset(); SysExCodec::nextStreamMessage (splitter, message); message.reset())
     {
         const auto* bytes = static_cast<const uint8_t*> (message.getData());
         const auto size = (int) message.getSize();

@@ -1,5 +1,7 @@
 #include "sim/SimulatedNames.h"
 
+#include "sim/SimulatedCabinets.h"
+
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedReplies.h"
 
@@ -115,7 +117,18 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
     }
     else
     {
-        const auto cabinet = getCabinet (state.getSeed(), (int) (number / cabinetIdStride), (int) (number % cabinetIdStride));
+        auto cabinet = getCabinet (state.getSeed(), (int) (number / cabinetIdStride), (int) (number % cabinetIdStride));
+
+        // A cabinet uploaded into the slot answers with the name its image carries.
+        if (cabinet.has_value())
+        {
+            if (const auto image = state.getCabinetImage ((int) (number / cabinetIdStride), (int) (number % cabinetIdStride)))
+            {
+                const auto name = SimulatedCabinets::readName (*image);
+                cabinet->name = name == "<EMPTY>" ? juce::String() : name;
+                cabinet->code = cabinet->name.isEmpty() ? 0 : namedCabinetCode;
+            }
+        }
 
         if (! cabinet.has_value())
         {

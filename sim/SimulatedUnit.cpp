@@ -98,6 +98,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (function == SysExCodec::functionPresetDumpRequest)
         return SimulatedPresetDumps::respondToDumpRequest (state, message);
 
+    if (function == SimulatedCabinets::dumpRequestFunction)
+        return SimulatedCabinets::respondToDumpRequest (state, message);
+
     if (std::find (std::begin (uploadFunctions), std::end (uploadFunctions), function) != std::end (uploadFunctions))
         return { makeAck (function, receiveUploadMessage (message, function)) };
 
@@ -230,16 +233,19 @@ uint8_t SimulatedUnit::receiveUploadMessage (const juce::MidiMessage& message, u
     const juce::ScopedLock sl (uploadLock);
     const auto refusal = nextUploadResult();
 
-    if (! SimulatedPresetDumps::isUploadFunction (function))
+    const bool preset = SimulatedPresetDumps::isUploadFunction (function);
+    const bool cabinet = SimulatedCabinets::isUploadFunction (function);
+
+    if (! preset && ! cabinet)
         return refusal;
 
     if (refusal != 0)
     {
-        presetUpload.abandon();
+        (preset ? presetUpload.abandon() : cabinetUpload.abandon());
         return refusal;
     }
 
-    return presetUpload.receive (state, message);
+    return preset ? presetUpload.receive (state, message) : cabinetUpload.receive (state, message);
 }
 
 void SimulatedUnit::refuseUploadMessage (int acceptedFirst, uint8_t errorCode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnitState.h"
 
@@ -19,7 +20,8 @@ class ParamCodec;
     request it does not know. It answers the probe, the firmware-version and system-information
     questions, the question for the unit's name, the questions for a parameter's definition and for
     the names of its values (SimulatedDefinitions), answers preset dump requests and stores uploaded
-    presets (SimulatedPresetDumps), answers the live readings, curves, CPU load and change counters
+    presets (SimulatedPresetDumps), answers cabinet dump requests and stores uploaded user and
+    scratchpad cabinets (SimulatedCabinets), answers the live readings, curves, CPU load and change counters
     (SimulatedLiveValues), acknowledges the tuner display's function 0x12, and acknowledges each
     message of a stored stream (preset, cabinet and list uploads).
 
@@ -78,6 +80,7 @@ private:
     int uploadsBeforeRefusal = -1;
     uint8_t refusalCode = 0;
     SimulatedPresetDumps::Upload presetUpload; // uploadLock
+    SimulatedCabinets::Upload cabinetUpload;   // uploadLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
 };

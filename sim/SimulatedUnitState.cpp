@@ -108,6 +108,7 @@ void SimulatedUnitState::fillDefaults()
     definitionPayloadSize = shortDefinitionPayload;
 
     presets.assign ((size_t) numPresets, Preset {});
+    cabinetImages.clear();
 
     for (auto& preset : presets)
     {
@@ -593,6 +594,26 @@ bool SimulatedUnitState::sendsPlainDumps() const
 {
     const juce::ScopedLock sl (lock);
     return plainDumps;
+}
+
+std::optional<std::vector<uint8_t>> SimulatedUnitState::getCabinetImage (int bank, int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = cabinetImages.find (bank * 1024 + slot);
+
+    if (found == cabinetImages.end())
+        return std::nullopt;
+
+    return found->second;
+}
+
+void SimulatedUnitState::setCabinetImage (int bank, int slot, const std::vector<uint8_t>& image)
+{
+    if (bank < 0 || slot < 0 || slot >= 1024)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    cabinetImages[bank * 1024 + slot] = image;
 }
 
 bool SimulatedUnitState::isPresetBlank (int number) const

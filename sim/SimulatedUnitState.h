@@ -169,6 +169,14 @@ public:
     void setEdited (bool edited);
 
     //==============================================================================
+    // Cabinets uploaded into the user (2) and scratchpad (4) banks: each image as the unit keeps it
+    // (SimulatedCabinets). A slot without one holds the seed's cabinet. Not kept in the state file.
+    // Any thread.
+
+    std::optional<std::vector<uint8_t>> getCabinetImage (int bank, int slot) const;
+    void setCabinetImage (int bank, int slot, const std::vector<uint8_t>& image);
+
+    //==============================================================================
     // Blocks and parameters of the current preset. Any thread.
 
     /** A block's state in the current scene; blocks never set read as engaged on channel A. */
@@ -272,6 +280,7 @@ private:
     uint32_t generalChanges = 0;
     std::optional<float> cpuOverride;
     bool plainDumps = false;
+    std::map<int, std::vector<uint8_t>> cabinetImages; // by bank x 1024 + slot
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnitState)
 };

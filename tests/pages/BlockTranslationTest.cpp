@@ -109,8 +109,11 @@ TEST (PresetTranslatorBlocks, modelTablesAnswerChannelsAndParameters)
     EXPECT_EQ (PresetTranslatorCorva::mapSidechainSource (18, 18, 12), -1);
 
     EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 313, 10));  // the same Amplifier numbering
-    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 297, 10)); // its numbering changed at 298
-    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 17, 326, 320, 12));
+    // Every column of the maps is carried: a renumbering (the Amplifier's at 298) or another model is mapped.
+    EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 297, 10));
+    EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 17, 326, 320, 12));
+    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 19, 326, 320, 12)); // not a model of the generation
+    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (7, 18, 326, 320, 12));
 }
 
 TEST (PresetTranslatorBlocks, theFixesOfEachTypeApply)

@@ -1,6 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitState.h"
@@ -186,8 +187,8 @@ TEST (SimulatedUnit, acknowledgesEachMessageOfAStoredStream)
 
     for (const auto function : uploadFunctions)
     {
-        // A preset upload's results depend on its contents and order (tested with whole dumps).
-        if (SimulatedPresetDumps::isUploadFunction (function))
+        // A preset or cabinet upload's results depend on its contents and order (tested with whole dumps).
+        if (SimulatedPresetDumps::isUploadFunction (function) || SimulatedCabinets::isUploadFunction (function))
             continue;
 
         const auto replies = u.unit.respond (frame (function, { 0x01, 0x02, 0x03 }));
@@ -208,7 +209,8 @@ TEST (SimulatedUnit, refusesTheChosenUploadMessageOnceWithItsErrorCode)
 
     std::vector<int> results;
 
-    for (const auto function : { 0x7A, 0x7B, 0x7B, 0x7C })
+    // The list upload's messages: the unit refuses only the chosen one (cabinet uploads check their contents too).
+    for (const auto function : { 0x74, 0x75, 0x75, 0x76 })
     {
         AckRecord ack;
         ASSERT_TRUE (SysExCodec::parseAck (u.unit.respond (frame ((uint8_t) function)).at (0), ack));
