@@ -1,9 +1,11 @@
 #include "device/SimulatedJobFixture.h"
 
+#include "comm/SysExCodec.h"
 #include "files/PresetCabBundleFile.h"
 #include "files/PresetCabBundleThread.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -18,6 +20,9 @@ namespace
     protected:
         void SetUp() override
         {
+            // The connected unit's model, as the probe sets it, frames the requests.
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
             SimulatedJobFixture::SetUp();
 
             if (HasFatalFailure())
@@ -37,12 +42,13 @@ namespace
 
             worker.reset();
             SimulatedJobFixture::TearDown();
+            SysExCodec::currentModel = savedModel;
         }
 
+        /** Uploads are paced by the engine's timer on the message thread: the loop runs while the job does. */
         void waitForTheJob()
         {
-            ASSERT_TRUE (worker->waitForThreadToExit (jobTimeoutMs));
-            ASSERT_FALSE (worker->isRunning());
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! worker->isRunning(); }, jobTimeoutMs));
         }
 
         /** The current preset: a Cab block whose first slot on channel A names a user cabinet. */
@@ -57,6 +63,7 @@ namespace
         }
 
         std::unique_ptr<PresetCabBundleThread> worker;
+        uint8_t savedModel = 0;
     };
 } // namespace
 
