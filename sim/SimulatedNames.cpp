@@ -1,7 +1,6 @@
 #include "sim/SimulatedNames.h"
 
 #include "sim/SimulatedCabinets.h"
-
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedReplies.h"
 
@@ -117,37 +116,7 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
     }
     else
     {
-        auto cabinet = getCabinet (state.getSeed(), (int) (number / cabinetIdStride), (int) (number % cabinetIdStride));
-
-        // A cabinet uploaded into the slot answers with the name its image carries.
-        if (cabinet.has_value())
-        {
-            if (const auto image = state.getCabinetImage ((int) (number / cabinetIdStride), (int) (number % cabinetIdStride)))
-            {
-                const auto name = SimulatedCabinets::readName (*image);
-                cabinet->name = name == "<EMPTY>" ? juce::String() : name;
-                cabinet->code = cabinet->name.isEmpty() ? 0 : namedCabinetCode;
-            }
-        }
-
-        if (! cabinet.has_value())
-        {
-            reply.flag = SimulatedDefinitions::errorUnknownParameter;
-        }
-        else
-        {
-            reply.value = cabinet->code;
-
-            if (! cabinet->isEmpty())
-                SimulatedReplies::setText (reply, cabinet->name);
-            else if (number / cabinetIdStride == scratchpadBank)
-                SimulatedReplies::setText (reply, "EMPTY");
-            else
-            {
-                reply.payload[0] = noNameByte;
-                reply.length = 1;
-            }
-        }
+        return SimulatedCabinets::respondToNameRequest (state, request);
     }
 
     return SimulatedReplies::build (codec);

@@ -11,6 +11,26 @@ namespace
 {
     constexpr uint32_t cabBlock = 62;
     constexpr int userBank = SimulatedCabinets::userBank;
+
+    /** The words of the cabinet in a slot (none for an empty slot). */
+    std::vector<uint32_t> wordsIn (const SimulatedUnitState& state, int slot)
+    {
+        const auto cabinet = SimulatedCabinets::getCabinet (state, userBank, slot);
+        return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
+    }
+
+    juce::MemoryBlock bytesOf (const std::vector<uint32_t>& words)
+    {
+        juce::MemoryBlock out;
+
+        for (const auto word : words)
+        {
+            const uint8_t little[4] = { (uint8_t) word, (uint8_t) (word >> 8), (uint8_t) (word >> 16), (uint8_t) (word >> 24) };
+            out.append (little, 4);
+        }
+
+        return out;
+    }
     constexpr uint32_t bankParam = 0;   // the Cab's first slot: bank, then number
     constexpr uint32_t numberParam = 4;
 
@@ -69,10 +89,16 @@ namespace
 
 TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitElsewhere)
 {
-    constexpr int sourceCab = 5, targetCab = 700, targetPreset = 37;
+    constexpr int targetPreset = 37;
+    int sourceCab = 0;
+
+    while (wordsIn (state(), sourceCab).empty())
+        ++sourceCab;
+
+    const int targetCab = sourceCab + 600;
     setUpPresetWithUserCab (sourceCab);
-    const auto sourceImage = SimulatedCabinets::getImage (state(), userBank, sourceCab);
-    ASSERT_EQ (sourceImage.size(), (size_t) SimulatedCabinets::imageBytes);
+    const auto sourceImage = wordsIn (state(), sourceCab);
+    ASSERT_EQ (sourceImage.size(), (size_t) SimulatedCabinets::standardWords);
 
     worker->startExport();
     waitForTheJob();
@@ -95,7 +121,7 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
 
     juce::MemoryBlock image;
     ASSERT_TRUE (PresetCabBundleThread::readCabImage (userCab->irData, SimulatedUnitState::modelByte, image));
-    EXPECT_EQ (image, juce::MemoryBlock (sourceImage.data(), sourceImage.size()));
+    EXPECT_EQ (image, bytesOf (sourceImage));
 
     // Through a file and back, as a player shares it.
     const auto folder = juce::File::createTempFile ("bundle-device");
@@ -118,14 +144,12 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
             cab.number = targetCab;
     }
 
-    ASSERT_FALSE (state().getCabinetImage (userBank, targetCab).has_value());
+    ASSERT_NE (wordsIn (state(), targetCab), sourceImage);
     worker->startImport (bundle);
     waitForTheJob();
     ASSERT_FALSE (worker->hasFailed()) << worker->getFailureText();
 
-    const auto stored = state().getCabinetImage (userBank, targetCab);
-    ASSERT_TRUE (stored.has_value());
-    EXPECT_EQ (*stored, sourceImage);
+    EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
     ASSERT_EQ (worker->getStoredCabs().size(), 1);
     EXPECT_EQ (worker->getStoredCabs()[0].number, (uint32_t) targetCab);
 
@@ -145,10 +169,11 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
 
 TEST_F (PresetCabBundleJobs, aCabTheUnitRefusesEndsTheImportFailedAndStoresNothing)
 {
-    const auto image = SimulatedCabinets::getImage (state(), userBank, 5);
+    const auto image = SimulatedCabinets::makeSeededImage (1, userBank, 5, "Refused");
+    const auto before = wordsIn (state(), 900);
     juce::MemoryBlock dump;
 
-    for (const auto& message : SimulatedCabinets::makeDump (image, SimulatedCabinets::userBase + 5))
+    for (const auto& message : SimulatedCabinets::makeStandardMessages (image, SimulatedCabinets::userDumpBase + 5))
         dump.append (message.getRawData(), (size_t) message.getRawDataSize());
 
     PresetCabBundleData bundle;
@@ -161,12 +186,12 @@ TEST_F (PresetCabBundleJobs, aCabTheUnitRefusesEndsTheImportFailedAndStoresNothi
     cab.selected = 1;
     bundle.cabs.add (cab);
 
-    unit->getUnit().refuseUploadMessage (3, SimulatedPresetDumps::badImageChecksum);
+    unit->getUnit().refuseUploadMessage (3, SimulatedCabinets::badImageChecksum);
     worker->startImport (bundle);
     waitForTheJob();
 
     EXPECT_TRUE (worker->hasFailed());
     EXPECT_TRUE (worker->getFailureText().contains ("Refused")) << worker->getFailureText();
-    EXPECT_FALSE (state().getCabinetImage (userBank, 900).has_value());
+    EXPECT_EQ (wordsIn (state(), 900), before);
     EXPECT_TRUE (worker->getStoredCabs().isEmpty());
 }
