@@ -46,6 +46,24 @@ namespace
         return true;
     }
 
+    /**
+        Back to a new record's state without copying a block into another: the framework's copy of
+        an empty block hands memcpy a null pointer.
+    */
+    void clearRecord (PresetCabBundleData& record)
+    {
+        juce::MemoryBlock().swapWith (record.presetData);
+        record.cabs.clear();
+        record.version = PresetCabBundleData::currentVersion;
+        record.deviceId = 0;
+        record.deviceMajor = 0;
+        record.deviceMinor = 0;
+        record.location = 0;
+        record.name.clear();
+        record.file.clear();
+        record.importPreset = 0;
+    }
+
     /** Attribute numbers of a map: missing or not a number reads as 0. */
     int64_t numberOf (const juce::XmlElement& element, const char* name)
     {
@@ -136,7 +154,7 @@ juce::MemoryBlock PresetCabBundleFile::makeEmptyCab()
 //==============================================================================
 juce::Result PresetCabBundleFile::readBundle (const juce::File& file, PresetCabBundleData& record)
 {
-    record.clear();
+    clearRecord (record);
 
     if (file.getFullPathName().isEmpty())
         return juce::Result::fail ("File does not exist");
@@ -155,7 +173,7 @@ juce::Result PresetCabBundleFile::readBundle (const juce::File& file, PresetCabB
 
 juce::Result PresetCabBundleFile::readBundle (const juce::MemoryBlock& archive, PresetCabBundleData& record)
 {
-    record.clear();
+    clearRecord (record);
 
     if ((int64_t) archive.getSize() > maxBundleBytes)
         return juce::Result::fail ("Unable to import.\nThe bundle is larger than " + juce::String (maxBundleBytes / (1024 * 1024)) + " MB.");
@@ -165,7 +183,7 @@ juce::Result PresetCabBundleFile::readBundle (const juce::MemoryBlock& archive, 
     const auto result = readArchive (zip, record);
 
     if (result.failed())
-        record.clear();
+        clearRecord (record);
 
     return result;
 }
