@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandPageActions.h"
+#include "files/PresetCabBundleFile.h"
 #include "app/CommandState.h"
 #include "librarian/VarnManageDialog.h"
 
@@ -314,15 +315,15 @@ public:
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
-    static constexpr int64_t maxBundleEntryBytes = 4 * 1024 * 1024;
-    static constexpr int64_t maxBundleTotalBytes = 32 * 1024 * 1024;
+    static constexpr int64_t maxBundleEntryBytes = PresetCabBundleFile::maxEntryBytes;
+    static constexpr int64_t maxBundleTotalBytes = PresetCabBundleFile::maxBundleBytes;
+    static constexpr int maxBundleCabs = PresetCabBundleFile::maxCabs;
 
     /** The most presets taken from a bank file: more than any unit holds. */
     static constexpr int maxBankPresets = 1024;
 
     /** The most presets taken from a bank file for the connected unit: as many as it holds. */
     int getBankPresetLimit() const;
-    static constexpr int maxBundleCabs = 64;
 
     /** Whether a file or bundle of one model byte can go to a unit of another. */
     static bool isModelCompatible (uint8_t unitModel, uint8_t fileModel) noexcept;

@@ -9,6 +9,7 @@
 #include "core/BlockTypeTable.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetPicker.h"
+#include "files/PresetCabBundleFile.h"
 #include "files/PresetCabBundleImport.h"
 #include "files/PresetTranslator.h"
 #include "layout/BlockIdNameTable.h"
@@ -32,7 +33,6 @@ namespace
     constexpr uint64_t typesOnTheUnit = 0x0765DFFEF7FFFFDFull;
 
     const SafeXmlParser::Limits scriptLimits { 4 * 1024 * 1024, 16 };
-    const SafeXmlParser::Limits bundleMapLimits { 1024 * 1024, 16 };
 
     /** The model byte of stored SysEx data: byte 4 when it starts with the maker's header, else 0. */
     uint8_t fileModelOf (const juce::MemoryBlock& data)
@@ -43,36 +43,6 @@ namespace
             return bytes[4];
 
         return 0;
-    }
-
-    /**
-        Reads at most limit bytes of a stream into the block; false when the stream holds more
-        (or cannot be read), so nothing larger than the limit is ever held in memory.
-    */
-    bool readBounded (juce::InputStream& stream, juce::MemoryBlock& block, int64_t limit)
-    {
-        block.reset();
-        juce::MemoryOutputStream out (block, false);
-        char buffer[16384];
-        int64_t total = 0;
-
-        for (;;)
-        {
-            const auto read = stream.read (buffer, (int) sizeof (buffer));
-
-            if (read <= 0)
-                break;
-
-            total += read;
-
-            if (total > limit)
-                return false;
-
-            out.write (buffer, (size_t) read);
-        }
-
-        out.flush();
-        return true;
     }
 
     int firstBlockIdOfType (int effectType)
@@ -133,8 +103,14 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
     if (extension.equalsIgnoreCase (".xml"))
         return runParameterScript (file);
 
-    if (extension.equalsIgnoreCase (".kelBundle"))
+    if (extension.equalsIgnoreCase (PresetCabBundleFile::extension))
     {
+        if (juce::String refusal; ! dm->supportsBundles (refusal))
+        {
+            refuseFile (refusal);
+            return false;
+        }
+
         PresetCabBundleData record;
         const auto result = readBundle (file, record);
 
@@ -299,156 +275,7 @@ bool CorvaCommandTarget::showBankPicker()
 //==============================================================================
 juce::Result CorvaCommandTarget::readBundle (const juce::File& file, PresetCabBundleData& record)
 {
-    if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
-        return juce::Result::fail ("File does not exist");
-
-    // Read whole first: only a regular file, never more than the bundle may hold.
-    juce::MemoryBlock bundleBytes;
-
-    if (const auto read = readDataFile (file, (size_t) maxBundleTotalBytes, bundleBytes); ! read.wasRead())
-        return juce::Result::fail (read.reason.startsWith ("it is larger")
-                                       ? "Unable to import.\nThe bundle is larger than " + juce::String (maxBundleTotalBytes / (1024 * 1024)) + " MB."
-                                       : juce::String ("File does not exist"));
-
-    juce::ZipFile zip (new juce::MemoryInputStream (bundleBytes, false), true);
-    int64_t totalBytes = 0;
-
-    // Every entry is read through a bounded copy: an entry may claim any size and still inflate
-    // to far more, and the whole bundle is held to a total.
-    const auto readEntry = [&zip, &totalBytes] (const juce::ZipFile::ZipEntry* entry, juce::MemoryBlock& out) -> int
-    {
-        std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
-
-        if (stream == nullptr)
-            return 1; // cannot be opened
-
-        if (! readBounded (*stream, out, juce::jmin (maxBundleEntryBytes, maxBundleTotalBytes - totalBytes)))
-            return 3; // too large
-
-        totalBytes += (int64_t) out.getSize();
-        return out.isEmpty() ? 2 : 0;
-    };
-
-    const auto findEntry = [&zip] (const juce::String& name) -> const juce::ZipFile::ZipEntry*
-    {
-        if (name.isEmpty())
-            return nullptr;
-
-        for (int i = 0; i < zip.getNumEntries(); ++i)
-            if (const auto* entry = zip.getEntry (i); entry != nullptr && entry->filename == name)
-                return entry;
-
-        return nullptr;
-    };
-
-    const auto* mapEntry = findEntry (".bundle");
-
-    if (mapEntry == nullptr)
-        return juce::Result::fail ("Bundle map file not found");
-
-    juce::MemoryBlock mapBytes;
-
-    switch (readEntry (mapEntry, mapBytes))
-    {
-        case 1: return juce::Result::fail ("Unable to read bundle map file");
-        case 2: return juce::Result::fail ("Unable to read bundle map file - file contained zero bytes");
-        case 3: return juce::Result::fail ("Unable to read bundle map file - the file is too large");
-        default: break;
-    }
-
-    // A map that does not parse has no version either: it is refused here, before any entry is read.
-    const auto map = SafeXmlParser::parseData (mapBytes.getData(), mapBytes.getSize(), bundleMapLimits);
-
-    if (map == nullptr || ! map->hasAttribute ("version") || map->getStringAttribute ("version").trim() != "1")
-        return juce::Result::fail ("Bundle map contains invalid version number");
-
-    record.version = 1;
-
-    const auto childNamed = [&map] (const char* tag) -> const juce::XmlElement*
-    {
-        for (const auto* child : map->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (tag))
-                return child;
-
-        return nullptr;
-    };
-
-    if (const auto* device = childNamed ("Device"))
-    {
-        record.deviceId = (uint16_t) device->getIntAttribute ("deviceId");
-        record.firmwareMajor = (uint32_t) device->getIntAttribute ("deviceMajor");
-        record.firmwareMinor = (uint32_t) device->getIntAttribute ("deviceMinor");
-    }
-
-    if (const auto* preset = childNamed ("Preset"))
-    {
-        record.presetLocation = preset->getIntAttribute ("Location");
-        record.presetName = preset->getStringAttribute ("Name");
-        record.presetFile = preset->getStringAttribute ("File");
-    }
-
-    for (const auto* child : map->getChildIterator())
-    {
-        if (! child->getTagName().equalsIgnoreCase ("CabData"))
-            continue;
-
-        if (record.cabs.size() >= maxBundleCabs)
-            return juce::Result::fail ("Unable to import.\nThe bundle holds more than " + juce::String (maxBundleCabs) + " cabs.");
-
-        PresetCabBundleData::CabEntry cab;
-        cab.cabId = child->getIntAttribute ("CabID");
-        cab.channel = child->getIntAttribute ("Channel");
-        cab.slotIndex = child->getIntAttribute ("SlotIndex");
-        cab.bank = child->getIntAttribute ("Bank");
-        cab.number = child->getIntAttribute ("Number");
-        cab.name = child->getStringAttribute ("Name");
-        cab.file = child->getStringAttribute ("File");
-        record.cabs.add (cab);
-    }
-
-    const auto* presetEntry = findEntry (record.presetFile);
-
-    if (presetEntry == nullptr)
-        return juce::Result::fail ("Preset file not found");
-
-    switch (readEntry (presetEntry, record.presetData))
-    {
-        case 1: return juce::Result::fail ("Unable to read preset file");
-        case 2: return juce::Result::fail ("Unable to read preset file - file contained zero bytes");
-        case 3: return juce::Result::fail ("Unable to read preset file - the file is too large");
-        default: break;
-    }
-
-    for (auto& cab : record.cabs)
-    {
-        const auto* cabEntry = findEntry (cab.file);
-
-        if (cabEntry == nullptr)
-        {
-            if (cab.name != "EMPTY" && cab.name != "<EMPTY>")
-                return juce::Result::fail ("Cab file not found: " + cab.file);
-
-            // An empty slot: blank data named "<EMPTY>" (padded to 32, 31 bytes written, byte 31 kept).
-            cab.data.setSize (8192);
-            cab.data.fillWith (0xFF);
-            const auto padded = juce::String ("<EMPTY>").paddedRight (' ', 32);
-
-            for (int i = 0; i < 31; ++i)
-                static_cast<uint8_t*> (cab.data.getData())[i] = (uint8_t) (padded[i] & 0xFF);
-
-            continue;
-        }
-
-        switch (readEntry (cabEntry, cab.data))
-        {
-            case 1: return juce::Result::fail ("Unable to read cab file: " + cab.file);
-            case 2: return juce::Result::fail ("Unable to read cab file - file contained zero bytes: " + cab.file);
-            case 3: return juce::Result::fail ("Unable to read cab file - the file is too large: " + cab.file);
-            default: break;
-        }
-    }
-
-    return juce::Result::ok();
+    return PresetCabBundleFile::readBundle (file, record);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "pages/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
+#include "files/PresetCabBundleThread.h"
 #include "files/PresetTranslatorCorva.h"
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -144,6 +145,18 @@ OstraSingletonContainer::OstraSingletonContainer (Factory& factoryToUse)
     deviceServices.libraryManager = blockLibraryManager;
     deviceServices.presetTranslator = presetTranslator.get();
     deviceServices.deviceLockSlot = deviceLockHolder != nullptr ? &deviceLockHolder->lock : nullptr;
+    deviceServices.makeBundleWorker = [engineToUse = deviceServices.engine, effects = deviceServices.effectManager,
+                                       configuration = deviceServices.configuration, library = deviceServices.libraryManager]
+                                      (CorvaDeviceManager& owner, const DeviceInformation& information) -> std::unique_ptr<PresetCabBundleWorker>
+    {
+        DeviceManagerThread::Services threadServices;
+        threadServices.engine = engineToUse;
+        threadServices.effectManager = effects;
+        threadServices.configuration = configuration;
+        threadServices.libraryManager = library;
+        threadServices.deviceManager = &owner;
+        return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
+    };
     deviceManager = factory.getDeviceManager (deviceServices);
 
     CorvaCommandTarget::Services commandServices;

@@ -82,6 +82,18 @@ namespace BlockTypeTableDetail
         { 206, 209, 60, false },
     };
 
+    /**
+        Blocks the second family (models 20 and 21) has beyond 201, in its table's order: Dynamic
+        Distortion 1-4 (59), Patch (60), Effect Ctrl (61), the shunt (6, id 210 and above) and 4CM (62).
+    */
+    inline constexpr BlockIdRun secondFamilyExtraRuns[] = {
+        { 202, 205, 59, false },
+        { 206, 206, 60, false },
+        { 207, 207, 61, false },
+        { 210, 210, 6, false },
+        { 208, 208, 62, false },
+    };
+
     /** The one shunt entry every table ends with; all ids of 1024 and above are shunts. */
     inline constexpr BlockIdRun shuntRun[] = { { 1024, 1024, 6, false } };
 
@@ -118,6 +130,17 @@ namespace BlockTypeTableDetail
         return table;
     }
 
+    constexpr size_t secondFamilyPairs = countIds (sharedRuns) + countIds (secondFamilyExtraRuns);
+
+    constexpr std::array<BlockTypePair, secondFamilyPairs + 1> makeSecondFamilyTable()
+    {
+        std::array<BlockTypePair, secondFamilyPairs + 1> table {};
+        auto position = appendRuns (table, 0, sharedRuns);
+        position = appendRuns (table, position, secondFamilyExtraRuns);
+        table[position] = { -1, -1 };
+        return table;
+    }
+
     constexpr std::array<BlockTypePair, varnexTrioPairs + 1> makeVarnexTrioTable()
     {
         std::array<BlockTypePair, varnexTrioPairs + 1> table {};
@@ -142,5 +165,13 @@ inline constexpr auto BlockTypeTable = BlockTypeTableDetail::makeOstraTable();
 */
 inline constexpr auto VarnexTrioBlockTypeTable = BlockTypeTableDetail::makeVarnexTrioTable();
 
+/**
+    The second family's (models 20 and 21) block-type table: blocks 0 to 201 as every model numbers
+    them, then 202-205 (59), 206 (60), 207 (61), 210 (6, the shunt; ids from 210 up are shunts there)
+    and 208 (62); 210 pairs ended by {-1, -1}. Constant; any thread may read it.
+*/
+inline constexpr auto SecondFamilyBlockTypeTable = BlockTypeTableDetail::makeSecondFamilyTable();
+
+static_assert (SecondFamilyBlockTypeTable.size() == 210 + 1, "the second family's table holds 210 pairs and its end pair");
 static_assert (BlockTypeTable.size() == 203 + 1, "the Ostra's table holds 203 pairs and its end pair");
 static_assert (VarnexTrioBlockTypeTable.size() == 211 + 1, "the Varnex Trio's table holds 211 pairs and its end pair");

@@ -16,7 +16,8 @@ CorvaDeviceManager::CorvaDeviceManager (const Services& services)
       presetTranslator (services.presetTranslator),
       deviceLockSlot (services.deviceLockSlot),
       bundleRecord (std::make_unique<PresetCabBundleData>()),
-      multiMsgSender (services.engine != nullptr ? &services.engine->getMultiMessageSender() : nullptr)
+      multiMsgSender (services.engine != nullptr ? &services.engine->getMultiMessageSender() : nullptr),
+      makeBundleWorker (services.makeBundleWorker)
 {
     defineOperations();
 }
@@ -34,20 +35,26 @@ void CorvaDeviceManager::stopWorkerThreads()
 {
     // Signal all first, so that they wind down together rather than one after the other.
     for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
-                                  static_cast<juce::Thread*> (jobThread.get()),
-                                  bundleThread.get() })
+                                  static_cast<juce::Thread*> (jobThread.get()) })
         if (thread != nullptr)
             thread->signalThreadShouldExit();
 
+    if (bundleWorker != nullptr)
+        bundleWorker->signalStop();
+
     for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
-                                  static_cast<juce::Thread*> (jobThread.get()),
-                                  bundleThread.get() })
+                                  static_cast<juce::Thread*> (jobThread.get()) })
         if (thread != nullptr)
             thread->stopThread (shutdownWaitMs);
 
     pollingThread.reset();
     jobThread.reset();
-    bundleThread.reset();
+
+    // A worker that would not stop is left to leak rather than deleted under its own feet.
+    if (bundleWorker != nullptr && ! bundleWorker->stopAndWait (shutdownWaitMs))
+        bundleWorker.release();
+
+    bundleWorker.reset();
 
     // A thread that would not stop is left to leak rather than deleted under its own feet.
     for (auto& thread : retiredThreads)

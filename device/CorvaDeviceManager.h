@@ -10,6 +10,7 @@
 #include "device/DeviceManagerThread.h"
 #include "device/DeviceOperationTable.h"
 #include "device/PresetBlockList.h"
+#include "device/PresetCabBundleWorker.h"
 #include "device/PresetStateMachine.h"
 #include "device/PxLayoutData.h"
 #include "device/BlockRecord.h"
@@ -33,7 +34,7 @@ class CorvaGlobalConfiguration;
 class EffectManager;
 class MidiProcessing;
 class PresetCabBundleData;
-class PresetTranslator;
+class PresetDumpConverter;
 class SysExMultiMsgTimer;
 class SysExTransaction;
 struct PxSwitchCategory;
@@ -67,9 +68,11 @@ public:
         EffectManager* effectManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
         BlockLibraryLoader* libraryManager = nullptr;
-        PresetTranslator* presetTranslator = nullptr;
+        PresetDumpConverter* presetTranslator = nullptr;
         /** The application's slot for the inter-process device lock. */
         DeviceLockSlot* deviceLockSlot = nullptr;
+        /** Makes the bundle worker of the bundle operations; without it they fail with a warning. */
+        PresetCabBundleWorker::Factory makeBundleWorker;
     };
 
     /** A unit that may answer on the chosen ports, as the main window found it. */
@@ -247,8 +250,9 @@ public:
 
     /**
         Makes preset dump data fit the connected unit, under the translator lock. Data of the unit's own
-        model is left as it is; data of another model fails, because sending it unconverted would give
-        the unit a preset of a different layout. Fails also for data that is not an Ostra-family dump.
+        model is left as it is; data of a model the unit accepts (16, 17 and 18 take one another's) is
+        converted by the shared translator; anything else fails, data untouched, because sending it
+        unconverted would give the unit a preset of a different layout.
         Any thread.
     */
     bool translatePresetForDevice (juce::MemoryBlock& presetData);
@@ -679,6 +683,15 @@ public:
     virtual bool featureGate13() const;
     virtual bool getFixedParameterId (uint32_t& parameterId) const;
 
+    /** Whether the unit's Cab blocks have Kinecab slots. */
+    virtual bool supportsKinecab() const { return false; }
+
+    /** Whether a cabinet bank holds the user's own cabinets: User (2) or Scratchpad (4). */
+    bool isUserOrScratchpadBank (int bank) const { return isUserCabBank (bank) || isScratchCabBank (bank); }
+
+    /** The bundle worker while one exists (between bundle steps it is kept); nullptr otherwise. Message thread. */
+    PresetCabBundleWorker* getBundleWorker() const noexcept { return bundleWorker.get(); }
+
     /** Whether cabinet name labels may colour names by the cabinet's kind. */
     virtual bool supportsCabKinds() const { return true; }
 
@@ -721,7 +734,7 @@ protected:
     EffectManager* effectManager = nullptr;
     CorvaGlobalConfiguration* configuration = nullptr;
     BlockLibraryLoader* libraryManager = nullptr;
-    PresetTranslator* presetTranslator = nullptr;
+    PresetDumpConverter* presetTranslator = nullptr;
     DeviceLockSlot* deviceLockSlot = nullptr;
 
     // Identity
@@ -803,8 +816,9 @@ protected:
     SysExMultiMsgTimer* multiMsgSender = nullptr;
     std::unique_ptr<DeviceManagerThread> pollingThread;
     std::unique_ptr<DeviceManagerThread> jobThread;
-    /** The bundle worker (a thread of the bundle files) while a bundle import or export runs. */
-    std::unique_ptr<juce::Thread> bundleThread;
+    /** Makes the bundle worker (the bundle files' thread), and the worker once made. */
+    PresetCabBundleWorker::Factory makeBundleWorker;
+    std::unique_ptr<PresetCabBundleWorker> bundleWorker;
 
     /**
         Worker threads let go of while still winding down (a replaced polling thread, the job of an
@@ -831,6 +845,9 @@ protected:
 
     /** The operation whose transfer the sender runs, so that the check step judges only its own transfer. */
     const PresetStateMachine* transferOwner = nullptr;
+
+    /** The operation whose bundle job the worker runs, so that a step starts its job once and judges only its own. */
+    const PresetStateMachine* bundleJobOwner = nullptr;
 
 private:
     struct StepRunner;

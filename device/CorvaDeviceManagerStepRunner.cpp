@@ -9,6 +9,8 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "device/PresetCabBundleData.h"
+#include "device/PresetDumpConverter.h"
 #include "skin/KelLookAndFeel.h"
 
 #include <cstring>
@@ -433,6 +435,72 @@ struct CorvaDeviceManager::StepRunner
     }
 
     //==============================================================================
+    /**
+        bundle_export and bundle_import: start the bundle worker's job on the step's first tick, hold
+        while it runs, then take its result: the export's record into the device model's, the import's
+        stored cabinets into the cabinet names. A job that did not do its work fails the operation
+        with a box that says why (cancelled when a pause stopped it).
+    */
+    void runBundleJob (bool exporting)
+    {
+        if (dm.bundleWorker == nullptr && dm.makeBundleWorker)
+            dm.bundleWorker = dm.makeBundleWorker (dm, dm.getDeviceInformation());
+
+        auto* worker = dm.bundleWorker.get();
+
+        if (worker == nullptr || dm.bundleRecord == nullptr)
+        {
+            failWithBox ("Preset+Cab Bundle is not supported by this firmware.");
+            return;
+        }
+
+        if (dm.bundleJobOwner != &op)
+        {
+            if (worker->isRunning())
+            {
+                op.waiting = 1; // another operation's job is still winding down
+                return;
+            }
+
+            if (exporting)
+                worker->startExport();
+            else
+                worker->startImport (*dm.bundleRecord);
+
+            dm.bundleJobOwner = &op;
+        }
+
+        if (worker->isRunning())
+        {
+            worker->getStatusText (op.busyText);
+            op.waiting = 1;
+            return;
+        }
+
+        op.waiting = 0;
+        dm.bundleJobOwner = nullptr;
+
+        if (worker->hasFailed())
+        {
+            if (dm.engine != nullptr && dm.engine->isCommPaused())
+                op.setStatus (KelStateMachine::cancelled);
+            else
+                failWithBox (worker->getFailureText());
+
+            return;
+        }
+
+        if (exporting)
+        {
+            *dm.bundleRecord = worker->getRecord();
+            return;
+        }
+
+        for (const auto& cab : worker->getStoredCabs())
+            dm.setCabName (cab.bank, (int) cab.number, cab.name, cab.muted);
+    }
+
+    //==============================================================================
     void run (uint32_t code)
     {
         auto& codec = dm.paramCodec;
@@ -503,14 +571,8 @@ struct CorvaDeviceManager::StepRunner
             case stepPatchDump: dm.stepRequest = dm.requestPresetDump (op.dumpBank, op.dumpSlot); break;
             case stepCabDump: dm.stepRequest = dm.requestCabDump (op.number); break;
 
-            case stepBundleImport:
-            case stepBundleExport:
-                // The bundle worker offers no import or export yet: reporting success would tell the
-                // user that presets were moved when nothing was.
-                dm.operationFailureShown = true;
-                showImportError ("Bundle transfers are not available in this version.");
-                op.setStatus (KelStateMachine::failed);
-                break;
+            case stepBundleImport: runBundleJob (false); break;
+            case stepBundleExport: runBundleJob (true); break;
 
             case stepPatchBatchSet:
                 runJob (DeviceManagerThread::jobBatchSetParameter, 0,
@@ -948,9 +1010,14 @@ bool CorvaDeviceManager::translatePresetForDevice (juce::MemoryBlock& presetData
     if (presetData.getSize() < 6 || std::memcmp (bytes, presetDataPrefix, sizeof (presetDataPrefix)) != 0)
         return false;
 
-    // Presets of a sibling model need the preset translator's conversion, which this build does not
-    // carry; sending them unconverted would hand the unit a preset laid out for another model.
-    return bytes[modelByteIndex] == firmwareVersion.model;
+    const auto source = bytes[modelByteIndex];
+    const auto target = firmwareVersion.model;
+
+    if (source == target)
+        return true;
+
+    const bool accepted = source >= 16 && source <= 18 && target >= 16 && target <= 18;
+    return accepted && presetTranslator != nullptr && presetTranslator->convertPresetDump (presetData, source, target);
 }
 
 bool CorvaDeviceManager::retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)

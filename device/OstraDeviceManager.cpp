@@ -172,6 +172,11 @@ bool OstraDeviceManager::supportsBundles (juce::String&) const
     return true;
 }
 
+bool OstraDeviceManager::supportsKinecab() const
+{
+    return isVersionValid() && getModelByte() == 18 && (getFirmwareVersion().major & ~firmwareTestReleaseBit) >= 5;
+}
+
 bool OstraDeviceManager::supportsSetlists (juce::String& message) const
 {
     if (! isIdentityKnown())

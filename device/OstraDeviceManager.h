@@ -72,6 +72,9 @@ public:
     bool supportsNameQuery() const override;
     bool supportsBundles (juce::String& message) const override;
 
+    /** The Ostra's Cab blocks have Kinecab slots from firmware 5 on (the test-release bit left out). */
+    bool supportsKinecab() const override;
+
     /**
         True with firmware 2.03 or later. With an older firmware false, and message tells the user to
         update; without the identity false and message emptied.

@@ -1,6 +1,8 @@
 #include "files/PresetCabBundleExport.h"
 
+#include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "files/PresetCabBundleFile.h"
 #include "layout/BlockIdNameTable.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
@@ -121,10 +123,6 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
         }
     }
 
-    // Writing the bundle file comes with the bundle writer; until then the button cannot be used.
-    if (btnExport != nullptr)
-        btnExport->setEnabled (false);
-
     if (const auto* rowParts = section->getChildByName ("IR_BLOCK_CTRL"))
     {
         for (const auto* element : rowParts->getChildWithTagNameIterator ("Widget"))
@@ -225,4 +223,73 @@ void PresetCabBundleExport::buttonClicked (juce::Button* button)
 {
     if (button == btnCancel.get() || button == static_cast<juce::Button*> (btnClose.get()))
         close();
+    else if (button == btnExport.get() && isVisible())
+        exportBundle();
+}
+
+PresetCabBundleData PresetCabBundleExport::makeBundleToWrite() const
+{
+    auto toWrite = bundle;
+
+    for (const auto* row : blockRows)
+    {
+        const int slots = juce::jmax (1, row->slotCount);
+
+        for (int index = 0; index < row->checkBoxes.size(); ++index)
+        {
+            if (row->checkBoxes[index]->getToggleState())
+                continue;
+
+            const auto channel = (uint32_t) (index / slots);
+            const auto slot = (uint32_t) (index % slots);
+
+            for (int i = 0; i < toWrite.cabs.size(); ++i)
+            {
+                const auto& cab = toWrite.cabs.getReference (i);
+
+                if ((int) cab.cabId == row->blockId && cab.channel == channel && cab.slotIndex == slot)
+                {
+                    toWrite.cabs.remove (i);
+                    break;
+                }
+            }
+        }
+    }
+
+    return toWrite;
+}
+
+bool PresetCabBundleExport::exportBundle()
+{
+    const auto toWrite = makeBundleToWrite();
+    juce::String folder = settings != nullptr ? settings->mruDirectory : juce::String();
+    existingFolderOrDocuments (folder);
+
+    if (settings != nullptr)
+        settings->mruDirectory = folder;
+
+    const auto start = juce::File (folder).getChildFile (juce::File::createLegalFileName (bundle.name.trim()));
+    const auto chosen = DialogService::getInstance().chooseFileToSave ("Export Preset", start, "*.kelBundle");
+
+    if (! chosen.has_value())
+        return false;
+
+    auto file = *chosen;
+
+    if (! file.getFileExtension().equalsIgnoreCase (PresetCabBundleFile::extension))
+        file = juce::File (file.getFullPathName() + PresetCabBundleFile::extension);
+
+    const auto result = PresetCabBundleFile::writeBundle (toWrite, file);
+
+    if (result.failed())
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", result.getErrorMessage());
+        return false;
+    }
+
+    if (settings != nullptr)
+        settings->mruDirectory = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+
+    close();
+    return true;
 }

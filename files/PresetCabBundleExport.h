@@ -24,9 +24,11 @@ class SkinManager;
     the device model's bundle record when the export operation ends and shows it; Cancel, the close
     button and Escape hide it.
 
-    So far the dialog is its construction from the skin section "PresetCabBundleExport" (labels,
-    buttons, and one row of check boxes per "Block" element, inside a framed group) and its closing;
-    writing the bundle file comes with the bundle writer, so "Export" stays disabled until then.
+    It is built from the skin section "PresetCabBundleExport" (labels, buttons, and one row of check
+    boxes per "Block" element, inside a framed group). "Export" asks where to save the bundle (the
+    settings' last folder, or Documents) and writes the preset with the ticked cabs as a ".kelBundle"
+    file, atomically; a failed write is shown and the dialog stays open. The dialog's own bundle
+    keeps every cab until a file is written, so an export the player cancels loses none.
 
     The main content owns it; it owns its widgets and its copy of the bundle. Message thread only.
 */
@@ -82,6 +84,12 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void applyScale (bool applyTransform) override;
     void buttonClicked (juce::Button* button) override;
+
+    /** The bundle the export writes: the dialog's, less the cabs whose boxes are not ticked. */
+    PresetCabBundleData makeBundleToWrite() const;
+
+    /** Asks for the file and writes the bundle; false when cancelled or the write failed (the box shows why). */
+    bool exportBundle();
 
 private:
     void buildFromSkin (const SkinManager* skin);

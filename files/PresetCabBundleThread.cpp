@@ -1,16 +1,588 @@
 #include "files/PresetCabBundleThread.h"
 
-PresetCabBundleThread::PresetCabBundleThread (const DeviceInformation& deviceInformation)
-    : juce::Thread ("PresetCabBundleThread"),
-      deviceInfo (deviceInformation)
+#include "comm/MidiProcessing.h"
+#include "comm/ReplyMatcher.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
+#include "core/BlockIdFunctions.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "device/CorvaDeviceManager.h"
+#include "layout/EffectManager.h"
+
+#include <memory>
+
+namespace
+{
+    constexpr int cabType = 11;
+    constexpr int irPlayerType = 55;
+    constexpr uint32_t cabModeParam = 31;
+    constexpr uint32_t cabMuteParam = 24;
+    constexpr uint32_t cabKinecabParam = 85;
+    constexpr uint32_t cabNumberParam = 4;
+    constexpr uint32_t firstCabBlock = 62;
+    constexpr uint32_t currentPresetBank = 127;
+    constexpr uint16_t editBufferBank = 127, editBufferSlot = 127;
+    constexpr uint32_t setIntegerRequest = 9;
+    constexpr uint8_t cabHeader = 0x7A, cabData = 0x7B, cabEnd = 0x7C;
+    constexpr int wordsPerCabMessage = 256;
+    constexpr uint32_t maxCabWords = 65536;
+    constexpr int cabTypeByte = 31;
+
+    uint32_t kindOfImage (const juce::MemoryBlock& image)
+    {
+        if (image.getSize() <= (size_t) cabTypeByte)
+            return 255;
+
+        switch (static_cast<const uint8_t*> (image.getData())[cabTypeByte])
+        {
+            case 0xB0: return 2;
+            case 0xA0: return 1;
+            case 0x80: return 0;
+            default: return 255;
+        }
+    }
+
+    /** The words of a stored cabinet dump and its number, every message checked; false when it is not whole. */
+    bool readCabDumpMessages (const juce::MemoryBlock& dump, uint8_t model, uint32_t& number, juce::MemoryBlock& words)
+    {
+        SysExStreamSplitter splitter;
+
+        if (dump.isEmpty() || ! SysExCodec::initStreamSplitter (splitter, dump.getData(), dump.getSize(), model))
+            return false;
+
+        bool headerSeen = false, endSeen = false;
+        uint32_t announced = 0, xorOfWords = 0;
+        juce::MemoryBlock message;
+        words.reset();
+
+        for (message.reset(); SysExCodec::nextStreamMessage (splitter, message); message.reset())
+        {
+            const auto* bytes = static_cast<const uint8_t*> (message.getData());
+            const auto size = (int) message.getSize();
+
+            if (endSeen || size < 8 || bytes[0] != 0xF0 || bytes[size - 1] != 0xF7 || bytes[4] != model)
+                return false;
+
+            uint8_t checksum = 0;
+
+            for (int i = 0; i < size - 2; ++i)
+                checksum ^= bytes[i];
+
+            if ((checksum & 0x7F) != bytes[size - 2])
+                return false;
+
+            const juce::MidiMessage midi (bytes, size);
+
+            if (bytes[5] == cabHeader)
+            {
+                CabDumpHeader header;
+
+                if (headerSeen || ! SysExCodec::parseFunction7A (midi, header) || header.wordCount > maxCabWords)
+                    return false;
+
+                number = header.number;
+                announced = header.wordCount;
+                headerSeen = true;
+            }
+            else if (bytes[5] == cabData)
+            {
+                WordBlock block;
+
+                if (! headerSeen || ! SysExCodec::parseFunction7B (midi, block) || words.getSize() / 4 + block.count > announced)
+                    return false;
+
+                const auto* data = static_cast<const uint8_t*> (block.words.getData());
+
+                for (uint32_t i = 0; i < block.count; ++i)
+                    xorOfWords ^= (uint32_t) data[4 * i] | ((uint32_t) data[4 * i + 1] << 8) | ((uint32_t) data[4 * i + 2] << 16)
+                                | ((uint32_t) data[4 * i + 3] << 24);
+
+                words.append (block.words.getData(), block.words.getSize());
+            }
+            else if (bytes[5] == cabEnd)
+            {
+                if (! headerSeen || size < 13 || SysExCodec::decode7BitInt (bytes, size, 6, 5) != xorOfWords
+                    || words.getSize() / 4 != announced)
+                    return false;
+
+                endSeen = true;
+            }
+            else if (bytes[5] != SysExCodec::functionAck)
+            {
+                return false;
+            }
+        }
+
+        return endSeen && ! words.isEmpty();
+    }
+
+    void appendFrame (juce::MemoryBlock& out, uint8_t function, const uint8_t* payload, int size, uint8_t model)
+    {
+        juce::MidiMessage message;
+        SysExCodec::buildFrame (message, function, payload, size, model);
+        out.append (message.getRawData(), (size_t) message.getRawDataSize());
+    }
+} // namespace
+
+//==============================================================================
+PresetCabBundleThread::PresetCabBundleThread (CorvaDeviceManager& owner, const DeviceInformation& deviceInformation, const Services& servicesToUse)
+    : DeviceManagerThread (threadName, deviceInformation, servicesToUse),
+      deviceManager (owner)
 {
 }
 
 PresetCabBundleThread::~PresetCabBundleThread()
 {
     jassert (! isThreadRunning()); // its owner stops it first
+    record.clear();
+}
+
+void PresetCabBundleThread::startExport()
+{
+    if (isThreadRunning())
+        return;
+
+    setJob (0, 0);
+    exportMode = true;
+    record.clear();
+    record.deviceId = deviceInfo.model;
+    record.deviceMajor = deviceInfo.firmwareVersion.major;
+    record.deviceMinor = deviceInfo.firmwareVersion.minor;
+    startThread();
+}
+
+void PresetCabBundleThread::startImport (const PresetCabBundleData& recordToWrite)
+{
+    if (isThreadRunning())
+        return;
+
+    setJob (0, 0);
+    exportMode = false;
+    record = recordToWrite;
+    startThread();
+}
+
+juce::String PresetCabBundleThread::getFailureText() const
+{
+    const juce::ScopedLock sl (failureLock);
+    return hasFailed() ? failureText : juce::String();
+}
+
+void PresetCabBundleThread::fail (const juce::String& text)
+{
+    {
+        const juce::ScopedLock sl (failureLock);
+
+        if (failureText.isEmpty())
+            failureText = text;
+    }
+
+    markJobFailed();
 }
 
 void PresetCabBundleThread::run()
 {
+    jobFailed = false;
+
+    {
+        const juce::ScopedLock sl (failureLock);
+        failureText.clear();
+    }
+
+    if (services.engine == nullptr)
+        return fail ("Preset-Cab Bundle: The unit is not connected.");
+
+    if (exportMode)
+        runExport();
+    else
+        runImport();
+
+    if (stopping())
+        fail ("Preset-Cab Bundle: The transfer was stopped.");
+}
+
+//==============================================================================
+void PresetCabBundleThread::runExport()
+{
+    setStatusText ("Preset-Cab Bundle: initializing");
+    kinecabSlots = deviceManager.supportsKinecab();
+
+    {
+        const juce::ScopedLock sl (blockListLock);
+        blockListValid = 0;
+        presetBlockList = {};
+    }
+
+    reading = requestPresetBlocks (true);
+
+    if (! reading)
+        return fail ("Preset-Cab Bundle: Unable to read the current preset.");
+
+    if (stopping())
+        return;
+
+    setStatusText ("Preset-Cab Bundle: Reading current preset data");
+
+    if (! readCurrentPreset())
+        return fail ("Preset-Cab Bundle: Unable to read the current preset's data.");
+
+    readCabBlocks();
+}
+
+bool PresetCabBundleThread::readCurrentPreset()
+{
+    auto transaction = std::make_unique<SysExTransaction> (dumpTimeoutMs);
+    SysExCodec::buildFunction03 (*transaction, currentPresetBank, 0, 0);
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (SysExCodec::functionPresetHeader, [] (const juce::MidiMessage&) { return true; });
+    services.engine->queueTransaction (transaction.get());
+
+    if (sendAndWait (transaction.get()) != SysExTransaction::complete)
+        return false;
+
+    PresetDump dump;
+
+    if (! SysExCodec::parseFunction03 (*transaction, dump))
+        return false;
+
+    transaction->getAllResponseBytes (record.presetData);
+
+    const juce::ScopedLock sl (blockListLock);
+    record.location = presetBlockList.getPresetNumber();
+    record.name = presetBlockList.getPresetName().trim();
+    record.file = juce::File::createLegalFileName (record.name) + ".syx";
+    return true;
+}
+
+void PresetCabBundleThread::readCabBlocks()
+{
+    PresetBlockList blocks;
+
+    {
+        const juce::ScopedLock sl (blockListLock);
+        blocks = presetBlockList;
+    }
+
+    for (int cell = 0; cell < PresetBlockList::numCells && ! stopping(); ++cell)
+    {
+        const auto blockId = (uint32_t) blocks.getCell (cell).blockId;
+
+        if (blockId == 0 || blockId > 1023)
+            continue;
+
+        const auto type = (int) layoutTypeOfBlockId (blockId);
+
+        if (type != cabType && type != irPlayerType)
+            continue;
+
+        readBlockSlots (blockId, type, kinecabSlots);
+
+        if (! reading)
+            return fail ("Preset-Cab Bundle: Unable to read the preset's cab blocks.");
+    }
+}
+
+void PresetCabBundleThread::readBlockSlots (uint32_t blockId, int type, bool kinecab)
+{
+    BlockStateRecord state;
+    ListReply list;
+    reading = requestBlockState (blockId, state) && ! stopping() && requestBlockData (blockId, list, nullptr);
+
+    if (! reading)
+        return;
+
+    const auto channels = (int) juce::jmin (state.getNumChannels(), 8u);
+    const auto perChannel = (int) state.getNumParameters();
+    const auto& values = list.values;
+
+    for (int channel = 0; channel < channels && ! stopping(); ++channel)
+    {
+        const int base = channel * perChannel;
+        setStatusText (juce::String::formatted (type == cabType ? "Preset-Cab Bundle: Read Cab channel %c" : "Preset-Cab Bundle: Read IR Player channel %c",
+                                                'A' + channel));
+        juce::Array<CabSlotRequest> requests;
+
+        if (type == cabType)
+        {
+            const bool kinecabMode = kinecab && base + (int) cabModeParam < values.size() && values[base + (int) cabModeParam] != 0;
+
+            for (int slot = 0; slot < 4; ++slot)
+                requests.add ({ slot, base + (int) cabMuteParam + slot, ! kinecabMode, kinecabMode ? -1 : base + slot,
+                                base + (kinecabMode ? (int) cabKinecabParam : (int) cabNumberParam) + slot });
+        }
+        else
+        {
+            requests.add ({ 0, -1, true, base, base + 1 });
+            requests.add ({ 1, -1, true, base + 11, base + 12 });
+        }
+
+        for (const auto& request : requests)
+        {
+            if (stopping())
+                break;
+
+            if (auto entry = readCabEntry (values, request))
+            {
+                entry->cabId = blockId;
+                entry->channel = (uint32_t) channel;
+                entry->slotIndex = (uint32_t) request.slotIndex;
+                record.cabs.add (*entry);
+            }
+        }
+    }
+}
+
+std::unique_ptr<PresetCabBundleData::CabEntry> PresetCabBundleThread::readCabEntry (const juce::Array<uint32_t>& values, const CabSlotRequest& request)
+{
+    const auto model = deviceManager.getModelByte();
+    const int slotLimit = (model == 8 || model == 17 || model == 18 || model == 20) ? 2 : model == 16 ? 4 : 0;
+
+    if (request.slotIndex >= slotLimit)
+        return nullptr;
+
+    const auto valueAt = [&values] (int index, uint32_t fallback) { return index >= 0 && index < values.size() ? values[index] : fallback; };
+    const auto bank = request.bankIndex >= 0 && request.bankIndex < values.size() ? (int32_t) values[request.bankIndex] : -1;
+    const auto number = valueAt (request.numberIndex, 0);
+    const auto muted = valueAt (request.muteIndex, 0);
+    juce::String name;
+
+    if (request.irMode)
+    {
+        uint32_t kind = 0;
+
+        if (! deviceManager.getCabName (bank, (int) number, name, kind))
+            return nullptr;
+    }
+    else
+    {
+        if (! kinecabSlots || request.slotIndex >= 4)
+            return nullptr;
+
+        if (services.effectManager != nullptr)
+            if (const auto definition = services.effectManager->findParamDef ((uint16_t) firstCabBlock, (uint16_t) (cabKinecabParam + (uint32_t) request.slotIndex)))
+                if (number < (uint32_t) definition->valueTexts.size())
+                    name = definition->valueTexts[(int) number];
+    }
+
+    auto entry = std::make_unique<PresetCabBundleData::CabEntry>();
+
+    for (const auto& earlier : record.cabs)
+    {
+        if (earlier.bank == bank && earlier.number == number)
+        {
+            *entry = earlier;
+            entry->shared = 1;
+            entry->muted = muted;
+            return entry;
+        }
+    }
+
+    entry->bank = bank;
+    entry->number = number;
+    entry->name = name;
+    entry->muted = muted;
+
+    if (! request.irMode || ! deviceManager.isUserOrScratchpadBank (bank))
+        return entry;
+
+    const auto fileFor = [] (const juce::String& text) { return "cabs/" + juce::File::createLegalFileName (text) + ".syx"; };
+    const auto taken = [this] (const juce::String& file)
+    { return std::any_of (record.cabs.begin(), record.cabs.end(), [&file] (const auto& cab) { return cab.file == file; }); };
+
+    entry->file = fileFor (name);
+
+    while (taken (entry->file))
+        entry->file = fileFor (name + "-" + juce::String::toHexString ((int) juce::Random::getSystemRandom().nextInt()));
+
+    // A cabinet that cannot be read stays in the list without data: the export dialog shows it unticked.
+    const auto base = bank == 2 ? userCabBase : scratchpadCabBase;
+    readCabDump (base + number, entry->irData);
+    return entry;
+}
+
+bool PresetCabBundleThread::readCabDump (uint32_t cabNumber, juce::MemoryBlock& out)
+{
+    auto transaction = std::make_unique<SysExTransaction> (dumpTimeoutMs);
+    SysExCodec::buildFunction19 (*transaction, cabNumber);
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (cabHeader, [cabNumber] (const juce::MidiMessage& header)
+                                                                  {
+                                                                      CabDumpHeader parsed;
+                                                                      return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFFu);
+                                                                  });
+    services.engine->queueTransaction (transaction.get());
+
+    CabDump dump;
+
+    if (sendAndWait (transaction.get()) != SysExTransaction::complete || ! SysExCodec::parseFunction19Reply (*transaction, dump))
+        return false;
+
+    transaction->getAllResponseBytes (out);
+    return true;
+}
+
+//==============================================================================
+void PresetCabBundleThread::runImport()
+{
+    storedCabs.clear();
+
+    if (record.importPreset != 0)
+        writePreset();
+
+    // The cabinets go in whatever the preset step gave.
+    for (const auto& cab : record.cabs)
+    {
+        if (stopping())
+            break;
+
+        if (cab.selected == 0 || ! deviceManager.isUserOrScratchpadBank (cab.bank))
+            continue;
+
+        setStatusText ("Writing IR \"" + cab.name + "\"");
+
+        if (! writeCab (cab))
+            fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
+    }
+}
+
+bool PresetCabBundleThread::writePreset()
+{
+    const int offset = services.configuration != nullptr ? services.configuration->presetNumberOffset : 0;
+    setStatusText ("Writing preset " + juce::String ((int) record.location + offset));
+
+    auto data = record.presetData;
+
+    if (! deviceManager.translatePresetForDevice (data))
+        return fail ("Import Preset Error: Unable to convert preset data."), false;
+
+    if (! deviceManager.retargetPresetDump (editBufferBank, editBufferSlot, data))
+        return fail ("Import Preset Error: Unable to set destination preset number."), false;
+
+    if (! changePreset (record.location) || stopping() || ! uploadMultiMessageData (data))
+        return fail ("Preset-Cab Bundle: The unit did not take the preset."), false;
+
+    setStatusText ("Updating the preset's cabinet locations...");
+
+    if (! pointCabSlots() || stopping() || ! savePreset (record.location))
+        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
+
+    return true;
+}
+
+bool PresetCabBundleThread::pointCabSlots()
+{
+    for (const auto& cab : record.cabs)
+    {
+        if (stopping())
+            return false;
+
+        // A Kinecab slot has no bank to point at: its bank of -1 would reach the unit as 4294967295.
+        if (cab.selected == 0 || cab.bank < 0)
+            continue;
+
+        const auto type = (int) layoutTypeOfBlockId (cab.cabId);
+        uint32_t bankParam = 0, numberParam = 0;
+
+        if (type == cabType)
+        {
+            const bool listed = cab.slotIndex >= 1 && cab.slotIndex <= 3;
+            bankParam = listed ? cab.slotIndex : 0;
+            numberParam = listed ? cab.slotIndex + 4 : 4;
+        }
+        else if (type == irPlayerType && cab.slotIndex <= 1)
+        {
+            bankParam = cab.slotIndex == 0 ? 0 : 11;
+            numberParam = cab.slotIndex == 0 ? 1 : 12;
+        }
+        else
+        {
+            continue; // no slot of a block this system exports
+        }
+
+        uint32_t previousChannel = 0;
+
+        if (! requestSubId23 (cab.cabId, previousChannel) || stopping() || ! setChannel (cab.cabId, cab.channel) || stopping()
+            || ! sendParameterCommand (cab.cabId, bankParam, setIntegerRequest, (float) cab.bank) || stopping()
+            || ! sendParameterCommand (cab.cabId, numberParam, setIntegerRequest, (float) cab.number) || stopping()
+            || ! setChannel (cab.cabId, previousChannel))
+            return false;
+    }
+
+    return true;
+}
+
+bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab)
+{
+    const auto model = deviceInfo.model;
+    const auto number = (cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number;
+    juce::MemoryBlock messages, image;
+
+    if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping()
+        || ! uploadMultiMessageData (messages))
+        return false;
+
+    auto stored = cab;
+    stored.irData.reset();
+    stored.muted = kindOfImage (image);
+    storedCabs.add (stored);
+    return true;
+}
+
+//==============================================================================
+bool PresetCabBundleThread::readCabImage (const juce::MemoryBlock& dump, uint8_t model, juce::MemoryBlock& image)
+{
+    uint32_t number = 0;
+    juce::MemoryBlock words;
+
+    if (! readCabDumpMessages (dump, model, number, words))
+        return false;
+
+    image = std::move (words);
+    return true;
+}
+
+bool PresetCabBundleThread::retargetCabDump (const juce::MemoryBlock& dump, uint32_t number, uint8_t model, juce::MemoryBlock& out)
+{
+    uint32_t oldNumber = 0;
+    juce::MemoryBlock words;
+
+    if (number > 0x3FFF || ! readCabDumpMessages (dump, model, oldNumber, words))
+        return false;
+
+    const auto count = (uint32_t) (words.getSize() / 4);
+
+    if (count > 0x3FFF)
+        return false;
+
+    juce::MemoryBlock result;
+    uint8_t header[4];
+    SysExCodec::encode7BitInt (number, header, 2);
+    SysExCodec::encode7BitInt (count, header + 2, 2);
+    appendFrame (result, cabHeader, header, 4, model);
+
+    const auto* bytes = static_cast<const uint8_t*> (words.getData());
+    std::vector<uint8_t> payload (2 + 5 * (size_t) wordsPerCabMessage);
+    uint32_t xorOfWords = 0;
+
+    for (uint32_t first = 0; first < count; first += (uint32_t) wordsPerCabMessage)
+    {
+        const auto n = juce::jmin ((uint32_t) wordsPerCabMessage, count - first);
+        std::fill (payload.begin(), payload.end(), uint8_t (0));
+        SysExCodec::encode7BitInt (n, payload.data(), 2);
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const auto* w = bytes + 4 * (first + i);
+            const auto word = (uint32_t) w[0] | ((uint32_t) w[1] << 8) | ((uint32_t) w[2] << 16) | ((uint32_t) w[3] << 24);
+            xorOfWords ^= word;
+            SysExCodec::encode7BitInt (word, payload.data() + 2 + 5 * i, 5);
+        }
+
+        appendFrame (result, cabData, payload.data(), (int) payload.size(), model);
+    }
+
+    uint8_t end[5];
+    SysExCodec::encode7BitInt (xorOfWords, end, 5);
+    appendFrame (result, cabEnd, end, 5, model);
+    out = std::move (result);
+    return true;
 }

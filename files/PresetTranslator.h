@@ -1,5 +1,8 @@
 #pragma once
 
+#include "device/PresetBlockList.h"
+#include "device/PresetDumpConverter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -19,19 +22,113 @@
     The model-specific body (grid cells and block records) and the translation between models are
     PresetTranslatorCorva's. The static functions are pure functions of their arguments: any thread.
 
-    An instance translates preset files of the unit's other models and generations into the
-    connected unit's form; so far it holds only what the singleton container and the device manager
-    need: the library folder the translator writes its log into. The singleton container owns the
-    program's one translator; message thread only.
+    An instance holds one preset image at a time and does four things with it: it unpacks an image
+    from a preset dump (unpackWords), reads the preset's name (readImageName), converts the image
+    to another model's format (convert) and packs the converted image into a dump for that model
+    (packWords). This class converts between the formats of the older models (3, 5, 6, 7, 8, 10);
+    PresetTranslatorCorva adds the third generation. Every failure is false and an error record.
+
+    Formats (the model byte of the image's unit): 3 (4096 bytes), 6 and 7 (8192, the format-3
+    layout widened), 5 and 10 (4096), 8 (8192, not read), 16 (32768), 17 and 18 (16384), 20 and 21
+    (8192). The older layout keeps the name in words 2-33 (low bytes); a compressed format-3 image
+    holds its body's compressed size in word 1 and the body from word 34.
+
+    An instance is used by one thread at a time and has no lock of its own; the device model guards
+    the shared one with its translator lock. The static functions are pure: any thread.
 */
-class PresetTranslator
+class PresetTranslator : public PresetDumpConverter
 {
 public:
     /** A translator working below the given library root (Documents/Norvane/Ostra-Edit/, or empty when unknown). */
-    explicit PresetTranslator (const juce::String& libraryRootToUse) : libraryRoot (libraryRootToUse) {}
-    virtual ~PresetTranslator() = default;
+    explicit PresetTranslator (const juce::String& libraryRootToUse = {}) : libraryRoot (libraryRootToUse) {}
+    ~PresetTranslator() override = default;
+
+    /** unpackWords of sourceModel, convert to targetModel and packWords, in place of data when all three succeed. */
+    bool convertPresetDump (juce::MemoryBlock& data, uint8_t sourceModel, uint8_t targetModel) override;
 
     const juce::String& getLibraryRoot() const noexcept { return libraryRoot; }
+
+    using GridCell = PresetBlockList::GridCell;
+
+    /**
+        Why the last call failed: a code and a stage (0 a message's frame, 1 the dump header, 2 a
+        chunk, 3 the footer, 4 the image or its conversion). 0, 0: no error recorded.
+          1,0 no bytes   2,0 a message too short or of another function   3,0 a bad checksum
+          4,0 another model's message, no dump words, or a format initTemplate does not know
+          2,1 a second header   5,1 an unreadable or missing header   5,2 an unreadable chunk, or a
+          chunk after the footer   2,3 a second footer   5,3 an unreadable or missing footer
+          3,4 the footer's XOR does not match   6,4 the words are not as many as the header announced
+          4,4 convert: an unsupported pair   7,4 convert: the source has the wrong size
+          8,4 a compressed body longer than the image allows   9,4 a damaged body, or a translated
+          body that does not fit the destination's image
+    */
+    struct TranslationError
+    {
+        uint32_t code = 0;
+        uint32_t stage = 0;
+
+        bool operator== (const TranslationError& other) const noexcept { return code == other.code && stage == other.stage; }
+    };
+
+    //==============================================================================
+    // The held image. One thread at a time.
+
+    /**
+        Reads one preset dump of that model from data into the image (whose format becomes the
+        model): a 0x77 header, 0x78 chunks and a 0x79 footer, each message checked (length, checksum,
+        model byte). True only for a whole dump whose every message passed its checks, whose word
+        count is the header's and whose words' XOR is the footer's. Starts from a cleared state.
+    */
+    bool unpackWords (const juce::MemoryBlock& data, uint8_t model);
+
+    /**
+        Sets name to the held image's preset name: third-generation images (format 16 and up) bytes
+        8-38 up to the first NUL when word 1 is the marker, older formats the low bytes of words 2-33
+        that are neither 0 nor 0xFF; trimmed, and "EMPTY" when blank.
+    */
+    void readImageName (juce::String& name) const;
+
+    /**
+        Converts the image to the target format into the output image. Between the older formats:
+        3 from 3 or from 6 and 7 (their first and third quarter), 5 and 10 from 5 or 10, 8 from 8, 6
+        and 7 from 3 (expanded), 6 or 7. False for an unsupported pair; targets 4, 9, below 3 and
+        above 10 leave the error record alone.
+    */
+    virtual bool convert (int target);
+
+    /** Replaces the image by the blank image of a format (3, 5, 6, 7, 8, 10); false for another. */
+    virtual bool initTemplate (uint8_t format);
+
+    /** The image's routing-grid cells, in cell order; the older formats have none (false). */
+    virtual bool getGridCells (std::vector<GridCell>& cells);
+
+    /**
+        Appends the output image as a preset dump for the output format: a header carrying the last
+        unpacked dump's location, chunks of 64 words (older formats) or 1024 words, and the footer.
+        Nothing for an empty output image. The messages are built for the output format's model
+        byte without touching the process-wide one.
+    */
+    void packWords (juce::MemoryBlock& out);
+
+    /** The conversion of a format-3 image to format 6 (or 7), decoding a compressed body. */
+    bool expandImage (bool toFormat7);
+
+    const TranslationError& getError() const noexcept { return error; }
+    const std::vector<uint8_t>& getImage() const noexcept { return image; }
+    uint8_t getImageFormat() const noexcept { return imageFormat; }
+    const std::vector<uint8_t>& getOutputImage() const noexcept { return outputImage; }
+    uint8_t getOutputFormat() const noexcept { return outputFormat; }
+
+    /** The dump's location as the header gave it: field A in the low half, field B in the high half. */
+    uint32_t getDumpLocation() const noexcept { return dumpLocation; }
+    uint32_t getDumpWordCount() const noexcept { return dumpWordCount; }
+    uint32_t getChunkCount() const noexcept { return chunkCount; }
+
+    /** The words of the older formats' blank templates (3: 224 words, 5 and 10: 352). */
+    static std::vector<uint8_t> makeOlderTemplate (uint8_t format);
+
+    /** The image size of a format, older or third-generation; 0 for a format this system does not know. */
+    static size_t getFormatImageSize (int format) noexcept;
 
     static constexpr uint16_t imageMarker = 0xAA55;
     static constexpr int dataVersionOffset = 0;
@@ -141,6 +238,18 @@ public:
         within the data. Any thread.
     */
     static bool unpackWords (const juce::MemoryBlock& messages, uint8_t model, std::vector<uint8_t>& image);
+
+protected:
+    std::vector<uint8_t> image;
+    uint8_t imageFormat = 0;
+    std::vector<uint8_t> outputImage;
+    uint8_t outputFormat = 0;
+    uint32_t dumpWordCount = 0;
+    uint32_t dumpLocation = 0;
+    TranslationError error;
+    uint32_t chunkCount = 0;
+
+    void setError (uint32_t code, uint32_t stage) noexcept { error = { code, stage }; }
 
 private:
     juce::String libraryRoot;

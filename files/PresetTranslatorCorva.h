@@ -11,9 +11,9 @@
 #include <vector>
 
 /**
-    The preset images of the third-generation models (the Varnex Trio 16, the Pell 17, the Ostra 18):
-    their per-model sizes, the body inside the image, and the translation table versions that name
-    which firmware wrote an image.
+    The preset images of the third-generation models (the Varnex Trio 16, the Pell 17, the Ostra 18;
+    the second family, the Rudd 20 and the Quillo 21, as far as their images are read), and the
+    translation of a preset between the first three.
 
     Body (after expansion), little-endian: a 32-bit value, a 256-byte block, the grid (one GridCell
     {block id, input mask} per cell: 84 cells for models 16 and 18, 48 for model 17), then block
@@ -21,19 +21,23 @@
     block id, 20 header words, N (parameters per channel), C (channels), then C x N values, channel
     after channel.
 
+    Translating (translateImage) fits the grid to the destination's, removes the blocks the
+    destination lacks or cannot hold (each named in the log), renumbers every kept block's
+    parameters through the tables (files/TranslationTables.txt) and converts their values
+    (translateParameter), gives the image the destination's table version and compresses the body
+    under a new CRC. The tables' lookups are static, pure functions: any thread.
+
     Translation table versions: a firmware version (bit 6 of the major, the beta mark, ignored) maps
     to the table version its images carry as data version, per model; the correspondence table pairs
     versions of the model groups for translations.
 
-    Static, pure functions of constant tables: any thread. (The translation between models builds on
-    these and is added with the preset translator's own work.) The singleton container owns the
-    program's one translator (message thread); the block library makes one of its own for each
-    conversion of a saved block.
+    The singleton container owns the program's one translator (the device model uses it under its
+    translator lock); the block library makes one of its own for each conversion of a saved block.
+    An instance's image state is for one thread at a time.
 
     An instance writes its messages to the log "preset_translator.log" in the folder it was made
     with: opened on the first line, appended to, kept to its last 128 KB (trimmed each time it is
-    opened) and never a reason for a translation to fail. The instance's state, the log included,
-    is guarded by its own recursive lock.
+    opened) and never a reason for a translation to fail. The log is guarded by its own recursive lock.
 */
 class PresetTranslatorCorva : public PresetTranslator
 {
@@ -81,8 +85,6 @@ public:
     /** Bounds a record read from outside data may claim. */
     static constexpr int maxChannelsPerRecord = 64;
     static constexpr int maxParametersPerRecord = 16383;
-
-    using GridCell = PresetBlockList::GridCell;
 
     /** One block's record in the body. */
     struct BlockRecord
@@ -148,6 +150,51 @@ public:
     static bool isBlankImage (const uint8_t* image, size_t size) noexcept;
 
     //==============================================================================
+    // The held image (PresetTranslator's), for the third-generation models.
+
+    /**
+        Targets 16, 17 and 18: translateImage from the image's format. Targets 20 and 21: only an
+        image of 20 or 21, copied as it stands (its format stays the image's own); anything else
+        there fails with (4, 4). Other targets: the older formats' conversions.
+    */
+    bool convert (int target) override;
+
+    /** 16: 32768 bytes of 0xFF; 17 and 18: 16384; 20 and 21: 8192; other formats as the base class. */
+    bool initTemplate (uint8_t format) override;
+
+    /**
+        The held image's grid cells: models 16-18 the body's grid in cell order, models 20 and 21 the
+        four block ids that block 206's record names. False for other formats; true and nothing
+        appended for an image too short, with a bad CRC or a damaged body.
+    */
+    bool getGridCells (std::vector<GridCell>& cells) override;
+
+    /**
+        Translates the held image of the source model into the output image for the target model
+        (16, 17 or 18). False, without a log line, for an image shorter than the source's size, with a
+        bad CRC or a damaged body (error 9, 4 for the body); false with (9, 4) when the translated body
+        does not fit the target's image. Each translation between two models is logged with the
+        preset's name, and each block removed with why.
+    */
+    bool translateImage (int sourceModel, int targetModel);
+
+    /** The cells of the last translation's grid, in output order. */
+    const std::vector<GridCell>& getTranslatedGrid() const noexcept { return translatedGrid; }
+
+    /** The target's parameter space in words (its working size / 2); the space fixed blocks take. */
+    static int getParameterSpace (int model) noexcept;
+    static int getFixedParameterSpace (int model) noexcept;
+
+    /** Whether the effect type may stand in a grid of the model (17 and 18 refuse a few; 16 types 27 and 60). */
+    static bool isTypeAllowed (int model, int effectType) noexcept;
+
+    /**
+        Whether a block id fits the model: its type is allowed, the model's table holds it and it is
+        within the type's instances. An empty cell always fits.
+    */
+    static bool blockFits (int model, int blockId) noexcept;
+
+    //==============================================================================
     /** The firmware number: (major without bit 6) x 256 + minor, 16 bits. */
     static uint16_t getFirmwareNumber (uint32_t major, uint32_t minor) noexcept;
 
@@ -176,6 +223,12 @@ public:
     /** The number of parameters of the block's effect type on that model; 0 for any other model or type. */
     static int getParameterCount (int model, int blockId) noexcept;
 
+    /** The number of instances of an effect type on a model; 0 where it has no record. */
+    static int getInstanceCount (int model, int effectType) noexcept;
+
+    /** The block id of the first entry of the model's block-type table with that type; -1 when none. */
+    static int getFirstBlockOfType (int model, int effectType) noexcept;
+
     /**
         The id, in the destination model's numbering, of the parameter that has sourceId in the source
         model's numbering, or -1. Types without a map, types outside 2 to 49 and equal map columns keep
@@ -184,11 +237,7 @@ public:
     static int mapParameterId (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
                                int effectType, int sourceId) noexcept;
 
-    /**
-        Whether every parameter id of the effect type can be carried between the two models and table
-        versions: true where mapParameterId keeps ids or its map is known in full. Blocks whose map is
-        known only in part are not converted (the library reports them as not convertible).
-    */
+    /** Whether parameter ids of the effect type can be carried between the two models: both are models of the generation. */
     static bool canMapParameters (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
                                   int effectType) noexcept;
 
@@ -196,19 +245,47 @@ public:
     static int mapSidechainSource (int destinationModel, int sourceModel, int value) noexcept;
     static int mapCompressorKnee (int destinationModel, int sourceModel, int value) noexcept;
     static int mapMultiplexerInput (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapPitchSource (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapModifierSource (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapCabinetBank (int destinationModel, int sourceModel, int value) noexcept;
+
+    /** The choice in the two-column Multi Delay preset and Pitch Shifter type lists, or -1. */
+    static int mapMultitapPreset (int destinationModel, int sourceModel, int value) noexcept;
+    static int mapPitchType (int destinationModel, int sourceModel, int value) noexcept;
+
+    /**
+        The Drive's type (and sub-type) between the first family and model 20, which folds groups
+        of the first family's types into one type with a sub-type; both outputs -1 where none.
+    */
+    static void mapDriveType (int destinationModel, int sourceModel, int type, int subType, int& outType, int& outSubType) noexcept;
+
+    /**
+        The position in the destination's switch block list of the block that a per-preset foot
+        switch's index names in the source's list (list A for switches whose function is 0); false
+        when either model has no lists, the index is beyond the list or names no block, or the
+        destination's list lacks the block.
+    */
+    static bool mapSwitchBlockIndex (bool useListA, int sourceModel, uint16_t sourceVersion, int index,
+                                     int destinationModel, uint16_t destinationVersion, int& destinationIndex) noexcept;
 
     /**
         Translates one channel of a block's parameter values: every source value moves to its
         destination id (ids the destination array does not cover are dropped), then the fixes of the
         block's effect type apply (selector lists, cabinet banks and delays, re-encodings between table
-        versions). Words no source value reaches keep what the caller put there. Does nothing without
-        arrays.
+        versions, the controllers' pitch source, the modifiers' sources and targets, the per-preset
+        foot switches and the performance controls). Words no source value reaches keep what the
+        caller put there. Every word a fix reads or writes lies within its array. presentBlocks (may
+        be null): the block ids the translated preset holds, which the Modifier's rule checks its
+        target against. Does nothing without arrays.
     */
     static void translateParameter (int destinationModel, int sourceModel, uint16_t destinationVersion, uint16_t sourceVersion,
                                     int blockId, int sourceCount, const uint16_t* source, uint16_t* destination,
-                                    int destinationCount);
+                                    int destinationCount, const std::vector<GridCell>* presentBlocks = nullptr);
 
 private:
+    struct ImageTranslation;
+
+    std::vector<GridCell> translatedGrid;
     juce::CriticalSection lock;
     std::unique_ptr<juce::FileLogger> log;
     int64_t bytesWrittenSinceOpen = 0;

@@ -192,7 +192,7 @@ void ControlUnitContent::showBundleExportDialog()
 
             for (const auto& cab : bundle.cabs)
             {
-                if (cab.cabId == row->blockId && cab.channel == channel && cab.slotIndex == cabinet)
+                if ((int) cab.cabId == row->blockId && (int) cab.channel == channel && (int) cab.slotIndex == cabinet)
                 {
                     entry = &cab;
                     break;
@@ -204,7 +204,7 @@ void ControlUnitContent::showBundleExportDialog()
 
             if (entry != nullptr)
             {
-                enabled = ! entry->data.isEmpty();
+                enabled = entry->hasIr();
                 ticked = enabled && entry->muted != 1;
 
                 if (ticked)
@@ -230,7 +230,7 @@ void ControlUnitContent::showBundleExportDialog()
     }
 
     if (dialog->labelPresetName != nullptr)
-        dialog->labelPresetName->setText (juce::String::formatted ("%0.4d - ", bundle.presetLocation + offset) + bundle.presetName,
+        dialog->labelPresetName->setText (juce::String::formatted ("%0.4d - ", (int) bundle.location + offset) + bundle.name,
                                           juce::dontSendNotification);
 
     if (dialog->labelCabsInfo != nullptr)

@@ -4,6 +4,7 @@
 #include "device/OstraDeviceManager.h"
 #include "device/PresetBlockList.h"
 #include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleFile.h"
 #include "widgets/KELCheckBox.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/ModifierDialog.h"
@@ -187,24 +188,24 @@ TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
     auto cab = [&] (int block, int channel, int slot, int bank, int number, const char* name, bool withData, uint32_t muted)
     {
         PresetCabBundleData::CabEntry entry;
-        entry.cabId = block;
-        entry.channel = channel;
-        entry.slotIndex = slot;
+        entry.cabId = (uint32_t) block;
+        entry.channel = (uint32_t) channel;
+        entry.slotIndex = (uint32_t) slot;
         entry.bank = bank;
-        entry.number = number;
+        entry.number = (uint32_t) number;
         entry.name = name;
         entry.muted = muted;
 
         if (withData)
-            entry.data = impulse;
+            entry.irData = impulse;
 
         return entry;
     };
 
     auto& record = services().getDeviceManager()->getBundleRecord();
     record.clear();
-    record.presetLocation = 0;
-    record.presetName = "Clean Machine";
+    record.location = 0;
+    record.name = "Clean Machine";
     record.cabs.add (cab (62, 0, 0, 2, 0, "My Room", true, 0));
     record.cabs.add (cab (62, 0, 1, 0, 4, "Factory 4x12", false, 0));
     record.cabs.add (cab (62, 1, 0, -1, 3, "Kine 2x12", true, 1));
@@ -259,6 +260,85 @@ TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
     EXPECT_EQ (dialog->labelCabsInfo->getText(), "(This preset uses 0 Cabs, detailed below)");
     dialog->btnCancel->triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([dialog] { return ! dialog->isVisible(); }, waitMs));
+}
+
+TEST_F (HomePages, theBundleExportDialogWritesThePresetWithTheTickedCabsToTheChosenFile)
+{
+    auto* dialog = dynamic_cast<PresetCabBundleExport*> (content().getPage (MainContentComponent::bundleExportDialog));
+    ASSERT_NE (dialog, nullptr);
+
+    auto cab = [] (int block, int channel, const char* name, const char* file, const char* data, bool shared)
+    {
+        PresetCabBundleData::CabEntry entry;
+        entry.cabId = (uint32_t) block;
+        entry.channel = (uint32_t) channel;
+        entry.bank = 2;
+        entry.name = name;
+        entry.file = file;
+        entry.irData = juce::MemoryBlock (data, std::strlen (data));
+        entry.shared = shared ? 1 : 0;
+        return entry;
+    };
+
+    // One cab used on channels A and B of the first Cab block, another on the second block.
+    auto& record = services().getDeviceManager()->getBundleRecord();
+    record.clear();
+    record.deviceId = 18;
+    record.location = 3;
+    record.name = "Clean Machine";
+    record.file = "Clean Machine.syx";
+    record.presetData = juce::MemoryBlock ("preset", 6);
+    record.cabs.add (cab (62, 0, "My Room", "cabs/My Room.syx", "room", false));
+    record.cabs.add (cab (62, 1, "My Room", "cabs/My Room.syx", "room", true));
+    record.cabs.add (cab (63, 0, "Hall", "cabs/Hall.syx", "hall", false));
+
+    const auto folder = juce::File::createTempFile ("bundle-export");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    services().getSettings()->mruDirectory = folder.getFullPathName();
+
+    const auto exportAndWait = [dialog]
+    {
+        dialog->btnExport->triggerClick();
+        runMessageLoopFor (0);
+        return runMessageLoopUntil ([dialog] { return ! dialog->isVisible(); }, 2000);
+    };
+
+    // The player leaves out the first use of "My Room" and the "Hall", then cancels the file chooser: nothing is lost.
+    bar().showBundleExportDialog();
+    ASSERT_TRUE (dialog->isVisible());
+    dialog->blockRows[0]->checkBoxes[0]->setToggleState (false, juce::dontSendNotification);
+    dialog->blockRows[1]->checkBoxes[0]->setToggleState (false, juce::dontSendNotification);
+    dialogs.fileChoiceAnswer.reset();
+    EXPECT_FALSE (exportAndWait());
+    ASSERT_EQ (dialogs.fileChoices.size(), 1u);
+    EXPECT_TRUE (dialogs.fileChoices[0].saving);
+    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset");
+    EXPECT_EQ (dialogs.fileChoices[0].patterns, "*.kelBundle");
+    EXPECT_EQ (dialogs.fileChoices[0].start, folder.getChildFile ("Clean Machine"));
+    EXPECT_EQ (dialog->bundle.cabs.size(), 3);
+
+    // A file that cannot be written is shown, and the dialog stays open.
+    const auto blocker = folder.getChildFile ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    dialogs.fileChoiceAnswer = blocker.getChildFile ("Shared");
+    EXPECT_FALSE (exportAndWait());
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
+
+    // Written: the extension added, the shared use of "My Room" carrying its file, the "Hall" left out.
+    dialogs.fileChoiceAnswer = folder.getChildFile ("Shared");
+    EXPECT_TRUE (exportAndWait());
+    const auto written = folder.getChildFile ("Shared.kelBundle");
+    ASSERT_TRUE (written.existsAsFile());
+    PresetCabBundleData read;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (written, read).wasOk());
+    EXPECT_EQ (read.name, "Clean Machine");
+    EXPECT_EQ (read.presetData, record.presetData);
+    ASSERT_EQ (read.cabs.size(), 1);
+    EXPECT_EQ (read.cabs[0].channel, 1u);
+    EXPECT_EQ (read.cabs[0].irData, juce::MemoryBlock ("room", 4));
+    EXPECT_EQ (services().getSettings()->mruDirectory, folder.getFullPathName() + juce::File::getSeparatorString());
+    folder.deleteRecursively();
 }
 
 TEST_F (HomePages, theSequencerAsksForItsHostedControlsValuesAndModifiersThroughTheHeartbeat)

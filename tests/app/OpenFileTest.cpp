@@ -318,15 +318,15 @@ TEST_F (OpenFile, aGoodBundleReachesTheImportDialogWithEmptySlotsFilledIn)
 
     const auto& bundle = *bundles.received;
     EXPECT_EQ (bundle.deviceId, 18);
-    EXPECT_EQ (bundle.firmwareMinor, 1u);
-    EXPECT_EQ (bundle.presetLocation, 5);
-    EXPECT_EQ (bundle.presetName, "Crunch");
+    EXPECT_EQ (bundle.deviceMinor, 1u);
+    EXPECT_EQ (bundle.location, 5u);
+    EXPECT_EQ (bundle.name, "Crunch");
     EXPECT_EQ (bundle.presetData, preset);
     ASSERT_EQ (bundle.cabs.size(), 2);
     EXPECT_EQ (bundle.cabs[0].number, 7);
-    EXPECT_EQ (bundle.cabs[0].data, textBlock ("cab bytes"));
+    EXPECT_EQ (bundle.cabs[0].irData, textBlock ("cab bytes"));
 
-    const auto& empty = bundle.cabs[1].data;
+    const auto& empty = bundle.cabs[1].irData;
     ASSERT_EQ (empty.getSize(), 8192u);
     EXPECT_EQ (juce::String (static_cast<const char*> (empty.getData()), 31), "<EMPTY>" + juce::String::repeatedString (" ", 24));
     EXPECT_EQ ((uint8_t) empty[31], 0xFF);

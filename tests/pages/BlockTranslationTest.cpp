@@ -1,6 +1,7 @@
 #include "BlockFileFixtures.h"
 
 #include "comm/SysExCodec.h"
+#include "core/BlockIdFunctions.h"
 #include "comm/SysExTransfers.h"
 #include "files/PresetTranslatorCorva.h"
 #include "pages/BlockFileReader.h"
@@ -109,8 +110,11 @@ TEST (PresetTranslatorBlocks, modelTablesAnswerChannelsAndParameters)
     EXPECT_EQ (PresetTranslatorCorva::mapSidechainSource (18, 18, 12), -1);
 
     EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 313, 10));  // the same Amplifier numbering
-    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 297, 10)); // its numbering changed at 298
-    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 17, 326, 320, 12));
+    // Every column of the maps is carried: a renumbering (the Amplifier's at 298) or another model is mapped.
+    EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 18, 326, 297, 10));
+    EXPECT_TRUE (PresetTranslatorCorva::canMapParameters (18, 17, 326, 320, 12));
+    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (18, 19, 326, 320, 12)); // not a model of the generation
+    EXPECT_FALSE (PresetTranslatorCorva::canMapParameters (7, 18, 326, 320, 12));
 }
 
 TEST (PresetTranslatorBlocks, theFixesOfEachTypeApply)
@@ -164,6 +168,7 @@ TEST_F (BlockTranslation, convertibleDumpsAreRebuiltForTheUnitAndTheOthersAreLef
         juce::MemoryBlock data;
         int code;
         int valuesPerChannel; // of the result, when converted
+        bool keepsIds = true; // the type has no map: an id keeps its value
     };
 
     juce::MemoryBlock notADump ("plain bytes", 11);
@@ -171,8 +176,8 @@ TEST_F (BlockTranslation, convertibleDumpsAreRebuiltForTheUnitAndTheOthersAreLef
     const Case cases[] = {
         { "a Pell chorus", 17, 9, 0, dumpOf (17, 78, 4 * 32), 0, 32 },
         { "an Ostra cabinet of 7.00", 18, 7, 0, dumpOf (18, 62, 4 * 106), 0, 106 },
-        { "a Varnex amplifier (its map is not carried)", 16, 20, 0, dumpOf (16, 58, 4 * 142), 9, 0 },
-        { "an Ostra amplifier before 2.03", 18, 2, 1, dumpOf (18, 58, 4 * 147), 9, 0 },
+        { "a Varnex amplifier, mapped to the Ostra's numbering", 16, 20, 0, dumpOf (16, 58, 4 * 142), 0, 147, false },
+        { "an Ostra amplifier before 2.03, renumbered", 18, 2, 1, dumpOf (18, 58, 4 * 147), 0, 147, false },
         { "a count that does not fit the channels", 17, 9, 0, dumpOf (17, 78, 4 * 32 + 1), 9, 0 },
         { "a dump of another model than the file's", 17, 9, 0, dumpOf (16, 78, 4 * 32), 9, 0 },
         { "a model without tables", 19, 1, 0, dumpOf (19, 78, 4 * 32), 9, 0 },
@@ -198,6 +203,9 @@ TEST_F (BlockTranslation, convertibleDumpsAreRebuiltForTheUnitAndTheOthersAreLef
         ASSERT_EQ (values.size(), (size_t) (4 * c.valuesPerChannel));
 
         // Ids that need no mapping keep their values channel by channel.
+        if (! c.keepsIds)
+            continue;
+
         const auto original = valuesOf (c.data);
         const auto sourcePerChannel = original.size() / 4;
 
@@ -277,10 +285,10 @@ TEST_F (BlockTranslation, theTranslatorsLogSaysWhyABlockIsNotConvertedAndAnUnwri
         EXPECT_FALSE (f.folder.getChildFile ("preset_translator.log").exists());
 
         // Not convertible: the same result with or without a log, and the log names the block.
-        const auto amplifier = dumpOf (16, 58, 4 * 142);
-        auto data = amplifier;
+        const auto unknown = dumpOf (16, 206, 4 * 32);
+        auto data = unknown;
         EXPECT_EQ (manager.translateBlockData ({ 16, 20, 0 }, data), 9);
-        EXPECT_EQ (data, amplifier);
+        EXPECT_EQ (data, unknown);
 
         const auto logFile = f.folder.getChildFile ("preset_translator.log");
         EXPECT_EQ (logFile.existsAsFile(), f.logged);
@@ -289,9 +297,11 @@ TEST_F (BlockTranslation, theTranslatorsLogSaysWhyABlockIsNotConvertedAndAnUnwri
         {
             juce::StringArray lines;
             lines.addLines (logFile.loadFileAsString());
-            const auto first = lines.indexOf ("Translating Varnex Trio block: Amp 1");
+            juce::String blockName;
+            getBlockIdName (206, blockName);
+            const auto first = lines.indexOf ("Translating Varnex Trio block: " + blockName);
             ASSERT_GE (first, 0) << logFile.loadFileAsString();
-            EXPECT_TRUE (lines[first + 1].startsWith ("- Amp 1: its parameters can not be translated")) << lines[first + 1];
+            EXPECT_EQ (lines[first + 1], "- " + blockName + ": the effect type has no channels on this model.");
         }
     }
 
