@@ -175,6 +175,7 @@ public:
 
     /** The device manager's latest event (read under its event lock), as changeListenerCallback handles it. */
     void handleDeviceEvent (uint32_t code);
+    void handleFailedEnd (uint32_t code);
 
     // VarnManageDialog::Listener
     void managerWindowClosed() override;
@@ -281,7 +282,7 @@ public:
     // Opening files
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
-    void showBankPicker();
+    bool showBankPicker();
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;

@@ -149,9 +149,14 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             return false;
         }
 
-        if (services.bundleImport != nullptr)
-            services.bundleImport->setBundle (record);
+        // Until the bundle import dialog exists the player is told so: nothing was imported.
+        if (services.bundleImport == nullptr)
+        {
+            refuseFile ("Unable to import the bundle: bundle import is not available in this version.");
+            return false;
+        }
 
+        services.bundleImport->setBundle (record);
         return true;
     }
 
@@ -220,9 +225,10 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
                 clearFileItemList();
                 importPresetData (entry);
             }
-            else
+            else if (! showBankPicker())
             {
-                showBankPicker();
+                clearFileItemList();
+                return false;
             }
 
             return true;
@@ -254,7 +260,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
     }
 }
 
-void CorvaCommandTarget::showBankPicker()
+bool CorvaCommandTarget::showBankPicker()
 {
     const auto title = getText (textBankPickerTitle);
     const auto count = bankFileEntries.size();
@@ -275,13 +281,19 @@ void CorvaCommandTarget::showBankPicker()
         items.add (item);
     }
 
-    if (auto* picker = services.picker)
+    auto* picker = services.picker;
+
+    if (picker == nullptr || items.isEmpty())
     {
-        pickerMode = pickerBankFile;
-        picker->showPicker (this, items, title, 0, false);
-        picker->hideOptionalControls();
-        picker->setTitle (title);
+        refuseFile (items.isEmpty() ? getText (textInvalid) : juce::String ("Unable to open the bank file: the preset picker is not available."));
+        return false;
     }
+
+    pickerMode = pickerBankFile;
+    picker->showPicker (this, items, title, 0, false);
+    picker->hideOptionalControls();
+    picker->setTitle (title);
+    return true;
 }
 
 //==============================================================================

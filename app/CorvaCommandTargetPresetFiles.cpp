@@ -161,6 +161,10 @@ void CorvaCommandTarget::openVarnChange()
             exchange->startSearch (dm->getDeviceInformation(), 0);
             exchange->show();
         }
+        else
+        {
+            showComingSoon (1310); // the exchange's window comes later: said so, not handed on to nothing
+        }
 
         return;
     }

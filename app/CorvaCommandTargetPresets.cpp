@@ -168,8 +168,13 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
 {
     auto* picker = services.picker;
 
+    // No picker: nothing is shown, so nothing waits for its answer (a later command's follow-up
+    // would otherwise be taken for the picker's).
     if (picker == nullptr)
+    {
+        pickerMode = pickerNone;
         return;
+    }
 
     const auto offset = 0; // the preset-number offset of the settings; this unit numbers from 0
     juce::Array<PresetPicker::Item> items;

@@ -20,9 +20,8 @@ namespace
     {
         const auto text = CorvaDeviceManager::makeOperationTimeOutText (operation);
 
-        // Shown after the tick, so that the heartbeat never waits for the user.
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        // Shown without waiting, so that the heartbeat never waits for the user.
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 } // namespace
 

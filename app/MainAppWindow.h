@@ -283,6 +283,7 @@ private:
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
     bool pauseToggleRequested = false;
+    bool inDeviceHalf = false; // set while a tick runs its device half (events, ports, pump, pause)
     bool deviceChooserOpen = false;
     std::unique_ptr<MainContentPageActions> pageActions;
 

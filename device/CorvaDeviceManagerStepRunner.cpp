@@ -67,9 +67,10 @@ namespace
         return (model >= 16 && model <= 18) ? requestId : 0;
     }
 
+    /** Shown without waiting: the step runs inside the heartbeat, which must never wait for the player. */
     void showImportError (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
     }
 
     /** Why a transfer the sender ended without finishing failed, for the warning box. */
@@ -372,9 +373,10 @@ struct CorvaDeviceManager::StepRunner
 
     void failWithBox (const juce::String& text)
     {
-        showImportError (text);
-        dm.operationFailureShown = true;
+        // Ended before the box is shown, so that nothing that runs while it shows can step it again.
         op.setStatus (KelStateMachine::failed);
+        dm.operationFailureShown = true;
+        showImportError (text);
     }
 
     //==============================================================================
@@ -386,9 +388,11 @@ struct CorvaDeviceManager::StepRunner
         {
             case stepBeginCommunications:
                 postOperationEvent (op.beginEvent, 1);
+                op.endEventOwed = op.endEvent != 0 ? 1 : 0;
                 break;
 
             case stepCompleteCommunications:
+                op.endEventOwed = 0;
                 postOperationEvent (op.endEvent, 0);
                 op.setStatus (KelStateMachine::done);
                 break;
@@ -587,7 +591,7 @@ struct CorvaDeviceManager::StepRunner
 
             case stepChannelPasteFromClipboard:
                 runJob (DeviceManagerThread::jobPasteChannel, op.jobArgument,
-                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.pasteRecord); }, [] (DeviceManagerThread&) {});
+                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.channelPasteRecord); }, [] (DeviceManagerThread&) {});
                 break;
 
             case stepChannelCopyToAll: runJob (DeviceManagerThread::jobCopyChannelToAll, op.jobArgument); break;
@@ -804,8 +808,7 @@ bool CorvaDeviceManager::runHeadOperation()
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {
         const auto text = makeOperationTimeOutText (*head);
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 
     if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
