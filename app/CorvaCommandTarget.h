@@ -283,6 +283,7 @@ public:
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
     bool showBankPicker();
+    int getPresetNumberOffset() const noexcept;
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;

@@ -158,7 +158,7 @@ void CorvaCommandTarget::openVarnChange()
         if (auto* exchange = services.exchange)
         {
             exchange->setModels ({ 16, 17, 18 });
-            exchange->startSearch (dm->getDeviceInformation(), 0);
+            exchange->startSearch (dm->getDeviceInformation(), getPresetNumberOffset());
             exchange->show();
         }
         else
