@@ -121,8 +121,11 @@ TEST_F (NameJobsTest, all512PresetNamesArriveAtTheirNumbers)
 TEST_F (NameJobsTest, aPresetNameLostInTheMiddleStaysUnreadAndTheLaterNamesKeepTheirNumbers)
 {
     constexpr int lostPreset = 300;
+
+    // The reply lost is the one to the request for this preset's name, whenever it is asked.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestPresetName) + " value=" + juce::String (lostPreset)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
     startJob (DeviceManagerThread::jobReadPresetNames, 0);
-    loseRepliesFrom (lostPreset + 1, 1);
     ASSERT_TRUE (waitForJob());
 
     const auto& names = thread->getPresetNames();

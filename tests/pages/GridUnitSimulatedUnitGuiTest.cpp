@@ -128,3 +128,63 @@ TEST_F (GridWithSimulatedUnit, aDoubleClickedCableIsDisconnectedOnTheUnit)
     ASSERT_TRUE (settle ([this] { return page->getCables().isEmpty(); }));
     EXPECT_EQ (onUnit (1, 2).inputMask, 0);
 }
+
+TEST_F (GridWithSimulatedUnit, aDeleteTheUnitRefusesIsToldOnceWithoutWaitingAndTheGridTakesInputAgain)
+{
+    // The unit refuses the delete request (its error flag), whatever else it is asked.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestBlockDelete)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("refuse 3").startsWith ("ok"));
+    unit->clearLog();
+
+    window->click (cell (1, 1));
+    ASSERT_TRUE (page->deleteSelectedBlock());
+    ASSERT_TRUE (settle ([this] { return cell (1, 1).isEnabled(); }));
+
+    // Asked once and told once, without a box that waits inside the heartbeat.
+    EXPECT_EQ (receivedRequests ((uint32_t) ParamCodec::requestBlockDelete).size(), 1u);
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.contains ("refused"));
+
+    // The block is still there, on the unit and on the page, and the grid takes input again.
+    EXPECT_EQ (onUnit (1, 1).blockId, 58);
+    EXPECT_EQ (cell (1, 1).getBlockId(), 58);
+    EXPECT_TRUE (page->getRowSelector()->isEnabled());
+    EXPECT_EQ (page->getCables().size(), 1u);
+}
+
+TEST_F (GridWithSimulatedUnit, aRowMoveTheUnitNeverAnswersLeavesTheGridTheUnitHas)
+{
+    // Every move request goes unanswered: the operation fails after its tries.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestBlockMove)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 10").startsWith ("ok"));
+
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::failed);
+
+    // Amp and Cab stay where the unit has them, with their cable, and the grid takes input.
+    EXPECT_EQ (onUnit (1, 1).blockId, 58);
+    ASSERT_TRUE (tickUntil ([this] { return cell (1, 1).getBlockId() == 58 && cell (1, 2).getBlockId() == 62; }));
+    EXPECT_EQ (cell (3, 1).getBlockId(), 0);
+    EXPECT_EQ (page->getCables().size(), 1u);
+    EXPECT_TRUE (cell (1, 1).isEnabled());
+    EXPECT_TRUE (rows->isEnabled());
+}
+
+TEST_F (GridWithSimulatedUnit, aRowMoveThatChangesNothingKeepsEveryCable)
+{
+    // Rows 2 and 3 are empty: moving one onto the other changes nothing on the unit.
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (2)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
+
+    ASSERT_TRUE (tickUntil ([this] { return page->getCables().size() == 1; }));
+    EXPECT_EQ (cell (1, 1).getBlockId(), 58);
+    EXPECT_EQ (cell (1, 2).getBlockId(), 62);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "grid-after-empty-row-move.png");
+}
