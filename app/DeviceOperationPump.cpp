@@ -66,8 +66,9 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
         return;
 
     const bool failureAlreadyShown = manager.takeOperationFailureShown();
-    manager.removeEndedOperation (head);
 
+    // The time-out first, then (as the operation is removed) the end event it still owes: the
+    // pages take input again on the end event, after the time-out's handling.
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0)
     {
         if (! failureAlreadyShown)
@@ -75,6 +76,8 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
 
         manager.postEvent (timeOutEventCode, 0, 0);
     }
+
+    manager.removeEndedOperation (head);
 }
 
 void DeviceOperationPump::drainQueue (const Context& context)
@@ -88,6 +91,7 @@ void DeviceOperationPump::drainQueue (const Context& context)
         const bool showedWaitCursor = operation.showWaitCursor != 0;
 
         operation.setStatus (KelStateMachine::cancelled);
+        manager.postEvent (timeOutEventCode, 0, 0);
         manager.removeEndedOperation (&operation);
 
         if (showedProgress)
@@ -96,7 +100,6 @@ void DeviceOperationPump::drainQueue (const Context& context)
         if (showedWaitCursor)
             KelLookAndFeel::setBusyOnDefault (false);
 
-        manager.postEvent (timeOutEventCode, 0, 0);
         droppedLast = true;
     };
 

@@ -798,8 +798,6 @@ bool CorvaDeviceManager::runHeadOperation()
     if (head->active != 0)
         return false;
 
-    removeEndedOperation (head);
-
     // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
     // next operation as its own: it is asked to stop and deleted once it has.
     if (jobThread != nullptr)
@@ -811,9 +809,11 @@ bool CorvaDeviceManager::runHeadOperation()
         DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 
+    // The time-out first, then (as the operation is removed) the end event it still owes.
     if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
         postEvent (timeOutEvent, 0, 0);
 
+    removeEndedOperation (head);
     operationFailureShown = false;
     return true;
 }

@@ -359,7 +359,7 @@ void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source
         // takes input again and shows the device model.
         if (deviceManager->isLastEventFailedEnd())
         {
-            updateFromDevice();
+            invalidateState();
             setControlsEnabled (true);
             return;
         }
