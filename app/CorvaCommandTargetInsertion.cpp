@@ -6,6 +6,7 @@
 #include "core/DialogService.h"
 #include "pages/SnapshotList.h"
 #include "core/BlockIdFunctions.h"
+#include "comm/SysExTransfers.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/BlockLibraryManager.h"
 

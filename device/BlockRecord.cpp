@@ -1,5 +1,7 @@
 #include "device/BlockRecord.h"
 
+#include "comm/SysExTransfers.h"
+
 BlockRecord::BlockRecord() = default;
 
 BlockRecord::~BlockRecord() = default;

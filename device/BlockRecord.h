@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include "comm/SysExTransfers.h"
-
 #include <cstdint>
+
+struct ListReply;
 
 /**
     One channel's data of a block record. For a block copied from the unit the key is a parameter

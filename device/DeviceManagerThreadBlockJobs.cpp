@@ -41,18 +41,6 @@ namespace
         const auto* data = static_cast<const uint8_t*> (bytes.getData());
         return bytes.getSize() > (size_t) functionByteIndex && data[0] == 0xF0 && data[modelByteIndex] == (model & 0x7F);
     }
-
-    /** The offset just past the first F7, or 0 when there is none. */
-    size_t endOfFirstMessage (const juce::MemoryBlock& bytes)
-    {
-        const auto* data = static_cast<const uint8_t*> (bytes.getData());
-
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            if (data[i] == 0xF7)
-                return i + 1;
-
-        return 0;
-    }
 } // namespace
 
 //==============================================================================
