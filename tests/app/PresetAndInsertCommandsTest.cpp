@@ -409,3 +409,22 @@ TEST_F (PresetAndInsertCommands, presetNumbersFollowTheUnitsNumberingOffset)
     ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.okCancelBoxes[0].text.contains ("preset (008)"));
 }
+
+TEST_F (PresetAndInsertCommands, withoutAPickerNothingWaitsForItsAnswerAndALaterListExportIsWritten)
+{
+    target.setPicker (nullptr);
+
+    // Save a Copy with the names still short: it waits for the names, then has no picker to show.
+    perform (1119);
+    EXPECT_NE (op (OperationId::refreshPresetNames).active, 0);
+    finishAll();
+    target.handleDeviceEvent (20);
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+
+    // Export Preset List: its own follow-up, not the picker's, at the end of the names' refresh.
+    perform (1304);
+    finishAll();
+    target.handleDeviceEvent (20);
+    ASSERT_EQ (dialogs.fileChoices.size(), 1u);
+    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset List");
+}
