@@ -336,7 +336,7 @@ TEST_F (PresetAndInsertCommands, aChannelPasteQueuedBehindABlockPasteLeavesTheBl
     channelClipboard.setData (blockListStream ((uint16_t) reverb1, 5));
 
     pages.select (4, 0, reverb1);
-    perform (1202); // Paste
+    ASSERT_TRUE (model.requestPasteBlock ((uint32_t) reverb1, nullptr)); // Paste, as command 1202 queues it
     ASSERT_NE (op (OperationId::blockPaste).active, 0);
     perform (2510); // Paste Clipboard to Current Channel, while the block paste still waits
     ASSERT_NE (op (OperationId::channelPaste).active, 0);
@@ -396,12 +396,6 @@ TEST_F (PresetAndInsertCommands, aLibraryEntryWhoseDataIsNotOneListOfItsOwnTypeI
 TEST_F (PresetAndInsertCommands, presetNumbersFollowTheUnitsNumberingOffset)
 {
     configuration.presetNumberOffset = 1;
-
-    perform (1117);
-    target.handleDeviceEvent (20);
-    ASSERT_TRUE (picker.shown);
-    EXPECT_EQ (picker.items[0].numberText.trim(), "001");
-    EXPECT_EQ (picker.items[511].numberText.trim(), "512");
 
     target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);
     dialogs.okCancelAnswer = false;

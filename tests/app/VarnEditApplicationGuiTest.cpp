@@ -3,7 +3,9 @@
 #include "app/CorvaApplication.h"
 #include "app/CorvaCommandTarget.h"
 #include "core/SingleInstanceLock.h"
+#include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
+#include "sim/SimulatedFrontPanel.h"
 #include "layout/LayoutNames.h"
 #include "widgets/KELDrawableButton.h"
 
@@ -325,6 +327,7 @@ TEST_F (ApplicationFixture, theTitleBarsOwnButtonsAreTheWidgetsSkinnedButtons)
 TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTheEditorQuits)
 {
     start();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return application->getMainWindow()->isConnectedToUnit(); }, 60000));
     auto& commands = *services().getCommandTarget();
     auto* manager = dynamic_cast<VarnManageDialog*> (content().getPage (MainContentComponent::managerDialog));
     ASSERT_NE (manager, nullptr);
@@ -405,12 +408,20 @@ TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
                                       },
                                       60000));
 
-    auto* picker = content().getPage (MainContentComponent::picker);
+    // The unit numbers its presets from 1 (its global parameter 83); the editor reads that.
+    ASSERT_TRUE (SimulatedFrontPanel (unit->getState()).setParameter (1, 83, 1.0f));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->presetNumberOffset == 1; }, 60000));
+
+    auto* picker = dynamic_cast<PickerWindow*> (content().getPage (MainContentComponent::picker));
     ASSERT_NE (picker, nullptr);
     ASSERT_TRUE (services().getCommandTarget()->invokeDirectly (1119, false)); // Save a Copy...
     ASSERT_TRUE (runMessageLoopUntil ([picker] { return picker->isVisible(); }, 60000));
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "save-a-copy-picker");
 
-    // The picker shows for the copy's target.
+    // The picker shows for the copy's target, each preset numbered as the unit numbers it.
     EXPECT_EQ (services().getCommandTarget()->getPickerMode(), CorvaCommandTarget::pickerSaveCopy);
+    ASSERT_EQ (picker->getEntries().size(), 512u);
+    EXPECT_EQ (picker->getEntries().front().numberText.trim(), "001");
+    EXPECT_EQ (picker->getEntries().back().numberText.trim(), "512");
+    EXPECT_EQ (picker->getEntries()[5].nameText.trim(), unit->getState().getPresetName (5).trim());
 }

@@ -107,8 +107,9 @@ TEST_F (NameJobsTest, aPresetNameLostInTheMiddleStaysUnreadAndTheLaterNamesKeepT
 {
     constexpr int lostPreset = 300;
 
-    // The reply lost is the one to the request for this preset's name, whenever it is asked.
-    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestPresetName) + " value=" + juce::String (lostPreset)).startsWith ("ok"));
+    // The reply lost is the one to the request for this preset's name (the number travels as the
+    // request's value; the id the job sends depends on the model), whenever it is asked.
+    ASSERT_TRUE (unit->applyFaultCommand ("target a=0 b=0 value=" + juce::String (lostPreset)).startsWith ("ok"));
     ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
     startJob (DeviceManagerThread::jobReadPresetNames, 0);
     ASSERT_TRUE (waitForJob());

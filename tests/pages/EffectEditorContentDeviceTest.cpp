@@ -186,8 +186,10 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
 
     ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
 
-    // Once shown, the control is not asked again until the block changes on the unit.
+    // Once shown, the control is not asked again until the block changes on the unit. What the
+    // refreshes so far asked has left the engine before the unit's log starts again.
     page->refreshFromDevice();
+    ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0; }));
     unit->clearLog();
     runMessageLoopUntil ([&]
                          {
