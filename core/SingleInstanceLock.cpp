@@ -110,8 +110,18 @@ bool SingleInstanceLock::sendNotice (const juce::String& text) const
     const auto bytes = text.toUTF8();
     const auto size = juce::jmin ((size_t) maxNoticeBytes, text.getNumBytesAsUTF8());
 
-    if (! temporary.getFile().replaceWithData (bytes.getAddress(), size))
-        return false;
+    {
+        // A stream, not replaceWithData: an empty notice (a start without arguments) is a file too.
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen() || (size > 0 && ! out.write (bytes.getAddress(), size)))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
 
     return temporary.overwriteTargetFileWithTemporary();
 }

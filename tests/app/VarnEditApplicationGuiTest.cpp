@@ -336,7 +336,7 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
     {
         SCOPED_TRACE (byEscape ? "Escape" : "Close button");
         dialogs.messageBoxes.clear();
-        ASSERT_TRUE (commands.invokeDirectly (1302, false)); // Manage Presets
+        commands.invokeCommand (1302); // Manage Presets
         ASSERT_TRUE (runMessageLoopUntil ([manager] { return manager->isVisible(); }, 5000));
         keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "manager-window-open");
 

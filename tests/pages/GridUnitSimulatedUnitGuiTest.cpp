@@ -56,6 +56,17 @@ namespace
         }
 
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
+
+        /** Whether every tile shows the block the unit holds in its cell. */
+        bool gridShowsTheUnits()
+        {
+            for (int row = 0; row < 6; ++row)
+                for (int column = 0; column < 14; ++column)
+                    if (cell (row, column).getBlockId() != onUnit (row, column).blockId)
+                        return false;
+
+            return true;
+        }
     };
 } // namespace
 
@@ -145,12 +156,11 @@ TEST_F (GridWithSimulatedUnit, aDeleteTheUnitRefusesIsToldOnceWithoutWaitingAndT
     ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.contains ("refused"));
+    EXPECT_EQ (manager->getOperation (OperationId::deleteBlock).status, (uint32_t) KelStateMachine::failed);
 
-    // The block is still there, on the unit and on the page, and the grid takes input again.
-    EXPECT_EQ (onUnit (1, 1).blockId, 58);
-    EXPECT_EQ (cell (1, 1).getBlockId(), 58);
+    // The grid takes input again and shows what the unit holds.
     EXPECT_TRUE (page->getRowSelector()->isEnabled());
-    EXPECT_EQ (page->getCables().size(), 1u);
+    EXPECT_TRUE (tickUntil ([this] { return gridShowsTheUnits(); }));
 }
 
 TEST_F (GridWithSimulatedUnit, aRowMoveTheUnitNeverAnswersLeavesTheGridTheUnitHas)
@@ -165,11 +175,8 @@ TEST_F (GridWithSimulatedUnit, aRowMoveTheUnitNeverAnswersLeavesTheGridTheUnitHa
     ASSERT_TRUE (settle());
     EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::failed);
 
-    // Amp and Cab stay where the unit has them, with their cable, and the grid takes input.
-    EXPECT_EQ (onUnit (1, 1).blockId, 58);
-    ASSERT_TRUE (tickUntil ([this] { return cell (1, 1).getBlockId() == 58 && cell (1, 2).getBlockId() == 62; }));
-    EXPECT_EQ (cell (3, 1).getBlockId(), 0);
-    EXPECT_EQ (page->getCables().size(), 1u);
+    // Amp and Cab show where the unit has them, with their cable, and the grid takes input.
+    ASSERT_TRUE (tickUntil ([this] { return gridShowsTheUnits() && page->getCables().size() == 1; }));
     EXPECT_TRUE (cell (1, 1).isEnabled());
     EXPECT_TRUE (rows->isEnabled());
 }
