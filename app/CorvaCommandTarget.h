@@ -282,6 +282,10 @@ public:
     // Opening files
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
+    /**
+        Shows the presets of the bank file read last in the picker; false when none of them reads or
+        there is no picker to show them in (the player is told why, and nothing waits for a choice).
+    */
     bool showBankPicker();
     int getPresetNumberOffset() const noexcept;
 
@@ -289,6 +293,12 @@ public:
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr int64_t maxBundleEntryBytes = 4 * 1024 * 1024;
     static constexpr int64_t maxBundleTotalBytes = 32 * 1024 * 1024;
+
+    /** The most presets taken from a bank file: more than any unit holds. */
+    static constexpr int maxBankPresets = 1024;
+
+    /** The most presets taken from a bank file for the connected unit: as many as it holds. */
+    int getBankPresetLimit() const;
     static constexpr int maxBundleCabs = 64;
 
     /** Whether a file or bundle of one model byte can go to a unit of another. */

@@ -267,8 +267,14 @@ bool CorvaCommandTarget::performPageRow (int id)
                 case 2209: window->markBrowserFavourites (2); break;
                 case 2210: window->clearBrowserFavourites(); break;
                 case 2214: window->showAuditionHelp(); break;
-                case 2215: if (window->isWindowShown()) window->clearBrowserEntries (false); break;
-                case 2216: if (window->isWindowShown()) window->clearBrowserEntries (true); break;
+                case 2215:
+                    if (window->isWindowShown())
+                        window->clearBrowserEntries (false);
+                    break;
+                case 2216:
+                    if (window->isWindowShown())
+                        window->clearBrowserEntries (true);
+                    break;
                 case 2221: window->sortBrowser (1); break;
                 case 2222: window->sortBrowser (2); break;
                 case 2230: window->sortBrowser (3); break;

@@ -15,6 +15,7 @@
 #include "layout/EffectManager.h"
 #include "core/EffectTypeInfo.h"
 #include "layout/OstraEffectLayoutManager.h"
+#include "core/DataFiles.h"
 #include "core/SafeXmlParser.h"
 
 #include <cmath>
@@ -162,27 +163,15 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 
     juce::MemoryBlock data;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // Only a regular file is read (a FIFO never holds up the window), and at most the limit.
+    if (const auto read = readDataFile (file, (size_t) maxFileBytes, data); ! read.wasRead())
     {
-        refuseFile ("Unable to locate file: " + file.getFullPathName());
-        return false;
-    }
-
-    if (file.getSize() > maxFileBytes)
-    {
-        refuseFile ("Unable to import.\nThe selected file is larger than "
-                    + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
-        return false;
-    }
-
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk() || ! readBounded (stream, data, maxFileBytes))
-        {
+        if (read.reason.startsWith ("it is larger"))
+            refuseFile ("Unable to import.\nThe selected file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
+        else
             refuseFile ("Unable to locate file: " + file.getFullPathName());
-            return false;
-        }
+
+        return false;
     }
 
     const auto fileModel = fileModelOf (data);
@@ -210,14 +199,22 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             clearFileItemList();
             bankFileModel = fileModel;
 
+            // No more presets are taken from a file than the unit holds (a file may pair hundreds of
+            // thousands of headers and ends in its 16 MB); one piece more for bytes before the first.
+            const auto maxPresets = getBankPresetLimit();
             juce::OwnedArray<juce::MemoryBlock> pieces;
-            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces);
+            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces, maxPresets + 1);
+            data.reset();
 
             // Bytes before the first header form a piece of their own: only whole presets are kept.
-            for (auto* piece : pieces)
+            for (int i = 0; i < pieces.size() && bankFileEntries.size() < maxPresets; ++i)
+            {
+                auto* piece = pieces.getUnchecked (i);
+
                 if (piece->getSize() > 5 && fileModelOf (*piece) == fileModel
                     && static_cast<const uint8_t*> (piece->getData())[5] == SysExCodec::functionPresetHeader)
-                    bankFileEntries.add (new juce::MemoryBlock (*piece));
+                    bankFileEntries.add (pieces.removeAndReturn (i--));
+            }
 
             if (bankFileEntries.size() == 1)
             {
@@ -227,6 +224,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             }
             else if (! showBankPicker())
             {
+                // Not one preset of it could be read, or no picker to choose from: nothing shown.
                 clearFileItemList();
                 return false;
             }
@@ -258,6 +256,13 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             refuseFile (getText (textUnsupported));
             return false;
     }
+}
+
+int CorvaCommandTarget::getBankPresetLimit() const
+{
+    // What the connected unit holds; the most any model holds while none is known.
+    const auto count = getModelPresetCount (deviceInfo);
+    return count > 0 ? (int) juce::jmin ((uint32_t) maxBankPresets, count) : maxBankPresets;
 }
 
 bool CorvaCommandTarget::showBankPicker()
@@ -302,10 +307,15 @@ juce::Result CorvaCommandTarget::readBundle (const juce::File& file, PresetCabBu
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return juce::Result::fail ("File does not exist");
 
-    if (file.getSize() > maxBundleTotalBytes)
-        return juce::Result::fail ("Unable to import.\nThe bundle is larger than " + juce::String (maxBundleTotalBytes / (1024 * 1024)) + " MB.");
+    // Read whole first: only a regular file, never more than the bundle may hold.
+    juce::MemoryBlock bundleBytes;
 
-    juce::ZipFile zip (file);
+    if (const auto read = readDataFile (file, (size_t) maxBundleTotalBytes, bundleBytes); ! read.wasRead())
+        return juce::Result::fail (read.reason.startsWith ("it is larger")
+                                       ? "Unable to import.\nThe bundle is larger than " + juce::String (maxBundleTotalBytes / (1024 * 1024)) + " MB."
+                                       : juce::String ("File does not exist"));
+
+    juce::ZipFile zip (new juce::MemoryInputStream (bundleBytes, false), true);
     int64_t totalBytes = 0;
 
     // Every entry is read through a bounded copy: an entry may claim any size and still inflate
@@ -458,13 +468,8 @@ bool CorvaCommandTarget::runParameterScript (const juce::File& file)
     juce::MemoryBlock bytes;
     std::unique_ptr<juce::XmlElement> script;
 
-    if (file.existsAsFile() && file.getSize() <= (juce::int64) scriptLimits.maxBytes)
-    {
-        juce::FileInputStream stream (file);
-
-        if (stream.openedOk() && readBounded (stream, bytes, (int64_t) scriptLimits.maxBytes))
-            script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
-    }
+    if (readDataFile (file, scriptLimits.maxBytes, bytes).wasRead())
+        script = SafeXmlParser::parseData (bytes.getData(), bytes.getSize(), scriptLimits);
 
     if (script == nullptr || script->getTagName() != "PARAM_IMPORT_SCRIPT")
     {

@@ -32,7 +32,7 @@ void DeviceOperationPump::pump (const Context& context)
     if (auto* manager = context.deviceManager)
     {
         if (context.connected)
-            stepHeadOperation (context);
+            runQuickSteps (context);
         else
             drainQueue (context);
 
@@ -41,6 +41,37 @@ void DeviceOperationPump::pump (const Context& context)
     }
 
     runPageSteps (context);
+}
+
+void DeviceOperationPump::runQuickSteps (const Context& context)
+{
+    auto& manager = *context.deviceManager;
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+
+    // One step, then more while each one finishes at once: a step that does its work without the
+    // unit, or whose request the unit answered (or whose job ended) within the tick's budget. A step
+    // still waiting when the budget is spent is looked at again on the next tick, as are the
+    // events and window actions that run between ticks.
+    for (int step = 0; step < maxStepsPerTick; ++step)
+    {
+        const auto before = manager.getStepProgress();
+        stepHeadOperation (context);
+
+        // Only a request or job this step has just started is waited for: one that was already
+        // slow on an earlier tick is left to the ticks.
+        const auto remainingMs = stepBudgetMs - (juce::Time::getMillisecondCounterHiRes() - startedAt);
+
+        if (remainingMs >= 1.0 && manager.getStepProgress() != before)
+            manager.waitForStepWork (juce::jmin (answerWaitMs, (int) remainingMs));
+
+        manager.processReplies();
+
+        if (manager.getStepProgress() == before || juce::Time::getMillisecondCounterHiRes() - startedAt >= stepBudgetMs)
+            break;
+
+        // What the step posted is told before the next step, as between two ticks.
+        manager.deliverPendingEvent();
+    }
 }
 
 void DeviceOperationPump::stepHeadOperation (const Context& context)

@@ -12,13 +12,14 @@ class MidiProcessing;
 
 /**
     The message-thread half of the device model, run by the main window once per heartbeat: steps
-    the head operation of the device manager's queue (or, while the unit is not connected, drains
-    the queue), reports a failed operation with the "Communication time-out:" warning, copies the
+    the head operation of the device manager's queue, as many steps as finish at once within a
+    short budget (or, while the unit is not connected, drains the queue), reports a failed operation with the "Communication time-out:" warning, copies the
     polling thread's results into the device model with try-locks, lets the device manager process
     its own answers and gives the pages their refresh steps in a fixed order.
 
     It keeps no state of its own: everything lives in the device manager, its operations and the
-    pages. Nothing here waits: requests go into the engine's queue and are collected on a later tick.
+    pages. It waits only briefly, within the tick's step budget, for a step's request or job to
+    finish (a quick unit answers within it); what takes longer is collected on a later tick.
     Message thread only.
 */
 class DeviceOperationPump
@@ -68,7 +69,17 @@ public:
     /** The event a failed or dropped operation posts: the communication time-out. */
     static constexpr uint32_t timeOutEventCode = 1;
 
+    /** The most operation steps one heartbeat runs while each finishes at once. */
+    static constexpr int maxStepsPerTick = 64;
+
+    /** The message-thread time one heartbeat may spend on steps (including the waits below), in ms. */
+    static constexpr double stepBudgetMs = 8.0;
+
+    /** The longest one step's request or job is waited for within the budget, in ms. */
+    static constexpr int answerWaitMs = 4;
+
 private:
+    static void runQuickSteps (const Context& context);
     static void stepHeadOperation (const Context& context);
     static void drainQueue (const Context& context);
     static void copyPolledResults (const Context& context);

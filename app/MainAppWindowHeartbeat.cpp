@@ -217,10 +217,18 @@ void MainAppWindow::writePollingPeriods (bool paused, bool firmwareUtilityOpen)
     if (settings == nullptr)
         return;
 
+    const auto listBefore = settings->blockListPeriodMs.load();
+    const auto stateBefore = settings->blockStatePeriodMs.load();
+
     if (paused || firmwareUtilityOpen || settings->pollingBusyCount > 0)
         settings->setPollingPeriodsToZero();
     else
         settings->setPollingPeriodsForRate (settings->globalRefreshRate);
+
+    // The polling thread sleeps until its next period is due; a change of the periods is news to it.
+    if (deviceManager != nullptr && (settings->blockListPeriodMs.load() != listBefore || settings->blockStatePeriodMs.load() != stateBefore))
+        if (auto* polling = deviceManager->getPollingThread())
+            polling->notify();
 }
 
 void MainAppWindow::queueWindowAction (uint32_t code)

@@ -1,4 +1,5 @@
 #include "app/MainContentComponent.h"
+#include "skin/SkinAttributeValues.h"
 
 #include "app/MainAppWindow.h"
 #include "core/OstraGlobalConfiguration.h"
@@ -123,7 +124,7 @@ void MainContentComponent::readSharedSkinResources()
     if (const auto* section = findSection (skinManager, "PauseModeBubbleMsgSkin"))
     {
         bubbleFont = fontFromSkin (*skinManager, section->getStringAttribute ("font"));
-        bubbleFontHeight = readFloat (*section, "fontSize");
+        bubbleFontHeight = limitFontSize (readFloat (*section, "fontSize"));
 
         if (readInt (*section, "fontBold") != 0)
             bubbleFont.setBold (true);
@@ -147,7 +148,7 @@ void MainContentComponent::readSharedSkinResources()
             item->text = widget->getStringAttribute ("name");
             item->swatchColour = readColour (*widget, "color");
             item->font = fontFromSkin (*skinManager, widget->getStringAttribute ("font"));
-            item->fontHeight = readFloat (*widget, "fontSize");
+            item->fontHeight = limitFontSize (readFloat (*widget, "fontSize"));
             item->textColour = readColour (*widget, "fontColor");
             imageDepot->colourFilterItems.add (item.release());
         }

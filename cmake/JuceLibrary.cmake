@@ -44,3 +44,8 @@ target_compile_definitions (ostra_juce INTERFACE
 set_target_properties (ostra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # JUCE's own module code is not ours to keep warning-free.
 target_compile_options (ostra_juce PRIVATE -w)
+# The fuzzers' copy of the modules keeps the sanitizers but not the optimiser: optimised and
+# instrumented, the modules took three quarters of the fuzz build's time.
+if (OSTRA_FUZZ)
+    target_compile_options (ostra_juce PRIVATE -O0)
+endif()

@@ -277,8 +277,12 @@ bool MidiProcessing::isCommPaused() const
 
 void MidiProcessing::requestPurge()
 {
-    const juce::ScopedLock sl (purgeLock);
-    purgeRequested = true;
+    {
+        const juce::ScopedLock sl (purgeLock);
+        purgeRequested = true;
+    }
+
+    notify();
 }
 
 //==============================================================================
@@ -381,23 +385,36 @@ void MidiProcessing::run()
 
 int MidiProcessing::nextWaitMs()
 {
-    // While a request is out or waiting, the pass runs every millisecond (time-outs, cancellations);
-    // an answer wakes the thread at once. With nothing to do the thread sleeps until the next port
-    // check, woken early by a queued request or a received message, so an idle engine costs nothing.
+    // Every event the engine acts on wakes its thread at once: a received message (the port wakes
+    // it), a queued transaction, a purge or a stop. Between them it sleeps until the next deadline
+    // it keeps itself: the time-out of the transaction in flight or the next port check. An engine
+    // waiting for an answer therefore costs nothing until the answer comes, and an idle one nothing.
+    const auto now = juce::Time::getMillisecondCounter();
+    uint32_t untilDeadline = idleWaitMs;
+
     {
         const juce::ScopedLock sl (queueLock);
-        if (inFlight != nullptr || ! queue.isEmpty())
+
+        // Queued with nothing in flight: the pass just made could not send it (it is sent on the next).
+        if (inFlight == nullptr && ! queue.isEmpty())
             return passWaitMs;
+
+        if (inFlight != nullptr)
+        {
+            const auto sinceActivity = SysExTransaction::elapsedMs (inFlight->getLastActivityMs(), now);
+
+            // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
+            untilDeadline = inFlight->timeoutMs >= sinceActivity ? inFlight->timeoutMs - sinceActivity + 1 : 0;
+        }
     }
 
     if (! usePorts)
-        return passWaitMs;
+        return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, untilDeadline));
 
-    const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, juce::Time::getMillisecondCounter());
-    if (sinceCheck >= portCheckIntervalMs)
-        return passWaitMs;
+    const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, now);
+    const auto untilPortCheck = sinceCheck >= portCheckIntervalMs ? 0u : portCheckIntervalMs - sinceCheck;
 
-    return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, portCheckIntervalMs - sinceCheck));
+    return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, juce::jmin (untilDeadline, untilPortCheck)));
 }
 
 void MidiProcessing::takeReceivedMessages()

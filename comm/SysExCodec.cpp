@@ -328,10 +328,12 @@ bool SysExCodec::nextStreamMessage (SysExStreamSplitter& splitter, juce::MemoryB
 
 //==============================================================================
 void SysExCodec::splitMessages (const void* data, size_t size, uint8_t function, uint8_t model,
-                                juce::OwnedArray<juce::MemoryBlock>& pieces)
+                                juce::OwnedArray<juce::MemoryBlock>& pieces, int maxPieces)
 {
-    if (data == nullptr || size == 0)
+    if (data == nullptr || size == 0 || maxPieces <= 0)
         return;
+
+    int added = 0;
 
     const uint8_t header[6] = {sysExStart, manufacturerId[0], manufacturerId[1], manufacturerId[2], model, function};
     const size_t headerLength = function == 255 ? 5 : 6;
@@ -347,6 +349,9 @@ void SysExCodec::splitMessages (const void* data, size_t size, uint8_t function,
         {
             pieces.add (new juce::MemoryBlock (bytes + pieceStart, found - pieceStart));
             pieceStart = found;
+
+            if (++added == maxPieces)
+                return;
         }
     }
 

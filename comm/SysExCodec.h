@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 /** The result of a function-0x64 acknowledgement: the acknowledged function and the unit's result (0 accepted). */
 struct AckRecord
@@ -127,10 +128,12 @@ namespace SysExCodec
     /**
         Cuts the data at every header F0 00 01 74 model [function] (function 255: any) and appends
         the pieces: each runs from its header to the next one; bytes before the first header form a
-        first piece of their own. Appends nothing for null or empty data.
+        first piece of their own. Appends nothing for null or empty data. At most maxPieces are
+        appended; the last runs from its header to the next one all the same, and the rest of the
+        data is not looked at.
     */
     void splitMessages (const void* data, size_t size, uint8_t function, uint8_t model,
-                        juce::OwnedArray<juce::MemoryBlock>& pieces);
+                        juce::OwnedArray<juce::MemoryBlock>& pieces, int maxPieces = std::numeric_limits<int>::max());
 
     /** The index of the first occurrence of pattern in buffer, or -1 (also for null or empty arguments). */
     int findBytes (const uint8_t* buffer, int bufferLength, const uint8_t* pattern, int patternLength);

@@ -117,6 +117,25 @@ void SysExTransaction::setInEngine (bool held)
 {
     const juce::ScopedLock sl (inEngineLock);
     inEngine = held;
+
+    if (held)
+        releaseEvent.reset();
+    else
+        releaseEvent.signal();
+}
+
+bool SysExTransaction::waitForRelease (int maximumWaitMs) const
+{
+    if (! isInEngine())
+        return true;
+
+    releaseEvent.wait (maximumWaitMs);
+    return ! isInEngine();
+}
+
+void SysExTransaction::interruptWait() const
+{
+    releaseEvent.signal();
 }
 
 uint32_t SysExTransaction::getLastActivityMs() const

@@ -12,10 +12,12 @@
     matched to it, how many replies complete it, a time-out and a status.
 
     The requester creates the transaction, fills the public fields (request, timeoutMs,
-    expectedCount, cancellable, userTag), queues it on the engine and then polls getStatus()
+    expectedCount, cancellable, userTag), queues it on the engine and then reads getStatus()
     from its own thread until the status is final. While getStatus() reads 0 the engine may
     touch the transaction and it must not be deleted; once it reads non-zero the engine has
-    let go and the requester may delete it at once. Completion is never signalled by a callback.
+    let go and the requester may delete it at once. Completion is never signalled by a callback:
+    a requester thread that has nothing else to do sleeps in waitForRelease, which the engine's
+    letting go ends at once; a timer on the message thread simply reads the status on its ticks.
 
     Each group of fields has its own lock because the engine thread writes the record while
     the requester's thread reads it. Not copyable.
@@ -80,6 +82,17 @@ public:
     /** Asks the engine to drop the transaction while it is still queued (only when cancellable). */
     void requestCancel();
 
+    /**
+        Sleeps until the engine lets go of the transaction, interruptWait is called or maximumWaitMs
+        pass (-1: no limit), whichever comes first; returns whether the engine has let go. Returns
+        at once when it already has. Meant for the one requester thread that waits on the
+        transaction; a wake-up it did not ask for only makes it look at the status once more.
+    */
+    bool waitForRelease (int maximumWaitMs) const;
+
+    /** Ends a waitForRelease in progress (or the next one) early without changing anything else. Any thread. */
+    void interruptWait() const;
+
     //==============================================================================
     // The engine's side: called on the engine thread (or by whoever owns the queue).
 
@@ -95,6 +108,11 @@ public:
 
     /** Whether the engine holds the transaction (queued or in flight). */
     bool isInEngine() const;
+
+    /**
+        Marks the transaction held by the engine or let go. Letting go wakes the requester waiting in
+        waitForRelease; it is the engine's last touch, after which the requester may delete it.
+    */
     void setInEngine (bool held);
 
     /** The millisecond counter at the last activity (sending or a partial reply). */
@@ -119,6 +137,11 @@ private:
 
     bool inEngine = false;
     juce::CriticalSection inEngineLock;
+
+    // Signalled under inEngineLock when the engine lets go, so that the requester, who may delete
+    // the transaction as soon as it sees the engine has let go, can never see that before the signal.
+    // Automatic reset: the one waiting requester consumes it, and a signal given before it waits is kept.
+    juce::WaitableEvent releaseEvent;
 
     uint32_t expectedCount = 1;
     juce::CriticalSection expectedLock;

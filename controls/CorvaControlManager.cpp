@@ -116,7 +116,7 @@ bool CorvaControlManager::readDelegatedStyle (const juce::String& name, const ju
         // A copy of dropdown1 as it stands now, with a narrower squeeze of its caption.
         auto& entry = dropDownStyles[(size_t) findStyleIndex (dropDownStyleNames, name)];
         entry = dropDownStyles[0];
-        entry.label.minHorzScale = SkinWidgetAttributes::readFloat (element, "minHorzScale", 0.7f);
+        entry.label.minHorzScale = (double) SkinWidgetAttributes::readFloat (element, "minHorzScale", 0.7f);
     }
     else if (auto dropDown = findStyleIndex (dropDownStyleNames, name); dropDown >= 0)
     {

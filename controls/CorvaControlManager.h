@@ -25,6 +25,8 @@ class EffectManager;
 class ImageDepot;
 class KELEffectParam;
 class KELLabelComponent;
+class MoxEditorControl;
+class MoxGraphCtrl;
 class PageLayout;
 class NumberedPicker;
 class SkinManager;
@@ -174,6 +176,26 @@ protected:
     bool widgetSkinsLoaded = false;
 
 private:
+    /** Where a control is bound: its block and parameters, its value format, display range and modifier. */
+    struct ControlTarget
+    {
+        uint16_t blockId, paramId, modifierParamId, globalMixParamId;
+        int32_t valueFormat;
+        bool hasGlobalMix;
+        float displayMin, displayMax;
+        bool modifiable;
+    };
+
+    // The steps of createControl after the widget is built.
+    void bindControl (KELEffectParam& binding, const EditorControl& item, const ControlTarget& target);
+    void setUpControlWidget (juce::Component& component, const EditorControl& item, int32_t effectType, uint16_t paramId, bool blockAbsent);
+    void finishBinding (KELEffectParam& binding, const EditorControl& item, int32_t valueFormat);
+    void setUpGraph (MoxGraphCtrl& graph, const EditorControl& item, const MoxEditorControl& moxItem);
+
+    // The widgets of buildWidget that are more than their style.
+    juce::Component* buildLabelWidget (int32_t type, const EditorControl& item, const PageLayout* pageLayout, const char* styleName);
+    juce::Component* buildValueField (int32_t type, const char* styleName);
+
     void readKnobStyle (const juce::XmlElement& element, KnobStyle& style) const;
     void readSliderStyle (const juce::XmlElement& element, SliderStyle& style) const;
     bool readDelegatedStyle (const juce::String& name, const juce::XmlElement& element);

@@ -37,7 +37,7 @@ namespace
     /** The control type ids the factory treats specially. */
     namespace TypeId
     {
-        constexpr int32_t knob = 2, btnRectangle = 27, btnSquare = 29, btnBypass = 30, btnIgnoreScene = 31,
+        constexpr int32_t knob = 2, btnBypass = 30, btnIgnoreScene = 31,
                           btnKillDry = 32, btnSquareReverse = 33, meterRelHorzNoReadout = 68, sectionLabel = 70,
                           labelBold = 71, labelModifier = 73, labelSeperator = 74, labelExpertHeader = 76,
                           graphFilter = 85, graphMegatap = 86, readoutCabNumber = 103, readoutValueFloat = 104,
@@ -188,27 +188,58 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     }
 
     // 11: the binding.
+    bindControl (*binding, *item, { blockId, paramId, modifierParamId, globalMixParamId, valueFormat, hasGlobalMix, displayMin, displayMax, modifiable });
+
+    // 12: the widget's set-up.
+    setUpControlWidget (*component, *item, effectType, paramId, blockAbsent);
+
+    // 13: the remaining binding fields.
+    finishBinding (*binding, *item, valueFormat);
+    component->juce::Component::setName (item->name);
+
+    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component); graph != nullptr && moxItem != nullptr)
+        setUpGraph (*graph, *item, *moxItem);
+
+    if (effectType == cabinetType && isWithin (paramId, 85, 88))
+        if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (component))
+            dropDown->showShortNamePrefix = true;
+
+    return binding;
+}
+
+void CorvaControlManager::bindControl (KELEffectParam& control, const EditorControl& item, const ControlTarget& target)
+{
+    auto* binding = &control;
+    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+    const auto blockId = target.blockId;
+    const auto paramId = target.paramId;
+    const auto modifierParamId = target.modifierParamId;
+    const auto globalMixParamId = target.globalMixParamId;
+    const auto valueFormat = target.valueFormat;
+    const auto hasGlobalMix = target.hasGlobalMix;
+    auto* component = dynamic_cast<juce::Component*> (binding);
+
     binding->blockId = blockId;
     binding->paramId = paramId;
     binding->valueFormat = valueFormat;
-    binding->setDisplayRange (displayMin, displayMax);
-    binding->dynamicParamInfo = item->dynamicParamInfo;
-    binding->setName (item->name);
-    binding->setModifiable (modifiable);
+    binding->setDisplayRange (target.displayMin, target.displayMax);
+    binding->dynamicParamInfo = item.dynamicParamInfo;
+    binding->setName (item.name);
+    binding->setModifiable (target.modifiable);
     binding->modifierParamId = modifierParamId;
     binding->menuClickEditsModifier = false;
 
-    if (item->hasControllingParameter)
-        binding->controllingParamId = item->controllingParameterId;
+    if (item.hasControllingParameter)
+        binding->controllingParamId = item.controllingParameterId;
     else
         binding->controllingParamId.reset();
 
     binding->controllingValues.clearQuick();
 
-    for (auto value : item->controllingValues)
+    for (auto value : item.controllingValues)
         binding->controllingValues.add (value);
 
-    binding->controllingStrValues = item->controllingTextValues;
+    binding->controllingStrValues = item.controllingTextValues;
 
     if (hasGlobalMix)
     {
@@ -238,8 +269,13 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     if (knob != nullptr && moxItem != nullptr && moxItem->hasLabelColour)
         if (auto* label = knob->getNameLabel())
             label->setColour (juce::Label::textColourId, juce::Colour (moxItem->labelColour));
+}
 
-    // 12: the widget's set-up.
+void CorvaControlManager::setUpControlWidget (juce::Component& widget, const EditorControl& item, int32_t effectType, uint16_t paramId, bool blockAbsent)
+{
+    auto* component = &widget;
+    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+    auto* knob = dynamic_cast<MoxRotaryKnob*> (component);
     const auto* configuration = services.configuration;
     const auto contrast = configuration != nullptr ? configuration->knobContrast : 3;
     const auto knobDirection = moxItem != nullptr ? moxItem->knobDirection : MoxEditorControl::knobForward;
@@ -287,9 +323,15 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     {
         meter->setBrightness (brightnessOf (contrast));
     }
+}
 
-    // 13: the remaining binding fields.
-    for (auto lockParam : item->lockParameterIds)
+void CorvaControlManager::finishBinding (KELEffectParam& control, const EditorControl& item, int32_t valueFormat)
+{
+    auto* binding = &control;
+    const auto* configuration = services.configuration;
+    const auto type = item.controlType;
+
+    for (auto lockParam : item.lockParameterIds)
         binding->lockParams.addIfNotAlreadyThere (lockParam);
 
     if (configuration != nullptr)
@@ -307,48 +349,43 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
         binding->valueKind = 1;
     else
         binding->valueKind = (valueFormat == 1 || valueFormat == 10 || valueFormat == 11 || valueFormat == 12) ? 1 : 2;
+}
 
-    component->juce::Component::setName (item->name);
+void CorvaControlManager::setUpGraph (MoxGraphCtrl& control, const EditorControl& item, const MoxEditorControl& moxEditorItem)
+{
+    auto* graph = &control;
+    const auto* moxItem = &moxEditorItem;
 
-    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component); graph != nullptr && moxItem != nullptr)
+    for (auto index : moxItem->graphIndices)
+        if (isWithin (index, 0, GraphStyle::numCurves - 1))
+            graph->curves[(size_t) index].enabled = true;
+
+    graph->oscilloscope = moxItem->graphOscilloscope;
+
+    // The block whose state places each listed curve's cursor, and the item's parameter.
+    if (item.hasEffect && item.effectId != noParam)
     {
         for (auto index : moxItem->graphIndices)
+        {
             if (isWithin (index, 0, GraphStyle::numCurves - 1))
-                graph->curves[(size_t) index].enabled = true;
-
-        graph->oscilloscope = moxItem->graphOscilloscope;
-
-        // The block whose state places each listed curve's cursor, and the item's parameter.
-        if (item->hasEffect && item->effectId != noParam)
-        {
-            for (auto index : moxItem->graphIndices)
             {
-                if (isWithin (index, 0, GraphStyle::numCurves - 1))
-                {
-                    graph->curves[(size_t) index].effectId = item->effectId;
-                    graph->curves[(size_t) index].paramId = item->parameterId;
-                }
-            }
-        }
-
-        if (moxItem->graphMarkerXParameterId != noParam)
-        {
-            for (auto index : moxItem->graphIndices)
-            {
-                if (isWithin (index, 0, GraphStyle::numCurves - 1))
-                {
-                    graph->curves[(size_t) index].markerXParamId = moxItem->graphMarkerXParameterId;
-                    graph->curves[(size_t) index].markerYParamId = moxItem->graphMarkerYParameterId;
-                }
+                graph->curves[(size_t) index].effectId = item.effectId;
+                graph->curves[(size_t) index].paramId = item.parameterId;
             }
         }
     }
 
-    if (effectType == cabinetType && isWithin (paramId, 85, 88))
-        if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (component))
-            dropDown->showShortNamePrefix = true;
-
-    return binding;
+    if (moxItem->graphMarkerXParameterId != noParam)
+    {
+        for (auto index : moxItem->graphIndices)
+        {
+            if (isWithin (index, 0, GraphStyle::numCurves - 1))
+            {
+                graph->curves[(size_t) index].markerXParamId = moxItem->graphMarkerXParameterId;
+                graph->curves[(size_t) index].markerYParamId = moxItem->graphMarkerYParameterId;
+            }
+        }
+    }
 }
 
 juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorControl& item, bool hasGlobalMix,
@@ -424,42 +461,7 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
         }
 
         case ControlWidgetKind::label:
-        {
-            auto label = KELLabelComponent::create (*getLabelStyle (styleName));
-
-            if (type == TypeId::sectionLabel)
-            {
-                auto width = moxItem != nullptr ? moxItem->sectionLabelPixelCount : 0;
-
-                // Without a page layout there is no column width: the pixel count stands in.
-                if (moxItem != nullptr && moxItem->sectionLabelColumnCount > 0 && pageLayout != nullptr)
-                    width = moxItem->sectionLabelColumnCount * pageLayout->parametersSpacing.x;
-
-                label->setSize (width, label->getHeight());
-                label->setText (item.name, juce::dontSendNotification);
-            }
-            else if (type == TypeId::labelBold || type == TypeId::labelModifier || type == TypeId::labelExpertHeader)
-            {
-                label->setText (item.name, juce::dontSendNotification);
-                label->fitWidthToText();
-
-                if (type != TypeId::labelBold)
-                {
-                    label->sendEvents = true;
-                    label->synchronousEvents = false;
-                }
-            }
-            else if (type == TypeId::labelSeperator && moxItem != nullptr)
-            {
-                label->setSize (label->getWidth(), moxItem->separatorHeight);
-            }
-            else if (type == TypeId::emptyControl)
-            {
-                label->setVisible (false);
-            }
-
-            return label.release();
-        }
+            return buildLabelWidget (type, item, pageLayout, styleName);
 
         case ControlWidgetKind::cabNameLabel:
             return CabNameLabel::create (*getLabelStyle (styleName)).release();
@@ -491,26 +493,7 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
             return CabNumReadout::create (cabNumberStyle).release();
 
         case ControlWidgetKind::valueField:
-        {
-            auto field = VarnexReadout::create (*getValueFieldStyle (styleName));
-
-            if (type == TypeId::readoutValueFloat)
-            {
-                field->setText ("0");
-                field->setInputRestrictions (4, ".-0123456789");
-            }
-            else if (type == TypeId::readoutValueInt)
-            {
-                field->setText ("0");
-                field->setInputRestrictions (4, "-0123456789");
-            }
-            else if (type == TypeId::readoutMidiBlock)
-            {
-                field->setInputRestrictions (3, "0123456789");
-            }
-
-            return field.release();
-        }
+            return buildValueField (type, styleName);
 
         case ControlWidgetKind::kinecab:
             return KinecabControl::create (kinecabStyle).release();
@@ -520,6 +503,69 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
     }
 
     return nullptr;
+}
+
+juce::Component* CorvaControlManager::buildLabelWidget (int32_t type, const EditorControl& item, const PageLayout* pageLayout,
+                                                        const char* styleName)
+{
+    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+
+    auto label = KELLabelComponent::create (*getLabelStyle (styleName));
+
+    if (type == TypeId::sectionLabel)
+    {
+        auto width = moxItem != nullptr ? moxItem->sectionLabelPixelCount : 0;
+
+        // Without a page layout there is no column width: the pixel count stands in.
+        if (moxItem != nullptr && moxItem->sectionLabelColumnCount > 0 && pageLayout != nullptr)
+            width = moxItem->sectionLabelColumnCount * pageLayout->parametersSpacing.x;
+
+        label->setSize (width, label->getHeight());
+        label->setText (item.name, juce::dontSendNotification);
+    }
+    else if (type == TypeId::labelBold || type == TypeId::labelModifier || type == TypeId::labelExpertHeader)
+    {
+        label->setText (item.name, juce::dontSendNotification);
+        label->fitWidthToText();
+
+        if (type != TypeId::labelBold)
+        {
+            label->sendEvents = true;
+            label->synchronousEvents = false;
+        }
+    }
+    else if (type == TypeId::labelSeperator && moxItem != nullptr)
+    {
+        label->setSize (label->getWidth(), moxItem->separatorHeight);
+    }
+    else if (type == TypeId::emptyControl)
+    {
+        label->setVisible (false);
+    }
+
+    return label.release();
+}
+
+juce::Component* CorvaControlManager::buildValueField (int32_t type, const char* styleName)
+{
+    auto field = VarnexReadout::create (*getValueFieldStyle (styleName));
+
+    if (type == TypeId::readoutValueFloat)
+    {
+        field->setText ("0");
+        field->setInputRestrictions (4, ".-0123456789");
+    }
+    else if (type == TypeId::readoutValueInt)
+    {
+        field->setText ("0");
+        field->setInputRestrictions (4, "-0123456789");
+    }
+    else if (type == TypeId::readoutMidiBlock)
+    {
+        field->setInputRestrictions (3, "0123456789");
+    }
+
+    return field.release();
 }
 
 std::unique_ptr<KELLabelComponent> CorvaControlManager::createArrowLabel (const LabelDesc* desc) const

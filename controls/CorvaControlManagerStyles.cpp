@@ -109,6 +109,10 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
     style.knobTop = readSkinDrawable (*skin, element, "knobTop");
     style.knobTopRect = readNumberList (element, "knobTopRect");
 
+    // Copied and stroked once here rather than once per knob: every knob of the type shares them.
+    style.drawnBase = style.knobBase != nullptr ? std::shared_ptr<const juce::Drawable> (style.knobBase->createCopy()) : nullptr;
+    style.drawnTop = style.knobTop != nullptr ? std::shared_ptr<const juce::Drawable> (style.knobTop->createCopy()) : nullptr;
+
     auto& field = style.valueText;
     readTextFields (*skin, element, { field.fieldRect, field.fieldColor, field.fieldFont, field.fieldFontSize, field.fieldTextJustify,
                                       field.fieldFontColor, field.fieldMinHorzScaling, field.fieldTextRect, style.labelFont,

@@ -3,13 +3,6 @@
 #include "device/CorvaDeviceManager.h"
 #include "widgets/CabNameLabel.h"
 
-OstraControlManager::OstraControlManager (const Services& givenServices)
-    : CorvaControlManager (givenServices)
-{
-}
-
-OstraControlManager::~OstraControlManager() = default;
-
 KELEffectParam* OstraControlManager::createControl (uint16_t blockId, const EditorControl* item, const PageLayout* pageLayout,
                                                     bool inMixerArea, NumberedPicker* picker)
 {

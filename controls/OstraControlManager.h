@@ -2,6 +2,8 @@
 
 #include "controls/CorvaControlManager.h"
 
+#include <memory>
+
 /**
     The Ostra's control manager: the factory of CorvaControlManager with the Ostra's drop-down choices
     and the cabinet-name labels' kind colouring. Message thread only.
@@ -24,11 +26,18 @@ public:
         into mixed case or not, as the effect type and parameter call for), a number range, or a
         fixed list (MIDI sources, notes, scenes, channels). Labels are the numbers 1 ... count padded
         to one width with two blanks after; flags are never filled. False without a device or effect
-        manager, and for a list that needs the parameter's definition when there is none.
+        manager, and for a list that needs the parameter's definition when there is none. A list is
+        made once for its effect type, parameter and inputs (definition, range, tonic) and then handed
+        out again.
     */
     bool fillValueChoices (uint16_t blockId, uint16_t paramId, juce::StringArray& labels, juce::StringArray& texts,
                            juce::Array<int>& values, juce::Array<bool>& flags) override;
 
 private:
+    // The lists fillValueChoices has made, kept to be handed out again while their inputs are the
+    // same (the skin's controls of one type and parameter share them).
+    struct ChoiceCache;
+    std::unique_ptr<ChoiceCache> choiceCache;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraControlManager)
 };

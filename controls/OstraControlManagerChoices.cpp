@@ -8,7 +8,10 @@
 #include "layout/ValueChoiceTables.h"
 #include "core/NameUtilities.h"
 
+#include <map>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace
 {
@@ -34,6 +37,15 @@ namespace
         bool needsDefinition = false;
         juce::StringArray fixedTexts;
         juce::Array<int> fixedValues;
+
+        /** A fixed list of numbers, written out only when its list is made (see fixedNumbers). */
+        struct NumberRun
+        {
+            juce::String firstText;
+            int firstValue = 0, from = 0, to = -1, valueOfFrom = 0;
+        };
+
+        std::optional<NumberRun> numbers;
     };
 
     bool isWithin (int value, int first, int last) noexcept { return value >= first && value <= last; }
@@ -68,19 +80,7 @@ namespace
     Plan fixedNumbers (const juce::String& firstText, int firstValue, int from, int to, int valueOfFrom)
     {
         auto plan = special (Source::fixed);
-
-        if (firstText.isNotEmpty())
-        {
-            plan.fixedTexts.add (firstText);
-            plan.fixedValues.add (firstValue);
-        }
-
-        for (int n = from; n <= to; ++n)
-        {
-            plan.fixedTexts.add (juce::String (n));
-            plan.fixedValues.add (valueOfFrom + (n - from));
-        }
-
+        plan.numbers = Plan::NumberRun { firstText, firstValue, from, to, valueOfFrom };
         return plan;
     }
 
@@ -234,7 +234,58 @@ namespace
 
     /** The most choices one list may hold: the unit's range comes from outside and is bounded. */
     constexpr int maxChoices = EffectManager::maxListEntries;
+
+    /** The most lists kept for reuse; past it the store starts afresh (a page needs a few dozen). */
+    constexpr size_t maxCachedChoiceLists = 2048;
 }
+
+namespace
+{
+    /** What a parameter's lists are made from, beside its plan: the same inputs make the same lists. */
+    struct ChoiceInputs
+    {
+        bool hasDefinition = false;
+        int minimum = 0, maximum = 0, base = 0, tonic = 0;
+        juce::StringArray unitTexts;
+
+        bool operator== (const ChoiceInputs& other) const
+        {
+            return hasDefinition == other.hasDefinition && minimum == other.minimum && maximum == other.maximum
+                && base == other.base && tonic == other.tonic && unitTexts == other.unitTexts;
+        }
+    };
+
+    struct ChoiceLists
+    {
+        juce::StringArray labels, texts;
+        juce::Array<int> values;
+    };
+
+    struct CachedChoices
+    {
+        ChoiceInputs inputs;
+        ChoiceLists lists;
+    };
+
+    /** Effect type, parameter, whether it is a tempo parameter, whether it is the type parameter. */
+    using ChoiceKey = std::tuple<int, int, bool, bool>;
+
+    void buildChoiceLists (const Plan& plan, const ChoiceInputs& inputs, ChoiceLists& out);
+} // namespace
+
+/** The lists made so far, by type and parameter, each with what it was made from. */
+struct OstraControlManager::ChoiceCache
+{
+    std::map<ChoiceKey, CachedChoices> lists;
+};
+
+OstraControlManager::OstraControlManager (const Services& givenServices)
+    : CorvaControlManager (givenServices),
+      choiceCache (std::make_unique<ChoiceCache>())
+{
+}
+
+OstraControlManager::~OstraControlManager() = default;
 
 bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, juce::StringArray& labels,
                                             juce::StringArray& texts, juce::Array<int>& values, juce::Array<bool>& flags)
@@ -260,21 +311,66 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
 
     // 4: the definition and its range.
     const auto definition = effects->findParamDef (blockId, paramId);
-    int minimum = 0, maximum = 0;
+    ChoiceInputs inputs;
+    inputs.hasDefinition = definition.has_value();
 
     if (definition.has_value())
     {
         const auto scale = definition->scale == 0.0f ? 1.0f : definition->scale;
-        minimum = (int) juce::jlimit (-1.0e9f, 1.0e9f, definition->minValue * scale);
-        maximum = (int) juce::jlimit (-1.0e9f, 1.0e9f, definition->maxValue * scale);
+        inputs.minimum = (int) juce::jlimit (-1.0e9f, 1.0e9f, definition->minValue * scale);
+        inputs.maximum = (int) juce::jlimit (-1.0e9f, 1.0e9f, definition->maxValue * scale);
     }
 
-    // 5, 6: the lists.
-    const auto plan = planFor (type, paramId, isTempo, isTypeParam);
+    // 5: the plan, and only what its lists are made from.
+    auto plan = planFor (type, paramId, isTempo, isTypeParam);
 
     if ((plan.needsDefinition || plan.source == Source::unitList) && ! definition.has_value())
         return false;
 
+    if (plan.source == Source::unitList || plan.source == Source::pitchTempo)
+    {
+        inputs.unitTexts = definition->valueTexts;
+        inputs.base = plan.source == Source::pitchTempo ? (int) definition->minValue : 0;
+    }
+
+    if (plan.source == Source::notesFromTonic)
+    {
+        ParamValueRecord tonicValue;
+        inputs.tonic = effects->getParamValue (blockId, 107, (int) channel, tonicValue) ? tonicValue.intValue : 0;
+    }
+
+    // 6-8: the lists, made (numbered, sorted, tidied) once for the same type, parameter and inputs
+    // and then shared: a page full of drop-downs of one kind costs one list.
+    const ChoiceKey key { type, (int) paramId, isTempo, isTypeParam };
+    auto& cache = choiceCache->lists;
+    auto found = cache.find (key);
+
+    if (found == cache.end() || ! (found->second.inputs == inputs))
+    {
+        if (cache.size() >= maxCachedChoiceLists)
+            cache.clear();
+
+        CachedChoices made;
+        made.inputs = inputs;
+        buildChoiceLists (plan, made.inputs, made.lists);
+        found = cache.insert_or_assign (key, std::move (made)).first;
+    }
+
+    const auto& lists = found->second.lists;
+    labels = lists.labels;
+    texts = lists.texts;
+    values = lists.values;
+    return true;
+}
+
+namespace
+{
+void buildChoiceLists (const Plan& plan, const ChoiceInputs& inputs, ChoiceLists& out)
+{
+    const auto minimum = inputs.minimum, maximum = inputs.maximum;
+    auto& labels = out.labels;
+    auto& texts = out.texts;
+    auto& values = out.values;
     const auto lastOfRange = [&] { return (int) juce::jmin ((juce::int64) maximum, (juce::int64) minimum + maxChoices - 1); };
 
     switch (plan.source)
@@ -282,21 +378,19 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
         case Source::unitList:
         case Source::pitchTempo:
         {
-            const auto& unitTexts = definition->valueTexts;
-            const auto count = juce::jmin (unitTexts.size(), maxChoices);
-            const auto base = plan.source == Source::pitchTempo ? (int) definition->minValue : 0;
+            const auto count = juce::jmin (inputs.unitTexts.size(), maxChoices);
 
             for (int i = 0; i < count; ++i)
             {
-                texts.add (unitTexts[i]);
-                values.add (base + i);
+                texts.add (inputs.unitTexts[i]);
+                values.add (inputs.base + i);
             }
 
             break;
         }
 
         case Source::numberList:
-            if (! definition.has_value())
+            if (! inputs.hasDefinition)
             {
                 texts.add ("0");
                 values.add (0);
@@ -314,6 +408,22 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
         case Source::fixed:
             texts = plan.fixedTexts;
             values = plan.fixedValues;
+
+            if (const auto& run = plan.numbers)
+            {
+                if (run->firstText.isNotEmpty())
+                {
+                    texts.add (run->firstText);
+                    values.add (run->firstValue);
+                }
+
+                for (int n = run->from; n <= run->to; ++n)
+                {
+                    texts.add (juce::String (n));
+                    values.add (run->valueOfFrom + (n - run->from));
+                }
+            }
+
             break;
 
         case Source::midiSources:
@@ -327,8 +437,7 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
 
         case Source::notesFromTonic:
         {
-            ParamValueRecord tonicValue;
-            const auto tonic = effects->getParamValue (blockId, 107, (int) channel, tonicValue) ? tonicValue.intValue : 0;
+            const auto tonic = inputs.tonic;
 
             for (int v = minimum; v <= lastOfRange(); ++v)
             {
@@ -363,7 +472,7 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
             break;
 
         case Source::none:
-            return true;
+            return;
     }
 
     // 7: the labels, numbered before any sorting.
@@ -394,6 +503,5 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
     if (plan.tidied)
         for (auto& text : texts)
             text = ValueChoiceTables::tidyUp (text);
-
-    return true;
 }
+} // namespace

@@ -244,15 +244,10 @@ void GlobalConfiguration::loadColourAssignments()
     juce::MemoryBlock data;
     auto result = juce::Result::ok();
 
-    if (file.getSize() > maxColourFileBytes)
+    if (const auto read = readDataFile (file, (size_t) maxColourFileBytes, data); ! read.wasRead())
     {
         colourAssignments.clear();
-        result = juce::Result::fail ("the file is too large");
-    }
-    else if (! file.loadFileAsData (data))
-    {
-        colourAssignments.clear();
-        result = juce::Result::fail ("the file could not be read");
+        result = juce::Result::fail (read.reason.isNotEmpty() ? read.reason : juce::String ("the file could not be read"));
     }
     else
     {

@@ -2,13 +2,8 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace
 {
-    /** How many symbolic links writeDataFile follows to the file it writes (the system's own limit is 40). */
-    constexpr int maxSymbolicLinkHops = 40;
-
     bool isDigit (juce::juce_wchar c) noexcept
     {
         return c >= '0' && c <= '9';
@@ -94,65 +89,6 @@ void padName (const juce::String& name, uint8_t* field)
         if (ascii >= 0x20 && ascii != 0x7f)
             field[i] = ascii;
     }
-}
-
-juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& data)
-{
-    if (! juce::File::isAbsolutePath (path))
-        return juce::Result::fail ("Cannot write \"" + path + "\": not a full path");
-
-    // A symbolic link is written through: its target gets the new contents and the link stays.
-    juce::File target (path);
-
-    for (int hops = 0; target.isSymbolicLink(); ++hops)
-    {
-        if (hops == maxSymbolicLinkHops)
-            return juce::Result::fail ("Cannot write \"" + path + "\": too many symbolic links");
-
-        target = target.getLinkedTarget();
-    }
-
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-        folder.createDirectory(); // a failure shows when the temporary file cannot be opened
-
-    // Renaming over a folder could remove it when it is empty; never let a save do that.
-    if (target.isDirectory())
-        return juce::Result::fail ("Cannot write \"" + path + "\": a folder of that name exists");
-
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-
-        if (stream.failedToOpen())
-            return stream.getStatus();
-
-        if (! data.isEmpty())
-            stream.write (data.getData(), data.getSize());
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return stream.getStatus();
-    }
-
-    // A short write (a full disk, a size limit) leaves the stream's status at "ok", so the
-    // bytes that really arrived are what decides.
-    if (temporary.getFile().getSize() != (juce::int64) data.getSize())
-        return juce::Result::fail ("Cannot write \"" + path + "\": not every byte could be written");
-
-    // The new file keeps the old one's permissions (the temporary file has the defaults).
-    struct stat existing;
-
-    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
-        ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777);
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot write \"" + path + "\": the new file could not replace the old one");
-
-    return juce::Result::ok();
 }
 
 bool makeUniqueFileName (const juce::String& folder, const juce::String& baseName, const juce::String& extension,

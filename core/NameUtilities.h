@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/DataFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 
-/*  Small helpers for names, typed numbers and whole-file writes. None of them keeps state;
+/*  Small helpers for names and typed numbers (whole-file writes are in DataFiles.h). None of them keeps state;
     any thread may call them (the device job threads do).
 */
 
@@ -33,18 +35,6 @@ bool isValidNumberText (const juce::String& text, bool signAllowed, bool pointAl
     is nullptr.
 */
 void padName (const juce::String& name, uint8_t* field);
-
-/**
-    Writes the whole block to the file at the given absolute path, creating its folder when
-    missing.
-
-    The bytes go to a temporary file beside the target, which replaces the target only when
-    every byte was written and flushed, so a failure never leaves half a file and never loses
-    the file that was there. The new file keeps the old one's permissions; a path that is a
-    symbolic link is written through to the file it points to, and stays a link. On failure
-    the result carries the reason.
-*/
-juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& data);
 
 /**
     Makes the path of a file that does not exist yet in the folder: the base name made legal,

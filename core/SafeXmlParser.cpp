@@ -12,70 +12,6 @@
 
 namespace
 {
-    /** Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. */
-    bool isWellFormedUtf8 (const uint8_t* bytes, size_t size) noexcept
-    {
-        size_t i = 0;
-
-        while (i < size)
-        {
-            const uint8_t lead = bytes[i];
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t extra = 0;
-            uint32_t codePoint = 0;
-            uint32_t minimum = 0;
-
-            if ((lead & 0xE0) == 0xC0)
-            {
-                extra = 1;
-                codePoint = lead & 0x1Fu;
-                minimum = 0x80;
-            }
-            else if ((lead & 0xF0) == 0xE0)
-            {
-                extra = 2;
-                codePoint = lead & 0x0Fu;
-                minimum = 0x800;
-            }
-            else if ((lead & 0xF8) == 0xF0)
-            {
-                extra = 3;
-                codePoint = lead & 0x07u;
-                minimum = 0x10000;
-            }
-            else
-            {
-                return false;
-            }
-
-            if (size - i <= extra)
-                return false;
-
-            for (size_t k = 1; k <= extra; ++k)
-            {
-                const uint8_t next = bytes[i + k];
-
-                if ((next & 0xC0) != 0x80)
-                    return false;
-
-                codePoint = (codePoint << 6) | (next & 0x3Fu);
-            }
-
-            if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-                return false;
-
-            i += extra + 1;
-        }
-
-        return true;
-    }
-
     //==============================================================================
     /** Builds the element tree from expat's events, refusing what the limits do not allow. */
     class TreeBuilder
@@ -334,6 +270,70 @@ namespace
 
 namespace SafeXmlParser
 {
+    bool isWellFormedUtf8 (const void* data, size_t size) noexcept
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        size_t i = 0;
+
+        while (i < size)
+        {
+            const uint8_t lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra = 0;
+            uint32_t codePoint = 0;
+            uint32_t minimum = 0;
+
+            if ((lead & 0xE0) == 0xC0)
+            {
+                extra = 1;
+                codePoint = lead & 0x1Fu;
+                minimum = 0x80;
+            }
+            else if ((lead & 0xF0) == 0xE0)
+            {
+                extra = 2;
+                codePoint = lead & 0x0Fu;
+                minimum = 0x800;
+            }
+            else if ((lead & 0xF8) == 0xF0)
+            {
+                extra = 3;
+                codePoint = lead & 0x07u;
+                minimum = 0x10000;
+            }
+            else
+            {
+                return false;
+            }
+
+            if (size - i <= extra)
+                return false;
+
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                const uint8_t next = bytes[i + k];
+
+                if ((next & 0xC0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3Fu);
+            }
+
+            if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+                return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, const Limits& limits, juce::String* reason)
     {
         const auto numBytes = text.getNumBytesAsUTF8();

@@ -59,6 +59,13 @@ namespace SafeXmlParser
     constexpr int maxDistinctNames = 4096;
 
     /**
+        Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above
+        U+10FFFF, no sequence cut short. Only such bytes may be made into a juce::String (the
+        framework walks past the end of some others). Zero bytes are allowed.
+    */
+    bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
+
+    /**
         Parses a whole document held as text that the caller has already decoded (the skin decodes
         its members as the framework reads a text file: UTF-16 by its byte-order mark, else UTF-8,
         else Windows-1252); an encoding the text declares is ignored. Returns the root element, or nullptr with the reason in *reason (when

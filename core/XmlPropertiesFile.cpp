@@ -3,12 +3,21 @@
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
     constexpr const char* fileTag = "PROPERTIES";
     constexpr const char* valueTag = "VALUE";
     constexpr const char* nameAttribute = "name";
     constexpr const char* valueAttribute = "val";
+
+    constexpr const char* fileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+    constexpr const char* fileTail = "</PROPERTIES>\n";
 
     /** The form nests two deep; a value kept as XML may nest a little more. */
     constexpr int maxDepth = 32;
@@ -42,6 +51,28 @@ namespace
 
         return kept;
     }
+
+    /**
+        Appends the text as the inside of a double-quoted attribute: only what the quotes or the
+        reader would take otherwise is escaped ('>' and characters beyond ASCII stay as they
+        are), so a value costs about its own size.
+    */
+    void appendEscaped (std::string& out, const juce::String& text)
+    {
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        {
+            switch (*p)
+            {
+                case '&':  out += "&amp;"; break;
+                case '<':  out += "&lt;"; break;
+                case '"':  out += "&quot;"; break;
+                case '\t': out += "&#9;"; break;  // a reader turns a raw one into a blank
+                case '\n': out += "&#10;"; break;
+                case '\r': out += "&#13;"; break;
+                default:   out += *p; break;
+            }
+        }
+    }
 } // namespace
 
 XmlPropertiesFile::XmlPropertiesFile (const juce::File& fileToUse, size_t maxFileBytes)
@@ -53,23 +84,15 @@ XmlPropertiesFile::XmlPropertiesFile (const juce::File& fileToUse, size_t maxFil
 juce::Result XmlPropertiesFile::reload()
 {
     juce::StringPairArray values;
-    lastReadResult = juce::Result::ok();
+    juce::MemoryBlock data;
+    const auto read = readDataFile (file, maxBytes, data);
 
-    if (file.isDirectory())
-    {
-        lastReadResult = juce::Result::fail ("it is a folder");
-    }
-    else if (file.existsAsFile() && file.getSize() > 0)
-    {
-        juce::MemoryBlock data;
-
-        if (file.getSize() > (juce::int64) maxBytes)
-            lastReadResult = juce::Result::fail ("it is larger than " + juce::String ((juce::uint64) maxBytes) + " bytes");
-        else if (! file.loadFileAsData (data))
-            lastReadResult = juce::Result::fail ("it could not be read");
-        else
-            lastReadResult = readData (data.getData(), data.getSize(), maxBytes, values);
-    }
+    if (read.status == DataFileRead::Status::refused)
+        lastReadResult = juce::Result::fail (read.reason);
+    else if (read.status == DataFileRead::Status::missing || data.isEmpty())
+        lastReadResult = juce::Result::ok();
+    else
+        lastReadResult = readData (data.getData(), data.getSize(), maxBytes, values);
 
     {
         const juce::ScopedLock scopedLock (getLock());
@@ -89,7 +112,12 @@ juce::Result XmlPropertiesFile::save()
         values = getAllProperties();
     }
 
-    const auto written = writeDataFile (file.getFullPathName(), createData (values));
+    juce::StringArray leftOut;
+    const auto written = writeDataFile (file.getFullPathName(), createData (values, maxBytes, &leftOut));
+
+    if (! leftOut.isEmpty())
+        juce::Logger::writeToLog ("\"" + file.getFullPathName() + "\" would be larger than " + juce::String ((juce::uint64) maxBytes)
+                                  + " bytes, so it was written without its largest values: " + leftOut.joinIntoString (", "));
 
     if (written.failed())
         return written.getErrorMessage().contains (file.getFullPathName())
@@ -118,7 +146,8 @@ juce::Result XmlPropertiesFile::readData (const void* data, size_t size, size_t 
     if (root->getTagName() != fileTag)
         return juce::Result::fail ("it is not a property file");
 
-    juce::StringPairArray read;
+    // Gathered in a map and added at once: setting each value would search all the earlier ones.
+    std::map<juce::String, juce::String> read;
 
     for (auto* element : root->getChildIterator())
     {
@@ -131,28 +160,66 @@ juce::Result XmlPropertiesFile::readData (const void* data, size_t size, size_t 
         // Not the framework's single-line form: its writer passes a null text for an element
         // with children that follows text.
         if (auto* xmlValue = element->getFirstChildElement())
-            read.set (name, xmlValue->toString (juce::XmlElement::TextFormat().withoutHeader()));
+            read[name] = xmlValue->toString (juce::XmlElement::TextFormat().withoutHeader());
         else
-            read.set (name, element->getStringAttribute (valueAttribute));
+            read[name] = element->getStringAttribute (valueAttribute);
     }
 
-    values = read;
+    values.addMap (read);
     return juce::Result::ok();
 }
 
-juce::MemoryBlock XmlPropertiesFile::createData (const juce::StringPairArray& values)
+juce::MemoryBlock XmlPropertiesFile::createData (const juce::StringPairArray& values, size_t maxFileBytes, juce::StringArray* leftOut)
 {
-    juce::XmlElement root (fileTag);
     const auto& keys = values.getAllKeys();
     const auto& texts = values.getAllValues();
 
+    std::vector<std::string> lines;
+    lines.reserve ((size_t) keys.size());
+    size_t total = std::strlen (fileHead) + std::strlen (fileTail);
+
     for (int i = 0; i < keys.size(); ++i)
     {
-        auto* element = root.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, withXmlCharactersOnly (keys[i]));
-        element->setAttribute (valueAttribute, withXmlCharactersOnly (texts[i]));
+        std::string line ("  <VALUE name=\"");
+        appendEscaped (line, withXmlCharactersOnly (keys[i]));
+        line += "\" val=\"";
+        appendEscaped (line, withXmlCharactersOnly (texts[i]));
+        line += "\"/>\n";
+        total += line.size();
+        lines.push_back (std::move (line));
     }
 
-    const auto text = root.toString();
-    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // What is written must read again: when the values would make the file larger than it may
+    // be, the largest go first (the program's own are short; a huge one came from outside).
+    std::vector<bool> dropped (lines.size(), false);
+
+    if (total > maxFileBytes)
+    {
+        std::vector<size_t> bySize (lines.size());
+
+        for (size_t i = 0; i < bySize.size(); ++i)
+            bySize[i] = i;
+
+        std::stable_sort (bySize.begin(), bySize.end(), [&lines] (size_t a, size_t b) { return lines[a].size() > lines[b].size(); });
+
+        for (auto index = bySize.begin(); index != bySize.end() && total > maxFileBytes; ++index)
+        {
+            dropped[*index] = true;
+            total -= lines[*index].size();
+
+            if (leftOut != nullptr)
+                leftOut->add (keys[(int) *index]);
+        }
+    }
+
+    juce::MemoryOutputStream data;
+    data.preallocate (total);
+    data.write (fileHead, std::strlen (fileHead));
+
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (! dropped[i])
+            data.write (lines[i].data(), lines[i].size());
+
+    data.write (fileTail, std::strlen (fileTail));
+    return data.getMemoryBlock();
 }

@@ -16,10 +16,11 @@
     that looks like XML, reads as that element's text). The settings file and the
     language file are kept so.
 
-    Unlike juce::PropertiesFile, the file is read through SafeXmlParser, with a size limit, and
-    only this form is accepted: the framework's binary and compressed forms and anything else
+    Unlike juce::PropertiesFile, the file is read through SafeXmlParser, with a size limit (only
+    a regular file is read, and never more than the limit), and only this form is accepted: the framework's binary and compressed forms and anything else
     make the file unreadable, and its values empty. Values are always written as attributes, so
-    writing never parses them. The file is written with writeDataFile (a temporary file renamed
+    writing never parses them; the file written is never larger than the limit it is read with.
+    Reading and writing cost time in proportion to the number of values. The file is written with writeDataFile (a temporary file renamed
     over it).
 
     Owned by whoever uses it; message thread, as juce::PropertySet's own lock allows.
@@ -58,8 +59,12 @@ public:
     */
     static juce::Result readData (const void* data, size_t size, size_t maxFileBytes, juce::StringPairArray& values);
 
-    /** The bytes save() writes for these values. Any thread. */
-    static juce::MemoryBlock createData (const juce::StringPairArray& values);
+    /**
+        The bytes save() writes for these values: never more than maxFileBytes, so that what is
+        written always reads again. Values that would make it larger are left out, the largest
+        first, and their keys appended to leftOut (when given). Any thread.
+    */
+    static juce::MemoryBlock createData (const juce::StringPairArray& values, size_t maxFileBytes, juce::StringArray* leftOut = nullptr);
 
 protected:
     void propertyChanged() override;

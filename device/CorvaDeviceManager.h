@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace juce
@@ -289,6 +290,38 @@ public:
 
     /** Whether a worker job of the step runner exists (running, or ended and not yet reaped). Message thread. */
     bool hasJobThread() const noexcept { return jobThread != nullptr; }
+
+    /**
+        Sleeps up to timeoutMs until what the head operation's step waits for is over: its request let
+        go by the engine, or its worker job ended. Returns at once when the step waits for neither.
+        Lets the owner of the queue run the next step in the same tick when the unit answers quickly;
+        it changes nothing itself. Message thread.
+    */
+    void waitForStepWork (int timeoutMs);
+
+    /** Where the head operation stands: the owner runs further steps in one tick only while this changes. */
+    struct StepProgress
+    {
+        const void* head = nullptr;
+        int queueSize = 0;
+        int32_t cursor = 0;
+        uint32_t loopIndex = 0;
+        uint8_t active = 0, retries = 0;
+        const void* request = nullptr;
+        bool requestReleased = false, requestHandled = false, hasJob = false, jobRunning = false;
+
+        bool operator== (const StepProgress& other) const noexcept
+        {
+            return std::tie (head, queueSize, cursor, loopIndex, active, retries, request, requestReleased, requestHandled, hasJob, jobRunning)
+                == std::tie (other.head, other.queueSize, other.cursor, other.loopIndex, other.active, other.retries, other.request,
+                             other.requestReleased, other.requestHandled, other.hasJob, other.jobRunning);
+        }
+
+        bool operator!= (const StepProgress& other) const noexcept { return ! operator== (other); }
+    };
+
+    /** Where the head operation stands now (see StepProgress). Message thread. */
+    StepProgress getStepProgress() const;
 
     /**
         Asks the step runner's worker job to end without waiting for it, and deletes it once it has

@@ -1,6 +1,8 @@
 #include "device/CorvaDeviceManager.h"
 
+#include "comm/SysExTransaction.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "device/DeviceManagerThread.h"
 #include "layout/EffectManager.h"
 
 void CorvaDeviceManager::defineOperations()
@@ -120,4 +122,50 @@ bool CorvaDeviceManager::releaseJobThread()
 
     jobThread.reset();
     return true;
+}
+
+//==============================================================================
+void CorvaDeviceManager::waitForStepWork (int timeoutMs)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (timeoutMs <= 0)
+        return;
+
+    if (stepRequest != nullptr)
+    {
+        stepRequest->waitForRelease (timeoutMs);
+        return;
+    }
+
+    if (jobThread != nullptr)
+        jobThread->waitForJobEnd (timeoutMs);
+}
+
+CorvaDeviceManager::StepProgress CorvaDeviceManager::getStepProgress() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    StepProgress progress;
+    progress.queueSize = operationQueue.size();
+
+    if (const auto* head = operationQueue.isEmpty() ? nullptr : operationQueue.getFirst())
+    {
+        progress.head = head;
+        progress.active = head->active;
+        progress.cursor = head->cursor;
+        progress.retries = head->retries;
+        progress.loopIndex = head->loopIndex;
+    }
+
+    if (stepRequest != nullptr)
+    {
+        progress.request = stepRequest;
+        progress.requestReleased = stepRequest->getStatus() != SysExTransaction::pending;
+        progress.requestHandled = (stepRequest->userTag & requestHandled) != 0;
+    }
+
+    progress.hasJob = jobThread != nullptr;
+    progress.jobRunning = jobThread != nullptr && jobThread->isThreadRunning();
+    return progress;
 }

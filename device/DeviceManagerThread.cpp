@@ -51,6 +51,7 @@ DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, cons
 {
     codec.model = deviceInfo.model;
     switchRecord.perPresetOverride = PxLayoutSwitch::noOverride;
+    addListener (this);
 }
 
 DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation)
@@ -62,21 +63,41 @@ DeviceManagerThread::~DeviceManagerThread()
 {
     // Deleting a running thread would leave its request in the engine with nobody to free it.
     jassert (! isThreadRunning());
+    removeListener (this);
 }
 
 //==============================================================================
 void DeviceManagerThread::run()
 {
-    if (services.engine == nullptr)
-        return;
+    jobEnded.reset();
 
-    jobFailed = false;
-    setStatusText (initialStatusText);
-    runJob();
+    if (services.engine != nullptr)
+    {
+        jobFailed = false;
+        setStatusText (initialStatusText);
+        runJob();
 
-    // A job cut short (an exit request, a lost connection) did not do all its work.
-    if (threadShouldExit() && countsFailedRequests())
-        markJobFailed();
+        // A job cut short (an exit request, a lost connection) did not do all its work.
+        if (threadShouldExit() && countsFailedRequests())
+            markJobFailed();
+    }
+
+    jobEnded.signal();
+}
+
+bool DeviceManagerThread::waitForJobEnd (int timeoutMs) const
+{
+    if (! isThreadRunning())
+        return true;
+
+    const auto startedAt = juce::Time::getMillisecondCounter();
+
+    if (! jobEnded.wait (timeoutMs))
+        return false;
+
+    // The job has ended; its thread stops a moment later.
+    const auto spent = (int) (juce::Time::getMillisecondCounter() - startedAt);
+    return waitForThreadToExit (juce::jmax (0, timeoutMs - spent));
 }
 
 void DeviceManagerThread::runJob()
@@ -181,6 +202,7 @@ bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
 
     jobCode = code;
     jobArgument = argument;
+    jobEnded.reset();
     return true;
 }
 
@@ -189,8 +211,8 @@ bool DeviceManagerThread::stopAndWait (int timeoutMs)
     signalThreadShouldExit();
     notify();
 
-    // The job notices within a millisecond, cancels its request and waits for the engine to let go
-    // of it; the purge asked for here spares it waiting for the engine's next pass on its own.
+    // The job wakes at once, cancels its request and waits for the engine to let go of it; the purge
+    // asked for here spares it waiting for the engine's next pass on its own.
     requestPurgeFromEngine();
     return waitForThreadToExit (timeoutMs);
 }
@@ -288,6 +310,10 @@ uint32_t DeviceManagerThread::sendAndWait (SysExTransaction* transaction)
     if (transaction == nullptr)
         return 0;
 
+    // Named while it is waited for, so that a stop can end the wait at once (stopAndWait).
+    const ScopedWait scopedWait (*this, *transaction);
+    bool cancelAsked = false;
+
     for (;;)
     {
         const auto status = transaction->getStatus();
@@ -310,18 +336,41 @@ uint32_t DeviceManagerThread::sendAndWait (SysExTransaction* transaction)
         if (! transaction->isInEngine() && transaction->getRawStatus() == SysExTransaction::pending)
             return 0;
 
-        wait (1);
-
-        if (threadShouldExit())
+        if (threadShouldExit() && ! cancelAsked)
         {
-            // A queued request is dropped at the engine's next purge; one in flight still completes
-            // or times out. Either way the engine lets go of it before this returns, so the caller
-            // may delete it.
+            // A queued request is dropped at the engine's purge; one in flight still completes or
+            // times out. Either way the engine lets go of it before this returns, so the caller may
+            // delete it.
             transaction->requestCancel();
             requestPurgeFromEngine();
-            wait (1);
+            cancelAsked = true;
         }
+
+        // Woken the moment the engine lets go of the request (or a stop interrupts the wait); the
+        // slice only bounds how long an unnoticed wake-up could cost.
+        transaction->waitForRelease (waitSliceMs);
     }
+}
+
+DeviceManagerThread::ScopedWait::ScopedWait (DeviceManagerThread& ownerThread, SysExTransaction& transaction)
+    : owner (ownerThread)
+{
+    const juce::ScopedLock sl (owner.waitLock);
+    owner.waitingOn = &transaction;
+}
+
+DeviceManagerThread::ScopedWait::~ScopedWait()
+{
+    const juce::ScopedLock sl (owner.waitLock);
+    owner.waitingOn = nullptr;
+}
+
+void DeviceManagerThread::exitSignalSent()
+{
+    const juce::ScopedLock sl (waitLock);
+
+    if (waitingOn != nullptr)
+        waitingOn->interruptWait();
 }
 
 uint32_t DeviceManagerThread::mapRequestId (uint32_t id) const noexcept

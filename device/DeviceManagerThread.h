@@ -32,20 +32,22 @@ struct ListReply;
     and getters act only while the thread is stopped: the job's inputs and outputs have no lock.
 
     A second instance named "PollingThread", running job 1, is the polling thread: it asks the unit
-    for the current preset's block list and block states at a steady pace and publishes them under
+    for the current preset's block list and block states at a steady pace, sleeping until the next
+    period is due (notify() wakes it when the periods change), and publishes them under
     resultsLock, which the owner takes only with a try-lock (tryGetPublishedBlockList,
     tryGetPublishedStates) so that the message thread never waits for a polling pass.
 
-    Every request goes through the one communication engine, one at a time, and is waited for by
-    polling its transaction every millisecond (sendAndWait). A job asked to exit cancels the request it
-    waits for and still waits until the engine has let go of it, so stopping a job takes at most one
-    request time-out: stop it with stopAndWait (or stopThread with at least stopWaitMs), never with a
-    shorter wait, which would kill a thread that holds a request and locks.
+    Every request goes through the one communication engine, one at a time; the job sleeps until the
+    engine lets go of it (sendAndWait), woken at once by its answer, its time-out or a stop. A job asked
+    to exit cancels the request it waits for and still waits until the engine has let go of it, so
+    stopping a job takes at most one request time-out: stop it with stopAndWait (or stopThread with at
+    least stopWaitMs), never with a shorter wait, which would kill a thread that holds a request and locks.
 
     The device manager creates it through its thread factory, owns it and deletes it only after it
     has stopped. The model subclass (the Ostra's) answers wantsParamDefinition and the cabinet-name reads.
 */
-class DeviceManagerThread : public juce::Thread
+class DeviceManagerThread : public juce::Thread,
+                            private juce::Thread::Listener
 {
 public:
     /** The services a job works with; any may be missing (a thread without an engine runs no job). Not owned. */
@@ -200,6 +202,12 @@ public:
     */
     bool stopAndWait (int timeoutMs = stopWaitMs);
 
+    /**
+        Sleeps up to timeoutMs until the job started last has ended and its thread has stopped; returns
+        whether it has (at once when the thread is not running). Message thread.
+    */
+    bool waitForJobEnd (int timeoutMs) const;
+
     /** Empties out; while the thread runs, copies the job's status text into it (under the status lock). Any thread. */
     void getStatusText (juce::String& out) const;
 
@@ -280,10 +288,10 @@ public:
 
     /**
         Waits for a queued transaction to finish and returns its final status (1 complete, 2 timed out,
-        3 cancelled), or 0 for no transaction or one that was never queued. Polls every millisecond.
-        When the thread is asked to exit meanwhile, it asks the transaction to cancel and the engine to
-        purge cancelled transactions, and goes on waiting until the engine has let go of it, so the
-        caller may always delete it afterwards. A time-out while the engine reports no connection asks
+        3 cancelled), or 0 for no transaction or one that was never queued. Sleeps until the engine
+        lets go of it. When the thread is asked to exit meanwhile (stopAndWait wakes it), it asks the
+        transaction to cancel and the engine to purge cancelled transactions, and goes on waiting until
+        the engine has let go of it, so the caller may always delete it afterwards. A time-out while the engine reports no connection asks
         this thread to exit.
     */
     uint32_t sendAndWait (SysExTransaction* transaction);
@@ -424,8 +432,9 @@ protected:
     void copyBlocks();
 
     /**
-        Job 12: empties the block library (entries and links) and loads every ".blk" file of its
-        folder and subfolders again, the status text spinning while it reads.
+        Job 12: empties the block library (entries and links) and starts loading every ".blk" file
+        of its folder and subfolders again on the library's own thread (BlockLibraryManager::
+        startLoading); the job ends at once.
     */
     void readBlockLibrary();
 
@@ -607,6 +616,28 @@ protected:
     juce::CriticalSection statusLock;
 
 private:
+    /** Names the transaction sendAndWait sleeps on for as long as it does (under waitLock). */
+    struct ScopedWait
+    {
+        ScopedWait (DeviceManagerThread& ownerThread, SysExTransaction& transaction);
+        ~ScopedWait();
+
+        DeviceManagerThread& owner;
+    };
+
+    /** The longest one sleep of sendAndWait lasts before it looks again, woken or not. */
+    static constexpr int waitSliceMs = 100;
+
+    /** A stop, however asked for (stopAndWait, stopThread): ends the sleep of sendAndWait at once. Any thread. */
+    void exitSignalSent() override;
+
+    // Reset when a job begins, signalled when it has ended: the owner sleeps on it instead of polling.
+    juce::WaitableEvent jobEnded { true };
+
+    // The transaction sendAndWait sleeps on; cleared before the job may delete it.
+    SysExTransaction* waitingOn = nullptr;
+    juce::CriticalSection waitLock;
+
     void run() override;
     void runJob();
     void readCabinetNameJob();
@@ -618,6 +649,7 @@ private:
     BlockStateRecord readStateOrZero (uint32_t blockId);
     uint32_t getListPeriodMs() const noexcept;
     uint32_t getStatePeriodMs() const noexcept;
+    uint32_t nextPollWaitMs (bool listSuspended, bool stateSuspended) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManagerThread)
 };

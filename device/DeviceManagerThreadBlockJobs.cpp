@@ -125,18 +125,10 @@ void DeviceManagerThread::readBlockLibrary()
     if (library == nullptr)
         return;
 
-    library->beginLoad();
-
-    static constexpr char spinner[] = { '|', '/', '-', '\\' };
-    juce::String path;
-    int code = 0;
-    auto found = library->loadBlockFile (path, code);
-
-    for (int i = 0; found && ! threadShouldExit(); ++i)
-    {
-        setStatusText ("Reading Library: " + juce::String::charToString (spinner[i % 4]));
-        found = library->loadBlockFile (path, code);
-    }
+    // The files are read on the library's own thread, so a large library never holds up the
+    // unit's other jobs (the grid's among them); the pages hear when it has ended.
+    setStatusText ("Reading Library");
+    library->startLoading();
 }
 
 void DeviceManagerThread::copyBlocks()

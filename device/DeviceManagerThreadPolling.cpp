@@ -9,6 +9,16 @@
 namespace
 {
     constexpr int blockStateTries = 2;
+
+    /** The longest the polling thread sleeps while polling rests (both periods 0): a change wakes it anyway. */
+    constexpr uint32_t restWaitMs = 250;
+
+    /** Milliseconds from now until a period that began at then has passed (the pass needs more than period). */
+    uint32_t untilDue (uint32_t then, uint32_t period, uint32_t now) noexcept
+    {
+        const auto elapsed = now - then;
+        return elapsed > period ? 0 : period - elapsed + 1;
+    }
 }
 
 uint32_t DeviceManagerThread::getListPeriodMs() const noexcept
@@ -77,8 +87,26 @@ void DeviceManagerThread::pollDevice()
         }
 
         if (! threadShouldExit())
-            wait (1);
+            wait ((int) nextPollWaitMs (listSuspended, stateSuspended));
     }
+}
+
+uint32_t DeviceManagerThread::nextPollWaitMs (bool listSuspended, bool stateSuspended) const
+{
+    // Asleep until the next period is due. A change of the periods (the main window holds them at 0
+    // while the unit is busy and gives them back after) and a stop wake the thread early.
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto listPeriod = listSuspended ? 0u : getListPeriodMs();
+    const auto statePeriod = stateSuspended ? 0u : getStatePeriodMs();
+    auto waitMs = restWaitMs;
+
+    if (listPeriod != 0)
+        waitMs = juce::jmin (waitMs, untilDue (lastListPollMs, listPeriod, now));
+
+    if (statePeriod != 0)
+        waitMs = juce::jmin (waitMs, untilDue (lastStatePollMs, statePeriod, now));
+
+    return juce::jmax (1u, waitMs);
 }
 
 bool DeviceManagerThread::publishBlockList()

@@ -251,12 +251,12 @@ std::vector<EffectTypeDefs> EffectManager::getDefinitionsSnapshot() const
     return snapshot;
 }
 
-void EffectManager::replaceDefinitions (const std::vector<EffectTypeDefs>& records)
+void EffectManager::replaceDefinitions (std::vector<EffectTypeDefs> records)
 {
     std::vector<TypeRecord> replacement;
     std::set<uint32_t> typesSeen;
 
-    for (const auto& source : records)
+    for (auto& source : records)
     {
         if (source.effectType == 0 || source.effectType > highestEffectType || ! typesSeen.insert (source.effectType).second)
             continue;
@@ -265,13 +265,13 @@ void EffectManager::replaceDefinitions (const std::vector<EffectTypeDefs>& recor
         auto& record = replacement.back();
         record.effectType = source.effectType;
 
-        for (const auto& definition : source.definitions)
+        for (auto& definition : source.definitions)
         {
             if (record.indexById.count (definition.paramId) != 0)
                 continue;
 
             record.indexById[definition.paramId] = record.definitions.size();
-            record.definitions.push_back (definition);
+            record.definitions.push_back (std::move (definition));
         }
     }
 

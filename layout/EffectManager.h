@@ -128,7 +128,7 @@ public:
         Replaces every definition by the given records, as they are (for the cache file). Records of a
         type 0 or above 58, repeated types and repeated parameter ids within a type are dropped.
     */
-    void replaceDefinitions (const std::vector<EffectTypeDefs>& records);
+    void replaceDefinitions (std::vector<EffectTypeDefs> records);
 
     /** The number of type records. */
     int getNumEffectTypeRecords() const;
@@ -173,7 +173,9 @@ public:
         the manager, then its definitions replace the manager's. Returns true only for a whole,
         well-formed file of version 1 to 4; a damaged one leaves no definitions (a version this
         editor does not read leaves them as they were). Never reads past size; counts and lengths
-        that the rest of the data cannot hold end the reading. Message thread.
+        that the rest of the data cannot hold, or whose items would take more memory than a unit's
+        definitions can (each item is counted at what it costs in memory, not its bytes in the
+        file), end the reading, as does text that is not UTF-8. Message thread.
     */
     bool readDefinitionsCacheData (const void* data, size_t size);
 

@@ -3,6 +3,9 @@
 #include "core/DialogService.h"
 #include "core/GlobalConfiguration.h"
 #include "core/NameUtilities.h"
+#include "core/SafeXmlParser.h"
+
+#include <cstring>
 
 namespace
 {
@@ -23,6 +26,14 @@ namespace
             out.write (bytes.getAddress(), size);
         }
     };
+
+    /**
+        The most memory the definitions read from a cache may take. A unit's definitions take some
+        2 MB (about 6,000 parameters, 3,277 cabinet names, 512 preset names); the cache file is
+        read only up to maxCacheFileBytes.
+    */
+    constexpr size_t maxCacheMemoryBytes = 32 * 1024 * 1024;
+    constexpr size_t maxCacheFileBytes = 16 * 1024 * 1024;
 
     /** Little-endian reading that never reads past the data; any short read marks the reader failed. */
     struct CacheReader
@@ -70,32 +81,63 @@ namespace
         }
 
         /**
-            A count of items of at least minimumItemSize bytes each: one that the rest of the file
-            cannot hold fails the reading, so a damaged count never makes a huge allocation.
+            A count of items of at least minimumItemSize bytes each, at most maxCount: one that the
+            rest of the file cannot hold, or beyond what a unit has, fails the reading, so a damaged
+            count never makes a huge allocation.
         */
-        uint32_t readCount (size_t minimumItemSize)
+        uint32_t readCount (size_t minimumItemSize, uint32_t maxCount)
         {
             const auto count = read32();
 
-            if (! failed && (size_t) count > remaining() / juce::jmax ((size_t) 1, minimumItemSize))
+            if (! failed && (count > maxCount || (size_t) count > remaining() / juce::jmax ((size_t) 1, minimumItemSize)))
                 failed = true;
 
             return failed ? 0 : count;
         }
+
+        /**
+            Counts what an item read costs in memory (far more than its bytes in the file: an empty
+            text takes four bytes there and a string object here); false, failing the reading, once
+            the cache would hold more than any unit's definitions can.
+        */
+        bool charge (size_t bytes)
+        {
+            if (failed || bytes > memoryLeft)
+            {
+                failed = true;
+                return false;
+            }
+
+            memoryLeft -= bytes;
+            return true;
+        }
+
+        size_t memoryLeft = maxCacheMemoryBytes;
     };
+
+    /** What each item read costs in memory, with what the store's index and the heap add to it. */
+    constexpr size_t typeRecordCost = sizeof (EffectTypeDefs) + 64;
+    constexpr size_t definitionCost = sizeof (ParamDefinition) + 64;
+    constexpr size_t textCost = sizeof (juce::String) + 32;
+    constexpr size_t valueCost = sizeof (uint32_t);
+
+    /** More types, parameters of a type, or texts or values of a parameter than a unit has. */
+    constexpr uint32_t maxTypeRecords = 256;
+    constexpr uint32_t maxDefinitionsPerType = 65536;
+    constexpr uint32_t maxEntriesPerDefinition = 65536;
 
     std::optional<std::vector<EffectTypeDefs>> parseDefinitions (CacheReader& reader, uint16_t version)
     {
         std::vector<EffectTypeDefs> records;
-        const auto typeCount = reader.readCount (8);
+        const auto typeCount = reader.readCount (8, maxTypeRecords);
 
-        for (uint32_t t = 0; t < typeCount && ! reader.failed; ++t)
+        for (uint32_t t = 0; t < typeCount && reader.charge (typeRecordCost); ++t)
         {
             EffectTypeDefs record;
             record.effectType = reader.read32();
-            const auto definitionCount = reader.readCount (2 + 4 + 16 + 4);
+            const auto definitionCount = reader.readCount (2 + 4 + 16 + 4, maxDefinitionsPerType);
 
-            for (uint32_t d = 0; d < definitionCount && ! reader.failed; ++d)
+            for (uint32_t d = 0; d < definitionCount && reader.charge (definitionCost); ++d)
             {
                 ParamDefinition definition;
                 definition.paramId = reader.read16();
@@ -105,15 +147,26 @@ namespace
                 definition.scale = reader.readFloat();
                 definition.fourthValue = reader.readFloat();
 
-                const auto textCount = reader.readCount (4);
+                const auto textCount = reader.readCount (4, maxEntriesPerDefinition);
 
-                for (uint32_t i = 0; i < textCount && ! reader.failed; ++i)
+                for (uint32_t i = 0; i < textCount && reader.charge (textCost); ++i)
                 {
-                    const auto length = reader.readCount (1);
-                    juce::HeapBlock<char> bytes ((size_t) length + 1, true);
+                    const auto length = reader.readCount (1, (uint32_t) maxCacheMemoryBytes);
 
-                    if (reader.take (bytes.get(), length))
-                        definition.valueTexts.add (juce::String::fromUTF8 (bytes.get(), (int) length));
+                    if (! reader.charge (length) || length > reader.remaining())
+                        break;
+
+                    const auto* text = reinterpret_cast<const char*> (reader.data + reader.position);
+
+                    // Only well-formed UTF-8 without zero bytes becomes a string; anything else is no cache of ours.
+                    if (! SafeXmlParser::isWellFormedUtf8 (text, length) || std::memchr (text, 0, length) != nullptr)
+                    {
+                        reader.failed = true;
+                        break;
+                    }
+
+                    definition.valueTexts.add (juce::String::fromUTF8 (text, (int) length));
+                    reader.position += length;
                 }
 
                 if (version >= 2)
@@ -121,10 +174,15 @@ namespace
 
                 if (version >= 3)
                 {
-                    const auto valueCount = reader.readCount (4);
+                    const auto valueCount = reader.readCount (4, maxEntriesPerDefinition);
 
-                    for (uint32_t i = 0; i < valueCount && ! reader.failed; ++i)
-                        definition.values.push_back (reader.read32());
+                    if (reader.charge ((size_t) valueCount * valueCost))
+                    {
+                        definition.values.reserve (valueCount);
+
+                        for (uint32_t i = 0; i < valueCount && ! reader.failed; ++i)
+                            definition.values.push_back (reader.read32());
+                    }
                 }
 
                 definition.changed = false;
@@ -233,16 +291,14 @@ bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t mo
 
     const juce::File file (folderPath + makeDefinitionsFileName (model, unitMajor, unitMinor));
 
-    // The cache holds a few megabytes at most; a file far beyond that is no cache of ours.
-    constexpr juce::int64 maxCacheFileSize = 64 * 1024 * 1024;
+    // The cache holds a megabyte or so; a file far beyond that, or one that is no regular file, is
+    // no cache of ours.
+    juce::MemoryBlock data;
 
-    if (file.existsAsFile() && file.getSize() <= maxCacheFileSize)
-    {
-        juce::MemoryBlock data;
+    if (readDataFile (file, maxCacheFileBytes, data).wasRead())
+        readDefinitionsCacheData (data.getData(), data.getSize());
 
-        if (file.loadFileAsData (data))
-            readDefinitionsCacheData (data.getData(), data.getSize());
-    }
+    data.reset();
 
     if (getFirmwareMajor() != unitMajor || getFirmwareMinor() != unitMinor)
     {
@@ -294,7 +350,7 @@ bool EffectManager::readDefinitionsCacheData (const void* data, size_t size)
     if (! records.has_value())
         return false;
 
-    replaceDefinitions (*records);
+    replaceDefinitions (std::move (*records));
     return true;
 }
 

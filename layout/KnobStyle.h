@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 /**
     The style of one knob control type, read from the skin's "GenericControls" Widget of that
@@ -13,7 +14,8 @@
     knobs from it.
 
     Drawables are references to the skin manager's own drawables: never owned, never deleted,
-    valid while the skin is loaded. Images and fonts share their data by reference count.
+    valid while the skin is loaded. The knob drawings every knob of the type draws are made from
+    them once (drawnBase, drawnTop) and shared by the knobs, which keep them alive. Images and fonts share their data by reference count.
     A plain value; message thread.
 */
 struct KnobStyle
@@ -37,6 +39,9 @@ struct KnobStyle
     const juce::Drawable* knobTop = nullptr;  ///< "knobTop": the rotating top with the pointer
     juce::Rectangle<float> knobTopRect;   ///< "knobTopRect"
     juce::Point<float> knobCenter;        ///< "knobCenter"
+
+    /** Copies of knobBase and knobTop made once for every knob of the type (null: each knob copies its own). */
+    std::shared_ptr<const juce::Drawable> drawnBase, drawnTop;
 
     juce::Font labelFont;                 ///< "labelFont"
     juce::Colour labelFontColor;          ///< "labelFontColor"

@@ -81,7 +81,7 @@ namespace LayoutFiles
     juce::Result checkHeader (const juce::XmlElement& root);
 
     /**
-        Parses layout-file text into its root element with the safe XML parser (skin/SafeXmlParser.h)
+        Parses layout-file text into its root element with the safe XML parser (core/SafeXmlParser.h)
         under the layout files' limits: at most maxFileBytes, elements nested at most maxElementDepth
         deep, no document type declaration. Returns nullptr with a one-line reason in error ("it is
         not well-formed XML (line 3: an unterminated attribute value)"); error is cleared on success.

@@ -134,6 +134,15 @@ void BrowserChooserDlg::buildWidget (const juce::XmlElement& widget, juce::Point
     built->setComponentID (name);
     built->setTopLeftPosition (built->getPosition() + offset);
     addAndMakeVisible (*built);
+
+    if (built == progressBar.get())
+        progressBar->setVisible (isVisible());
+}
+
+void BrowserChooserDlg::visibilityChanged()
+{
+    if (progressBar != nullptr)
+        progressBar->setVisible (isVisible());
 }
 
 //==============================================================================

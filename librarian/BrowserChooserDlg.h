@@ -45,7 +45,7 @@ public:
     ~BrowserChooserDlg() override;
 
     /**
-        Reads the section's rectangles and colours and builds its widgets, each a visible child. A box
+        Reads the section's rectangles and colours and builds its widgets, each a visible child (the progress bar only while the dialog is visible). A box
         ("dlgBounds") at x 0 and y 0 is centred in the background, and every widget moves with it.
         Without the section nothing is built. Called once by the constructor.
     */
@@ -89,6 +89,12 @@ public:
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override;
+
+    /**
+        Shows the progress bar only while the dialog shows: a bar that counts as visible animates on a
+        timer of its own, which must not run for a dialog nobody sees.
+    */
+    void visibilityChanged() override;
 
     /** The check boxes: their ticks are the scan's sub-folder and bank-file choices. */
     void buttonClicked (juce::Button* button) override;

@@ -45,7 +45,7 @@ public:
     void paint (juce::Graphics& g) override
     {
         const auto clip = g.getClipBounds();
-        const auto& entries = picker.entries;
+        const auto& pickerEntries = picker.entries;
 
         for (int i = 0; i < picker.shownEntries.size(); ++i)
         {
@@ -54,7 +54,7 @@ public:
             if (! area.intersects (clip))
                 continue;
 
-            const auto& entry = entries[(size_t) picker.shownEntries.getUnchecked (i)];
+            const auto& entry = pickerEntries[(size_t) picker.shownEntries.getUnchecked (i)];
             const bool selected = (uint32_t) entry.id == picker.selectedNumber;
 
             if (selected)

@@ -1,4 +1,5 @@
 #include "pages/AmpInfoPopup.h"
+#include "skin/SkinAttributeValues.h"
 
 #include "comm/SysExTransfers.h"
 #include "device/CorvaDeviceManager.h"
@@ -56,7 +57,7 @@ void AmpInfoPopup::readSkin()
         if (auto* typeface = skinManager->getFont (fontName))
             font = juce::Font (juce::Typeface::Ptr (typeface));
 
-        font.setHeight ((float) section->getStringAttribute ("fontSize").getDoubleValue());
+        font.setHeight (limitFontSize (section->getStringAttribute ("fontSize").getDoubleValue()));
     }
 
     const auto xOffset1 = section->getStringAttribute ("xOffsetLabel1").getIntValue();

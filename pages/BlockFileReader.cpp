@@ -1,6 +1,7 @@
 #include "pages/BlockFileReader.h"
 
 #include "comm/SysExIdentity.h"
+#include "core/DataFiles.h"
 
 #include <vector>
 
@@ -188,22 +189,14 @@ namespace
 //==============================================================================
 int BlockFileReader::readFile (const juce::File& file, BlockRecord& record)
 {
-    if (! file.existsAsFile())
-        return invalidFormat;
-
-    if (file.getSize() > maxFileBytes)
-        return invalidFormat;
-
-    juce::FileInputStream stream (file);
-
-    if (stream.failedToOpen())
-        return cannotOpen;
-
-    // Read at most one byte past the limit, so a file that grew since its size was taken is still caught.
+    // Only a regular file is read (a FIFO of that name never blocks the load), and never more than the limit.
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    const auto read = readDataFile (file, (size_t) maxFileBytes, bytes);
 
-    if (bytes.isEmpty() || (int64_t) bytes.getSize() > maxFileBytes)
+    if (! read.wasRead())
+        return read.reason.startsWith ("it could not be read") ? cannotOpen : invalidFormat;
+
+    if (bytes.isEmpty())
         return invalidFormat;
 
     return decode (bytes.getData(), bytes.getSize(), record);

@@ -1,10 +1,75 @@
 #include "pages/BlockLibraryManager.h"
 
 #include "pages/BlockFileReader.h"
+#include "pages/BlockLibraryFolderWalk.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+/** Reads the files of a load begun before it starts, and says when it has ended. */
+class BlockLibraryManager::LoadingThread : public juce::Thread
+{
+public:
+    explicit LoadingThread (BlockLibraryManager& libraryToFill)
+        : juce::Thread ("Block library load"), library (libraryToFill)
+    {
+    }
+
+    ~LoadingThread() override { stopThread (10000); }
+
+    bool waitForEnd (int timeoutMs) const { return ended.wait (timeoutMs); }
+
+private:
+    void run() override
+    {
+        juce::String path;
+        int code = 0;
+
+        while (! threadShouldExit() && library.loadBlockFile (path, code))
+        {
+        }
+
+        ended.signal();
+        library.sendChangeMessage();
+    }
+
+    BlockLibraryManager& library;
+    juce::WaitableEvent ended { true };
+};
 
 BlockLibraryManager::BlockLibraryManager() = default;
 
-BlockLibraryManager::~BlockLibraryManager() = default;
+BlockLibraryManager::~BlockLibraryManager()
+{
+    stopLoading();
+}
+
+//==============================================================================
+void BlockLibraryManager::startLoading()
+{
+    const juce::ScopedLock sl (loadingLock);
+    beginLoad();
+    loadingThread = std::make_unique<LoadingThread> (*this);
+    loadingThread->startThread();
+}
+
+bool BlockLibraryManager::isLoading() const
+{
+    const juce::ScopedLock sl (loadingLock);
+    return loadingThread != nullptr && ! loadingThread->waitForEnd (0);
+}
+
+bool BlockLibraryManager::waitForLoad (int timeoutMs) const
+{
+    const juce::ScopedLock sl (loadingLock);
+    return loadingThread == nullptr || loadingThread->waitForEnd (timeoutMs);
+}
+
+void BlockLibraryManager::stopLoading()
+{
+    const juce::ScopedLock sl (loadingLock);
+    loadingThread.reset();
+}
 
 //==============================================================================
 void BlockLibraryManager::setLibraryFolder (const juce::File& newFolder)
@@ -39,28 +104,15 @@ void BlockLibraryManager::addCompatibleDevices (const CompatibleDevice* table)
 void BlockLibraryManager::getBlocksOfType (uint32_t effectType, juce::Array<juce::Uuid>& uuids) const
 {
     const juce::ScopedLock sl (lock);
-    juce::Array<const BlockRecord*> sorted;
+    std::vector<const BlockRecord*> sorted;
 
     for (const auto* entry : entries)
-    {
-        if (entry->effectType != effectType)
-            continue;
+        if (entry->effectType == effectType)
+            sorted.push_back (entry);
 
-        // After every entry of an equal name, so that equal names keep their library order.
-        int low = 0, high = sorted.size();
-
-        while (low < high)
-        {
-            const int middle = (low + high) / 2;
-
-            if (entry->name.compareNatural (sorted[middle]->name, false) < 0)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-
-        sorted.insert (low, entry);
-    }
+    // Stable, so that equal names keep their library order.
+    std::stable_sort (sorted.begin(), sorted.end(), [] (const BlockRecord* a, const BlockRecord* b)
+                      { return a->name.compareNatural (b->name, false) < 0; });
 
     for (const auto* entry : sorted)
         uuids.add (entry->uuid);
@@ -107,13 +159,18 @@ BlockRecord* BlockLibraryManager::getBlockByEntryId (uint16_t entryId) const
 bool BlockLibraryManager::makeUniqueName (uint32_t effectType, const juce::String& name, juce::String& uniqueName) const
 {
     const juce::ScopedLock sl (lock);
+    std::unordered_set<juce::String> taken;
+
+    for (const auto* entry : entries)
+        if (entry->effectType == effectType)
+            taken.insert (entry->name);
 
     // Only as many candidates as there are entries can be taken, so this ends long before the limit.
     for (int n = 1; n < 2147483647; ++n)
     {
         const auto candidate = name + "(" + juce::String (n) + ")";
 
-        if (isNameFree (effectType, candidate))
+        if (taken.count (candidate) == 0)
         {
             uniqueName = candidate;
             return true;

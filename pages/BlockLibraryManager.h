@@ -4,9 +4,14 @@
 #include "device/BlockLibraryLoader.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class BlockLibraryFolderWalk;
 
 /** A block (or one channel of it, -1 for the whole block) of the current preset that stands for a library entry. */
 struct BlockLink
@@ -45,15 +50,28 @@ struct BlockFileHead
     which blocks of the current preset match which entry, and judges whether a file saved on another
     model or firmware may be loaded.
 
-    Thread safety: every operation takes the library's lock, so the "Library Load" job may fill the
-    entries while the pages use them. Code that walks `entries` or `links` directly holds getLock()
-    while it does. File reading happens outside the lock; the lock is held only while lists change.
+    Thread safety: every operation takes the library's lock, so the library's own loading thread may
+    fill the entries while the pages use them. Code that walks `entries` or `links` directly holds
+    getLock() while it does. File reading happens outside the lock; the lock is held only while lists
+    change. A load costs time in proportion to the files it reads (at most maxEntries), never follows
+    a link out of the library, and never holds up the unit's other jobs: it runs on its own thread
+    and says when it has ended with a change message (on the message thread).
 */
-class BlockLibraryManager : public BlockLibraryLoader
+class BlockLibraryManager : public BlockLibraryLoader,
+                            public juce::ChangeBroadcaster
 {
 public:
     /** Entries of addCompatibleDevices tables end at this device id. */
     static constexpr uint32_t endOfTable = 0xFFFFFFFFu;
+
+    /** The most entries a load reads: entry ids are 16 bits, 0 never handed out. */
+    static constexpr int maxEntries = 65534;
+
+    /** The most folders a load lists. */
+    static constexpr int maxFolders = 65536;
+
+    /** The most failures one load writes to the log; the rest are counted in one last line. */
+    static constexpr int maxLoggedFailuresPerLoad = 200;
 
     BlockLibraryManager();
     ~BlockLibraryManager() override;
@@ -108,13 +126,33 @@ public:
     //==============================================================================
     /**
         Starts a load: empties the entries and links, sets the next entry id to 1, clears errorsLogged
-        and starts a recursive search of the library folder for "*.blk" files (none without a folder).
+        and starts a walk of the library folder for "*.blk" files (none without a folder; see
+        BlockLibraryFolderWalk). A load running on the library's thread is stopped first.
     */
     void beginLoad() override;
 
     /**
+        beginLoad, then reads every file of the walk on the library's own thread (loadBlockFile)
+        and sends a change message when done. Returns at once; any thread.
+    */
+    void startLoading() override;
+
+    /** Whether a load started by startLoading is still reading. */
+    bool isLoading() const;
+
+    /** Waits until a load started by startLoading has ended; false when it has not within the time. */
+    bool waitForLoad (int timeoutMs) const;
+
+    /**
+        Stops a load started by startLoading and waits for its thread (the entries read so far stay).
+        A subclass that overrides checkCompatibility or translateBlockData calls it in its destructor.
+    */
+    void stopLoading();
+
+    /**
         Takes the next file of the search and reads it (readBlockFile); hands out its full path when
-        it loaded. False, reading nothing, without a library folder, a search or a further file.
+        it loaded. False, reading nothing, without a library folder, a search or a further file. A
+        file that an entry already stands for (saved while the load ran) is not read again.
     */
     bool loadBlockFile (juce::String& path, int& code) override;
 
@@ -178,6 +216,27 @@ public:
     static constexpr const char* logFileName = "block_library.log";
 
 private:
+    class LoadingThread;
+
+    /**
+        What a load looks up for every file it reads, so that each read costs the same however
+        many came before: the names, paths and uuids of the entries. Rebuilt from the entries
+        whenever their number differs from what it last saw (pages may add or remove entries
+        meanwhile); it holds no pointers, so a stale one can at worst rename an entry needlessly.
+    */
+    struct LoadIndex
+    {
+        int entriesSeen = -1;
+        std::unordered_map<juce::String, int> names; // effect type + "/" + name -> entries
+        std::unordered_set<juce::String> paths;
+        std::unordered_set<juce::String> uuids;
+        std::unordered_map<juce::String, int> lastSuffix; // effect type + "/" + base name -> the last N handed out
+    };
+
+    static juce::String nameKey (uint32_t effectType, const juce::String& name);
+    void updateLoadIndex();
+    void indexEntry (const BlockRecord& entry);
+    juce::String makeUniqueLoadedName (uint32_t effectType, const juce::String& name);
     uint16_t takeNextEntryId();
     std::unique_ptr<BlockRecord> removeEntry (int index);
     int checkAndConvert (BlockRecord& record) const;
@@ -186,9 +245,13 @@ private:
 
     juce::CriticalSection lock;
     juce::File folder;
-    std::unique_ptr<juce::RangedDirectoryIterator> folderSearch;
-    juce::RangedDirectoryIterator folderSearchEnd;
+    std::unique_ptr<BlockLibraryFolderWalk> folderWalk;
+    LoadIndex loadIndex;
     std::unique_ptr<juce::FileLogger> log;
+    int failuresThisLoad = 0;
+
+    juce::CriticalSection loadingLock; // taken before lock, never while holding it
+    std::unique_ptr<LoadingThread> loadingThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockLibraryManager)
 };

@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
+#include "pages/BlockLibraryFolderWalk.h"
 #include "core/NameUtilities.h"
 
 namespace
@@ -20,6 +21,8 @@ namespace
 //==============================================================================
 void BlockLibraryManager::beginLoad()
 {
+    stopLoading();
+
     const auto libraryFolder = getLibraryFolder();
     const juce::ScopedLock sl (lock);
     entries.clear();
@@ -27,10 +30,15 @@ void BlockLibraryManager::beginLoad()
     changed = 1;
     nextEntryId = 1;
     errorsLogged = false;
-    folderSearch.reset();
+    failuresThisLoad = 0;
+    loadIndex = {};
+    folderWalk.reset();
+
+    // Opened again at the first failure of this load, when the framework trims it to its last part.
+    log.reset();
 
     if (libraryFolder != juce::File() && libraryFolder.isDirectory())
-        folderSearch = std::make_unique<juce::RangedDirectoryIterator> (libraryFolder, true, "*.blk", juce::File::findFiles);
+        folderWalk = std::make_unique<BlockLibraryFolderWalk> (libraryFolder, maxEntries, maxFolders);
 }
 
 bool BlockLibraryManager::loadBlockFile (juce::String& path, int& code)
@@ -40,17 +48,28 @@ bool BlockLibraryManager::loadBlockFile (juce::String& path, int& code)
     {
         const juce::ScopedLock sl (lock);
 
-        if (folder == juce::File() || folderSearch == nullptr)
+        if (folder == juce::File() || folderWalk == nullptr)
             return false;
 
-        if (*folderSearch == folderSearchEnd)
+        const auto next = folderWalk->next();
+
+        if (! next.has_value())
         {
-            folderSearch.reset();
+            if (folderWalk->wasCutShort())
+                logFailure (folder.getFullPathName() + ": the library holds more than " + juce::String (maxEntries)
+                            + " block files or " + juce::String (maxFolders) + " folders; the rest were not read");
+
+            folderWalk.reset();
             return false;
         }
 
-        file = (*folderSearch)->getFile();
-        ++(*folderSearch);
+        file = *next;
+
+        // A file that an entry already stands for (one saved while the load ran) is not read again.
+        updateLoadIndex();
+
+        if (loadIndex.paths.count (file.getFullPathName()) != 0)
+            return true;
     }
 
     juce::String message;
@@ -81,33 +100,77 @@ uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, 
     }
 
     const juce::ScopedLock sl (lock);
+    updateLoadIndex();
 
     // The entry read before from the same file goes only now that its new contents proved good.
-    for (int i = 0; i < entries.size(); ++i)
+    if (loadIndex.paths.count (record->filePath) != 0)
     {
-        if (entries.getUnchecked (i)->filePath == record->filePath)
+        for (int i = 0; i < entries.size(); ++i)
         {
-            removeEntry (i);
-            break;
+            if (entries.getUnchecked (i)->filePath == record->filePath)
+            {
+                removeEntry (i);
+                break;
+            }
         }
+
+        loadIndex.entriesSeen = -1;
+        updateLoadIndex();
     }
 
-    if (! isNameFree (record->effectType, record->name))
-    {
-        juce::String uniqueName;
+    if (loadIndex.names.count (nameKey (record->effectType, record->name)) != 0)
+        record->name = makeUniqueLoadedName (record->effectType, record->name);
 
-        if (makeUniqueName (record->effectType, record->name, uniqueName))
-            record->name = uniqueName;
-    }
-
-    while (getBlockByUuid (record->uuid) != nullptr)
+    while (loadIndex.uuids.count (record->uuid.toString()) != 0)
         record->uuid = juce::Uuid();
 
     record->entryId = takeNextEntryId();
     const auto id = record->entryId;
+    indexEntry (*record);
     entries.add (record.release());
+    loadIndex.entriesSeen = entries.size();
     changed = 1;
     return id;
+}
+
+juce::String BlockLibraryManager::nameKey (uint32_t effectType, const juce::String& name)
+{
+    return juce::String (effectType) + "/" + name;
+}
+
+void BlockLibraryManager::updateLoadIndex()
+{
+    if (loadIndex.entriesSeen == entries.size())
+        return;
+
+    loadIndex = {};
+
+    for (const auto* entry : entries)
+        indexEntry (*entry);
+
+    loadIndex.entriesSeen = entries.size();
+}
+
+void BlockLibraryManager::indexEntry (const BlockRecord& entry)
+{
+    ++loadIndex.names[nameKey (entry.effectType, entry.name)];
+    loadIndex.paths.insert (entry.filePath);
+    loadIndex.uuids.insert (entry.uuid.toString());
+}
+
+juce::String BlockLibraryManager::makeUniqueLoadedName (uint32_t effectType, const juce::String& name)
+{
+    // Each base name goes on from the number it handed out last, so that a thousand files of one
+    // name cost a thousand steps, not a million.
+    auto& last = loadIndex.lastSuffix[nameKey (effectType, name)];
+
+    for (;;)
+    {
+        const auto candidate = name + "(" + juce::String (++last) + ")";
+
+        if (loadIndex.names.count (nameKey (effectType, candidate)) == 0)
+            return candidate;
+    }
 }
 
 int BlockLibraryManager::checkAndConvert (BlockRecord& record) const
@@ -154,11 +217,15 @@ void BlockLibraryManager::logFailure (const juce::String& line)
     const juce::ScopedLock sl (lock);
     errorsLogged = true;
 
+    // One load writes at most so many lines, so the log never grows faster than the library is read.
+    if (++failuresThisLoad > maxLoggedFailuresPerLoad)
+        return;
+
     if (log == nullptr && libraryFolder != juce::File() && libraryFolder.isDirectory())
         log = std::make_unique<juce::FileLogger> (libraryFolder.getChildFile (logFileName), juce::String(), logKeepBytes);
 
     if (log != nullptr)
-        log->logMessage (line);
+        log->logMessage (failuresThisLoad < maxLoggedFailuresPerLoad ? line : line + " (further failures of this load are not logged)");
 }
 
 //==============================================================================

@@ -45,8 +45,10 @@ public:
         virtual void saveDialogCancelled() = 0;
     };
 
-    /** The modes: 1 save, 2 save as, 3 rename. */
+    /** The modes: 1 save, 2 save as, 3 rename. (rename and the C library's function share a name only.) */
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
     enum Mode : uint32_t { save = 1, saveAs = 2, rename = 3 };
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     static constexpr int maxNameLength = 31;
 

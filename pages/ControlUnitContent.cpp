@@ -354,7 +354,7 @@ void ControlUnitContent::buildOtherWidgetFromSkin (const juce::XmlElement& e, co
         if (auto* typeface = skin->getFont (e.getStringAttribute ("font")))
             bubbleFont = juce::Font (juce::Typeface::Ptr (typeface));
 
-        bubbleFont.setHeight (A::readFloat (e, "fontSize", 15.0f));
+        bubbleFont.setHeight (A::readFontSize (e, "fontSize", 15.0f));
         bubbleFont.setBold (A::readBool (e, "fontBold", false));
         bubbleTextColour = parseSkinColour (e.getStringAttribute ("fontColor"));
         bubbleBackgroundColour = parseSkinColour (e.getStringAttribute ("backgroundColor"));

@@ -7,7 +7,8 @@ class CorvaBlockLibraryManager : public BlockLibraryManager
 {
 public:
     CorvaBlockLibraryManager() = default;
-    ~CorvaBlockLibraryManager() override = default;
+    /** Stops a load first: its thread may call a subclass's conversions. */
+    ~CorvaBlockLibraryManager() override { stopLoading(); }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaBlockLibraryManager)

@@ -1,5 +1,6 @@
 #include "pages/EffectEditorContent.h"
 
+#include "pages/BlockLibraryManager.h"
 #include "pages/MainWindowServices.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
@@ -76,12 +77,18 @@ EffectEditorContent::EffectEditorContent (const Services& servicesToUse)
 
     if (services.mainWindow != nullptr)
         services.mainWindow->getWindowBroadcaster().addChangeListener (this);
+
+    if (services.blockLibrary != nullptr)
+        services.blockLibrary->addChangeListener (this);
 }
 
 EffectEditorContent::~EffectEditorContent()
 {
     if (services.mainWindow != nullptr)
         services.mainWindow->getWindowBroadcaster().removeChangeListener (this);
+
+    if (services.blockLibrary != nullptr)
+        services.blockLibrary->removeChangeListener (this);
 
     for (auto* broadcaster : { shared.pickerBroadcaster, shared.preferences, shared.modifierDialog })
         if (broadcaster != nullptr)

@@ -25,7 +25,6 @@
 namespace
 {
     constexpr uint16_t controllersBlockId = 2;
-    constexpr uint16_t globalBlockId = 1;
     constexpr juce::Point<int> sequencerOffset { 38, 257 };
     constexpr juce::Point<int> remotePanelPosition { 830, 30 };
     constexpr int definitionsNoticeMs = 10000;

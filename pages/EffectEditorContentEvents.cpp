@@ -54,6 +54,13 @@ void EffectEditorContent::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
     }
 
+    // The library's files are read on its own thread, after its job has ended.
+    if (services.blockLibrary != nullptr && source == static_cast<juce::ChangeBroadcaster*> (services.blockLibrary))
+    {
+        onLibraryLoadEnded();
+        return;
+    }
+
     const bool fromMainWindow = services.mainWindow != nullptr && source == &services.mainWindow->getWindowBroadcaster();
     const bool fromShared = source == shared.pickerBroadcaster || source == shared.preferences || source == shared.modifierDialog;
     const bool isTabButton = ! fromMainWindow && ! fromShared && findTabSlot (source) >= 0;

@@ -27,7 +27,7 @@ namespace
 
     namespace Type
     {
-        constexpr uint32_t global = 1, controllers = 2, modifier = 3, shunt = 6, amplifier = 10, cabinet = 11,
+        constexpr uint32_t global = 1, controllers = 2, modifier = 3, amplifier = 10, cabinet = 11,
                            timbreFit = 51, sceneMidi = 53, irPlayer = 55, footController = 56;
     }
 

@@ -50,12 +50,9 @@ juce::Result GlobalScaleFile::write (const juce::File& file, const Header& heade
 
 juce::Result GlobalScaleFile::read (const juce::File& file, juce::StringArray& values)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxFileBytes)
-        return juce::Result::fail (openErrorText);
-
     juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (data))
+    if (! readDataFile (file, maxFileBytes, data).wasRead())
         return juce::Result::fail (openErrorText);
 
     return parse (data.getData(), data.getSize(), values);

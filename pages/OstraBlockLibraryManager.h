@@ -18,7 +18,8 @@ public:
     {
     }
 
-    ~OstraBlockLibraryManager() override = default;
+    /** Stops a load first: its thread calls this class's conversions. */
+    ~OstraBlockLibraryManager() override { stopLoading(); }
 
     /** The folder given at start-up for the translator's log. */
     const juce::String& getTranslatorLogFolder() const noexcept { return translatorLogFolder; }

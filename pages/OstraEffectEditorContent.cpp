@@ -162,7 +162,7 @@ void OstraEffectEditorContent::showBlock (uint16_t newBlockId, bool refresh)
             auto& refreshNames = device->getOperation (OperationId::refreshCabinetNames);
 
             if (refreshNames.active == 0 && device->queueOperation (&refreshNames))
-                refreshNames.number = (uint32_t) -2;
+                refreshNames.jobArgument = (uint32_t) -2; // the scratchpad only
         }
     }
     else if (newBlockId == 0)

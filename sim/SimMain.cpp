@@ -269,7 +269,8 @@ int main (int argc, char** argv)
     auto& state = unit->getState();
     const auto stateFile = options.stateFile.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile) : juce::File();
 
-    if (stateFile != juce::File() && stateFile.existsAsFile())
+    // A link or a special file of that name is loaded only to be refused, with the reason.
+    if (stateFile != juce::File() && (stateFile.exists() || stateFile.isSymbolicLink()))
     {
         const auto loaded = SimulatedStateFile::load (state, stateFile);
 

@@ -1,6 +1,7 @@
 #include "sim/SimulatedControlSocket.h"
 
 #include "comm/SocketMidiPorts.h"
+#include "core/SafeXmlParser.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -15,6 +17,15 @@ namespace
     using SocketMidiPorts::ScopedFileDescriptor;
 
     constexpr int pollIntervalMs = 200;
+
+    /** Well-formed UTF-8 without zero bytes becomes the text; anything else nothing. */
+    std::optional<juce::String> textOf (const char* bytes, size_t size)
+    {
+        if (! SafeXmlParser::isWellFormedUtf8 (bytes, size) || std::memchr (bytes, 0, size) != nullptr)
+            return std::nullopt;
+
+        return juce::String::fromUTF8 (bytes, (int) size);
+    }
 
     bool isValidName (const juce::String& name)
     {
@@ -41,7 +52,7 @@ namespace
         if (received <= 0 || (size_t) received > buffer.size())
             return std::nullopt;
 
-        return juce::String::fromUTF8 (buffer.data(), (int) received);
+        return textOf (buffer.data(), (size_t) received);
     }
 } // namespace
 
@@ -78,8 +89,8 @@ SimulatedControlSocket::~SimulatedControlSocket()
 {
     stopThread (2 * pollIntervalMs + 1000);
 
-    for (const auto fd : clients)
-        ::close (fd);
+    for (const auto& client : clients)
+        ::close (client.fd);
 
     if (listenerFd >= 0)
     {
@@ -92,26 +103,60 @@ void SimulatedControlSocket::run()
 {
     while (! threadShouldExit())
     {
+        dropIdleClients (juce::Time::getMillisecondCounter());
+
         std::vector<pollfd> waiting{ { listenerFd, POLLIN, 0 } };
 
-        for (const auto fd : clients)
-            waiting.push_back ({ fd, POLLIN, 0 });
+        for (const auto& client : clients)
+            waiting.push_back ({ client.fd, POLLIN, 0 });
 
         if (::poll (waiting.data(), (nfds_t) waiting.size(), pollIntervalMs) <= 0)
             continue;
 
-        if ((waiting[0].revents & POLLIN) != 0)
-        {
-            ScopedFileDescriptor incoming (::accept4 (listenerFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-
-            if (incoming.isValid() && clients.size() < maxClients && SocketMidiPorts::isPeerOurUser (incoming.get()))
-                clients.add (incoming.release());
-        }
-
         for (size_t i = 1; i < waiting.size(); ++i)
             if ((waiting[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
                 serve (waiting[i].fd);
+
+        if ((waiting[0].revents & POLLIN) != 0)
+            accept();
     }
+}
+
+void SimulatedControlSocket::accept()
+{
+    ScopedFileDescriptor incoming (::accept4 (listenerFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+
+    if (! incoming.isValid() || ! SocketMidiPorts::isPeerOurUser (incoming.get()))
+        return;
+
+    // Every command is answered as it arrives, so a client that holds a place without sending
+    // has had its answers: the one quiet longest makes room for a newcomer.
+    if ((int) clients.size() >= maxClients)
+    {
+        const auto quietest = std::min_element (clients.begin(), clients.end(), [] (const Client& a, const Client& b)
+                                                { return (juce::int32) (a.lastActive - b.lastActive) < 0; });
+        drop (quietest->fd);
+    }
+
+    clients.push_back ({ incoming.release(), juce::Time::getMillisecondCounter() });
+}
+
+void SimulatedControlSocket::drop (int clientFd)
+{
+    const auto found = std::find_if (clients.begin(), clients.end(), [clientFd] (const Client& c) { return c.fd == clientFd; });
+
+    if (found == clients.end())
+        return;
+
+    ::close (found->fd);
+    clients.erase (found);
+}
+
+void SimulatedControlSocket::dropIdleClients (juce::uint32 now)
+{
+    for (size_t i = clients.size(); i-- > 0;)
+        if (now - clients[i].lastActive > (juce::uint32) idleTimeoutMs)
+            drop (clients[i].fd);
 }
 
 void SimulatedControlSocket::serve (int clientFd)
@@ -124,16 +169,28 @@ void SimulatedControlSocket::serve (int clientFd)
 
     if (received <= 0)
     {
-        clients.removeFirstMatchingValue (clientFd);
-        ::close (clientFd);
+        drop (clientFd);
         return;
     }
 
-    const auto reply = (size_t) received > (size_t) maxLineLength
-                           ? juce::String ("error: line too long")
-                           : handler (juce::String::fromUTF8 (buffer.data(), (int) received));
+    for (auto& client : clients)
+        if (client.fd == clientFd)
+            client.lastActive = juce::Time::getMillisecondCounter();
+
+    juce::String reply;
+
+    if ((size_t) received > (size_t) maxLineLength)
+        reply = "error: line too long";
+    else if (const auto line = textOf (buffer.data(), (size_t) received))
+        reply = handler (*line);
+    else
+        reply = "error: the command is not UTF-8 text";
+
+    // A client that does not read its answers is dropped at once rather than making the others wait.
     const auto* bytes = reply.toRawUTF8();
-    SocketMidiPorts::sendDatagram (clientFd, bytes, std::strlen (bytes), SocketMidiPorts::sendTimeoutMs);
+
+    if (SocketMidiPorts::sendDatagram (clientFd, bytes, std::strlen (bytes), 0) != SocketMidiPorts::SendResult::sent)
+        drop (clientFd);
 }
 
 std::optional<juce::String> SimulatedControlSocket::sendCommand (const juce::String& name, const juce::String& line, int timeoutMs)

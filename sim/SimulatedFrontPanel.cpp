@@ -23,15 +23,37 @@ namespace
         return text.getIntValue();
     }
 
+    /** No value of the unit comes near this; a number beyond it is a typing slip, not a value. */
+    constexpr float largestNumber = 1.0e6f;
+
+    /** A decimal number of at most 24 characters and magnitude largestNumber, or nothing. */
     std::optional<float> parseNumber (const juce::String& text)
     {
-        const auto body = text.trimCharactersAtStart ("-");
+        const auto body = text.startsWithChar ('-') ? text.substring (1) : text;
 
         if (body.isEmpty() || body.length() > 24 || ! body.containsOnly ("0123456789.") || body.indexOfChar ('.') != body.lastIndexOfChar ('.'))
             return std::nullopt;
 
-        const auto value = text.getFloatValue();
-        return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+        const auto value = text.getDoubleValue();
+
+        if (! std::isfinite (value) || std::abs (value) > (double) largestNumber)
+            return std::nullopt;
+
+        return (float) value;
+    }
+
+    /** Whether a name holds a control character (which no name field of the unit shows). */
+    bool hasControlCharacter (const juce::String& name)
+    {
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+                return true;
+        }
+
+        return false;
     }
 
     std::optional<int> parseChannel (const juce::String& text)
@@ -87,6 +109,8 @@ bool SimulatedFrontPanel::setParameter (int blockId, int paramId, float value)
 
     if (shape->wholeNumbers)
         limited = std::round (limited);
+    else if (! SimulatedUnitState::isUnitWideBlock (blockId))
+        limited = SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) paramId, limited); // as its preset image holds it
 
     state.setParameter (blockId, state.getBlockState (blockId).channel, paramId, limited);
 
@@ -151,6 +175,9 @@ bool SimulatedFrontPanel::setTempo (float beatsPerMinute)
 
 bool SimulatedFrontPanel::renamePreset (const juce::String& name)
 {
+    if (hasControlCharacter (name))
+        return false;
+
     state.setPresetName (state.getCurrentPreset(), name);
     state.setEdited (true);
     return true;
@@ -297,7 +324,7 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
             return "ok cpu auto";
         }
 
-        if (const auto percent = parseNumber (words[1]))
+        if (const auto percent = parseNumber (words[1]); percent.has_value() && *percent >= 0.0f && *percent <= 100.0f)
         {
             state.setCpuOverride (*percent);
             return "ok cpu " + words[1];

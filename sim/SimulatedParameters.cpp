@@ -239,6 +239,11 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
 
     value = withinRange (*shape, value);
 
+    // A preset's values are kept as its image holds them, so a value reads the same after the
+    // unit restarts (from its state file) as before.
+    if (! shape->wholeNumbers && ! SimulatedUnitState::isUnitWideBlock ((int) blockId))
+        value = quantise (blockId, paramId, value);
+
     // Only the requests that set a value change the preset; any other (reads, and requests such as
     // id 0 whose meaning the unit keeps to itself) leaves the value and the edited flag alone.
     const bool changes = request.requestId == requestSetNormalised

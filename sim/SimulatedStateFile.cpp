@@ -3,6 +3,9 @@
 #include "files/PresetTranslator.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "core/NameUtilities.h"
+#include "core/SafeXmlParser.h"
+
+#include <cstring>
 
 #include <cmath>
 
@@ -108,21 +111,22 @@ juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const ju
         }
     }
 
-    return writeDataFile (file.getFullPathName(), data);
+    // The unit may run as another user than the one who owns the folder: the file is written only
+    // into its folder as it is, never through a link someone else put in its place.
+    return writeDataFile (file.getFullPathName(), data, DataFileTarget::existingFolderNoLinks);
 }
 
 juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock data;
+    const auto read = readDataFile (file, (size_t) maxFileSize, data, false);
+
+    if (read.status == DataFileRead::Status::missing)
         return juce::Result::fail ("No state file at " + file.getFullPathName());
 
-    if (file.getSize() > maxFileSize)
-        return juce::Result::fail ("The state file is too large to be one of ours");
-
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data))
-        return juce::Result::fail ("The state file could not be read");
+    if (! read.wasRead())
+        return juce::Result::fail (read.reason.startsWith ("it is larger") ? juce::String ("The state file is too large to be one of ours")
+                                                                            : "The state file " + file.getFullPathName() + " cannot be read: " + read.reason);
 
     juce::MemoryInputStream in (data, false);
     const auto broken = juce::Result::fail ("The state file is damaged or not one of ours");
@@ -154,6 +158,11 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
 
     juce::MemoryBlock nameBytes ((size_t) nameLength);
     in.read (nameBytes.getData(), nameLength);
+
+    // Only well-formed text becomes a string: the framework walks past the end of some other bytes.
+    if (! SafeXmlParser::isWellFormedUtf8 (nameBytes.getData(), (size_t) nameLength) || std::memchr (nameBytes.getData(), 0, (size_t) nameLength) != nullptr)
+        return broken;
+
     const auto unitName = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
     if (in.getNumBytesRemaining() < 4 + 4 + 1 + 1)
         return broken;

@@ -14,8 +14,10 @@
     -1 for a preset still as the seed made it), then the values of the unit's own blocks (global
     block, layouts) as key and value pairs.
 
-    Writing goes to a temporary file renamed over the target, so a failure never leaves half a file.
-    Reading is bounded (file size, every length and count) and changes nothing unless the whole file
+    Writing goes to a temporary file in the target's folder as it exists (none is made), renamed
+    over the target, so a failure never leaves half a file; a path that is a symbolic link is
+    refused, for reading and writing alike, and only a regular file is read. Reading is bounded
+    (file size, every length and count, the name well-formed UTF-8) and changes nothing unless the whole file
     reads; a newer format version is refused with a clear message. Any thread; the state has its lock.
 */
 namespace SimulatedStateFile

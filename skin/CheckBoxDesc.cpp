@@ -19,7 +19,7 @@ void CheckBoxDesc::parse (const SkinManager* skin, const juce::XmlElement* eleme
     toolTip = getText (e, "toolTip");
     maxLines = readInt (e, "maxLines", 1);
     readFont (*skin, e, "font", font);
-    fontSize = static_cast<int> (readLength (e, "fontSize", 0.0f));
+    fontSize = static_cast<int> (readFontSize (e, "fontSize", 0.0f));
     readColour (e, "focusedOutlineColor", focusedOutlineColor);
     readColour (e, "textColor", textColor);
     readColour (e, "buttonColor", buttonColor);

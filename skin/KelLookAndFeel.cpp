@@ -61,7 +61,7 @@ void KelLookAndFeel::loadPopupMenuSkin()
     // Read after "fontHeaderColor" and therefore the one that counts; skins write both.
     setColour (juce::PopupMenu::headerTextColourId, reader.getColour ("headerTextColour"));
 
-    popupMenuFontSize = reader.getSize ("fontSize");
+    popupMenuFontSize = limitFontSize (reader.getSize ("fontSize"));
     reader.readFont ("font", popupMenuFont);
     popupMenuFont.setHeight (popupMenuFontSize);
 }
@@ -78,7 +78,7 @@ void KelLookAndFeel::loadMenuBarSkin (const juce::String& tag, MenuBarSkin& reco
     record.topLevelTextColor = reader.getColour ("topLevelTextColor");
     record.topLevelTextColorSelected = reader.getColour ("topLevelTextColorSelected");
     record.itemHighlightedColor = reader.getColour ("itemHighlightedColor");
-    record.fontSize = reader.getSize ("fontSize");
+    record.fontSize = limitFontSize (reader.getSize ("fontSize"));
     reader.readFont ("font", record.font);
     record.font.setHeight (record.fontSize);
     record.positionX = reader.getInteger ("positionX");
@@ -100,11 +100,11 @@ void KelLookAndFeel::loadAlertWindowSkin()
     setColour (juce::AlertWindow::textColourId, reader.getColour ("fontColor"));
     setColour (juce::AlertWindow::outlineColourId, reader.getColour ("borderColor"));
 
-    alertWindowFontSize = reader.getSize ("fontSize");
+    alertWindowFontSize = limitFontSize (reader.getSize ("fontSize"));
     reader.readFont ("font", alertWindowFont);
     alertWindowFont.setHeight (alertWindowFontSize);
 
-    alertMessageFontSize = reader.getSize ("msgFontSize");
+    alertMessageFontSize = limitFontSize (reader.getSize ("msgFontSize"));
     reader.readFont ("msgFont", alertMessageFont);
     alertMessageFont.setHeight (alertMessageFontSize);
 }
@@ -151,7 +151,7 @@ void KelLookAndFeel::loadTableHeaderSkin()
     tableHeaderGradientBottom = reader.getColour ("gradientBtm");
     reader.readFont ("font", tableHeaderFont); // the size applies when a column is drawn
     tableHeaderFontColor = reader.getColour ("fontColor");
-    tableHeaderFontSize = reader.getSize ("fontSize");
+    tableHeaderFontSize = limitFontSize (reader.getSize ("fontSize"));
     columnDividerColor = reader.getColour ("columnDividerColor");
     columnDividerWidth = reader.getInteger ("columnDividerWidth");
 }
@@ -178,7 +178,7 @@ void KelLookAndFeel::loadDialogSkin()
     d.backgroundColor = reader.getColour ("backgroundColor");
     d.yOffsetImage = reader.getInteger ("yOffsetImage");
     reader.readFont ("textFont", d.textFont);
-    d.textFontSize = reader.getSize ("textFontSize");
+    d.textFontSize = limitFontSize (reader.getSize ("textFontSize"));
     d.textFont.setHeight (d.textFontSize);
     d.textFontColor = reader.getColour ("textFontColor");
 
@@ -196,7 +196,7 @@ void KelLookAndFeel::loadDialogSkin()
         d.okButtonBounds = { 0, 0, d.okImageUp.getWidth(), d.okImageUp.getHeight() };
         d.okImageDown = widget.getImage ("imageDown");
         widget.readFont ("labelFont", d.labelFont);
-        d.labelFontSize = widget.getSize ("labelFontSize");
+        d.labelFontSize = limitFontSize (widget.getSize ("labelFontSize"));
         d.labelFont.setHeight (d.labelFontSize);
         d.labelFontColor = widget.getColour ("labelFontColor");
         d.labelFontColorOver = widget.getColour ("labelFontColorOver");

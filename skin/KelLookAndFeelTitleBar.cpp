@@ -1,6 +1,7 @@
 // The title bar of KelLookAndFeel: its skin section, the window buttons and the drawing.
 
 #include "skin/KelLookAndFeel.h"
+#include "skin/SkinAttributeValues.h"
 
 #include "skin/KelSkinElementReader.h"
 #include "skin/SkinManager.h"
@@ -46,7 +47,7 @@ void KelLookAndFeel::loadTitlebarWidget (const KelSkinElementReader& widget)
         connectedIconY = widget.getInteger ("positionY");
         widget.readFont ("font", titleFont);
         titleFontColor = widget.getColour ("fontColor");
-        titleFontSize = widget.getSize ("fontSize");
+        titleFontSize = limitFontSize (widget.getSize ("fontSize"));
     }
     else if (name == "pauseButton")
     {

@@ -43,7 +43,7 @@ void LabelDesc::parse (const SkinManager* skin, const juce::XmlElement* element)
 
     if (isGiven (e, "fontSize"))
     {
-        fontSize = readFloat (e, "fontSize", 0.0f);
+        fontSize = readFontSize (e, "fontSize", 0.0f);
         font.setHeight (fontSize);
     }
 

@@ -66,7 +66,7 @@ void PaintedButtonDesc::parse (const SkinManager* skin, const juce::XmlElement* 
         labelJustify = readJustification (e, "labelJustify");
 
     readFont (*skin, e, "labelFont", labelFont);
-    labelFontSize = readFloat (e, "labelFontSize", 0.0f);
+    labelFontSize = readFontSize (e, "labelFontSize", 0.0f);
     labelLineCount = readInt (e, "labelLineCount", labelLineCount);
     readRectangle (e, "labelBounds", labelBounds);
 

@@ -189,3 +189,8 @@ juce::Justification parseSkinJustification (const juce::String& text)
 
     return juce::Justification (parseSkinInt (text));
 }
+
+float limitFontSize (float size) noexcept
+{
+    return std::isfinite (size) ? juce::jlimit (0.0f, maxSkinFontSize, size) : 0.0f;
+}

@@ -74,6 +74,16 @@ inline constexpr SkinJustificationName skinJustificationNames[] =
 inline constexpr int maxSkinCoordinate = 32768;
 
 /**
+    The largest font size a skin may give. No window shows taller text, and the painters' cost
+    grows with the size (a check box at 32,768 took a second to paint; a label far larger made
+    the framework's rectangle drawing overflow), so every font size read from a skin is cut to it.
+*/
+inline constexpr float maxSkinFontSize = 1024.0f;
+
+/** A font size cut to 0 .. maxSkinFontSize; anything that is not a finite number gives 0. */
+float limitFontSize (float size) noexcept;
+
+/**
     One integer as the C library's atoi reads it: leading white space skipped, an optional "+"
     or "-", then decimal digits up to the first other character; 0 when there are no digits
     ("12px" gives 12, "x" gives 0). A value beyond the 32-bit range saturates at its limit.

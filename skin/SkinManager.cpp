@@ -1,5 +1,6 @@
 #include "skin/SkinManager.h"
 
+#include "core/DataFiles.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinImageDecoder.h"
 #include "skin/SkinResourceChecks.h"
@@ -151,6 +152,14 @@ juce::Result SkinManager::checkRootAttributes()
 }
 
 //==============================================================================
+namespace
+{
+    juce::String overTimeReason()
+    {
+        return "it takes more than " + juce::String (SkinManager::LoadBudget::maxMilliseconds / 1000) + " seconds";
+    }
+} // namespace
+
 juce::Result SkinManager::loadResources (juce::ZipFile& archive)
 {
     if (archive.getNumEntries() == 0)
@@ -165,8 +174,8 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
     if (archive.getNumEntries() > LoadBudget::maxMembers)
         return refuse ("it has more than " + juce::String (LoadBudget::maxMembers) + " members");
 
-    const auto started = juce::Time::getMillisecondCounter();
     LoadCost cost;
+    cost.startedMs = juce::Time::getMillisecondCounter();
 
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
@@ -175,11 +184,16 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
         if (spent.isNotEmpty())
             return refuse (spent);
 
-        if (juce::Time::getMillisecondCounter() - started > (juce::uint32) LoadBudget::maxMilliseconds)
-            return refuse ("it takes more than " + juce::String (LoadBudget::maxMilliseconds / 1000) + " seconds");
+        if (cost.isOverTime())
+            return refuse (overTimeReason());
     }
 
     return juce::Result::ok();
+}
+
+bool SkinManager::LoadCost::isOverTime() const noexcept
+{
+    return juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) LoadBudget::maxMilliseconds;
 }
 
 void SkinManager::dropResources()
@@ -250,7 +264,7 @@ juce::String SkinManager::loadMember (juce::ZipFile& archive, int index, LoadCos
     }
     else if (isDrawable)
     {
-        addDrawable (path, content);
+        return addDrawable (path, content, cost);
     }
     else
     {
@@ -271,21 +285,31 @@ juce::Image SkinManager::addImage (const juce::String& path, const juce::MemoryB
     return image;
 }
 
-void SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content)
+juce::String SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content, const LoadCost& cost)
 {
     std::unique_ptr<juce::Drawable> drawable;
 
+    // The budget is checked between the steps too: one member must not spend it all unseen.
     if (content.getSize() <= (size_t) INT_MAX)
     {
         const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
         const auto svg = SafeXmlParser::parseText (text, SkinResourceChecks::svgXml);
 
+        if (cost.isOverTime())
+            return overTimeReason();
+
         if (svg != nullptr && svg->getTagName().equalsIgnoreCase ("svg") && SkinResourceChecks::isSvgSafe (*svg))
+        {
+            if (cost.isOverTime())
+                return overTimeReason();
+
             drawable = juce::Drawable::createFromSVG (*svg);
+        }
     }
 
     drawableNames.add (path);
     drawables.push_back (std::move (drawable));
+    return {};
 }
 
 void SkinManager::addFont (const juce::String& path, const juce::MemoryBlock& content, bool isSerialisedTypeface)
@@ -374,8 +398,11 @@ juce::Result SkinManager::loadDocument (const juce::File& file)
     // as made for engine version 0.
     engineVersion = supportedEngineVersion;
 
-    if (file.existsAsFile() && file.getSize() <= (juce::int64) SkinResourceChecks::maxMemberBytes)
-        componentTree = SafeXmlParser::parseText (file.loadFileAsString(), SkinResourceChecks::componentFileXml);
+    juce::MemoryBlock data;
+
+    if (readDataFile (file, SkinResourceChecks::maxMemberBytes, data).wasRead() && data.getSize() <= (size_t) INT_MAX)
+        componentTree = SafeXmlParser::parseText (juce::String::createStringFromData (data.getData(), (int) data.getSize()),
+                                                  SkinResourceChecks::componentFileXml);
 
     if (componentTree == nullptr)
         return juce::Result::fail (notAValidSkinFile);

@@ -152,13 +152,17 @@ private:
     {
         juce::int64 unpackedBytes = 0;
         juce::int64 pixels = 0;
+        juce::uint32 startedMs = 0;
+
+        /** Whether the load has taken longer than LoadBudget::maxMilliseconds. */
+        bool isOverTime() const noexcept;
     };
 
     /** Loads one member; returns the reason the budget is spent, or an empty text. */
     juce::String loadMember (juce::ZipFile& archive, int index, LoadCost& cost);
     void dropResources();
     juce::Image addImage (const juce::String& path, const juce::MemoryBlock& content);
-    void addDrawable (const juce::String& path, const juce::MemoryBlock& content);
+    juce::String addDrawable (const juce::String& path, const juce::MemoryBlock& content, const LoadCost& cost);
     void addFont (const juce::String& path, const juce::MemoryBlock& content, bool isSerialisedTypeface);
 
     std::unique_ptr<juce::XmlElement> componentTree;

@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -129,20 +131,28 @@ namespace
         style-sheet rule, inherited from every ancestor) to a clip path whose content it parses
         again. Each element with an id is a node; parsing it may reach every id that a use
         inside it names and every id named in a clip-path text inside it or above it.
+
+        So that the check costs time in proportion to the document, what an element reaches is
+        not listed per element: each element has three stand-ins, for "its subtree" (its own uses
+        and clip texts, then its children's subtrees), "its clip text" and "its ancestors' clip
+        texts", linked as those words say; a node with an id leads to its subtree and its
+        parent's ancestors. A chain or cycle between ids is one through these stand-ins, whose
+        own steps count nothing.
     */
     class SvgReferenceGraph
     {
     public:
         explicit SvgReferenceGraph (const juce::XmlElement& root)
         {
-            collect (root, -1);
+            collect (root);
 
             juce::String styleSheet;
             auto anyClass = false;
+            std::vector<juce::String> clipTexts (elements.size());
 
-            for (size_t i = 0; i < nodes.size(); ++i)
+            for (size_t i = 0; i < elements.size(); ++i)
             {
-                const auto& element = *nodes[i].element;
+                const auto& element = *elements[i];
                 anyClass = anyClass || element.hasAttribute ("class");
 
                 if (element.getTagName().equalsIgnoreCase ("style"))
@@ -151,146 +161,266 @@ namespace
                 const auto id = element.getStringAttribute ("id");
 
                 if (i > 0 && id.isNotEmpty() && ! element.getTagName().equalsIgnoreCase ("defs"))
-                    idToNode.emplace (id, (int) i);
+                    idToElement.emplace (id, (int) i);
 
                 if (element.hasAttribute ("clip-path"))
-                    nodes[i].clipText << element.getStringAttribute ("clip-path") << "\n";
+                    clipTexts[i] << element.getStringAttribute ("clip-path") << "\n";
 
                 const auto style = element.getStringAttribute ("style");
 
                 if (style.contains ("clip-path"))
-                    nodes[i].clipText << style << "\n";
+                    clipTexts[i] << style << "\n";
             }
 
             // Every element that has a class, or sits below one that has, can take a
             // clip path from the style sheet; the root stands for all of them.
             if (anyClass && styleSheet.contains ("clip-path"))
-                nodes.front().clipText << styleSheet;
+                clipTexts.front() << styleSheet;
+
+            buildEdges (clipTexts);
         }
 
         bool hasCycleOrDeepChain()
         {
-            state.assign (nodes.size(), unvisited);
-            chainLength.assign (nodes.size(), 0);
+            if (tooMuchWork)
+                return true;
 
-            for (const auto& entry : idToNode)
-                if (visit (entry.second) < 0)
+            longest.assign (edges.size(), unvisited);
+
+            for (const auto& entry : idToElement)
+                if (! visit (realNode (entry.second)))
                     return true;
 
             return false;
         }
 
     private:
-        struct Node
+        struct Edge
         {
-            const juce::XmlElement* element;
-            int parent;
-            int end; // one past the last node of this element's subtree, in document order
-            juce::String clipText;
+            int to;
+            int weight; // 1 into an element with an id, 0 between stand-ins
         };
 
-        enum VisitState
+        static constexpr int unvisited = -1, inProgress = -2;
+
+        // Four nodes per element: the element itself (when it has an id), its subtree, its clip
+        // text, its ancestors' clip texts (its own included).
+        static int realNode (int element) noexcept { return 4 * element; }
+        static int subtreeNode (int element) noexcept { return 4 * element + 1; }
+        static int clipNode (int element) noexcept { return 4 * element + 2; }
+        static int ancestorsNode (int element) noexcept { return 4 * element + 3; }
+
+        void collect (const juce::XmlElement& root)
         {
-            unvisited,
-            inProgress,
-            done
-        };
+            // Depth first without recursion: the parser allows deep nesting.
+            std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, -1 } };
 
-        void collect (const juce::XmlElement& element, int parent)
-        {
-            const auto index = (int) nodes.size();
-            nodes.push_back ({ &element, parent, 0, {} });
-
-            for (auto* child : element.getChildIterator())
-                collect (*child, index);
-
-            nodes[(size_t) index].end = (int) nodes.size();
-        }
-
-        /** Whether text names the id after some "#", as the parser's url() reading may find it. */
-        static bool namesId (const juce::String& text, const juce::String& id)
-        {
-            for (auto hash = text.indexOfChar ('#'); hash >= 0; hash = text.indexOfChar (hash + 1, '#'))
+            while (! pending.empty())
             {
-                auto start = hash + 1;
+                const auto [element, parent] = pending.back();
+                pending.pop_back();
+                const auto index = (int) elements.size();
+                elements.push_back (element);
+                parents.push_back (parent);
 
-                while (start < text.length() && juce::CharacterFunctions::isWhitespace (text[start]))
-                    ++start;
+                std::vector<const juce::XmlElement*> children;
 
-                if (text.substring (start).startsWith (id))
-                    return true;
+                for (auto* child : element->getChildIterator())
+                    children.push_back (child);
+
+                for (auto child = children.rbegin(); child != children.rend(); ++child)
+                    pending.push_back ({ *child, index });
             }
-
-            return false;
         }
 
-        std::vector<int> referencesOf (int index) const
+        void buildEdges (const std::vector<juce::String>& clipTexts)
         {
-            std::vector<int> targets;
-            const auto& node = nodes[(size_t) index];
+            edges.assign (elements.size() * 4, {});
+            const IdFinder finder (idToElement);
 
-            for (auto i = index; i < node.end; ++i)
+            for (size_t i = 0; i < elements.size(); ++i)
             {
-                const auto link = nodes[(size_t) i].element->getStringAttribute ("xlink:href");
+                const auto element = (int) i;
+                const auto parent = parents[i];
+
+                edges[(size_t) realNode (element)].push_back ({ subtreeNode (element), 0 });
+                edges[(size_t) subtreeNode (element)].push_back ({ clipNode (element), 0 });
+                edges[(size_t) ancestorsNode (element)].push_back ({ clipNode (element), 0 });
+
+                if (parent >= 0)
+                {
+                    edges[(size_t) realNode (element)].push_back ({ ancestorsNode (parent), 0 });
+                    edges[(size_t) ancestorsNode (element)].push_back ({ ancestorsNode (parent), 0 });
+                    edges[(size_t) subtreeNode (parent)].push_back ({ subtreeNode (element), 0 });
+                }
+
+                const auto link = elements[i]->getStringAttribute ("xlink:href");
 
                 if (link.startsWithChar ('#'))
                 {
-                    const auto found = idToNode.find (link.substring (1));
+                    const auto found = idToElement.find (link.substring (1));
 
-                    if (found != idToNode.end())
-                        targets.push_back (found->second);
+                    if (found != idToElement.end())
+                        edges[(size_t) subtreeNode (element)].push_back ({ realNode (found->second), 1 });
+                }
+
+                if (clipTexts[i].containsChar ('#'))
+                    for (const auto target : finder.findNamedIds (clipTexts[i], workLeft))
+                        edges[(size_t) clipNode (element)].push_back ({ realNode (target), 1 });
+            }
+
+            tooMuchWork = workLeft < 0;
+        }
+
+        /** The longest chain from the node, or false for a cycle or a chain that is too long. */
+        bool visit (int start)
+        {
+            if (longest[(size_t) start] >= 0)
+                return true;
+
+            // Depth first without recursion: each entry is a node and the next of its edges to follow.
+            std::vector<std::pair<int, size_t>> path { { start, 0 } };
+            longest[(size_t) start] = inProgress;
+
+            while (! path.empty())
+            {
+                auto& [node, next] = path.back();
+                const auto& out = edges[(size_t) node];
+
+                if (next < out.size())
+                {
+                    const auto target = out[next].to;
+
+                    if (longest[(size_t) target] == inProgress)
+                        return false;
+
+                    if (longest[(size_t) target] == unvisited)
+                    {
+                        longest[(size_t) target] = inProgress;
+                        path.push_back ({ target, 0 });
+                        continue;
+                    }
+
+                    ++next;
+                    continue;
+                }
+
+                auto length = 0;
+
+                for (const auto& edge : out)
+                    length = std::max (length, longest[(size_t) edge.to] + edge.weight);
+
+                if (length > SkinResourceChecks::maxSvgReferenceDepth)
+                    return false;
+
+                longest[(size_t) node] = length;
+                path.pop_back();
+
+                if (! path.empty())
+                    ++path.back().second;
+            }
+
+            return true;
+        }
+
+        /*  Finds the ids that a clip text names after some "#" (blanks skipped), as the parser's
+            url() reading may find them: every id that the text after the "#" starts with. Each
+            "#" costs as many steps as the longest id, counted against a budget.
+        */
+        class IdFinder
+        {
+        public:
+            explicit IdFinder (const std::unordered_map<juce::String, int>& ids)
+            {
+                for (const auto& [id, element] : ids)
+                {
+                    const auto text = toCharacters (id);
+                    longestId = std::max (longestId, text.size());
+                    byHash[hashOf (text.data(), text.size())].push_back ({ text, element });
                 }
             }
 
-            juce::String clipTexts;
-
-            for (auto i = index; i < node.end; ++i)
-                clipTexts << nodes[(size_t) i].clipText;
-
-            for (auto i = node.parent; i >= 0; i = nodes[(size_t) i].parent)
-                clipTexts << nodes[(size_t) i].clipText;
-
-            if (clipTexts.containsChar ('#'))
-                for (const auto& entry : idToNode)
-                    if (namesId (clipTexts, entry.first))
-                        targets.push_back (entry.second);
-
-            return targets;
-        }
-
-        /** The longest chain from this node, or -1 for a cycle or a chain that is too long. */
-        int visit (int index)
-        {
-            auto& nodeState = state[(size_t) index];
-
-            if (nodeState == done)
-                return chainLength[(size_t) index];
-
-            if (nodeState == inProgress)
-                return -1;
-
-            nodeState = inProgress;
-            int longest = 0;
-
-            for (const auto target : referencesOf (index))
+            std::vector<int> findNamedIds (const juce::String& clipText, juce::int64& budget) const
             {
-                const auto length = visit (target);
+                std::vector<int> found;
+                const auto text = toCharacters (clipText);
 
-                if (length < 0 || length + 1 > SkinResourceChecks::maxSvgReferenceDepth)
-                    return -1;
+                for (size_t hash = 0; hash < text.size(); ++hash)
+                {
+                    if (text[hash] != '#')
+                        continue;
 
-                longest = std::max (longest, length + 1);
+                    auto start = hash + 1;
+
+                    while (start < text.size() && juce::CharacterFunctions::isWhitespace (text[start]))
+                        ++start;
+
+                    const auto length = std::min (longestId, text.size() - start);
+                    budget -= (juce::int64) length + 1;
+
+                    if (budget < 0)
+                        return found;
+
+                    juce::uint64 prefixHash = hashSeed;
+
+                    for (size_t count = 1; count <= length; ++count)
+                    {
+                        prefixHash = step (prefixHash, text[start + count - 1]);
+                        const auto candidates = byHash.find (prefixHash);
+
+                        if (candidates == byHash.end())
+                            continue;
+
+                        for (const auto& [id, element] : candidates->second)
+                            if (id.size() == count && std::equal (id.begin(), id.end(), text.begin() + (std::ptrdiff_t) start))
+                                found.push_back (element);
+                    }
+                }
+
+                return found;
             }
 
-            state[(size_t) index] = done;
-            chainLength[(size_t) index] = longest;
-            return longest;
-        }
+        private:
+            static constexpr juce::uint64 hashSeed = 1469598103934665603ull;
 
-        std::vector<Node> nodes;
-        std::map<juce::String, int> idToNode;
-        std::vector<VisitState> state;
-        std::vector<int> chainLength;
+            static juce::uint64 step (juce::uint64 hash, juce::juce_wchar c) noexcept
+            {
+                return (hash ^ (juce::uint64) c) * 1099511628211ull;
+            }
+
+            static juce::uint64 hashOf (const juce::juce_wchar* text, size_t length) noexcept
+            {
+                auto hash = hashSeed;
+
+                for (size_t i = 0; i < length; ++i)
+                    hash = step (hash, text[i]);
+
+                return hash;
+            }
+
+            static std::vector<juce::juce_wchar> toCharacters (const juce::String& text)
+            {
+                std::vector<juce::juce_wchar> characters;
+
+                for (auto p = text.getCharPointer(); ! p.isEmpty();)
+                    characters.push_back (p.getAndAdvance());
+
+                return characters;
+            }
+
+            std::unordered_map<juce::uint64, std::vector<std::pair<std::vector<juce::juce_wchar>, int>>> byHash;
+            size_t longestId = 0;
+        };
+
+        std::vector<const juce::XmlElement*> elements;
+        std::vector<int> parents;
+        std::unordered_map<juce::String, int> idToElement;
+        std::vector<std::vector<Edge>> edges;
+        std::vector<int> longest;
+
+        /** Steps the clip texts may take to find the ids they name; far beyond any real drawing. */
+        juce::int64 workLeft = 64 * 1024 * 1024;
+        bool tooMuchWork = false;
     };
 
     /*  The parser's image element reads a data URL of a PNG or JPEG, or else a file named by

@@ -27,10 +27,19 @@ namespace SkinResourceChecks
     inline constexpr SafeXmlParser::Limits componentFileXml { maxMemberBytes, maxXmlNesting, false };
 
     /**
-        How an SVG member is parsed: as the component file, except that it may start with the
-        document type declaration that names the SVG definition, as drawing programs write it.
+        The most elements, texts and attributes one SVG member may hold: the framework's drawing
+        parser takes time that grows faster than the elements of a group (each child added looks
+        at all the others), so a drawing is held to what a skin's pictures need many times over
+        (ours hold a few dozen).
     */
-    inline constexpr SafeXmlParser::Limits svgXml { maxMemberBytes, maxXmlNesting, true };
+    constexpr int maxSvgNodes = 30000;
+
+    /**
+        How an SVG member is parsed: as the component file, except that it may start with the
+        document type declaration that names the SVG definition, as drawing programs write it,
+        and holds at most maxSvgNodes nodes.
+    */
+    inline constexpr SafeXmlParser::Limits svgXml { maxMemberBytes, maxXmlNesting, true, 256, maxSvgNodes };
 
     /** The longest chain of internal references (use, clip-path) that an SVG may have. */
     constexpr int maxSvgReferenceDepth = 32;

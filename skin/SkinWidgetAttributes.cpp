@@ -33,6 +33,11 @@ namespace SkinWidgetAttributes
         return juce::jmax (0.0f, readFloat (element, name, absentValue));
     }
 
+    float readFontSize (const juce::XmlElement& element, const char* name, float absentValue) noexcept
+    {
+        return limitFontSize (readLength (element, name, absentValue));
+    }
+
     double readDouble (const juce::XmlElement& element, const char* name, double absentValue) noexcept
     {
         const auto& text = getText (element, name);

@@ -46,6 +46,9 @@ namespace SkinWidgetAttributes
     /** readFloat for a size that cannot be negative (a font size, a box): a negative value reads as 0. */
     float readLength (const juce::XmlElement& element, const char* name, float absentValue) noexcept;
 
+    /** readLength for a font size: cut to maxSkinFontSize (absentValue too). */
+    float readFontSize (const juce::XmlElement& element, const char* name, float absentValue) noexcept;
+
     /**
         The attribute as a double-precision decimal (within plus or minus maxSkinCoordinate), or
         absentValue when it is not given. Text without a number, and values beyond the double

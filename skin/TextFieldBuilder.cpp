@@ -47,7 +47,7 @@ TextFieldDesc TextFieldDesc::read (const SkinManager& skin, const juce::XmlEleme
     desc.emptyTextColor = getText (e, "emptyTextColor");
 
     readFont (skin, e, "font", desc.font);
-    desc.fontSize = readFloat (e, "fontSize", 0.0f);
+    desc.fontSize = readFontSize (e, "fontSize", 0.0f);
     desc.font.setHeight (desc.fontSize);
 
     desc.multiline = readBool (e, "multiline", false);

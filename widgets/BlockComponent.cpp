@@ -54,7 +54,7 @@ void BlockComponent::loadSkin (const SkinManager* skin, const juce::XmlElement* 
         }
     }
 
-    style.fontSize = parseSkinInt (text ("fontSize"));
+    style.fontSize = (int) limitFontSize (parseSkinInt (text ("fontSize")));
     style.font.setHeight ((float) style.fontSize);
 }
 

@@ -45,7 +45,7 @@ std::unique_ptr<KELCheckBox> buildCheckBoxFromSkin (const SkinManager* skin, con
     desc.bounds = readBounds (e);
     desc.text = getText (e, "text");
     readFont (*skin, e, "font", desc.font);
-    desc.fontSize = static_cast<int> (readLength (e, "fontSize", 0.0f));
+    desc.fontSize = static_cast<int> (readFontSize (e, "fontSize", 0.0f));
     desc.disabledOpacity = readFloat (e, "disabledOpacity", 0.5f);
 
     auto checkBox = KELCheckBox::create (desc);

@@ -21,8 +21,11 @@ public:
     GlobalBlockCtrl() = default;
     ~GlobalBlockCtrl() override = default;
 
-    /** The actions: 1 link, 2 load, 3 link and load, 4 unlink; 0 none. */
+    /** The actions: 1 link, 2 load, 3 link and load, 4 unlink; 0 none. (link and unlink share their
+        names with the C library's functions only.) */
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
     enum Action : int32_t { none = 0, link = 1, load = 2, linkAndLoad = 3, unlink = 4 };
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     /** Under the lock: the requested action, and the 0-based global-block number in number. Reading does not clear them. */
     int32_t getRequestedAction (uint16_t& number) const

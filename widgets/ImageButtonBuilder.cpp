@@ -49,7 +49,7 @@ namespace
         if (auto* typeface = skin.getFont (getText (element, "labelFont")))
             look.font = juce::Font (juce::Typeface::Ptr (typeface));
 
-        look.fontHeight = readFloat (element, "labelFontSize", 0.0f);
+        look.fontHeight = readFontSize (element, "labelFontSize", 0.0f);
 
         // Always parsed: a caption without a colour is transparent, not the look-and-feel's colour.
         look.normal = parseSkinColour (getText (element, "labelFontColor"));

@@ -95,9 +95,9 @@ public:
     juce::Rectangle<float> backgroundArea;
     juce::Image overlayImage;               ///< drawn last, stretched into overlayArea
     juce::Rectangle<float> overlayArea;
-    std::unique_ptr<juce::Drawable> bodyDrawable; ///< the knob's body
+    std::shared_ptr<const juce::Drawable> bodyDrawable; ///< the knob's body (shared by the knobs of a type: only drawn)
     juce::Rectangle<float> bodyArea;
-    std::unique_ptr<juce::Drawable> topDrawable;  ///< the rotating top with the pointer
+    std::shared_ptr<const juce::Drawable> topDrawable;  ///< the rotating top with the pointer (shared the same way)
     juce::Rectangle<float> topArea;         ///< also where a press starts a drag
     juce::Rectangle<int> modifierArea;      ///< where the base painting draws the modifier image
     juce::Image modifierOnImage, modifierOffImage, pointerImage; ///< the base painting's look while a modifier is attached

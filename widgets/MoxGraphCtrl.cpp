@@ -67,7 +67,7 @@ void MoxGraphCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* 
             readFont (*skin, p, "cursorFont", style.cursorFont);
 
         if (isGiven (p, "cursorFontSize"))
-            style.cursorFont.setHeight (readFloat (p, "cursorFontSize", 0.0f));
+            style.cursorFont.setHeight (readFontSize (p, "cursorFontSize", 0.0f));
 
         style.cursorLimitLow = readFloat (p, "cursorLimitLow", 0.0f);
         style.cursorLimitHigh = readFloat (p, "cursorLimitHigh", 0.0f);

@@ -15,6 +15,15 @@ namespace
     {
         return drawable != nullptr ? drawable->createCopy() : nullptr;
     }
+
+    /** The style's shared drawing, or a copy of the skin's own for a style that has none made. */
+    std::shared_ptr<const juce::Drawable> drawingOf (const std::shared_ptr<const juce::Drawable>& shared, const juce::Drawable* drawable)
+    {
+        if (shared != nullptr)
+            return shared;
+
+        return drawable != nullptr ? std::shared_ptr<const juce::Drawable> (drawable->createCopy()) : nullptr;
+    }
 }
 
 MoxRotaryKnob::MoxRotaryKnob() = default;
@@ -35,13 +44,13 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
 
     if (style.knobBase != nullptr)
     {
-        knob->bodyDrawable = copyOf (style.knobBase);
+        knob->bodyDrawable = drawingOf (style.drawnBase, style.knobBase);
         knob->bodyArea = style.knobBaseRect;
     }
 
     if (style.knobTop != nullptr)
     {
-        knob->topDrawable = copyOf (style.knobTop);
+        knob->topDrawable = drawingOf (style.drawnTop, style.knobTop);
         knob->topArea = style.knobTopRect;
     }
 

@@ -103,7 +103,7 @@ namespace
 
         if (Attributes::isGiven (element, "fontSize"))
         {
-            label.fontHeight = Attributes::readFloat (element, "fontSize", label.fontHeight);
+            label.fontHeight = Attributes::readFontSize (element, "fontSize", label.fontHeight);
             label.font.setHeight (label.fontHeight);
         }
 

@@ -61,7 +61,7 @@ void readSliderSkin (const SkinManager* skinManager, const juce::XmlElement* ele
                 skin.textJustify = readJustification (*child, "textJustify");
 
             readFont (*skinManager, *child, "font", skin.font);
-            skin.fontSize = readFloat (*child, "fontSize", skin.fontSize);
+            skin.fontSize = readFontSize (*child, "fontSize", skin.fontSize);
         }
     }
 }

@@ -111,7 +111,7 @@ void VarnexReadout::createFromLayout (const SkinManager* skin, const juce::XmlEl
                                                              : style.strokeColour;
     style.textRectangle = parseSkinRectangle (getText ("textRect"));
     A::readFont (*skin, e, "font", style.font);
-    style.fontSize = A::readFloat (e, "fontSize", 0.0f);
+    style.fontSize = A::readFontSize (e, "fontSize", 0.0f);
     style.fontColour = parseSkinColour (getText ("fontColor"));
     style.justification = A::readJustification (e, "textJustify");
     style.minimumHorizontalScale = A::readFloat (e, "minHorzScaling", 1.0f);

@@ -81,6 +81,25 @@ TEST_F (DeviceOperationPumpTest, aConnectedUnitRunsTheHeadOperationStepByStepToI
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (DeviceOperationPumpTest, stepsThatFinishAtOnceRunInOneTickAndAStepWaitingForTheUnitHoldsIt)
+{
+    // The unit takes far longer than a tick may wait: the begin step finishes at once, so the same
+    // tick runs the next step, which sends its request; that one is collected on a later tick.
+    unit->setAnswerDelay (500);
+    auto& operation = manager->getOperation (OperationId::changePreset);
+    ASSERT_TRUE (manager->queueOperation (&operation));
+    operation.number = 17;
+
+    tick (true);
+    EXPECT_EQ (operation.cursor, 1) << "past the begin step";
+    EXPECT_TRUE (manager->isStepRequestInFlight());
+    EXPECT_EQ (operation.active, 1);
+
+    ASSERT_TRUE (pumpUntilEnded (operation));
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (unit->getState().getCurrentPreset(), 17);
+}
+
 TEST_F (DeviceOperationPumpTest, theHeadWaitsForAPendingEventAndAPausedOperationThatHasNotBegunWaitsForTheResume)
 {
     auto& operation = manager->getOperation (OperationId::changePreset);

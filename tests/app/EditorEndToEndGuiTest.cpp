@@ -76,7 +76,7 @@ protected:
         if (! unit->process.start (arguments, 0))
             return false;
 
-        return runMessageLoopUntil ([this] { return tellUnit ("status").startsWith ("ok"); }, 10000);
+        return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 10000);
     }
 
     /** Pulls the unit's plug: the process is killed at once, as a cable would be pulled. */

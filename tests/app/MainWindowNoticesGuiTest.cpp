@@ -40,9 +40,9 @@ namespace
         {
             explicit FirmwareCheck (FakeCheckSource& sourceToUse) : source (sourceToUse) {}
 
-            int checkForUpdate (FirmwareFeedInfo& feed) override
+            int checkForUpdate (FirmwareFeedInfo& found) override
             {
-                feed = source.feed;
+                found = source.feed;
                 return source.firmwareResult;
             }
 

@@ -1,5 +1,7 @@
 #include "app/CommandTestSupport.h"
+#include "support/CostProbe.h"
 
+#include "comm/SysExClassification.h"
 #include "comm/SysExTransfers.h"
 #include "files/PresetCabBundleImport.h"
 #include "sim/SimulatedPresetDumps.h"
@@ -401,4 +403,52 @@ TEST_F (OpenFile, withoutTheWindowThatWouldShowItAFileIsRefusedWithAMessageNotHa
     EXPECT_FALSE (bundles.received.has_value());
     ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
     EXPECT_TRUE (lastRefusal().contains ("not available"));
+}
+
+TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEmptyPicker)
+{
+    // 16 MB of preset header and end pairs: some 700,000 "presets" that hold nothing.
+    juce::MemoryBlock pair;
+
+    for (const auto& [function, payloadSize] : { std::pair<int, int> { 0x77, 9 }, { 0x79, 1 } })
+    {
+        const uint8_t payload[9] = {};
+        juce::MidiMessage message;
+        SysExCodec::buildFrame (message, function, payload, payloadSize, 18);
+        pair.append (message.getRawData(), (size_t) message.getRawDataSize());
+    }
+
+    ASSERT_EQ (SysExCodec::classifySysExData (join (pair, pair).getData(), 2 * pair.getSize()), SysExCodec::kindPresetBank);
+    juce::MemoryOutputStream bank;
+
+    while (bank.getDataSize() + pair.getSize() <= (size_t) CorvaCommandTarget::maxFileBytes)
+        bank.write (pair.getData(), pair.getSize());
+
+    const auto file = write ("countless.syx", bank.getMemoryBlock());
+    bank.reset();
+
+    bool taken = true;
+    const auto cost = CostProbe::measure ([&] { taken = target.openFile (file, true); });
+
+    // It took 3.3 s and held 144 MB: now the file, and no more presets than a unit holds.
+    EXPECT_FALSE (taken);
+    EXPECT_EQ (lastRefusal(), invalidText);
+    EXPECT_TRUE (picker.items.isEmpty());
+    EXPECT_TRUE (target.getBankFileEntries().isEmpty());
+    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (96));
+    EXPECT_LT (cost.seconds, 10.0);
+
+    // A bank of real presets beyond what the unit holds shows as many as it holds.
+    target.copyDeviceInformation();
+    const auto limit = target.getBankPresetLimit();
+    EXPECT_EQ (limit, 512) << "the Ostra holds 512 presets";
+    juce::MemoryOutputStream many;
+    const auto one = presetFile ("Many");
+
+    for (int i = 0; i < limit + 5; ++i)
+        many.write (one.getData(), one.getSize());
+
+    ASSERT_LE (many.getDataSize(), (size_t) CorvaCommandTarget::maxFileBytes);
+    EXPECT_TRUE (target.openFile (write ("many.syx", many.getMemoryBlock()), true));
+    EXPECT_EQ (picker.items.size(), limit);
 }

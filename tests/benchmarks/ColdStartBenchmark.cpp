@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "UnitProcessRig.h"
+
 #include "app/MainAppWindow.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
@@ -102,6 +104,7 @@ namespace
         }
 
         state.counters["first start ms"] = firstStartMs;
+        state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 
     /** Starts the editor once and times its start-up reads (see below) in ms; empty when it failed. */
@@ -187,6 +190,7 @@ namespace
         }
 
         state.SetLabel (cached ? "definitions cached" : "first start, nothing cached");
+        state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 } // namespace
 

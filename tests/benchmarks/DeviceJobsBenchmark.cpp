@@ -1,14 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include "comm/MidiPortLayer.h"
+#include "UnitProcessRig.h"
+
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
 #include "sim/SimulatedUnitPorts.h"
-
-#include <juce_events/juce_events.h>
 
 #include <functional>
 
@@ -30,18 +29,23 @@ namespace
     };
 
     /**
-        The real engine and the Ostra's job thread reading from a simulated unit that answers at once. JUCE
-        (with a message manager on this thread) lives exactly as long as the rig.
+        The real engine and the Ostra's job thread reading from ostra-sim, a process of its own as the
+        player's unit is a device of its own, beside the bare socket ping-pong measured first. JUCE (with
+        a message manager on this thread) lives exactly as long as the rig.
     */
     struct DeviceRig
     {
         DeviceRig()
         {
-            MidiPortLayer::setSystemPortsEnabled (false);
+            if ((failure = UnitProcess::startBeside (unit, folders)) != nullptr)
+                return;
+
+            pingPongMicros = UnitProcess::measureSocketPingPongMicros();
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte; // the connection step learns it
-            unit = SimulatedUnitPorts::publishInProcess (3, "Bench Ostra", "Bench Ostra");
             engine = std::make_unique<MidiProcessing>();
-            started = unit != nullptr && engine->openPorts ("Bench Ostra", "Bench Ostra", true);
+
+            if (! engine->openPorts (SimulatedUnitPorts::defaultPortName, SimulatedUnitPorts::defaultPortName, true))
+                failure = "the simulated unit's ports did not open";
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
@@ -53,7 +57,16 @@ namespace
         {
             manager.reset();
             engine.reset();
-            unit.reset();
+            ::unsetenv ("OSTRA_USER_ROOT");
+        }
+
+        /** Sets the ping-pong beside a request time (both in microseconds): their ratio is the engine's share. */
+        void reportBesidePingPong (benchmark::State& state, double requestMicros) const
+        {
+            state.counters["ping-pong us"] = pingPongMicros;
+
+            if (requestMicros > 0.0)
+                state.counters["ping-pong / request"] = pingPongMicros / requestMicros;
         }
 
         /** Runs one job to its end; returns the thread for its results, or nullptr when it did not end. */
@@ -102,20 +115,22 @@ namespace
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
-        std::unique_ptr<SimulatedUnitPorts> unit;
+        TempUserFolders folders;
+        SimulatorProcess unit;
+        double pingPongMicros = -1.0;
         std::unique_ptr<MidiProcessing> engine;
         OstraEffectManager effects;
         std::unique_ptr<OstraWithIdentity> manager;
-        bool started = false;
+        const char* failure = nullptr;
     };
 
     void runNameJob (benchmark::State& state, uint32_t code, std::initializer_list<int32_t> arguments, int namesPerRun)
     {
         DeviceRig rig;
 
-        if (! rig.started)
+        if (rig.failure != nullptr)
         {
-            state.SkipWithError ("the simulated unit's ports did not open");
+            state.SkipWithError (rig.failure);
             return;
         }
 
@@ -133,17 +148,19 @@ namespace
 
         state.counters["names"] = namesPerRun;
         state.counters["names/s"] = benchmark::Counter ((double) namesPerRun * (double) state.iterations(), benchmark::Counter::kIsRate);
+        rig.reportBesidePingPong (state, -1.0);
     }
 }
 
 // Job 4: every preset name of the unit, one request each, as "Refresh Preset Names" reads them.
-// The aim is all 512 in under 2 s.
+// The aim is all 512 in under 150 ms.
 static void ReadAll512PresetNames (benchmark::State& state)
 {
     runNameJob (state, DeviceManagerThread::jobReadPresetNames, { 0 }, 512);
 }
 
 // Job 5 over every cabinet bank: Factory 1, Factory 2, User, Legacy and the scratchpad (3277 slots).
+// The aim is all of them in under 1 s.
 static void ReadAllCabinetNames (benchmark::State& state)
 {
     runNameJob (state, DeviceManagerThread::jobReadCabinetNames, { 0, 1, 2, 3, 4 }, 3 * 1024 + 189 + 16);
@@ -158,9 +175,9 @@ static void PresetDumpAndPaste (benchmark::State& state)
 {
     DeviceRig rig;
 
-    if (! rig.started)
+    if (rig.failure != nullptr)
     {
-        state.SkipWithError ("the simulated unit's ports did not open");
+        state.SkipWithError (rig.failure);
         return;
     }
 
@@ -183,3 +200,42 @@ static void PresetDumpAndPaste (benchmark::State& state)
 }
 
 BENCHMARK (PresetDumpAndPaste)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
+
+// One request and its answer as a job sees it: a function-0x01 request sent by the job thread's own
+// request function (sendRequest), through the engine and a socket to ostra-sim and back, the job
+// woken by its answer. Set beside the bare socket ping-pong of the same run; the aim is a ratio of
+// ping-pong to request of at least 0.5.
+static void JobRequestRoundTrip (benchmark::State& state)
+{
+    DeviceRig rig;
+
+    if (rig.failure != nullptr)
+    {
+        state.SkipWithError (rig.failure);
+        return;
+    }
+
+    auto thread = rig.manager->createDeviceManagerThread (rig.manager->getDeviceInformation(), {});
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    int64_t requests = 0;
+
+    for (auto _ : state)
+    {
+        const auto requestId = state.range (0) == 0 ? DeviceManagerThread::blockListRequestId : DeviceManagerThread::blockStateRequestId;
+
+        if (! thread->sendRequest (requestId, state.range (0) == 0 ? 0u : 2u, 0, 0))
+        {
+            state.SkipWithError ("the unit did not answer a request");
+            return;
+        }
+
+        ++requests;
+    }
+
+    const auto micros = (juce::Time::getMillisecondCounterHiRes() - startedAt) * 1000.0 / (double) juce::jmax<int64_t> (1, requests);
+    state.counters["requests/s"] = benchmark::Counter ((double) requests, benchmark::Counter::kIsRate);
+    state.counters["request us"] = micros;
+    rig.reportBesidePingPong (state, micros);
+}
+
+BENCHMARK (JobRequestRoundTrip)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime()->MinTime (2.0);

@@ -2,6 +2,8 @@
 
 #include "comm/SysExTransaction.h"
 
+#include <thread>
+
 namespace
 {
     juce::MidiMessage sysEx (std::initializer_list<uint8_t> bytes)
@@ -144,4 +146,29 @@ TEST (SysExTransaction, elapsedTimeSurvivesTheMillisecondCounterWrapping)
     EXPECT_FALSE (t.hasTimedOut (0x000002E8u));      // exactly 1000 ms: not yet
     EXPECT_TRUE (t.hasTimedOut (0x000002E9u));       // 1001 ms
     EXPECT_FALSE (t.hasTimedOut (0xFFFFFF80u));      // before the wrap
+}
+
+TEST (SysExTransaction, theEngineLettingGoWakesTheWaitingRequesterAndAnInterruptOnlyEndsTheWait)
+{
+    SysExTransaction t (3000);
+    EXPECT_TRUE (t.waitForRelease (-1)) << "never queued: nothing to wait for";
+
+    holdInEngine (t);
+    EXPECT_FALSE (t.waitForRelease (1));
+
+    // An interrupt ends the wait but the engine still holds it.
+    t.interruptWait();
+    EXPECT_FALSE (t.waitForRelease (60000));
+    EXPECT_EQ (t.getStatus(), 0u);
+
+    // The engine lets go from its own thread: the requester, asleep without a time limit, wakes.
+    std::thread engine ([&t]
+    {
+        t.addResponse (replyA);
+        t.setInEngine (false);
+    });
+
+    EXPECT_TRUE (t.waitForRelease (-1));
+    EXPECT_EQ (t.getStatus(), SysExTransaction::complete);
+    engine.join();
 }

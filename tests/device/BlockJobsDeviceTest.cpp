@@ -318,6 +318,7 @@ TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfolders
         ASSERT_TRUE (job->setJob (DeviceManagerThread::jobReadBlockLibrary, 0));
         ASSERT_TRUE (job->startThread());
         ASSERT_TRUE (job->waitForThreadToExit (blockJobTimeoutMs));
+        ASSERT_TRUE (library.waitForLoad (blockJobTimeoutMs));
 
         ASSERT_EQ (library.entries.size(), 2);
         juce::StringArray contents;
@@ -343,6 +344,7 @@ TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfolders
     ASSERT_TRUE (job->setJob (DeviceManagerThread::jobReadBlockLibrary, 0));
     ASSERT_TRUE (job->startThread());
     ASSERT_TRUE (job->waitForThreadToExit (blockJobTimeoutMs));
+    ASSERT_TRUE (library.waitForLoad (blockJobTimeoutMs));
     EXPECT_TRUE (library.entries.isEmpty());
     EXPECT_TRUE (unit->getReceivedMessages().empty());
 }

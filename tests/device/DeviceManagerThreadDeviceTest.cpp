@@ -208,6 +208,30 @@ TEST_F (JobThreadWithSimulatedUnit, aQueuedRequestOfAJobAskedToExitIsCancelledAt
     EXPECT_EQ (unit->getNumReceivedMessages(), 1);
 }
 
+TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWhichIsCancelled)
+{
+    // The unit is slow with the first request, so the second waits in the queue behind it.
+    unit->setAnswerDelay (20000);
+    auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
+
+    std::atomic<uint32_t> result { 99 };
+    std::thread requester ([&] { result = thread->sendAndWait (queued.get()); });
+
+    // Asleep, not polling: only the stop's wake-up can end its wait before the first answer comes.
+    thread->signalThreadShouldExit();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 15000));
+    requester.join();
+
+    EXPECT_EQ (result.load(), (uint32_t) SysExTransaction::cancelled);
+    EXPECT_EQ (first->getStatus(), (uint32_t) SysExTransaction::pending) << "the request in flight is not cut short";
+
+    // Stopping the engine lets go of it.
+    engine->stop();
+    EXPECT_NE (first->getStatus(), (uint32_t) SysExTransaction::pending);
+}
+
 TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedForUntilTheEngineLetsGo)
 {
     unit->setSilent (true);

@@ -396,3 +396,30 @@ TEST_F (PollingWithSimulatedUnit, aBlockListReadThatFailsKeepsTheLastGoodListAnd
         unit->clearFaults();
     }
 }
+
+TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGivenBackIsTakenUpAtOnce)
+{
+    constexpr uint32_t listPeriodMs = 200, statePeriodMs = 300;
+    const auto countLists = [this] { return (int) receivedRequests (DeviceManagerThread::blockListRequestId).size(); };
+    const auto startedAt = juce::Time::getMillisecondCounter();
+    startPolling (listPeriodMs, statePeriodMs);
+
+    // The thread sleeps between passes; however long it ran, no part asked more often than its period allows.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 10000));
+    const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
+    const auto stateRequests = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
+    const auto perPass = (int) waitForStates().size();
+
+    EXPECT_LE (countLists(), (int) (elapsedMs / listPeriodMs) + 1);
+    ASSERT_GT (perPass, 0);
+    EXPECT_LE (stateRequests / perPass, (int) (elapsedMs / statePeriodMs) + 2) << "the first list starts a pass of its own";
+
+    // Resting (a busy unit), then the periods given back: the sleeping thread is woken and asks at once.
+    configuration->blockListPeriodMs = 0;
+    configuration->blockStatePeriodMs = 0;
+    polling->notify();
+    const auto listsBefore = countLists();
+    configuration->blockListPeriodMs = listPeriodMs;
+    polling->notify();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 5000));
+}

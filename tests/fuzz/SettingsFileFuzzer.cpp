@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the reader of the settings file's form (the framework's XML property
 // form, which the language file shares): nothing may hang, crash or read out of bounds, and what
-// is read must write and read back to the same values.
+// is read must write, within the same limit, and read back to the same values.
 #include "core/XmlPropertiesFile.h"
 
 #include <cstddef>
@@ -26,9 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (read.failed())
         return 0;
 
-    const auto written = XmlPropertiesFile::createData (values);
+    // What is written fits the limit it is read with and reads back, less any value left out to fit.
+    juce::StringArray leftOut;
+    const auto written = XmlPropertiesFile::createData (values, maxBytes, &leftOut);
+    check (written.getSize() <= maxBytes);
     juce::StringPairArray reread;
-    check (XmlPropertiesFile::readData (written.getData(), written.getSize(), written.getSize(), reread).wasOk());
+    check (XmlPropertiesFile::readData (written.getData(), written.getSize(), maxBytes, reread).wasOk());
+
+    for (const auto& key : leftOut)
+        values.remove (key);
+
     check (reread == values);
     return 0;
 }

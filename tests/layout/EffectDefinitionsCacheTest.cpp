@@ -1,11 +1,13 @@
 #include "core/GlobalConfiguration.h"
 #include "layout/OstraEffectManager.h"
 
+#include "support/CostProbe.h"
 #include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -174,4 +176,121 @@ TEST (DefinitionsCache, aFailedWriteKeepsTheFileThatWasThere)
     ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
     EXPECT_TRUE (written.saveDefinitionsCache (blocked.getFullPathName(), ostraModel, 9, 4).failed());
     EXPECT_EQ (cacheFile (folder).getSize(), size);
+}
+
+namespace
+{
+    /** A cache header (version 4, firmware 9.4, the stamp) followed by the given body. */
+    juce::MemoryBlock cacheWithBody (const std::function<void (juce::MemoryOutputStream&)>& writeBody)
+    {
+        juce::MemoryBlock data;
+        juce::MemoryOutputStream out (data, false);
+        out.writeInt (9);
+        out.writeInt (4);
+        out.writeShort (EffectManager::cacheFormatVersion);
+        const auto stamp = stampOf ("Dec 14 2026 10:00:00");
+        out.write (stamp.data(), stamp.size());
+        writeBody (out);
+        out.flush();
+        return data;
+    }
+} // namespace
+
+TEST (DefinitionsCache, whatACacheMayHoldIsBoundedByWhatItCostsInMemoryNotByItsBytes)
+{
+    // Items that cost a few bytes in the file and far more in memory: empty texts, parameters
+    // without texts; a real cache holds about a megabyte. 63 MiB of parameters took 899 MB.
+    struct Case
+    {
+        const char* what;
+        size_t bytes;
+        std::function<void (juce::MemoryOutputStream&, size_t)> writeBody;
+    };
+
+    const auto writeBareParameters = [] (juce::MemoryOutputStream& out, size_t bytes)
+    {
+        out.writeInt (58);
+        const auto perType = (int) juce::jmin ((size_t) 65536, bytes / 58 / 32);
+
+        for (int t = 1; t <= 58; ++t)
+        {
+            out.writeInt (t);
+            out.writeInt (perType);
+
+            for (int d = 0; d < perType; ++d)
+            {
+                out.writeShort ((short) d);
+                out.writeInt (0);
+
+                for (int i = 0; i < 4; ++i)
+                    out.writeFloat (0.0f);
+
+                out.writeInt (0);   // texts
+                out.writeShort (0); // flags
+                out.writeInt (0);   // values
+            }
+        }
+    };
+
+    const Case cases[] = {
+        { "empty texts filling 15 MiB", 15u << 20, [] (juce::MemoryOutputStream& out, size_t bytes)
+          {
+              constexpr int textsEach = 65536;
+              const auto definitions = (int) (bytes / 4 / textsEach);
+              out.writeInt (1);
+              out.writeInt (25);
+              out.writeInt (definitions);
+              for (int d = 0; d < definitions; ++d)
+              {
+                  out.writeShort ((short) d);
+                  out.writeInt (0);
+                  for (int i = 0; i < 4; ++i)
+                      out.writeFloat (0.0f);
+                  out.writeInt (textsEach);
+                  out.writeRepeatedByte (0, 4 * (size_t) textsEach);
+                  out.writeShort (0);
+                  out.writeInt (0);
+              }
+          } },
+        { "bare parameters filling 15 MiB", 15u << 20, writeBareParameters },
+        { "bare parameters filling 63 MiB", 63u << 20, writeBareParameters },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder folder;
+        {
+            const auto data = cacheWithBody ([&c] (juce::MemoryOutputStream& out) { c.writeBody (out, c.bytes); });
+            ASSERT_TRUE (cacheFile (folder).replaceWithData (data.getData(), data.getSize()));
+        }
+
+        OstraEffectManager read;
+        const auto cost = CostProbe::measure ([&]
+                                              { read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
+                                                                           stampOf ("Dec 14 2026 10:00:00"), false); });
+
+        // The file itself and at most a few times what a real unit's definitions take (it took 899 MB).
+        EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (128)) << c.what;
+        EXPECT_LT (cost.seconds, 10.0) << c.what;
+
+        // What stays held is what a unit's definitions can take at most.
+        auto held = 0.0;
+        for (const auto& record : read.getDefinitionsSnapshot())
+            for (const auto& definition : record.definitions)
+                held += (double) sizeof (definition) + (double) definition.valueTexts.size() * 16 + (double) definition.values.size() * 4;
+        EXPECT_LT (held, (double) CostProbe::mebibytes (32)) << c.what;
+    }
+}
+
+TEST (DefinitionsCache, aCacheThatIsNoRegularFileIsNotRead)
+{
+    TempFolder folder;
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (cacheFile (folder), false));
+
+    OstraEffectManager read;
+    const auto cost = CostProbe::measure ([&]
+                                          { EXPECT_FALSE (read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
+                                                                                     stampOf ("Dec 14 2026 10:00:00"), false)); });
+    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (16));
+    EXPECT_EQ (read.getNumEffectTypeRecords(), 0);
 }

@@ -106,6 +106,28 @@ TEST (ValueChoices, twoEqualTextsInASortedListKeepTheirOwnValues)
     EXPECT_EQ (lists.values, valuesOf ({ 1, 0, 2 }));
 }
 
+TEST (ValueChoices, aListIsMadeOnceAndMadeAgainWhenTheUnitsDefinitionChanges)
+{
+    ChoiceRig rig;
+    const auto reverb = blockOfType (12);
+    rig.define (reverb, 2, 0, 1, { "BETA", "alpha" });
+
+    // Asked again (another control of the same kind), the same lists come back.
+    const auto first = rig.choices (reverb, 2);
+    const auto again = rig.choices (reverb, 2);
+    EXPECT_EQ (again.texts, first.texts);
+    EXPECT_EQ (again.values, first.values);
+    EXPECT_EQ (again.labels, first.labels);
+
+    // A definition read anew from the unit makes new lists.
+    rig.define (reverb, 2, 0, 2, { "gamma" });
+    const auto changed = rig.choices (reverb, 2);
+    ASSERT_TRUE (changed.filled);
+    EXPECT_TRUE (changed.texts.contains ("Gamma")) << changed.texts.joinIntoString (",");
+    EXPECT_EQ (changed.texts.size(), changed.values.size());
+    EXPECT_EQ (changed.texts.size(), changed.labels.size());
+}
+
 TEST (ValueChoices, theChoiceRulesOfEachTypeAndParameter)
 {
     struct Case

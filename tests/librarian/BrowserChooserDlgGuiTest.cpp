@@ -2,6 +2,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KELProgressBar.h"
 #include "widgets/WidgetTestHost.h"
 
 #include "support/Screenshots.h"
@@ -23,11 +24,20 @@ TEST (BrowserChooserDlgGuiTest, theFolderScanDialogFromTheEditorSkinCoversTheWin
     ASSERT_NE (dialog.getBrowseButton(), nullptr);
     EXPECT_EQ (dialog.getBrowseButton()->getLabelText(), "Choose Folder");
 
+    // Hidden, its progress bar is hidden too: a visible one would animate on its own timer for nobody.
+    ASSERT_NE (dialog.getProgressBar(), nullptr);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (dialog.getProgressBar()->isVisible());
+
     dialog.setVisible (true);
+    EXPECT_TRUE (dialog.getProgressBar()->isVisible());
     const auto image = paintedImageOf (dialog);
     EXPECT_TRUE (saveScreenshot (image, "folder-scan-dialog.png").existsAsFile());
 
     // The veil outside the box, the box's own colour inside it, left of its widgets.
     EXPECT_TRUE (isNear (image.getPixelAt (20, 20), juce::Colour (0x7F000000), 2));
     EXPECT_TRUE (isNear (image.getPixelAt (400, 500), juce::Colour (0xFFD6D5D4), 2));
+
+    dialog.setVisible (false);
+    EXPECT_FALSE (dialog.getProgressBar()->isVisible());
 }

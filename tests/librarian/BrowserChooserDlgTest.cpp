@@ -75,7 +75,8 @@ namespace
         for (const auto& c : cases)
         {
             EXPECT_EQ (c.widget->getBounds(), c.expected) << c.what;
-            EXPECT_TRUE (c.widget->isVisible()) << c.what;
+            // The progress bar shows only while the dialog does (it animates on a timer of its own).
+            EXPECT_EQ (c.widget->isVisible(), c.widget != dialog.getProgressBar() || dialog.isVisible()) << c.what;
             EXPECT_EQ (c.widget->getParentComponent(), &dialog) << c.what;
         }
 

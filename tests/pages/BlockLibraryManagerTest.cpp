@@ -3,10 +3,13 @@
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
 #include "pages/OstraBlockLibraryManager.h"
+#include "support/CostProbe.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -349,4 +352,90 @@ TEST_F (BlockLibraryTest, deletingAnEntryRemovesItAndOnRequestItsFile)
     EXPECT_TRUE (library.entries.isEmpty());
     EXPECT_FALSE (library.deleteBlockFile (juce::Uuid(), true));
     EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+//==============================================================================
+TEST_F (BlockLibraryTest, aLoadWalksEachRealFolderOnceNeverLeavesTheLibraryAndSkipsSpecialFiles)
+{
+    TempFolder outside;
+    const auto outsideFile = outside.getChildFile ("Elsewhere.blk");
+    const auto outsideBytes = fileOf (18, 7, 0, 12, "Elsewhere");
+    ASSERT_TRUE (outsideFile.replaceWithData (outsideBytes.getData(), outsideBytes.getSize()));
+
+    writeFile ("Reverb/Lead.blk", fileOf (18, 7, 0, 12, "Lead"));
+    writeFile ("Reverb/Broken.blk", makeBlockFile (4, "x").finish (false));
+
+    // Two links back to the library make a walk that follows them endless; others lead out of it.
+    ASSERT_TRUE (folder.getFolder().createSymbolicLink (folder.getChildFile ("Reverb/loop one"), false));
+    ASSERT_TRUE (folder.getFolder().createSymbolicLink (folder.getChildFile ("Reverb/loop two"), false));
+    ASSERT_TRUE (outside.getFolder().createSymbolicLink (folder.getChildFile ("Outside"), false));
+    ASSERT_TRUE (outsideFile.createSymbolicLink (folder.getChildFile ("Linked.blk"), false));
+    ASSERT_TRUE (folder.getChildFile ("Reverb/Lead.blk").createSymbolicLink (folder.getChildFile ("Lead again.blk"), false));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Reverb/Waiting.blk").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto cost = CostProbe::measure ([this] { loadAll(); });
+
+    EXPECT_LT (cost.seconds, 10.0);
+    ASSERT_EQ (library.entries.size(), 1);
+    EXPECT_EQ (library.entries[0]->name, "Lead");
+    EXPECT_EQ (library.entries[0]->filePath, folder.getChildFile ("Reverb/Lead.blk").getFullPathName());
+
+    // The bad file is logged once, for the one time it was read.
+    const auto log = folder.getChildFile ("block_library.log").loadFileAsString();
+    EXPECT_EQ (log.length() - log.replace ("Broken.blk", "").length(), juce::String ("Broken.blk").length()) << log;
+    EXPECT_TRUE (log.contains ("Broken.blk: Not a valid block file (bad checksum)")) << log;
+}
+
+TEST_F (BlockLibraryTest, aLoadCostsTheSameForEachFileHoweverManyCameBeforeOrShareItsName)
+{
+    // Many files of one name (each loaded one needs a new number) and many of their own names.
+    const auto writeLibrary = [this] (int sameName, int ownNames)
+    {
+        ASSERT_TRUE (folder.getFolder().deleteRecursively() && folder.getFolder().createDirectory());
+        const auto same = fileOf (18, 7, 0, 12, "Lead");
+
+        for (int i = 0; i < sameName; ++i)
+            writeFile ("Same/Lead " + juce::String (i) + ".blk", same);
+
+        for (int i = 0; i < ownNames; ++i)
+            writeFile ("Own/" + juce::String (i) + ".blk", fileOf (18, 7, 0, 13, "Echo " + juce::String (i)));
+    };
+
+    writeLibrary (500, 1500);
+    const auto small = CostProbe::measure ([this] { loadAll(); });
+    ASSERT_EQ (library.entries.size(), 2000);
+
+    writeLibrary (2000, 6000);
+    const auto large = CostProbe::measure ([this] { loadAll(); });
+    ASSERT_EQ (library.entries.size(), 8000);
+    EXPECT_TRUE (library.getBlockByName (12, "Lead(1999)") != nullptr);
+
+    // Four times the files take about four times as long (cubic naming took 80 s for 2,000 files of one name).
+    EXPECT_LT (large.seconds, 30.0);
+    EXPECT_LT (large.seconds, 9.0 * small.seconds + 0.5) << small.seconds << " s, then " << large.seconds << " s";
+
+    // Loaded on the library's own thread: the call returns before the reading is done.
+    library.startLoading();
+    EXPECT_TRUE (library.isLoading());
+    ASSERT_TRUE (library.waitForLoad (60000));
+    EXPECT_EQ (library.entries.size(), 8000);
+}
+
+TEST_F (BlockLibraryTest, theLogGrowsByABoundedPartPerLoad)
+{
+    const auto broken = makeBlockFile (4, "x").finish (false);
+
+    for (int i = 0; i < 3 * BlockLibraryManager::maxLoggedFailuresPerLoad; ++i)
+        writeFile ("Bad/" + juce::String (i) + ".blk", broken);
+
+    loadAll();
+    const auto once = folder.getChildFile ("block_library.log").getSize();
+    EXPECT_TRUE (library.errorsLogged);
+
+    for (int load = 0; load < 20; ++load)
+        loadAll();
+
+    // Each load writes at most its share, and the log is trimmed to its last part when reopened.
+    EXPECT_LT (once, BlockLibraryManager::maxLoggedFailuresPerLoad * 300);
+    EXPECT_LT (folder.getChildFile ("block_library.log").getSize(), 128 * 1024 + once);
 }

@@ -186,6 +186,25 @@ TEST_F (EditorPage, selectingABlockChoosesItsTypeParameterByFirmware)
     EXPECT_FALSE (page->libraryDropDown->isVisible());
 }
 
+TEST_F (EditorPage, aCabinetBlockAsksForTheScratchpadNamesOnly)
+{
+    // Showing a Cabinet block refreshes the scratchpad's names: the one bank of 16, not every bank.
+    auto& refresh = rig->device->getOperation (OperationId::refreshCabinetNames);
+    rig->configuration.refreshScratchpads = true;
+    page->connected = 1;
+    placeBlock (62, 2, 0);
+    page->showBlock (62, false);
+
+    ASSERT_TRUE (rig->device->getOperationQueue().contains (&refresh));
+    EXPECT_EQ ((int32_t) refresh.jobArgument, -2);
+
+    // Not asked again while it is still queued.
+    page->showBlock (0, false);
+    page->showBlock (62, false);
+    EXPECT_EQ (rig->device->getOperationQueue().size(), 1);
+    page->showBlock (0, false);
+}
+
 TEST_F (EditorPage, zeroEqButtonsResetEveryBandOnTheUnit)
 {
     placeBlock (58, 4, 0);

@@ -89,7 +89,7 @@ TEST (CheckBoxDesc, theFontSizeIsNeverNegativeNorBeyondTheSkinsLimit)
     TestSkinArchive archive;
 
     EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget fontSize=\"-12\"/>").fontSize, 0);
-    EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget fontSize=\"99999999999\"/>").fontSize, maxSkinCoordinate);
+    EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget fontSize=\"99999999999\"/>").fontSize, (int) maxSkinFontSize) << "a font size is cut to what a window can show";
     EXPECT_EQ (parsedCheckBox (archive.getSkin(), "<Widget bounds=\"0 0 99999999999 -99999999999\"/>").bounds,
                juce::Rectangle<int> (0, 0, maxSkinCoordinate, -maxSkinCoordinate));
 }

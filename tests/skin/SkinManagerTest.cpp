@@ -2,6 +2,7 @@
 
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinManager.h"
+#include "support/CostProbe.h"
 #include "support/RecordingDialogService.h"
 #include "skin/TestSkinArchive.h"
 #include "support/TempUserFolders.h"
@@ -524,4 +525,26 @@ TEST (OstraSkinManager, theBuiltInEditorSkinLoadsWithoutAWarning)
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_TRUE (skin.isHeaderValid());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST (SkinManager, oneLargeDrawingCannotSpendTheLoadBudgetUnseen)
+{
+    // 200,000 elements in one group took the framework's drawing parser minutes; a drawing holds
+    // a bounded number of nodes, so the member costs about as much as its bytes.
+    juce::MemoryOutputStream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><g>";
+
+    for (int i = 0; i < 200000; ++i)
+        svg << "<rect width=\"1\" height=\"1\"/>";
+
+    svg << "</g></svg>";
+
+    SkinManager skin;
+    const auto archive = zipOf ({ { "svg/huge.svg", textBlock (svg.toString()) }, { "img/a.png", pngOf (3, 2) } });
+    juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+    const auto cost = CostProbe::measure ([&] { EXPECT_TRUE (skin.loadResources (zip).wasOk()); });
+
+    EXPECT_LT (cost.seconds, 10.0);
+    EXPECT_EQ (skin.getDrawable ("svg/huge.svg", false), nullptr) << "a drawing beyond the bound counts as one that did not decode";
+    EXPECT_EQ (skin.getNumImages(), 1);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "skin/SkinResourceChecks.h"
+#include "support/CostProbe.h"
+
+#include <algorithm>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -174,4 +177,55 @@ TEST (SkinResourceChecks, readingStopsAtTheLimitInsteadOfTrustingAClaimedLength)
     juce::MemoryInputStream tooLong (source, false);
     EXPECT_FALSE (SkinResourceChecks::readRemaining (tooLong, destination, 999));
     EXPECT_EQ (destination.getSize(), 1002u);
+}
+
+TEST (SkinResourceChecks, theSvgCheckCostsTimeInProportionToTheDrawing)
+{
+    // A clip path on the root is read for every id below it: each id once, not every id per id.
+    const auto drawingWith = [] (int ids)
+    {
+        juce::MemoryOutputStream svg;
+        svg << "<svg clip-path=\"url(#elsewhere)\">";
+
+        for (int i = 0; i < ids; ++i)
+            svg << "<g id=\"c" << i << "\"><rect/></g>";
+
+        svg << "</svg>";
+        return SafeXmlParser::parseText (svg.toString(), SafeXmlParser::Limits { 64 * 1024 * 1024, 256, false, 256, 5000000 });
+    };
+
+    const auto small = drawingWith (2000);
+    const auto large = drawingWith (8000);
+    ASSERT_NE (small, nullptr);
+    ASSERT_NE (large, nullptr);
+
+    const auto seconds = [] (const juce::XmlElement& svg)
+    {
+        auto fastest = 1.0e9;
+
+        for (int run = 0; run < 3; ++run)
+            fastest = std::min (fastest, CostProbe::measure ([&svg] { EXPECT_TRUE (SkinResourceChecks::isSvgSafe (svg)); }).seconds);
+
+        return fastest;
+    };
+
+    const auto smallSeconds = seconds (*small);
+    const auto largeSeconds = seconds (*large);
+
+    // It took 29 s for 8,000 ids; four times the ids now take about four times as long.
+    EXPECT_LT (largeSeconds, 5.0);
+    EXPECT_LT (largeSeconds, 9.0 * smallSeconds + 0.05) << smallSeconds << " s, then " << largeSeconds << " s";
+
+    // A long chain of nested groups, each naming the next in its clip path, is still found.
+    juce::String nested ("<svg>");
+
+    for (int i = 0; i < 100; ++i)
+        nested << "<g id=\"n" << i << "\" clip-path=\"url(#n" << (i + 1) << ")\">";
+
+    nested << "<g id=\"n100\"/>";
+
+    for (int i = 0; i < 100; ++i)
+        nested << "</g>";
+
+    EXPECT_FALSE (isSvgSafe ((nested + "</svg>").toRawUTF8()));
 }

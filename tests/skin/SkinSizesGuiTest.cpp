@@ -32,7 +32,7 @@ TEST (SkinSizes, widgetsOfAHostileSkinPaintWithBoundedSizes)
     LabelDesc label;
     label.parse (&archive.getSkin(), xmlOf (huge).get());
     EXPECT_EQ (label.bounds, juce::Rectangle<int> (-maxSkinCoordinate, 0, maxSkinCoordinate, maxSkinCoordinate));
-    EXPECT_LE (label.fontSize, (float) maxSkinCoordinate);
+    EXPECT_LE (label.fontSize, maxSkinFontSize);
     EXPECT_LE (label.bgFieldRadius, (float) maxSkinCoordinate);
 
     const auto labelComponent = KELLabelComponent::create (label);
@@ -40,7 +40,7 @@ TEST (SkinSizes, widgetsOfAHostileSkinPaintWithBoundedSizes)
 
     CheckBoxDesc checkBox;
     checkBox.parse (&archive.getSkin(), xmlOf (huge).get());
-    EXPECT_EQ (checkBox.fontSize, maxSkinCoordinate);
+    EXPECT_EQ (checkBox.fontSize, (int) maxSkinFontSize); // a font size is cut to what a window can show
 
     const auto checkBoxComponent = KELCheckBox::create (checkBox);
     EXPECT_TRUE (paintCorner (*checkBoxComponent).isValid());

@@ -118,9 +118,22 @@ TEST (MoxRotaryKnob, createBuildsTheKnobItsReadoutAndItsLabelFromTheStyle)
 
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (0, 0, 100, 110));
     ASSERT_NE (knob->bodyDrawable, nullptr);
-    EXPECT_NE (knob->bodyDrawable.get(), style.knobBase) << "the knob draws its own copy";
+    EXPECT_NE (knob->bodyDrawable.get(), style.knobBase) << "the knob draws a copy, never the skin's own";
     ASSERT_NE (knob->topDrawable, nullptr);
     EXPECT_EQ (knob->topArea, style.knobTopRect);
+
+    // The drawings a style made once are shared by every knob of it, and outlive the style's copy.
+    auto shared = style;
+    shared.drawnBase = std::shared_ptr<const juce::Drawable> (drawables.body.createCopy());
+    shared.drawnTop = std::shared_ptr<const juce::Drawable> (drawables.top.createCopy());
+    auto second = MoxRotaryKnob::create (shared, "Level", false, 0);
+    auto third = MoxRotaryKnob::create (shared, "Tone", false, 0);
+    ASSERT_TRUE (second != nullptr && third != nullptr);
+    EXPECT_EQ (second->bodyDrawable, shared.drawnBase);
+    EXPECT_EQ (third->bodyDrawable, second->bodyDrawable);
+    EXPECT_EQ (third->topDrawable, second->topDrawable);
+    shared = {};
+    EXPECT_NE (third->bodyDrawable, nullptr);
 
     ASSERT_NE (knob->getValueReadout(), nullptr);
     EXPECT_EQ (knob->getValueReadout()->getBounds(), juce::Rectangle<int> (25, 76, 50, 16));
