@@ -402,6 +402,35 @@ TEST_F (PresetAndInsertCommands, presetNumbersFollowTheUnitsNumberingOffset)
     picker.answer (PresetPicker::resultConfirmed, { 7 });
     ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.okCancelBoxes[0].text.contains ("preset (008)"));
+
+    // The picker and the exported list number the presets as the unit does (every name known: the
+    // edited current preset is the last).
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 511);
+    target.setPickerMode (CorvaCommandTarget::pickerNone);
+    perform (1117);
+    ASSERT_TRUE (picker.shown);
+    ASSERT_EQ (picker.items.size(), 512);
+    EXPECT_EQ (picker.items.getFirst().numberText.trim(), "001");
+    EXPECT_EQ (picker.items.getLast().numberText.trim(), "512");
+
+    const auto out = folder.getChildFile ("names.txt");
+    dialogs.fileChoiceAnswer = out;
+    perform (1304);
+    const auto lines = juce::StringArray::fromLines (out.loadFileAsString().trim());
+    ASSERT_EQ (lines.size(), 512);
+    EXPECT_TRUE (lines[0].startsWith ("001")) << lines[0];
+    EXPECT_TRUE (lines[511].startsWith ("512")) << lines[511];
+}
+
+TEST_F (PresetAndInsertCommands, theExchangeWithoutItsWindowSaysSoInsteadOfHandingTheCommandOn)
+{
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 511); // every name known: nothing to wait for
+    target.copyDeviceInformation();
+
+    dialogs.asyncMessageBoxes.clear();
+    perform (1310);
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, "Coming soon.");
 }
 
 TEST_F (PresetAndInsertCommands, withoutAPickerNothingWaitsForItsAnswerAndALaterListExportIsWritten)
