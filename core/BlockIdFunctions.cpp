@@ -300,19 +300,39 @@ void getEffectTypeName (int effectType, juce::String& out)
 
 bool isBlockIdAvailable (uint32_t blockId, uint8_t model) noexcept
 {
+    // One rule for the editor and the simulated unit: the controllers, and every processing block
+    // (37 to 198) whose place among the blocks of its type is below the number of blocks of that type
+    // the Ostra offers (EffectTypeInfo). So Compressor 1-2, Amp 1-2, Input 1-4, Output 1-3, the
+    // Looper, Feedback Send and Return 1-2 and the MIDI block are there; Vocoder, Timbre Fit, the
+    // analyser, IR Player and Input USB are not.
+    constexpr uint32_t controllersBlockId = 2, firstProcessingBlockId = 37, lastProcessingBlockId = 198;
+
     if (model != ostraModel)
         return false;
 
-    if (blockId == 2)
+    if (blockId == controllersBlockId)
         return true;
 
-    if (! isWithin (blockId, 37, 205))
+    if (! isWithin (blockId, firstProcessingBlockId, lastProcessingBlockId))
         return false;
 
-    return ! (isWithin (blockId, 134, 137)
-              || isWithin (blockId, 166, 177)
-              || isWithin (blockId, 182, 190)
-              || isWithin (blockId, 199, 201));
+    const auto type = layoutTypeOfBlockId (blockId);
+    const auto* record = getEffectTypeRecord ((int) type);
+
+    if (type == 0 || record == nullptr)
+        return false;
+
+    for (const auto& pair : BlockTypeTable)
+        if (pair.effectType == (int32_t) type)
+            return blockId - (uint32_t) pair.blockId < (uint32_t) juce::jmax (0, record->instanceCount);
+
+    return false;
+}
+
+bool hasBlockChannels (uint32_t blockId, uint8_t model) noexcept
+{
+    const auto* record = getEffectTypeRecord ((int) layoutTypeOfBlockId (blockId));
+    return isBlockIdAvailable (blockId, model) && record != nullptr && record->channelCount > 1;
 }
 
 bool isBlockCommandEnabled (uint32_t blockId, uint8_t model) noexcept

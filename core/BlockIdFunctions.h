@@ -44,10 +44,20 @@ void getBlockIdShortName (uint32_t blockId, juce::String& out);
 void getEffectTypeName (int effectType, juce::String& out);
 
 /**
-    Whether the block id is a block of the unit with that model byte. Only the Ostra (model 18) is
-    known: there, block 2 and the ids 37 to 205 except 134-137, 166-177, 182-190 and 199-201.
+    Whether the block id is a block of the unit with that model byte: the one table of the Ostra's
+    blocks, which the simulated unit uses too. Only the Ostra (model 18) is known: there, block 2 and
+    every block id from 37 to 198 whose instance (its distance from the first id of its effect type
+    in BlockTypeTable) is below its type's instance count in EffectTypeInfo. The global block, the
+    modifiers, the tuner and the foot-controller and performance blocks (199-201) are the unit's own
+    settings rather than blocks of a preset, and are not counted.
 */
 bool isBlockIdAvailable (uint32_t blockId, uint8_t model) noexcept;
+
+/**
+    Whether the block is one of the unit's (isBlockIdAvailable) with more than one channel, so that
+    its page shows the channel selector: the Looper, the feedback blocks and the MIDI block have one.
+*/
+bool hasBlockChannels (uint32_t blockId, uint8_t model) noexcept;
 
 /**
     Whether the block commands (copy, paste, reset, library) apply to the block id. False for any

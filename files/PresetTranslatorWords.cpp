@@ -30,6 +30,10 @@ bool PresetTranslator::unpackWords (const juce::MemoryBlock& messages, uint8_t m
         if (size < 7 || bytes[0] != 0xF0 || bytes[size - 1] != 0xF7 || expecting == Expecting::nothing)
             return false;
 
+        // A message damaged on its way (its checksum does not match) or meant for another model ends the dump.
+        if (SysExCodec::checksum (bytes, size - 2) != bytes[size - 2] || bytes[4] != model)
+            return false;
+
         const juce::MidiMessage midi (bytes, size);
         message.reset();
 

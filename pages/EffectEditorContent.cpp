@@ -358,6 +358,6 @@ void EffectEditorContent::paint (juce::Graphics& g)
     if (mixerDividerDrawn != 0)
         KELControlField::paintField (g, mixerDivider);
 
-    if (isBlockIdAvailable (blockId, modelByte))
+    if (hasBlockChannels (blockId, modelByte))
         KELControlField::paintField (g, fieldChannels);
 }

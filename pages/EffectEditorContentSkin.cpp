@@ -469,7 +469,7 @@ void EffectEditorContent::updateBlockHeader()
         }
     }
 
-    const bool hasChannels = blockId != 0 && isBlockIdAvailable (blockId, getCodec().model);
+    const bool hasChannels = blockId != 0 && hasBlockChannels (blockId, getCodec().model);
 
     for (auto* label : { labelChannel.get(), labelChannelArrow.get() })
         if (label != nullptr)

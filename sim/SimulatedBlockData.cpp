@@ -7,6 +7,7 @@
 #include "comm/SysExTransfers.h"
 #include "core/BlockIdFunctions.h"
 #include "core/EffectTypeInfo.h"
+#include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 
 #include <algorithm>
@@ -22,23 +23,7 @@ namespace
     constexpr int cellsPerColumn = 6;
     constexpr uint8_t outsideGrid = 0xFF;
 
-    /** A list the unit is receiving: its header and the values so far. */
-    struct PendingList
-    {
-        bool open = false;
-        ListHeader header;
-        std::vector<uint16_t> values;
-        bool broken = false;
-    };
-
-    juce::CriticalSection pendingLock;
-
-    std::map<const SimulatedUnitState*, PendingList>& pendingLists()
-    {
-        static std::map<const SimulatedUnitState*, PendingList> lists;
-        return lists;
-    }
-
+    /** A whole-number value (a modifier's target block or parameter) as the unit holds it. */
     uint16_t toValue (float stored) noexcept
     {
         if (! std::isfinite (stored) || stored <= 0.0f)
@@ -88,52 +73,6 @@ namespace
         SysExCodec::encode7BitInt (xorOfValues, end.data(), 3);
         replies.push_back (frame (SysExCodec::functionListEnd, end));
         return replies;
-    }
-
-    void takeUpload (SimulatedUnitState& state, const juce::MidiMessage& message, uint8_t function)
-    {
-        const juce::ScopedLock sl (pendingLock);
-        auto& pending = pendingLists()[&state];
-
-        if (function == SysExCodec::functionListHeader)
-        {
-            pending = {};
-            pending.open = SysExCodec::parseFunction74 (message, pending.header);
-            return;
-        }
-
-        if (! pending.open)
-            return;
-
-        if (function == SysExCodec::functionListData)
-        {
-            ListData data;
-
-            if (! SysExCodec::parseFunction75 (message, data) || pending.values.size() + (size_t) data.values.size() > maxListCount)
-            {
-                pending.broken = true;
-                return;
-            }
-
-            for (const auto v : data.values)
-                pending.values.push_back (v);
-
-            return;
-        }
-
-        const auto* bytes = message.getRawData();
-        const auto size = message.getRawDataSize();
-        uint32_t xorOfValues = 0;
-
-        for (const auto v : pending.values)
-            xorOfValues ^= v;
-
-        const bool checksumMatches = size >= payloadStart + 3 + 2 && SysExCodec::decode7BitInt (bytes, size, payloadStart, 3) == xorOfValues;
-
-        if (! pending.broken && checksumMatches && pending.values.size() == pending.header.count)
-            SimulatedBlockData::setBlockValues (state, pending.header.first, pending.values);
-
-        pendingLists().erase (&state);
     }
 
     juce::MidiMessage makeParameterReply (ParamCodec& codec)
@@ -248,9 +187,10 @@ std::vector<uint16_t> SimulatedBlockData::getBlockValues (const SimulatedUnitSta
     std::vector<uint16_t> values;
     values.reserve ((size_t) (channels * params));
 
+    // Each value as the unit stores it in a preset, so that a list read and written back changes nothing.
     for (int c = 0; c < channels; ++c)
         for (int p = 0; p < params; ++p)
-            values.push_back (toValue (state.getParameter (blockId, c, p)));
+            values.push_back (SimulatedParameters::toStoredWord ((uint32_t) blockId, (uint32_t) p, state.getParameter (blockId, c, p)));
 
     return values;
 }
@@ -261,7 +201,84 @@ void SimulatedBlockData::setBlockValues (SimulatedUnitState& state, int blockId,
     const auto size = std::min (values.size(), (size_t) (channels * params));
 
     for (size_t i = 0; i < size; ++i)
-        state.setParameter (blockId, (int) i / params, (int) i % params, (float) values[i]);
+    {
+        // A value whose stored word is the one sent stays exactly as it is: a list read and written
+        // back (a block copied and pasted over itself) changes nothing.
+        const auto channel = (int) i / params;
+        const auto param = (int) i % params;
+        const auto held = state.getParameter (blockId, channel, param);
+
+        if (SimulatedParameters::toStoredWord ((uint32_t) blockId, (uint32_t) param, held) != values[i])
+            state.setParameter (blockId, channel, param, SimulatedParameters::fromStoredWord ((uint32_t) blockId, (uint32_t) param, values[i]));
+    }
+}
+
+//==============================================================================
+void SimulatedBlockData::ListUpload::abandon() noexcept
+{
+    open = false;
+    values.clear();
+}
+
+uint8_t SimulatedBlockData::ListUpload::receive (SimulatedUnitState& state, const juce::MidiMessage& message)
+{
+    constexpr uint8_t illegalMessage = 16, badMessageLength = 17, wrongCount = 10, badChecksum = 19, invalidBlock = 6;
+    const auto function = message.getRawData()[5];
+
+    if (function == SysExCodec::functionListHeader)
+    {
+        abandon();
+
+        if (! SysExCodec::parseFunction74 (message, header) || message.getRawDataSize() < frameOverhead + 4)
+            return badMessageLength;
+
+        if (getBlockShape (header.first).first == 0)
+            return invalidBlock;
+
+        open = true;
+        return 0;
+    }
+
+    if (! open)
+        return illegalMessage;
+
+    if (function == SysExCodec::functionListData)
+    {
+        ListData data;
+
+        if (! SysExCodec::parseFunction75 (message, data) || values.size() + (size_t) data.values.size() > maxListCount)
+        {
+            abandon();
+            return badMessageLength;
+        }
+
+        for (const auto v : data.values)
+            values.push_back (v);
+
+        return 0;
+    }
+
+    // The end: its XOR of the values when it carries one (the editor's own lists may end without).
+    const auto received = std::move (values);
+    const auto first = header.first;
+    const auto count = header.count;
+    abandon();
+
+    const auto* bytes = message.getRawData();
+    const auto size = message.getRawDataSize();
+    uint32_t xorOfValues = 0;
+
+    for (const auto v : received)
+        xorOfValues ^= v;
+
+    if (received.size() != count)
+        return wrongCount;
+
+    if (size >= frameOverhead + 3 && SysExCodec::decode7BitInt (bytes, size, payloadStart, 3) != xorOfValues)
+        return badChecksum;
+
+    setBlockValues (state, first, received);
+    return 0;
 }
 
 std::vector<juce::MidiMessage> SimulatedBlockData::respond (SimulatedUnitState& state, const juce::MidiMessage& message)
@@ -276,12 +293,6 @@ std::vector<juce::MidiMessage> SimulatedBlockData::respond (SimulatedUnitState& 
 
     if (function == SysExCodec::functionListRequest && size >= frameOverhead + 2)
         return makeList (state, SysExCodec::decode7BitInt (data, size, payloadStart, 2));
-
-    if (function == SysExCodec::functionListHeader || function == SysExCodec::functionListData || function == SysExCodec::functionListEnd)
-    {
-        takeUpload (state, message, function);
-        return {};
-    }
 
     if (function == SysExCodec::functionParameter)
         return respondToParameter (state, message);

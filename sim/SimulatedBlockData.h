@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/SysExTransfers.h"
 #include "sim/SimulatedUnitState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,21 +16,24 @@
       {first = id, count}, 0x75 data messages of at most 256 values and a 0x76 end carrying the XOR of
       the values (21 bits), all read from the unit's state when the request arrives.
     - Uploaded lists (0x74 header, 0x75 data, 0x76 end) are stored into the block the header names
-      once the end arrives; the acknowledgements are the unit's ordinary upload acknowledgements.
+      once the end arrives; each message is acknowledged with the result ListUpload gives.
     - Function-0x01 requests 57 (which modifier drives block a's parameter b), 58 (attach a new
       modifier to it) and 53 (connect or disconnect one cable of the grid).
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - A block's list holds its values channel after channel, the channel and parameter counts being
       those its block state reports; the modifier blocks 3 to 34 hold one channel of 25 values. Value i
-      is parameter (i mod P) of channel (i / P), kept in the state's parameter store as a whole number;
-      a value never set reads 0. A block the unit does not have gets no answer.
+      is parameter (i mod P) of channel (i / P), as the 16-bit word the unit stores in a preset
+      (SimulatedParameters::toStoredWord), so a list read and written back leaves every value exactly
+      as it was; a value never set reads 0. A block the unit does not have gets no answer.
     - A modifier's value 8 is the block it acts on and value 9 the parameter; a modifier whose value 8
       is 0 is free. Request 58 takes the lowest free modifier and refuses (flag 1) when none is left.
-    - An uploaded list is stored only when the values add up to the header's count, the end's
-      checksum matches and the named block exists; otherwise it is dropped (the unit still
-      acknowledges every message). The values are stored only up to the block's size. The list being
-      received is remembered per unit state until its end or the next header.
+    - An uploaded list (ListUpload) is stored when its values add up to the header's count and the
+      end's checksum matches; an end without a payload (as the editor's modifier lists send it)
+      carries no checksum and is stored on its count alone. Otherwise the acknowledgement carries the
+      unit's error code: 6 a block it does not have, 10 a count that does not add up, 19 a wrong
+      checksum, 16 data or an end without a header, 17 a message shorter than its fields. The values
+      are stored only up to the block's size.
     - Request 53: value 1 connects, 2 disconnects, payload {source cell, destination cell} with cell =
       column x 6 + row; only a source in the column just before the destination can feed it; anything
       else is refused with flag 1. The destination's input mask bit (source row) is set or cleared.
@@ -64,4 +68,19 @@ public:
 
     /** Sets the block's values from the start (values beyond its size are ignored). */
     static void setBlockValues (SimulatedUnitState& state, int blockId, const std::vector<uint16_t>& values);
+
+    /** One list upload being received (0x74, 0x75 ..., 0x76). Not locked: its owner guards it. */
+    class ListUpload
+    {
+    public:
+        /** Takes one list message (a valid Ostra frame) and answers its acknowledgement's result; stores the list at a good end. */
+        uint8_t receive (SimulatedUnitState& state, const juce::MidiMessage& message);
+
+        void abandon() noexcept;
+
+    private:
+        bool open = false;
+        ListHeader header;
+        std::vector<uint16_t> values;
+    };
 };

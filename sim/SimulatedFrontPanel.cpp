@@ -1,7 +1,9 @@
 #include "sim/SimulatedFrontPanel.h"
 
 #include "core/BlockIdFunctions.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedParameters.h"
+#include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedPresetState.h"
 
 #include <cmath>
@@ -178,8 +180,7 @@ bool SimulatedFrontPanel::renamePreset (const juce::String& name)
     if (hasControlCharacter (name))
         return false;
 
-    state.setPresetName (state.getCurrentPreset(), name);
-    state.setEdited (true);
+    state.renameCurrent (name);
     return true;
 }
 
@@ -204,7 +205,140 @@ juce::String SimulatedFrontPanel::getHelpText()
 {
     return "preset N | scene N (1-8) | param BLOCK PARAM [VALUE] | bypass BLOCK on|off | channel BLOCK A-D\n"
            "block CELL [ID] | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
-           "status | help";
+           "cab BANK SLOT [name TEXT | clear] | song N name TEXT | setlist N [name TEXT | slot J SONG | active]\n"
+           "transfer | status | help";
+}
+
+std::optional<juce::String> SimulatedFrontPanel::executeLibraryCommand (const juce::StringArray& words, const juce::String& text)
+{
+    const auto command = words[0].toLowerCase();
+    const auto count = words.size();
+    const auto restAfter = [&text] (int wordsBefore)
+    {
+        auto rest = text;
+
+        for (int i = 0; i < wordsBefore; ++i)
+            rest = rest.trimStart().fromFirstOccurrenceOf (" ", false, false);
+
+        return rest.trim();
+    };
+
+    if (command == "transfer" && count == 1)
+        return "ok transfer " + state.getTransferStatus();
+
+    if (command == "cab" && count >= 3)
+    {
+        const auto bank = parseInteger (words[1]);
+        const auto slot = parseInteger (words[2]);
+
+        if (! bank || ! slot || ! SimulatedCabinets::isSlot (*bank, *slot - 1))
+            return "error: no cabinet slot " + words[1] + " " + words[2];
+
+        if (count == 3)
+        {
+            const auto cabinet = SimulatedCabinets::getCabinet (state, *bank, *slot - 1);
+            return cabinet->isEmpty() ? juce::String ("ok cab " + words[1] + " " + words[2] + " empty")
+                                      : "ok cab " + words[1] + " " + words[2] + " = " + cabinet->name + " words " + juce::String ((int) cabinet->words.size());
+        }
+
+        if (count == 4 && words[3] == "clear")
+            return answer (SimulatedCabinets::clearCabinet (state, *bank, *slot - 1), "cab clear");
+
+        if (count >= 5 && words[3] == "name")
+            return answer (renameCabinet (*bank, *slot - 1, restAfter (4)), "cab name");
+    }
+
+    if (command == "song" && count >= 4 && words[2] == "name")
+        if (const auto song = parseInteger (words[1]))
+            return answer (setSongName (*song - 1, restAfter (3)), "song name");
+
+    if (command == "setlist" && count >= 2)
+    {
+        const auto setlist = parseInteger (words[1]);
+
+        if (! setlist || *setlist < 1 || *setlist > SimulatedSetlists::numSetlists)
+            return "error: no setlist " + words[1];
+
+        if (count == 2)
+            return "ok setlist " + words[1] + " = " + describeSetlist (*setlist - 1);
+
+        if (count == 3 && words[2] == "active")
+            return answer (setActiveSetlist (*setlist - 1), "setlist active");
+
+        if (count >= 4 && words[2] == "name")
+            return answer (setSetlistName (*setlist - 1, restAfter (3)), "setlist name");
+
+        if (count == 5 && words[2] == "slot")
+        {
+            const auto slot = parseInteger (words[3]);
+            const auto song = parseInteger (words[4]);
+
+            if (slot && song)
+                return answer (setSetlistSlot (*setlist - 1, *slot - 1, *song), "setlist slot");
+        }
+    }
+
+    const bool known = command == "transfer" || command == "cab" || command == "song" || command == "setlist";
+    return known ? std::optional<juce::String> ("error: " + command + " wants other arguments (help lists them)") : std::nullopt;
+}
+
+bool SimulatedFrontPanel::renameCabinet (int bank, int slot, const juce::String& name)
+{
+    return SimulatedCabinets::renameCabinet (state, bank, slot, name);
+}
+
+bool SimulatedFrontPanel::setSongName (int song, const juce::String& name)
+{
+    if (song < 0 || song >= SimulatedSetlists::numSongs)
+        return false;
+
+    SimulatedSetlists::setName (state, SimulatedSetlists::firstSongName + (uint32_t) (song * SimulatedSetlists::nameParameters), name);
+    return true;
+}
+
+bool SimulatedFrontPanel::setSetlistName (int setlist, const juce::String& name)
+{
+    if (setlist < 0 || setlist >= SimulatedSetlists::numSetlists)
+        return false;
+
+    SimulatedSetlists::setName (state, SimulatedSetlists::firstSetlistName + (uint32_t) (setlist * SimulatedSetlists::nameParameters), name);
+    return true;
+}
+
+bool SimulatedFrontPanel::setSetlistSlot (int setlist, int slot, int song)
+{
+    if (setlist < 0 || setlist >= SimulatedSetlists::numSetlists || slot < 0 || slot >= SimulatedSetlists::slotsPerSetlist
+        || song < 0 || song > SimulatedSetlists::numSongs)
+        return false;
+
+    const auto paramId = SimulatedSetlists::firstSlot + (uint32_t) (setlist * SimulatedSetlists::slotsPerSetlist + slot);
+    state.setParameter ((int) SimulatedSetlists::globalBlock, 0, (int) paramId, (float) song);
+    return true;
+}
+
+bool SimulatedFrontPanel::setActiveSetlist (int setlist)
+{
+    if (setlist < 0 || setlist >= SimulatedSetlists::numSetlists)
+        return false;
+
+    state.setParameter ((int) SimulatedSetlists::globalBlock, 0, (int) SimulatedSetlists::activeSetlist, (float) setlist);
+    return true;
+}
+
+juce::String SimulatedFrontPanel::describeSetlist (int setlist) const
+{
+    auto text = "\"" + SimulatedSetlists::getName (state, SimulatedSetlists::firstSetlistName + (uint32_t) (setlist * SimulatedSetlists::nameParameters)) + "\" songs";
+
+    for (int slot = 0; slot < SimulatedSetlists::slotsPerSetlist; ++slot)
+    {
+        const auto paramId = SimulatedSetlists::firstSlot + (uint32_t) (setlist * SimulatedSetlists::slotsPerSetlist + slot);
+        const auto song = (int) state.getParameter ((int) SimulatedSetlists::globalBlock, 0, (int) paramId);
+
+        if (song != 0)
+            text << " " << song;
+    }
+
+    return text;
 }
 
 juce::String SimulatedFrontPanel::status() const
@@ -324,7 +458,7 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
             return "ok cpu auto";
         }
 
-        if (const auto percent = parseNumber (words[1]); percent.has_value() && *percent >= 0.0f && *percent <= 100.0f)
+        if (const auto percent = parseNumber (words[1]); percent.has_value() && *percent >= -100.0f && *percent <= 100.0f)
         {
             state.setCpuOverride (*percent);
             return "ok cpu " + words[1];
@@ -336,6 +470,9 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
         state.setPlainDumps (words[1] == "plain");
         return "ok dumps " + words[1];
     }
+
+    if (auto answered = executeLibraryCommand (words, text))
+        return *answered;
 
     const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param" || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name" || command == "save" || command == "cpu" || command == "dumps";
 

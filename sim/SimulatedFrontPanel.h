@@ -23,10 +23,19 @@
         block CELL ID            put block ID (0: none) into grid cell CELL (column x 6 + row, 0-83)
         block CELL               read it: "ok block CELL = ID inputs MASK" (bit r: fed from row r of the column before)
         tempo BPM                set the tempo (24-250)
-        name TEXT                rename the current preset
+        name TEXT                rename the edit buffer (the stored preset keeps its name until saved)
         save [N]                 store the edit buffer (as preset N, else over the current preset)
         cpu PERCENT|auto         report a fixed CPU load (negative: overload) or the preset's own
         dumps plain|compressed   the form of the preset images the unit sends
+        cab BANK SLOT            read a cabinet slot (bank 0-4, slot from 1): "ok cab 2 5 = NAME words 2048" or "... empty"
+        cab BANK SLOT name TEXT  rename a user or scratchpad cabinet (its image's name too)
+        cab BANK SLOT clear      empty a user or scratchpad slot
+        song N name TEXT         rename song N (1-128; 10 characters)
+        setlist N                read setlist N (1-4): its name and the songs of its slots
+        setlist N name TEXT      rename it
+        setlist N slot J SONG    put song SONG (1-128, 0 for none) into its slot J (1-32)
+        setlist N active         make it the active setlist
+        transfer                 what the unit's screen says of its last backup, restore or firmware update
         status                   one line: preset, scene, edited, tempo, firmware
         help                     the list of commands
     Any other line goes to the handler set with setOtherCommandHandler (for instance the fault
@@ -64,8 +73,16 @@ public:
     /** The command list, as "help" answers it (one command per line). */
     static juce::String getHelpText();
 
+    bool renameCabinet (int bank, int slot, const juce::String& name);
+    bool setSongName (int song, const juce::String& name);
+    bool setSetlistName (int setlist, const juce::String& name);
+    bool setSetlistSlot (int setlist, int slot, int song);
+    bool setActiveSetlist (int setlist);
+
 private:
     juce::String status() const;
+    juce::String describeSetlist (int setlist) const;
+    std::optional<juce::String> executeLibraryCommand (const juce::StringArray& words, const juce::String& text);
 
     SimulatedUnitState& state;
     std::function<juce::String (const juce::String&)> otherCommands;

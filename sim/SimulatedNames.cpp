@@ -1,5 +1,6 @@
 #include "sim/SimulatedNames.h"
 
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedReplies.h"
 
@@ -115,26 +116,7 @@ juce::MidiMessage SimulatedNames::respond (SimulatedUnitState& state, const Para
     }
     else
     {
-        const auto cabinet = getCabinet (state.getSeed(), (int) (number / cabinetIdStride), (int) (number % cabinetIdStride));
-
-        if (! cabinet.has_value())
-        {
-            reply.flag = SimulatedDefinitions::errorUnknownParameter;
-        }
-        else
-        {
-            reply.value = cabinet->code;
-
-            if (! cabinet->isEmpty())
-                SimulatedReplies::setText (reply, cabinet->name);
-            else if (number / cabinetIdStride == scratchpadBank)
-                SimulatedReplies::setText (reply, "EMPTY");
-            else
-            {
-                reply.payload[0] = noNameByte;
-                reply.length = 1;
-            }
-        }
+        return SimulatedCabinets::respondToNameRequest (state, request);
     }
 
     return SimulatedReplies::build (codec);

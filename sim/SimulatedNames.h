@@ -17,6 +17,8 @@
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - A preset name travels as the unit stores it: 32 bytes of 7-bit characters, padded with blanks.
       Numbers outside 0 to 511 are refused with SimulatedDefinitions::errorUnknownValue, for 39 and 42.
+    - Request 75 is answered by SimulatedCabinets, which holds what is written to the unit; the
+      cabinets below are what a slot holds until then.
     - The cabinets are the unit's own, the same on every call for a seed: Factory 1 and Factory 2 hold
       1024 named cabinets each, Legacy 189, User 1024 and Scratchpad 16. In the user bank and the
       scratchpad about a quarter of the slots are empty; the other slots hold "User Cab 0001" style

@@ -71,6 +71,12 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
 {
     Shape shape;
 
+    // A processing block the unit does not have (a third amp, say) holds no values, definition or not.
+    constexpr uint32_t firstProcessingBlock = 37, lastProcessingBlock = 198;
+
+    if (blockId >= firstProcessingBlock && blockId <= lastProcessingBlock && ! isBlockIdAvailable (blockId, ostraModel))
+        return std::nullopt;
+
     if (const auto definition = SimulatedDefinitions::findDefinition (blockId, paramId))
     {
         shape.minValue = definition->minValue;

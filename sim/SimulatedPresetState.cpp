@@ -66,7 +66,7 @@ PresetBlockList SimulatedPresetState::makeBlockList (const SimulatedUnitState& s
     list.setPresetNumber ((uint32_t) preset);
     list.setEditedFlag (state.isEdited() ? 1u : 0u);
     list.setScene ((uint32_t) state.getCurrentScene());
-    list.setPresetName (state.getPresetName (preset));
+    list.setPresetName (state.getCurrentName());
 
     for (int scene = 0; scene < PresetBlockList::numScenes; ++scene)
         list.setSceneName (scene, state.getSceneName (scene));

@@ -2,6 +2,8 @@
 
 #include "core/BlockIdFunctions.h"
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedLiveValues.h"
+#include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedReplies.h"
 
@@ -162,6 +164,16 @@ namespace
                 if (cell != position && grid[(size_t) cell].blockId == blockId)
                     return false;
 
+        // A new block (not a shunt, not in place of another) must fit the unit's CPU budget.
+        const bool addsLoad = ! isShuntBlockId (blockId) && grid[(size_t) position].blockId == 0;
+        const auto load = SimulatedLiveValues::getCpuLoad (state);
+
+        if (addsLoad && (load < 0.0f || load + SimulatedScenesAndLayouts::cpuPerBlock > SimulatedScenesAndLayouts::cpuBudget))
+        {
+            error = SimulatedScenesAndLayouts::errorNotEnoughCpu;
+            return false;
+        }
+
         state.setGridCell (position, { (uint16_t) blockId, grid[(size_t) position].inputMask });
         return true;
     }
@@ -269,6 +281,26 @@ namespace
 
         state.setEdited (true);
         return true;
+    }
+
+    /** Request 52: every parameter of the block's current channel back to its default (0 without a definition). */
+    void resetChannel (SimulatedUnitState& state, uint32_t blockId)
+    {
+        const auto record = SimulatedPresetState::makeBlockState (state, blockId);
+
+        if (! record.has_value() || SimulatedUnitState::isUnitWideBlock ((int) blockId))
+            return;
+
+        const auto channel = state.getBlockState ((int) blockId).channel;
+
+        for (uint32_t p = 0; p < record->getNumParameters(); ++p)
+        {
+            const auto definition = SimulatedDefinitions::findDefinition (blockId, p);
+            const auto value = definition.has_value() ? SimulatedParameters::quantise (blockId, p, definition->defaultValue) : 0.0f;
+            state.setParameter ((int) blockId, channel, (int) p, value);
+        }
+
+        state.setEdited (true);
     }
 
     /** Requests 79 and 149: payload {target, source} or {scene B, scene A}; false when refused. */
@@ -397,8 +429,7 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             return build (codec);
 
         case requestPresetName:
-            state.setPresetName (state.getCurrentPreset(), nameFromPayload (request));
-            state.setEdited (true);
+            state.renameCurrent (nameFromPayload (request));
             return build (codec);
 
         case requestSavePreset:
@@ -477,6 +508,9 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             return copyChannel (state, request) ? build (codec) : refuse (SimulatedDefinitions::errorUnknownValue);
 
         case requestResetChannel:
+            resetChannel (state, request.a);
+            return build (codec);
+
         case requestUnlink:
         default:
             return build (codec);

@@ -26,17 +26,21 @@
       SimulatedDefinitions::errorUnknownParameter.
     - 37 answers the scene in its value; 23 the channel; 18, 20 and 22 echo the new state. Each change
       marks the preset edited.
-    - 43 and 40 take the payload's 7-bit characters, blanks trimmed from the end. The simulated unit
-      keeps one name per preset, so 40 renames the stored preset too.
+    - 43 and 40 take the payload's 7-bit characters, blanks trimmed from the end. 40 renames the edit
+      buffer only: the stored preset keeps its name until 38 stores the buffer, and a change of preset
+      discards the new name like every other edit.
     - 38 stores the current grid, name and scene names as the preset of that number (0 to 511, else
       refused); storing over the current preset clears its edited mark and keeps its scene and blocks.
     - 48 sets the grid position (0 to 83, else refused), kept as parameter 0 of block 0, channel 0 of
-      the unit's state (no block has id 0). 51 empties the cell there; 52 answers flag 0 and resets
-      nothing the simulated unit models.
+      the unit's state (no block has id 0). 51 empties the cell there; 52 sets every parameter of
+      block a's current channel back to its definition's default (0 for one without a definition).
     - 50 puts block a into the cell at the grid position, keeping that cell's cables (its input mask)
       and replacing a block that stood there. Only blocks the unit has (but not the controllers, 2)
       and shunts go into the grid; another id is refused with errorUnknownParameter, and a block that
-      already stands in another cell (each block stands once) with errorUnknownValue.
+      already stands in another cell (each block stands once) with errorUnknownValue. A block that
+      would take the CPU load (SimulatedLiveValues::getCpuLoad, 3.5 % a block) past 100 %, or that
+      comes while the unit reports an overload (a negative load), is refused with error 7, the
+      editor's "not enough CPU"; a shunt, or a block in place of another, adds nothing.
     - 54 moves the block at the grid position by the value: 0 one cell left, 1 right, 2 up (the row
       above), 3 down, into an empty cell inside the grid; 4 and 5 exchange the whole column of the
       grid position with the one to its left or right, 6 and 7 the whole row with the one above or
@@ -99,6 +103,11 @@ public:
     static constexpr uint32_t perPresetBlockId = 200;
     static constexpr uint32_t lastLayoutParameter = 6400;
     static constexpr uint32_t lastPerPresetParameter = 1092;
+
+    /** The unit's CPU budget (percent), what one more block costs, and the error that refuses an insert past it. */
+    static constexpr float cpuBudget = 100.0f;
+    static constexpr float cpuPerBlock = 3.5f;
+    static constexpr uint32_t errorNotEnoughCpu = 7;
 
     static constexpr uint32_t controllerBlockId = 2;
     static constexpr uint32_t firstSceneValue = 72;

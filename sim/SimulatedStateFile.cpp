@@ -1,6 +1,7 @@
 #include "sim/SimulatedStateFile.h"
 
 #include "files/PresetTranslator.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
@@ -65,6 +66,70 @@ namespace
 
         return SimulatedPresetDumps::readImage (image.data(), image.size());
     }
+    /** The cabinets written to the unit: their count, then number, name, status code and image words of each. */
+    void writeCabinets (juce::MemoryOutputStream& out, const std::map<int, SimulatedUnitState::Cabinet>& cabinets)
+    {
+        out.writeInt ((int) cabinets.size());
+
+        for (const auto& [number, cabinet] : cabinets)
+        {
+            out.writeInt (number);
+            const auto name = cabinet.name.toStdString();
+            out.writeInt ((int) name.size());
+            out.write (name.data(), name.size());
+            out.writeInt ((int) cabinet.code);
+            out.writeInt ((int) cabinet.words.size());
+
+            for (const auto word : cabinet.words)
+                out.writeInt ((int) word);
+        }
+    }
+
+    bool readCabinets (juce::MemoryInputStream& in, std::map<int, SimulatedUnitState::Cabinet>& cabinets)
+    {
+        constexpr int maxCabinets = SimulatedCabinets::numBanks * SimulatedCabinets::bankStride;
+
+        if (in.getNumBytesRemaining() < 4)
+            return false;
+
+        const auto count = in.readInt();
+
+        if (count < 0 || count > maxCabinets)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (in.getNumBytesRemaining() < 8)
+                return false;
+
+            const auto number = in.readInt();
+            const auto nameLength = in.readInt();
+
+            if (! SimulatedCabinets::isSlot (number / SimulatedCabinets::bankStride, number % SimulatedCabinets::bankStride)
+                || nameLength < 0 || nameLength > maxNameBytes || in.getNumBytesRemaining() < nameLength + 8)
+                return false;
+
+            juce::MemoryBlock nameBytes ((size_t) nameLength);
+            in.read (nameBytes.getData(), nameLength);
+            SimulatedUnitState::Cabinet cabinet;
+            cabinet.name = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
+            cabinet.code = (uint32_t) in.readInt();
+            const auto numWords = in.readInt();
+
+            if ((numWords != 0 && numWords != SimulatedCabinets::standardWords && numWords != SimulatedCabinets::deepResWords)
+                || in.getNumBytesRemaining() < (juce::int64) numWords * 4)
+                return false;
+
+            cabinet.words.resize ((size_t) numWords);
+
+            for (auto& word : cabinet.words)
+                word = (uint32_t) in.readInt();
+
+            cabinets[number] = std::move (cabinet);
+        }
+
+        return true;
+    }
 } // namespace
 
 juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const juce::File& file)
@@ -109,6 +174,8 @@ juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const ju
             out.writeInt64 ((juce::int64) key);
             out.writeFloat (value);
         }
+
+        writeCabinets (out, state.getWrittenCabinets());
     }
 
     // The unit may run as another user than the one who owns the folder: the file is written only
@@ -140,7 +207,7 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     if (version > formatVersion)
         return juce::Result::fail ("The state file was written by a newer ostra-sim (format " + juce::String (version) + ")");
 
-    if (version != formatVersion)
+    if (version < 1)
         return broken;
 
     constexpr juce::int64 fixedHeaderBytes = 8 + 4 + 4 + 4; // seed, major, minor, name length
@@ -193,8 +260,9 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
         return broken;
 
     const auto numValues = (uint32_t) in.readInt();
+    const auto valueBytes = (juce::int64) numValues * 12;
 
-    if (numValues > maxUnitValues || (juce::int64) numValues * 12 != in.getNumBytesRemaining())
+    if (numValues > maxUnitValues || (version == 1 ? valueBytes != in.getNumBytesRemaining() : valueBytes > in.getNumBytesRemaining()))
         return broken;
 
     std::vector<std::pair<uint64_t, float>> values;
@@ -209,6 +277,11 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
 
         values.emplace_back (key, value);
     }
+
+    std::map<int, SimulatedUnitState::Cabinet> cabinets;
+
+    if (version >= 2 && (! readCabinets (in, cabinets) || in.getNumBytesRemaining() != 0))
+        return broken;
 
     // Everything read: now the state changes, in the order that leaves it as it was saved.
     state.reset (seed);
@@ -226,6 +299,9 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
 
     for (const auto& [key, value] : values)
         state.setParameter ((int) (key >> 40), (int) ((key >> 32) & 0xFF), (int) (key & 0xFFFFFFFFu), value);
+
+    for (const auto& [number, cabinet] : cabinets)
+        state.setWrittenCabinet (number, cabinet);
 
     return juce::Result::ok();
 }

@@ -7,12 +7,14 @@
 /**
     Keeps a simulated unit between runs: its whole state written to a file and read back.
 
-    The file is ours (binary, little-endian): "OSTRASIM" and a format version (1), the seed, the
+    The file is ours (binary, little-endian): "OSTRASIM" and a format version (2), the seed, the
     firmware major (beta bit included) and minor, the unit's name, the current preset and scene, the
     edited mark and the dump form, then the 512 stored presets and the edit buffer, each as its
     preset image (as the unit dumps it, compressed, cut after its body; length 0 for an empty slot,
     -1 for a preset still as the seed made it), then the values of the unit's own blocks (global
-    block, layouts) as key and value pairs.
+    block with its songs and setlists, layouts) as key and value pairs, then the cabinets written to
+    the unit (number, name, status code, image words). A file of format 1 (without cabinets) still
+    reads.
 
     Writing goes to a temporary file in the target's folder as it exists (none is made), renamed
     over the target, so a failure never leaves half a file; a path that is a symbolic link is
@@ -22,8 +24,8 @@
 */
 namespace SimulatedStateFile
 {
-    constexpr int formatVersion = 1;
-    constexpr juce::int64 maxFileSize = 32 * 1024 * 1024;
+    constexpr int formatVersion = 2;
+    constexpr juce::int64 maxFileSize = 320 * 1024 * 1024; // every user and scratchpad slot a DeepRes image
 
     /** Writes the state to the file. */
     juce::Result save (const SimulatedUnitState& state, const juce::File& file);

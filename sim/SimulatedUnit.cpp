@@ -12,8 +12,10 @@
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedGridConnections.h"
 #include "sim/SimulatedScenesAndLayouts.h"
+#include "sim/SimulatedSetlists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -58,8 +60,47 @@ bool SimulatedUnit::isValidFrame (const juce::MidiMessage& message)
     return SysExCodec::checksum (data, size - 2) == data[size - 2];
 }
 
+namespace
+{
+    /** A frame whose only fault is its checksum byte. */
+    bool hasOnlyABadChecksum (const juce::MidiMessage& message)
+    {
+        const auto* data = message.getRawData();
+        const int size = message.getRawDataSize();
+
+        if (data == nullptr || size < frameOverhead || data[0] != sysExStart || data[size - 1] != sysExEnd
+            || std::memcmp (data + 1, SysExCodec::manufacturerId, sizeof (SysExCodec::manufacturerId)) != 0)
+            return false;
+
+        for (int i = 1; i < size - 1; ++i)
+            if (data[i] >= 0x80)
+                return false;
+
+        return SysExCodec::checksum (data, size - 2) != data[size - 2];
+    }
+
+    bool isUpload (uint8_t function)
+    {
+        return std::find (std::begin (SimulatedUnit::uploadFunctions), std::end (SimulatedUnit::uploadFunctions), function)
+            != std::end (SimulatedUnit::uploadFunctions);
+    }
+
+    constexpr uint32_t requestTimbreFitExport = 81;
+    constexpr uint32_t timbreFitInvalidId = 2;
+    constexpr uint32_t requestWholeValue = 27;
+    constexpr uint32_t numberingBaseParameter = 83;
+}
+
 std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& message)
 {
+    if (hasOnlyABadChecksum (message) && message.getRawData()[4] == SimulatedUnitState::modelByte && isUpload (message.getRawData()[5]))
+    {
+        // A message of a stored stream damaged on its way: refused, and the transfer in progress ends.
+        const juce::ScopedLock sl (uploadLock);
+        abandonUploadOf (message.getRawData()[5]);
+        return { makeAck (message.getRawData()[5], badChecksumResult) };
+    }
+
     if (! isValidFrame (message))
         return {};
 
@@ -78,7 +119,7 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     }
 
     if (model != SimulatedUnitState::modelByte)
-        return {};
+        return respondToOtherModel (message);
 
     if (auto replies = SimulatedBlockData::respond (state, message); ! replies.empty())
         return replies;
@@ -98,7 +139,13 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (function == SysExCodec::functionPresetDumpRequest)
         return SimulatedPresetDumps::respondToDumpRequest (state, message);
 
-    if (std::find (std::begin (uploadFunctions), std::end (uploadFunctions), function) != std::end (uploadFunctions))
+    if (function == SysExCodec::functionCabDumpRequest || function == SysExCodec::functionLargeCabDumpRequest)
+        return SimulatedCabinets::respondToDumpRequest (state, message);
+
+    if (function == SimulatedSystemTransfers::functionBackupRequest)
+        return SimulatedSystemTransfers::respondToBackupRequest (state, message);
+
+    if (isUpload (function))
         return { makeAck (function, receiveUploadMessage (message, function)) };
 
     // Requests the unit does not know yet get no answer; later work teaches the responder each new request.
@@ -142,6 +189,22 @@ std::vector<juce::MidiMessage> SimulatedUnit::respondToParameterMessage (const j
 
     if (request.requestId == SimulatedDefinitions::requestValueName)
         return { makeValueNameReply (codec, request.value) };
+
+    if (request.requestId == SimulatedCabinets::requestCabinetName)
+        return { SimulatedCabinets::respondToNameRequest (state, request) };
+
+    if (SimulatedSetlists::answers (request))
+        return { SimulatedSetlists::respond (state, request) };
+
+    if (request.requestId == requestTimbreFitExport)
+    {
+        // The Ostra has no Timbre Fit block: an export always names a block it does not have.
+        reply.value = 0;
+        reply.flag = timbreFitInvalidId;
+        juce::MidiMessage out;
+        codec.build (out, reply);
+        return { out };
+    }
 
     if (SimulatedNames::answers (request.requestId))
         return { SimulatedNames::respond (state, request) };
@@ -223,23 +286,64 @@ uint8_t SimulatedUnit::nextUploadResult()
     return refusalCode;
 }
 
+void SimulatedUnit::abandonUploadOf (uint8_t function)
+{
+    if (SimulatedPresetDumps::isUploadFunction (function))
+        presetUpload.abandon();
+    else if (SimulatedCabinets::isUploadFunction (function))
+        cabinetUpload.abandon();
+    else if (SimulatedSystemTransfers::isUploadFunction (function))
+        systemUpload.abandon();
+    else
+        listUpload.abandon();
+}
+
 uint8_t SimulatedUnit::receiveUploadMessage (const juce::MidiMessage& message, uint8_t function)
 {
-    // One lock over the refusal count and the preset upload, so messages arriving on two port
-    // threads are taken one after the other in the order they are acknowledged.
+    // One lock over the refusal count and the uploads, so messages arriving on two port threads are
+    // taken one after the other in the order they are acknowledged.
     const juce::ScopedLock sl (uploadLock);
-    const auto refusal = nextUploadResult();
 
-    if (! SimulatedPresetDumps::isUploadFunction (function))
-        return refusal;
-
-    if (refusal != 0)
+    if (const auto refusal = nextUploadResult(); refusal != 0)
     {
-        presetUpload.abandon();
+        abandonUploadOf (function);
         return refusal;
     }
 
-    return presetUpload.receive (state, message);
+    if (SimulatedPresetDumps::isUploadFunction (function))
+        return presetUpload.receive (state, message);
+
+    if (SimulatedCabinets::isUploadFunction (function))
+        return cabinetUpload.receive (state, message);
+
+    if (SimulatedSystemTransfers::isUploadFunction (function))
+        return systemUpload.receive (state, message);
+
+    return listUpload.receive (state, message);
+}
+
+std::vector<juce::MidiMessage> SimulatedUnit::respondToOtherModel (const juce::MidiMessage& message)
+{
+    // Only the firmware utility's first question, framed with its codec's model byte, is answered.
+    ParamMessageHalf request;
+
+    if (message.getRawData()[4] != utilityCodecModel || message.getRawData()[5] != SysExCodec::functionParameter
+        || ! ParamCodec::parse (message, request) || request.requestId != requestWholeValue
+        || request.a != unitNameBlock || request.b != numberingBaseParameter)
+        return {};
+
+    ParamCodec codec (utilityCodecModel);
+    auto& reply = codec.record.reply;
+    reply.requestId = request.requestId;
+    reply.a = request.a;
+    reply.b = request.b;
+    reply.value = (uint32_t) (int32_t) std::lround (state.getParameter ((int) unitNameBlock, 0, (int) numberingBaseParameter));
+    reply.flag = 0;
+    reply.length = 0;
+
+    juce::MidiMessage out;
+    codec.build (out, reply);
+    return { out };
 }
 
 void SimulatedUnit::refuseUploadMessage (int acceptedFirst, uint8_t errorCode)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sim/SimulatedBlockData.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
+#include "sim/SimulatedSystemTransfers.h"
 #include "sim/SimulatedUnitState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,12 +19,18 @@ class ParamCodec;
 
     Like the unit, it answers only what it understands: a message that is not a well-formed frame,
     whose checksum is wrong or that is meant for another model gets no answer, and neither does a
-    request it does not know. It answers the probe, the firmware-version and system-information
+    request it does not know, with two exceptions: a message of a stored stream whose frame
+    checksum is wrong is acknowledged with result 1 ("Bad checksum"), so that the sender stops at
+    once; and the firmware utility's first question, request 27 on block 1 parameter 83 framed with
+    its own codec's model byte (0x10), is answered in that framing (the preset numbering base),
+    since the utility matches the answer by that byte. It answers the probe, the firmware-version and system-information
     questions, the question for the unit's name, the questions for a parameter's definition and for
     the names of its values (SimulatedDefinitions), answers preset dump requests and stores uploaded
     presets (SimulatedPresetDumps), answers the live readings, curves, CPU load and change counters
-    (SimulatedLiveValues), acknowledges the tuner display's function 0x12, and acknowledges each
-    message of a stored stream (preset, cabinet and list uploads).
+    (SimulatedLiveValues), acknowledges the tuner display's function 0x12, answers the cabinets
+    (SimulatedCabinets), songs and setlists (SimulatedSetlists) and the system backup
+    (SimulatedSystemTransfers), and acknowledges each message of a stored stream (preset, cabinet,
+    list, restore and firmware uploads) with the result of taking it in.
 
     It reads and changes the state it is given, which must outlive it. respond() may be called from
     any thread; the state's own lock guards what it reads and writes.
@@ -34,8 +43,18 @@ public:
         0x77, 0x78, 0x79,   // preset header, data, end
         0x7A, 0x7B, 0x7C,   // cabinet header, data, end
         0x5A, 0x5B, 0x5C,   // large (legacy) cabinet header, data, end
-        0x74, 0x75, 0x76    // value list header, data, end
+        0x74, 0x75, 0x76,   // value list header, data, end
+        0x51, 0x52, 0x53,   // system backup (restore) header, data, end
+        0x7D, 0x7E, 0x7F,   // firmware header, data, end
+        0x6D, 0x6E, 0x6F,   // second firmware image
+        0x5D, 0x5E, 0x5F    // Kinecab data
     };
+
+    /** The result of an upload message whose frame checksum is wrong: "Bad checksum". */
+    static constexpr uint8_t badChecksumResult = 1;
+
+    /** The model byte of the firmware utility's own codec, which frames its first question (request 27). */
+    static constexpr uint8_t utilityCodecModel = 0x10;
 
     /** The function-0x01 question for the unit's name: request id 26 on block 1, parameter 1348. */
     static constexpr uint32_t requestValueAndText = 26;
@@ -71,13 +90,18 @@ private:
     juce::MidiMessage makeValueNameReply (ParamCodec& codec, uint32_t value) const;
     uint8_t nextUploadResult();
     uint8_t receiveUploadMessage (const juce::MidiMessage& message, uint8_t function);
+    void abandonUploadOf (uint8_t function);
+    std::vector<juce::MidiMessage> respondToOtherModel (const juce::MidiMessage& message);
 
     SimulatedUnitState& state;
 
     juce::CriticalSection uploadLock;
     int uploadsBeforeRefusal = -1;
     uint8_t refusalCode = 0;
-    SimulatedPresetDumps::Upload presetUpload; // uploadLock
+    SimulatedPresetDumps::Upload presetUpload;          // uploadLock
+    SimulatedCabinets::Upload cabinetUpload;            // uploadLock
+    SimulatedBlockData::ListUpload listUpload;          // uploadLock
+    SimulatedSystemTransfers::Upload systemUpload;      // uploadLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
 };

@@ -116,6 +116,16 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
     auto replies = unit.respond (message);
     applyValueErrors (message, replies);
 
+    if (replies.empty() && message.isSysEx() && message.getRawDataSize() > 5 && message.getRawData()[5] != SysExCodec::functionAck)
+    {
+        constexpr size_t maxUnanswered = 256;
+        const juce::ScopedLock sl (lock);
+        unansweredMessages.push_back (message);
+
+        if (unansweredMessages.size() > maxUnanswered)
+            unansweredMessages.pop_front();
+    }
+
     for (auto& reply : replies)
         queueReply (std::move (reply), receivedAt, message);
 
@@ -703,9 +713,16 @@ int SimulatedUnitPorts::getNumRepliesSent() const
     return repliesSent;
 }
 
+std::vector<juce::MidiMessage> SimulatedUnitPorts::getUnansweredMessages() const
+{
+    const juce::ScopedLock sl (lock);
+    return { unansweredMessages.begin(), unansweredMessages.end() };
+}
+
 void SimulatedUnitPorts::clearLog()
 {
     const juce::ScopedLock sl (lock);
+    unansweredMessages.clear();
     receivedMessages.clear();
     loggedBytes = 0;
     messagesReceived = 0;

@@ -232,7 +232,14 @@ public:
     /** The number of replies put on the wire (after faults). */
     int getNumRepliesSent() const;
 
-    /** Empties the log of received messages and the count of replies sent. */
+    /**
+        The SysEx messages the unit answered with nothing at all (before faults), the latest 256:
+        requests it does not know, messages it cannot read or meant for another model. An
+        acknowledgement the program sends is never answered and is not counted.
+    */
+    std::vector<juce::MidiMessage> getUnansweredMessages() const;
+
+    /** Empties the log of received and unanswered messages and the count of replies sent. */
     void clearLog();
 
 private:
@@ -295,6 +302,7 @@ private:
     size_t loggedBytes = 0;
     size_t messagesReceived = 0;
     std::map<uint8_t, int> receivedByFunction;
+    std::deque<juce::MidiMessage> unansweredMessages;
     size_t messagesHandled = 0;
     int repliesBeingSent = 0;
     int repliesSent = 0;

@@ -139,6 +139,9 @@ void SimulatedUnitState::fillDefaults()
     generalChanges = 0;
     cpuOverride.reset();
     plainDumps = false;
+    writtenCabinets.clear();
+    ++cabinetChanges;
+    transferStatus = "idle";
     currentPreset = 0;
     loadCurrentFromStore();
 }
@@ -240,11 +243,22 @@ int SimulatedUnitState::getDefinitionPayloadSize() const
 juce::String SimulatedUnitState::getPresetName (int number) const
 {
     const juce::ScopedLock sl (lock);
+    return isValidPreset (number) ? presets[(size_t) number].name : juce::String();
+}
 
-    if (! isValidPreset (number))
-        return {};
+juce::String SimulatedUnitState::getCurrentName() const
+{
+    const juce::ScopedLock sl (lock);
+    return current.name;
+}
 
-    return number == currentPreset ? current.name : presets[(size_t) number].name;
+void SimulatedUnitState::renameCurrent (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    current.name = clampName (name);
+    current.blank = false;
+    edited = true;
+    changedAll();
 }
 
 void SimulatedUnitState::setPresetName (int number, const juce::String& name)
@@ -543,6 +557,21 @@ std::map<uint64_t, float> SimulatedUnitState::getUnitValues() const
     return unitValues;
 }
 
+void SimulatedUnitState::replaceSettings (const std::map<uint64_t, float>& values)
+{
+    constexpr int gridPositionBlock = 0;
+    const juce::ScopedLock sl (lock);
+
+    for (auto it = unitValues.begin(); it != unitValues.end();)
+        it = (int) (it->first >> 40) != gridPositionBlock ? unitValues.erase (it) : std::next (it);
+
+    for (const auto& [key, value] : values)
+        if ((int) (key >> 40) != gridPositionBlock && isUnitWideBlock ((int) (key >> 40)))
+            unitValues[key] = value;
+
+    changedAll();
+}
+
 int SimulatedUnitState::getNumParameterValues() const
 {
     const juce::ScopedLock sl (lock);
@@ -605,6 +634,46 @@ bool SimulatedUnitState::isPresetBlank (int number) const
     return number == currentPreset ? current.blank : presets[(size_t) number].blank;
 }
 
+std::optional<SimulatedUnitState::Cabinet> SimulatedUnitState::getWrittenCabinet (int number) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = writtenCabinets.find (number);
+    return found != writtenCabinets.end() ? std::optional<Cabinet> (found->second) : std::nullopt;
+}
+
+void SimulatedUnitState::setWrittenCabinet (int number, const Cabinet& cabinet)
+{
+    const juce::ScopedLock sl (lock);
+    auto& slot = writtenCabinets[number];
+    slot = cabinet;
+    slot.name = clampName (cabinet.name);
+    ++cabinetChanges;
+}
+
+std::map<int, SimulatedUnitState::Cabinet> SimulatedUnitState::getWrittenCabinets() const
+{
+    const juce::ScopedLock sl (lock);
+    return writtenCabinets;
+}
+
+uint32_t SimulatedUnitState::getCabinetChanges() const
+{
+    const juce::ScopedLock sl (lock);
+    return cabinetChanges;
+}
+
+void SimulatedUnitState::setTransferStatus (const juce::String& status)
+{
+    const juce::ScopedLock sl (lock);
+    transferStatus = status;
+}
+
+juce::String SimulatedUnitState::getTransferStatus() const
+{
+    const juce::ScopedLock sl (lock);
+    return transferStatus;
+}
+
 bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) const
 {
     if (&other == this)
@@ -621,7 +690,7 @@ bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) con
         && definitionPayloadSize == other.definitionPayloadSize
         && presets == other.presets && currentPreset == other.currentPreset && current == other.current
         && currentScene == other.currentScene && edited == other.edited && unitValues == other.unitValues
-        && plainDumps == other.plainDumps;
+        && plainDumps == other.plainDumps && writtenCabinets == other.writtenCabinets;
 }
 
 juce::String SimulatedUnitState::clampName (const juce::String& name)

@@ -101,6 +101,22 @@ public:
         uint16_t presetCount = numPresets;
     };
 
+    /**
+        One cabinet slot as the unit holds it: its name, the status code request 75 reports, and its
+        impulse-response image as 32-bit words (2048, or 65536 for a DeepRes image). No words: an
+        empty slot.
+    */
+    struct Cabinet
+    {
+        juce::String name;
+        uint32_t code = 0;
+        std::vector<uint32_t> words;
+
+        bool isEmpty() const noexcept { return words.empty(); }
+        bool operator== (const Cabinet& other) const { return name == other.name && code == other.code && words == other.words; }
+        bool operator!= (const Cabinet& other) const { return ! operator== (other); }
+    };
+
     /** Fills the state with the defaults that this seed gives. */
     explicit SimulatedUnitState (int64_t seed = 1);
 
@@ -164,6 +180,10 @@ public:
     */
     void setCurrentContents (const Preset& preset);
 
+    /** The edit buffer's name, and a rename of it alone (the stored preset keeps its name until stored); marks it edited. */
+    juce::String getCurrentName() const;
+    void renameCurrent (const juce::String& name);
+
     /** Whether the current preset differs from its stored copy. */
     bool isEdited() const;
     void setEdited (bool edited);
@@ -194,6 +214,12 @@ public:
 
     /** The values of the unit's own blocks that have been set, by parameterKey. */
     std::map<uint64_t, float> getUnitValues() const;
+
+    /**
+        Replaces the values of the global block and the layouts (blocks 1 and 199) with these, as a
+        restored system backup does; the grid position stays. Any thread.
+    */
+    void replaceSettings (const std::map<uint64_t, float>& values);
 
     /** The key of a value: block id, channel and parameter id packed. */
     static uint64_t parameterKey (int blockId, int channel, int parameterId) noexcept;
@@ -237,6 +263,21 @@ public:
     /** Whether a stored preset is an empty slot. */
     bool isPresetBlank (int number) const;
 
+    //==============================================================================
+    // Cabinets written to the unit (SimulatedCabinets): the slots whose contents differ from the
+    // seed's, by number = bank x 1024 + slot. Any thread.
+
+    std::optional<Cabinet> getWrittenCabinet (int number) const;
+    void setWrittenCabinet (int number, const Cabinet& cabinet);
+    std::map<int, Cabinet> getWrittenCabinets() const;
+
+    /** A counter that moves whenever a cabinet is written. */
+    uint32_t getCabinetChanges() const;
+
+    /** What the unit's screen says about its last system transfer (backup, restore, firmware update). */
+    void setTransferStatus (const juce::String& status);
+    juce::String getTransferStatus() const;
+
     /** Whether two states hold the same contents. Any thread; locks both in address order. */
     bool hasSameContentsAs (const SimulatedUnitState& other) const;
 
@@ -272,6 +313,9 @@ private:
     uint32_t generalChanges = 0;
     std::optional<float> cpuOverride;
     bool plainDumps = false;
+    std::map<int, Cabinet> writtenCabinets;
+    uint32_t cabinetChanges = 0;
+    juce::String transferStatus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnitState)
 };

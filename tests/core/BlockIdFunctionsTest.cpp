@@ -6,6 +6,7 @@
 #include "core/IdNameTables.h"
 
 #include <limits>
+#include <map>
 #include <numeric>
 #include <tuple>
 #include <vector>
@@ -177,17 +178,51 @@ TEST (BlockIdFunctions, effectTypeNamesLeaveTheOutputAloneForTypesWithoutAName)
 //==============================================================================
 TEST (BlockIdFunctions, availableBlocksAreTheOstrasOnly)
 {
+    // The Ostra's instance counts decide: two compressors and amps, three outputs, one looper, no IR player.
     const std::vector<std::pair<uint32_t, bool>> cases = {
-        { 0, false }, { 1, false }, { 2, true }, { 3, false }, { 36, false }, { 37, true }, { 133, true },
-        { 134, false }, { 137, false }, { 138, true }, { 165, true }, { 166, false }, { 177, false },
-        { 178, true }, { 181, true }, { 182, false }, { 190, false }, { 191, true }, { 198, true },
-        { 199, false }, { 201, false }, { 202, true }, { 205, true }, { 206, false }, { 1024, false },
+        { 0, false }, { 1, false }, { 2, true }, { 3, false }, { 36, false }, { 37, true }, { 40, true },
+        { 41, false }, { 42, true }, { 44, true }, { 45, false }, { 46, true }, { 47, true }, { 48, false },
+        { 49, false }, { 58, true }, { 59, true }, { 60, false }, { 61, false }, { 118, true }, { 120, true },
+        { 121, false }, { 126, true }, { 129, true }, { 130, true }, { 131, false }, { 134, false }, { 137, false },
+        { 166, true }, { 167, false }, { 170, false }, { 177, false }, { 178, true }, { 179, false }, { 182, true },
+        { 183, true }, { 184, false }, { 186, true }, { 187, true }, { 188, false }, { 190, true }, { 191, true },
+        { 192, true }, { 193, false }, { 195, false }, { 198, false }, { 199, false }, { 201, false },
+        { 202, false }, { 205, false }, { 206, false }, { 1024, false },
     };
 
     for (const auto& [id, expected] : cases)
     {
         EXPECT_EQ (isBlockIdAvailable (id, 18), expected) << "block " << id;
         EXPECT_FALSE (isBlockIdAvailable (id, 16)) << "block " << id;
+    }
+}
+
+TEST (BlockIdFunctions, everyAvailableBlockIsAnInstanceTheEffectTypeTableCounts)
+{
+    std::map<uint32_t, int> perType;
+
+    for (uint32_t id = 0; id < 1100; ++id)
+        if (isBlockIdAvailable (id, 18))
+            ++perType[layoutTypeOfBlockId (id)];
+
+    for (const auto& [type, count] : perType)
+        EXPECT_EQ (count, EffectTypeInfo[type].instanceCount) << "type " << type;
+
+    EXPECT_EQ (perType.count (55), 0u) << "the IR player is not an Ostra block";
+    EXPECT_EQ (perType[50], 1) << "one looper";
+}
+
+TEST (BlockIdFunctions, onlyBlocksWithSeveralChannelsShowTheChannelSelector)
+{
+    const std::vector<std::pair<uint32_t, bool>> cases = {
+        { 2, true }, { 58, true }, { 138, true }, { 191, true }, { 166, false }, { 182, false }, { 190, false },
+        { 60, false }, { 195, false }, { 1, false }, { 201, false },
+    };
+
+    for (const auto& [id, expected] : cases)
+    {
+        EXPECT_EQ (hasBlockChannels (id, 18), expected) << "block " << id;
+        EXPECT_FALSE (hasBlockChannels (id, 16)) << "block " << id;
     }
 }
 

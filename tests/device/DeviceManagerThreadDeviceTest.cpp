@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <memory>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -342,11 +344,13 @@ TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryM
 
     const uint8_t functions[] = { SysExCodec::functionListHeader, SysExCodec::functionListData, SysExCodec::functionListEnd };
 
-    for (const auto function : functions)
+    // One value for modifier 3: a header {first 3, count 1}, one data message, the end with the values' XOR.
+    const std::vector<uint8_t> payloads[] = { { 3, 0, 1, 0 }, { 1, 0, 0, 0, 0 }, { 0, 0, 0 } };
+
+    for (size_t i = 0; i < std::size (functions); ++i)
     {
-        const uint8_t payload[] = { 0, 0, 0, 0 };
         juce::MidiMessage message;
-        SysExCodec::buildFrame (message, function, payload, (int) sizeof (payload), SysExCodec::modelOstra);
+        SysExCodec::buildFrame (message, functions[i], payloads[i].data(), (int) payloads[i].size(), SysExCodec::modelOstra);
         stream.append (message.getRawData(), (size_t) message.getRawDataSize());
     }
 

@@ -198,7 +198,7 @@ TEST_F (PresetJobsTest, clearEmptiesTheGridAndTheNames)
     for (const auto& cell : state().getCurrentGrid())
         EXPECT_EQ (cell.blockId, 0);
 
-    EXPECT_EQ (state().getPresetName (state().getCurrentPreset()), "<EMPTY>");
+    EXPECT_EQ (state().getCurrentName(), "<EMPTY>") << "the edit buffer's name, stored only by a save";
 
     for (int s = 0; s < SimulatedUnitState::numScenes; ++s)
         EXPECT_EQ (state().getSceneName (s).trim(), "");

@@ -427,7 +427,7 @@ namespace
               },
               { { 40, 0, kept, kept, namePayload ("Lead Tone") } },
               [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
-              { EXPECT_EQ (unit.getPresetName (unit.getCurrentPreset()), "Lead Tone"); } },
+              { EXPECT_EQ (unit.getCurrentName(), "Lead Tone"); } },
 
             { "changeScene",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&

@@ -1,3 +1,4 @@
+#include "comm/SysExCodec.h"
 #include "files/PresetTranslator.h"
 #include "files/PresetTranslatorCorva.h"
 
@@ -263,4 +264,60 @@ TEST (PresetTranslatorImage, aBlankImageHasNoMarkerAndIsNamedEmpty)
     EXPECT_EQ (PresetTranslator::readImageName (image.data(), image.size()), juce::String::repeatedString ("x", 31));
     std::fill (image.begin() + 8, image.begin() + 40, (uint8_t) ' ');
     EXPECT_EQ (PresetTranslator::readImageName (image.data(), image.size()), "EMPTY");
+}
+
+//==============================================================================
+namespace
+{
+    /** A dump of 4 words as the unit sends it: header, one data message, end. */
+    std::vector<juce::MidiMessage> makeSmallDump (uint8_t model = 0x12)
+    {
+        const uint16_t words[] = { 0x1234, 0xAA55, 0x0F0F, 0x8001 };
+        std::vector<juce::MidiMessage> messages (3);
+        uint8_t header[] = { 0x7F, 0x7F, 4, 0, 0 };
+        SysExCodec::buildFrame (messages[0], 0x77, header, (int) sizeof (header), model);
+
+        std::vector<uint8_t> data (2 + 3 * 1024, 0);
+        SysExCodec::encode7BitInt (4, data.data(), 2);
+        uint32_t xorOfWords = 0;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            SysExCodec::encodeWordTriple (words[i], data.data() + 2 + 3 * i);
+            xorOfWords ^= words[i];
+        }
+
+        SysExCodec::buildFrame (messages[1], 0x78, data.data(), (int) data.size(), model);
+        uint8_t end[3] = {};
+        SysExCodec::encode7BitInt (xorOfWords, end, 3);
+        SysExCodec::buildFrame (messages[2], 0x79, end, 3, model);
+        return messages;
+    }
+
+    juce::MemoryBlock joined (const std::vector<juce::MidiMessage>& messages)
+    {
+        juce::MemoryBlock block;
+
+        for (const auto& message : messages)
+            block.append (message.getRawData(), (size_t) message.getRawDataSize());
+
+        return block;
+    }
+} // namespace
+
+TEST (PresetTranslatorWords, aDumpUnpacksOnlyWhenEveryMessagesChecksumHolds)
+{
+    std::vector<uint8_t> image;
+    ASSERT_TRUE (PresetTranslator::unpackWords (joined (makeSmallDump()), 0x12, image));
+    EXPECT_EQ (image, (std::vector<uint8_t> { 0x34, 0x12, 0x55, 0xAA, 0x0F, 0x0F, 0x01, 0x80 }));
+
+    // One bit of any message's checksum flipped: the dump is refused, though its words' XOR still holds.
+    for (size_t damaged = 0; damaged < 3; ++damaged)
+    {
+        auto messages = makeSmallDump();
+        std::vector<uint8_t> bytes (messages[damaged].getRawData(), messages[damaged].getRawData() + messages[damaged].getRawDataSize());
+        bytes[bytes.size() - 2] ^= 0x01;
+        messages[damaged] = juce::MidiMessage (bytes.data(), (int) bytes.size());
+        EXPECT_FALSE (PresetTranslator::unpackWords (joined (messages), 0x12, image)) << "message " << damaged;
+    }
 }

@@ -168,7 +168,8 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
         return images != nullptr ? images->svgNormal : nullptr;
     };
 
-    const juce::Drawable* previous = nullptr;
+    juce::Component::SafePointer<juce::Drawable> previous;
+    bool first = true;
 
     for (auto block : { amp, reverb })
     {
@@ -183,7 +184,8 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
         ASSERT_NE (shown, nullptr);
         EXPECT_EQ (shown, page->blockIconDrawable.get());
         EXPECT_NE (shown, static_cast<const juce::Drawable*> (pictogramOf (block))) << "a copy, not the skin's own";
-        EXPECT_NE (shown, previous) << "a fresh copy for each block";
+        // The previous block's copy is gone (its address may be reused, so the pointers alone prove nothing).
+        EXPECT_TRUE (first || previous == nullptr) << "a fresh copy for each block";
         EXPECT_TRUE (shown->isVisible());
 
         // Fitted: inside the icon's own area, filling it across one side, centred.
@@ -194,6 +196,7 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
         EXPECT_NEAR ((double) fitted.getCentreX(), (double) iconArea.getCentreX(), 0.5);
         EXPECT_NEAR ((double) fitted.getCentreY(), (double) iconArea.getCentreY(), 0.5);
         previous = shown;
+        first = false;
     }
 
     runMessageLoopFor (30);

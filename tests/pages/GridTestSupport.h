@@ -197,14 +197,16 @@ public:
     }
 
     /** Presses at from, moves in steps to to with the button held, and (unless holding) releases there. */
+    /** A drag leaves the real pointer alone: a warp's own motion event, arriving late on a busy
+        machine, carries no button and would end the drag half-way. */
     void drag (juce::Point<float> from, juce::Point<float> to, bool release = true, int steps = 8)
     {
-        send (from, {});
-        send (from, juce::ModifierKeys::leftButtonModifier);
+        send (from, {}, 1000, false);
+        send (from, juce::ModifierKeys::leftButtonModifier, 1000, false);
 
         for (int i = 1; i <= steps; ++i)
         {
-            send (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier, 30);
+            send (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier, 30, false);
             runMessageLoopFor (5);
         }
 
@@ -215,15 +217,17 @@ public:
     /** Releases the button; waits until a dragged tile's image has faded out, as a player's next drag would. */
     void releaseAt (juce::Point<float> position)
     {
-        send (position, {}, 30);
+        send (position, {}, 30, false);
         runMessageLoopFor (400);
     }
 
     bool press (const juce::KeyPress& key) { return page.keyPressed (key); }
 
-    void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater = 1000)
+    void send (juce::Point<float> position, juce::ModifierKeys buttons, int millisecondsLater = 1000, bool movePointer = true)
     {
-        juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+        if (movePointer)
+            juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+
         time += millisecondsLater;
 
         if (auto* peer = getPeer())

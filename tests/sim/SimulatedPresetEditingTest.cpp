@@ -266,7 +266,8 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
     EXPECT_EQ (panel.execute ("block 83"), "ok block 83 = 1030 inputs " + juce::String (state.getCurrentGrid()[83].inputMask));
     EXPECT_FALSE (panel.execute ("block 84").startsWith ("ok"));
     EXPECT_FALSE (panel.execute ("block -1").startsWith ("ok"));
-    EXPECT_EQ (state.getPresetName (12), "Front Panel");
+    EXPECT_EQ (state.getCurrentName(), "Front Panel");
+    EXPECT_NE (state.getPresetName (12), "Front Panel") << "a rename is an edit of the buffer until it is stored";
     EXPECT_TRUE (state.isEdited());
 
     EXPECT_EQ (panel.execute ("fault drop 3"), "ok passed");
@@ -274,6 +275,7 @@ TEST (SimulatedPresetEditing, theFrontPanelChangesTheUnitAsAPlayerWould)
 
     EXPECT_TRUE (panel.execute ("save").startsWith ("ok"));
     EXPECT_FALSE (state.isEdited());
+    EXPECT_EQ (state.getPresetName (12), "Front Panel");
     EXPECT_TRUE (panel.execute ("status").contains ("preset 12 scene 3 edited 0 tempo 97"));
 }
 
@@ -378,7 +380,7 @@ TEST (SimulatedPresetEditing, theStateFileKeepsTheUnitBetweenRuns)
     cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     const auto newer = folder.getChildFile ("newer");
     auto newerBytes = bytes;
-    static_cast<uint8_t*> (newerBytes.getData())[8] = 2;
+    static_cast<uint8_t*> (newerBytes.getData())[8] = (uint8_t) (SimulatedStateFile::formatVersion + 1);
     newer.replaceWithData (newerBytes.getData(), newerBytes.getSize());
 
     for (const auto& bad : { cut, newer, folder.getChildFile ("missing") })

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "comm/ParamCodec.h"
+#include "comm/ReplyMatcher.h"
 #include "comm/SysExCodec.h"
+#include "comm/SysExIdentity.h"
+#include "comm/SysExTransaction.h"
 #include "sim/SimulatedUnit.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +50,41 @@ inline juce::String textOf (const ParamMessageHalf& reply)
         text += (char) reply.payload[i];
 
     return text;
+}
+
+/** Sets the process-wide model byte that the editor's request builders write, for one scope. */
+struct ScopedOstraModel
+{
+    ScopedOstraModel() : saved (SysExCodec::currentModel.load()) { SysExCodec::currentModel = SysExCodec::modelOstra; }
+    ~ScopedOstraModel() { SysExCodec::currentModel = saved; }
+
+    uint8_t saved;
+};
+
+/**
+    Hands the transaction's request to the unit and its replies to the editor's reply matcher, as the
+    engine does; true when the transaction is complete (every reply it expects arrived and matched).
+*/
+inline bool exchange (SimulatedUnit& unit, SysExTransaction& transaction)
+{
+    for (const auto& reply : unit.respond (transaction.request))
+        ReplyMatcher::matchReply (reply, &transaction);
+
+    return transaction.getStatus() == SysExTransaction::complete;
+}
+
+/** The unit's acknowledgement results for each message of a stream, in order. */
+inline std::vector<int> sendStream (SimulatedUnit& unit, const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<int> results;
+
+    for (const auto& message : messages)
+    {
+        const auto replies = unit.respond (message);
+        AckRecord ack;
+        EXPECT_EQ (replies.size(), 1u);
+        results.push_back (replies.size() == 1 && SysExCodec::parseAck (replies[0], ack) ? (int) ack.result : -1);
+    }
+
+    return results;
 }

@@ -1,6 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitState.h"
@@ -69,7 +70,6 @@ namespace
         SimulatedUnit unit;
     };
 
-    constexpr uint8_t uploadFunctions[] = { 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x5A, 0x5B, 0x5C, 0x74, 0x75, 0x76 };
 }
 
 TEST (SimulatedUnit, answersTheProbeWithTheByteExactAcknowledgement)
@@ -184,19 +184,16 @@ TEST (SimulatedUnit, acknowledgesEachMessageOfAStoredStream)
 {
     Unit u;
 
-    for (const auto function : uploadFunctions)
+    // Messages out of place are acknowledged all the same, with the unit's error code: a sender is
+    // never left waiting. (Whole streams and their results are tested with each kind of upload.)
+    for (const auto function : SimulatedUnit::uploadFunctions)
     {
-        // A preset upload's results depend on its contents and order (tested with whole dumps).
-        if (SimulatedPresetDumps::isUploadFunction (function))
-            continue;
-
         const auto replies = u.unit.respond (frame (function, { 0x01, 0x02, 0x03 }));
         ASSERT_EQ (replies.size(), 1u) << "function " << (int) function;
 
         AckRecord ack;
         ASSERT_TRUE (SysExCodec::parseAck (replies[0], ack));
         EXPECT_EQ (ack.function, function);
-        EXPECT_EQ (ack.result, 0);
         EXPECT_EQ (replies[0].getRawDataSize(), 10);
     }
 }
@@ -204,18 +201,44 @@ TEST (SimulatedUnit, acknowledgesEachMessageOfAStoredStream)
 TEST (SimulatedUnit, refusesTheChosenUploadMessageOnceWithItsErrorCode)
 {
     Unit u;
+    const auto before = SimulatedCabinets::getCabinet (u.state, SimulatedCabinets::userBank, 3);
+    auto image = SimulatedCabinets::makeSeededImage (99, SimulatedCabinets::userBank, 3, "Other Cab");
     u.unit.refuseUploadMessage (1, 5);
 
     std::vector<int> results;
 
-    for (const auto function : { 0x7A, 0x7B, 0x7B, 0x7C })
+    for (const auto& message : SimulatedCabinets::makeStandardMessages (image, SimulatedCabinets::userDumpBase + 3))
     {
         AckRecord ack;
-        ASSERT_TRUE (SysExCodec::parseAck (u.unit.respond (frame ((uint8_t) function)).at (0), ack));
+        ASSERT_TRUE (SysExCodec::parseAck (u.unit.respond (message).at (0), ack));
         results.push_back (ack.result);
     }
 
-    EXPECT_EQ (results, (std::vector<int> { 0, 5, 0, 0 }));
+    // The refused message ends the upload: what follows it is out of sequence, and nothing is stored.
+    ASSERT_EQ (results.size(), 10u);
+    EXPECT_EQ (results[0], 0);
+    EXPECT_EQ (results[1], 5);
+
+    for (size_t i = 2; i < results.size(); ++i)
+        EXPECT_EQ (results[i], SimulatedCabinets::illegalMessage) << i;
+
+    EXPECT_TRUE (SimulatedCabinets::getCabinet (u.state, SimulatedCabinets::userBank, 3) == before);
+}
+
+TEST (SimulatedUnit, anUploadMessageDamagedOnItsWayIsRefusedAsABadChecksum)
+{
+    Unit u;
+
+    for (const auto function : { 0x77, 0x7B, 0x75, 0x52, 0x7E })
+    {
+        const auto replies = u.unit.respond (withBrokenChecksum (frame ((uint8_t) function, { 0x7F, 0x7F, 0x00 })));
+        ASSERT_EQ (replies.size(), 1u) << function;
+
+        AckRecord ack;
+        ASSERT_TRUE (SysExCodec::parseAck (replies[0], ack));
+        EXPECT_EQ (ack.function, function);
+        EXPECT_EQ (ack.result, SimulatedUnit::badChecksumResult);
+    }
 }
 
 TEST (SimulatedUnit, everyReplyItSendsCarriesTheOstraModelByteAndAValidChecksum)
@@ -223,7 +246,7 @@ TEST (SimulatedUnit, everyReplyItSendsCarriesTheOstraModelByteAndAValidChecksum)
     Unit u;
     std::vector<juce::MidiMessage> requests { frame (0x00, {}, 0x7F), frame (0x08), frame (0x47), nameRequest() };
 
-    for (const auto function : uploadFunctions)
+    for (const auto function : SimulatedUnit::uploadFunctions)
         requests.push_back (frame (function, { 0x10, 0x20 }));
 
     for (const auto& request : requests)
@@ -258,7 +281,7 @@ TEST (SimulatedUnit, ignoresMessagesWithABadChecksumOrABrokenFrame)
         withBrokenChecksum (frame (0x08)),
         withBrokenChecksum (frame (0x47)),
         withBrokenChecksum (nameRequest()),
-        withBrokenChecksum (frame (0x77, { 0x7F, 0x7F, 0x00 })),
+        withBrokenChecksum (frame (0x03, { 0x7F, 0x7F, 0x00 })),
         juce::MidiMessage (missingEnd.data(), (int) missingEnd.size(), 0.0),
         juce::MidiMessage (highBytePayload.data(), (int) highBytePayload.size(), 0.0),
         juce::MidiMessage (otherMaker.data(), (int) otherMaker.size(), 0.0),

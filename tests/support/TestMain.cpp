@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <juce_events/juce_events.h>
 
 #include "core/UserFolders.h"
@@ -15,7 +17,12 @@ int main (int argc, char** argv)
     if (testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
 
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+    // Without a display of its own a runner must have none at all: JUCE falls back to ":0" when
+    // DISPLAY is unset, which would attach it to whatever X server holds that number (another
+    // suite's private display, stopped under it when that suite ends).
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        setenv ("DISPLAY", "unix:/nonexistent", 1);
+    else
         ensureWindowManagerAtoms();
 
     juce::ScopedJuceInitialiser_GUI juce;
