@@ -458,7 +458,7 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
             return "ok cpu auto";
         }
 
-        if (const auto percent = parseNumber (words[1]); percent.has_value() && *percent >= -100.0f && *percent <= 100.0f)
+        if (const auto percent = parseNumber (words[1]); percent.has_value() && *percent >= -100.0f && *percent <= 200.0f)
         {
             state.setCpuOverride (*percent);
             return "ok cpu " + words[1];

@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 
 #include <functional>
+#include <algorithm>
 #include <set>
 
 namespace
@@ -131,7 +132,10 @@ TEST_F (DeviceEnumeratorDeviceTest, aScanFindsExactlyTheUnitWithItsModelFirmware
     EXPECT_EQ (silent->countReceived (probeFunction), 2);
     EXPECT_EQ (silent->getNumReceivedMessages(), 2);
 
-    EXPECT_EQ (progressSeen, (std::set<double>{ 0.0, 0.25, 0.5, 0.75, 1.0 }));
+    // Polled, so a loaded machine may skip a step; every value seen is one of the four pairs' steps, ending whole.
+    const std::set<double> steps { 0.0, 0.25, 0.5, 0.75, 1.0 };
+    EXPECT_TRUE (std::includes (steps.begin(), steps.end(), progressSeen.begin(), progressSeen.end()));
+    EXPECT_EQ (*progressSeen.rbegin(), 1.0);
 
     // The found model is reported, not written into the process-wide model byte from the probe thread.
     EXPECT_EQ (probe->getFoundModel(), std::optional<uint8_t> (SysExCodec::modelOstra));

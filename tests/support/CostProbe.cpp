@@ -1,6 +1,6 @@
 #include "support/CostProbe.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -20,6 +20,13 @@ namespace
         return 0;
     }
 
+    double processorSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
     /** Sets the peak resident memory back to what is resident now (Linux 4.0 on). */
     void resetPeak()
     {
@@ -36,12 +43,12 @@ CostProbe::Cost CostProbe::measure (const std::function<void()>& work)
 {
     resetPeak();
     const auto before = residentBytes();
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = processorSeconds();
 
     work();
 
     Cost cost;
-    cost.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    cost.seconds = processorSeconds() - started;
     cost.peakGrowthBytes = juce::jmax ((juce::int64) 0, readStatusBytes ("VmHWM:") - before);
     return cost;
 }

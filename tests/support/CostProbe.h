@@ -5,10 +5,12 @@
 #include <functional>
 
 /**
-    Measures what a piece of work costs: its wall time and how far the process's resident memory
-    rose above where it stood before (the peak, not what stays held). For tests that check that a
-    reader of outside data costs time and memory in proportion to its input: give them generous
-    limits, or compare two sizes, since other threads of the test process count too.
+    Measures what a piece of work costs: the processor time the test process spent on it (all its
+    threads; unlike the wall time it hardly grows when other processes load the machine) and how far
+    the process's resident memory rose above where it stood before (the peak, not what stays held).
+    For tests that check that a reader of outside data costs time and memory in proportion to its
+    input: give them generous limits, or compare two sizes, since other threads of the test process
+    count too.
 */
 namespace CostProbe
 {
