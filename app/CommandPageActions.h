@@ -89,6 +89,37 @@ public:
     virtual void editControlBarField (ControlBarField field) = 0;
 
     //==============================================================================
+    // The tool pages and windows of the main content
+
+    /** The tool pages that the Tools menu and the control bar open and close. */
+    enum class ToolPage
+    {
+        performControls,
+        pxEditor,
+        pxPerPreset,
+        quickBuild,
+        sceneManager,
+        setlists,
+        tuner,
+        leveling
+    };
+
+    /** Whether the page is built in this version (false while only its place is held). */
+    virtual bool isToolPageBuilt (ToolPage page) const { juce::ignoreUnused (page); return false; }
+    /** Whether the page is shown. */
+    virtual bool isToolPageShown (ToolPage page) const { juce::ignoreUnused (page); return false; }
+    /** Opens the page: hides the floating panels, closes the dialogs, prepares the page and shows it with the focus. */
+    virtual void openToolPage (ToolPage page) { juce::ignoreUnused (page); }
+    /** Closes the page and switches the grid's selected cell on again, which reopens its block. */
+    virtual void closeToolPage (ToolPage page) { juce::ignoreUnused (page); }
+    /** Shows block 1 or 2 in the block editor, or switches on the first grid cell holding the block. */
+    virtual void selectEffect (uint16_t blockId) { juce::ignoreUnused (blockId); }
+    /** Hides the floating panels and opens the preferences. */
+    virtual void showPreferences() {}
+    /** Opens the device chooser on the configured port names, the engine's ports closed. */
+    virtual void showDeviceChooser() {}
+
+    //==============================================================================
     // The main window
 
     /** Applies the full-screen (true) or the normal size. */
@@ -101,4 +132,22 @@ public:
     virtual void showAboutBox() = 0;
     /** The main window's flag that the device chooser is open (the heartbeat leaves the ports alone meanwhile). */
     virtual void setDeviceChooserOpen (bool isOpen) = 0;
+
+    /**
+        Appends a pending action to the main window's queue (2 the editor's update check, 3 the
+        firmware check, 4 the factory-preset check, as the main window numbers them) unless the same
+        one waits already. False without a main window.
+    */
+    virtual bool queueWindowAction (uint32_t code)
+    {
+        juce::ignoreUnused (code);
+        return false;
+    }
+
+    /**
+        "Move focus to Grid": ends the control bar's open in-place editors, discarding what was
+        typed, and gives the grid the keyboard focus in its cell mode, with its selected cell
+        selected again. Nothing without a grid.
+    */
+    virtual void focusGrid() {}
 };

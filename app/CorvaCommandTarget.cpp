@@ -37,6 +37,10 @@ CorvaCommandTarget::CorvaCommandTarget (const Services& servicesToUse)
 CorvaCommandTarget::~CorvaCommandTarget()
 {
     setPicker (nullptr);
+
+    // A release-notes window still open shows the view deleted with this target: it goes first.
+    if (auto* window = releaseNotesWindow.getComponent())
+        delete window;
 }
 
 void CorvaCommandTarget::setPicker (PresetPicker* newPicker)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandPageActions.h"
 #include "app/CommandState.h"
 #include "librarian/VarnManageDialog.h"
 
@@ -10,7 +11,6 @@
 
 class BlockLibraryManager;
 class BlockRecord;
-class CommandPageActions;
 class CommandPageQueries;
 class DeviceEnumerator;
 class PresetCabBundleData;
@@ -46,10 +46,10 @@ class StringTable;
 
     perform carries out every command of the tables: it hands the command to its handler (one
     source file per family: CorvaCommandTargetDispatch, ...Blocks, ...Channels, ...Presets,
-    ...Exports, ...PresetFiles, ...OpenFile, ...Insertion) or acts at once; the handlers queue named
+    ...Exports, ...PresetFiles, ...OpenFile, ...Insertion, ...Tools) or acts at once; the handlers queue named
     device operations on the device manager (each only while it is not already queued) or open and
     feed pages and windows through CommandPageActions and the window interfaces. A command whose
-    handler is not built yet shows "Coming soon.". changeListenerCallback turns the device
+    handler comes with a later part of the editor shows "Coming soon.". changeListenerCallback turns the device
     manager's events and the preset picker's answers into the ready flag and the follow-ups that
     waited for them.
 
@@ -111,6 +111,34 @@ public:
         open the utility (with no file to send) once the current message has been handled.
     */
     void openFirmwareUtility();
+
+    //==============================================================================
+    // The tool pages and windows (CorvaCommandTargetTools.cpp)
+
+    /**
+        Select Effect (2004, and 2403 Setup, 2404 Controllers): 200 the per-preset switches, 201 the
+        performance controls, 199 the layout editor; 1 and 2 show their block in the block editor;
+        any other block is opened from the grid cell that holds it.
+    */
+    void selectEffect (uint16_t blockId);
+
+    /**
+        Opens a hidden tool page, or closes a shown one and returns to the grid. A page this version
+        does not have yet says so in a box; a page the unit cannot show says why (its own box title).
+    */
+    void toggleToolPage (CommandPageActions::ToolPage page);
+
+    /** Opens a tool page (never closes it): the setlists and the tuner. */
+    void showToolPage (CommandPageActions::ToolPage page);
+
+    /** Command 1400: the preferences' open sequence. */
+    void showPreferences();
+
+    /** Command 1408: the tooltip window follows SHOW_TOOLTIPS (made with its delay, or deleted). */
+    void updateTooltipWindow();
+
+    /** Command 1312: the device chooser on the configured ports. */
+    void showDeviceChooser();
 
     /** 0 while a device operation that blocks commands runs: then only "Pause Communications" is enabled. */
     void setReady (bool isReady) noexcept { ready = isReady; }
@@ -312,6 +340,44 @@ public:
     void showSnapshotsFolder();
     void loadSnapshot (int index);
 
+    // SysEx file information, logs, release notes, update checks and the remaining commands
+    /** Command 1316: asks for a ".syx" file and tells in a box which model it was made for and what it holds. */
+    void showSysexInfo();
+    /**
+        The box's text for a file's bytes: the path, the device (the model byte's name when the
+        data begins with the maker's header), the kind the classifier finds ("<unknown file
+        type>" when none, or when only the first bytes of a file too large were read) and a
+        sentence saying what that means.
+    */
+    static juce::String describeSysexData (const juce::String& path, const juce::MemoryBlock& data, bool wholeFile);
+    /** Command 1500: unless a floating panel is shown, ends the control bar's in-place editing and gives the grid the keys. */
+    void focusGrid();
+    /** Commands 2201, 2211, 2212: the browser list's folder-scan dialog, favourites-only and auto-audition toggles. */
+    void openBrowserDirectory();
+    void toggleFavoritesOnly();
+    void toggleAutoAudition();
+    /** Commands 2300, 2303, 2304: queues the editor's (0), the firmware (1) or the factory-preset (2) update check once. */
+    void requestUpdateCheck (int kind);
+    /** Command 2302: the release notes of the editor's skin in a dialog window (the view is made once and kept). */
+    void showReleaseNotes();
+    /** The release notes held in the editor's skin; empty when it holds none. */
+    static juce::String readReleaseNotes();
+    juce::Component* getReleaseNotesView() const noexcept { return releaseNotesView.get(); }
+    juce::TextEditor* getReleaseNotesText() const noexcept { return releaseNotesText.get(); }
+    juce::DialogWindow* getReleaseNotesWindow() const noexcept { return releaseNotesWindow.getComponent(); }
+    /** Commands 2548, 2549: opens "block_library.log" or "preset_translator.log", or says it has not been created. */
+    void showBlockLibraryLog();
+    void showTranslatorLog();
+    /** Command 2544: after a question, queues "Unlink All Global Blocks". */
+    void unlinkAllGlobalBlocks();
+    /** Command 2550: the soft reset of the channel of the block in the editor (else the grid's selected block). */
+    void softResetAmpChannel();
+    /**
+        The tooltip of a command (makeCommandTooltip) with the keys the running application's
+        command manager assigns it; empty when the running application is not this editor's.
+    */
+    static void appendShortcutText (CorvaCommandTarget& target, int commandId, juce::String& text);
+
 private:
     Services services;
     MainContentComponent* mainContent = nullptr;
@@ -343,6 +409,12 @@ private:
     bool runParameterScript (const juce::File& file);
     void handlePickerAnswer();
     void handleChooserResult (const DeviceEnumerator& chooser);
+
+    void showLog (const juce::String& folder, const char* fileName, const juce::String& missingText);
+
+    std::unique_ptr<juce::Component> releaseNotesView;
+    std::unique_ptr<juce::TextEditor> releaseNotesText;
+    juce::Component::SafePointer<juce::DialogWindow> releaseNotesWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaCommandTarget)
 };

@@ -110,6 +110,20 @@ bool CorvaCommandTarget::performDispatch (int id, uint32_t argument)
         case 1212: moveRowOrColumn (4); return true;
         case 1213: moveRowOrColumn (5); return true;
         case 1300: openFirmwareUtility(); return true;
+        case 1301: showToolPage (CommandPageActions::ToolPage::tuner); return true;
+        case 1312: showDeviceChooser(); return true;
+        case 1400: showPreferences(); return true;
+        case 1408: updateTooltipWindow(); return true;
+        case 2004: selectEffect ((uint16_t) argument); return true;
+        case 2403: selectEffect (1); return true;
+        case 2404: selectEffect (2); return true;
+        case 2405: toggleToolPage (CommandPageActions::ToolPage::quickBuild); return true;
+        case 2406: toggleToolPage (CommandPageActions::ToolPage::pxEditor); return true;
+        case 2407: toggleToolPage (CommandPageActions::ToolPage::sceneManager); return true;
+        case 2513: toggleToolPage (CommandPageActions::ToolPage::pxPerPreset); return true;
+        case 2514: toggleToolPage (CommandPageActions::ToolPage::performControls); return true;
+        case 2515: toggleToolPage (CommandPageActions::ToolPage::leveling); return true;
+        case 2547: showToolPage (CommandPageActions::ToolPage::setlists); return true;
         case 1302: showManagePresets(); return true;
         case 1303: showManageCabsTab (1); return true;
         case 2537: showManageCabsTab (2); return true;
@@ -120,6 +134,19 @@ bool CorvaCommandTarget::performDispatch (int id, uint32_t argument)
         case 1310: openVarnChange(); return true;
         case 1314: exportPresetSceneList(); return true;
         case 1900: showSnapshotsFolder(); return true;
+        case 1316: showSysexInfo(); return true;
+        case 1500: focusGrid(); return true;
+        case 2201: openBrowserDirectory(); return true;
+        case 2211: toggleFavoritesOnly(); return true;
+        case 2212: toggleAutoAudition(); return true;
+        case 2300: requestUpdateCheck (0); return true;
+        case 2302: showReleaseNotes(); return true;
+        case 2303: requestUpdateCheck (1); return true;
+        case 2304: requestUpdateCheck (2); return true;
+        case 2544: unlinkAllGlobalBlocks(); return true;
+        case 2548: showBlockLibraryLog(); return true;
+        case 2549: showTranslatorLog(); return true;
+        case 2550: softResetAmpChannel(); return true;
         case 2000:
             if (actions != nullptr && actions->hasGrid())
                 actions->insertBlockAtSelection ((uint16_t) argument);
@@ -243,9 +270,6 @@ bool CorvaCommandTarget::performPageRow (int id)
 
     if (isIn (id, 2200, 2224) || isIn (id, 2230, 2231) || isIn (id, 2497, 2508))
     {
-        if (id == 2201 || id == 2211 || id == 2212)
-            return false; // their handlers come with the browser
-
         if (window == nullptr)
             return true;
 

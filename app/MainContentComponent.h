@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandPageActions.h"
 #include "pages/PageHost.h"
 #include "pages/PageServices.h"
 
@@ -102,6 +103,28 @@ public:
         utility is open; several requests before it opens open it once, with the last path.
     */
     void openFirmwareUtilityLater (const juce::String& firmwareFilePath);
+
+    //==============================================================================
+    // The tool pages that the commands open and close (MainContentToolPages.cpp)
+
+    /** Whether the tool page is built in this version (not a stand-in). */
+    bool isToolPageBuilt (CommandPageActions::ToolPage page) const;
+    bool isToolPageShown (CommandPageActions::ToolPage page) const;
+
+    /** Hides the floating panels, closes the dialogs (and resets the grid where the page asks), prepares the page and shows it with the focus. */
+    void openToolPage (CommandPageActions::ToolPage page);
+
+    /** Hides the page, resets the grid and switches its selected cell on again, which reopens its block. */
+    void closeToolPage (CommandPageActions::ToolPage page);
+
+    /** Shows block 1 or 2 in the block editor after closing the dialogs, or switches on the first grid cell holding the block. */
+    void selectEffect (uint16_t blockId);
+
+    /** Hides the floating panels and runs the preferences' open sequence. */
+    void showPreferences();
+
+    /** Opens the device chooser on the configured port names with the engine's ports closed. */
+    void showDeviceChooser();
 
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 

@@ -1,6 +1,9 @@
 #include "app/MainContentComponent.h"
 
 #include "app/ContainerPageServices.h"
+#include "app/VarnEditApplication.h"
+#include "core/BlockIdFunctions.h"
+#include "pages/BlockLibraryManager.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraMenuBarModel.h"
 #include "app/MainAppWindow.h"
@@ -75,6 +78,34 @@ namespace
         { "ModifierDialog", Slot::modifierDialog, wholeDesign },
         { "PickerWindow", Slot::picker, wholeDesign },
     };
+
+    /** What the grid's tiles ask of the block library, the command manager and the application's block menus. */
+    MoxBlockComponent::TileServices makeTileServices (const PageServices& services)
+    {
+        MoxBlockComponent::TileServices tiles;
+        tiles.commandManager = services.commandManager;
+
+        if (auto* library = services.blockLibrary)
+            tiles.readBlockFile = [library] (const juce::File& file, bool& controllersEntry, juce::String& error) -> uint32_t
+            {
+                int code = 0;
+                const auto entryId = library->readBlockFile (file, code, error);
+
+                if (entryId != 0)
+                    if (const auto* record = library->getBlockByEntryId (entryId))
+                        controllersEntry = record->effectType == effectTypeOfBlockId (2);
+
+                return entryId;
+            };
+
+        if (auto* application = dynamic_cast<VarnEditApplication*> (CorvaApplication::getRunning()))
+        {
+            tiles.buildLibraryMenu = [application] { return application->buildBlockLibraryMenu(); };
+            tiles.buildBlockTypeMenu = [application] { return application->buildBlockMenu(); };
+        }
+
+        return tiles;
+    }
 
     /** Changes the block editor's shared objects (the picker, the dialogs it opens), when there is an editor. */
     void shareWithEditor (juce::Component* page, const std::function<void (EffectEditorContent::SharedObjects&)>& change)
@@ -168,6 +199,7 @@ void MainContentComponent::createHomePages (const PageServices& services)
     gridServices.imageDepot = services.imageDepot;
     gridServices.commandTarget = services.commandTarget;
     gridServices.deviceManager = services.deviceManager;
+    gridServices.tileServices = makeTileServices (services);
     addPage (Slot::blockGrid, std::make_unique<GridUnitContent> (pageServices.get(), gridServices), true);
     creationOrder.add ("GridUnitContent");
 
@@ -198,7 +230,16 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::bundleExportDialog:
             return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
         case Slot::preferences:
-            return std::make_unique<PreferencesDialog>();
+        {
+            // The block editor hears the General page's control changes through the dialog.
+            auto dialog = std::make_unique<PreferencesDialog> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [shown = dialog.get()] (EffectEditorContent::SharedObjects& shared)
+            {
+                shared.preferences = shown;
+                shared.readPreferencesChange = [shown] { return shown->getPendingControlChange(); };
+            });
+            return dialog;
+        }
         case Slot::tuner:
             return std::make_unique<TunerContent> (services.comm());
         case Slot::pausedOverlay:

@@ -252,6 +252,26 @@ void MainContentPageActions::setDeviceChooserOpen (bool isOpen)
         window->setDeviceChooserOpen (isOpen);
 }
 
+bool MainContentPageActions::queueWindowAction (uint32_t code)
+{
+    if (window == nullptr)
+        return false;
+
+    window->queueWindowAction (code);
+    return true;
+}
+
+void MainContentPageActions::focusGrid()
+{
+    if (auto* bar = controlBarOf (content))
+        for (const auto* name : { "editPresetNumber", "editPresetName", "editSceneNumber", "editSceneName", "editTempo" })
+            if (auto* readout = bar->getReadout (name); readout != nullptr && readout->isValueEditorOpen())
+                readout->endEditing();
+
+    if (auto* grid = gridOf (content))
+        grid->enterGridFocusMode();
+}
+
 //==============================================================================
 // What the commands ask
 
@@ -309,3 +329,12 @@ bool MainContentPageActions::canRedo() const
     auto* undo = findFocusedUndoManagerOfPanels();
     return undo != nullptr && undo->canRedo();
 }
+
+//==============================================================================
+bool MainContentPageActions::isToolPageBuilt (ToolPage page) const { return content.isToolPageBuilt (page); }
+bool MainContentPageActions::isToolPageShown (ToolPage page) const { return content.isToolPageShown (page); }
+void MainContentPageActions::openToolPage (ToolPage page) { content.openToolPage (page); }
+void MainContentPageActions::closeToolPage (ToolPage page) { content.closeToolPage (page); }
+void MainContentPageActions::selectEffect (uint16_t blockId) { content.selectEffect (blockId); }
+void MainContentPageActions::showPreferences() { content.showPreferences(); }
+void MainContentPageActions::showDeviceChooser() { content.showDeviceChooser(); }

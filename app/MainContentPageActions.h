@@ -62,6 +62,16 @@ public:
     void reopenMidiPort (bool input) override;
     void showAboutBox() override;
     void setDeviceChooserOpen (bool isOpen) override;
+    bool queueWindowAction (uint32_t code) override;
+    void focusGrid() override;
+
+    bool isToolPageBuilt (ToolPage page) const override;
+    bool isToolPageShown (ToolPage page) const override;
+    void openToolPage (ToolPage page) override;
+    void closeToolPage (ToolPage page) override;
+    void selectEffect (uint16_t blockId) override;
+    void showPreferences() override;
+    void showDeviceChooser() override;
 
     //==============================================================================
     // CommandPageQueries (isAnyFloatingPanelVisible and getEditorBlockId above serve both)

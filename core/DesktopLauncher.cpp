@@ -1,5 +1,7 @@
 #include "core/DesktopLauncher.h"
 
+#include <filesystem>
+
 namespace
 {
     DesktopLauncher* replacementLauncher = nullptr;
@@ -16,6 +18,24 @@ namespace
 bool DesktopLauncher::openWebPage (const juce::URL&)
 {
     return false;
+}
+
+bool DesktopLauncher::openDocument (const juce::File&)
+{
+    return false;
+}
+
+bool DesktopLauncher::isOpenableDocument (const juce::File& document)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto status = fs::status (document.getFullPathName().toStdString(), error);
+
+    if (error || ! fs::is_regular_file (status))
+        return false;
+
+    constexpr auto anyExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    return (status.permissions() & anyExecute) == fs::perms::none;
 }
 
 bool DesktopLauncher::isWebAddress (const juce::URL& address)
@@ -57,4 +77,9 @@ bool SystemDesktopLauncher::openFolder (const juce::File& folder)
 bool SystemDesktopLauncher::openWebPage (const juce::URL& address)
 {
     return isWebAddress (address) && startOpener (address.toString (true));
+}
+
+bool SystemDesktopLauncher::openDocument (const juce::File& document)
+{
+    return isOpenableDocument (document) && startOpener (document.getFullPathName());
 }

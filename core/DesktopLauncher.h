@@ -21,6 +21,16 @@ public:
     /** Opens a web page in the browser when it is an http or https address; false when refused or not started. A launcher that opens no pages answers false. */
     virtual bool openWebPage (const juce::URL& address);
 
+    /**
+        Opens a document (a log) in the desktop's application for its type: only a regular file
+        that nobody may execute, so that opening it never runs it. False when refused or not
+        started; a launcher that opens no documents answers false.
+    */
+    virtual bool openDocument (const juce::File& document);
+
+    /** Whether openDocument opens the file: a regular file without any execute permission. */
+    static bool isOpenableDocument (const juce::File& document);
+
     /** Whether the address is one that openWebPage opens: an http or https address with a host. */
     static bool isWebAddress (const juce::URL& address);
 
@@ -50,4 +60,5 @@ class SystemDesktopLauncher final : public DesktopLauncher
 public:
     bool openFolder (const juce::File& folder) override;
     bool openWebPage (const juce::URL& address) override;
+    bool openDocument (const juce::File& document) override;
 };

@@ -106,3 +106,15 @@ std::optional<juce::File> JuceDialogService::chooseFileToSave (const juce::Strin
 
     return std::nullopt;
 }
+
+std::optional<juce::File> JuceDialogService::chooseFolder (const juce::String& title, const juce::File& start)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    juce::FileChooser chooser (title, start, {}, false);
+
+    if (chooser.browseForDirectory())
+        return chooser.getResult();
+
+    return std::nullopt;
+}

@@ -90,6 +90,16 @@ public:
         return std::nullopt;
     }
 
+    /**
+        Asks for a folder: the chooser is titled and starts at the folder given. Returns the folder
+        chosen, or nothing when cancelled. The default chooses nothing. Message thread.
+    */
+    virtual std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start)
+    {
+        juce::ignoreUnused (title, start);
+        return std::nullopt;
+    }
+
     //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
@@ -130,6 +140,7 @@ public:
                                      const juce::String& firstButtonText, const juce::String& secondButtonText) override;
     std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
     std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
+    std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)

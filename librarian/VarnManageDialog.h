@@ -105,6 +105,12 @@ public:
     virtual void clearBrowserEntries (bool) {}
     /** Sorts in mode 1-4. */
     virtual void sortBrowser (int) {}
+    /** Opens the folder-scan dialog of the current browser list on its folder. */
+    virtual void openBrowserDirectory() {}
+    /** Inverts the current browser list's favourites-only flag and rebuilds the list. */
+    virtual void toggleBrowserFavouritesOnly() {}
+    /** Inverts the current browser list's auto-audition flag (on without a list) and shows it on the window's button. */
+    virtual void toggleBrowserAutoAudition() {}
 
     const VarnManageListState& getListState (int tab) const noexcept { return listStates[(size_t) juce::jlimit (0, numTabs - 1, tab)]; }
     int getCurrentTab() const noexcept { return currentTab; }

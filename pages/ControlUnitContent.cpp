@@ -1,5 +1,6 @@
 #include "pages/ControlUnitContent.h"
 
+#include "core/CommandTooltip.h"
 #include "pages/MainWindowServices.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
@@ -480,18 +481,7 @@ void ControlUnitContent::setCommandTooltip (juce::SettableTooltipClient* control
     if (control == nullptr || commandTarget == nullptr)
         return;
 
-    juce::ApplicationCommandInfo info (commandId);
-    commandTarget->getCommandInfo (commandId, info);
-
-    auto text = info.description;
-
-    if (text.isEmpty())
-        return;
-
-    for (const auto& key : info.defaultKeypresses)
-        text << " (" << key.getTextDescriptionWithIcons() << ")";
-
-    control->setTooltip (text);
+    control->setTooltip (makeCommandTooltip (*commandTarget, services.commandManager, commandId));
 }
 
 //==============================================================================

@@ -130,8 +130,9 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
     }
     else if (auto* bar = dynamic_cast<KELSliderBar*> (control))
     {
+        // The bar's float value is the number last typed into its box (event 10); a move sends its position.
         request.requestId = ParamValueRequest::setNormalised;
-        request.value = bar->getFloatValue();
+        request.value = bar->getNormalisedValue();
     }
     else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (control))
     {

@@ -319,6 +319,10 @@ void EffectEditorContent::updateGlobalBlockControl()
     const auto show = hasGlobalBlocks && services.deviceManager != nullptr && services.deviceManager->getBlockState (blockId, state)
                    && (int32_t) state.getGlobalBlockNumber() >= 0;
 
+    // The link shows as "(Unlinked)" or "Linked to: G<n>"; a global block number past 16 bits names no global block.
+    if (show)
+        globalBlockControl->setLinkText ((uint16_t) juce::jmin (state.getGlobalBlockNumber(), (uint32_t) 0xFFFF));
+
     globalBlockControl->setVisible (show);
 }
 

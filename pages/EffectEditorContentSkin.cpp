@@ -103,10 +103,28 @@ void EffectEditorContent::buildFromSkin()
         if (const auto* pageLayouts = tree.getChildByName ("PageLayouts"))
             MoxPageLayout::readSection (*pageLayouts, skin, *services.layoutManager);
 
-    if (const auto* bubble = tree.getChildByName ("ParamValueBubble"); bubble != nullptr && valueBubble != nullptr)
+    // The first section named "ParamValueBubble", in any letter case.
+    const juce::XmlElement* bubbleElement = nullptr;
+
+    for (auto* child : tree.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("ParamValueBubble"))
+        {
+            bubbleElement = child;
+            break;
+        }
+
+    if (bubbleElement != nullptr)
     {
-        valueBubble->setBounds (parseSkinRectangle (bubble->getStringAttribute ("bounds")));
+        ValueBubbleStyle style;
+        ParamValueBubble::parseProps (skin, bubbleElement, style);
+
+        if (valueBubble != nullptr)
+            removeChildComponent (valueBubble.get());
+
+        valueBubble = ParamValueBubble::create (style);
         valueBubble->setVisible (false);
+        addChildComponent (*valueBubble);
+        valueBubble->toFront (false);
     }
 }
 
@@ -264,8 +282,9 @@ bool EffectEditorContent::buildChannelAndLibraryWidget (const juce::XmlElement& 
     }
     else if (name == "dropdownGlobalBlock")
     {
-        auto control = std::make_unique<GlobalBlockCtrl>();
-        control->setBounds (parseSkinRectangle (element->getStringAttribute ("bounds")));
+        GlobalBlockCtrlProps props;
+        GlobalBlockCtrl::parseProps (services.skinManager, element, props);
+        auto control = GlobalBlockCtrl::create (props);
         control->setTitle (element->getStringAttribute ("accessibilityLabel"));
         control->addChangeListener (this);
         install (*this, globalBlockControl, std::move (control));

@@ -28,6 +28,7 @@ const char* const GridUnitContent::shuntWarningText = "Please choose a different
 GridUnitContent::GridUnitContent (MainWindowServices* owningWindow, const Services& services)
     : mainWindow (owningWindow),
       commandTarget (services.commandTarget),
+      tileServices (services.tileServices),
       deviceManager (services.deviceManager),
       imageDepot (services.imageDepot),
       midiProcessing (services.engine),
@@ -271,6 +272,7 @@ void GridUnitContent::createCellsAndJacks()
             cell->addMouseListener (this, true);
             cell->setListener (this);
             cell->setServices (deviceManager, commandTarget);
+            cell->setTileServices (tileServices);
             cell->setDragDescription ("Grid Block");
             cell->addAcceptedDragDescription ("Grid Block");
             cell->addAcceptedDragDescription ("Quick Block");

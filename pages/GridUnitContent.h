@@ -52,6 +52,8 @@ public:
         ImageDepot* imageDepot = nullptr;
         juce::ApplicationCommandTarget* commandTarget = nullptr;
         CorvaDeviceManager* deviceManager = nullptr;
+        /** The block library, the command manager and the menus the tiles use. */
+        MoxBlockComponent::TileServices tileServices;
     };
 
     static constexpr int numRows = PresetBlockList::numRows;
@@ -233,6 +235,7 @@ private:
 
     MainWindowServices* mainWindow = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
+    MoxBlockComponent::TileServices tileServices;
     CorvaDeviceManager* deviceManager = nullptr;
     ImageDepot* imageDepot = nullptr;
     MidiProcessing* midiProcessing = nullptr;

@@ -247,6 +247,8 @@ void OstraEffectEditorContent::showCabinetName (uint16_t nameParamId, bool isBan
             name->cabNumber = value;
 
         name->deviceManager = services.deviceManager;
+        name->configuration = services.configuration;
+        name->stringStore = services.stringTable;
         name->refreshName();
     }
 }

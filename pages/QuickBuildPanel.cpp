@@ -119,6 +119,7 @@ void QuickBuildPanel::makeTiles()
             // tells from its own tiles by their description.
             tile->setContextMenuEnabled (false);
             tile->setDragDescription (dragDescription);
+            tile->setFileDropAllowed (false);
             tile->addMouseListener (this, false);
 
             auto& slot = tiles[(size_t) row][(size_t) column];

@@ -101,6 +101,7 @@ std::optional<BlockStateRecord> SimulatedPresetState::makeBlockState (const Simu
     record.setInstanceIndex (instanceIndexOf (blockId, effectType));
     record.setChannel ((uint32_t) blockState.channel);
     record.setBypassState (blockState.bypassed ? 1u : 0u);
+    record.setGlobalBlockNumber ((uint32_t) state.getGlobalLink ((int) blockId));
 
     if (const auto* type = findTypeRecord (effectType))
     {

@@ -22,7 +22,7 @@
       every 250 ms, as a real meter would: the editor must not take that change for a new preset.
     - A block's state reports its type in the Ostra's block-type numbering, its instance as the count of
       lower block ids of the same type, the channel and parameter counts of its effect type, its short
-      name, no global-block link and no scene bypass-all flag. Blocks that are not in the grid read as
+      name, its global-block link (0 for none) and no scene bypass-all flag. Blocks that are not in the grid read as
       engaged on channel A.
     - The blocks it answers for are those the Ostra has, and blocks 1 (global), 199, 200 and 201 (the
       foot-controller and performance blocks); any other id is refused with

@@ -501,7 +501,25 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             return build (codec);
 
         case requestLinkQuery:
-            reply.value = 0xFFFFFFFFu;
+            if (const auto link = state.getGlobalLink (blockId); link > 0)
+                reply.value = (uint32_t) link;
+            else
+                reply.value = 0xFFFFFFFFu;
+
+            return build (codec);
+
+        case requestUnlink:
+            // b: the global block (1-8; 0 unlinks); value: 0 link, 1 load, 2 link and load.
+            if (request.b > (uint32_t) numGlobalBlocks || request.value > 2)
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
+            if (request.b == 0)
+                state.setGlobalLink (blockId, 0);
+            else if (request.value != 1)
+                state.setGlobalLink (blockId, (int) request.b);
+            else
+                state.setEdited (true);
+
             return build (codec);
 
         case requestCopyChannel:
@@ -511,7 +529,6 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             resetChannel (state, request.a);
             return build (codec);
 
-        case requestUnlink:
         default:
             return build (codec);
     }

@@ -57,7 +57,11 @@
       shorter than 2 bytes are refused with errorUnknownValue.
     - 79 and 149 answer flag 0: the simulated unit has no per-scene block settings to copy or swap; the
       editor copies scene names and values itself.
-    - No block is linked to a global block: 122 answers the value -1 (flag 0); 121 answers flag 0.
+    - Blocks link to the eight global blocks: 121 with b = 1 to 8 and value 0 links the block to
+      global block b, value 1 loads it from b (the simulated unit keeps no global block's settings,
+      so only the edited mark changes), value 2 does both; b = 0 unlinks whatever the value. A b
+      above 8 or a value above 2 is refused with errorUnknownValue. 122 answers the linked global
+      block, or -1 for none (flag 0). The block's state reports the link (BlockStateRecord, byte 72).
     - Blocks 199 and 200 hold signed 16-bit whole numbers, all 0 until written (block 199 has
       parameters 0 to 6400, block 200 parameters 0 to 1092; others are refused with
       errorUnknownParameter). 9 sets one; a value outside -32768 to 32767 (or not finite) is refused with
@@ -98,6 +102,8 @@ public:
     static constexpr uint32_t requestUnlink = 121;
     static constexpr uint32_t requestLinkQuery = 122;
     static constexpr uint32_t requestSwapScenes = 149;
+
+    static constexpr int numGlobalBlocks = 8;
 
     static constexpr uint32_t layoutBlockId = 199;
     static constexpr uint32_t perPresetBlockId = 200;

@@ -426,6 +426,26 @@ void SimulatedUnitState::setBlockStateInScene (int blockId, int scene, BlockStat
     changed (blockId);
 }
 
+int SimulatedUnitState::getGlobalLink (int blockId) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = current.globalLinks.find (blockId);
+    return found != current.globalLinks.end() ? found->second : 0;
+}
+
+void SimulatedUnitState::setGlobalLink (int blockId, int globalBlock)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (globalBlock <= 0)
+        current.globalLinks.erase (blockId);
+    else
+        current.globalLinks[blockId] = globalBlock;
+
+    edited = true;
+    changed (blockId);
+}
+
 void SimulatedUnitState::copySceneStates (int sourceScene, int targetScene)
 {
     const juce::ScopedLock sl (lock);

@@ -73,6 +73,12 @@ public:
         std::map<int, SceneStates> blocks;
         std::map<uint64_t, float> values;
 
+        /**
+            The global block (1-8) each block is linked to; a block not listed is unlinked. Kept with
+            the preset while the unit runs; preset images do not carry it.
+        */
+        std::map<int, int> globalLinks;
+
         /** An empty slot: the unit stores and sends it as a blank image. */
         bool blank = false;
 
@@ -198,6 +204,11 @@ public:
     /** A block's state in one scene (0-7) of the current preset. */
     BlockState getBlockStateInScene (int blockId, int scene) const;
     void setBlockStateInScene (int blockId, int scene, BlockState state);
+
+    /** The global block (1-8) a block of the current preset is linked to, 0 for none. */
+    int getGlobalLink (int blockId) const;
+    /** Links a block of the current preset to a global block (1-8), or unlinks it (0); marks the preset edited. */
+    void setGlobalLink (int blockId, int globalBlock);
 
     /** Copies every block's state of one scene to another, or exchanges two scenes' states; marks the preset edited. */
     void copySceneStates (int sourceScene, int targetScene);

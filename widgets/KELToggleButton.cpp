@@ -43,26 +43,48 @@ void KELToggleButton::mouseExit (const juce::MouseEvent&)
     repaintForStateColours();
 }
 
+bool KELToggleButton::reactsTo (const juce::ModifierKeys& mods) const noexcept
+{
+    const auto right = mods.isRightButtonDown();
+
+    if (! leftClick && ! right)
+        return false;
+
+    return (leftClick && mods.isLeftButtonDown()) || (rightClick && right);
+}
+
 void KELToggleButton::mouseDown (const juce::MouseEvent& event)
 {
-    // A press counts only with a mouse button the button reacts to.
-    if (! (leftClick && event.mods.isLeftButtonDown()))
+    if (! isModifierEditable() || ! reactsTo (event.mods))
         return;
 
     pressed = true;
     repaintForStateColours();
 
+    const auto position = event.getPosition();
+    const auto inside = imageRectangle.contains (position) || modifierRectangle.contains (position);
+    const auto isDouble = event.getNumberOfClicks() >= 2 && plainDoubleClickKeys.matches (event.mods);
+
     if (! isEnabled() || ! valid)
         return;
 
-    if (imageRectangle.contains (event.getPosition()))
+    if (isDouble)
+        sendParamEvent (ParamEvent::doubleClick, false, 0);
+    else if (event.mods.isPopupMenu())
+    {
+        if (isModifiable())
+            sendParamEvent (ParamEvent::editModifier, false, 0);
+    }
+    else if (inside)
         flip();
 }
 
-void KELToggleButton::mouseUp (const juce::MouseEvent&)
+void KELToggleButton::mouseUp (const juce::MouseEvent& event)
 {
     pressed = false;
-    repaintForStateColours();
+
+    if (isModifierEditable() && reactsTo (event.mods))
+        repaintForStateColours();
 }
 
 void KELToggleButton::enablementChanged()
@@ -80,8 +102,14 @@ void KELToggleButton::paint (juce::Graphics& g)
     }
 
     if (valid)
+    {
+        if (isModifiable())
+            if (const auto& image = isModifierEnabled() ? modifierOnImage : modifierOffImage; image.isValid())
+                g.drawImage (image, modifierRectangle.toFloat());
+
         if (const auto& image = on ? onImage : offImage; image.isValid())
             g.drawImage (image, imageRectangle.toFloat());
+    }
 
     for (const auto& label : labels)
     {
@@ -105,6 +133,15 @@ bool KELToggleButton::keyPressed (const juce::KeyPress& key)
         return false;
 
     const auto code = key.getKeyCode();
+
+    if (code == 'M' || code == 'm')
+    {
+        if (key.getModifiers().isCommandDown() || ! isModifiable() || ! valid)
+            return false;
+
+        sendParamEvent (ParamEvent::editModifier, false, 0);
+        return true;
+    }
 
     if (code == juce::KeyPress::downKey && on && arrowKeys && valid)
     {
@@ -136,9 +173,43 @@ void KELToggleButton::focusGained (FocusChangeType cause)
         sendParamEvent (ParamEvent::select, false, 0);
 }
 
+uint16_t KELToggleButton::getValue16() const
+{
+    return on != inverted ? 1 : 0;
+}
+
 float KELToggleButton::getFloatValue() const
 {
     return on != inverted ? 1.0f : 0.0f;
+}
+
+void KELToggleButton::setDeviceValue (int32_t value, uint16_t, const juce::String&)
+{
+    const auto newState = inverted ? value == 0 : value != 0;
+
+    if (newState != on)
+    {
+        on = newState;
+        repaint();
+    }
+}
+
+bool KELToggleButton::isEventFromSelf (const juce::MouseEvent& event)
+{
+    const auto position = event.getEventRelativeTo (this).getPosition();
+    return labels[0].bounds.contains (position) || labels[1].bounds.contains (position);
+}
+
+void KELToggleButton::modifierEnabledChanged()
+{
+    KELEffectParam_Impl::modifierEnabledChanged();
+    repaint();
+}
+
+void KELToggleButton::modifiableChanged()
+{
+    KELEffectParam_Impl::modifiableChanged();
+    repaint();
 }
 
 void KELToggleButton::nameChanged()

@@ -9,12 +9,16 @@
 
 /**
     A two-state button drawn from two images (off and on) with up to four text labels whose colours
-    follow its state, and the parameter binding of every parameter widget. A left click in its image
-    rectangle, and the keys it is given (arrows, Space, Return), flip its state and report event 2
-    (clicked) to the listening page; focus by click or Tab reports event 1.
+    follow its state, an optional modifier image, and the parameter binding of every parameter
+    widget. A click in its image or modifier rectangle with a mouse button it reacts to (leftClick,
+    rightClick), and the keys it is given (arrows, Space, Return), flip its state and report event 2
+    (clicked) to the listening page; focus by click or Tab reports event 1, "M" or a pop-up click on
+    a parameter with a modifier event 3, a double-click with the binding's plain double-click keys
+    event 9. The page sets the state with setDeviceValue, which reports nothing.
 
-    Without valid set it is inert: it draws its background and labels only and never flips. The
-    creator fills the fields after construction. The first label shows the binding's name.
+    Without valid set it is inert: it draws its background and labels only and never flips. While
+    the binding's modifierEditable flag (the active flag) is clear, presses are ignored. The creator
+    fills the fields after construction. The first label shows the binding's name.
     Component name "KELToggleButton". Message thread only.
 */
 class KELToggleButton : public juce::Component,
@@ -46,6 +50,9 @@ public:
     juce::Image offImage, onImage;
     bool valid = false;
     bool leftClick = false;
+    bool rightClick = false;
+    juce::Rectangle<int> modifierRectangle;
+    juce::Image modifierOnImage, modifierOffImage;
     bool inverted = false;
     bool arrowKeys = false, spaceKey = false, returnKey = false;
     bool useAlpha = true;
@@ -68,14 +75,23 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 
+    /** 1 when the state differs from inverted, else 0. */
+    uint16_t getValue16() const override;
     /** 1.0 when the state differs from inverted, else 0.0. */
     float getFloatValue() const override;
+    /** On exactly when value is not 0 (is 0 when inverted); repaints when the state changed; reports nothing. */
+    void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+    /** True when the event's position lies in the first or the second label. */
+    bool isEventFromSelf (const juce::MouseEvent& event) override;
+    void modifierEnabledChanged() override;
+    void modifiableChanged() override;
     void nameChanged() override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
 
 private:
     void flip();
     void repaintForStateColours();
+    bool reactsTo (const juce::ModifierKeys& mods) const noexcept;
 
     bool mouseOver = false;
     bool pressed = false;

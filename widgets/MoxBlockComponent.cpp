@@ -16,6 +16,7 @@ namespace
 
     /** The commands of a tile's context menu: "Insert Block" carries the block id in its upper 16 bits. */
     constexpr int insertBlockCommand = 2000;
+    constexpr int insertLibraryEntryCommand = 2002;
 
     int cellIndexOf (int row, int column) noexcept
     {
@@ -416,35 +417,115 @@ void MoxBlockComponent::showContextMenu()
     if (commandTarget == nullptr)
         return;
 
+    auto* manager = tileServices.commandManager;
+    const auto add = [manager] (juce::PopupMenu& menu, int commandId, const juce::String& itemText)
+    {
+        // Through the command manager the item shows its key and whether it can be chosen now.
+        if (manager != nullptr && manager->getCommandForID (commandId) != nullptr)
+            menu.addCommandItem (manager, commandId, itemText);
+        else
+            menu.addItem (commandId, itemText);
+    };
+
     juce::PopupMenu edit, move, channels, menu;
-    edit.addItem (1200, "Cut Block");
-    edit.addItem (1201, "Copy Block");
-    edit.addItem (1202, "Paste Block");
+    add (edit, 1200, "Cut Block");
+    add (edit, 1201, "Copy Block");
+    add (edit, 1202, "Paste Block");
     edit.addSeparator();
-    edit.addItem (1203, "Delete Block");
-    edit.addItem (1208, "Reset Current Channel");
+    add (edit, 1203, "Delete Block");
+    add (edit, 1208, "Reset Current Channel");
     edit.addSeparator();
-    edit.addItem (1205, "Disconnect All");
-    move.addItem (1210, "Move Entire Row Up");
-    move.addItem (1211, "Move Entire Row Down");
+    add (edit, 1205, "Disconnect All");
+    add (move, 1210, "Move Entire Row Up");
+    add (move, 1211, "Move Entire Row Down");
     move.addSeparator();
-    move.addItem (1212, "Move Entire Column Left");
-    move.addItem (1213, "Move Entire Column Right");
+    add (move, 1212, "Move Entire Column Left");
+    add (move, 1213, "Move Entire Column Right");
 
     for (int c = 0; c < 6; ++c)
-        channels.addItem (2408 + c, "Channel " + juce::String::charToString ((juce::juce_wchar) ('A' + c)));
+        add (channels, 2408 + c, "Channel " + juce::String::charToString ((juce::juce_wchar) ('A' + c)));
 
     channels.addSeparator();
-    channels.addItem (1207, "Next Channel");
+    add (channels, 1207, "Next Channel");
 
     menu.addSubMenu ("Edit", edit);
     menu.addSubMenu ("Move", move);
     menu.addSeparator();
-    menu.addItem (1206, "Bypass/Engage");
+    add (menu, 1206, "Bypass/Engage");
     menu.addSubMenu ("Channel", channels);
+
+    if (tileServices.buildLibraryMenu)
+    {
+        if (auto library = tileServices.buildLibraryMenu())
+        {
+            menu.addSeparator();
+            menu.addSubMenu ("Library", *library);
+        }
+    }
+
+    if (tileServices.buildBlockTypeMenu)
+    {
+        if (auto blocks = tileServices.buildBlockTypeMenu())
+        {
+            menu.addSeparator();
+
+            for (juce::PopupMenu::MenuItemIterator it (*blocks); it.next();)
+                menu.addItem (it.getItem());
+        }
+    }
 
     const auto result = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
 
-    if (result != 0)
+    // The command items ran through the command manager; the library and block-type items come back here.
+    if (result != 0 && (manager == nullptr || manager->getCommandForID (result) == nullptr))
         performCommand (commandTarget, result);
+}
+
+//==============================================================================
+bool MoxBlockComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return fileDropAllowed && files.size() == 1;
+}
+
+void MoxBlockComponent::fileDragEnter (const juce::StringArray&, int, int) { setDragOver (true); }
+void MoxBlockComponent::fileDragMove (const juce::StringArray&, int, int) { setDragOver (true); }
+void MoxBlockComponent::fileDragExit (const juce::StringArray&) { setDragOver (false); }
+
+void MoxBlockComponent::setDragOver (bool isOver)
+{
+    if (dragOver == isOver)
+        return;
+
+    dragOver = isOver;
+    repaint();
+}
+
+void MoxBlockComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.size() == 1 && fileDropAllowed && tileServices.readBlockFile && commandTarget != nullptr)
+    {
+        bool controllersEntry = false;
+        juce::String error;
+        const auto entryId = tileServices.readBlockFile (juce::File (files[0]), controllersEntry, error);
+
+        if (entryId != 0)
+        {
+            // The entry goes into this cell, or into the Controllers block, which has no cell.
+            if (listener != nullptr)
+            {
+                if (controllersEntry)
+                    listener->selectCellWithBlockId (2, false);
+                else
+                    listener->selectCellAt (getGridRow(), getGridColumn(), false);
+            }
+
+            performCommand (commandTarget, (int) ((entryId << 16) | (uint32_t) insertLibraryEntryCommand));
+        }
+        else
+        {
+            DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Block Libary Insert", error);
+        }
+    }
+
+    setDragOver (false);
 }

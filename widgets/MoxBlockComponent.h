@@ -4,6 +4,7 @@
 #include "widgets/BlockComponent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CorvaDeviceManager;
@@ -18,7 +19,8 @@ class GlobalBlockLabel;
     The grid page creates the tiles, feeds them the unit's block states (setBlockState) and listens
     to them through Listener. A tile owns its badge and its copies of the pictures. Message thread.
 */
-class MoxBlockComponent : public BlockComponent
+class MoxBlockComponent : public BlockComponent,
+                          public juce::FileDragAndDropTarget
 {
 public:
     /** What the tiles ask of the page that holds them (the grid page). */
@@ -74,6 +76,32 @@ public:
     /** The services that drops and the menu use; either may be missing (then those do nothing). */
     void setServices (CorvaDeviceManager* manager, juce::ApplicationCommandTarget* target) noexcept;
 
+    /**
+        What a tile asks of the program beyond the unit: the command manager its context menu runs
+        through, the block library a dropped ".blk" file goes into, and the menus of library entries
+        and block types the context menu ends with. Any may be missing; what needs it is left out.
+    */
+    struct TileServices
+    {
+        juce::ApplicationCommandManager* commandManager = nullptr;
+
+        /**
+            Reads a block file into the library: the new entry's id, with controllersEntry set for an
+            entry of the Controllers block; 0 with error saying why when it could not be read.
+        */
+        std::function<uint32_t (const juce::File& file, bool& controllersEntry, juce::String& error)> readBlockFile;
+
+        /** The "Library" submenu (null: none) and the block-type menu with icons. */
+        std::function<std::unique_ptr<juce::PopupMenu>()> buildLibraryMenu;
+        std::function<std::unique_ptr<juce::PopupMenu>()> buildBlockTypeMenu;
+    };
+
+    void setTileServices (const TileServices& newServices) { tileServices = newServices; }
+
+    /** Grid tiles take one ".blk" file dropped from the desktop; the quick-build tiles do not. */
+    void setFileDropAllowed (bool allowed) noexcept { fileDropAllowed = allowed; }
+    bool isFileDropAllowed() const noexcept { return fileDropAllowed; }
+
     /** Adds a drag description the tile takes, once. */
     void addAcceptedDragDescription (const juce::String& description);
     const juce::StringArray& getAcceptedDragDescriptions() const noexcept { return acceptedDescriptions; }
@@ -111,6 +139,12 @@ public:
     bool isInterestedInDragSource (const SourceDetails& source) override;
     void itemDropped (const SourceDetails& source) override;
 
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
 protected:
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
     void showContextMenu() override;
@@ -121,6 +155,7 @@ protected:
 
 private:
     bool isCommandHeld() const;
+    void setDragOver (bool isOver);
 
     Listener* listener = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
@@ -134,6 +169,8 @@ private:
     int displayMode = displayNormal;
     DropAction cursorAction = DropAction::notAllowed;
     bool cursorShown = false;
+    bool fileDropAllowed = true;
+    TileServices tileServices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxBlockComponent)
 };

@@ -1,56 +1,12 @@
 #pragma once
 
 #include "device/PresetPicker.h"
+#include "widgets/PickerItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
-
-/**
-    One entry of the numbered picker: the number it answers with, its number and name texts, and
-    the flag, two integers and optional picture that a drop-down's item carries along.
-*/
-struct PickerItem
-{
-    PickerItem() = default;
-    PickerItem (const PickerItem& other) { *this = other; }
-
-    /** Copies every field, the icon as an owned copy. */
-    PickerItem& operator= (const PickerItem& other)
-    {
-        if (this != &other)
-        {
-            id = other.id;
-            numberText = other.numberText;
-            nameText = other.nameText;
-            flag = other.flag;
-            extraFlag = other.extraFlag;
-            extraValue = other.extraValue;
-            showIcon = other.showIcon;
-            icon = other.icon != nullptr ? other.icon->createCopy() : nullptr;
-            dimmed = other.dimmed;
-            tagColour = other.tagColour;
-        }
-
-        return *this;
-    }
-
-    int32_t id = 0;
-    juce::String numberText;
-    juce::String nameText;
-    bool flag = false;
-    bool extraFlag = false;
-    int32_t extraValue = 0;
-    bool showIcon = false;
-    std::unique_ptr<juce::Drawable> icon;
-
-    /** Drawn in the text colour at alpha 0x99 (an empty cabinet slot that is not the current one). */
-    bool dimmed = false;
-
-    /** The colour the player gave the name (ARGB, 0: none); set by the picker while it marks colour groups. */
-    uint32_t tagColour = 0;
-};
 
 /** One group of the picker's entries: a name and how many of the entries, in order, it holds. */
 struct PickerBank

@@ -32,6 +32,15 @@ void readSliderSkin (const SkinManager* skinManager, const juce::XmlElement* ele
             readRectangle (*child, "boundsSlider", skin.sliderRectangle);
             readRectangle (*child, "boundsTextBox", skin.textBoxRectangle);
 
+            // An area left out (or empty) covers the whole slider.
+            const auto wholeSlider = skin.sliderBounds.withZeroOrigin();
+
+            if (skin.sliderRectangle.getWidth() <= 0 || skin.sliderRectangle.getHeight() <= 0)
+                skin.sliderRectangle = wholeSlider;
+
+            if (skin.textBoxRectangle.getWidth() <= 0 || skin.textBoxRectangle.getHeight() <= 0)
+                skin.textBoxRectangle = wholeSlider;
+
             struct NamedColour
             {
                 const char* name;
@@ -57,11 +66,10 @@ void readSliderSkin (const SkinManager* skinManager, const juce::XmlElement* ele
 
             skin.borderLineThickness = readFloat (*child, "borderLineThickness", skin.borderLineThickness);
 
-            if (isGiven (*child, "textJustify"))
-                skin.textJustify = readJustification (*child, "textJustify");
-
+            // A slider part that leaves these out has no justification flags and a font size of 0.
+            skin.textJustify = isGiven (*child, "textJustify") ? readJustification (*child, "textJustify") : juce::Justification (0);
             readFont (*skinManager, *child, "font", skin.font);
-            skin.fontSize = readFontSize (*child, "fontSize", skin.fontSize);
+            skin.fontSize = readFontSize (*child, "fontSize", 0.0f);
         }
     }
 }

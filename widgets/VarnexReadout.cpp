@@ -423,6 +423,9 @@ void VarnexReadout::commit (juce::String text)
             text = juce::String ((double) juce::jlimit (minimum, maximum, text.getFloatValue()));
     }
 
+    if (commitFilter && ! commitFilter (text))
+        return;
+
     editText = text;
     setText (text);
     sendParamEvent (ParamEvent::valueEntered, false, 0);

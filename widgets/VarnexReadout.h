@@ -4,6 +4,8 @@
 #include "layout/ReadoutFieldStyle.h"
 #include "skin/KELResizableComponent.h"
 
+#include <functional>
+
 class SkinManager;
 
 /**
@@ -92,6 +94,12 @@ public:
     bool wheelStepsValue = false;
     bool hideWhenNotEditing = false;
     bool commitUnchangedText = true;
+
+    /**
+        When set, a typed text it refuses is not committed: the field keeps showing what it showed
+        and reports nothing. Checked after the numeric validation.
+    */
+    std::function<bool (const juce::String& text)> commitFilter;
 
     /** Whether text passes the readout's numeric test with the given rules (at least one digit). */
     static bool isNumber (const juce::String& text, bool signAllowed, bool pointAllowed);

@@ -142,7 +142,7 @@ TEST_F (CommandDispatch, idsWithoutAHandlerShowComingSoonTitledWithTheCommandsNa
         juce::String title;
     };
 
-    const Case cases[] = { { 9999, "" }, { 1301, "Tuner" }, { 2419, "" }, { 999, "" }, { 2551, "" } };
+    const Case cases[] = { { 9999, "" }, { 2419, "" }, { 999, "" }, { 2551, "" } };
 
     for (const auto& c : cases)
     {
@@ -161,6 +161,14 @@ TEST_F (CommandDispatch, idsWithoutAHandlerShowComingSoonTitledWithTheCommandsNa
 
         EXPECT_TRUE (queue().isEmpty());
     }
+
+    // The Tuner has a handler now: its page, which this version lacks, is named in one sentence.
+    dialogs.asyncMessageBoxes.clear();
+    dialogs.messageBoxes.clear();
+    perform (1301);
+    ASSERT_FALSE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (dialogs.messageBoxes.back().text, "The tuner is not available in this version of Ostra-Edit.");
+    EXPECT_TRUE (queue().isEmpty());
 }
 
 TEST_F (CommandDispatch, sceneSwapsFollowTheModelAndItsFirmware)

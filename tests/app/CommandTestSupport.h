@@ -75,6 +75,12 @@ public:
     void reopenMidiPort (bool input) override { log.add (input ? "reopen input" : "reopen output"); }
     void showAboutBox() override { log.add ("about"); }
     void setDeviceChooserOpen (bool isOpen) override { log.add (isOpen ? "chooser open" : "chooser closed"); }
+    bool queueWindowAction (uint32_t code) override
+    {
+        log.add ("window action " + juce::String (code));
+        return true;
+    }
+    void focusGrid() override { log.add ("focus grid"); }
 
     bool grid = true, editor = true, cellSelected = false, floatingPanel = false, popupsClose = true, editingName = false;
     int selectedRow = 0, selectedColumn = 0;

@@ -96,6 +96,15 @@ public:
         return fileChoiceAnswer;
     }
 
+    std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override
+    {
+        folderChoices.push_back ({ false, title, start, {} });
+        return folderChoiceAnswer;
+    }
+
+    std::vector<FileChoice> folderChoices;
+    std::optional<juce::File> folderChoiceAnswer;
+
     std::vector<MessageBox> asyncMessageBoxes;   // also recorded in messageBoxes
     std::vector<std::pair<juce::String, juce::String>> buttonTexts;
     std::vector<FileChoice> fileChoices;

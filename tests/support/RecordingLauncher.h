@@ -2,7 +2,7 @@
 
 #include "core/DesktopLauncher.h"
 
-/** Records the folders it is asked to open instead of starting a program. */
+/** Records the folders and documents it is asked to open instead of starting a program. */
 class RecordingLauncher : public DesktopLauncher
 {
 public:
@@ -12,5 +12,15 @@ public:
         return true;
     }
 
+    bool openDocument (const juce::File& document) override
+    {
+        if (! isOpenableDocument (document))
+            return false;
+
+        documents.add (document);
+        return true;
+    }
+
     juce::Array<juce::File> opened;
+    juce::Array<juce::File> documents;
 };

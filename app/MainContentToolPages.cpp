@@ -1,0 +1,250 @@
+#include "app/MainContentComponent.h"
+
+#include "app/PageStandIn.h"
+#include "app/PreferencesDialog.h"
+#include "core/BlockIdFunctions.h"
+#include "core/GlobalConfiguration.h"
+#include "device/BlockStateRecord.h"
+#include "device/CorvaDeviceManager.h"
+#include "pages/EffectEditorContent.h"
+#include "pages/GridUnitContent.h"
+#include "pages/QuickBuildPanel.h"
+#include "widgets/DeviceEnumerator.h"
+#include "widgets/MoxBlockComponent.h"
+
+#include <algorithm>
+#include <vector>
+
+// The tool pages that the Tools menu, the control bar and the key shortcuts open and close: the
+// shared "open" and "return" sequences and what each page prepares before it shows.
+
+namespace
+{
+    using ToolPage = CommandPageActions::ToolPage;
+    using Slot = MainContentComponent::PageSlot;
+
+    Slot slotOf (ToolPage page) noexcept
+    {
+        switch (page)
+        {
+            case ToolPage::performControls: return Slot::performControls;
+            case ToolPage::pxEditor: return Slot::switchEditor;
+            case ToolPage::pxPerPreset: return Slot::perPresetSwitchEditor;
+            case ToolPage::quickBuild: return Slot::quickBuild;
+            case ToolPage::sceneManager: return Slot::sceneManager;
+            case ToolPage::setlists: return Slot::setlistDialog;
+            case ToolPage::tuner: return Slot::tuner;
+            case ToolPage::leveling: return Slot::levelingWindow;
+        }
+
+        return Slot::numPageSlots;
+    }
+
+    /** The pages the grid leaves its cable and cell modes for when they open. */
+    bool resetsGridOnOpen (ToolPage page) noexcept
+    {
+        return page == ToolPage::pxEditor || page == ToolPage::pxPerPreset;
+    }
+
+    /** The instance of a block within its effect type: its id minus the first id of the type. */
+    uint32_t instanceOf (uint32_t blockId) noexcept
+    {
+        const auto type = effectTypeOfBlockId (blockId);
+
+        if (type < 1 || type > 58)
+            return 0;
+
+        auto first = blockId;
+
+        while (first > 0 && effectTypeOfBlockId (first - 1) == type)
+            --first;
+
+        return blockId - first;
+    }
+
+    /**
+        The blocks from 37 to 205 that the unit of this model offers, sorted by their short names; the
+        input and output blocks (37 to 45) by id, ahead of the rest.
+    */
+    std::vector<uint16_t> offeredBlocksInListOrder (uint8_t model)
+    {
+        struct Entry
+        {
+            uint16_t blockId;
+            juce::String name;
+        };
+
+        std::vector<Entry> entries;
+
+        for (uint32_t blockId = 37; blockId <= 205; ++blockId)
+        {
+            if (! isBlockIdAvailable (blockId, model))
+                continue;
+
+            juce::String name;
+            getBlockIdShortName (blockId, name);
+            entries.push_back ({ (uint16_t) blockId, name });
+        }
+
+        std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+        {
+            const bool aInOut = a.blockId <= 45, bInOut = b.blockId <= 45;
+
+            if (aInOut || bInOut)
+                return aInOut && bInOut ? a.blockId < b.blockId : aInOut;
+
+            return a.name.compareNatural (b.name) < 0;
+        });
+
+        std::vector<uint16_t> ids;
+
+        for (const auto& entry : entries)
+            ids.push_back (entry.blockId);
+
+        return ids;
+    }
+
+    /** Lays the block list over the panel's tiles, row by row, one block a tile until the list runs out. */
+    void fillQuickBuildTiles (QuickBuildPanel& panel, const std::vector<uint16_t>& blockIds)
+    {
+        size_t next = 0;
+
+        for (int row = 0; row < QuickBuildPanel::numRows && next < blockIds.size(); ++row)
+            for (int column = 0; column < QuickBuildPanel::numColumns && next < blockIds.size(); ++column)
+            {
+                auto* tile = panel.getTile (row, column);
+
+                if (tile == nullptr)
+                    continue;
+
+                const auto blockId = blockIds[next++];
+                BlockStateRecord state;
+                state.setBlockId (blockId);
+                state.setInstanceIndex (instanceOf (blockId));
+                state.setGlobalBlockNumber (0xFFFFFFFFu);
+                tile->setBlockId (blockId);
+                tile->setBlockState (state);
+                tile->updateGlobalBlockLabel();
+            }
+    }
+} // namespace
+
+//==============================================================================
+bool MainContentComponent::isToolPageBuilt (CommandPageActions::ToolPage page) const
+{
+    // The tuner page is there for the connection and refresh steps only; it shows no tuner yet.
+    if (page == ToolPage::tuner)
+        return false;
+
+    auto* component = getPage (slotOf (page));
+    return component != nullptr && dynamic_cast<PageStandIn*> (component) == nullptr && dynamic_cast<WindowStandIn*> (component) == nullptr;
+}
+
+bool MainContentComponent::isToolPageShown (CommandPageActions::ToolPage page) const
+{
+    auto* component = getPage (slotOf (page));
+    return component != nullptr && component->isVisible();
+}
+
+void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
+{
+    auto* component = getPage (slotOf (page));
+
+    if (component == nullptr)
+        return;
+
+    hidePopups (false, false);
+    closeDialogs (true);
+
+    if (resetsGridOnOpen (page))
+        if (auto* grid = dynamic_cast<GridUnitContent*> (getPage (Slot::blockGrid)))
+            grid->resetGrid();
+
+    if (page == ToolPage::quickBuild)
+    {
+        if (auto* panel = dynamic_cast<QuickBuildPanel*> (component); panel != nullptr && deviceManager != nullptr)
+            fillQuickBuildTiles (*panel, offeredBlocksInListOrder (deviceManager->getModelByte()));
+    }
+    else if (page == ToolPage::sceneManager)
+    {
+        // The scene manager covers the block editor's place: the global blocks' pages make way.
+        if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
+            if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)
+                editor->showBlock (0, false);
+    }
+
+    component->setVisible (true);
+    component->setWantsKeyboardFocus (true);
+
+    if (component->isShowing())
+        component->grabKeyboardFocus();
+}
+
+void MainContentComponent::closeToolPage (CommandPageActions::ToolPage page)
+{
+    if (auto* component = getPage (slotOf (page)))
+    {
+        component->setWantsKeyboardFocus (false);
+        component->setVisible (false);
+
+        if (page == ToolPage::sceneManager || page == ToolPage::pxPerPreset)
+            if (auto* comm = dynamic_cast<MoxComponentComm*> (component))
+                comm->cancelPending();
+    }
+
+    auto* grid = dynamic_cast<GridUnitContent*> (getPage (Slot::blockGrid));
+
+    if (grid == nullptr)
+        return;
+
+    int row = -1, column = -1;
+    const bool selected = grid->getSelectedPosition (row, column);
+    grid->resetGrid();
+
+    if (selected && row >= 0 && row < GridUnitContent::numRows && column >= 0 && column < GridUnitContent::numColumns)
+        grid->selectCellAt (row, column, false);
+}
+
+void MainContentComponent::selectEffect (uint16_t blockId)
+{
+    auto* grid = dynamic_cast<GridUnitContent*> (getPage (Slot::blockGrid));
+
+    if (blockId == 1 || blockId == 2)
+    {
+        closeDialogs (false);
+
+        if (grid != nullptr)
+            grid->resetGrid();
+
+        if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)); editor != nullptr && editor->getBlockId() != blockId)
+            editor->showBlock (blockId, false);
+
+        return;
+    }
+
+    if (grid != nullptr)
+        grid->selectCellWithBlockId (blockId, false);
+}
+
+void MainContentComponent::showPreferences()
+{
+    auto* dialog = dynamic_cast<PreferencesDialog*> (getPage (Slot::preferences));
+
+    if (dialog == nullptr)
+        return;
+
+    hidePopups (false, false);
+    dialog->open();
+}
+
+void MainContentComponent::showDeviceChooser()
+{
+    auto* chooser = dynamic_cast<DeviceEnumerator*> (getPage (Slot::deviceChooser));
+
+    if (chooser == nullptr)
+        return;
+
+    const auto* configuration = settings;
+    chooser->startChoosing (configuration != nullptr ? configuration->midiIn : juce::String(),
+                            configuration != nullptr ? configuration->midiOut : juce::String());
+}
