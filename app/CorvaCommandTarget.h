@@ -204,6 +204,7 @@ public:
 
     /** The device manager's latest event (read under its event lock), as changeListenerCallback handles it. */
     void handleDeviceEvent (uint32_t code);
+    void handleFailedEnd (uint32_t code);
 
     // VarnManageDialog::Listener
     void managerWindowClosed() override;
@@ -310,8 +311,12 @@ public:
     // Opening files
     /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
     bool openFile (const juce::File& file, bool importing);
-    /** Shows the presets of the bank file read last in the picker; false, showing nothing, when none of them reads. */
+    /**
+        Shows the presets of the bank file read last in the picker; false when none of them reads or
+        there is no picker to show them in (the player is told why, and nothing waits for a choice).
+    */
     bool showBankPicker();
+    int getPresetNumberOffset() const noexcept;
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;

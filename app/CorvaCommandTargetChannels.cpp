@@ -147,14 +147,7 @@ void CorvaCommandTarget::pasteChannelClipboard()
     if (! isValidTarget (blockId))
         return;
 
-    const auto channel = currentChannelOf (*dm, blockId);
-    auto& operation = dm->getOperation (OperationId::channelPaste);
-
-    if (dm->queueOperation (&operation))
-    {
-        operation.jobArgument = channel * 65536u + blockId;
-        dm->getPasteRecord().copyFrom (dm->getChannelClipboard());
-    }
+    dm->requestPasteChannel (currentChannelOf (*dm, blockId) * 65536u + blockId, dm->getChannelClipboard());
 }
 
 void CorvaCommandTarget::copyChannelToAll()

@@ -371,7 +371,11 @@ void CorvaCommandTarget::changeListenerCallback (juce::ChangeBroadcaster* source
 
     if (dm != nullptr && source == dm)
     {
-        handleDeviceEvent (dm->getLastEvent (nullptr, nullptr));
+        if (dm->isLastEventFailedEnd())
+            handleFailedEnd (dm->getLastEvent (nullptr, nullptr));
+        else
+            handleDeviceEvent (dm->getLastEvent (nullptr, nullptr));
+
         return;
     }
 
@@ -415,6 +419,22 @@ void CorvaCommandTarget::handleChooserResult (const DeviceEnumerator& chooser)
         default:
             break;
     }
+}
+
+void CorvaCommandTarget::handleFailedEnd (uint32_t code)
+{
+    // The operation did not do its work: nothing that waited for its result follows (no list
+    // written, no window opened on what was not read); commands take input again.
+    if (code == 20)
+    {
+        presetListExportPending = false;
+        exchangePending = false;
+    }
+
+    if (services.picker != nullptr)
+        services.picker->setControlsEnabled (true);
+
+    ready = true;
 }
 
 void CorvaCommandTarget::handleDeviceEvent (uint32_t code)

@@ -144,7 +144,7 @@ void CorvaCommandTarget::writePresetList()
 
     juce::StringArray names;
     dm->getPresetNameList (names, true);
-    writeListFile ("Export Preset List", "preset names.txt", makePresetListText (names, 0));
+    writeListFile ("Export Preset List", "preset names.txt", makePresetListText (names, getPresetNumberOffset()));
 }
 
 void CorvaCommandTarget::exportCabList (bool factory)

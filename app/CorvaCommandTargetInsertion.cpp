@@ -6,6 +6,7 @@
 #include "core/DialogService.h"
 #include "pages/SnapshotList.h"
 #include "core/BlockIdFunctions.h"
+#include "comm/SysExTransfers.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/BlockLibraryManager.h"
 
@@ -26,7 +27,14 @@ namespace
         const auto cell = (row >= 0 && row < 6 && column >= 0 && column < 14) ? (uint32_t) (column * 6 + row) : 255u;
         return cell | (blockId << 16);
     }
-}
+
+    juce::String effectTypeNameOf (uint32_t effectType)
+    {
+        juce::String name;
+        getEffectTypeName ((int) effectType, name);
+        return name;
+    }
+} // namespace
 
 void CorvaCommandTarget::insertBlock (uint32_t blockId)
 {
@@ -85,6 +93,16 @@ void CorvaCommandTarget::insertLibraryBlock (uint32_t entryNumber)
         return;
     }
 
+    // The entry loads into one block only: its data must be one whole list of this unit for a block
+    // of the entry's own type, or nothing is sent at all.
+    if (ListReply list; ! entry->holdsOneBlockList (dm->getModelByte(), list) || layoutTypeOfBlockId (list.header.first) != entry->effectType)
+    {
+        dialogs.showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, libraryInsertTitle,
+                                     "Unable to complete Library Insert.\nThe library file \"" + entry->name
+                                         + "\" does not hold the settings of one " + effectTypeNameOf (entry->effectType) + " block for this unit.");
+        return;
+    }
+
     int row = 0, column = 0;
     uint16_t selectedBlock = 0;
     bool cellSelected = false;
@@ -120,20 +138,13 @@ void CorvaCommandTarget::insertLibraryBlock (uint32_t entryNumber)
         if (! isValidTarget (target))
             return;
 
-        if (channelEntry)
-        {
-            auto& paste = dm->getOperation (OperationId::channelPaste);
+        // A paste of the same kind still waiting keeps its own data; this one is not queued, and the
+        // block is not linked to an entry it does not hold.
+        const bool queued = channelEntry ? dm->requestPasteChannel (channel * 65536u + target, *entry)
+                                         : dm->requestPasteBlock (target, entry);
 
-            if (dm->queueOperation (&paste))
-            {
-                paste.jobArgument = channel * 65536u + target;
-                dm->getPasteRecord().copyFrom (*entry);
-            }
-        }
-        else
-        {
-            dm->requestPasteBlock (target, entry);
-        }
+        if (! queued)
+            return;
     }
     else
     {
@@ -162,13 +173,9 @@ void CorvaCommandTarget::insertLibraryBlock (uint32_t entryNumber)
         if (channelEntry)
         {
             linkChannel = 0;
-            auto& paste = dm->getOperation (OperationId::channelPaste);
 
-            if (isValidTarget (target) && dm->queueOperation (&paste))
-            {
-                paste.jobArgument = target;
-                dm->getPasteRecord().copyFrom (*entry);
-            }
+            if (isValidTarget (target))
+                dm->requestPasteChannel (target, *entry);
         }
         else
         {

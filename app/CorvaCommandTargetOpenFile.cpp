@@ -126,9 +126,14 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             return false;
         }
 
-        if (services.bundleImport != nullptr)
-            services.bundleImport->setBundle (record);
+        // Until the bundle import dialog exists the player is told so: nothing was imported.
+        if (services.bundleImport == nullptr)
+        {
+            refuseFile ("Unable to import the bundle: bundle import is not available in this version.");
+            return false;
+        }
 
+        services.bundleImport->setBundle (record);
         return true;
     }
 
@@ -195,9 +200,8 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             }
             else if (! showBankPicker())
             {
-                // Not one preset of it could be read: no empty picker.
+                // Not one preset of it could be read, or no picker to choose from: nothing shown.
                 clearFileItemList();
-                refuseFile (getText (textInvalid));
                 return false;
             }
 
@@ -258,17 +262,18 @@ bool CorvaCommandTarget::showBankPicker()
         items.add (item);
     }
 
-    if (items.isEmpty())
-        return false;
+    auto* picker = services.picker;
 
-    if (auto* picker = services.picker)
+    if (picker == nullptr || items.isEmpty())
     {
-        pickerMode = pickerBankFile;
-        picker->showPicker (this, items, title, 0, false);
-        picker->hideOptionalControls();
-        picker->setTitle (title);
+        refuseFile (items.isEmpty() ? getText (textInvalid) : juce::String ("Unable to open the bank file: the preset picker is not available."));
+        return false;
     }
 
+    pickerMode = pickerBankFile;
+    picker->showPicker (this, items, title, 0, false);
+    picker->hideOptionalControls();
+    picker->setTitle (title);
     return true;
 }
 

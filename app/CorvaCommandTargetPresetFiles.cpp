@@ -158,8 +158,12 @@ void CorvaCommandTarget::openVarnChange()
         if (auto* exchange = services.exchange)
         {
             exchange->setModels ({ 16, 17, 18 });
-            exchange->startSearch (dm->getDeviceInformation(), 0);
+            exchange->startSearch (dm->getDeviceInformation(), getPresetNumberOffset());
             exchange->show();
+        }
+        else
+        {
+            showComingSoon (1310); // the exchange's window comes later: said so, not handed on to nothing
         }
 
         return;

@@ -168,10 +168,15 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
 {
     auto* picker = services.picker;
 
+    // No picker: nothing is shown, so nothing waits for its answer (a later command's follow-up
+    // would otherwise be taken for the picker's).
     if (picker == nullptr)
+    {
+        pickerMode = pickerNone;
         return;
+    }
 
-    const auto offset = 0; // the preset-number offset of the settings; this unit numbers from 0
+    const auto offset = getPresetNumberOffset();
     juce::Array<PresetPicker::Item> items;
 
     for (int i = 0; i < names.size(); ++i)
@@ -205,6 +210,13 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
     picker->selectItem (currentPreset);
 }
 
+int CorvaCommandTarget::getPresetNumberOffset() const noexcept
+{
+    // The unit's own numbering (its global parameter 83, which the control bar keeps in the settings):
+    // presets shown to the player count from 0 or from 1.
+    return services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
+}
+
 bool CorvaCommandTarget::confirmSaveCopy (int index)
 {
     auto* dm = services.deviceManager;
@@ -225,7 +237,7 @@ bool CorvaCommandTarget::confirmSaveCopy (int index)
         currentName = "[unnamed]";
 
     const auto text = getText (5)
-                          .replace ("<number>", juce::String (index).paddedLeft ('0', 3))
+                          .replace ("<number>", juce::String (index + getPresetNumberOffset()).paddedLeft ('0', 3))
                           .replace ("<name>", targetName)
                           .replace ("<name2>", currentName);
 

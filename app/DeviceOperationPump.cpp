@@ -20,9 +20,8 @@ namespace
     {
         const auto text = CorvaDeviceManager::makeOperationTimeOutText (operation);
 
-        // Shown after the tick, so that the heartbeat never waits for the user.
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        // Shown without waiting, so that the heartbeat never waits for the user.
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 } // namespace
 
@@ -98,8 +97,9 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
         return;
 
     const bool failureAlreadyShown = manager.takeOperationFailureShown();
-    manager.removeEndedOperation (head);
 
+    // The time-out first, then (as the operation is removed) the end event it still owes: the
+    // pages take input again on the end event, after the time-out's handling.
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0)
     {
         if (! failureAlreadyShown)
@@ -107,6 +107,8 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
 
         manager.postEvent (timeOutEventCode, 0, 0);
     }
+
+    manager.removeEndedOperation (head);
 }
 
 void DeviceOperationPump::drainQueue (const Context& context)
@@ -120,6 +122,7 @@ void DeviceOperationPump::drainQueue (const Context& context)
         const bool showedWaitCursor = operation.showWaitCursor != 0;
 
         operation.setStatus (KelStateMachine::cancelled);
+        manager.postEvent (timeOutEventCode, 0, 0);
         manager.removeEndedOperation (&operation);
 
         if (showedProgress)
@@ -128,7 +131,6 @@ void DeviceOperationPump::drainQueue (const Context& context)
         if (showedWaitCursor)
             KelLookAndFeel::setBusyOnDefault (false);
 
-        manager.postEvent (timeOutEventCode, 0, 0);
         droppedLast = true;
     };
 

@@ -290,6 +290,7 @@ private:
     bool heldNoticeShown = false;
     bool otherModelNoticeShown = false;
     bool pauseToggleRequested = false;
+    bool inDeviceHalf = false; // set while a tick runs its device half (events, ports, pump, pause)
     bool deviceChooserOpen = false;
     std::unique_ptr<MainContentPageActions> pageActions;
 

@@ -79,9 +79,11 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         const auto code = deviceManager->getLastEvent (nullptr, nullptr);
 
+        const bool failedEnd = deviceManager->isLastEventFailedEnd();
+
         if (code == deviceInUseEvent)
             handleDeviceInUse();
-        else if (code == versionQueryEndEvent)
+        else if (code == versionQueryEndEvent && ! failedEnd)
             handleVersionKnown();
         else if (code == definitionsEndEvent && currentAction == queryAllParamDefinitionsAction)
             currentAction = noAction;

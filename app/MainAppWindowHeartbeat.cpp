@@ -41,12 +41,16 @@ void MainAppWindow::timerCallback()
     reapUpdateThread();
 
     const bool firmwareUtilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
-    bool paused = false;
+    const bool paused = engine != nullptr && deviceManager != nullptr && engine->isCommPaused();
 
-    if (engine != nullptr && deviceManager != nullptr)
+    // A tick the framework delivers while something this tick started waits (a box a listener opened,
+    // a menu) leaves the device half alone: stepping an operation again from inside its own step, or
+    // handing on an event in the middle of the delivery of another, would repeat requests and boxes.
+    // The window actions have their own guard (the current action).
+    if (engine != nullptr && deviceManager != nullptr && ! inDeviceHalf)
     {
+        const juce::ScopedValueSetter<bool> guard (inDeviceHalf, true);
         deviceManager->deliverPendingEvent();
-        paused = engine->isCommPaused();
         watchPorts (now, paused, firmwareUtilityOpen);
         updateConnectionNote();
         pumpDeviceOperations();

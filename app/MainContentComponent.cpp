@@ -10,6 +10,7 @@
 #include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
 #include "comm/MidiProcessing.h"
+#include "device/PresetPicker.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
@@ -211,6 +212,9 @@ void MainContentComponent::wireListeners()
     {
         commandTarget->setManagerWindow (dynamic_cast<VarnManageDialog*> (getPage (Slot::managerDialog)));
 
+        // The numbered picker window is the one the preset commands show (key P, Save a Copy, bank files).
+        commandTarget->setPicker (dynamic_cast<PresetPicker*> (getPage (Slot::picker)));
+
         // The command target learns the device chooser's results (opened, ports chosen, closed).
         if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
             chooser->addChangeListener (commandTarget);
@@ -234,6 +238,7 @@ void MainContentComponent::unwireListeners()
     if (commandTarget != nullptr)
     {
         commandTarget->setManagerWindow (nullptr);
+        commandTarget->setPicker (nullptr);
 
         if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
             chooser->removeChangeListener (commandTarget);

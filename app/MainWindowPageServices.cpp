@@ -30,6 +30,15 @@ bool MainWindowPageServices::isAnyPopupPanelVisible() const
     return false;
 }
 
+bool MainWindowPageServices::isCoveringPanelVisible() const
+{
+    for (auto slot : { MainContentComponent::quickBuild, MainContentComponent::switchEditor, MainContentComponent::sceneManager })
+        if (auto* page = content.getPage (slot); page != nullptr && page->isVisible())
+            return true;
+
+    return false;
+}
+
 uint8_t MainWindowPageServices::getPortsChangedFlag() const
 {
     return (uint8_t) window.getPortsChangedFlag();

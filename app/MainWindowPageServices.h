@@ -21,6 +21,7 @@ public:
     void showBlockInEditor (uint16_t blockId, bool refresh) override;
     uint16_t getBlockShownInEditor() const override;
     bool isAnyPopupPanelVisible() const override;
+    bool isCoveringPanelVisible() const override;
     uint8_t getPortsChangedFlag() const override;
     juce::ChangeBroadcaster& getWindowBroadcaster() override;
     void queueWindowAction (uint32_t code) override;

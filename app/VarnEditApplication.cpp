@@ -1,6 +1,7 @@
 #include "app/VarnEditApplication.h"
 
 #include "core/DialogService.h"
+#include "core/SingleInstanceLock.h"
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "core/OstraGlobalConfiguration.h"
@@ -43,6 +44,30 @@ namespace
 VarnEditApplication::VarnEditApplication()
     : VarnEditApplication (OstraSingletonContainer::Factory::getDefault(), EmbeddedSkins::getEditorSkinArchive())
 {
+    useInstanceLock (SingleInstanceLock::getRuntimeFolder());
+}
+
+void VarnEditApplication::useInstanceLock (const juce::File& folder)
+{
+    instanceLock = std::make_unique<SingleInstanceLock> ("Ostra-Edit", folder);
+    instanceLock->onNotice = [this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); };
+}
+
+bool VarnEditApplication::moreThanOneInstanceAllowed()
+{
+    const bool allowed = CorvaApplication::moreThanOneInstanceAllowed();
+
+    if (instanceLock == nullptr || allowed)
+        return allowed;
+
+    if (! instanceLock->acquire())
+    {
+        anotherInstanceRunning = true;
+        instanceLock->sendNotice (getCommandLineParameters());
+    }
+
+    // The framework's own test (a lock in the machine-wide temporary folder) is never made.
+    return true;
 }
 
 VarnEditApplication::VarnEditApplication (OstraSingletonContainer::Factory& factory, EmbeddedSkins::Archive editorSkin)
@@ -70,6 +95,13 @@ VarnEditApplication::~VarnEditApplication()
 //==============================================================================
 void VarnEditApplication::initialise (const juce::String&)
 {
+    // This user's editor already runs and has been told: this start ends before any window opens.
+    if (anotherInstanceRunning)
+    {
+        quitFramework();
+        return;
+    }
+
     if (! loadSkinResources())
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, resourceFailureText);
@@ -237,6 +269,10 @@ void VarnEditApplication::systemRequestedQuit()
 void VarnEditApplication::shutdown()
 {
     mainWindow.reset();
+
+    // A start that found this user's editor running opened nothing and leaves its settings alone.
+    if (anotherInstanceRunning)
+        return;
 
     if (engine != nullptr)
         engine->closePorts();

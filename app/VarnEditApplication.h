@@ -8,6 +8,7 @@
 #include <memory>
 
 class BlockLibraryManager;
+class SingleInstanceLock;
 class MainAppWindow;
 class MidiProcessing;
 class OstraControlManager;
@@ -50,6 +51,21 @@ public:
     /** The quit sequence: the platform's quit, the main window's close button, and a failed start-up. */
     void systemRequestedQuit() override;
 
+    /**
+        With the per-user lock in use (the program entry's application), the framework's own
+        machine-wide test is never made: a start that finds the lock held by this user's running
+        editor leaves its notice there and stops before any window opens; otherwise this start
+        holds the lock and hears later starts' notices (anotherInstanceStarted). Without it
+        (applications that tests build), this only answers the setting.
+    */
+    bool moreThanOneInstanceAllowed() override;
+
+    /** Uses the per-user single-instance lock in folder (the program entry: the user's runtime folder). */
+    void useInstanceLock (const juce::File& folder);
+
+    /** Whether this start found another instance of this user running and stopped. */
+    bool foundRunningInstance() const noexcept { return anotherInstanceRunning; }
+
     //==============================================================================
     // The block-type and block-library menus (the main menu bar's "Insert" and "Library").
 
@@ -85,6 +101,8 @@ private:
     void loadLayouts (juce::ZipFile& archive);
 
     EmbeddedSkins::Archive editorSkinArchive;
+    std::unique_ptr<SingleInstanceLock> instanceLock;
+    bool anotherInstanceRunning = false;
     std::unique_ptr<MainAppWindow> mainWindow;
     OstraSingletonContainer container;
 

@@ -486,17 +486,25 @@ namespace SysExCodec
         public:
             bool add (Bytes m)
             {
-                if (m.size < 6 || m.data[0] != 0xF0)
+                // One list: its header first and once, its data, then at most one end message with
+                // nothing after it. A second list in the same stream is not this list's data.
+                if (m.size < 6 || m.data[0] != 0xF0 || endSeen)
                     return false;
 
                 switch (m.function())
                 {
                     case functionListHeader:
+                        if (headerSeen)
+                            return false;
+
                         headerSeen = parseListHeader (m, reply.header);
                         return headerSeen;
 
                     case functionListData:
                     {
+                        if (! headerSeen)
+                            return false;
+
                         ListData data;
                         if (! parseListValues (m, data))
                             return false;
@@ -508,7 +516,8 @@ namespace SysExCodec
                     }
 
                     case functionListEnd:
-                        return true;
+                        endSeen = true;
+                        return headerSeen;
 
                     default:
                         return false;
@@ -528,6 +537,7 @@ namespace SysExCodec
         private:
             ListReply reply;
             bool headerSeen = false;
+            bool endSeen = false;
         };
 
         /**

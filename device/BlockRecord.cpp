@@ -1,5 +1,7 @@
 #include "device/BlockRecord.h"
 
+#include "comm/SysExTransfers.h"
+
 BlockRecord::BlockRecord() = default;
 
 BlockRecord::~BlockRecord() = default;
@@ -60,4 +62,28 @@ void BlockRecord::addChannelData (uint16_t channel, const juce::MemoryBlock& byt
     entry.channel = channel;
     entry.data = bytes;
     channelData.add (entry);
+}
+
+bool BlockRecord::holdsOneBlockList (uint8_t model, ListReply& out) const
+{
+    if (dataBlobs.isEmpty())
+        return false;
+
+    const auto& blob = dataBlobs.getReference (0);
+    const auto* bytes = static_cast<const uint8_t*> (blob.getData());
+    const auto size = blob.getSize();
+    constexpr size_t modelByteIndex = 4;
+
+    // Every message of the stream is this model's (the list parser takes any model's).
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] == 0xF0 && (i + modelByteIndex >= size || bytes[i + modelByteIndex] != (model & 0x7F)))
+            return false;
+
+    ListReply list;
+
+    if (size == 0 || bytes[0] != 0xF0 || ! SysExCodec::parseFunction74Stream (bytes, size, list))
+        return false;
+
+    out = std::move (list);
+    return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ListReply;
+
 /**
     One channel's data of a block record. For a block copied from the unit the key is a parameter
     id and the data the dump of the modifier attached to that parameter; in a block file the key is
@@ -48,6 +50,13 @@ public:
 
     /** Appends {reserved 0, channel, a copy of bytes} to the channel data. Does not touch modified. */
     void addChannelData (uint16_t channel, const juce::MemoryBlock& bytes);
+
+    /**
+        Whether the block's data (the first blob) is exactly one whole list of this model byte and
+        nothing else: its header, its data messages and its end message, as many values as the
+        header counts. The list is written to out only then.
+    */
+    bool holdsOneBlockList (uint8_t model, ListReply& out) const;
 
     //==============================================================================
     /** The model id of the unit whose settings these are (18 the Ostra). */

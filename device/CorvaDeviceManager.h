@@ -136,6 +136,9 @@ public:
     */
     uint32_t getLastEvent (uint8_t* firstFlag, uint8_t* secondFlag) const;
 
+    /** Whether the last event is the end event of an operation that did not do its work. Any thread. */
+    bool isLastEventFailedEnd() const;
+
     /** Whether an event waits to be delivered. Any thread. */
     bool isEventPending() const;
 
@@ -511,7 +514,9 @@ public:
 
     BlockRecord& getBlockClipboard() noexcept { return blockClipboard; }
     BlockRecord& getChannelClipboard() noexcept { return channelClipboard; }
-    BlockRecord& getPasteRecord() noexcept { return pasteRecord; }
+    /** What the queued Block Paste and Channel Paste write, each its own. */
+    const BlockRecord& getPasteRecord() const noexcept { return pasteRecord; }
+    const BlockRecord& getChannelPasteRecord() const noexcept { return channelPasteRecord; }
     PxLayoutSwitch& getSwitchClipboard() noexcept { return switchClipboard; }
     juce::Array<PxLayoutData>& getLayoutClipboard() noexcept { return layoutClipboard; }
 
@@ -628,8 +633,18 @@ public:
 
     void requestSwapBlocks (uint32_t blockId, uint32_t positionA, uint32_t positionB, uint8_t mode);
 
-    /** Block Paste of a copy of the record, or of the block clipboard; nothing for block 0 or a shunt. */
-    void requestPasteBlock (uint32_t blockId, const BlockRecord* record);
+    /**
+        Block Paste of a copy of the record, or of the block clipboard; nothing for block 0 or a shunt.
+        Each paste operation has its own record, taken when it is queued: a paste still waiting is
+        never changed by a later one. Returns whether it was queued (not while a Block Paste waits).
+    */
+    bool requestPasteBlock (uint32_t blockId, const BlockRecord* record);
+
+    /**
+        Channel Paste of a copy of the record into channel (high 16 bits) of block (low 16 bits) of the
+        job argument; nothing while a Channel Paste waits. Returns whether it was queued.
+    */
+    bool requestPasteChannel (uint32_t jobArgument, const BlockRecord& record);
 
     /**
         Queues Import User Cab with the upload messages the model builds from the impulse response (and
@@ -796,7 +811,8 @@ protected:
     BlockRecord blockClipboard;
     BlockRecord channelClipboard;
     juce::OwnedArray<BlockRecord> blockLibraryEntries;
-    BlockRecord pasteRecord;
+    BlockRecord pasteRecord;        // Block Paste's
+    BlockRecord channelPasteRecord; // Channel Paste's
     PxLayoutSwitch switchClipboard;
     juce::Array<PxLayoutData> layoutClipboard;
     uint32_t insertResult = 0;

@@ -39,6 +39,12 @@ uint32_t CorvaDeviceManager::getLastEvent (uint8_t* firstFlag, uint8_t* secondFl
     return lastEvent.code;
 }
 
+bool CorvaDeviceManager::isLastEventFailedEnd() const
+{
+    const juce::ScopedLock sl (eventLock);
+    return lastEvent.firstFlag == 1 && lastEvent.secondFlag == DeviceEvent::failedEnd;
+}
+
 bool CorvaDeviceManager::isEventPending() const
 {
     const juce::ScopedLock sl (eventLock);

@@ -81,6 +81,14 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
 
     operationQueue.removeFirstMatchingValue (operation);
 
+    // Every operation that began ends with its end event, done or not: the pages that disabled
+    // themselves at its beginning enable themselves again and rebuild from the device model.
+    if (operation->endEventOwed != 0)
+    {
+        operation->endEventOwed = 0;
+        postEvent (operation->endEvent, 1, DeviceEvent::failedEnd);
+    }
+
     if (operation == &getOperation (OperationId::savePreset))
         finishPendingPresetNameSave (operation->status == KelStateMachine::done);
 

@@ -102,11 +102,10 @@ void CorvaDeviceManager::processReplies()
     }
     else if (status == SysExTransaction::timedOut && (transaction->userTag & requestWarnOnTimeOut) != 0)
     {
-        // Shown after this tick, so that the heartbeat never waits on the user.
+        // Shown without waiting, so that the heartbeat never waits on the user.
         const auto title = makeTimeOutText (function, transaction->getNumResponses(), transaction->getExpectedCount());
 
-        juce::MessageManager::callAsync ([title]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, {}); });
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, {});
     }
 
     requestList.pop_front();

@@ -260,23 +260,42 @@ void CorvaDeviceManager::requestSwapBlocks (uint32_t blockId, uint32_t positionA
     operation.swapMode = mode;
 }
 
-void CorvaDeviceManager::requestPasteBlock (uint32_t blockId, const BlockRecord* record)
+bool CorvaDeviceManager::requestPasteBlock (uint32_t blockId, const BlockRecord* record)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (blockId == 0 || isShuntBlockId (blockId))
-        return;
+        return false;
 
     auto& operation = getOperation (OperationId::blockPaste);
 
     if (! queueOperation (&operation))
-        return;
+        return false;
 
     operation.blockId = blockId;
     const auto& source = record != nullptr ? *record : blockClipboard;
 
     if (&source != &pasteRecord)
         pasteRecord.copyFrom (source);
+
+    return true;
+}
+
+bool CorvaDeviceManager::requestPasteChannel (uint32_t jobArgument, const BlockRecord& record)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& operation = getOperation (OperationId::channelPaste);
+
+    if (! queueOperation (&operation))
+        return false;
+
+    operation.jobArgument = jobArgument;
+
+    if (&record != &channelPasteRecord)
+        channelPasteRecord.copyFrom (record);
+
+    return true;
 }
 
 bool CorvaDeviceManager::importUserCab (int bank, int number, const juce::MemoryBlock& impulseData)

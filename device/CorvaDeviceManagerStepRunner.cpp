@@ -70,9 +70,10 @@ namespace
         return (model >= 16 && model <= 18) ? requestId : 0;
     }
 
+    /** Shown without waiting: the step runs inside the heartbeat, which must never wait for the player. */
     void showImportError (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, importErrorTitle, text);
     }
 
     /** Why a transfer the sender ended without finishing failed, for the warning box. */
@@ -429,9 +430,10 @@ struct CorvaDeviceManager::StepRunner
 
     void failWithBox (const juce::String& text)
     {
-        showImportError (text);
-        dm.operationFailureShown = true;
+        // Ended before the box is shown, so that nothing that runs while it shows can step it again.
         op.setStatus (KelStateMachine::failed);
+        dm.operationFailureShown = true;
+        showImportError (text);
     }
 
     //==============================================================================
@@ -509,9 +511,11 @@ struct CorvaDeviceManager::StepRunner
         {
             case stepBeginCommunications:
                 postOperationEvent (op.beginEvent, 1);
+                op.endEventOwed = op.endEvent != 0 ? 1 : 0;
                 break;
 
             case stepCompleteCommunications:
+                op.endEventOwed = 0;
                 postOperationEvent (op.endEvent, 0);
                 op.setStatus (KelStateMachine::done);
                 break;
@@ -702,7 +706,7 @@ struct CorvaDeviceManager::StepRunner
 
             case stepChannelPasteFromClipboard:
                 runJob (DeviceManagerThread::jobPasteChannel, op.jobArgument,
-                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.pasteRecord); }, [] (DeviceManagerThread&) {});
+                        [this] (DeviceManagerThread& job) { job.setBlockToPaste (&dm.channelPasteRecord); }, [] (DeviceManagerThread&) {});
                 break;
 
             case stepChannelCopyToAll: runJob (DeviceManagerThread::jobCopyChannelToAll, op.jobArgument); break;
@@ -914,14 +918,11 @@ bool CorvaDeviceManager::runHeadOperation()
     if (head->active != 0)
         return false;
 
-    removeEndedOperation (head);
-
     // An operation the player started and the unit's loss cut short says what it did and did not do.
     if (tellsAbort (*head))
     {
         const auto text = describeAbort (*head, jobThread.get());
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 
     // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
@@ -936,13 +937,14 @@ bool CorvaDeviceManager::runHeadOperation()
         const auto text = engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected)
                               ? makeOtherModelText (*head, answered, expected)
                               : makeOperationTimeOutText (*head);
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 
+    // The time-out first, then (as the operation is removed) the end event it still owes.
     if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
         postEvent (timeOutEvent, 0, 0);
 
+    removeEndedOperation (head);
     operationFailureShown = false;
     return true;
 }

@@ -7,8 +7,9 @@
     posted, not yet handed to the listeners while pending is set. A newer event overwrites one
     that has not been delivered. Guarded by the device manager's event lock.
 
-    Operation events carry first flag 1, with second flag 1 for a begin event and 0 for an end
-    event; their codes are those of the operation table (3 to 116).
+    Operation events carry first flag 1, with second flag 1 for a begin event, 0 for the end event
+    of an operation that did its work and failedEnd for one that failed, was aborted or dropped;
+    their codes are those of the operation table (3 to 116).
 */
 struct DeviceEvent
 {
@@ -17,6 +18,9 @@ struct DeviceEvent
 
     /** Posted when another program holds the unit's ports; flags 1 and 0. */
     static constexpr uint32_t deviceInUse = 2;
+
+    /** The second flag of an end event posted for an operation that ended without doing its work. */
+    static constexpr uint8_t failedEnd = 2;
 
     uint8_t pending = 0;
     uint32_t code = 0;

@@ -41,18 +41,6 @@ namespace
         const auto* data = static_cast<const uint8_t*> (bytes.getData());
         return bytes.getSize() > (size_t) functionByteIndex && data[0] == 0xF0 && data[modelByteIndex] == (model & 0x7F);
     }
-
-    /** The offset just past the first F7, or 0 when there is none. */
-    size_t endOfFirstMessage (const juce::MemoryBlock& bytes)
-    {
-        const auto* data = static_cast<const uint8_t*> (bytes.getData());
-
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            if (data[i] == 0xF7)
-                return i + 1;
-
-        return 0;
-    }
 } // namespace
 
 //==============================================================================
@@ -262,25 +250,17 @@ void DeviceManagerThread::pasteBlocks()
 
         setStatusText ("Pasting block: " + shortName);
 
-        auto bytes = record->dataBlobs.isEmpty() ? juce::MemoryBlock() : record->dataBlobs.getReference (0);
+        // What is sent is made here from the record's values, aimed at the target alone: a record
+        // that is not one whole list of this model for a block of the target's type (another
+        // model's dump, a second list for another block, stray messages) sends nothing.
+        juce::MemoryBlock bytes;
+        ListReply list;
 
-        // Only this model's own header is aimed at the target; another model's dump stays as it is
-        // and is refused by the sender as holding nothing for this unit.
-        if (bytes.getSize() >= 6 && static_cast<const uint8_t*> (bytes.getData())[functionByteIndex] == SysExCodec::functionListHeader
-            && startsWithModel (bytes, deviceInfo.model))
+        if (! record->holdsOneBlockList (deviceInfo.model, list) || layoutTypeOfBlockId (list.header.first) != layoutTypeOfBlockId (target)
+            || ! buildListStream (target, list.values, bytes))
         {
-            const auto headerEnd = endOfFirstMessage (bytes);
-            const juce::MidiMessage header (bytes.getData(), (int) (headerEnd > 0 ? headerEnd : bytes.getSize()));
-            ListHeader fields;
-
-            if (SysExCodec::parseFunction74 (header, fields))
-            {
-                fields.first = (uint16_t) target;
-                juce::MidiMessage rebuilt;
-
-                if (SysExCodec::buildFunction74 (rebuilt, fields))
-                    bytes.copyFrom (rebuilt.getRawData(), 0, std::min ((size_t) rebuilt.getRawDataSize(), bytes.getSize()));
-            }
+            countFailedUpload();
+            continue;
         }
 
         const bool ok = uploadAndCount (bytes);

@@ -14,6 +14,7 @@ void KelStateMachine::reset()
     queuedAtMs = 0;
     endedAtMs = 0;
     retries = 0;
+    endEventOwed = 0;
 }
 
 void KelStateMachine::nextStep()

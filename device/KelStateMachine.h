@@ -64,6 +64,13 @@ public:
     uint32_t beginEvent = 0;
     uint32_t endEvent = 0;
 
+    /**
+        Set once the begin event is posted, cleared when the end event is: an operation that ends
+        any other way (failed, aborted, dropped) still owes its end event, which the device manager
+        posts with the failed-end flag when it removes the operation.
+    */
+    uint8_t endEventOwed = 0;
+
     /** Step codes in the order they run, and one flag per step: 1 required, 0 optional. */
     juce::Array<uint32_t> steps;
     juce::Array<uint8_t> required;

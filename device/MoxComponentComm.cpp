@@ -177,8 +177,8 @@ void MoxComponentComm::reportTimeOut (const SysExTransaction& transaction, uint3
 
     const auto title = "MoxComponentComm: Message timed out. Recvd " + juce::String (transaction.getNumResponses()) + ", expected " + juce::String (transaction.getExpectedCount());
 
-    juce::MessageManager::callAsync ([title]
-                                     { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, {}); });
+    // Shown without waiting: answers are collected inside the heartbeat.
+    DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, {});
 }
 
 void MoxComponentComm::cancelPending()

@@ -126,6 +126,7 @@ void ParamBatchSetter::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         const auto namesRefreshed = DeviceOperationTable::getDefinition (OperationId::refreshPresetNames).endEvent;
 
+        // Names that could not be read leave the ones known: the choice goes on with them.
         if (deviceManager->getLastEvent (nullptr, nullptr) == namesRefreshed && waitingForNames != 0)
         {
             waitingForNames = 0;

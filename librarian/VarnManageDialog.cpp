@@ -39,11 +39,20 @@ VarnManageDialog::VarnManageDialog (const PageServices& services)
     menuBar = std::make_unique<juce::MenuBarComponent> (&menuBarModel);
     menuBar->setBounds (menuBarBounds);
     addAndMakeVisible (*menuBar);
+
+    // Until the librarian's window brings its own controls, the panel closes with this button or
+    // with Escape: a window that cannot be closed would keep the editor from quitting.
+    closeButton = std::make_unique<juce::TextButton> ("Close");
+    closeButton->setComponentID ("closeManager");
+    closeButton->setBounds (panelRectangle.getRight() - 90, panelRectangle.getY() + 12, 76, 28);
+    closeButton->addListener (this);
+    addAndMakeVisible (*closeButton);
 }
 
 VarnManageDialog::~VarnManageDialog()
 {
     stopTimer();
+    closeButton.reset();
     menuBar.reset();
 }
 
@@ -53,7 +62,23 @@ void VarnManageDialog::showTab (int tab, Listener* listenerToUse)
     currentTab = juce::jlimit (0, numTabs - 1, tab);
     rebuildTab (currentTab);
     setVisible (true);
+    setWantsKeyboardFocus (true);
     toFront (true);
+}
+
+void VarnManageDialog::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button == closeButton.get())
+        closeManager();
+}
+
+bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    closeManager();
+    return true;
 }
 
 bool VarnManageDialog::closeManager()

@@ -131,7 +131,11 @@ public:
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-    void buttonClicked (juce::Button*) override {}
+    void buttonClicked (juce::Button* button) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The window's "Close" button, at the top right of its panel: it closes the window as closeManager does. */
+    juce::Button* getCloseButton() const noexcept { return closeButton.get(); }
     void timerCallback() override {}
 
 private:
@@ -156,6 +160,7 @@ private:
     VMMenuBarModel menuBarModel;
     juce::Rectangle<int> menuBarBounds;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
+    std::unique_ptr<juce::TextButton> closeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageDialog)
 };

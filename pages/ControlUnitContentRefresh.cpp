@@ -373,6 +373,15 @@ void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source
 {
     if (deviceManager != nullptr && source == deviceManager)
     {
+        // An operation that did not do its work has no follow-up (no bubble, no file): the bar only
+        // takes input again and shows the device model.
+        if (deviceManager->isLastEventFailedEnd())
+        {
+            invalidateState();
+            setControlsEnabled (true);
+            return;
+        }
+
         handleDeviceEvent (deviceManager->getLastEvent (nullptr, nullptr));
         return;
     }

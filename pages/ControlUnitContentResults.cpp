@@ -17,11 +17,10 @@ namespace
 {
     constexpr const char* exportExtension = ".syx";
 
-    /** Shown after the current message, so that a device event's delivery never waits for the player. */
+    /** Shown without waiting, so that a device event's delivery never waits for the player. */
     void warnLater (const juce::String& text)
     {
-        juce::MessageManager::callAsync ([text]
-                                         { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text); });
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 } // namespace
 

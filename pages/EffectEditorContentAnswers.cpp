@@ -332,7 +332,7 @@ void EffectEditorContent::onExportResult (uint32_t code)
         default: text = juce::String::formatted ("Error: Timbrefit Export encountered unknown error (%d).", (int) code); break;
     }
 
-    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Timbrefit Export", text);
+    DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Timbrefit Export", text);
 }
 
 void EffectEditorContent::onChannelValues (uint32_t forBlockId, const ListReply& list, const juce::MemoryBlock&)

@@ -116,6 +116,15 @@ void EffectEditorContent::handleDeviceEvent()
 {
     const auto code = services.deviceManager->getLastEvent (nullptr, nullptr);
 
+    // An operation that did not do its work has no follow-up: the page takes input again and asks
+    // the unit for what it now holds.
+    if (services.deviceManager->isLastEventFailedEnd())
+    {
+        requestBlockRefresh();
+        setControlsEnabled (true);
+        return;
+    }
+
     if (listHolds (disablingBegins, code))
     {
         setControlsEnabled (false);

@@ -290,10 +290,24 @@ void EffectEditorContent::saveDialogAccepted()
     }
     else if (mode == BlockLibrarySaveDlg::rename)
     {
-        if (! library->isNameFree (type, name))
+        // The name must be free among the entries of the renamed entry's own type (no block is
+        // pending for a rename); keeping its own name is no clash.
+        bool taken = false;
+
         {
-            dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                    stringOrDefault (services.stringTable, uniqueNameStringId, uniqueNameText));
+            const juce::ScopedLock sl (library->getLock());
+
+            if (const auto* renamed = library->getBlockByUuid (dialog->uuid))
+            {
+                const auto* holder = library->getBlockByName (renamed->effectType, name);
+                taken = holder != nullptr && holder != renamed;
+            }
+        }
+
+        if (taken)
+        {
+            dialogs.showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, editorTitle,
+                                         stringOrDefault (services.stringTable, uniqueNameStringId, uniqueNameText));
             dialog->refocusName();
             return;
         }

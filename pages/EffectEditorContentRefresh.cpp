@@ -7,6 +7,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"
+#include "pages/MidiRemotePanel.h"
 #include "widgets/GlobalBlockCtrl.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KinecabControl.h"
@@ -76,8 +77,10 @@ void EffectEditorContent::refreshFromDevice()
     auto* mainWindow = services.mainWindow;
 
     // While a panel covers the page nothing is asked for; the shared picker showing this page's
-    // cabinet choice is part of the page.
-    const auto covered = mainWindow != nullptr && mainWindow->isAnyPopupPanelVisible() && cabPickerParam == noParam;
+    // cabinet choice is part of the page. The quick build panel, the switch editor and the scene
+    // manager cover it as the pop-up panels do.
+    const auto covered = mainWindow != nullptr
+                      && ((mainWindow->isAnyPopupPanelVisible() && cabPickerParam == noParam) || mainWindow->isCoveringPanelVisible());
     const auto now = juce::Time::getMillisecondCounter();
     const auto queueLength = services.engine != nullptr ? services.engine->getNumQueuedTransactions() : 0;
 
@@ -187,6 +190,12 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 
         for (auto* component : pageControls)
             controls.add (component);
+
+        // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's.
+        if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
+            for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
+                if (auto* component = dynamic_cast<juce::Component*> (binding))
+                    controls.add (component);
 
         for (auto* component : controls)
         {

@@ -151,6 +151,7 @@ public:
     static uint16_t packMove (bool isRow, int from, int to);
 
     void showMovePreview (int from, int mode, int distance);
+    bool previewDiffersFromGrid();
     void showMoveImage (int row, int column);
 
     //==============================================================================
@@ -278,6 +279,8 @@ private:
 
     /** Set while a move the command target accepted waits for the unit's grid to change. */
     bool awaitingMove = false;
+    bool moveChangesGrid = false; // the preview of the move awaited differs from the grid shown before it
+    uint32_t moveEndedAtMs = 0;   // when the move awaited ended done, waiting for its block list; 0: not ended
 
     juce::Rectangle<int> lastSliderButtonBounds;
     std::unique_ptr<juce::ImageComponent> dragImage;

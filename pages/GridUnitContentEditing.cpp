@@ -262,6 +262,6 @@ bool GridUnitContent::getCellConnections (int row, int column) const
 void GridUnitContent::showInsertFailure()
 {
     if (deviceManager != nullptr && deviceManager->getInsertResult() == insertResultNoCpu)
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                     "Unable to add block: Insufficient CPU %.");
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                          "Unable to add block: Insufficient CPU %.");
 }

@@ -521,6 +521,18 @@ void GridUnitContent::handleDeviceEvent()
     uint8_t first = 0, second = 0;
     const auto code = deviceManager->getLastEvent (&first, &second);
 
+    if (first == 1 && second == DeviceEvent::failedEnd)
+    {
+        // An operation that did not do its work: whatever the grid previewed or marked for it is
+        // replaced by the device model's grid, and the grid takes input again.
+        awaitingMove = false;
+        moveEndedAtMs = 0;
+        resetGrid();
+        rebuildGeneratedComponents();
+        setGridEnabled (true);
+        return;
+    }
+
     if (containsCode (disablingBeginEvents, code))
     {
         setGridEnabled (false);
@@ -544,12 +556,22 @@ void GridUnitContent::handleDeviceEvent()
         resetGrid();
         setGridEnabled (true);
 
-        // A move that ended without changing the unit's grid never brings a new block list, so the
-        // preview (which left out every cable) is replaced by the real grid now.
-        if (code == moveBlockEnd && awaitingMove && deviceManager->getOperation (OperationId::moveBlock).status != KelStateMachine::done)
+        // A move that did not change the unit's grid never brings a new block list, so the preview
+        // (which left out every cable) is replaced by the device model's grid now. One that did is
+        // shown when its block list arrives, or rebuilt from the model if none has come in time.
+        if (code == moveBlockEnd && awaitingMove)
         {
-            awaitingMove = false;
-            rebuildGeneratedComponents();
+            const bool done = deviceManager->getOperation (OperationId::moveBlock).status == KelStateMachine::done;
+
+            if (done && moveChangesGrid)
+            {
+                moveEndedAtMs = juce::jmax (1u, juce::Time::getMillisecondCounter());
+            }
+            else
+            {
+                awaitingMove = false;
+                rebuildGeneratedComponents();
+            }
         }
     }
     else if (code == blockConnectBegin)

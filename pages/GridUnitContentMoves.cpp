@@ -121,9 +121,21 @@ void GridUnitContent::gridSliderDragEnded (GridSliderButton* handle)
     }
 
     awaitingMove = performed;
+    moveEndedAtMs = 0;
+    moveChangesGrid = performed && previewDiffersFromGrid();
 
     if (! performed)
         rebuildGeneratedComponents();
+}
+
+bool GridUnitContent::previewDiffersFromGrid()
+{
+    for (int i = 0; i < PresetBlockList::numCells; ++i)
+        if (auto* cell = getCell (i % numRows, i / numRows))
+            if (cell->getBlockId() != (blockListValid ? appliedBlockList.getCell (i).blockId : 0))
+                return true;
+
+    return false;
 }
 
 void GridUnitContent::showMovePreview (int from, int mode, int distance)

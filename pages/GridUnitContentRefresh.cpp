@@ -166,11 +166,23 @@ void GridUnitContent::refreshTick()
 
         const bool changed = ! blockListValid || std::memcmp (polled.data() + PresetBlockList::gridOffset, applied.data() + PresetBlockList::gridOffset, gridBytes) != 0 || polledBlockList.getPresetNumber() != appliedBlockList.getPresetNumber() || polledBlockList.getScene() != appliedBlockList.getScene();
 
+        // A move the unit reported done whose block list never came (nothing changed after all):
+        // the preview gives way to the device model's grid.
+        constexpr uint32_t moveListWaitMs = 2500;
+
+        if (! changed && awaitingMove && moveEndedAtMs != 0 && juce::Time::getMillisecondCounter() - moveEndedAtMs > moveListWaitMs)
+        {
+            awaitingMove = false;
+            moveEndedAtMs = 0;
+            rebuildGeneratedComponents();
+        }
+
         if (changed)
         {
             blockListValid = true;
             appliedBlockList = polledBlockList;
             awaitingMove = false;
+            moveEndedAtMs = 0;
             rebuildGeneratedComponents();
 
             SelectedCell selection;

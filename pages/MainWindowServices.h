@@ -24,6 +24,12 @@ public:
     /** Whether any of the main content's sixteen pop-up panels is visible (the picker, preferences, ...). */
     virtual bool isAnyPopupPanelVisible() const = 0;
 
+    /**
+        Whether one of the panels that stand over the pages without being pop-up panels (the quick
+        build panel, the foot-controller switch editor, the scene manager) is visible. None by default.
+    */
+    virtual bool isCoveringPanelVisible() const { return false; }
+
     /** 1 after the heartbeat reopened the ports or changed the pause state; read under the window's lock. */
     virtual uint8_t getPortsChangedFlag() const = 0;
 

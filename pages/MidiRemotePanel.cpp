@@ -83,13 +83,13 @@ MidiRemotePanel::MidiRemotePanel (CorvaControlManager* controlManager, CorvaDevi
 
 MidiRemotePanel::~MidiRemotePanel()
 {
+    // Clearing the tabs below changes the current tab: no listener hears of that any more.
+    listeners.clear();
     clearRows();
     clearTabs();
 
     for (auto& tab : tabs)
         tab.view.reset();
-
-    listeners.clear();
 }
 
 void MidiRemotePanel::clearRows()

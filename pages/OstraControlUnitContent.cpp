@@ -235,6 +235,5 @@ void OstraControlUnitContent::showCpuInfo()
         stringStore->getString (113, text);
     }
 
-    juce::MessageManager::callAsync ([title, text]
-                                     { DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, title, text); });
+    DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
 }

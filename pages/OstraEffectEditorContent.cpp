@@ -79,7 +79,13 @@ OstraEffectEditorContent::OstraEffectEditorContent (const Services& pageServices
     setName ("OstraEffectEditorContent");
 }
 
-OstraEffectEditorContent::~OstraEffectEditorContent() = default;
+OstraEffectEditorContent::~OstraEffectEditorContent()
+{
+    // The base class deletes the embedded panel, whose tabs tell their listeners as they go: by then
+    // this part of the page is gone, so it stops listening first.
+    if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
+        panel->removeListener (this);
+}
 
 //==============================================================================
 void OstraEffectEditorContent::chooseTypeParameters (int type, uint8_t model, uint32_t major, uint32_t minor, uint16_t& typeParam,

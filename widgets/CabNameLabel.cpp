@@ -209,9 +209,19 @@ void CabNameLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     const auto event = exportSource->getLastEvent (nullptr, nullptr);
 
-    if (event == exportEndEvent)
+    if (event == exportEndEvent && ! exportSource->isLastEventFailedEnd())
     {
         exportCab();
+        return;
+    }
+
+    // The end of an export that did not do its work: this label's own, unless another export is
+    // already under way (then it is the end an earlier export owed, and this label waits on).
+    if (event == exportEndEvent)
+    {
+        if (exportSource->getOperation (OperationId::exportUserCab).active == 0)
+            stopWaitingForExport();
+
         return;
     }
 

@@ -9,6 +9,9 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
+
 #include <map>
 #include <vector>
 
@@ -246,3 +249,40 @@ protected:
     RecordingDialogService dialogs;
     DialogService::ScopedReplacement dialogReplacement { dialogs };
 };
+
+/** A block's data as the unit sends it and a library file keeps it: one list (header, data, end) of that model's frames. */
+inline juce::MemoryBlock blockListStream (uint16_t blockId, int valueCount, uint8_t model = 18)
+{
+    const auto savedModel = SysExCodec::currentModel.load();
+    SysExCodec::currentModel = model;
+    juce::MemoryBlock stream;
+    const auto append = [&stream] (const juce::MidiMessage& message) { stream.append (message.getRawData(), (size_t) message.getRawDataSize()); };
+
+    ListHeader header;
+    header.first = blockId;
+    header.count = (uint16_t) valueCount;
+    juce::MidiMessage message;
+    SysExCodec::buildFunction74 (message, header);
+    append (message);
+
+    ListData data;
+    uint32_t checksum = 0;
+
+    for (int i = 0; i < valueCount; ++i)
+    {
+        data.values.add ((uint16_t) (i * 3));
+        checksum ^= (uint32_t) (i * 3);
+    }
+
+    data.count = (uint32_t) valueCount;
+    SysExCodec::buildFunction75 (message, data);
+    append (message);
+
+    uint8_t encoded[3] = {};
+    SysExCodec::encode7BitInt (checksum, encoded, 3);
+    SysExCodec::buildFrame (message, SysExCodec::functionListEnd, encoded, 3, model);
+    append (message);
+
+    SysExCodec::currentModel = savedModel;
+    return stream;
+}

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace
 {
     constexpr int operationTimeoutMs = 30000;
@@ -169,6 +173,24 @@ TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunI
 
 TEST_F (DeviceOperationPumpTest, aFailedOperationIsShownWithItsStepNameAndPostsTheTimeOutEvent)
 {
+    /** Every event the device manager hands to its listeners, with its flags. */
+    struct EventLog : public juce::ChangeListener
+    {
+        explicit EventLog (CorvaDeviceManager& m) : manager (m) { manager.addChangeListener (this); }
+        ~EventLog() override { manager.removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            uint8_t first = 0, second = 0;
+            const auto code = manager.getLastEvent (&first, &second);
+            events.push_back ({ code, first, second });
+        }
+
+        CorvaDeviceManager& manager;
+        std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> events;
+    };
+
+    EventLog log (*manager);
     unit->setSilent (true);
     auto& operation = manager->getOperation (OperationId::changePreset);
     ASSERT_TRUE (manager->queueOperation (&operation));
@@ -178,7 +200,16 @@ TEST_F (DeviceOperationPumpTest, aFailedOperationIsShownWithItsStepNameAndPostsT
 
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
     EXPECT_TRUE (manager->getOperationQueue().isEmpty());
-    EXPECT_EQ (manager->getLastEvent (nullptr, nullptr), DeviceOperationPump::timeOutEventCode);
+
+    // The time-out, then the end event the operation owes since its beginning, marked as failed.
+    while (manager->deliverPendingEvent())
+        ;
+
+    const auto endEvent = DeviceOperationTable::getDefinition (OperationId::changePreset).endEvent;
+    const auto timeOut = std::find (log.events.begin(), log.events.end(), std::make_tuple ((uint32_t) DeviceOperationPump::timeOutEventCode, (uint8_t) 0, (uint8_t) 0));
+    ASSERT_NE (timeOut, log.events.end());
+    EXPECT_EQ (std::count (log.events.begin(), log.events.end(), std::make_tuple (endEvent, (uint8_t) 1, DeviceEvent::failedEnd)), 1);
+    EXPECT_NE (std::find (timeOut, log.events.end(), std::make_tuple (endEvent, (uint8_t) 1, DeviceEvent::failedEnd)), log.events.end());
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
     EXPECT_EQ (dialogs.messageBoxes[0].text,

@@ -15,6 +15,7 @@
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
 #include "comm/ParamCodec.h"
+#include "sim/SimulatedFrontPanel.h"
 #include "widgets/KELRotaryKnob.h"
 #include "layout/EffectManager.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -211,7 +212,11 @@ TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
     record.cabs.add (cab (62, 1, 0, -1, 3, "Kine 2x12", true, 1));
     record.cabs.add (cab (63, 3, 1, 4, 9, "Scratch", true, 0));
     record.cabs.add (cab (64, 0, 0, 2, 1, "No row", true, 0));
-    services().getSettings()->presetNumberOffset = 1;
+
+    // The unit numbers its presets from 1 (its global parameter 83), and the editor has read so: set
+    // in the settings alone, the next reading of the unit's own value would put it back.
+    ASSERT_TRUE (SimulatedFrontPanel (unit->getState()).setParameter (1, 83, 1.0f));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->presetNumberOffset == 1; }, waitMs));
 
     struct Row
     {

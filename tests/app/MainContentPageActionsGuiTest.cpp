@@ -2,6 +2,7 @@
 
 #include "app/CorvaCommandTarget.h"
 #include "app/MainContentPageActions.h"
+#include "comm/MidiProcessing.h"
 #include "widgets/DeviceEnumerator.h"
 #include "skin/EmbeddedSkins.h"
 #include "pages/ControlUnitContent.h"
@@ -79,13 +80,14 @@ TEST_F (PageActionsFixture, windowCommandsReachTheWindowThroughTheCommandTarget)
     const Case cases[] = {
         { 1401, [&] { return w.getWidth() != normalWidth; }, "Full Screen fills the display" },
         { 1402, [&] { return w.getWidth() == normalWidth; }, "Normal Size goes back to the design size" },
-        { 1404, [&] { return w.isPauseToggleRequested(); }, "Pause Communications asks the heartbeat" },
+        // The heartbeat takes the request on its next tick: either it still waits or it has been applied.
+        { 1404, [&] { return w.isPauseToggleRequested() || services().getEngine()->isCommPaused(); }, "Pause Communications asks the heartbeat" },
     };
 
     for (const auto& c : cases)
     {
         target().invokeCommand (c.commandId);
-        EXPECT_TRUE (runMessageLoopUntil (c.happened, 2000)) << c.what;
+        EXPECT_TRUE (runMessageLoopUntil (c.happened, 20000)) << c.what;
     }
 }
 

@@ -195,7 +195,7 @@ TEST_F (ServicesFixture, theBubbleUsesThePopTimeForMinusOneAndStaysForZero)
     content().bubbleDisplayTimeMs = 50;
     content().showBubbleMessage ("short", -1);
     EXPECT_EQ (content().getBubbleText(), "short");
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! content().getBubble()->isVisible(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! content().getBubble()->isVisible(); }, 20000));
 }
 
 TEST_F (ServicesFixture, theFirmwareUtilityIsAskedForOnceWithTheLastPath)

@@ -383,6 +383,28 @@ TEST_F (OpenFile, withoutADeviceModelNothingIsShown)
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (OpenFile, withoutTheWindowThatWouldShowItAFileIsRefusedWithAMessageNotHandedOn)
+{
+    // A bank with no picker to choose from: nothing shown, nothing waits for a choice.
+    target.setPicker (nullptr);
+    const auto first = presetFile ("First"), second = presetFile ("Second");
+    dialogs.asyncMessageBoxes.clear();
+    EXPECT_FALSE (target.openFile (write ("bank.syx", join (first, second)), false));
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+    EXPECT_TRUE (target.getBankFileEntries().isEmpty());
+    EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+
+    // A valid bundle with no import dialog: said so.
+    target.setBundleImport (nullptr);
+    const auto file = makeBundle (folder.getChildFile ("good.kelBundle"),
+                                  { { ".bundle", textBlock (goodMap) }, { "preset.syx", presetFile ("Crunch") }, { "cab1.syx", textBlock ("cab bytes") } });
+    dialogs.asyncMessageBoxes.clear();
+    EXPECT_FALSE (target.openFile (file, false));
+    EXPECT_FALSE (bundles.received.has_value());
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_TRUE (lastRefusal().contains ("not available"));
+}
+
 TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEmptyPicker)
 {
     // 16 MB of preset header and end pairs: some 700,000 "presets" that hold nothing.

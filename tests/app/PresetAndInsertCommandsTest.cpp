@@ -57,7 +57,17 @@ namespace
             entry->effectType = effectType;
             entry->channelOnly = channelOnly ? 1 : 0;
             entry->name = "Entry";
+            entry->setData (blockListStream ((uint16_t) firstBlockOfType (effectType), 12));
             return library.addBlock (std::move (entry));
+        }
+
+        static uint32_t firstBlockOfType (uint32_t effectType)
+        {
+            for (uint32_t blockId = 37; blockId < 1024; ++blockId)
+                if (layoutTypeOfBlockId (blockId) == effectType)
+                    return blockId;
+
+            return 0;
         }
 
         FakeManagerWindow manager;
@@ -312,4 +322,132 @@ TEST_F (PresetAndInsertCommands, theSnapshotsFolderIsMadeAndOpenedWithoutAShell)
     EXPECT_EQ (dialogs.asyncMessageBoxes.back().title, "Show Snapshots");
     EXPECT_TRUE (dialogs.asyncMessageBoxes.back().text.startsWith ("Unable to open Snapshots directory: "));
     EXPECT_EQ (launcher.opened.size(), 1);
+}
+
+TEST_F (PresetAndInsertCommands, aChannelPasteQueuedBehindABlockPasteLeavesTheBlockPastesData)
+{
+    const auto reverbType = layoutTypeOfBlockId (reverb1);
+    auto& blockClipboard = model.getBlockClipboard();
+    blockClipboard.effectType = reverbType;
+    blockClipboard.setData (blockListStream ((uint16_t) reverb1, 20));
+    auto& channelClipboard = model.getChannelClipboard();
+    channelClipboard.effectType = reverbType;
+    channelClipboard.channelOnly = 1;
+    channelClipboard.setData (blockListStream ((uint16_t) reverb1, 5));
+
+    pages.select (4, 0, reverb1);
+    ASSERT_TRUE (model.requestPasteBlock ((uint32_t) reverb1, nullptr)); // Paste, as command 1202 queues it
+    ASSERT_NE (op (OperationId::blockPaste).active, 0);
+    perform (2510); // Paste Clipboard to Current Channel, while the block paste still waits
+    ASSERT_NE (op (OperationId::channelPaste).active, 0);
+
+    // Each queued paste writes its own data.
+    EXPECT_EQ (model.getPasteRecord().dataBlobs.getReference (0), blockClipboard.dataBlobs.getReference (0));
+    EXPECT_EQ (model.getChannelPasteRecord().dataBlobs.getReference (0), channelClipboard.dataBlobs.getReference (0));
+
+    // A library entry recalled now is refused while a paste of its kind waits, and changes neither.
+    const auto entry = addLibraryEntry (reverbType, false);
+    perform ((entry << 16) | 2002);
+    EXPECT_EQ (model.getPasteRecord().dataBlobs.getReference (0), blockClipboard.dataBlobs.getReference (0));
+}
+
+TEST_F (PresetAndInsertCommands, aLibraryEntryWhoseDataIsNotOneListOfItsOwnTypeIsRefusedAndSendsNothing)
+{
+    const auto reverbType = layoutTypeOfBlockId (reverb1);
+    constexpr uint16_t chorus1 = 78;
+    ASSERT_NE (layoutTypeOfBlockId (chorus1), reverbType);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+    };
+
+    auto twoLists = blockListStream ((uint16_t) reverb1, 8);
+    twoLists.append (blockListStream (chorus1, 3).getData(), blockListStream (chorus1, 3).getSize());
+
+    const Case cases[] = {
+        { "a second list for another block", twoLists },
+        { "another type's list", blockListStream (chorus1, 8) },
+        { "another model's list", blockListStream ((uint16_t) reverb1, 8, 16) },
+        { "no data", {} },
+    };
+
+    pages.select (4, 0, reverb1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.asyncMessageBoxes.clear();
+        auto record = std::make_unique<BlockRecord>();
+        record->effectType = reverbType;
+        record->name = juce::String ("Bad ") + c.name;
+        record->setData (c.data);
+        const auto entry = library.addBlock (std::move (record));
+
+        perform ((entry << 16) | 2002);
+        EXPECT_EQ (op (OperationId::blockPaste).active, 0);
+        EXPECT_EQ (op (OperationId::insertBlock).active, 0);
+        ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+        EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.startsWith ("Unable to complete Library Insert."));
+    }
+}
+
+TEST_F (PresetAndInsertCommands, presetNumbersFollowTheUnitsNumberingOffset)
+{
+    configuration.presetNumberOffset = 1;
+
+    target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);
+    dialogs.okCancelAnswer = false;
+    picker.answer (PresetPicker::resultConfirmed, { 7 });
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.okCancelBoxes[0].text.contains ("preset (008)"));
+
+    // The picker and the exported list number the presets as the unit does (every name known: the
+    // edited current preset is the last).
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 511);
+    target.setPickerMode (CorvaCommandTarget::pickerNone);
+    perform (1117);
+    ASSERT_TRUE (picker.shown);
+    ASSERT_EQ (picker.items.size(), 512);
+    EXPECT_EQ (picker.items.getFirst().numberText.trim(), "001");
+    EXPECT_EQ (picker.items.getLast().numberText.trim(), "512");
+
+    const auto out = folder.getChildFile ("names.txt");
+    dialogs.fileChoiceAnswer = out;
+    perform (1304);
+    const auto lines = juce::StringArray::fromLines (out.loadFileAsString().trim());
+    ASSERT_EQ (lines.size(), 512);
+    EXPECT_TRUE (lines[0].startsWith ("001")) << lines[0];
+    EXPECT_TRUE (lines[511].startsWith ("512")) << lines[511];
+}
+
+TEST_F (PresetAndInsertCommands, theExchangeWithoutItsWindowSaysSoInsteadOfHandingTheCommandOn)
+{
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 511); // every name known: nothing to wait for
+    target.copyDeviceInformation();
+
+    dialogs.asyncMessageBoxes.clear();
+    perform (1310);
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, "Coming soon.");
+}
+
+TEST_F (PresetAndInsertCommands, withoutAPickerNothingWaitsForItsAnswerAndALaterListExportIsWritten)
+{
+    target.setPicker (nullptr);
+
+    // Save a Copy with the names still short: it waits for the names, then has no picker to show.
+    perform (1119);
+    EXPECT_NE (op (OperationId::refreshPresetNames).active, 0);
+    finishAll();
+    target.handleDeviceEvent (20);
+    EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+
+    // Export Preset List: its own follow-up, not the picker's, at the end of the names' refresh.
+    perform (1304);
+    finishAll();
+    target.handleDeviceEvent (20);
+    ASSERT_EQ (dialogs.fileChoices.size(), 1u);
+    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset List");
 }

@@ -1,6 +1,11 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/CorvaApplication.h"
+#include "app/CorvaCommandTarget.h"
+#include "core/SingleInstanceLock.h"
+#include "librarian/PickerWindow.h"
+#include "librarian/VarnManageDialog.h"
+#include "sim/SimulatedFrontPanel.h"
 #include "layout/LayoutNames.h"
 #include "widgets/KELDrawableButton.h"
 
@@ -317,4 +322,106 @@ TEST_F (ApplicationFixture, theTitleBarsOwnButtonsAreTheWidgetsSkinnedButtons)
 
     auto& lookAndFeel = application->getLookAndFeel();
     EXPECT_NE (dynamic_cast<KELDrawableButton*> (lookAndFeel.pauseButton.get()), nullptr);
+}
+
+TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTheEditorQuits)
+{
+    start();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return application->getMainWindow()->isConnectedToUnit(); }, 60000));
+    auto& commands = *services().getCommandTarget();
+    auto* manager = dynamic_cast<VarnManageDialog*> (content().getPage (MainContentComponent::managerDialog));
+    ASSERT_NE (manager, nullptr);
+
+    for (const bool byEscape : { false, true })
+    {
+        SCOPED_TRACE (byEscape ? "Escape" : "Close button");
+        dialogs.messageBoxes.clear();
+        commands.invokeCommand (1302); // Manage Presets
+        ASSERT_TRUE (runMessageLoopUntil ([manager] { return manager->isVisible(); }, 5000));
+        keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "manager-window-open");
+
+        // While it is open the editor refuses to quit.
+        application->systemRequestedQuit();
+        EXPECT_EQ (application->quitRequests, 0);
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+
+        if (byEscape)
+            EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        else
+            manager->getCloseButton()->triggerClick();
+
+        ASSERT_TRUE (runMessageLoopUntil ([manager] { return ! manager->isVisible(); }, 5000));
+    }
+
+    // Closed: the quit goes through.
+    application->systemRequestedQuit();
+    EXPECT_EQ (application->quitRequests, 1);
+}
+
+TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
+{
+    juce::TemporaryFile runtime;
+    SingleInstanceLock running ("Ostra-Edit", runtime.getFile());
+    std::vector<juce::String> notices;
+    running.onNotice = [&notices] (const juce::String& text) { notices.push_back (text); };
+    ASSERT_TRUE (running.acquire());
+
+    // The second start: the framework's test finds this user's editor, leaves its notice and stops.
+    construct();
+    application->useInstanceLock (runtime.getFile());
+    EXPECT_TRUE (application->moreThanOneInstanceAllowed()); // the framework's machine-wide lock is never taken
+    EXPECT_TRUE (application->foundRunningInstance());
+    application->initialise ({});
+    EXPECT_EQ (application->getMainWindow(), nullptr);
+    EXPECT_EQ (application->quitRequests, 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&notices] { return notices.size() == 1; }, 10000));
+    application->shutdown();
+    application.reset();
+
+    // Another user's editor (another runtime folder) starts, and hears a later start of its own user.
+    juce::TemporaryFile otherRuntime;
+    construct();
+    application->useInstanceLock (otherRuntime.getFile());
+    EXPECT_TRUE (application->moreThanOneInstanceAllowed());
+    EXPECT_FALSE (application->foundRunningInstance());
+    application->initialise ({});
+    EXPECT_NE (application->getMainWindow(), nullptr);
+
+    dialogs.messageBoxes.clear();
+    SingleInstanceLock laterStart ("Ostra-Edit", otherRuntime.getFile());
+    ASSERT_FALSE (laterStart.acquire());
+    ASSERT_TRUE (laterStart.sendNotice ({}));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 10000));
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
+
+    runtime.getFile().deleteRecursively();
+    otherRuntime.getFile().deleteRecursively();
+}
+
+TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
+{
+    start (shippedEditorSkin());
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          return application->getMainWindow()->isConnectedToUnit()
+                                                 && services().getDeviceManager()->getOperationQueue().isEmpty();
+                                      },
+                                      60000));
+
+    // The unit numbers its presets from 1 (its global parameter 83); the editor reads that.
+    ASSERT_TRUE (SimulatedFrontPanel (unit->getState()).setParameter (1, 83, 1.0f));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->presetNumberOffset == 1; }, 60000));
+
+    auto* picker = dynamic_cast<PickerWindow*> (content().getPage (MainContentComponent::picker));
+    ASSERT_NE (picker, nullptr);
+    ASSERT_TRUE (services().getCommandTarget()->invokeDirectly (1119, false)); // Save a Copy...
+    ASSERT_TRUE (runMessageLoopUntil ([picker] { return picker->isVisible(); }, 60000));
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "save-a-copy-picker");
+
+    // The picker shows for the copy's target, each preset numbered as the unit numbers it.
+    EXPECT_EQ (services().getCommandTarget()->getPickerMode(), CorvaCommandTarget::pickerSaveCopy);
+    ASSERT_EQ (picker->getEntries().size(), 512u);
+    EXPECT_EQ (picker->getEntries().front().numberText.trim(), "001");
+    EXPECT_EQ (picker->getEntries().back().numberText.trim(), "512");
+    EXPECT_EQ (picker->getEntries()[5].nameText.trim(), unit->getState().getPresetName (5).trim());
 }

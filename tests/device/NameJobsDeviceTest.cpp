@@ -49,21 +49,6 @@ namespace
             return thread->waitForThreadToExit (timeoutMs);
         }
 
-        /**
-            Makes the unit lose its replies to the request with this number (1 for the job's first request)
-            and to the count - 1 requests after it: the replies before it are held back a little, so that
-            the fault is in place before that request arrives.
-        */
-        void loseRepliesFrom (int requestNumber, int count)
-        {
-            ASSERT_TRUE (unit->waitForReceivedMessages (requestNumber - 10, jobTimeoutMs));
-            unit->setAnswerDelay (40);
-            ASSERT_TRUE (unit->waitForReceivedMessages (requestNumber - 1, jobTimeoutMs));
-            juce::Thread::sleep (10);
-            unit->dropNextReplies (count);
-            unit->setAnswerDelay (0);
-        }
-
         juce::StringArray namesInStore (uint16_t blockId, uint16_t paramId) const
         {
             const auto list = effects.findParamDef (blockId, paramId);
@@ -121,8 +106,12 @@ TEST_F (NameJobsTest, all512PresetNamesArriveAtTheirNumbers)
 TEST_F (NameJobsTest, aPresetNameLostInTheMiddleStaysUnreadAndTheLaterNamesKeepTheirNumbers)
 {
     constexpr int lostPreset = 300;
+
+    // The reply lost is the one to the request for this preset's name (the number travels as the
+    // request's value; the id the job sends depends on the model), whenever it is asked.
+    ASSERT_TRUE (unit->applyFaultCommand ("target a=0 b=0 value=" + juce::String (lostPreset)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
     startJob (DeviceManagerThread::jobReadPresetNames, 0);
-    loseRepliesFrom (lostPreset + 1, 1);
     ASSERT_TRUE (waitForJob());
 
     const auto& names = thread->getPresetNames();
@@ -151,8 +140,11 @@ TEST_F (NameJobsTest, aUserCabinetLostThreeTimesStaysUnreadAndIsNeverOfferedAsEm
     ASSERT_GT (lostSlot, 0);
     ASSERT_GT (nextEmptySlot, lostSlot);
 
+    // Every reply to a request for that slot's name is lost, whenever it is asked.
+    const auto lostId = (int) CabinetBanks::getCabinetId (CabinetBanks::user, lostSlot);
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) OstraDeviceManagerThread::requestCabinetName) + " a=" + juce::String (lostId)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop " + juce::String (OstraDeviceManagerThread::cabinetNameTries)).startsWith ("ok"));
     startJob (DeviceManagerThread::jobReadCabinetNames, (uint32_t) -1);
-    loseRepliesFrom (lostSlot + 1, OstraDeviceManagerThread::cabinetNameTries);
     ASSERT_TRUE (waitForJob());
 
     const auto userParam = CabinetBanks::getNameListParamId (CabinetBanks::user);

@@ -4,6 +4,7 @@
 #include "layout/OstraEffectManager.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/OstraControlUnitContent.h"
+#include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "widgets/KELLabelComponent.h"
@@ -176,4 +177,27 @@ TEST_F (ControlBarWithSimulatedUnit, theAmpPopupAsksTheUnitForTheAmpBlockAndList
     ASSERT_TRUE (popup.isAmp2Available());
     EXPECT_EQ (popup.getLine (2, 0)->getText(), "Amp 2: Not Used");
     EXPECT_EQ (popup.getLine (2, 3)->getText(), "Amp 2: Not Used");
+}
+
+TEST_F (ControlBarWithSimulatedUnit, aSceneChangeTheUnitRefusesGivesTheBarBackWithTheUnitsScene)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement { dialogs };
+    ASSERT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == "S01" && bar->areControlsEnabled(); }));
+
+    // The unit refuses every scene change.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestSceneChange)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("refuse 10").startsWith ("ok"));
+
+    bar->stepScene (true);
+    auto& change = manager->getOperation (OperationId::changeScene);
+    ASSERT_NE (change.active, 0);
+    ASSERT_TRUE (tickUntil ([&] { return change.active == 0; }));
+    EXPECT_EQ (change.status, (uint32_t) KelStateMachine::failed);
+
+    // The operation's end gives the bar back, showing the scene the unit has.
+    ASSERT_TRUE (tickUntil ([&] { return bar->areControlsEnabled(); }));
+    EXPECT_TRUE (bar->getSceneButton (1)->isEnabled());
+    EXPECT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == juce::String::formatted ("S%02d", unit->getState().getCurrentScene() + 1); }));
+    EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
 }

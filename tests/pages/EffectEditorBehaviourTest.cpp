@@ -255,3 +255,54 @@ TEST_F (BlockEditorLibrary, saveAllBlocksAddsOneEntryPerBlockNamedAfterThePreset
     EXPECT_EQ (library.entries[0]->timestampName, 0);
     EXPECT_EQ (library.links.size(), 2);
 }
+
+TEST_F (BlockEditorLibrary, aRenameToANameAnotherEntryOfItsTypeHasIsWarnedAndTheDialogStays)
+{
+    const auto add = [this] (const juce::String& name, uint32_t effectType)
+    {
+        auto entry = std::make_unique<BlockRecord>();
+        entry->name = name;
+        entry->effectType = effectType;
+        entry->addDataBlob (juce::MemoryBlock ("data", 4), false);
+        const auto entryId = library.addBlock (std::move (entry));
+        return library.getBlockByEntryId (entryId)->uuid;
+    };
+
+    add ("Hall", 12);
+    const auto room = add ("Room", 12);
+    add ("Plate", 10);
+
+    BlockLibrarySaveDlg dialog (nullptr, &library);
+    dialog.editBox = std::make_unique<juce::TextEditor>();
+    EffectEditorContent::SharedObjects shared;
+    shared.saveDialog = &dialog;
+    page->setSharedObjects (shared);
+
+    // Renaming asks for no block: nothing is pending while the dialog shows, as when the drop-down starts it.
+    const auto renameTo = [&] (const juce::String& name)
+    {
+        dialogs.asyncMessageBoxes.clear();
+        dialog.showForEntry (page.get(), BlockLibrarySaveDlg::rename, room, "Room");
+        ASSERT_EQ (page->pendingLibraryBlockId, 0);
+        dialog.editBox->setText (name);
+        page->saveDialogAccepted();
+    };
+
+    // Another entry of the same type has the name: warned, the dialog stays, nothing renamed.
+    renameTo ("Hall");
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.contains ("already in use")) << dialogs.asyncMessageBoxes[0].text;
+    EXPECT_EQ (dialog.listener, page.get());
+    EXPECT_EQ (library.getBlockByUuid (room)->name, "Room");
+
+    // Its own name, or one that only an entry of another type has, is taken.
+    for (const juce::String name : { "Room", "Plate" })
+    {
+        renameTo (name);
+        EXPECT_TRUE (dialogs.asyncMessageBoxes.empty()) << name;
+        EXPECT_EQ (dialog.listener, nullptr) << name;
+        EXPECT_EQ (library.getBlockByUuid (room)->name, name);
+    }
+
+    page->setSharedObjects ({});
+}

@@ -6,6 +6,7 @@
 #include "layout/KELEffectParam_Impl.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/EditorPageTestSupport.h"
+#include "pages/MainWindowServices.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
@@ -185,8 +186,10 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
 
     ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
 
-    // Once shown, the control is not asked again until the block changes on the unit.
+    // Once shown, the control is not asked again until the block changes on the unit. What the
+    // refreshes so far asked has left the engine before the unit's log starts again.
     page->refreshFromDevice();
+    ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0; }));
     unit->clearLog();
     runMessageLoopUntil ([&]
                          {
@@ -567,4 +570,65 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
                                },
                                30000));
     EXPECT_LE (mostQueued, (int) knobs.size() + 4);
+}
+
+namespace
+{
+    /** A main window whose panels a test shows and hides. */
+    struct CoveringWindow : public MainWindowServices
+    {
+        void showBlockInEditor (uint16_t, bool) override {}
+        bool isAnyPopupPanelVisible() const override { return popupShown; }
+        bool isCoveringPanelVisible() const override { return coveringShown; }
+        uint8_t getPortsChangedFlag() const override { return 0; }
+        juce::ChangeBroadcaster& getWindowBroadcaster() override { return broadcaster; }
+
+        bool popupShown = false;
+        bool coveringShown = false;
+        juce::ChangeBroadcaster broadcaster;
+    };
+} // namespace
+
+TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManagerAsksNothing)
+{
+    CoveringWindow window;
+    EffectEditorContent::Services services;
+    services.engine = engine.get();
+    services.effectManager = &effects;
+    services.deviceManager = manager.get();
+    services.configuration = settings.get();
+    services.mainWindow = &window;
+    page = std::make_unique<EditorTestPage> (services);
+    page->setModelByte (SysExCodec::modelOstra);
+
+    const auto number = findParameter (SimulatedDefinitions::formatNumber, 2.0f);
+    addControl (std::make_unique<KELRotaryKnob>(), number);
+    page->showBlock (number.blockId, false);
+
+    const auto askedWithin = [this] (int milliseconds)
+    {
+        unit->clearLog();
+        runMessageLoopUntil ([&]
+                             {
+                                 page->refreshFromDevice();
+                                 return false;
+                             },
+                             milliseconds);
+        return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
+    };
+
+    // Covered (the quick build panel, the switch editor or the scene manager shows): nothing is asked.
+    window.coveringShown = true;
+    EXPECT_FALSE (askedWithin (600));
+
+    // Uncovered again: the page asks for its values.
+    window.coveringShown = false;
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
+                                      },
+                                      8000));
+
+    page.reset(); // it listens to the window, which goes with this test
 }

@@ -56,6 +56,17 @@ namespace
         }
 
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
+
+        /** Whether every tile shows the block the unit holds in its cell. */
+        bool gridShowsTheUnits()
+        {
+            for (int row = 0; row < 6; ++row)
+                for (int column = 0; column < 14; ++column)
+                    if (cell (row, column).getBlockId() != onUnit (row, column).blockId)
+                        return false;
+
+            return true;
+        }
     };
 } // namespace
 
@@ -127,4 +138,60 @@ TEST_F (GridWithSimulatedUnit, aDoubleClickedCableIsDisconnectedOnTheUnit)
     window->doubleClickAt (window->centreOf (*cable));
     ASSERT_TRUE (settle ([this] { return page->getCables().isEmpty(); }));
     EXPECT_EQ (onUnit (1, 2).inputMask, 0);
+}
+
+TEST_F (GridWithSimulatedUnit, aDeleteTheUnitRefusesIsToldOnceWithoutWaitingAndTheGridTakesInputAgain)
+{
+    // The unit refuses the delete request (its error flag), whatever else it is asked.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestBlockDelete)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("refuse 3").startsWith ("ok"));
+    unit->clearLog();
+
+    window->click (cell (1, 1));
+    ASSERT_TRUE (page->deleteSelectedBlock());
+    ASSERT_TRUE (settle ([this] { return cell (1, 1).isEnabled(); }));
+
+    // Asked once and told once, without a box that waits inside the heartbeat.
+    EXPECT_EQ (receivedRequests ((uint32_t) ParamCodec::requestBlockDelete).size(), 1u);
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.contains ("refused"));
+    EXPECT_EQ (manager->getOperation (OperationId::deleteBlock).status, (uint32_t) KelStateMachine::failed);
+
+    // The grid takes input again and shows what the unit holds.
+    EXPECT_TRUE (page->getRowSelector()->isEnabled());
+    EXPECT_TRUE (tickUntil ([this] { return gridShowsTheUnits(); }));
+}
+
+TEST_F (GridWithSimulatedUnit, aRowMoveTheUnitNeverAnswersLeavesTheGridTheUnitHas)
+{
+    // Every move request goes unanswered: the operation fails after its tries.
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) ParamCodec::requestBlockMove)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 10").startsWith ("ok"));
+
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::failed);
+
+    // Amp and Cab show where the unit has them, with their cable, and the grid takes input.
+    ASSERT_TRUE (tickUntil ([this] { return gridShowsTheUnits() && page->getCables().size() == 1; }));
+    EXPECT_TRUE (cell (1, 1).isEnabled());
+    EXPECT_TRUE (rows->isEnabled());
+}
+
+TEST_F (GridWithSimulatedUnit, aRowMoveThatChangesNothingKeepsEveryCable)
+{
+    // Rows 2 and 3 are empty: moving one onto the other changes nothing on the unit.
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (2)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
+
+    ASSERT_TRUE (tickUntil ([this] { return page->getCables().size() == 1; }));
+    EXPECT_EQ (cell (1, 1).getBlockId(), 58);
+    EXPECT_EQ (cell (1, 2).getBlockId(), 62);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "grid-after-empty-row-move.png");
 }

@@ -1,5 +1,7 @@
 #include "OstraEditorPageFixture.h"
 
+#include <set>
+
 TEST_F (EditorPage, theHeaderAndOverviewAreBuiltFromTheSkinWithTheirGeometry)
 {
     const auto labels = page->getOverviewLabels();
@@ -455,4 +457,69 @@ TEST_F (EditorPage, aSelectedBlockShowsItsHeaderTabsAndControls)
     EXPECT_GT (page->getNumPageControls(), 10);
     EXPECT_TRUE (page->getTabButton (0)->isVisible());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-delay.png");
+}
+
+namespace
+{
+    /** Shows the Global block's "MIDI/Remote" page in the page and returns its embedded panel (null when it did not come). */
+    MidiRemotePanel* showMidiRemotePage (OstraEffectEditorContent& page)
+    {
+        page.connected = 1;
+        page.showBlock (MidiRemotePanel::globalBlockId, false);
+
+        for (int slot = 0; slot < 16; ++slot)
+            if (const auto* tab = page.getTabPage (slot); tab != nullptr && tab->name == "MIDI/Remote")
+                page.selectTabFromButton (page.getTabButton (slot));
+
+        runMessageLoopUntil ([&page] { return page.embeddedPanel != nullptr; }, 5000);
+        return dynamic_cast<MidiRemotePanel*> (page.embeddedPanel.get());
+    }
+} // namespace
+
+TEST_F (EditorPage, thePageGoesWhileTheGlobalBlocksMidiRemotePageShows)
+{
+    // Quitting with this page shown deleted the panel after the page's own part had gone, and the
+    // panel's tabs told that part of their change.
+    rig->device->fillBlockAvailability();
+    auto* panel = showMidiRemotePage (*page);
+    ASSERT_NE (panel, nullptr);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-midi-remote.png");
+
+    window.reset();
+    page.reset();
+    SUCCEED();
+}
+
+TEST_F (EditorPage, theMidiRemotePanelsShownTabIsAskedForAsThePagesControls)
+{
+    rig->device->fillBlockAvailability();
+    auto* panel = showMidiRemotePage (*page);
+    ASSERT_NE (panel, nullptr);
+
+    std::set<uint32_t> wanted;
+
+    for (auto* control : panel->getTabControls (panel->getCurrentTabIndex()))
+        if (control != nullptr && control->isBound())
+            wanted.insert (control->paramId);
+
+    ASSERT_FALSE (wanted.empty());
+
+    const auto asked = [this, &wanted]
+    {
+        std::set<uint32_t> seen;
+
+        for (const auto requestId : { MoxComponentComm::valueAndTextRequest, MoxComponentComm::subId27Request })
+            for (const auto& request : requestsFor ((uint32_t) requestId, MidiRemotePanel::globalBlockId))
+                if (wanted.count (request.b) != 0)
+                    seen.insert (request.b);
+
+        return seen.size() == wanted.size();
+    };
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          return asked();
+                                      },
+                                      10000));
 }
