@@ -502,15 +502,11 @@ void EffectEditorContent::onGraphData (uint32_t, uint32_t curveIndex, const uint
         }
     }
 
+    // The graph gives the curve its look and how many of its values to draw (a new curve draws
+    // none until told), then repaints.
     for (auto* graph : graphs)
     {
-        auto& display = graph->getDisplay();
-        display.ensureCurveCount ((int) curveIndex);
-
-        if (auto* curve = display.curves[(int) curveIndex])
-            curve->setValues (values.data(), (int) values.size());
-
-        display.repaint();
+        graph->setGraphData ((int) curveIndex, values.data(), (int) values.size());
         updateControlVisibility (graph);
     }
 }

@@ -239,6 +239,33 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
     ASSERT_NE (graph, nullptr);
     const auto curve = [graph] { auto* c = graph->getDisplay().curves[0]; return c != nullptr ? c->values : std::vector<float>(); };
     ASSERT_TRUE (runMessageLoopUntil ([&] { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; }, 10000));
+
+    // ... and the curve is drawn: pixels of the skin's curve colour, which the grid does not use,
+    // show inside the graph area.
+    const auto colour = graph->getStyle().lineColours[0];
+    ASSERT_TRUE (colour.isOpaque());
+    ASSERT_NE (colour, graph->getStyle().backgroundFillColour);
+    ASSERT_NE (colour, graph->getStyle().dividerColour);
+    const auto curvePixels = [graph, colour]
+    {
+        const auto& display = graph->getDisplay();
+        const auto picture = graph->createComponentSnapshot (display.getBounds());
+        const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 24; };
+        int matching = 0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto pixel = picture.getPixelAt (x, y);
+
+                if (near (pixel.getRed(), colour.getRed()) && near (pixel.getGreen(), colour.getGreen()) && near (pixel.getBlue(), colour.getBlue()))
+                    ++matching;
+            }
+
+        return matching;
+    };
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; }, 10000))
+        << curvePixels() << " pixels of the curve's colour";
     keepPicture ("P7-graph");
 
     // Changing a band changes the curve.

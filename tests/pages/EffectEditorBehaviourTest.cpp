@@ -130,6 +130,7 @@ TEST_F (BlockEditorAnswers, theAnalyzersPowersBecomeLevelsAndNothingTheUnitSends
     ASSERT_NE (display.curves[0], nullptr);
     const auto& values = display.curves[0]->values;
     ASSERT_EQ (values.size(), 128u);
+    EXPECT_EQ (display.curves[0]->drawCount, -1) << "every point is drawn";
     EXPECT_NEAR (values[0], 110.0f / 120.0f, 1.0e-4f);
 
     for (int i : { 1, 2, 3, 4 })
