@@ -1,5 +1,6 @@
 #include "OstraEditorPageFixture.h"
 
+#include "device/DeviceNameLists.h"
 #include "files/CabIRProcessor.h"
 #include "sim/SimulatedCabinets.h"
 #include "widgets/CabNameLabel.h"
