@@ -1,9 +1,16 @@
 #include "device/CorvaDeviceManager.h"
 
+#include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
+#include "comm/ReplyMatcher.h"
+#include "comm/SysExCodec.h"
+#include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
+#include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
-#include "comm/MidiProcessing.h"
-#include "core/BlockIdFunctions.h"
+#include "device/DeviceDumpProtocol.h"
+#include "device/PresetDumpConverter.h"
 #include "layout/EffectManager.h"
 
 #include <algorithm>
@@ -316,5 +323,114 @@ bool CorvaDeviceManager::importUserCab (int bank, int number, const juce::Memory
         return false;
 
     operation.data = std::move (messages);
+    return true;
+}
+
+// Single requests and dumps of whole presets and cabinets.
+using namespace DeviceDumpProtocol;
+
+//==============================================================================
+SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (timeoutMs);
+    transaction->request = message;
+    transaction->userTag = userFlags;
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t slot)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (standardTimeoutMs);
+    SysExCodec::buildFunction03 (*transaction, bank, slot, 0);
+    transaction->userTag = requestKeptBySender;
+
+    // Only the dump of the slot asked for: a late dump of another slot (the previous request's,
+    // say) is dropped header and all, and this request goes on waiting for its own.
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (presetHeaderFunction, [bank, slot] (const juce::MidiMessage& header)
+                                               {
+                                                   PresetDumpHeader parsed;
+                                                   return SysExCodec::parseFunction77 (header, parsed)
+                                                       && (uint32_t) parsed.bank == (bank & 0x7Fu) && (uint32_t) parsed.slot == (slot & 0x7Fu);
+                                               });
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* transaction = new SysExTransaction (standardTimeoutMs);
+    SysExCodec::buildFunction19 (*transaction, cabNumber);
+    transaction->userTag = requestKeptBySender;
+    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
+                                               {
+                                                   CabDumpHeader parsed;
+                                                   return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFFu);
+                                               });
+    addToRequestList (transaction);
+    engine->queueTransaction (transaction);
+    return transaction;
+}
+
+bool CorvaDeviceManager::translatePresetForDevice (juce::MemoryBlock& presetData)
+{
+    const juce::ScopedLock sl (translatorLock);
+
+    const auto* bytes = static_cast<const uint8_t*> (presetData.getData());
+
+    if (presetData.getSize() < 6 || std::memcmp (bytes, presetDataPrefix, sizeof (presetDataPrefix)) != 0)
+        return false;
+
+    const auto source = bytes[modelByteIndex];
+    const auto target = firmwareVersion.model;
+
+    if (source == target)
+        return true;
+
+    const bool accepted = source >= 16 && source <= 18 && target >= 16 && target <= 18;
+    return accepted && presetTranslator != nullptr && presetTranslator->convertPresetDump (presetData, source, target);
+}
+
+bool CorvaDeviceManager::retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)
+{
+    const juce::ScopedLock sl (translatorLock);
+
+    const auto size = (int) presetData.getSize();
+    auto* bytes = static_cast<uint8_t*> (presetData.getData());
+
+    if (size < 6 || bytes[functionByteIndex] != presetHeaderFunction)
+        return false;
+
+    int headerLength = 0;
+
+    while (headerLength < size && bytes[headerLength] != sysExEnd)
+        ++headerLength;
+
+    if (headerLength >= size)
+        return false;
+
+    const juce::MidiMessage header (bytes, headerLength + 1);
+    PresetDumpHeader parsed;
+
+    if (! SysExCodec::parseFunction77 (header, parsed))
+        return false;
+
+    juce::MidiMessage rebuilt;
+
+    if (! SysExCodec::buildFunction77 (rebuilt, bank, slot, parsed.wordCount))
+        return false;
+
+    std::memcpy (bytes, rebuilt.getRawData(), (size_t) juce::jmin (headerLength + 1, rebuilt.getRawDataSize()));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "device/DeviceDumpProtocol.h"
 #include "device/PresetCabBundleData.h"
 #include "device/PresetDumpConverter.h"
 #include "skin/KelLookAndFeel.h"
@@ -24,7 +25,8 @@
 
 namespace
 {
-    constexpr uint32_t standardTimeoutMs = 3000;
+    using namespace DeviceDumpProtocol;
+
     constexpr uint32_t longTimeoutMs = 10000;
     constexpr uint8_t triesPerStep = 3;
     constexpr int candidateTimeOutsBeforeNext = 2;
@@ -38,15 +40,7 @@ namespace
     constexpr uint32_t tempoParamId = 32;
     constexpr uint32_t scratchCabsArgument = 0xFFFFFFFEu; // -2: the scratchpad bank
 
-    constexpr int functionByteIndex = 5;
-    constexpr int modelByteIndex = 4;
-    constexpr uint8_t presetHeaderFunction = 0x77;
-    constexpr uint8_t sysExEnd = 0xF7;
-    constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
-
     const char* const importErrorTitle = "Ostra-Edit";
-
-    constexpr uint8_t cabHeaderFunction = 0x7A;
 
     /** The number of preset dump headers (function 0x77 messages of our protocol) in a stream. */
     int countPresetHeaders (const juce::MemoryBlock& data)
@@ -946,111 +940,5 @@ bool CorvaDeviceManager::runHeadOperation()
 
     removeEndedOperation (head);
     operationFailureShown = false;
-    return true;
-}
-
-//==============================================================================
-SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs)
-{
-    if (engine == nullptr)
-        return nullptr;
-
-    auto* transaction = new SysExTransaction (timeoutMs);
-    transaction->request = message;
-    transaction->userTag = userFlags;
-    addToRequestList (transaction);
-    engine->queueTransaction (transaction);
-    return transaction;
-}
-
-SysExTransaction* CorvaDeviceManager::requestPresetDump (uint32_t bank, uint32_t slot)
-{
-    if (engine == nullptr)
-        return nullptr;
-
-    auto* transaction = new SysExTransaction (standardTimeoutMs);
-    SysExCodec::buildFunction03 (*transaction, bank, slot, 0);
-    transaction->userTag = requestKeptBySender;
-
-    // Only the dump of the slot asked for: a late dump of another slot (the previous request's,
-    // say) is dropped header and all, and this request goes on waiting for its own.
-    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (presetHeaderFunction, [bank, slot] (const juce::MidiMessage& header)
-                                               {
-                                                   PresetDumpHeader parsed;
-                                                   return SysExCodec::parseFunction77 (header, parsed)
-                                                       && (uint32_t) parsed.bank == (bank & 0x7Fu) && (uint32_t) parsed.slot == (slot & 0x7Fu);
-                                               });
-    addToRequestList (transaction);
-    engine->queueTransaction (transaction);
-    return transaction;
-}
-
-SysExTransaction* CorvaDeviceManager::requestCabDump (uint32_t cabNumber)
-{
-    if (engine == nullptr)
-        return nullptr;
-
-    auto* transaction = new SysExTransaction (standardTimeoutMs);
-    SysExCodec::buildFunction19 (*transaction, cabNumber);
-    transaction->userTag = requestKeptBySender;
-    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (cabHeaderFunction, [cabNumber] (const juce::MidiMessage& header)
-                                               {
-                                                   CabDumpHeader parsed;
-                                                   return SysExCodec::parseFunction7A (header, parsed) && parsed.number == (cabNumber & 0x3FFFu);
-                                               });
-    addToRequestList (transaction);
-    engine->queueTransaction (transaction);
-    return transaction;
-}
-
-bool CorvaDeviceManager::translatePresetForDevice (juce::MemoryBlock& presetData)
-{
-    const juce::ScopedLock sl (translatorLock);
-
-    const auto* bytes = static_cast<const uint8_t*> (presetData.getData());
-
-    if (presetData.getSize() < 6 || std::memcmp (bytes, presetDataPrefix, sizeof (presetDataPrefix)) != 0)
-        return false;
-
-    const auto source = bytes[modelByteIndex];
-    const auto target = firmwareVersion.model;
-
-    if (source == target)
-        return true;
-
-    const bool accepted = source >= 16 && source <= 18 && target >= 16 && target <= 18;
-    return accepted && presetTranslator != nullptr && presetTranslator->convertPresetDump (presetData, source, target);
-}
-
-bool CorvaDeviceManager::retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)
-{
-    const juce::ScopedLock sl (translatorLock);
-
-    const auto size = (int) presetData.getSize();
-    auto* bytes = static_cast<uint8_t*> (presetData.getData());
-
-    if (size < 6 || bytes[functionByteIndex] != presetHeaderFunction)
-        return false;
-
-    int headerLength = 0;
-
-    while (headerLength < size && bytes[headerLength] != sysExEnd)
-        ++headerLength;
-
-    if (headerLength >= size)
-        return false;
-
-    const juce::MidiMessage header (bytes, headerLength + 1);
-    PresetDumpHeader parsed;
-
-    if (! SysExCodec::parseFunction77 (header, parsed))
-        return false;
-
-    juce::MidiMessage rebuilt;
-
-    if (! SysExCodec::buildFunction77 (rebuilt, bank, slot, parsed.wordCount))
-        return false;
-
-    std::memcpy (bytes, rebuilt.getRawData(), (size_t) juce::jmin (headerLength + 1, rebuilt.getRawDataSize()));
     return true;
 }

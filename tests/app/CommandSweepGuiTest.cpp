@@ -37,16 +37,9 @@ namespace
         CorvaCommandTarget target { fakeServices() };
     };
 
-    /**
-        The commands whose work comes with the tool windows and pages, built separately: they still
-        answer "Coming soon.". Tuner, Show Available Devices..., Preferences..., Tooltip Status,
-        Select Effect, Setup, Controllers, Quick Build, PX Edit, Scene Manager, PX Per-Preset,
-        Performance Controls, Preset Leveling, PX Sets/Songs.
-    */
-    const std::set<int> commandsOfLaterParts = { 1301, 1312, 1400, 1408, 2004, 2403, 2404, 2405, 2406, 2407, 2513, 2514, 2515, 2547 };
 } // namespace
 
-TEST_F (CommandSweep, everyCommandActsOrSaysWhyAndOnlyThoseOfLaterPartsAreComingSoon)
+TEST_F (CommandSweep, everyCommandActsOrSaysWhyAndNoneOnlySaysComingSoon)
 {
     juce::Array<juce::CommandID> ids;
     target.getAllCommands (ids);
@@ -73,7 +66,8 @@ TEST_F (CommandSweep, everyCommandActsOrSaysWhyAndOnlyThoseOfLaterPartsAreComing
     for (auto id : comingSoon)
         listed << id << " ";
 
-    EXPECT_EQ (comingSoon, commandsOfLaterParts) << listed;
+    // A window this version lacks says so by name ("... is not available in this version of Ostra-Edit.").
+    EXPECT_TRUE (comingSoon.empty()) << listed;
 }
 
 TEST_F (CommandSweep, theReleaseNotesOpenInOneWindowThatKeepsItsText)

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     check (XmlPropertiesFile::readData (written.getData(), written.getSize(), maxBytes, reread).wasOk());
 
     for (const auto& key : leftOut)
-        values.remove (key);
+        values.remove (juce::StringRef (key));
 
     check (reread == values);
     return 0;
