@@ -6,6 +6,7 @@
 #include "controls/OstraControlManager.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
+#include "files/CabIrConverter.h"
 #include "files/PresetTranslatorCorva.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
@@ -36,5 +37,6 @@ PageServices pageServicesOf (const OstraSingletonContainer* container)
     services.skinManager = container->getSkinManager();
     services.snapshotList = container->getSnapshotList();
     services.presetTranslator = container->getPresetTranslator();
+    services.cabIrConverter = container->getCabIrConverter();
     return services;
 }

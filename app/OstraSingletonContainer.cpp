@@ -7,6 +7,7 @@
 #include "pages/SnapshotList.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
+#include "files/CabIrConverter.h"
 #include "files/PresetCabBundleThread.h"
 #include "files/PresetTranslatorCorva.h"
 #include "controls/OstraControlManager.h"
@@ -137,6 +138,7 @@ OstraSingletonContainer::OstraSingletonContainer (Factory& factoryToUse)
     snapshotList = factory.getSnapshotList();
     presetTranslator = factory.makePresetTranslator (settings != nullptr ? settings->libraryRoot : juce::String());
     deviceLockHolder = factory.makeDeviceLockHolder();
+    cabIrConverter = std::make_unique<CabIrConverter> (settings);
 
     CorvaDeviceManager::Services deviceServices;
     deviceServices.engine = engine;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BlockLibraryManager;
+class CabIrConverter;
 class DeviceLockHolder;
 class MidiProcessing;
 class OstraControlManager;
@@ -39,7 +40,8 @@ class StringTable;
     Where the services come from is the Factory's business: by default the process-wide singletons
     (ServiceSingleton, MidiProcessing::getInstance, OstraGlobalConfiguration::getInstance), each made
     at most once per run; a service that cannot be had is null, and everything that would use it
-    does without. The preset translator and the device lock holder belong to the container itself.
+    does without. The preset translator, the device lock holder and the cabinet label's impulse-response
+    converter belong to the container itself.
     The container creates no folder.
 
     Message thread only.
@@ -118,6 +120,8 @@ public:
     SnapshotList* getSnapshotList() const noexcept { return snapshotList; }
     PresetTranslatorCorva* getPresetTranslator() const noexcept { return presetTranslator.get(); }
     DeviceLockHolder* getDeviceLockHolder() const noexcept { return deviceLockHolder.get(); }
+    /** The cabinet label's impulse-response converter; the container's own, made with the settings. */
+    CabIrConverter* getCabIrConverter() const noexcept { return cabIrConverter.get(); }
     OstraDeviceManager* getDeviceManager() const noexcept { return deviceManager; }
     CorvaCommandTarget* getCommandTarget() const noexcept { return commandTarget; }
     OstraControlManager* getControlManager() const noexcept { return controlManager; }
@@ -142,6 +146,7 @@ private:
     SnapshotList* snapshotList = nullptr;
     std::unique_ptr<PresetTranslatorCorva> presetTranslator;
     std::unique_ptr<DeviceLockHolder> deviceLockHolder;
+    std::unique_ptr<CabIrConverter> cabIrConverter;
     OstraDeviceManager* deviceManager = nullptr;
     CorvaCommandTarget* commandTarget = nullptr;
     OstraControlManager* controlManager = nullptr;

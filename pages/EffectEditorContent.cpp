@@ -58,6 +58,7 @@ EffectEditorContent::Services EffectEditorContent::Services::from (const PageSer
     services.engine = pageServices.engine;
     services.effectManager = pageServices.effectManager;
     services.configuration = pageServices.configuration;
+    services.cabIrConverter = pageServices.cabIrConverter;
     return services;
 }
 

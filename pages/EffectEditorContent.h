@@ -88,6 +88,9 @@ public:
         EffectManager* effectManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
 
+        /** What the cabinet name labels import impulse-response files with. */
+        CabNameLabel::IrConverter* cabIrConverter = nullptr;
+
         /** The page's services out of the main content's, for the main window given. */
         static Services from (const PageServices& pageServices, MainWindowServices* mainWindow);
     };

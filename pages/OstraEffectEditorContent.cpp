@@ -253,6 +253,7 @@ void OstraEffectEditorContent::showCabinetName (uint16_t nameParamId, bool isBan
         name->deviceManager = services.deviceManager;
         name->configuration = services.configuration;
         name->stringStore = services.stringTable;
+        name->irConverter = services.cabIrConverter;
         name->refreshName();
     }
 }

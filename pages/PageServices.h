@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
+#include "widgets/CabNameLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +43,8 @@ struct PageServices
     SkinManager* skinManager = nullptr;
     SnapshotList* snapshotList = nullptr;
     PresetTranslator* presetTranslator = nullptr;
+    /** What the cabinet name labels read and convert impulse-response files with. */
+    CabNameLabel::IrConverter* cabIrConverter = nullptr;
 
     /** What a page's parameter mixin sends and reads through, with the block channel read from the device model. */
     MoxComponentComm::Services comm() const;

@@ -6,6 +6,7 @@
 #include "core/DesktopLauncher.h"
 #include "device/PresetBlockList.h"
 #include "device/TransactionReaper.h"
+#include "files/CabIrConverter.h"
 #include "layout/ControlTypes.h"
 #include "layout/EffectPage.h"
 #include "layout/ParamDefinition.h"
@@ -72,6 +73,8 @@ namespace ostra_editor_page_tests
             services.engine = engine.get();
             services.effectManager = &rig->effects;
             services.configuration = &rig->configuration;
+            converter = std::make_unique<CabIrConverter> (&rig->configuration);
+            services.cabIrConverter = converter.get();
             page = std::make_unique<OstraEffectEditorContent> (services);
             page->setModelByte (18);
             page->buildFromSkin();
@@ -90,6 +93,7 @@ namespace ostra_editor_page_tests
             window.reset();
             page.reset();
             saveDialog.reset();
+            converter.reset();
             rig.reset();
             EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
             SimulatedUnitFixture::TearDown();
@@ -130,6 +134,7 @@ namespace ostra_editor_page_tests
         OstraImageDepot depot;
         OstraBlockLibraryManager library;
         std::unique_ptr<BlockLibrarySaveDlg> saveDialog;
+        std::unique_ptr<CabIrConverter> converter; // the cabinet labels' converter, as the application hands it in
         std::unique_ptr<OstraEffectEditorContent> page;
         std::unique_ptr<PageWindow> window;
         RecordingDialogService dialogs;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <juce_events/juce_events.h>
@@ -26,6 +27,10 @@ int main (int argc, char** argv)
         setenv ("DISPLAY", "unix:/nonexistent", 1);
     else
         ensureWindowManagerAtoms();
+
+    // The tests' local web server writes to sockets whose client may already have hung up (a
+    // download refused as too large): that is an error for the write, never the end of the run.
+    std::signal (SIGPIPE, SIG_IGN);
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
