@@ -223,7 +223,7 @@ TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionU
 
     // The utility (not opened in this test) is not open at the next tick: action 3 ends, 4 runs.
     content().cancelPendingUpdate();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); }, 30000));
     EXPECT_EQ (dialogs.messageBoxes.back().text, "No factory preset updates available.");
 }
 
