@@ -22,6 +22,30 @@ namespace
                                                 { 3, "Disable mouse wheel/scroll action" },
                                                 { IdNameEntry::endOfTable, "" } };
     constexpr IdNameEntry refreshRates[] = { { 1, "Fast (Default)" }, { 2, "Medium" }, { 3, "Slow" }, { IdNameEntry::endOfTable, "" } };
+
+    /** A control option of the General page: its button, its choices, its setting and the control change it posts. */
+    struct ControlOption
+    {
+        const char* button;
+        const IdNameEntry* options;
+        int CorvaGlobalConfiguration::*field;
+        int change;
+    };
+
+    const ControlOption controlOptions[] = {
+        { "btnKnobControl", knobModes, &CorvaGlobalConfiguration::knobTracking, 1 },
+        { "btnKnobRing", ringBrightness, &CorvaGlobalConfiguration::knobContrast, 2 },
+        { "btnMouseWheel", mouseWheelModes, &CorvaGlobalConfiguration::mouseScrolling, 3 },
+    };
+
+    const ControlOption* findControlOption (const juce::String& button)
+    {
+        for (const auto& option : controlOptions)
+            if (button == option.button)
+                return &option;
+
+        return nullptr;
+    }
     constexpr IdNameEntry irProcessingModes[] = { { 1, "None" }, { 2, "Auto Trim" }, { 3, "Min Phase" }, { IdNameEntry::endOfTable, "" } };
     constexpr IdNameEntry irOutputFormats[] = { { 1, "Normal" }, { 2, "ZenRes" }, { IdNameEntry::endOfTable, "" } };
     constexpr IdNameEntry wavImportFormats[] = { { 1, "Left Only" }, { 2, "Right Only" }, { 3, "Both Left and Right (default)" }, { IdNameEntry::endOfTable, "" } };
@@ -90,28 +114,12 @@ void PrefsGeneralContent::buttonClicked (juce::Button* button)
         chooseInputPort();
     else if (name == "btnMidiOut")
         chooseOutputPort();
-    else if (name == "btnKnobControl")
+    else if (const auto* control = findControlOption (name))
     {
-        if (const auto value = chooseOption (*button, knobModes); value != 0)
+        if (const auto value = chooseOption (*button, control->options); value != 0)
         {
-            settings->knobTracking = value;
-            owner->postControlChange (1);
-        }
-    }
-    else if (name == "btnKnobRing")
-    {
-        if (const auto value = chooseOption (*button, ringBrightness); value != 0)
-        {
-            settings->knobContrast = value;
-            owner->postControlChange (2);
-        }
-    }
-    else if (name == "btnMouseWheel")
-    {
-        if (const auto value = chooseOption (*button, mouseWheelModes); value != 0)
-        {
-            settings->mouseScrolling = value;
-            owner->postControlChange (3);
+            settings->*(control->field) = value;
+            owner->postControlChange (control->change);
         }
     }
     else if (name == "btnParameterRefresh")
