@@ -221,7 +221,9 @@ TEST_F (Preferences, eachDropDownAndCheckBoxWritesItsSettingAndTheControlChanges
         }
     }
 
-    // The refresh rate recomputes the polling periods at once.
+    // The refresh rate recomputes the polling periods (the heartbeat holds them at zero while a read
+    // keeps the polling busy, and writes them from the rate again once it is done).
+    EXPECT_TRUE (runMessageLoopUntil ([&s] { return s.refreshPeriodMs.load() == 300u; }, 20000));
     EXPECT_EQ (s.refreshPeriodMs.load(), 300u);
     EXPECT_EQ (s.slowPeriodMs.load(), 1800u);
 
