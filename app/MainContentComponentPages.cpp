@@ -29,7 +29,9 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/OstraPxSwitchEditor.h"
 #include "pages/PxCsMidiDlg.h"
+#include "pages/PxLayoutLinksDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -254,6 +256,19 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:
             return createSharedPicker();
+        case Slot::switchEditor:
+        {
+            PxSwitchEditor::Services editorServices;
+            editorServices.comm = services.comm();
+            editorServices.skinManager = services.skinManager;
+            editorServices.controlManager = services.controlManager;
+            editorServices.settings = services.configuration;
+            editorServices.commandTarget = services.commandTarget;
+            editorServices.host = this;
+            return std::make_unique<OstraPxSwitchEditor> (editorServices);
+        }
+        case Slot::layoutLinksDialog:
+            return std::make_unique<PxLayoutLinksDlg> (services.comm(), services.skinManager);
         case Slot::switchMidiDialog:
         {
             // The block editor leaves its page keys alone while this dialog is up.
