@@ -28,7 +28,7 @@ namespace
 
 bool PxSwitchEditor::Tracked::report (int32_t newValue)
 {
-    hold.release();
+    // The hold stays: the value is asked again when it runs out or the unit reports a change of its block.
     const bool changed = changeCount == 0 || newValue != value;
     value = newValue;
     ++changeCount;
@@ -100,6 +100,14 @@ KELPaintedButton* PxSwitchEditor::getSwatch (int colour) const noexcept
 MoxDropDownCtrl* PxSwitchEditor::getFunctionDropDown (bool tap, int row) const noexcept
 {
     return juce::isPositiveAndBelow (row, numFunctionRows) ? functionDropDowns[tap ? 0 : 1][(size_t) row] : nullptr;
+}
+
+int32_t PxSwitchEditor::getFunctionValue (bool tap, int row) const noexcept
+{
+    const auto& state = tap ? tapState : holdState;
+    const Tracked* values[] = { &state.category, &state.function, &state.display, &state.custom };
+    const auto* tracked = row < 4 ? values[juce::jlimit (0, 3, row)] : &state.values[(size_t) juce::jlimit (0, 5, row - 4)];
+    return tracked->changeCount > 0 ? tracked->value : -1;
 }
 
 MoxDropDownCtrl* PxSwitchEditor::getShowAsDropDown() const noexcept
@@ -245,8 +253,12 @@ void PxSwitchEditor::selectLayout (int layout)
 
 void PxSwitchEditor::bindSwitchControls (int switchIndex)
 {
+    const auto previous = selectedSwitch;
     selectedSwitch = juce::jlimit (0, numSwitches - 1, switchIndex);
     overlayDismissed = false;
+
+    if (previous != selectedSwitch)
+        resetFunctionState();
     const auto i = (uint32_t) (12 * currentLayout + selectedSwitch);
     const auto custom = (uint32_t) (132 * currentLayout + 11 * selectedSwitch);
 

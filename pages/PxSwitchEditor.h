@@ -118,6 +118,9 @@ public:
     MoxDropDownCtrl* getFunctionDropDown (bool tap, int row) const noexcept;
     MoxDropDownCtrl* getShowAsDropDown() const noexcept;
 
+    /** A function value of the selected switch as the unit last reported it (rows as below); -1 before its first report. */
+    int32_t getFunctionValue (bool tap, int row) const noexcept;
+
     /** The function drop-down rows: 0 category, 1 function, 2 display, 3 custom, 4-9 values 1-6. */
     static constexpr int numFunctionRows = 10;
 
