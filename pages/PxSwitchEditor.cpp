@@ -239,6 +239,7 @@ void PxSwitchEditor::selectLayout (int layout)
     if (ezMode.value == 1)
     {
         sendValue (layoutBlock, ezLayoutParam, juce::jlimit (0, 8, layout), false);
+        pushShowEdits();
         return;
     }
 
@@ -249,6 +250,7 @@ void PxSwitchEditor::selectLayout (int layout)
         return;
 
     setLayout (layout, false);
+    pushShowEdits();
 }
 
 void PxSwitchEditor::bindSwitchControls (int switchIndex)
@@ -819,4 +821,6 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
 
     if (watchValid && state.blockId == watchBlock2 && (uint32_t) q == watchParam2)
         ezSelected.report (value);
+
+    followCheck (state.blockId, state.paramId, value);
 }

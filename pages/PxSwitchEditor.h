@@ -81,6 +81,9 @@ public:
     //==============================================================================
     void setLayout (int layout, bool force);
     void selectLayout (int layout);
+
+    /** Whether a "Show Edits On" button is on: the chosen controllers then show the layout and view edited. */
+    bool isFollowing() const noexcept { return following; }
     void bindSwitchControls (int switchIndex);
     void setSwitchViewMode (int mode);
     void setView (int view);
@@ -188,6 +191,9 @@ private:
     void showSwitchMenu (juce::Component* anchor);
     void exportLayouts();
     void deviceEvent (uint32_t code);
+    void setShowEdits();
+    void pushShowEdits();
+    void followCheck (uint16_t block, uint16_t param, int32_t value);
     bool queue (int operationId, uint32_t argument);
     void requestTileValues (int switchIndex, bool force, uint32_t nowMs);
     bool due (Tracked& value, bool force, uint32_t nowMs);
@@ -221,6 +227,18 @@ private:
     std::array<TileState, numSwitches> tiles;
     FunctionState tapState, holdState;
     std::array<Tracked, 24> perPresetRing, perPresetCategory, perPresetFunction;
+
+    /** A controller that follows the layout or view being edited ("Show Edits On"): block 0 when unset. */
+    struct FollowTarget
+    {
+        uint16_t block = 0, param = 0;
+        bool view = false;
+        int pendingEchoes = 0;
+        Tracked value;
+    };
+
+    std::array<FollowTarget, 8> followTargets {};
+    bool following = false;
 
     PxSwitchFunction functionClipboard;
     PxLayoutSwitch switchClipboard;

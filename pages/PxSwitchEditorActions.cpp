@@ -179,6 +179,58 @@ void PxSwitchEditor::switchMenuAction (int itemId)
     }
 }
 
+void PxSwitchEditor::setShowEdits()
+{
+    uint32_t viewBase = 0;
+    const bool hasViews = deviceManager != nullptr && deviceManager->getFixedParameterId (viewBase);
+
+    followTargets = {};
+    following = false;
+
+    for (int n = 0; n < 4; ++n)
+        if (auto* button = dynamic_cast<juce::Button*> (findWidget ("btnShowEdits" + juce::String (n + 1))); button != nullptr && button->getToggleState())
+        {
+            following = true;
+            followTargets[(size_t) (2 * n)] = { layoutBlock, (uint16_t) (2237 + n), false, 0, {} };
+
+            if (hasViews)
+                followTargets[(size_t) (2 * n + 1)] = { layoutBlock, (uint16_t) (viewBase + (uint32_t) n), true, 0, {} };
+        }
+
+    pushShowEdits();
+}
+
+void PxSwitchEditor::pushShowEdits()
+{
+    if (! following || ezMode.value == 1)
+        return;
+
+    for (auto& target : followTargets)
+        if (target.block != 0)
+        {
+            sendValue (target.block, target.param, (target.view ? currentView : currentLayout) + 1, false);
+            target.pendingEchoes = 2;
+        }
+}
+
+void PxSwitchEditor::followCheck (uint16_t block, uint16_t param, int32_t value)
+{
+    if (! following || ezMode.value == 1)
+        return;
+
+    for (auto& target : followTargets)
+        if (target.block != 0 && target.block == block && target.param == param)
+        {
+            // The unit's echo of the page's own push is absorbed; a change made on a controller is followed.
+            if (target.pendingEchoes > 0)
+                --target.pendingEchoes;
+            else if (target.view)
+                setView (value - 1);
+            else
+                setLayout (value - 1, false);
+        }
+}
+
 void PxSwitchEditor::footswitchDropped (FootswitchCtrl* source, FootswitchCtrl* target, int mode)
 {
     if (source == nullptr || target == nullptr || source == target)
@@ -348,6 +400,10 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (code == 2)
     {
+        for (int n = 1; n <= 4; ++n)
+            if (isWidget (("btnShowEdits" + juce::String (n)).toRawUTF8()))
+                return setShowEdits();
+
         if (isWidget ("btnEZMode"))
             return sendValue (layoutBlock, 2232, ezMode.value == 1 ? 0 : 1, false);
         if (isWidget ("btnFunctionLcd") || isWidget ("btnFunctionFuncs"))
@@ -384,6 +440,7 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
                 else
                     setView (view);
 
+                pushShowEdits();
                 return;
             }
     }
@@ -639,6 +696,10 @@ void PxSwitchEditor::refreshStep (uint32_t nowMs, uint32_t bulkPeriodMs, int que
 
     if (due (ezMode, force, nowMs))
         requestSubId27 (layoutBlock, 2232);
+
+    for (auto& target : followTargets)
+        if (target.block != 0 && due (target.value, force, nowMs))
+            requestSubId27 (target.block, target.param);
 
     if (ezMode.value == 1)
         for (auto* value : { &ezCount, &ezController, &ezView, &ezLayout, &ezSelected })

@@ -413,3 +413,49 @@ TEST_F (LayoutEditorWithUnit, theLinksDialogBindsShowsAndSendsTheLinks)
     EXPECT_TRUE (links->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (links->isVisible());
 }
+
+TEST_F (LayoutEditorWithUnit, dropsReportTheirModeAndDragArgument)
+{
+    using Keys = juce::ModifierKeys;
+    EXPECT_EQ (FootswitchCtrl::dropModeOf (Keys()), 3);
+    EXPECT_EQ (FootswitchCtrl::dropModeOf (Keys (Keys::commandModifier)), 1);
+    EXPECT_EQ (FootswitchCtrl::dropModeOf (Keys (Keys::shiftModifier)), 2);
+    EXPECT_EQ (FootswitchCtrl::dropModeOf (Keys (Keys::shiftModifier | Keys::commandModifier)), 3);
+
+    // Tile 2 onto tile 5 of layout 1 with no key: "Swap Switch" with 0x00010403.
+    ASSERT_NO_FATAL_FAILURE (showPage());
+    editor->setSwitchViewMode (3);
+    editor->setLayout (0, false);
+    editor->footswitchDropped (editor->getTile (1), editor->getTile (4), 3);
+    const auto& swap = rig->device->getOperation (OperationId::swapLayoutSwitch);
+    EXPECT_EQ (swap.active, 1);
+    EXPECT_EQ (swap.jobArgument, 0x00010403u);
+
+    // A drop on the tile itself, or while the swap is still queued, queues nothing more.
+    editor->footswitchDropped (editor->getTile (2), editor->getTile (2), 3);
+    editor->footswitchDropped (editor->getTile (3), editor->getTile (5), 1);
+    EXPECT_EQ (swap.jobArgument, 0x00010403u);
+    ASSERT_TRUE (settle());
+
+    // setSwitchIndex shows the number counted from 1.
+    editor->getTile (0)->setSwitchIndex (11);
+    EXPECT_EQ (editor->getTile (0)->getSwitchIndex(), 11);
+}
+
+TEST_F (LayoutEditorWithUnit, showEditsOnMakesTheUnitShowTheLayoutEdited)
+{
+    ASSERT_NO_FATAL_FAILURE (showPage());
+
+    // The first refresh turned "Show Edits On: Ostra" on.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor->isFollowing(); }, waitMs));
+    editor->selectLayout (3);
+    EXPECT_EQ (editor->getCurrentLayout(), 3);
+    EXPECT_TRUE (tickUntil ([this] { return value (layoutBlock, 2237) == 4 && value (layoutBlock, 5640) == 1; }));
+
+    // The ninth layout asks first; Cancel keeps the layout.
+    dialogs.okCancelAnswer = false;
+    editor->selectLayout (12);
+    EXPECT_EQ (editor->getCurrentLayout(), 3);
+    ASSERT_FALSE (dialogs.okCancelBoxes.empty());
+    EXPECT_TRUE (dialogs.okCancelBoxes.back().text.startsWith ("Layout 9 is the \"Master Layout Menu\""));
+}
