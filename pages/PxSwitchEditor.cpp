@@ -610,7 +610,10 @@ void PxSwitchEditor::applyScale (bool applyTransform)
 void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
 {
     const auto q = (int) state.paramId;
-    const auto value = (int32_t) std::lround (state.intValue);
+
+    // Without a definition of the parameter the unit's value comes as it is, a whole number.
+    const auto value = state.intValue != 0 || ! std::isfinite (state.value) ? state.intValue
+                                                                          : (int32_t) juce::jlimit (-32768.0f, 32767.0f, std::round (state.value));
 
     if (state.blockId == perPresetBlock && q < 48)
     {

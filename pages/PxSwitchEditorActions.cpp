@@ -673,23 +673,18 @@ void PxSwitchEditor::refreshStep (uint32_t nowMs, uint32_t bulkPeriodMs, int que
         if (due (layoutNames[(size_t) n], force, nowMs))
             requestValueAndText (layoutBlock, 1944 + 32u * (uint32_t) n);
 
-    // The mini-display texts of the layout shown: choose it, then ask for the twelve texts.
-    if (force)
+    // The mini-display texts of the layout shown: choose it (written only when it changes: each
+    // write moves the block's change counter, which would otherwise bring every refresh here again),
+    // then ask for the texts that are due.
+    if (miniDisplayLayout != currentLayout)
     {
-        // Written only when it changes: each write moves the block's change counter, which would
-        // otherwise bring the next refresh here again, for ever.
-        if (miniDisplayLayout != currentLayout)
-        {
-            sendValue (layoutBlock, 5602, currentLayout, false);
-            miniDisplayLayout = currentLayout;
-        }
-
-        for (int s = 0; s < numSwitches; ++s)
-        {
-            tiles[(size_t) s].texts.hold.start (nowMs);
-            requestValueAndText (layoutBlock, 5603 + (uint32_t) s);
-        }
+        sendValue (layoutBlock, 5602, currentLayout, false);
+        miniDisplayLayout = currentLayout;
     }
+
+    for (int s = 0; s < numSwitches; ++s)
+        if (due (tiles[(size_t) s].texts, force, nowMs))
+            requestValueAndText (layoutBlock, 5603 + (uint32_t) s);
 
     for (int s = 0; s < numSwitches; ++s)
         requestTileValues (s, force, nowMs);

@@ -316,12 +316,13 @@ TEST_F (LayoutEditorWithUnit, everyEditingActionLandsOnTheUnit)
     }
 
     // A swap exchanges the two switches whole.
-    const auto before1 = switchOnUnit (4, 7), before2 = switchOnUnit (4, 8);
     editor->setLayout (4, false);
+    const auto first = editor->getTile (7)->getSwitchIndex(), second = editor->getTile (8)->getSwitchIndex();
+    const auto before1 = switchOnUnit (4, first), before2 = switchOnUnit (4, second);
     editor->footswitchDropped (editor->getTile (7), editor->getTile (8), 3);
     ASSERT_TRUE (settle());
-    EXPECT_EQ (switchOnUnit (4, 7), before2);
-    EXPECT_EQ (switchOnUnit (4, 8), before1);
+    EXPECT_EQ (switchOnUnit (4, first), before2);
+    EXPECT_EQ (switchOnUnit (4, second), before1);
 
     // Pasting from empty clipboards says so and sends nothing.
     LayoutEditorWithUnit::TearDown();
