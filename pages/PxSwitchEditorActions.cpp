@@ -221,7 +221,13 @@ void PxSwitchEditor::followCheck (uint16_t block, uint16_t param, int32_t value)
     for (auto& target : followTargets)
         if (target.block != 0 && target.block == block && target.param == param)
         {
-            // The unit's echo of the page's own push is absorbed; a change made on a controller is followed.
+            // The unit's echo of the page's own push is absorbed; a change made on a controller is
+            // followed. A report that only repeats the value (or names no layout or view) changes nothing.
+            const bool first = target.value.changeCount == 0;
+
+            if (! target.value.report (value) || first || value < 1)
+                continue;
+
             if (target.pendingEchoes > 0)
                 --target.pendingEchoes;
             else if (target.view)

@@ -306,7 +306,7 @@ TEST_F (PxLayoutFiles, exportProposesNamesAndAddsTheExtension)
     EXPECT_EQ (settings.mruDirectory, folder.getFolder().getFullPathName());
 
     // A target that cannot be written keeps the old file and says so.
-    dialogs.fileChoiceAnswer = folder.getChildFile ("no-such-folder/x.pxlayout");
+    dialogs.fileChoiceAnswer = folder.getChildFile ("mine.txt.pxlayout/x.pxlayout"); // its folder is a file
     EXPECT_FALSE (PxLayoutFile::exportWithDialogs (&settings, unit, nine));
     EXPECT_EQ (lastWarning(), PxLayoutFile::createErrorText);
 }

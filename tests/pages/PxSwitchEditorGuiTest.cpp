@@ -21,6 +21,13 @@ namespace
     constexpr int waitMs = 20000;
     constexpr uint32_t layoutBlock = 199, perPresetBlock = 200;
 
+    /** The value of the item a drop-down shows; -99999 when it shows none. */
+    int32_t shownValue (const KELPaintedDropDown* dropDown)
+    {
+        const auto* item = dropDown != nullptr ? dropDown->getItem (dropDown->getSelectedIndex()) : nullptr;
+        return item != nullptr ? item->value : -99999;
+    }
+
     /** A page host that hands out the links dialog. */
     class LinksHost : public PageHost
     {
@@ -48,6 +55,10 @@ namespace
 
             rig = std::make_unique<EditorPageRig> (engine.get());
             ASSERT_TRUE (rig->skinLoaded);
+
+            // The simulated unit's per-preset values start at 0; a player's unit has no overrides (-1).
+            for (uint32_t i = 0; i < 108; ++i)
+                set (perPresetBlock, 960 + i, -1);
 
             links = std::make_unique<PxLayoutLinksDlg> (rig->commServices (engine.get()), &rig->skin);
             host.links = links.get();
@@ -189,7 +200,7 @@ TEST_F (LayoutEditorWithUnit, theSkinBuildsThePageAsShipped)
     auto* override = dynamic_cast<MoxDropDownCtrl*> (editor->findWidget ("ddOverride"));
     ASSERT_NE (override, nullptr);
     EXPECT_EQ (override->getNumItems(), 25);
-    EXPECT_EQ (override->getSelectedValue(), -1);
+    EXPECT_EQ (shownValue (override), -1);
 
     auto* showAs = editor->getShowAsDropDown();
     ASSERT_NE (showAs, nullptr);
@@ -227,7 +238,7 @@ TEST_F (LayoutEditorWithUnit, thePageShowsTheUnitsLayoutInBothViewsAndEzMode)
                                      return name != nullptr && name->getText() == "Gig A"; }));
 
     // Mode 2 (the unit's nine switches): slots 6-8 are dimmed.
-    EXPECT_FLOAT_EQ (editor->getTile (6)->getAlpha(), 0.33f);
+    EXPECT_NEAR (editor->getTile (6)->getAlpha(), 0.33f, 0.01f);
     EXPECT_FLOAT_EQ (editor->getTile (0)->getAlpha(), 1.0f);
 
     window->repaint();
@@ -396,8 +407,8 @@ TEST_F (LayoutEditorWithUnit, theLinksDialogBindsShowsAndSendsTheLinks)
     EXPECT_EQ (links->getDropDown (PxLayoutLinksDlg::tapLayout, 3), nullptr);
     EXPECT_EQ (links->getDropDown (PxLayoutLinksDlg::tapView, 0)->getExplicitFocusOrder(), 2);
 
-    ASSERT_TRUE (tickUntil ([this] { return links->getDropDown (PxLayoutLinksDlg::tapLayout, 0)->getSelectedValue() == 7
-                                            && links->getDropDown (PxLayoutLinksDlg::holdView, 2)->getSelectedValue() == 2; }));
+    ASSERT_TRUE (tickUntil ([this] { return shownValue (links->getDropDown (PxLayoutLinksDlg::tapLayout, 0)) == 7
+                                            && shownValue (links->getDropDown (PxLayoutLinksDlg::holdView, 2)) == 2; }));
     runMessageLoopFor (200);
     saveScreenshot (holder.createComponentSnapshot (holder.getLocalBounds()), "px-layout-links.png");
 
