@@ -72,6 +72,10 @@ public:
             return;
         }
 
+        // Each section has its own title.
+        if (name == "labelTitle")
+            return addLabel (element, offset, name + tag.fromFirstOccurrenceOf ("-", true, false));
+
         if (name.startsWith ("label"))
             return addLabel (element, offset, name);
 
