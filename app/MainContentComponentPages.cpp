@@ -29,6 +29,7 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/PPSwitchEditor.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -242,6 +243,16 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         }
         case Slot::tuner:
             return std::make_unique<TunerContent> (services.comm());
+        case Slot::perPresetSwitchEditor:
+        {
+            // The picker comes later in the creation order: the page asks for it when it needs it.
+            PPSwitchEditor::Services editorServices;
+            editorServices.comm = services.comm();
+            editorServices.skinManager = services.skinManager;
+            editorServices.controlManager = services.controlManager;
+            editorServices.picker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
+            return std::make_unique<PPSwitchEditor> (editorServices);
+        }
         case Slot::pausedOverlay:
         {
             auto overlay = std::make_unique<PausedCommContent>();
