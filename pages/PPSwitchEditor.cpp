@@ -8,6 +8,8 @@
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/NumberedPicker.h"
 
+#include <cmath>
+
 // The per-preset switch editor's model: construction, the selected switch, the two views, the
 // reply rules and painting. The Functions panel, the commands, the skin build and the polling
 // have files of their own.

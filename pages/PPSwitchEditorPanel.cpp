@@ -9,6 +9,9 @@
 #include "layout/ParamEvent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
+#include "skin/SkinManager.h"
+
+#include <iterator>
 
 // The Functions panel of the Definitions view: filling the drop-downs from the unit's switch
 // function table, following the answers, sending what the player changes, the ring colours and

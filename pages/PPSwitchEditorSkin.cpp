@@ -27,7 +27,7 @@ namespace
     /** A field's origin in its container: the frame's rectangle rounded, moved up by the container's top. */
     juce::Point<int> originOf (const SkinShapeDesc& frame, int containerTop)
     {
-        const auto r = frame.bounds.getSmallestIntegerContainer();
+        const auto r = frame.bounds.toNearestInt();
         return { r.getX(), r.getY() - containerTop };
     }
 

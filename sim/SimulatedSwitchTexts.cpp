@@ -2,6 +2,9 @@
 
 #include "device/PxSwitchTables.h"
 
+#include <iterator>
+#include <utility>
+
 namespace
 {
     constexpr const char* categoryNames[] = { "--", "Bank", "Preset", "Scene", "Effect", "Utility", "Layout", "Control Switch",
