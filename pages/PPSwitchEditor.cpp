@@ -352,7 +352,8 @@ void PPSwitchEditor::handleParamState (uint16_t block, uint16_t param, int32_t v
 
             updateTileTexts (p);
 
-            if (field == fieldCategory && tap)
+            // The tap category and function decide the ring shown when the switch has no colour of its own.
+            if (tap)
                 ringColorChanged (p);
         }
     }
@@ -380,7 +381,9 @@ void PPSwitchEditor::handleParamValue (uint16_t block, uint16_t param, int32_t v
             if (param == defaultColourParams[i])
             {
                 defaultColors[(size_t) i].take (value);
-                ringColorChanged (selectedSwitch);
+
+                for (int p = 0; p < numSwitches; ++p)
+                    ringColorChanged (p);
             }
 
         return;
