@@ -201,6 +201,10 @@ void PPSwitchEditor::displayChanged (bool tap)
     if (auto* customLabel = getSideDropDown (tap, fieldCustom))
     {
         customLabel->setEnabled (custom);
+
+        // Enabled again, the field shows the unit's label rather than the last text typed.
+        if (custom && ! customLabel->isValueEditorOpen())
+            customLabel->setDisplayText (side (tap)[fieldCustom].text);
         customLabel->setTooltip (custom ? juce::String() : juce::String ("To use custom display text, set Mini-Display Label to \"Custom\"."));
     }
 }
