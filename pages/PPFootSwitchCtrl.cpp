@@ -9,7 +9,8 @@ void PerPresetFootSwitchSkin::parse (const SkinManager* skinManager, const juce:
     if (section == nullptr)
         return;
 
-    const auto text = [section] (const char* name) { return section->getStringAttribute (name); };
+    const auto text = [section] (const char* name)
+    { return section->getStringAttribute (name); };
     bounds = parseSkinRectangle (text ("bounds"));
     borderWidth = parseSkinInt (text ("borderWidth"));
     borderColor = parseSkinColour (text ("borderColor"));

@@ -28,11 +28,16 @@ uint16_t PPSwitchEditor::paramOf (bool tap, int field, int p) noexcept
 
     switch (field)
     {
-        case fieldCategory: return (uint16_t) ((tap ? 0 : 216) + p);
-        case fieldFunction: return (uint16_t) ((tap ? 24 : 240) + p);
-        case fieldDisplay: return (uint16_t) ((tap ? 48 : 264) + p);
-        case fieldCustom: return (uint16_t) ((tap ? 432 : 696) + customLabelLength * p);
-        default: break;
+        case fieldCategory:
+            return (uint16_t) ((tap ? 0 : 216) + p);
+        case fieldFunction:
+            return (uint16_t) ((tap ? 24 : 240) + p);
+        case fieldDisplay:
+            return (uint16_t) ((tap ? 48 : 264) + p);
+        case fieldCustom:
+            return (uint16_t) ((tap ? 432 : 696) + customLabelLength * p);
+        default:
+            break;
     }
 
     const auto k = juce::jlimit (0, 5, field - fieldValue1);
@@ -53,7 +58,7 @@ PPSwitchEditor::PPSwitchEditor (const Services& givenServices)
     addChildComponent (*overridesContainer);
     addChildComponent (*definitionsContainer);
 
-    const juce::Rectangle<int> design { 0, 147, 1280, 789 };
+    const juce::Rectangle<int> design{ 0, 147, 1280, 789 };
     designRectangle = design;
     setBounds (design);
 
@@ -276,9 +281,16 @@ int PPSwitchEditor::sideOfParam (uint16_t param, bool& tap, int& p) const noexce
     };
 
     static constexpr Range ranges[] = {
-        { 0, 1, fieldCategory, true }, { 24, 1, fieldFunction, true }, { 48, 1, fieldDisplay, true }, { 72, 6, fieldValue1, true },
-        { 216, 1, fieldCategory, false }, { 240, 1, fieldFunction, false }, { 264, 1, fieldDisplay, false }, { 288, 6, fieldValue1, false },
-        { 432, customLabelLength, fieldCustom, true }, { 696, customLabelLength, fieldCustom, false },
+        { 0, 1, fieldCategory, true },
+        { 24, 1, fieldFunction, true },
+        { 48, 1, fieldDisplay, true },
+        { 72, 6, fieldValue1, true },
+        { 216, 1, fieldCategory, false },
+        { 240, 1, fieldFunction, false },
+        { 264, 1, fieldDisplay, false },
+        { 288, 6, fieldValue1, false },
+        { 432, customLabelLength, fieldCustom, true },
+        { 696, customLabelLength, fieldCustom, false },
     };
 
     for (const auto& range : ranges)

@@ -54,10 +54,17 @@ void PPSwitchEditor::mouseDown (const juce::MouseEvent& e)
 
     switch (DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (under)))
     {
-        case 1: copySwitch(); break;
-        case 2: pasteSwitch(); break;
-        case 3: resetSwitch(); break;
-        default: break;
+        case 1:
+            copySwitch();
+            break;
+        case 2:
+            pasteSwitch();
+            break;
+        case 3:
+            resetSwitch();
+            break;
+        default:
+            break;
     }
 }
 

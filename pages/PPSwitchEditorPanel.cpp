@@ -7,9 +7,9 @@
 #include "device/PxSwitchTables.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
+#include "skin/SkinManager.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
-#include "skin/SkinManager.h"
 
 #include <iterator>
 
@@ -270,10 +270,19 @@ void PPSwitchEditor::fillChannelLists (bool tap, int k)
 
     switch (records[fieldFunction].value)
     {
-        case 1: fill (1, channels); break;
-        case 2: fill (1, channels); fill (2, channels); break;
-        case 3: fill (3, channels); fill (4, juce::jmax (channels, 2) - 1); break;
-        default: break;
+        case 1:
+            fill (1, channels);
+            break;
+        case 2:
+            fill (1, channels);
+            fill (2, channels);
+            break;
+        case 3:
+            fill (3, channels);
+            fill (4, juce::jmax (channels, 2) - 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -425,13 +434,26 @@ bool PPSwitchEditor::handlePanelChange (juce::ChangeBroadcaster* source)
 
     switch (code)
     {
-        case ParamEvent::valueChanged: sendControlValue (*dropDown); break;
-        case ParamEvent::stepUp: setParameter ({ dropDown->blockId, dropDown->paramId, 10, 0.0f }, 1, nullptr); break;
-        case ParamEvent::stepUpLarge: setParameter ({ dropDown->blockId, dropDown->paramId, 12, 0.0f }, 1, nullptr); break;
-        case ParamEvent::stepDown: setParameter ({ dropDown->blockId, dropDown->paramId, 11, 0.0f }, 1, nullptr); break;
-        case ParamEvent::stepDownLarge: setParameter ({ dropDown->blockId, dropDown->paramId, 13, 0.0f }, 1, nullptr); break;
-        case ParamEvent::doubleClick: setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr); break;
-        default: break;
+        case ParamEvent::valueChanged:
+            sendControlValue (*dropDown);
+            break;
+        case ParamEvent::stepUp:
+            setParameter ({ dropDown->blockId, dropDown->paramId, 10, 0.0f }, 1, nullptr);
+            break;
+        case ParamEvent::stepUpLarge:
+            setParameter ({ dropDown->blockId, dropDown->paramId, 12, 0.0f }, 1, nullptr);
+            break;
+        case ParamEvent::stepDown:
+            setParameter ({ dropDown->blockId, dropDown->paramId, 11, 0.0f }, 1, nullptr);
+            break;
+        case ParamEvent::stepDownLarge:
+            setParameter ({ dropDown->blockId, dropDown->paramId, 13, 0.0f }, 1, nullptr);
+            break;
+        case ParamEvent::doubleClick:
+            setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+            break;
+        default:
+            break;
     }
 
     return true;

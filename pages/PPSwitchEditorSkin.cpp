@@ -22,7 +22,10 @@ namespace
         return nullptr;
     }
 
-    juce::Rectangle<int> boundsOf (const juce::XmlElement& element) { return parseSkinRectangle (element.getStringAttribute ("bounds")); }
+    juce::Rectangle<int> boundsOf (const juce::XmlElement& element)
+    {
+        return parseSkinRectangle (element.getStringAttribute ("bounds"));
+    }
 
     /** A field's origin in its container: the frame's rectangle rounded, moved up by the container's top. */
     juce::Point<int> originOf (const SkinShapeDesc& frame, int containerTop)

@@ -23,7 +23,9 @@ namespace
             PPSwitchEditor::Services services;
             services.skinManager = &skin;
             editor = std::make_unique<PPSwitchEditor> (services);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return editor->getTile (0)->getToggleState(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return editor->getTile (0)->getToggleState(); },
+                                              5000));
         }
 
         OstraSkinManager skin;
@@ -76,7 +78,9 @@ TEST_F (PPSwitchEditorBuild, selectionAndViewsFollowTheirRules)
 
     // Clicking one tile selects it and deselects the other.
     editor->getTile (4)->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor->getSelectedSwitch() == 4; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return editor->getSelectedSwitch() == 4; },
+                                      5000));
     EXPECT_TRUE (editor->getTile (4)->getToggleState());
     EXPECT_FALSE (editor->getTile (0)->getToggleState());
 }

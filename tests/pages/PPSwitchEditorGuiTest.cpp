@@ -29,7 +29,7 @@ namespace
             ApplicationFixture::SetUp();
 
             // The unit's preset carries a few switches of its own before the editor connects.
-            setOnUnit (PPSwitchEditor::paramOf (true, 0, 2), 2);  // switch 3 taps: preset, "Select in Bank"
+            setOnUnit (PPSwitchEditor::paramOf (true, 0, 2), 2); // switch 3 taps: preset, "Select in Bank"
             setOnUnit (PPSwitchEditor::paramOf (true, 1, 2), 1);
             setOnUnit (PPSwitchEditor::paramOf (true, 2, 2), 3);
             setOnUnit (PPSwitchEditor::paramOf (true, 4, 2), 7);
@@ -39,10 +39,14 @@ namespace
 
             start (shippedEditorSkin());
             auto* dm = services().getDeviceManager();
-            ASSERT_TRUE (runMessageLoopUntil ([dm] { return dm->isVersionValid() && dm->getOperationQueue().isEmpty(); }, 60000));
+            ASSERT_TRUE (runMessageLoopUntil ([dm]
+                                              { return dm->isVersionValid() && dm->getOperationQueue().isEmpty(); },
+                                              60000));
 
             services().getCommandTarget()->invokeCommand (2513);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return page().isVisible(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return page().isVisible(); },
+                                              5000));
             ASSERT_TRUE (dialogs.messageBoxes.empty());
         }
 
@@ -60,13 +64,16 @@ namespace
         void select (int p)
         {
             page().getTile (p)->triggerClick();
-            ASSERT_TRUE (runMessageLoopUntil ([this, p] { return page().getSelectedSwitch() == p; }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this, p]
+                                              { return page().getSelectedSwitch() == p; },
+                                              5000));
         }
 
         /** Waits until the Functions panel shows what the unit holds for the selected switch. */
         bool waitForPanel (bool tap, int field, int value, int timeoutMs = 20000)
         {
-            return runMessageLoopUntil ([=] { return page().getSideRecord (tap, field).replyCount > 0 && page().getSideRecord (tap, field).value == value; },
+            return runMessageLoopUntil ([=]
+                                        { return page().getSideRecord (tap, field).replyCount > 0 && page().getSideRecord (tap, field).value == value; },
                                         timeoutMs);
         }
 
@@ -95,15 +102,21 @@ TEST_F (PPSwitchEditorTest, opensOnTheDefinitionsWithTheUnitsSwitchesOnTheTiles)
     auto* tile = page().getTile (2);
     ASSERT_NE (tile, nullptr);
     EXPECT_EQ (tile->getCaptionLabel()->getText(), "PP#3");
-    ASSERT_TRUE (runMessageLoopUntil ([tile] { return tile->getTapLabel()->getText() == "TAP: Preset, Select in Bank"; }, 20000))
+    ASSERT_TRUE (runMessageLoopUntil ([tile]
+                                      { return tile->getTapLabel()->getText() == "TAP: Preset, Select in Bank"; },
+                                      20000))
         << tile->getTapLabel()->getText();
     EXPECT_TRUE (tile->getHoldLabel()->getText().startsWith ("HOLD: Scene, "));
-    ASSERT_TRUE (runMessageLoopUntil ([this, tile] { return tile->getRingImagePath() == page().getRingImagePaths()[5]; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this, tile]
+                                      { return tile->getRingImagePath() == page().getRingImagePaths()[5]; },
+                                      20000));
 
     // Selecting switch 3 shows its functions, its custom label and its ring colour.
     select (2);
     ASSERT_TRUE (waitForPanel (true, PPSwitchEditor::fieldValue1, 7));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getSideRecord (true, PPSwitchEditor::fieldCustom).text == "SOLO"; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getSideRecord (true, PPSwitchEditor::fieldCustom).text == "SOLO"; },
+                                      20000));
     EXPECT_TRUE (page().getSwatch (5)->getToggleState());
     EXPECT_TRUE (page().getSideDropDown (true, PPSwitchEditor::fieldValue1)->isVisible());
     runMessageLoopFor (300);
@@ -119,40 +132,51 @@ TEST_F (PPSwitchEditorTest, eachCommandChangesTheUnitsBlock200AsItSays)
         std::map<int, int> expected; // block-200 parameter -> value on the unit
     };
 
-    const auto p = [] (bool tap, int field, int sw) { return (int) PPSwitchEditor::paramOf (tap, field, sw); };
+    const auto p = [] (bool tap, int field, int sw)
+    { return (int) PPSwitchEditor::paramOf (tap, field, sw); };
 
     const Case cases[] = {
         { "the Red swatch colours switch 3's ring",
-          [this] { select (2); click (page().getSwatch (1), ParamEvent::clicked); }, { { 1069 + 2, 1 } } },
+          [this]
+          { select (2); click (page().getSwatch (1), ParamEvent::clicked); },
+          { { 1069 + 2, 1 } } },
         { "Off turns switch 3's ring off",
-          [this] { click (page().getButton ("btnColorOff"), ParamEvent::clicked); }, { { 1069 + 2, 12 } } },
+          [this]
+          { click (page().getButton ("btnColorOff"), ParamEvent::clicked); },
+          { { 1069 + 2, 12 } } },
         { "copying switch 3's tap and pasting it into switch 6's hold writes the hold",
           [this]
           {
               select (2);
               ASSERT_TRUE (waitForPanel (true, PPSwitchEditor::fieldValue1, 7));
-              ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getSideRecord (true, PPSwitchEditor::fieldCustom).text == "SOLO"; }, 20000));
+              ASSERT_TRUE (runMessageLoopUntil ([this]
+                                                { return page().getSideRecord (true, PPSwitchEditor::fieldCustom).text == "SOLO"; },
+                                                20000));
               click (page().getButton ("btnTapCopy"), ParamEvent::clicked);
               select (5);
               click (page().getButton ("btnHoldPaste"), ParamEvent::clicked);
           },
-          { { p (false, 0, 5), 2 }, { p (false, 1, 5), 1 }, { p (false, 2, 5), 3 }, { p (false, 4, 5), 7 },
-            { p (false, 3, 5), 'S' }, { p (false, 3, 5) + 3, 'O' }, { p (false, 3, 5) + 4, 0 } } },
+          { { p (false, 0, 5), 2 }, { p (false, 1, 5), 1 }, { p (false, 2, 5), 3 }, { p (false, 4, 5), 7 }, { p (false, 3, 5), 'S' }, { p (false, 3, 5) + 3, 'O' }, { p (false, 3, 5) + 4, 0 } } },
         { "Reset of switch 6's hold, confirmed, sets its function back",
-          [this] { click (page().getButton ("btnHoldClear"), ParamEvent::clicked); },
+          [this]
+          { click (page().getButton ("btnHoldClear"), ParamEvent::clicked); },
           { { p (false, 0, 5), 0 }, { p (false, 1, 5), 0 }, { p (false, 2, 5), 0 } } },
         { "Copy Switch of switch 3, then Paste Switch on switch 10, writes the whole switch",
           [this]
           {
               select (2);
               page().copySwitch();
-              ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getSwitchClipboard().tap.valid != 0; }, 20000));
+              ASSERT_TRUE (runMessageLoopUntil ([this]
+                                                { return page().getSwitchClipboard().tap.valid != 0; },
+                                                20000));
               select (9);
               page().pasteSwitch();
           },
           { { p (true, 0, 9), 2 }, { p (true, 1, 9), 1 }, { p (true, 4, 9), 7 }, { p (false, 0, 9), 3 }, { p (true, 3, 9), 'S' } } },
         { "Reset Switch, confirmed, clears switch 10",
-          [this] { page().resetSwitch(); }, { { p (true, 0, 9), 0 }, { p (false, 0, 9), 0 }, { p (true, 3, 9), 0 } } },
+          [this]
+          { page().resetSwitch(); },
+          { { p (true, 0, 9), 0 }, { p (false, 0, 9), 0 }, { p (true, 3, 9), 0 } } },
         { "an override choice sets the layout switch's override",
           [this]
           {
@@ -162,7 +186,8 @@ TEST_F (PPSwitchEditorTest, eachCommandChangesTheUnitsBlock200AsItSays)
           },
           { { 960 + 12 + 4, 7 } } },
         { "Clear All Overrides sets every override to none",
-          [this] { setOnUnit (960 + 40, 3); click (page().getButton ("btnClearAll"), ParamEvent::clicked); },
+          [this]
+          { setOnUnit (960 + 40, 3); click (page().getButton ("btnClearAll"), ParamEvent::clicked); },
           { { 960, -1 }, { 960 + 16, -1 }, { 960 + 40, -1 }, { 1067, -1 } } },
     };
 
@@ -172,7 +197,9 @@ TEST_F (PPSwitchEditorTest, eachCommandChangesTheUnitsBlock200AsItSays)
         row.act();
 
         for (const auto& [param, value] : row.expected)
-            EXPECT_TRUE (runMessageLoopUntil ([&, param = param, value = value] { return onUnit (param) == value; }, 20000))
+            EXPECT_TRUE (runMessageLoopUntil ([&, param = param, value = value]
+                                              { return onUnit (param) == value; },
+                                              20000))
                 << "parameter " << param << " is " << onUnit (param) << ", not " << value;
     }
 
@@ -207,8 +234,8 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
     state.setParameter (199, 0, 1944, (float) 'R');
     state.setParameter (199, 0, 1945, (float) 'i');
     state.setParameter (199, 0, 1946, (float) 'g');
-    state.setParameter (199, 0, 3, 3);   // layout 1, switch 4 taps: scene
-    setOnUnit (960 + 3, 5);              // and PP# 6 replaces it in this preset
+    state.setParameter (199, 0, 3, 3); // layout 1, switch 4 taps: scene
+    setOnUnit (960 + 3, 5);            // and PP# 6 replaces it in this preset
 
     click (page().getPageLabel (0), ParamEvent::select);
     ASSERT_EQ (page().getViewMode(), 0);
@@ -216,18 +243,26 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
     EXPECT_FALSE (page().getDefinitionsView()->isVisible());
 
     auto* jump = page().getJumpLabel (3);
-    ASSERT_TRUE (runMessageLoopUntil ([jump] { return jump->isVisible(); }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([jump]
+                                      { return jump->isVisible(); },
+                                      20000));
     EXPECT_FALSE (page().getJumpLabel (4)->isVisible());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getLayoutHeader (0)->getText() == "LAYOUT 1: Rig"; }, 20000))
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getLayoutHeader (0)->getText() == "LAYOUT 1: Rig"; },
+                                      20000))
         << page().getLayoutHeader (0)->getText();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getTypeLabel (3)->getText().startsWith ("Scene, "); }, 20000))
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getTypeLabel (3)->getText().startsWith ("Scene, "); },
+                                      20000))
         << page().getTypeLabel (3)->getText();
     EXPECT_EQ (page().getOverrideChoice (3)->getSelectedValue(), 5);
     runMessageLoopFor (300);
     keep ("PPSwitchEditor-overrides");
 
     click (jump, ParamEvent::select);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getViewMode() == 1 && page().getSelectedSwitch() == 5; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getViewMode() == 1 && page().getSelectedSwitch() == 5; },
+                                      5000));
     EXPECT_TRUE (page().getTile (5)->getToggleState());
 }
 
@@ -240,19 +275,27 @@ TEST_F (PPSwitchEditorTest, aPresetChangeShowsTheNewPresetsSwitchesAndDropsUnsav
     state.setPreset (1, other);
 
     auto* tile = page().getTile (0);
-    ASSERT_TRUE (runMessageLoopUntil ([tile] { return tile->getTapLabel()->getText().startsWith ("TAP: --"); }, 20000))
+    ASSERT_TRUE (runMessageLoopUntil ([tile]
+                                      { return tile->getTapLabel()->getText().startsWith ("TAP: --"); },
+                                      20000))
         << tile->getTapLabel()->getText();
 
     // An edit of preset 0 that is not saved is gone when the preset changes.
     click (page().getSwatch (3), ParamEvent::clicked);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return onUnit (1069) == 3; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return onUnit (1069) == 3; },
+                                      20000));
 
     services().getDeviceManager()->requestChangePreset (1, false);
-    ASSERT_TRUE (runMessageLoopUntil ([tile] { return tile->getTapLabel()->getText() == "TAP: Looper, Play/Stop"; }, 20000))
+    ASSERT_TRUE (runMessageLoopUntil ([tile]
+                                      { return tile->getTapLabel()->getText() == "TAP: Looper, Play/Stop"; },
+                                      20000))
         << tile->getTapLabel()->getText();
 
     // The looper's Play/Stop shows green when the switch has no colour of its own.
-    ASSERT_TRUE (runMessageLoopUntil ([this, tile] { return tile->getRingImagePath() == page().getRingImagePaths()[4]; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this, tile]
+                                      { return tile->getRingImagePath() == page().getRingImagePaths()[4]; },
+                                      20000));
     EXPECT_EQ (state.getPreset (0).values.count (SimulatedUnitState::parameterKey (block, 0, 1069)), 0u);
 }
 
@@ -281,10 +324,14 @@ TEST_F (PPSwitchEditorTest, lateLostAndGarbledAnswersNeitherLandOnTheWrongSwitch
     unit->setFaultTarget (target);
     unit->answerNextLate (1, 1500);
     setOnUnit (PPSwitchEditor::paramOf (true, 1, 4), 3);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending != 0; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending != 0; },
+                                      20000));
     select (7);
     ASSERT_TRUE (unit->waitUntilIdle (20000));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return page().getNumPendingPageReads() == 0 && page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending == 0; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getNumPendingPageReads() == 0 && page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending == 0; },
+                                      20000));
     EXPECT_EQ (page().getSelectedSwitch(), 7);
     EXPECT_EQ (page().getSideRecord (true, PPSwitchEditor::fieldCategory).value, 0);
     EXPECT_EQ (page().getSideRecord (true, PPSwitchEditor::fieldFunction).value, 0);

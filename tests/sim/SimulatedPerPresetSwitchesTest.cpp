@@ -13,7 +13,8 @@ namespace
 {
     struct Unit
     {
-        Unit() : state (3), unit (state) { state.setFirmwareVersion (9, 3); }
+        Unit()
+            : state (3), unit (state) { state.setFirmwareVersion (9, 3); }
 
         int32_t read (uint32_t block, uint32_t param) { return (int32_t) ask (unit, 27, block, param).value; }
 
@@ -22,7 +23,10 @@ namespace
         ScopedOstraModel model;
     };
 
-    uint32_t bitsOf (float value) { return ParamCodec::bitsOfFloat (value); }
+    uint32_t bitsOf (float value)
+    {
+        return ParamCodec::bitsOfFloat (value);
+    }
 } // namespace
 
 TEST (SimulatedPerPresetSwitches, categoriesAndFunctionsAnswerWithTheirNames)
@@ -73,8 +77,8 @@ TEST (SimulatedPerPresetSwitches, theSwitchesBelongToThePresetAndOverridesStartA
     Unit u;
     EXPECT_EQ (u.read (200, 960), -1);
     EXPECT_EQ (u.read (200, 1067), -1);
-    EXPECT_EQ (u.read (200, 1524), 0);                 // the last hold view link
-    EXPECT_NE (ask (u.unit, 27, 200, 1525).flag, 0u);  // past the block
+    EXPECT_EQ (u.read (200, 1524), 0);                // the last hold view link
+    EXPECT_NE (ask (u.unit, 27, 200, 1525).flag, 0u); // past the block
 
     const auto first = u.state.getCurrentPreset();
     ask (u.unit, 9, 200, 1069, bitsOf (4.0f));
