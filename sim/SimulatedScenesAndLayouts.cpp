@@ -100,6 +100,13 @@ namespace
             state.setParameter (blockId, 0, paramId, (float) SimulatedSwitchTexts::stepValue (state, request.a, request.b, request.requestId, current));
         }
 
+        // The per-preset switches are the preset's: a change to them is an edit of it.
+        const bool reads = request.requestId == SimulatedScenesAndLayouts::requestWholeValue
+                        || request.requestId == SimulatedScenesAndLayouts::requestValueAndText;
+
+        if (blockId == (int) SimulatedScenesAndLayouts::perPresetBlockId && ! reads)
+            state.setEdited (true);
+
         const auto stored = (int32_t) state.getParameter (blockId, 0, paramId);
 
         if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)

@@ -67,7 +67,7 @@ std::optional<juce::String> SimulatedSwitchTexts::getText (const SimulatedUnitSt
 
 int32_t SimulatedSwitchTexts::stepValue (const SimulatedUnitState& state, uint32_t blockId, uint32_t paramId, uint32_t requestId, int32_t value)
 {
-    const auto step = (requestId == 12 ? 10 : 1) * (requestId == 11 || requestId == 13 ? -1 : 1);
+    const auto step = (requestId == 12 || requestId == 13 ? 10 : 1) * (requestId == 11 || requestId == 13 ? -1 : 1);
     auto lowest = -32768, highest = 32767;
 
     if (const auto found = switchParameter (blockId, paramId))
