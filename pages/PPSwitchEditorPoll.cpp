@@ -9,6 +9,10 @@
 
 void PPSwitchEditor::refreshFromDevice (uint32_t nowMs, uint32_t periodMs)
 {
+    // The page's requests are framed for the connected unit's model.
+    if (auto* dm = services.comm.deviceManager; dm != nullptr && dm->isVersionValid())
+        setModelByte (dm->getModelByte());
+
     if (isVisible() && (viewMode == 0 || viewMode == 1) && periodMs != 0 && nowMs - lastPollMs > periodMs)
     {
         auto* engine = services.comm.engine;

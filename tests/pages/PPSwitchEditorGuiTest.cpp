@@ -105,7 +105,9 @@ TEST_F (PPSwitchEditorTest, opensOnTheDefinitionsWithTheUnitsSwitchesOnTheTiles)
     ASSERT_TRUE (runMessageLoopUntil ([tile]
                                       { return tile->getTapLabel()->getText() == "TAP: Preset, Select in Bank"; },
                                       20000))
-        << tile->getTapLabel()->getText();
+        << tile->getTapLabel()->getText() << " | replies " << page().getSwitchRecord (2).tapCategory.replyCount << " pending "
+        << (int) page().getSwitchRecord (2).tapCategory.pending << " requests " << page().getNumPending() << " visible "
+        << page().isVisible() << " period " << services().getSettings()->refreshPeriodMs.load();
     EXPECT_TRUE (tile->getHoldLabel()->getText().startsWith ("HOLD: Scene, "));
     ASSERT_TRUE (runMessageLoopUntil ([this, tile]
                                       { return tile->getRingImagePath() == page().getRingImagePaths()[5]; },
