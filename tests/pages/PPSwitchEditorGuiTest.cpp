@@ -183,8 +183,7 @@ TEST_F (PPSwitchEditorTest, eachCommandChangesTheUnitsBlock200AsItSays)
           [this]
           {
               auto* choice = page().getOverrideChoice (12 + 4);
-              choice->selectByValue (7, false);
-              click (choice, ParamEvent::valueChanged);
+              choice->selectItem (8, true); // "PP# 8", as the player chooses it
           },
           { { 960 + 12 + 4, 7 } } },
         { "Clear All Overrides sets every override to none",
@@ -257,7 +256,7 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
                                       { return page().getTypeLabel (3)->getText().startsWith ("Scene, "); },
                                       20000))
         << page().getTypeLabel (3)->getText();
-    EXPECT_EQ (page().getOverrideChoice (3)->getSelectedValue(), 5);
+    EXPECT_EQ (page().getOverrideChoice (3)->getItem (page().getOverrideChoice (3)->getSelectedIndex())->value, 5);
     runMessageLoopFor (300);
     keep ("PPSwitchEditor-overrides");
 
