@@ -30,6 +30,7 @@
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
 #include "pages/OstraPxSwitchEditor.h"
+#include "pages/PPSwitchEditor.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxLayoutLinksDlg.h"
 #include "pages/QuickBuildPanel.h"
@@ -244,6 +245,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         }
         case Slot::tuner:
             return std::make_unique<TunerContent> (services.comm());
+        case Slot::perPresetSwitchEditor:
+        {
+            // The picker comes later in the creation order: the page asks for it when it needs it.
+            PPSwitchEditor::Services editorServices;
+            editorServices.comm = services.comm();
+            editorServices.skinManager = services.skinManager;
+            editorServices.controlManager = services.controlManager;
+            editorServices.picker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
+
+            // "Edit Links" opens the layout links dialog, built later in the order, on the per-preset switch.
+            editorServices.showLayoutLinks = [this, dm = services.deviceManager] (int layout, int switchIndex)
+            {
+                if (auto* links = dynamic_cast<PxLayoutLinksDlg*> (getPage (Slot::layoutLinksDialog)); links != nullptr && dm != nullptr)
+                    links->showForSwitch (dm->getModelByte(), layout, switchIndex);
+            };
+            return std::make_unique<PPSwitchEditor> (editorServices);
+        }
         case Slot::pausedOverlay:
         {
             auto overlay = std::make_unique<PausedCommContent>();

@@ -8,6 +8,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/PPSwitchEditor.h"
 #include "pages/QuickBuildPanel.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
@@ -164,6 +165,12 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     {
         if (auto* panel = dynamic_cast<QuickBuildPanel*> (component); panel != nullptr && deviceManager != nullptr)
             fillQuickBuildTiles (*panel, offeredBlocksInListOrder (deviceManager->getModelByte()));
+    }
+    else if (page == ToolPage::pxPerPreset)
+    {
+        // The category choices follow the connected unit's definitions.
+        if (auto* editor = dynamic_cast<PPSwitchEditor*> (component))
+            editor->prepareToShow();
     }
     else if (page == ToolPage::sceneManager)
     {

@@ -6,6 +6,7 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
+#include "pages/PPSwitchEditor.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SequencerDialog.h"
 #include "pages/TunerContent.h"
@@ -58,6 +59,12 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
+    {
+        perPreset->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        return true;
+    }
+
     if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
     {
         popup->refreshStep (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
@@ -98,6 +105,12 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
         sequencer->processPending();
+        return true;
+    }
+
+    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
+    {
+        perPreset->processPending();
         return true;
     }
 

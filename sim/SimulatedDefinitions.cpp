@@ -77,8 +77,8 @@ namespace
     };
 
     constexpr const char* switchCategoryNames[] = {
-        "UNASSIGNED", "PRESET", "SCENE", "EFFECT", "CHANNEL", "TAP TEMPO", "TUNER", "LOOPER", "CONTROL SWITCH",
-        "LAYOUT", "MIDI", "VOLUME", "PERFORMANCE", "UTILITY"
+        "NONE", "BANK", "PRESET", "SCENE", "EFFECT", "UTILITY", "LAYOUT", "CONTROL SWITCH", "LOOPER", "PER-PRESET",
+        "VIEW", "SETLIST", "SONG", "SONG SECTION"
     };
 
     // Settings of the foot controllers and the cabinet that the editor shows as lists.

@@ -7,6 +7,7 @@
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedReplies.h"
+#include "sim/SimulatedSwitchTexts.h"
 
 #include <cmath>
 
@@ -102,8 +103,20 @@ namespace
         }
         else if (request.requestId == SimulatedScenesAndLayouts::requestClearValue)
         {
-            state.setParameter (blockId, 0, paramId, 0.0f);
+            state.setParameter (blockId, 0, paramId, paramId >= 960 && paramId <= 1067 && blockId == 200 ? -1.0f : 0.0f);
         }
+        else if (request.requestId >= 10 && request.requestId <= 13)
+        {
+            const auto current = (int32_t) state.getParameter (blockId, 0, paramId);
+            state.setParameter (blockId, 0, paramId, (float) SimulatedSwitchTexts::stepValue (state, request.a, request.b, request.requestId, current));
+        }
+
+        // The per-preset switches are the preset's: a change to them is an edit of it.
+        const bool reads = request.requestId == SimulatedScenesAndLayouts::requestWholeValue
+                        || request.requestId == SimulatedScenesAndLayouts::requestValueAndText;
+
+        if (blockId == (int) SimulatedScenesAndLayouts::perPresetBlockId && ! reads)
+            state.setEdited (true);
 
         const auto stored = (int32_t) state.getParameter (blockId, 0, paramId);
 
@@ -135,7 +148,10 @@ namespace
         {
             reply.value = ParamCodec::bitsOfFloat ((float) stored);
 
-            if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
+            // A switch's category and function answer with their names, whatever the request.
+            if (const auto name = SimulatedSwitchTexts::getText (state, request.a, request.b))
+                setText (reply, *name);
+            else if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
                 setText (reply, SimulatedScenesAndLayouts::getLayoutText (state, request.a, request.b, charactersFrom (request.a, request.b)));
         }
     }
@@ -375,6 +391,12 @@ bool SimulatedScenesAndLayouts::answers (const ParamMessageHalf& request) noexce
         case requestSwapScenes:
             return true;
 
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return request.a == layoutBlockId || request.a == perPresetBlockId;
+
         case requestSetValue:
         case requestClearValue:
         case requestValueAndText:
@@ -513,6 +535,10 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
 
     switch (request.requestId)
     {
+        case 10:
+        case 11:
+        case 12:
+        case 13:
         case requestSetValue:
         case requestClearValue:
         case requestValueAndText:

@@ -527,6 +527,12 @@ float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int
     if (found != preset.values.end())
         return found->second;
 
+    // A preset replaces no layout switch by a per-preset switch until it is told to.
+    constexpr int perPresetSwitchBlock = 200, firstOverride = 960, lastOverride = 1067;
+
+    if (blockId == perPresetSwitchBlock && parameterId >= firstOverride && parameterId <= lastOverride)
+        return -1.0f;
+
     // The controllers (tempo among them) are in every preset and start from their defaults.
     constexpr int controllersBlock = 2;
 

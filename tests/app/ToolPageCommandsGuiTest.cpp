@@ -56,7 +56,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 1312, "the device chooser opens", [this] { return isShown (Slot::deviceChooser); } },
         { 2514, "Performance Controls", nullptr },
         { 2406, "PX Edit opens the layout editor", [this] { return isShown (Slot::switchEditor); } },
-        { 2513, "PX Per-Preset", nullptr },
+        { 2513, "PX Per-Preset opens", [this] { return isShown (Slot::perPresetSwitchEditor); } },
         { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },
         { 1301, "Tuner", nullptr },
         { 2515, "Preset Leveling", nullptr },
