@@ -29,7 +29,9 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/PresetLevelingWindow.h"
 #include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -162,7 +164,14 @@ void MainContentComponent::createPages()
     // Steps 29 and 30: the two windows of their own.
     pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
     creationOrder.add ("VarnChangeWindow");
-    pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
+    LevelingPanel::Services levelingServices;
+    levelingServices.comm = services.comm();
+    levelingServices.skinManager = services.skinManager;
+    levelingServices.layoutManager = services.layoutManager;
+    levelingServices.controlManager = services.controlManager;
+    levelingServices.commandTarget = services.commandTarget;
+    levelingServices.commandManager = services.commandManager;
+    pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
     // Step 31.
@@ -241,7 +250,25 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return dialog;
         }
         case Slot::tuner:
-            return std::make_unique<TunerContent> (services.comm());
+        {
+            TunerContent::Services tunerServices;
+            tunerServices.comm = services.comm();
+            tunerServices.skinManager = services.skinManager;
+            tunerServices.layoutManager = services.layoutManager;
+            tunerServices.controlManager = services.controlManager;
+            tunerServices.hideFloatingPages = [this] { hidePopups (true, true); };
+            return std::make_unique<TunerContent> (tunerServices);
+        }
+        case Slot::footDevicesDialog:
+        case Slot::footConfigDialog:
+        {
+            PxHostedDialog::Services dialogServices { services.comm(), services.skinManager, services.layoutManager, services.controlManager, nullptr };
+
+            if (slot == Slot::footDevicesDialog)
+                return std::make_unique<PxDevicesDlg> (dialogServices);
+
+            return std::make_unique<PxConfigDlg> (dialogServices);
+        }
         case Slot::pausedOverlay:
         {
             auto overlay = std::make_unique<PausedCommContent>();
@@ -257,7 +284,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::switchMidiDialog:
         {
             // The block editor leaves its page keys alone while this dialog is up.
-            auto switchMidi = std::make_unique<PxCsMidiDlg> (services.skinManager);
+            auto switchMidi = std::make_unique<PxCsMidiDlg> (PxCsMidiDlg::Services { services.comm(), services.skinManager, services.controlManager });
             shareWithEditor (getPage (Slot::blockEditor), [dialog = switchMidi.get()] (EffectEditorContent::SharedObjects& shared) { shared.switchMidiDialog = dialog; });
             return switchMidi;
         }
