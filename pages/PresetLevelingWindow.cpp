@@ -98,7 +98,9 @@ void LevelingPanel::readSkin()
 void LevelingPanel::buildControls()
 {
     auto* device = panelServices.comm.deviceManager;
-    setModelByte (device != nullptr ? device->getModelByte() : 0);
+
+    if (device != nullptr)
+        setModelByte (device->getModelByte());
     lastValueRefreshMs = lastMeterRefreshMs = 0;
     getTrackedBlocks().clear();
 

@@ -213,8 +213,11 @@ void TunerContent::open()
     if (tunerServices.hideFloatingPages != nullptr)
         tunerServices.hideFloatingPages();
 
+    // Without a device model the page keeps the model byte it has.
     auto* device = tunerServices.comm.deviceManager;
-    setModelByte (device != nullptr ? device->getModelByte() : 0);
+
+    if (device != nullptr)
+        setModelByte (device->getModelByte());
 
     lastRefreshMs = 0;
     noteIndex = 0;

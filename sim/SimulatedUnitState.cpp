@@ -135,6 +135,13 @@ void SimulatedUnitState::fillDefaults()
     }
 
     unitValues.clear();
+
+    // The attached foot-switch devices: the unit's own switches and one PX controller report their
+    // firmware (bits 8-13 major, 0-7 minor); the second PX controller is not connected.
+    constexpr int footControllerBlock = 199, firstDeviceVersion = 5594;
+    unitValues[parameterKey (footControllerBlock, 0, firstDeviceVersion)] = (float) (((firmwareMajor & 0x3F) << 8) | (firmwareMinor & 0xFF));
+    unitValues[parameterKey (footControllerBlock, 0, firstDeviceVersion + 1)] = (float) 0x0105;
+
     blockChanges.clear();
     generalChanges = 0;
     cpuOverride.reset();
