@@ -367,6 +367,21 @@ void TunerContent::applyScale (bool applyTransform)
 }
 
 //==============================================================================
+void TunerContent::repaintScale()
+{
+    // Only the scale and the arrows change with the cents; the labels repaint themselves.
+    auto area = field.bounds.expanded (0.0f, 4.0f);
+
+    for (const auto* arrow : { &flatArrow, &sharpArrow })
+        for (const auto& point : arrow->points)
+            area = area.getUnion (juce::Rectangle<float> (point, point).expanded (1.0f));
+
+    if (area.isEmpty())
+        repaint();
+    else
+        repaint (area.getSmallestIntegerContainer().expanded (2));
+}
+
 int TunerContent::getNeedleCents() const noexcept
 {
     const auto whole = std::isfinite (cents) ? (int) juce::jlimit (-1000.0f, 1000.0f, cents) : 0;

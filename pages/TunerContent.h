@@ -181,6 +181,7 @@ private:
     void askIfFree (ReadingHold& reading, uint32_t nowMs);
     void valueReceived (const ParamStateRecord& state);
     void setLabelText (KELLabelComponent* label, const juce::String& text);
+    void repaintScale();
 
     Services tunerServices;
 

@@ -149,7 +149,7 @@ void TunerContent::onReply25 (const ParamStateRecord& state)
             case 3:
                 cents = value;
                 setLabelText (centsLabel.get(), juce::String::formatted ("%0.1f C", (double) cents));
-                repaint();
+                repaintScale();
                 break;
 
             case 4:
