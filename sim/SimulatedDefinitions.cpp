@@ -90,7 +90,6 @@ namespace
     constexpr const char* accidentalNames[] = { "SHARPS", "FLATS" };
     constexpr const char* modifierOperationNames[] = { "NONE", "ADD", "SUBTRACT", "MULTIPLY", "MINIMUM", "MAXIMUM" };
     constexpr const char* midiCommandNames[] = { "--", "CC", "PC" };
-    constexpr const char* controlSwitchNames[] = { "CS1", "CS2", "CS3", "CS4", "CS5", "CS6" };
     constexpr const char* controlSwitchCommandTypes[] = { "NONE", "CC", "PC", "NOTE" };
     constexpr const char* kinecabSpeakerNames[] = { "VINTAGE 12", "GREEN 25", "CREAM 65", "BLUE ALNICO", "LEAD 80", "AMERICAN 12" };
 
@@ -188,7 +187,6 @@ namespace
         { 1, 6009, 6009, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_MLM_DISABLED
         { 1, 6127, 6127, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_PERPRESETS_DISABLED
         { 1, 6993, 6998, enumerated (table (offOnNames)) },          // GLOBAL_CS1_ENABLE ... GLOBAL_CS6_ENABLE
-        { 1, 6999, 6999, enumerated (table (controlSwitchNames)) },  // GLOBAL_CS_EDIT_NUMBER: the switch being edited
         { 1, 7000, 7023, enumerated (table (controlSwitchCommandTypes)) }, // type of each control-switch command
         { 1, 7024, 7047, wholeNumber (0, 15) },                      // MIDI channel of each control-switch command
         { 1, 7048, 7071, wholeNumber (0, 127) },                     // its controller or note number
