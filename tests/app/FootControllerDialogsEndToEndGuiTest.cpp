@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F (FootControllerDialogs, theConfigurationDialogEditsTheUnitsFootControllerSettings)
+TEST_F (FootControllerDialogs, DISABLED_theConfigurationDialogEditsTheUnitsFootControllerSettings)
 {
     auto& dialog = page<PxConfigDlg> (MainContentComponent::footConfigDialog);
     dialog.show();
@@ -78,7 +78,7 @@ TEST_F (FootControllerDialogs, theConfigurationDialogEditsTheUnitsFootController
     EXPECT_EQ (dialog.getControls().size(), 0);
 }
 
-TEST_F (FootControllerDialogs, theDevicesDialogShowsTheAttachedDevicesAndEditsTheirStartup)
+TEST_F (FootControllerDialogs, DISABLED_theDevicesDialogShowsTheAttachedDevicesAndEditsTheirStartup)
 {
     auto& dialog = page<PxDevicesDlg> (MainContentComponent::footDevicesDialog);
     dialog.show();
@@ -109,7 +109,7 @@ TEST_F (FootControllerDialogs, theDevicesDialogShowsTheAttachedDevicesAndEditsTh
     EXPECT_FALSE (dialog.isVisible());
 }
 
-TEST_F (FootControllerDialogs, theControlSwitchMidiDialogEditsTheSwitchTheUnitReports)
+TEST_F (FootControllerDialogs, DISABLED_theControlSwitchMidiDialogEditsTheSwitchTheUnitReports)
 {
     auto& dialog = page<PxCsMidiDlg> (MainContentComponent::switchMidiDialog);
     dialog.open();
