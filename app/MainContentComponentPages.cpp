@@ -31,7 +31,9 @@
 #include "pages/OstraEffectEditorContent.h"
 #include "pages/OstraPxSwitchEditor.h"
 #include "pages/PPSwitchEditor.h"
+#include "pages/PresetLevelingWindow.h"
 #include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
 #include "pages/PxLayoutLinksDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -165,7 +167,14 @@ void MainContentComponent::createPages()
     // Steps 29 and 30: the two windows of their own.
     pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
     creationOrder.add ("VarnChangeWindow");
-    pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
+    LevelingPanel::Services levelingServices;
+    levelingServices.comm = services.comm();
+    levelingServices.skinManager = services.skinManager;
+    levelingServices.layoutManager = services.layoutManager;
+    levelingServices.controlManager = services.controlManager;
+    levelingServices.commandTarget = services.commandTarget;
+    levelingServices.commandManager = services.commandManager;
+    pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
     // Step 31.
@@ -244,7 +253,15 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return dialog;
         }
         case Slot::tuner:
-            return std::make_unique<TunerContent> (services.comm());
+        {
+            TunerContent::Services tunerServices;
+            tunerServices.comm = services.comm();
+            tunerServices.skinManager = services.skinManager;
+            tunerServices.layoutManager = services.layoutManager;
+            tunerServices.controlManager = services.controlManager;
+            tunerServices.hideFloatingPages = [this] { hidePopups (true, true); };
+            return std::make_unique<TunerContent> (tunerServices);
+        }
         case Slot::perPresetSwitchEditor:
         {
             // The picker comes later in the creation order: the page asks for it when it needs it.
@@ -261,6 +278,16 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
                     links->showForSwitch (dm->getModelByte(), layout, switchIndex);
             };
             return std::make_unique<PPSwitchEditor> (editorServices);
+        }
+        case Slot::footDevicesDialog:
+        case Slot::footConfigDialog:
+        {
+            PxHostedDialog::Services dialogServices { services.comm(), services.skinManager, services.layoutManager, services.controlManager, nullptr };
+
+            if (slot == Slot::footDevicesDialog)
+                return std::make_unique<PxDevicesDlg> (dialogServices);
+
+            return std::make_unique<PxConfigDlg> (dialogServices);
         }
         case Slot::pausedOverlay:
         {
@@ -290,7 +317,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::switchMidiDialog:
         {
             // The block editor leaves its page keys alone while this dialog is up.
-            auto switchMidi = std::make_unique<PxCsMidiDlg> (services.skinManager);
+            auto switchMidi = std::make_unique<PxCsMidiDlg> (PxCsMidiDlg::Services { services.comm(), services.skinManager, services.controlManager });
             shareWithEditor (getPage (Slot::blockEditor), [dialog = switchMidi.get()] (EffectEditorContent::SharedObjects& shared) { shared.switchMidiDialog = dialog; });
             return switchMidi;
         }
