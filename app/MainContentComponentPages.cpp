@@ -160,7 +160,7 @@ void MainContentComponent::createPages()
         deviceManager->setProgressBar (progressBar.get());
 
     // Steps 29 and 30: the two windows of their own.
-    pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
+    pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");
     pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
     creationOrder.add ("PresetLevelingWindow");
@@ -244,7 +244,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return std::make_unique<TunerContent> (services.comm());
         case Slot::pausedOverlay:
         {
-            auto overlay = std::make_unique<PausedCommContent>();
+            auto overlay = std::make_unique<PausedCommContent> (services.skinManager, services.stringStore);
             overlay->setCommandManager (services.commandManager);
             return overlay;
         }
@@ -298,6 +298,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()
     });
 
     return sharedPicker;
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (const PageServices& services)
+{
+    VarnChangeWindow::Services windowServices;
+    windowServices.browser.skinManager = services.skinManager;
+    windowServices.browser.configuration = settings;
+    windowServices.browser.imageDepot = services.imageDepot;
+    windowServices.device.deviceManager = services.deviceManager;
+    windowServices.device.controlManager = services.controlManager;
+    auto window = std::make_unique<VarnChangeWindow> (windowServices);
+
+    // The browser's own picker, over the browser, where a download gets its place on the unit.
+    auto& browser = window->getBrowser();
+    browser.setPicker (std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr));
+
+    return window;
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
