@@ -6,6 +6,7 @@
 #include "app/PreferencesDialog.h"
 #include "comm/MidiProcessing.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "files/PresetCabBundleImport.h"
 #include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
 #include "online/VarnChangeWindow.h"
