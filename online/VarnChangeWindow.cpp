@@ -3,7 +3,7 @@
 #include "core/GlobalConfiguration.h"
 
 VarnChangeWindow::VarnChangeWindow (const Services& services)
-    : juce::DocumentWindow ("Varn-Change", juce::Colour (0xFF000000), juce::DocumentWindow::closeButton, false),
+    : juce::DocumentWindow ("Varn-Change", juce::Colour (0xFF000000), juce::DocumentWindow::closeButton, true),
       browser (services.browser, services.device),
       configuration (services.browser.configuration)
 {
@@ -62,4 +62,13 @@ void VarnChangeWindow::closeButtonPressed()
 
     browser.closeExchange();
     setVisible (false);
+}
+
+bool VarnChangeWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return juce::DocumentWindow::keyPressed (key);
+
+    closeButtonPressed();
+    return true;
 }

@@ -46,6 +46,9 @@ public:
     /** Stores the window's place, closes the browser and hides the window. */
     void closeButtonPressed() override;
 
+    /** Escape, when the browser has not taken it, closes the window as its close button does. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     MoxVarnChangeDlg browser;
     GlobalConfiguration* configuration = nullptr;

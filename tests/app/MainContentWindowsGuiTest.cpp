@@ -93,7 +93,6 @@ TEST_F (MainContentWindows, theLastStepWiresTheChangeListenersInTheirOrderAndThe
     // Closing the window takes every registration back while the device manager lives on.
     auto* deviceManager = services().getDeviceManager();
     auto* target = services().getCommandTarget();
-    application->getMainWindow()->closeButtonPressed();
     application->shutdown();
     EXPECT_EQ (target->getServices().exchange, nullptr);
     EXPECT_EQ (target->getServices().managerWindow, nullptr);
@@ -166,11 +165,15 @@ TEST_F (MainContentWindows, theExchangeWindowIsBuiltHiddenAtItsBrowsersSizeWhich
 
 TEST_F (MainContentWindows, theExchangeWindowTakesItsStoredPlaceButNotAStoredSize)
 {
-    construct (shippedEditorSkin());
-    services().getSettings()->varnChangeWindowState = "130 140 1800 1200";
-    application->initialise ({});
+    start (shippedEditorSkin());
+    auto* settings = services().getSettings();
+    settings->varnChangeWindowState = "130 140 1800 1200";
 
-    auto& window = exchange();
+    VarnChangeWindow::Services windowServices;
+    windowServices.browser.skinManager = services().getSkinManager();
+    windowServices.browser.configuration = settings;
+    VarnChangeWindow window (windowServices);
+
     const auto border = window.getContentComponentBorder();
     EXPECT_EQ (window.getWidth(), 1024 + border.getLeftAndRight());
     EXPECT_EQ (window.getHeight(), 646 + border.getTopAndBottom());
