@@ -31,7 +31,9 @@ VarnChangeWindow::VarnChangeWindow (const Services& services)
     sizeLimits.setSizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
     setConstrainer (&sizeLimits);
 
+    // Made the content, the browser stays hidden until the command opens it.
     setContentNonOwned (&browser, true);
+    browser.VarnChange::setActive (false);
 
     if (configuration != nullptr && configuration->varnChangeWindowState.isNotEmpty())
         restoreWindowStateFromString (configuration->varnChangeWindowState);

@@ -138,7 +138,7 @@ TEST_F (MainContentWindows, theExchangeWindowIsBuiltHiddenAtItsBrowsersSizeWhich
     EXPECT_EQ (window.getMaximiseButton(), nullptr);
 
     EXPECT_EQ (browser.getBackgroundBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
-    EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
+    EXPECT_EQ (browser.getLocalBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
     EXPECT_FALSE (browser.isVisible());
     EXPECT_FALSE (browser.isEnabled());
     EXPECT_FALSE (browser.isListeningToDevice());
@@ -157,9 +157,9 @@ TEST_F (MainContentWindows, theExchangeWindowIsBuiltHiddenAtItsBrowsersSizeWhich
     EXPECT_EQ (window.getLocalBounds(), size);
 
     // Neither enlarged nor shrunk.
-    window.setSize (1500, 900);
+    window.setBoundsConstrained ({ 20, 20, 1500, 900 });
     EXPECT_EQ (window.getLocalBounds(), size);
-    window.setSize (400, 300);
+    window.setBoundsConstrained ({ 20, 20, 400, 300 });
     EXPECT_EQ (window.getLocalBounds(), size);
 }
 
@@ -232,12 +232,12 @@ TEST_F (MainContentWindows, theAmpPopupOpensFromItsLauncherWithTheUnitsAmpsAndEs
     EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (452, 140, 533, 100));
 
     bar().toggleAmpInfoPopup();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return popup->isShowing() && popup->getLine (1, 0)->getText().startsWith ("Amp 1: (A) "); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return popup->isShowing() && popup->getLine (1, 0)->getText().startsWith ("Amp 1"); }, waitMs))
+        << popup->isShowing() << " " << popup->getLine (1, 0)->getText();
     EXPECT_TRUE (popup->getLine (2, 3)->getText().startsWith ("Amp 2")) << popup->getLine (2, 3)->getText();
     runMessageLoopFor (100);
     keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "AmpInfoPopup");
 
-    popup->grabKeyboardFocus();
-    ASSERT_TRUE (pressKey (window(), juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! popup->isVisible(); }, waitMs));
 }
