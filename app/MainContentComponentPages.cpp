@@ -165,7 +165,7 @@ void MainContentComponent::createPages()
         deviceManager->setProgressBar (progressBar.get());
 
     // Steps 29 and 30: the two windows of their own.
-    pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
+    pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");
     LevelingPanel::Services levelingServices;
     levelingServices.comm = services.comm();
@@ -291,7 +291,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         }
         case Slot::pausedOverlay:
         {
-            auto overlay = std::make_unique<PausedCommContent>();
+            auto overlay = std::make_unique<PausedCommContent> (services.skinManager, services.stringStore);
             overlay->setCommandManager (services.commandManager);
             return overlay;
         }
@@ -358,6 +358,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()
     });
 
     return sharedPicker;
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (const PageServices& services)
+{
+    VarnChangeWindow::Services windowServices;
+    windowServices.browser.skinManager = services.skinManager;
+    windowServices.browser.configuration = settings;
+    windowServices.browser.imageDepot = services.imageDepot;
+    windowServices.device.deviceManager = services.deviceManager;
+    windowServices.device.controlManager = services.controlManager;
+    auto window = std::make_unique<VarnChangeWindow> (windowServices);
+
+    // The browser's own picker, over the browser, where a download gets its place on the unit.
+    auto& browser = window->getBrowser();
+    browser.setPicker (std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr));
+
+    return window;
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)
