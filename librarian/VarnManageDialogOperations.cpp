@@ -2,6 +2,7 @@
 
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DataFiles.h"
+#include "core/DialogService.h"
 #include "core/GlobalConfiguration.h"
 #include "core/NameUtilities.h"
 #include "device/CorvaDeviceManager.h"

@@ -1,6 +1,7 @@
 #include "comm/SysExTransfers.h"
 #include "comm/SysExMultiMsgTimer.h"
 #include "files/CabIRProcessor.h"
+#include "device/DeviceNameLists.h"
 #include "librarian/VarnManageThread.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedUnit.h"
