@@ -193,7 +193,14 @@ void VarnManageDialog::fillTabRows (int tab, VarnManageListState& state)
 
         for (int i = 0; i < names.size(); ++i)
         {
-            const auto* entry = state.slots.getEntry (i);
+            auto* entry = state.slots.getEntry (i);
+
+            // An untouched slot carries the unit's name, which a copy or move of it takes along.
+            if (entry != nullptr && entry->flags == 0)
+            {
+                const juce::ScopedLock sl (state.slots.getLock());
+                entry->name = names[i];
+            }
 
             if (entry != nullptr && entry->flags != 0)
             {

@@ -358,6 +358,7 @@ bool VarnManageDialog::closeDialog()
         {
             chooser->resetResults();
             chooser->setVisible (false);
+            chooser->setWantsKeyboardFocus (false);
         }
 
     const bool connected = engine != nullptr && engine->isConnected();

@@ -112,6 +112,7 @@ TEST_F (VarnManageDialogGui, aCopyIsReadFromTheUnitMarkedRedThenSavedTurnsGreenA
     EXPECT_EQ (presets().slots.getEntry (5)->flags, (uint32_t) SlotArray::replaced);
     EXPECT_EQ (presets().slots.getEntry (3)->flags, 0u); // a copy leaves its source as it was
     EXPECT_EQ (numberColourOf (5), juce::Colour (VarnManageDialog::pendingNumberColour));
+    EXPECT_EQ (nameOf (5), nameOf (3)); // the copy carries its source's name
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     keep ("VarnManageDialog-pending-edit.png");
 
