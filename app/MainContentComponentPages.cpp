@@ -249,7 +249,12 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return overlay;
         }
         case Slot::sequencer:
-            return std::make_unique<SequencerDialog> (services);
+        {
+            // The block editor's "Sequencer" page of the Controllers block opens it with the page's controls.
+            auto sequencer = std::make_unique<SequencerDialog> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencer.get()] (EffectEditorContent::SharedObjects& shared) { shared.sequencerDialog = dialog; });
+            return sequencer;
+        }
         case Slot::blockLibrarySaveDialog:
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:

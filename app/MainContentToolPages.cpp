@@ -9,6 +9,7 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SceneManagerPanel.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
 
@@ -167,6 +168,9 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     }
     else if (page == ToolPage::sceneManager)
     {
+        if (auto* panel = dynamic_cast<SceneManagerPanel*> (component))
+            panel->prepareToShow();
+
         // The scene manager covers the block editor's place: the global blocks' pages make way.
         if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)

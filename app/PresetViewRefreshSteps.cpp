@@ -7,6 +7,9 @@
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SceneControl.h"
+#include "pages/SceneManagerPanel.h"
+#include "comm/MidiProcessing.h"
 #include "pages/SequencerDialog.h"
 #include "pages/TunerContent.h"
 
@@ -58,6 +61,14 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
+    {
+        auto* engine = scenes->getServices().engine;
+        scenes->refreshFromDevice (engine != nullptr ? engine->getNumQueuedTransactions() : 0,
+                                   settings != nullptr ? settings->refreshPeriodMs.load() : 0u, nowMs);
+        return true;
+    }
+
     if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
     {
         popup->refreshStep (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
@@ -98,6 +109,17 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
         sequencer->processPending();
+        return true;
+    }
+
+    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
+    {
+        scenes->processPending();
+
+        for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+            if (auto* row = scenes->getRow (scene))
+                row->processPending();
+
         return true;
     }
 
