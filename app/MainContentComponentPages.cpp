@@ -29,6 +29,7 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -58,7 +59,7 @@ namespace
     const StandInStep laterSteps[] = {
         { "OstraPxSwitchEditor", Slot::switchEditor, switchEditorArea },
         { "PPSwitchEditor", Slot::perPresetSwitchEditor, switchEditorArea },
-        { "PerformCtrlsPanel", Slot::performControls, switchEditorArea },
+        { "PerformCtrlsPanel", Slot::performControls, PerformCtrlsPanel::getDesignArea() },
         { "AmpInfoPopup", Slot::ampInfoPopup, { 340, 147, 600, 220 } },
         { "PreferencesDialog", Slot::preferences, wholeDesign },
         { "TunerContent", Slot::tuner, wholeDesign },
@@ -214,6 +215,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
 {
     switch (slot)
     {
+        case Slot::performControls:
+            return std::make_unique<PerformCtrlsPanel> (services);
         case Slot::deviceChooser:
             return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:

@@ -8,6 +8,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "widgets/DeviceEnumerator.h"
@@ -165,6 +166,11 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     {
         if (auto* panel = dynamic_cast<QuickBuildPanel*> (component); panel != nullptr && deviceManager != nullptr)
             fillQuickBuildTiles (*panel, offeredBlocksInListOrder (deviceManager->getModelByte()));
+    }
+    else if (page == ToolPage::performControls)
+    {
+        if (auto* panel = dynamic_cast<PerformCtrlsPanel*> (component))
+            panel->prepareToShow();
     }
     else if (page == ToolPage::sceneManager)
     {

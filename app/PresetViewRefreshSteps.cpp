@@ -6,6 +6,7 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneControl.h"
 #include "pages/SceneManagerPanel.h"
@@ -61,6 +62,19 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
+    {
+        bool covered = false;
+
+        for (auto panelSlot : MainContentComponent::popupPanels)
+            if (auto* panel = content.getPage (panelSlot); panel != nullptr && panel->isVisible())
+                covered = true;
+
+        perform->refresh (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u,
+                          settings != nullptr ? settings->slowPeriodMs.load() : 0u, covered);
+        return true;
+    }
+
     if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
     {
         auto* engine = scenes->getServices().engine;
@@ -109,6 +123,12 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
         sequencer->processPending();
+        return true;
+    }
+
+    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
+    {
+        perform->processAllPending();
         return true;
     }
 

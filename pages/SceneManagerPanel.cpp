@@ -89,14 +89,16 @@ void SceneManagerPanel::buildFromLayout()
         return;
 
     const auto* section = findSection (skinManager, "SceneManagerPanel");
-    const auto* rowTemplate = findSection (skinManager, "SceneControl");
+    const juce::XmlElement* rowTemplate = nullptr;
     const juce::XmlElement* placement = nullptr;
 
     if (section != nullptr)
     {
         for (auto* widget : section->getChildIterator())
         {
-            if (widget->getStringAttribute ("name") == "sceneControls")
+            if (widget->getTagName() == "SceneControl")
+                rowTemplate = widget;
+            else if (widget->getStringAttribute ("name") == "sceneControls")
                 placement = widget;
             else
                 buildHeaderWidget (*widget);
