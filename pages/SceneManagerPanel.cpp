@@ -375,11 +375,9 @@ void SceneManagerPanel::updateColumn (int column, uint32_t blockId, uint32_t def
     if (dropDown == nullptr)
         return;
 
+    // A block still in the preset stays: the rows keep showing it and ask nothing again.
     if (blockId != 0 && dropDown->selectByValue ((int32_t) blockId, false))
-    {
-        setColumnBlock (column, blockId);
         return;
-    }
 
     const auto takenElsewhere = [this, column] (uint32_t id)
     {

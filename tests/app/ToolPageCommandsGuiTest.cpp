@@ -54,7 +54,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 2407, "Scene Manager opens", [this] { return isShown (Slot::sceneManager) && ! isShown (Slot::quickBuild); } },
         { 1400, "Preferences opens", [this] { return isShown (Slot::preferences); } },
         { 1312, "the device chooser opens", [this] { return isShown (Slot::deviceChooser); } },
-        { 2514, "Performance Controls", nullptr },
+        { 2514, "Performance Controls opens", [this] { return isShown (Slot::performControls); } },
         { 2406, "PX Edit", nullptr },
         { 2513, "PX Per-Preset", nullptr },
         { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },

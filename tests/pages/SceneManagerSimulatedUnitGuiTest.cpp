@@ -252,10 +252,9 @@ TEST_F (SceneManagerWithUnit, clearAllNamesAsksFirstAndResetShowsTheDefaults)
 
     // A column moved away comes back with Reset.
     ASSERT_TRUE (panel->getBlockDropDown (0)->selectByValue ((int32_t) delay1, true));
-    runMessageLoopFor (30);
-    EXPECT_EQ (row (0).getColumn (0).blockId, delay1);
+    ASSERT_TRUE (tickUntil ([this] { return row (0).getColumn (0).blockId == delay1; }));
     panel->resetColumns();
-    EXPECT_EQ (row (0).getColumn (0).blockId, amp1);
+    ASSERT_TRUE (tickUntil ([this] { return row (0).getColumn (0).blockId == amp1; }));
     EXPECT_EQ (row (0).getColumn (3).blockId, delay1);
 
     dialogs.popupMenuAnswer = 1;
