@@ -216,7 +216,12 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
     switch (slot)
     {
         case Slot::performControls:
-            return std::make_unique<PerformCtrlsPanel> (services);
+        {
+            // The block editor's controls are dragged onto its slots.
+            auto perform = std::make_unique<PerformCtrlsPanel> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [panel = perform.get()] (EffectEditorContent::SharedObjects& shared) { shared.performPanel = panel; });
+            return perform;
+        }
         case Slot::deviceChooser:
             return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:

@@ -495,3 +495,83 @@ void PerformCtrl::paintButton (juce::Graphics& g, bool highlighted, bool down)
                                 .withHeight (juce::jmax (0.0f, area.getHeight() - border.width)),
                             style.radius, border.width);
 }
+
+//==============================================================================
+void PerformCtrl::mouseDrag (const juce::MouseEvent& event)
+{
+    // A drag starts on a label of an assigned tile only; the hosted widget keeps its own drags.
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+
+    if (dragging || container == nullptr || ! isEnabled() || ! event.mouseWasDraggedSinceMouseDown()
+        || bindings[kindBinding].value.value == 0 || (event.eventComponent != label1.get() && event.eventComponent != label2.get()))
+        return;
+
+    dragging = true;
+    dragMode = event.mods.isCommandDown() ? 1 : 2;
+    container->startDragging (tileDragDescription, this);
+}
+
+void PerformCtrl::mouseUp (const juce::MouseEvent& event)
+{
+    juce::Button::mouseUp (event);
+    dragging = false;
+}
+
+bool PerformCtrl::isInterestedInDragSource (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+    return (description == tileDragDescription || description == editorDragDescription) && details.sourceComponent.get() != this;
+}
+
+void PerformCtrl::itemDragEnter (const SourceDetails&)
+{
+    setState (juce::Button::buttonOver);
+}
+
+void PerformCtrl::itemDragExit (const SourceDetails&)
+{
+    setState (juce::Button::buttonNormal);
+}
+
+void PerformCtrl::takeFromTile (PerformCtrl& source, int mode)
+{
+    auto incoming = source.getAssignment();
+    auto outgoing = getAssignment();
+
+    if (mode == 2)
+    {
+        outgoing.index = source.index;
+        outgoing.global = source.global;
+        writeAssignment (outgoing);
+        assign (incoming);
+    }
+    else
+    {
+        assign (incoming);
+        PerformAssignment empty;
+        empty.index = source.index;
+        empty.global = source.global;
+        writeAssignment (empty);
+    }
+
+    source.requestValues();
+    requestValues();
+}
+
+void PerformCtrl::itemDropped (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+
+    if (description == editorDragDescription)
+    {
+        if (listener != nullptr)
+            listener->performParameterDropped (index, global, dynamic_cast<KELEffectParam*> (details.sourceComponent.get()));
+    }
+    else if (auto* source = dynamic_cast<PerformCtrl*> (details.sourceComponent.get()))
+    {
+        takeFromTile (*source, source->getDragMode());
+    }
+
+    setState (juce::Button::buttonNormal);
+    triggerClick();
+}

@@ -59,6 +59,7 @@ struct PerformAssignment
 class PerformCtrl : public juce::Button,
                     public juce::ChangeListener,
                     public juce::Label::Listener,
+                    public juce::DragAndDropTarget,
                     public KELResizableComponent,
                     public MoxComponentComm
 {
@@ -68,6 +69,7 @@ public:
     {
     public:
         virtual ~PerformListener() = default;
+        virtual void performParameterDropped (int index, bool global, KELEffectParam* widget) = 0;
         virtual void performValueReceived (const ParamStateRecord& reply) = 0;
         virtual void performAssignmentWritten (uint32_t blockId) = 0;
         virtual void performTargetRemoved (uint32_t blockId, uint32_t paramId) = 0;
@@ -129,7 +131,22 @@ public:
     void resetForShow (uint8_t modelByte);
 
     //==============================================================================
+    static constexpr const char* tileDragDescription = "PERFORM_TO_PERFORM";
+    static constexpr const char* editorDragDescription = "EFFECT_TO_PERFORM";
+
+    /** What a drop onto this tile from another tile does: 1 move (Command held when the drag started), 2 swap. */
+    int getDragMode() const noexcept { return dragMode; }
+
+    /** Takes another tile's assignment: swapped (mode 2) or moved, the source left empty (mode 1); both tiles read again. */
+    void takeFromTile (PerformCtrl& source, int mode);
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
     void labelTextChanged (juce::Label* label) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
@@ -152,6 +169,8 @@ private:
     std::array<PerformBinding, numBindings> bindings {};
     std::unique_ptr<KELEffectParam> widget;
     std::unique_ptr<KELLabelComponent> label1, label2;
+    int dragMode = 0;
+    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformCtrl)
 };

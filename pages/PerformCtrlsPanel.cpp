@@ -1,6 +1,12 @@
 #include "pages/PerformCtrlsPanel.h"
 
+#include "core/BlockIdFunctions.h"
 #include "core/DialogService.h"
+#include "core/EffectTypeInfo.h"
+#include "device/BlockStateRecord.h"
+#include "widgets/KELPaintedDropDown.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxToggleCtrl.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
 #include "skin/LabelDesc.h"
@@ -393,6 +399,45 @@ void PerformCtrlsPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
+void PerformCtrlsPanel::performParameterDropped (int index, bool global, KELEffectParam* widget)
+{
+    auto* tile = getTile (global, index);
+
+    if (tile == nullptr || widget == nullptr || ! widget->isBound())
+        return;
+
+    // The dropped control's kind: a knob, a drop-down or a toggle; other controls are not assignable.
+    PerformAssignment assignment;
+
+    if (dynamic_cast<KELRotaryKnob*> (widget) != nullptr)
+        assignment.kind = 1;
+    else if (dynamic_cast<KELPaintedDropDown*> (widget) != nullptr)
+        assignment.kind = 2;
+    else if (dynamic_cast<MoxToggleCtrl*> (widget) != nullptr)
+        assignment.kind = 7;
+    else
+        return;
+
+    assignment.blockId = widget->blockId;
+    assignment.paramId = widget->paramId;
+    getBlockIdName (widget->blockId, assignment.label1);
+    BlockStateRecord state;
+
+    if (widget->blockId > 45 && services.deviceManager != nullptr && services.deviceManager->getBlockState (widget->blockId, state))
+    {
+        assignment.label1 = state.getShortName();
+        const auto type = effectTypeOfBlockId (widget->blockId);
+
+        if (type < 59 && EffectTypeInfo[type].instanceCount > 1)
+            assignment.label1 << juce::String ((int) state.getInstanceIndex() + 1);
+    }
+
+    assignment.label1 = assignment.label1.substring (0, PerformCtrl::labelLength - 1);
+    assignment.label2 = widget->getName().replaceCharacter ('\n', ' ').removeCharacters ("\r").substring (0, PerformCtrl::labelLength - 1);
+    tile->assign (assignment);
+    markTrackedBlocksChanged();
+}
+
 void PerformCtrlsPanel::performValueReceived (const ParamStateRecord&) {}
 
 void PerformCtrlsPanel::performAssignmentWritten (uint32_t blockId)

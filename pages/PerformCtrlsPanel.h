@@ -29,6 +29,7 @@ class KELPaintedButton;
     The main content owns it; it owns its tiles and widgets. Message thread only.
 */
 class PerformCtrlsPanel : public juce::Component,
+                          public juce::DragAndDropContainer,
                           public juce::ChangeListener,
                           public KELResizableComponent,
                           public MoxComponentComm,
@@ -80,6 +81,7 @@ public:
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    void performParameterDropped (int index, bool global, KELEffectParam* widget) override;
     void performValueReceived (const ParamStateRecord& reply) override;
     void performAssignmentWritten (uint32_t blockId) override;
     void performTargetRemoved (uint32_t blockId, uint32_t paramId) override;

@@ -186,3 +186,17 @@ TEST_F (PerformCtrlsWithUnit, theSlotsAreReadOnlyWhileThePageShows)
         EXPECT_EQ (! receivedRequests (27).empty(), c.asks);
     }
 }
+
+TEST_F (PerformCtrlsWithUnit, aTileDroppedOnAnotherMovesOrSwapsTheSlotsOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+
+    // Moved (Command held): slot 7 takes the assignment, slot 2 is emptied.
+    tile (false, 7).takeFromTile (tile (false, 2), 1);
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (201, 7) == 1.0f && onUnit (201, 17) == amp1 && onUnit (201, 2) == 0.0f; }));
+    ASSERT_TRUE (tickUntil ([this] { return tile (false, 7).getHostedWidget() != nullptr && tile (false, 2).getHostedWidget() == nullptr; }));
+
+    // Swapped with the empty global slot 0: the assignment crosses to block 1 and slot 7 is empty.
+    tile (true, 0).takeFromTile (tile (false, 7), 2);
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (1, 8309) == 1.0f && onUnit (1, 8319) == amp1 && onUnit (201, 7) == 0.0f; }));
+}
