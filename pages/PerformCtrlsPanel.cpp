@@ -176,6 +176,10 @@ void PerformCtrlsPanel::prepareToShow()
     setModelByte (model);
     markTrackedBlocksChanged();
 
+    // Closing the page may have hidden its focusable children with it; all of them belong on the page.
+    for (auto* child : getChildren())
+        child->setVisible (true);
+
     for (const auto* group : { &presetTiles, &globalTiles })
         for (const auto& tile : *group)
             if (tile != nullptr)

@@ -428,7 +428,7 @@ TEST_F (HomePages, theSequencerStepsAStageOnTheUnitSetsAllStagesAndHighlightsEve
         {
             ParamMessageHalf half;
 
-            if (ParamCodec::parse (message, half) && half.requestId == 82 && half.a == controllersBlock && half.b == firstStage + sets)
+            if (ParamCodec::parse (message, half) && half.requestId == 82 && half.a == controllersBlock && half.b == (uint32_t) (firstStage + sets))
                 ++sets;
         }
 
