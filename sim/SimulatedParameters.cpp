@@ -305,8 +305,9 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
         reply.value = ParamCodec::bitsOfFloat (isTempo (request.a, request.b) ? value : normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
-            SimulatedReplies::setText (reply, isPerformanceLabel (request.a, request.b) ? getPerformanceLabel (state, request.a, request.b)
-                                                                                          : getDisplayText (request.a, request.b, value));
+            SimulatedReplies::setText (reply, request.requestId == requestValueAndText && isPerformanceLabel (request.a, request.b)
+                                                  ? getPerformanceLabel (state, request.a, request.b)
+                                                  : getDisplayText (request.a, request.b, value));
     }
 
     return SimulatedReplies::build (codec);

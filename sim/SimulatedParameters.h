@@ -37,7 +37,8 @@
       " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole
       number.
     - A character of a performance control's label (block 201 parameters 30-349, block 1 parameters
-      8339-8658) answers 26 with the label's text from that character on (up to a 0 or the label's end).
+      8339-8658) answers 26 with the label's text from that character on (up to a 0 or the label's end);
+      the other requests show its number.
     - The tempo (block 2, parameter 32) answers its value in beats per minute, not normalised, with
       the text "120 BPM" (upper case, as the unit shows it). A cabinet choice shows as "3 B" (the
       cabinet's number and its bank's letter). The global block's values (the global scale among

@@ -16,6 +16,7 @@
 #include "pages/SequencerDialog.h"
 #include "comm/ParamCodec.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedParameters.h"
 #include "widgets/KELRotaryKnob.h"
 #include "layout/EffectManager.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -402,7 +403,10 @@ TEST_F (HomePages, theSequencerStepsAStageOnTheUnitSetsAllStagesAndHighlightsEve
     constexpr uint16_t firstStage = SequencerDialog::firstStageParam;
     auto& state = unit->getState();
     const auto channel = state.getBlockState (controllersBlock).channel;
-    state.setParameter (controllersBlock, channel, firstStage, 40.0f);
+    const auto shape = SimulatedParameters::findShape (controllersBlock, firstStage);
+    ASSERT_TRUE (shape.has_value());
+    const auto middle = SimulatedParameters::quantise (controllersBlock, firstStage, (shape->minValue + shape->maxValue) / 2.0f);
+    state.setParameter (controllersBlock, channel, firstStage, middle);
     sequencer->open (controllersBlock);
 
     auto knob = std::make_unique<KELRotaryKnob>();
@@ -411,9 +415,11 @@ TEST_F (HomePages, theSequencerStepsAStageOnTheUnitSetsAllStagesAndHighlightsEve
     knob->paramId = firstStage;
     auto& hosted = sequencer->hostControl (std::move (knob));
 
-    // A step up of the stage reaches the unit, which then holds the next value.
+    // Once the stage's value has been read (an edit is undoable only then), a step up reaches the
+    // unit, which then holds the next value.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return hosted.valueText.isNotEmpty(); }, waitMs));
     hosted.sendParamEvent (5, true, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return state.getParameter (controllersBlock, channel, firstStage) > 40.0f; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return state.getParameter (controllersBlock, channel, firstStage) > middle; }, waitMs));
     const auto stepped = state.getParameter (controllersBlock, channel, firstStage);
 
     // With nothing typed for "Set All", every stage is set to 0, stage by stage, in order.
