@@ -30,6 +30,7 @@
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
 #include "pages/OstraPxSwitchEditor.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/PPSwitchEditor.h"
 #include "pages/PresetLevelingWindow.h"
 #include "pages/PxCsMidiDlg.h"
@@ -63,7 +64,7 @@ namespace
     const StandInStep laterSteps[] = {
         { "OstraPxSwitchEditor", Slot::switchEditor, switchEditorArea },
         { "PPSwitchEditor", Slot::perPresetSwitchEditor, switchEditorArea },
-        { "PerformCtrlsPanel", Slot::performControls, switchEditorArea },
+        { "PerformCtrlsPanel", Slot::performControls, PerformCtrlsPanel::getDesignArea() },
         { "AmpInfoPopup", Slot::ampInfoPopup, { 340, 147, 600, 220 } },
         { "PreferencesDialog", Slot::preferences, wholeDesign },
         { "TunerContent", Slot::tuner, wholeDesign },
@@ -226,6 +227,13 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
 {
     switch (slot)
     {
+        case Slot::performControls:
+        {
+            // The block editor's controls are dragged onto its slots.
+            auto perform = std::make_unique<PerformCtrlsPanel> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [panel = perform.get()] (EffectEditorContent::SharedObjects& shared) { shared.performPanel = panel; });
+            return perform;
+        }
         case Slot::deviceChooser:
             return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:
@@ -296,7 +304,12 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return overlay;
         }
         case Slot::sequencer:
-            return std::make_unique<SequencerDialog> (services);
+        {
+            // The block editor's "Sequencer" page of the Controllers block opens it with the page's controls.
+            auto sequencer = std::make_unique<SequencerDialog> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencer.get()] (EffectEditorContent::SharedObjects& shared) { shared.sequencerDialog = dialog; });
+            return sequencer;
+        }
         case Slot::blockLibrarySaveDialog:
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:

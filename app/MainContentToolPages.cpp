@@ -8,10 +8,12 @@
 #include "device/CorvaDeviceManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/PPSwitchEditor.h"
 #include "pages/PresetLevelingWindow.h"
 #include "pages/TunerContent.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SceneManagerPanel.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
 
@@ -171,6 +173,11 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
         if (auto* panel = dynamic_cast<QuickBuildPanel*> (component); panel != nullptr && deviceManager != nullptr)
             fillQuickBuildTiles (*panel, offeredBlocksInListOrder (deviceManager->getModelByte()));
     }
+    else if (page == ToolPage::performControls)
+    {
+        if (auto* panel = dynamic_cast<PerformCtrlsPanel*> (component))
+            panel->prepareToShow();
+    }
     else if (page == ToolPage::pxPerPreset)
     {
         // The category choices follow the connected unit's definitions.
@@ -179,6 +186,9 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     }
     else if (page == ToolPage::sceneManager)
     {
+        if (auto* panel = dynamic_cast<SceneManagerPanel*> (component))
+            panel->prepareToShow();
+
         // The scene manager covers the block editor's place: the global blocks' pages make way.
         if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)

@@ -7,10 +7,14 @@
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
 #include "pages/PPSwitchEditor.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/PresetLevelingWindow.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SceneControl.h"
+#include "pages/SceneManagerPanel.h"
+#include "comm/MidiProcessing.h"
 #include "pages/SequencerDialog.h"
 #include "pages/TunerContent.h"
 
@@ -59,6 +63,27 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
     if (auto* quickBuild = dynamic_cast<QuickBuildPanel*> (page))
     {
         quickBuild->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
+        return true;
+    }
+
+    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
+    {
+        bool covered = false;
+
+        for (auto panelSlot : MainContentComponent::popupPanels)
+            if (auto* panel = content.getPage (panelSlot); panel != nullptr && panel->isVisible())
+                covered = true;
+
+        perform->refresh (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u,
+                          settings != nullptr ? settings->slowPeriodMs.load() : 0u, covered);
+        return true;
+    }
+
+    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
+    {
+        auto* engine = scenes->getServices().engine;
+        scenes->refreshFromDevice (engine != nullptr ? engine->getNumQueuedTransactions() : 0,
+                                   settings != nullptr ? settings->refreshPeriodMs.load() : 0u, nowMs);
         return true;
     }
 
@@ -128,6 +153,22 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
         sequencer->processPending();
+        return true;
+    }
+
+    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
+    {
+        perform->processAllPending();
+        return true;
+    }
+
+    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
+    {
+        scenes->processPending();
+
+        for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+            if (auto* row = scenes->getRow (scene))
+                row->processPending();
         return true;
     }
 

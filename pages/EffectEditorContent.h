@@ -247,6 +247,7 @@ public:
 
     /** Create the controls of one item list. */
     void createItemControls (const PageLayout* pageLayout, const LayoutItemList& items, bool mixer);
+    void openSequencer (const PageLayout* pageLayout);
 
     void clearPageControls();
     void resetBlockState();

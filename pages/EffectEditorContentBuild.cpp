@@ -1,4 +1,5 @@
 #include "pages/EffectEditorContent.h"
+#include "pages/SequencerDialog.h"
 
 #include "pages/PageHost.h"
 #include "device/CorvaDeviceManager.h"
@@ -25,7 +26,6 @@
 namespace
 {
     constexpr uint16_t controllersBlockId = 2;
-    constexpr juce::Point<int> sequencerOffset { 38, 257 };
     constexpr juce::Point<int> remotePanelPosition { 830, 30 };
     constexpr int definitionsNoticeMs = 10000;
 
@@ -265,6 +265,34 @@ void EffectEditorContent::createItemControls (const PageLayout* pageLayout, cons
     }
 }
 
+void EffectEditorContent::openSequencer (const PageLayout* pageLayout)
+{
+    auto* sequencer = dynamic_cast<SequencerDialog*> (shared.sequencerDialog);
+
+    if (sequencer == nullptr)
+        return;
+
+    sequencer->open (blockId);
+
+    if (services.controlManager != nullptr)
+    {
+        for (const auto* items : { &selectedPage->pageItems, &selectedPage->parameterItems })
+            for (const auto& item : *items)
+            {
+                if (item == nullptr || ! passesFirmwareTest (*item))
+                    continue;
+
+                std::unique_ptr<KELEffectParam> binding (services.controlManager->createControl (blockId, item.get(), pageLayout, false, shared.picker));
+
+                // A binding without a widget has nothing to show.
+                if (binding != nullptr && dynamic_cast<juce::Component*> (binding.get()) != nullptr)
+                    sequencer->hostControl (std::move (binding));
+            }
+    }
+
+    sequencer->numberControls();
+}
+
 void EffectEditorContent::buildPage()
 {
     if (services.deviceManager != nullptr)
@@ -286,12 +314,8 @@ void EffectEditorContent::buildPage()
     {
         if (blockId == controllersBlockId && selectedPage->name == "Sequencer")
         {
-            // The shared sequencer dialog stands in for the page's own controls.
-            if (shared.sequencerDialog != nullptr)
-            {
-                shared.sequencerDialog->setTopLeftPosition (sequencerOffset);
-                shared.sequencerDialog->setVisible (true);
-            }
+            // The shared sequencer dialog hosts the page's controls over the whole window.
+            openSequencer (pageLayout);
         }
         else
         {
@@ -392,8 +416,8 @@ void EffectEditorContent::clearPageControls()
         embeddedPanel.reset();
     }
 
-    if (shared.sequencerDialog != nullptr && shared.sequencerDialog->isVisible())
-        shared.sequencerDialog->setVisible (false);
+    if (auto* sequencer = dynamic_cast<SequencerDialog*> (shared.sequencerDialog); sequencer != nullptr && sequencer->isVisible())
+        sequencer->close();
 
     lastTouchedControl = nullptr;
     cancelPending();

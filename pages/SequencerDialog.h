@@ -8,12 +8,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 class CorvaControlManager;
 class CorvaDeviceManager;
 class EffectLayoutManager;
+class EffectManager;
 class KELDrawableButton;
 class KELEffectParam;
 class KELLabelComponent;
@@ -94,10 +96,48 @@ public:
     void paint (juce::Graphics& g) override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
     void buttonClicked (juce::Button* button) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void onParameterState (const ParamStateRecord& state) override;
+    void onReply57 (uint32_t a, uint32_t b, uint32_t value) override;
+
+    //==============================================================================
+    /** The Controllers block's sequencer parameters: the stage count, the first of the 32 stages, and the editor's own three. */
+    static constexpr uint16_t stageCountParam = 36;
+    static constexpr uint16_t firstStageParam = 38;
+    static constexpr int numStages = 32;
+    static constexpr uint16_t setAllParam = 65528;
+    static constexpr uint16_t setAllValueParam = 65529;
+    static constexpr uint16_t gridHighlightParam = 65530;
+
+    /** The highlight colour of every n-th stage slider. */
+    static constexpr juce::uint32 highlightColour = 0xff393939;
+
+    /** The opacity of the stages beyond the stage count. */
+    static constexpr float dimmedAlpha = 168.0f / 255.0f;
+
+    /** Every n-th stage from the first is highlighted (0: none); the drop-down shows n. */
+    void applyGridHighlight (int n);
+
+    /** Whether the stage slider 0-31 is highlighted. */
+    bool isStageHighlighted (int stage) const noexcept { return stage >= 0 && stage < numStages && highlightedStages[(size_t) stage]; }
+
+    /** Sends the value kept for "Set All" to all 32 stages, each an undo step of its own. */
+    void setAllStages();
+
+    /** The hosted control bound to the parameter, or nullptr. */
+    KELEffectParam* findControl (uint16_t paramId) const noexcept;
 
 private:
     void buildFromSkin();
+    void sendControlValue (KELEffectParam& control);
+    void sendTypedValue (KELEffectParam& control);
+    void editModifier (KELEffectParam& control);
+    void showContextMenu (KELEffectParam& control);
+    void applyStageCount (int stages);
+    bool isAnyValueEditorOpen() const;
+    int currentChannel() const;
 
     SkinManager* skinManager = nullptr;
     CorvaControlManager* controlManager = nullptr;
@@ -116,6 +156,8 @@ private:
 
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELDrawableButton> closeButton;
+    EffectManager* effectManager = nullptr;
+    std::array<bool, numStages> highlightedStages {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerDialog)
 };

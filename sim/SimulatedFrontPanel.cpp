@@ -135,6 +135,27 @@ bool SimulatedFrontPanel::setBypass (int blockId, bool bypassed)
     return true;
 }
 
+bool SimulatedFrontPanel::setBypassInScene (int blockId, int scene, bool bypassed)
+{
+    if (blockId < 0 || ! SimulatedPresetState::hasBlock ((uint32_t) blockId) || ! (scene >= 0 && scene < SimulatedUnitState::numScenes))
+        return false;
+
+    auto block = state.getBlockStateInScene (blockId, scene);
+    block.bypassed = bypassed;
+    state.setBlockStateInScene (blockId, scene, block);
+    state.setEdited (true);
+    return true;
+}
+
+bool SimulatedFrontPanel::renameScene (int scene, const juce::String& name)
+{
+    if (! (scene >= 0 && scene < SimulatedUnitState::numScenes) || hasControlCharacter (name))
+        return false;
+
+    state.setSceneName (scene, name);
+    return true;
+}
+
 bool SimulatedFrontPanel::setChannel (int blockId, int channel)
 {
     if (blockId < 0 || ! SimulatedPresetState::hasBlock ((uint32_t) blockId) || channel < 0 || channel >= SimulatedUnitState::numChannels)
@@ -204,7 +225,7 @@ void SimulatedFrontPanel::setOtherCommandHandler (std::function<juce::String (co
 
 juce::String SimulatedFrontPanel::getHelpText()
 {
-    return "preset N | scene N (1-8) | param BLOCK PARAM [VALUE] | bypass BLOCK on|off | channel BLOCK A-D\n"
+    return "preset N | scene N (1-8) | scenename N TEXT | param BLOCK PARAM [VALUE] | bypass BLOCK on|off [SCENE] | channel BLOCK A-D\n"
            "block CELL [ID] | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
            "cab BANK SLOT [name TEXT | clear] | song N name TEXT | setlist N [name TEXT | slot J SONG | active]\n"
            "switch LAYOUT SWITCH tap|hold CATEGORY FUNCTION | switch LAYOUT SWITCH ring COLOUR | switch LAYOUT name TEXT\n"
@@ -443,6 +464,20 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
     if (command == "name" && count >= 2)
         return answer (renamePreset (text.fromFirstOccurrenceOf (" ", false, false).trim()), "name");
 
+    if (command == "scenename" && count >= 2)
+        if (const auto number = parseInteger (words[1]))
+            return answer (renameScene (*number - 1, text.fromFirstOccurrenceOf (" ", false, false).fromFirstOccurrenceOf (" ", false, false).trim()),
+                           "scenename " + words[1]);
+
+    if (command == "bypass" && count == 4 && (words[2] == "on" || words[2] == "off"))
+    {
+        const auto block = parseInteger (words[1]);
+        const auto scene = parseInteger (words[3]);
+
+        if (block && scene)
+            return answer (setBypassInScene (*block, *scene - 1, words[2] == "on"), "bypass " + words[1] + " scene " + words[3]);
+    }
+
     if (command == "save" && count <= 2)
     {
         if (count == 1)
@@ -479,7 +514,7 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
     if (auto answered = executeLibraryCommand (words, text))
         return *answered;
 
-    const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param" || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name" || command == "save" || command == "cpu" || command == "dumps";
+    const bool known = command == "help" || command == "status" || command == "preset" || command == "scene" || command == "param" || command == "bypass" || command == "channel" || command == "block" || command == "tempo" || command == "name" || command == "scenename" || command == "save" || command == "cpu" || command == "dumps";
 
     if (known)
         return "error: " + command + " wants other arguments (help lists them)";

@@ -58,6 +58,12 @@ public:
     bool setParameter (int blockId, int paramId, float value);
     bool setBypass (int blockId, bool bypassed);
     bool setChannel (int blockId, int channel);
+
+    /** A block's bypass in one scene (0-7) of the current preset, current or not. */
+    bool setBypassInScene (int blockId, int scene, bool bypassed);
+
+    /** Renames one scene (0-7) of the current preset. */
+    bool renameScene (int scene, const juce::String& name);
     bool placeBlock (int cellIndex, int blockId);
     bool setTempo (float beatsPerMinute);
     bool renamePreset (const juce::String& name);

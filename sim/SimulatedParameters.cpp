@@ -153,6 +153,35 @@ bool SimulatedParameters::isCabinetChoice (uint32_t blockId, uint32_t paramId) n
     return layoutTypeOfBlockId (blockId) == cabinetType && paramId >= firstChoice && paramId <= lastChoice;
 }
 
+bool SimulatedParameters::isPerformanceLabel (uint32_t blockId, uint32_t paramId) noexcept
+{
+    if (blockId == performanceBlock)
+        return paramId >= firstPerPresetLabel && paramId < firstPerPresetLabel + 2 * performanceLabelsLength;
+
+    return blockId == 1 && paramId >= firstGlobalLabel && paramId < firstGlobalLabel + 2 * performanceLabelsLength;
+}
+
+juce::String SimulatedParameters::getPerformanceLabel (SimulatedUnitState& state, uint32_t blockId, uint32_t paramId)
+{
+    // A label is sixteen characters, one a parameter: the text runs from the first asked for to a 0 or the label's end.
+    const auto first = blockId == performanceBlock ? firstPerPresetLabel : firstGlobalLabel;
+    const auto end = first + ((paramId - first) / labelLength + 1) * labelLength;
+    const auto channel = channelOf (state, blockId);
+    juce::String text;
+
+    for (auto p = paramId; p < end; ++p)
+    {
+        const auto code = (int) std::lround (state.getParameter ((int) blockId, channel, (int) p));
+
+        if (code < 32 || code > 126)
+            break;
+
+        text += juce::String::charToString ((juce::juce_wchar) code);
+    }
+
+    return text;
+}
+
 juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t paramId, float value)
 {
     const auto shape = findShape (blockId, paramId);
@@ -276,7 +305,9 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
         reply.value = ParamCodec::bitsOfFloat (isTempo (request.a, request.b) ? value : normalise (*shape, value));
 
         if (request.requestId != requestReadNormalised)
-            SimulatedReplies::setText (reply, getDisplayText (request.a, request.b, value));
+            SimulatedReplies::setText (reply, request.requestId == requestValueAndText && isPerformanceLabel (request.a, request.b)
+                                                  ? getPerformanceLabel (state, request.a, request.b)
+                                                  : getDisplayText (request.a, request.b, value));
     }
 
     return SimulatedReplies::build (codec);

@@ -36,6 +36,9 @@
       "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
       " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole
       number.
+    - A character of a performance control's label (block 201 parameters 30-349, block 1 parameters
+      8339-8658) answers 26 with the label's text from that character on (up to a 0 or the label's end);
+      the other requests show its number.
     - The tempo (block 2, parameter 32) answers its value in beats per minute, not normalised, with
       the text "120 BPM" (upper case, as the unit shows it). A cabinet choice shows as "3 B" (the
       cabinet's number and its bank's letter). The global block's values (the global scale among
@@ -73,6 +76,19 @@ public:
         bool wholeNumbers = true;
         bool hasDefinition = false;
     };
+
+    /** The performance controls' labels: per preset in block 201 from 30, global in block 1 from 8339, 16 characters each, ten pairs. */
+    static constexpr uint32_t performanceBlock = 201;
+    static constexpr uint32_t firstPerPresetLabel = 30;
+    static constexpr uint32_t firstGlobalLabel = 8339;
+    static constexpr uint32_t labelLength = 16;
+    static constexpr uint32_t performanceLabelsLength = 10 * labelLength;
+
+    /** Whether the parameter is a character of a performance control's label (26 answers it as the label's text from there). */
+    static bool isPerformanceLabel (uint32_t blockId, uint32_t paramId) noexcept;
+
+    /** The label text from the parameter on, up to a 0 or the label's sixteenth character. */
+    static juce::String getPerformanceLabel (SimulatedUnitState& state, uint32_t blockId, uint32_t paramId);
 
     /** Whether the request id is answered here. */
     static bool answers (uint32_t requestId) noexcept;

@@ -16,6 +16,7 @@
 #include "pages/SequencerDialog.h"
 #include "comm/ParamCodec.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedParameters.h"
 #include "widgets/KELRotaryKnob.h"
 #include "layout/EffectManager.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -390,5 +391,70 @@ TEST_F (HomePages, theSequencerAsksForItsHostedControlsValuesAndModifiersThrough
     // Closing deletes the hosted controls: nothing more is asked for them.
     sequencer->close();
     EXPECT_EQ (sequencer->getNumControls(), 0);
+    EXPECT_FALSE (sequencer->isVisible());
+}
+
+TEST_F (HomePages, theSequencerStepsAStageOnTheUnitSetsAllStagesAndHighlightsEveryNthStage)
+{
+    auto* sequencer = dynamic_cast<SequencerDialog*> (content().getPage (MainContentComponent::sequencer));
+    ASSERT_NE (sequencer, nullptr);
+
+    constexpr uint16_t controllersBlock = 2;
+    constexpr uint16_t firstStage = SequencerDialog::firstStageParam;
+    auto& state = unit->getState();
+    const auto channel = state.getBlockState (controllersBlock).channel;
+    const auto shape = SimulatedParameters::findShape (controllersBlock, firstStage);
+    ASSERT_TRUE (shape.has_value());
+    const auto middle = SimulatedParameters::quantise (controllersBlock, firstStage, (shape->minValue + shape->maxValue) / 2.0f);
+    state.setParameter (controllersBlock, channel, firstStage, middle);
+    sequencer->open (controllersBlock);
+
+    auto knob = std::make_unique<KELRotaryKnob>();
+    knob->setBounds (10, 10, 60, 60);
+    knob->blockId = controllersBlock;
+    knob->paramId = firstStage;
+    auto& hosted = sequencer->hostControl (std::move (knob));
+
+    // Once the stage's value has been read (an edit is undoable only then), a step up reaches the
+    // unit, which then holds the next value.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return hosted.valueText.isNotEmpty(); }, waitMs));
+    hosted.sendParamEvent (5, true, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return state.getParameter (controllersBlock, channel, firstStage) > middle; }, waitMs));
+    const auto stepped = state.getParameter (controllersBlock, channel, firstStage);
+
+    // With nothing typed for "Set All", every stage is set to 0, stage by stage, in order.
+    unit->clearLog();
+    sequencer->setAllStages();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return state.getParameter (controllersBlock, channel, firstStage) < stepped; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        int sets = 0;
+
+        for (const auto& message : unit->getReceivedMessages())
+        {
+            ParamMessageHalf half;
+
+            if (ParamCodec::parse (message, half) && half.requestId == 82 && half.a == controllersBlock && half.b == (uint32_t) (firstStage + sets))
+                ++sets;
+        }
+
+        return sets == SequencerDialog::numStages;
+    }, waitMs));
+
+    // Grid Highlight 4 shades stages 1, 5, 9 ...; 0 clears them.
+    sequencer->applyGridHighlight (4);
+
+    for (int stage = 0; stage < SequencerDialog::numStages; ++stage)
+        EXPECT_EQ (sequencer->isStageHighlighted (stage), stage % 4 == 0) << stage;
+
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "SequencerDialogFromUnit");
+
+    sequencer->applyGridHighlight (0);
+
+    for (int stage = 0; stage < SequencerDialog::numStages; ++stage)
+        EXPECT_FALSE (sequencer->isStageHighlighted (stage)) << stage;
+
+    // Escape closes it when no value editor is open.
+    EXPECT_TRUE (sequencer->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (sequencer->isVisible());
 }

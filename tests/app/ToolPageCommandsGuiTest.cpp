@@ -52,14 +52,15 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 2404, "Controllers shows the Controllers block", [this] { return editor().getBlockId() == 2; } },
         { 2405, "Quick Build opens", [this] { return isShown (Slot::quickBuild); } },
         { 2407, "Scene Manager opens", [this] { return isShown (Slot::sceneManager) && ! isShown (Slot::quickBuild); } },
+        { 2514, "Performance Controls opens", [this] { return isShown (Slot::performControls); } },
         { 1400, "Preferences opens", [this] { return isShown (Slot::preferences); } },
-        { 1312, "the device chooser opens", [this] { return isShown (Slot::deviceChooser); } },
-        { 2514, "Performance Controls", nullptr },
         { 2406, "PX Edit opens the layout editor", [this] { return isShown (Slot::switchEditor); } },
         { 2513, "PX Per-Preset opens", [this] { return isShown (Slot::perPresetSwitchEditor); } },
         { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },
         { 1301, "the tuner opens", [this] { return isShown (Slot::tuner); } },
         { 2515, "Preset Leveling opens", [this] { return isShown (Slot::levelingWindow); } },
+        // Last: the chooser reconnects the ports, which closes the lower panels.
+        { 1312, "the device chooser opens", [this] { return isShown (Slot::deviceChooser); } },
     };
 
     for (const auto& row : cases)

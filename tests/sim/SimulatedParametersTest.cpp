@@ -147,3 +147,21 @@ TEST (SimulatedParameters, anEnumeratedValueShowsItsNameAndAnAbsentBlockOrABadVa
     EXPECT_EQ (textOf (control), "65");
     EXPECT_EQ ((int32_t) ask (unit, 27, 201, 40).value, 65);
 }
+
+TEST (SimulatedParameters, aPerformanceLabelReadsAsTheTextOfItsCharactersUpToAZeroOrItsEnd)
+{
+    SimulatedUnitState state;
+    SimulatedUnit unit (state);
+
+    // Per-preset slot 1's first label (parameters 46-61) holds "Gain"; global slot 0's second label (8499-8514) all sixteen.
+    for (const auto& [param, code] : { std::pair { 46, 'G' }, { 47, 'a' }, { 48, 'i' }, { 49, 'n' }, { 50, 0 }, { 51, 'x' } })
+        ASSERT_EQ (ask (unit, 9, 201, (uint32_t) param, ParamCodec::bitsOfFloat ((float) code)).flag, 0u);
+
+    for (int i = 0; i < 17; ++i)
+        ASSERT_EQ (ask (unit, 9, 1, (uint32_t) (8499 + i), ParamCodec::bitsOfFloat ((float) ('a' + i))).flag, 0u);
+
+    EXPECT_EQ (textOf (ask (unit, 26, 201, 46)), "Gain");
+    EXPECT_EQ (textOf (ask (unit, 26, 201, 48)), "in");
+    EXPECT_EQ (textOf (ask (unit, 26, 1, 8499)), "abcdefghijklmnop");
+    EXPECT_EQ (textOf (ask (unit, 27, 201, 46)), "");
+}

@@ -1,0 +1,202 @@
+#include "pages/EditorPageRig.h"
+
+#include "comm/MidiProcessing.h"
+#include "device/PolledUnitFixture.h"
+#include "layout/KELEffectParam.h"
+#include "pages/PerformCtrl.h"
+#include "pages/PerformCtrlsPanel.h"
+#include "support/RecordingDialogService.h"
+#include "support/Screenshots.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int amp1 = 58;
+    constexpr int ampParam = 1;
+
+    /** The performance controls page in a window over the real engine and device model, talking to the simulated unit. */
+    class PerformCtrlsWithUnit : public PolledUnitFixture<>
+    {
+    protected:
+        PerformCtrlsWithUnit() : PolledUnitFixture (49) {}
+
+        void SetUp() override
+        {
+            PolledUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            unit->getState().setCurrentContents (ampIntoCabPreset ("Perform"));
+            makeDeviceModel ("perform.settings");
+            configuration->refreshPeriodMs = 50;
+            configuration->slowPeriodMs = 300;
+            ASSERT_NO_FATAL_FAILURE (startPolling());
+
+            rig = std::make_unique<EditorPageRig> (engine.get());
+            ASSERT_TRUE (rig->skinLoaded);
+
+            PageServices services;
+            services.engine = engine.get();
+            services.configuration = configuration.get();
+            services.deviceManager = manager.get();
+            services.effectManager = &rig->effects;
+            services.controlManager = rig->controls.get();
+            services.layoutManager = &rig->layouts;
+            services.skinManager = &rig->skin;
+            panel = std::make_unique<PerformCtrlsPanel> (services);
+            window = std::make_unique<PageWindow> (*panel, 1280, 375);
+            panel->setTopLeftPosition (0, 0);
+            panel->prepareToShow();
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            panel.reset();
+            rig.reset();
+            PolledUnitFixture::TearDown();
+        }
+
+        void tick() override
+        {
+            runDeviceModelTick (*manager, *polling);
+            panel->refresh (juce::Time::getMillisecondCounter(), configuration->refreshPeriodMs, configuration->slowPeriodMs, false);
+        }
+
+        float onUnit (int block, int param) { return unit->getState().getParameter (block, unit->getState().getBlockState (block).channel, param); }
+
+        PerformCtrl& tile (bool global, int index) { return *panel->getTile (global, index); }
+
+        /** Assigns Amp 1's parameter as a knob to per-preset slot 2 and waits until the tile hosts it. */
+        void assignAmpKnob()
+        {
+            PerformAssignment assignment;
+            assignment.kind = 1;
+            assignment.blockId = amp1;
+            assignment.paramId = ampParam;
+            assignment.label1 = "Amp 1";
+            assignment.label2 = "Gain";
+            tile (false, 2).assign (assignment);
+            panel->markTrackedBlocksChanged();
+            ASSERT_TRUE (tickUntil ([this]
+            {
+                return tile (false, 2).getHostedWidget() != nullptr && tile (false, 2).getLabel (0)->getText() == "Amp 1"
+                    && tile (false, 2).getLabel (1)->getText() == "Gain";
+            }));
+        }
+
+        std::unique_ptr<EditorPageRig> rig;
+        std::unique_ptr<PerformCtrlsPanel> panel;
+        std::unique_ptr<PageWindow> window;
+    };
+} // namespace
+
+TEST_F (PerformCtrlsWithUnit, anAssignedSlotIsWrittenToTheUnitHostsItsKnobAndTurningItChangesTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+
+    // The slot on the unit: kind, block, parameter and the labels one character a parameter.
+    EXPECT_EQ (onUnit (201, 2), 1.0f);
+    EXPECT_EQ (onUnit (201, 12), (float) amp1);
+    EXPECT_EQ (onUnit (201, 22), (float) ampParam);
+    EXPECT_EQ (onUnit (201, 30 + 32), (float) 'A');
+    EXPECT_EQ (onUnit (201, 30 + 32 + 5), 0.0f);
+
+    auto* knob = tile (false, 2).getHostedWidget();
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->blockId, amp1);
+    EXPECT_EQ (knob->paramId, ampParam);
+
+    // Turning it a step moves the amp's value on the unit.
+    const auto before = onUnit (amp1, ampParam);
+    knob->sendParamEvent (5, true, 0);
+    ASSERT_TRUE (tickUntil ([&] { return onUnit (amp1, ampParam) != before; }));
+
+    // A label edited in the tile goes to the unit character by character and comes back.
+    tile (false, 2).getLabel (0)->setText ("AB", juce::sendNotificationSync);
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (201, 62) == 'A' && onUnit (201, 63) == 'B' && onUnit (201, 64) == 0.0f; }));
+    panel->markTrackedBlocksChanged();
+    ASSERT_TRUE (tickUntil ([this] { return tile (false, 2).getBinding (PerformCtrl::label1Binding).value.text == "AB"; }));
+
+    window->repaint();
+    runMessageLoopFor (50);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "PerformCtrlsPanel.png");
+}
+
+TEST_F (PerformCtrlsWithUnit, copyPasteAndClearWorkOnTheUnitSlots)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    // Copy the per-preset slot, paste it into global slot 3: block 1 takes it at the global slot's numbers.
+    tile (false, 2).setToggleState (true, juce::dontSendNotification);
+    panel->copySelected();
+    ASSERT_TRUE (panel->hasClipboard());
+    tile (false, 2).setToggleState (false, juce::dontSendNotification);
+    tile (true, 3).setToggleState (true, juce::dontSendNotification);
+    panel->pasteToSelected();
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (1, 8309 + 3) == 1.0f && onUnit (1, 8319 + 3) == amp1 && onUnit (1, 8329 + 3) == ampParam; }));
+    ASSERT_TRUE (tickUntil ([this] { return tile (true, 3).getHostedWidget() != nullptr; }));
+
+    // Clear Per-Preset answered with Cancel keeps the slot; with Yes it empties all ten on the unit.
+    dialogs.okCancelAnswer = false;
+    panel->clearGroup (false);
+    EXPECT_EQ (onUnit (201, 2), 1.0f);
+    dialogs.okCancelAnswer = true;
+    panel->clearGroup (false);
+    EXPECT_TRUE (panel->isBusy());
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (201, 2) == 0.0f && onUnit (201, 12) == 0.0f; }));
+    ASSERT_TRUE (tickUntil ([this] { return ! panel->isBusy() && tile (false, 2).getHostedWidget() == nullptr; }));
+    EXPECT_NE (tile (true, 3).getHostedWidget(), nullptr);
+}
+
+TEST_F (PerformCtrlsWithUnit, theSlotsAreReadOnlyWhileThePageShows)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+
+    struct Case
+    {
+        const char* what;
+        bool shown;
+        bool asks;
+    };
+
+    for (const auto& c : { Case { "hidden", false, false }, Case { "shown", true, true } })
+    {
+        SCOPED_TRACE (c.what);
+        panel->setVisible (c.shown);
+        ASSERT_TRUE (unit->waitUntilIdle (waitMs));
+        tick();
+        ASSERT_TRUE (unit->waitUntilIdle (waitMs));
+        unit->clearLog();
+        panel->markTrackedBlocksChanged();
+
+        for (int i = 0; i < 20; ++i)
+        {
+            tick();
+            runMessageLoopFor (15);
+        }
+
+        ASSERT_TRUE (unit->waitUntilIdle (waitMs));
+        EXPECT_EQ (! receivedRequests (27).empty(), c.asks);
+    }
+}
+
+TEST_F (PerformCtrlsWithUnit, aTileDroppedOnAnotherMovesOrSwapsTheSlotsOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+
+    // Moved (Command held): slot 7 takes the assignment, slot 2 is emptied.
+    tile (false, 7).takeFromTile (tile (false, 2), 1);
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (201, 7) == 1.0f && onUnit (201, 17) == amp1 && onUnit (201, 2) == 0.0f; }));
+    ASSERT_TRUE (tickUntil ([this] { return tile (false, 7).getHostedWidget() != nullptr && tile (false, 2).getHostedWidget() == nullptr; }));
+
+    // Swapped with the empty global slot 0: the assignment crosses to block 1 and slot 7 is empty.
+    tile (true, 0).takeFromTile (tile (false, 7), 2);
+    ASSERT_TRUE (tickUntil ([this] { return onUnit (1, 8309) == 1.0f && onUnit (1, 8319) == amp1 && onUnit (201, 7) == 0.0f; }));
+}
