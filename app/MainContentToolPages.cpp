@@ -9,6 +9,7 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/QuickBuildPanel.h"
+#include "pages/SongSetListDlg.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
 
@@ -171,6 +172,12 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
         if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)
                 editor->showBlock (0, false);
+    }
+
+    else if (page == ToolPage::setlists)
+    {
+        if (auto* dialog = dynamic_cast<SongSetListDlg*> (component); dialog != nullptr && deviceManager != nullptr)
+            dialog->prepareToOpen (deviceManager->getDeviceInformation());
     }
 
     component->setVisible (true);

@@ -57,7 +57,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 2514, "Performance Controls", nullptr },
         { 2406, "PX Edit", nullptr },
         { 2513, "PX Per-Preset", nullptr },
-        { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },
+        { 2547, "Sets/Songs opens, or the unit's gate answers", nullptr },
         { 1301, "Tuner", nullptr },
         { 2515, "Preset Leveling", nullptr },
     };
@@ -70,7 +70,12 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         dialogs.messageBoxes.clear();
         perform (row.commandId);
 
-        if (row.acted != nullptr)
+        if (row.commandId == 2547 && isShown (Slot::setlistDialog))
+        {
+            // The unit's firmware has setlists and its identity is known: the dialog opens silently.
+            EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;
+        }
+        else if (row.acted != nullptr)
         {
             EXPECT_TRUE (row.acted());
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;
