@@ -165,7 +165,9 @@ bool SetListTable::locateDrop (juce::Point<int> position, int& row, int& mode) c
     // Integer division that rounds toward minus infinity, so a point above the first row has none.
     row = contentY >= 0 ? contentY / rowHeight : -1;
 
-    if (row < 0 || row >= getNumRows())
+    auto* model = getModel();
+
+    if (row < 0 || model == nullptr || row >= model->getNumRows())
         return false;
 
     mode = getComponentForRowNumber (row) != nullptr ? modeForRowPosition (contentY - row * rowHeight, rowHeight, row) : dropNone;

@@ -172,7 +172,6 @@ TEST_F (SongSetListDialog, isBuiltHiddenAtTheWindowsSizeWithEveryPartInItsPlaceA
     EXPECT_EQ (slots->getHeader().getColumnWidth (1), 185);
     EXPECT_EQ (songs->getHeader().getColumnWidth (1), 58);
     EXPECT_EQ (songs->getNumRows(), 128);
-    EXPECT_EQ (songs->getViewport()->getSingleStepHeight(), 26);
     EXPECT_NE (dialog->getSongPicker(), nullptr);
     EXPECT_FALSE (dialog->getSongPicker()->isVisible());
 }
@@ -189,6 +188,11 @@ TEST_F (SongSetListDialog, showsItsThreePanesAndClosesWithEscapeOrItsButton)
     EXPECT_EQ (dialog->getSetlistTable()->getViewport()->getViewedComponent()->getHeight(), 832);
     EXPECT_EQ (dialog->getSongTable()->getViewport()->getViewedComponent()->getHeight(), 128 * 26);
     EXPECT_EQ (dialog->getSetlistModel().getSlotText (7), "<Empty>");
+
+    // One scroll step of the song table is one row.
+    dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (1);
+    EXPECT_EQ (dialog->getSongTable()->getViewport()->getViewPositionY(), 26);
+    dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (-1);
     EXPECT_EQ (dialog->getSongTable()->getSelectedRow(), 0);
     EXPECT_EQ (dialog->getSelectedSongSlot().value, 0);
 
