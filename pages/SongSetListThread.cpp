@@ -266,6 +266,9 @@ void SongSetListThread::exportSetlists()
         }
 
         setlists.push_back (record);
+
+        if (threadShouldExit())
+            break;
     }
 
     setEndStatus (exportCompleteText, "Export");
@@ -287,6 +290,9 @@ void SongSetListThread::importSetlists()
             const auto value = record.songIds[(size_t) j];
             setValue (Map::slot (t, j), checkedValue (value, Map::isSlotValue (value)));
         }
+
+        if (threadShouldExit())
+            break;
     }
 
     setEndStatus (importCompleteText, "Import");
@@ -364,6 +370,9 @@ void SongSetListThread::clearAllSongs()
     {
         setStatusText (juce::String::formatted ("Clearing Song: %d of %d", i + 1, Map::numSongs));
         clearSong (i);
+
+        if (threadShouldExit())
+            break;
     }
 
     setEndStatus (clearCompleteText, "Clear");
@@ -379,6 +388,9 @@ void SongSetListThread::exportSongs()
         SongRecord record;
         readSong (s, record);
         songs.push_back (record);
+
+        if (threadShouldExit())
+            break;
     }
 
     setEndStatus (exportCompleteText, "Export");
@@ -395,6 +407,9 @@ void SongSetListThread::importSongs()
 
         if (Map::isSong (record.index))
             writeSong (record.index, record);
+
+        if (threadShouldExit())
+            break;
     }
 
     setEndStatus (importCompleteText, "Import");

@@ -25,7 +25,9 @@
     not read: a move, copy or swap whose read failed leaves the target as it was, and deleting a slot
     stops (without emptying the last slot) when a later slot could not be read. Values that do not
     fit the unit (a preset above 512, a scene above 8, a slot above 128, any negative one, as an
-    imported file may hold) are written as 0 and counted (getRefusedValueCount).
+    imported file may hold) are written as 0 and counted (getRefusedValueCount). Asked to stop, an
+    operation ends after the song, section or slot in hand (the request it waits for is cancelled),
+    and its final status says it was stopped.
 
     Message thread for the owner's side; the operation runs on the worker's own thread.
 */
