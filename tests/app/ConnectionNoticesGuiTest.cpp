@@ -98,8 +98,7 @@ TEST_F (ConnectionNotices, aUnitThatSwitchesToAnotherModelMidSessionIsNamedWithT
     EXPECT_TRUE (waitForStatus ("Connected!")) << status();
 }
 
-// Disabled: red since the latest simulated unit came in (the start-up box still blames the ports); under investigation.
-TEST_F (ConnectionNotices, DISABLED_aUnitThatAnswersAsAnotherModelFromTheStartIsNamedWithTheModelExpected)
+TEST_F (ConnectionNotices, aUnitThatAnswersAsAnotherModelFromTheStartIsNamedWithTheModelExpected)
 {
     ASSERT_TRUE (unit->applyFaultCommand ("model 1000000 0x10").startsWith ("ok"));
     start (shippedEditorSkin());
