@@ -149,7 +149,7 @@ TEST_F (SongSetListDialog, isBuiltHiddenAtTheWindowsSizeWithEveryPartInItsPlaceA
     {
         ASSERT_NE (dialog->getSectionButton (k), nullptr);
         EXPECT_EQ (dialog->getSectionButton (k)->getY(), 552 + 6 + 58 * k);
-        EXPECT_EQ (dialog->getSectionButton (k)->getButtonText(), juce::String (k + 1));
+        EXPECT_EQ (dialog->getSectionButton (k)->getLabelText(), juce::String (k + 1));
         EXPECT_NE (dialog->getPresetDropDown (k), nullptr);
         EXPECT_NE (dialog->getSceneDropDown (k), nullptr);
         EXPECT_NE (dialog->getSectionNameField (k), nullptr);
@@ -191,8 +191,10 @@ TEST_F (SongSetListDialog, showsItsThreePanesAndClosesWithEscapeOrItsButton)
 
     // One scroll step of the song table is one row.
     dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (1);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return dialog->getSongTable()->getViewport()->getViewPositionY() != 0; }, 5000));
     EXPECT_EQ (dialog->getSongTable()->getViewport()->getViewPositionY(), 26);
     dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (-1);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return dialog->getSongTable()->getViewport()->getViewPositionY() == 0; }, 5000));
     EXPECT_EQ (dialog->getSongTable()->getSelectedRow(), 0);
     EXPECT_EQ (dialog->getSelectedSongSlot().value, 0);
 
@@ -210,7 +212,14 @@ TEST_F (SongSetListDialog, theSearchNarrowsTheSongTableAndTheNumberFieldSelectsA
 {
     fillNames();
     show();
-    dialog->getSearchField()->setText ("ver", true);
+    // The field tells its listeners of a change asynchronously, as typing does.
+    const auto search = [this] (const juce::String& text, int expectedRows)
+    {
+        dialog->getSearchField()->setText (text, true);
+        return runMessageLoopUntil ([this, expectedRows] { return dialog->getSongTable()->getNumRows() == expectedRows; }, 5000);
+    };
+
+    ASSERT_TRUE (search ("ver", 2));
 
     EXPECT_EQ (dialog->getSongTable()->getNumRows(), 2);
     EXPECT_EQ (dialog->getSongsModel().getNumberText (0), "004");
@@ -219,12 +228,10 @@ TEST_F (SongSetListDialog, theSearchNarrowsTheSongTableAndTheNumberFieldSelectsA
     EXPECT_EQ (dialog->getSelectedSong(), 3);
     saveScreenshot (dialog->createComponentSnapshot (dialog->getLocalBounds()), "song-setlist-dialog-search.png");
 
-    dialog->getSearchField()->setText ("nothing like it", true);
-    EXPECT_EQ (dialog->getSongTable()->getNumRows(), 0);
+    ASSERT_TRUE (search ("nothing like it", 0));
     EXPECT_EQ (dialog->getSelectedSong(), -1);
 
-    dialog->getSearchField()->setText ("  ", true);
-    EXPECT_EQ (dialog->getSongTable()->getNumRows(), 128);
+    ASSERT_TRUE (search ("  ", 128));
 
     struct Case { const char* typed; int row; };
     const Case cases[] = { { "0", 0 }, { "1", 0 }, { "-5", 0 }, { "300", 127 }, { "42", 41 }, { "abc", 0 } };
