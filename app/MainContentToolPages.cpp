@@ -185,7 +185,6 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
             if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)
                 editor->showBlock (0, false);
     }
-
     else if (page == ToolPage::setlists)
     {
         if (auto* dialog = dynamic_cast<SongSetListDlg*> (component); dialog != nullptr && deviceManager != nullptr)
