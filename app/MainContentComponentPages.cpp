@@ -39,6 +39,7 @@
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
+#include "pages/SongSetListDlg.h"
 #include "pages/TunerContent.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -314,6 +315,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:
             return createSharedPicker();
+        case Slot::setlistDialog:
+            return createSetlistDialog (services);
         case Slot::switchEditor:
         {
             PxSwitchEditor::Services editorServices;
@@ -349,6 +352,22 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         default:
             return {};
     }
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createSetlistDialog (const PageServices& services)
+{
+    // The section preset lists borrow the shared picker, which is made after the dialog; the
+    // dialog's own song picker is a picker window of its own.
+    SongSetListDlg::Services dialogServices;
+    dialogServices.pages = services;
+    dialogServices.presetPicker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
+    dialogServices.createSongPicker = [colours = settings != nullptr ? &settings->colourAssignments : nullptr] (int width, int height)
+    {
+        auto songPicker = std::make_unique<PickerWindow> (colours);
+        songPicker->setBounds (0, 0, width, height);
+        return std::unique_ptr<juce::Component> (std::move (songPicker));
+    };
+    return std::make_unique<SongSetListDlg> (dialogServices);
 }
 
 std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()

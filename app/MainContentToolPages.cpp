@@ -14,6 +14,7 @@
 #include "pages/TunerContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
+#include "pages/SongSetListDlg.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
 
@@ -193,6 +194,11 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
         if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
             if (const auto shown = editor->getBlockId(); shown == 1 || shown == 2 || shown == 201)
                 editor->showBlock (0, false);
+    }
+    else if (page == ToolPage::setlists)
+    {
+        if (auto* dialog = dynamic_cast<SongSetListDlg*> (component); dialog != nullptr && deviceManager != nullptr)
+            dialog->prepareToOpen (deviceManager->getDeviceInformation());
     }
 
     component->setVisible (true);

@@ -188,7 +188,7 @@ bool OstraDeviceManager::supportsSetlists (juce::String& message) const
     if (hasFirmwareAtLeast (2, 3))
         return true;
 
-    // The gate is 2.03; the text asks for a later release, which has setlists as well.
+    // The text names the release the gate asks for.
     message = setlistsFirmwareMessage;
     return false;
 }

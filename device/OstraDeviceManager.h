@@ -100,7 +100,7 @@ public:
     /** Whether the unit has a metronome: firmware 11 or later (the test-release bit left out). Message thread. */
     bool hasMetronome() const noexcept { return getGateMajor() >= 11; }
 
-    static constexpr const char* setlistsFirmwareMessage = "Please install Ostra firmware 3.00 or greater for Setlists/Songs support.";
+    static constexpr const char* setlistsFirmwareMessage = "Please install Ostra firmware 2.03 or greater for Setlists/Songs support.";
 
     //==============================================================================
     // Cabinet services. Any thread.

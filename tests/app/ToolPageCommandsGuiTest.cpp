@@ -56,7 +56,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 1400, "Preferences opens", [this] { return isShown (Slot::preferences); } },
         { 2406, "PX Edit opens the layout editor", [this] { return isShown (Slot::switchEditor); } },
         { 2513, "PX Per-Preset opens", [this] { return isShown (Slot::perPresetSwitchEditor); } },
-        { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },
+        { 2547, "Sets/Songs opens, or the unit's gate answers", nullptr },
         { 1301, "the tuner opens", [this] { return isShown (Slot::tuner); } },
         { 2515, "Preset Leveling opens", [this] { return isShown (Slot::levelingWindow); } },
         // Last: the chooser reconnects the ports, which closes the lower panels.
@@ -71,7 +71,12 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         dialogs.messageBoxes.clear();
         perform (row.commandId);
 
-        if (row.acted != nullptr)
+        if (row.commandId == 2547 && isShown (Slot::setlistDialog))
+        {
+            // The unit's firmware has setlists and its identity is known: the dialog opens silently.
+            EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;
+        }
+        else if (row.acted != nullptr)
         {
             EXPECT_TRUE (row.acted());
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;

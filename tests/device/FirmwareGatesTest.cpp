@@ -113,7 +113,7 @@ TEST (OstraFirmwareGates, theGatesAnswerTheirParametersAndMessages)
 
     juce::String message;
     EXPECT_FALSE (manager.supportsSetlists (message));
-    EXPECT_EQ (message, "Please install Ostra firmware 3.00 or greater for Setlists/Songs support.");
+    EXPECT_EQ (message, "Please install Ostra firmware 2.03 or greater for Setlists/Songs support.");
 
     uint32_t block = 99, parameter = 99;
     manager.setIdentity (2, 0);
