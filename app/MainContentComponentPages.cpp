@@ -253,7 +253,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::blockLibrarySaveDialog:
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:
-            return createSharedPicker();
+            return createSharedPicker (services);
         case Slot::switchMidiDialog:
         {
             // The block editor leaves its page keys alone while this dialog is up.
@@ -278,11 +278,11 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
     }
 }
 
-std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()
+std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker (const PageServices& services)
 {
     // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
     // and its long drop-down lists in it.
-    auto sharedPicker = std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr);
+    auto sharedPicker = std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot });
     auto* shown = sharedPicker.get();
 
     shareWithEditor (getPage (Slot::blockEditor), [this, shown] (EffectEditorContent::SharedObjects& shared)
