@@ -16,9 +16,10 @@ namespace
         return operation.isCursorInsideSteps() && operation.getCurrentStepCode() == 0;
     }
 
-    void showTimeOutWarning (const KelStateMachine& operation)
+    void showFailureWarning (const CorvaDeviceManager& manager, const KelStateMachine& operation)
     {
-        const auto text = CorvaDeviceManager::makeOperationTimeOutText (operation);
+        // A unit that answers as another model is there, and the ports are fine: say what answered.
+        const auto text = manager.describeOperationFailure (operation);
 
         // Shown without waiting, so that the heartbeat never waits for the user.
         DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
@@ -103,7 +104,7 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0)
     {
         if (! failureAlreadyShown)
-            showTimeOutWarning (*head);
+            showFailureWarning (manager, *head);
 
         manager.postEvent (timeOutEventCode, 0, 0);
     }

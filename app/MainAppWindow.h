@@ -150,6 +150,9 @@ public:
     /** The smallest reopen interval of the ports while they are closed. */
     static constexpr uint32_t portRetryMs = 1001;
 
+    /** How long the unit may leave requests unanswered before the status bar says it does not answer. */
+    static constexpr uint32_t unitSilentNoteMs = 3000;
+
     /** The port name that means no port. */
     static constexpr const char* noPortName = "<< none >>";
 

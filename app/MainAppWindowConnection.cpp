@@ -172,6 +172,15 @@ void MainAppWindow::updateConnectionNote()
     else if (connected)
     {
         otherModelNoticeShown = false;
+
+        // A unit switched off or gone silent while its ports stay: said within a few seconds, and
+        // cleared by its next answer.
+        if (engine != nullptr && engine->getUnansweredForMs() >= unitSilentNoteMs)
+        {
+            note = "No answer!";
+            detail = "The unit has stopped answering: check that it is switched on and connected. "
+                     "Ostra-Edit keeps asking and goes on once it answers; edits made meanwhile wait.";
+        }
     }
 
     if (bar != nullptr)

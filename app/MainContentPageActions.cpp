@@ -120,7 +120,23 @@ bool MainContentPageActions::hidePopups()
 
 juce::UndoManager* MainContentPageActions::findFocusedUndoManager()
 {
-    return findFocusedUndoManagerOfPanels();
+    return findUndoManagerForCommands();
+}
+
+juce::UndoManager* MainContentPageActions::findUndoManagerForCommands() const
+{
+    if (auto* undo = findFocusedUndoManagerOfPanels())
+        return undo;
+
+    // While an item of the menu bar runs, its menu (outside the main content) holds the focus: the
+    // Block menu's Undo and Redo then act on the block editor, as its keys do there.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* editor = editorOf (content);
+
+    if (editor != nullptr && editor->isShowing() && (focused == nullptr || ! content.isParentOf (focused)))
+        return &editor->undoManager;
+
+    return nullptr;
 }
 
 juce::UndoManager* MainContentPageActions::findFocusedUndoManagerOfPanels() const
@@ -320,13 +336,13 @@ bool MainContentPageActions::hasConnectionAt (int row, int column) const
 
 bool MainContentPageActions::canUndo() const
 {
-    auto* undo = findFocusedUndoManagerOfPanels();
+    auto* undo = findUndoManagerForCommands();
     return undo != nullptr && undo->canUndo();
 }
 
 bool MainContentPageActions::canRedo() const
 {
-    auto* undo = findFocusedUndoManagerOfPanels();
+    auto* undo = findUndoManagerForCommands();
     return undo != nullptr && undo->canRedo();
 }
 

@@ -96,6 +96,9 @@ public:
 private:
     juce::UndoManager* findFocusedUndoManagerOfPanels() const;
 
+    /** The focused panel's history, or the block editor's while a menu of the menu bar holds the focus. */
+    juce::UndoManager* findUndoManagerForCommands() const;
+
     MainContentComponent& content;
     MainAppWindow* const window;
 

@@ -115,6 +115,12 @@ bool MidiProcessing::isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expect
     return true;
 }
 
+uint32_t MidiProcessing::getUnansweredForMs() const noexcept
+{
+    const auto since = unansweredSinceMs.load();
+    return since == 0 ? 0 : juce::Time::getMillisecondCounter() - since;
+}
+
 void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 {
     if (transaction == nullptr)
@@ -245,6 +251,7 @@ void MidiProcessing::stop()
         usePorts = true;
     }
 
+    unansweredSinceMs = 0;
     releaseEverything();
 }
 
@@ -464,6 +471,7 @@ void MidiProcessing::matchReceivedMessages()
 
         if (ReplyMatcher::matchReply (message, inFlight))
         {
+            unansweredSinceMs = 0;
             const juce::ScopedLock sl (otherModelLock);
             otherModelSinceMatch = false;
         }
@@ -493,6 +501,9 @@ void MidiProcessing::finishInFlightWhenDone()
     {
         inFlight->setStatus (SysExTransaction::timedOut);
         finished = true;
+
+        if (unansweredSinceMs.load() == 0)
+            unansweredSinceMs = juce::jmax (1u, now);
     }
 
     if (finished)

@@ -72,6 +72,13 @@ public:
     bool isAnsweringAsOtherModel (uint8_t& answered, uint8_t& expected) const;
 
     /**
+        How long the unit has been silent: the milliseconds since a request first went unanswered
+        (timed out) after the last reply that was taken; 0 while every request is answered, and
+        after a stop. Any thread.
+    */
+    uint32_t getUnansweredForMs() const noexcept;
+
+    /**
         Starts the thread for the open ports. With either flag set, the names of the open ports
         asked for are remembered (the port check reopens by them) and false is returned, with
         nothing started, when none of them is open. With both flags false the engine runs
@@ -208,6 +215,9 @@ private:
 
     bool paused = false;
     juce::CriticalSection pauseLock;
+
+    // When a request first went unanswered since the last reply taken (0: none); engine thread writes.
+    std::atomic<uint32_t> unansweredSinceMs { 0 };
 
     // What isAnsweringAsOtherModel reports; written by the engine's thread.
     bool otherModelSinceMatch = false;

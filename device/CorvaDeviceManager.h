@@ -239,6 +239,12 @@ public:
     static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
 
     /**
+        The alert of an operation that failed: the unit answering as another model when the engine has
+        seen that since its last matched answer, else the communication time-out.
+    */
+    juce::String describeOperationFailure (const KelStateMachine& operation) const;
+
+    /**
         Queues a request on the communication engine and on the request list, so that reply processing
         applies its answer first: a transaction with the message, the user flags and the time-out. The
         caller keeps it when user flag 1 is given. nullptr without an engine. Message thread.

@@ -254,7 +254,17 @@ void CorvaDeviceManager::handleProbeReply (const SysExTransaction& transaction)
     juce::MidiMessage reply;
     uint8_t model = 0;
 
-    if (transaction.getResponse (reply, 0) && SysExCodec::parseProbeReply (reply, model))
+    if (! transaction.getResponse (reply, 0) || ! SysExCodec::parseProbeReply (reply, model))
+        return;
+
+    // A unit that answers the probe as a model the editor was not connected for is not taken for
+    // one: the version query then asks the expected model, and its answers name the other one.
+    bool expected = candidates.isEmpty();
+
+    for (const auto& candidate : candidates)
+        expected = expected || (uint8_t) (candidate.model & 0x7F) == model;
+
+    if (expected)
     {
         probeModel = model;
         probeModelValid = 1;

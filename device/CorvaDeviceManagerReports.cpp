@@ -1,5 +1,6 @@
 #include "device/CorvaDeviceManager.h"
 
+#include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
 
 // What the player is told when an operation ends without doing its work: the communication time-out,
@@ -84,6 +85,16 @@ juce::String CorvaDeviceManager::makeOtherModelText (const KelStateMachine& oper
          + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected)
          + " was expected, so its answers were ignored. Please connect the "
          + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.";
+}
+
+juce::String CorvaDeviceManager::describeOperationFailure (const KelStateMachine& operation) const
+{
+    uint8_t answered = 0, expected = 0;
+
+    if (engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected))
+        return makeOtherModelText (operation, answered, expected);
+
+    return makeOperationTimeOutText (operation);
 }
 
 juce::String CorvaDeviceManager::makeOperationTimeOutText (const KelStateMachine& operation)

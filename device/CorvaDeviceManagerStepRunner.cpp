@@ -927,10 +927,7 @@ bool CorvaDeviceManager::runHeadOperation()
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {
         // A unit that answers as another model is there, and the ports are fine: say what answered.
-        uint8_t answered = 0, expected = 0;
-        const auto text = engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected)
-                              ? makeOtherModelText (*head, answered, expected)
-                              : makeOperationTimeOutText (*head);
+        const auto text = describeOperationFailure (*head);
         DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
     }
 

@@ -269,6 +269,14 @@ public:
         their large forms in step mode 2, the two modes swapped while exactly the fine-drag keys are
         held (other modes stay).
     */
+    /**
+        Whether a wheel movement steps up: the framework gives a positive vertical delta for the
+        wheel turned away from the player on every platform, and that turns a control up unless
+        the wheel is reversed. A delta of 0 (a sideways scroll) names no direction: callers step
+        nothing then.
+    */
+    bool wheelStepsUp (float deltaY) const noexcept { return (deltaY > 0.0f) != isWheelAlternate(); }
+
     int32_t stepEventCode (bool up, juce::ModifierKeys keys) const noexcept
     {
         auto mode = stepMode;

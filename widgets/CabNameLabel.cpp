@@ -379,11 +379,7 @@ void CabNameLabel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         lastWheelTime = e.eventTime;
 
         if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-        {
-            // The wheel turned up steps down unless the wheel is reversed.
-            const bool up = wheel.deltaY >= 0.0f;
-            sendEvent (stepEventCode (up == isWheelAlternate(), e.mods));
-        }
+            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
     }
 
     juce::Component::mouseWheelMove (e, wheel);

@@ -155,11 +155,7 @@ void CabNumReadout::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
         lastWheelTime = e.eventTime;
 
         if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-        {
-            // The wheel turned up steps down unless the wheel is reversed.
-            const bool up = wheel.deltaY >= 0.0f;
-            sendEvent (stepEventCode (up == isWheelAlternate(), e.mods));
-        }
+            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
     }
 
     juce::Component::mouseWheelMove (e, wheel);

@@ -127,11 +127,9 @@ void KELRotaryKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
     {
         lastWheelTime = e.eventTime;
 
-        if (isEnabled() && isWheelEnabled())
-        {
-            const bool up = (wheel.deltaY < 0.0f) != isWheelAlternate();
-            sendStep (up, e.mods);
-        }
+        // A purely sideways scroll names no direction and steps nothing.
+        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
+            sendStep (wheelStepsUp (wheel.deltaY), e.mods);
     }
 
     juce::Component::mouseWheelMove (e, wheel);

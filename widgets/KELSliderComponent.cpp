@@ -282,10 +282,7 @@ void KELSliderComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::
         lastWheelTime = e.eventTime;
 
         if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-        {
-            const bool down = isWheelAlternate() ? wheel.deltaY < 0.0f : wheel.deltaY >= 0.0f;
-            sendEvent (stepEventCode (! down, e.mods));
-        }
+            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
     }
 
     juce::Component::mouseWheelMove (e, wheel);

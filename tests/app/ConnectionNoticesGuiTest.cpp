@@ -98,8 +98,24 @@ TEST_F (ConnectionNotices, aUnitThatSwitchesToAnotherModelMidSessionIsNamedWithT
     EXPECT_TRUE (waitForStatus ("Connected!")) << status();
 }
 
-// Disabled: red since the latest simulated unit came in (the start-up box still blames the ports); under investigation.
-TEST_F (ConnectionNotices, DISABLED_aUnitThatAnswersAsAnotherModelFromTheStartIsNamedWithTheModelExpected)
+TEST_F (ConnectionNotices, aUnitThatStopsAnsweringIsSaidToWithinSecondsAndClearedWhenItAnswers)
+{
+    start (shippedEditorSkin());
+    ASSERT_TRUE (waitForStatus ("Connected!"));
+    auto* manager = services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->isVersionValid() && manager->getOperationQueue().isEmpty(); }, waitMs));
+
+    // Switched off with its ports still there: every request goes unanswered.
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 1000000").startsWith ("ok"));
+    ASSERT_TRUE (waitForStatus ("No answer!")) << status();
+    EXPECT_TRUE (statusTip().contains ("stopped answering")) << statusTip();
+    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-no-answer");
+
+    unit->applyFaultCommand ("clear");
+    EXPECT_TRUE (waitForStatus ("Connected!")) << status();
+}
+
+TEST_F (ConnectionNotices, aUnitThatAnswersAsAnotherModelFromTheStartIsNamedWithTheModelExpected)
 {
     ASSERT_TRUE (unit->applyFaultCommand ("model 1000000 0x10").startsWith ("ok"));
     start (shippedEditorSkin());

@@ -292,6 +292,30 @@ protected:
         return application->getSingletons()->getCommandTarget()->perform (info);
     }
 
+    /**
+        A command chosen from a menu of the menu bar: the open menu, a window of its own, holds the
+        keyboard focus while the command manager checks the command is enabled and runs it.
+    */
+    bool performFromMenuBar (int commandId)
+    {
+        juce::Component menu;
+        menu.setBounds (10, 10, 120, 80);
+        menu.setWantsKeyboardFocus (true);
+        menu.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        menu.setVisible (true);
+        menu.toFront (true);
+        menu.grabKeyboardFocus();
+
+        if (! runMessageLoopUntil ([&menu] { return menu.hasKeyboardFocus (false); }, 5000))
+            return false;
+
+        juce::ApplicationCommandTarget::InvocationInfo info (commandId);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        const auto done = application->getCommandManager().invoke (info, false);
+        menu.removeFromDesktop();
+        return done;
+    }
+
     /** A key as the window's peer receives it: to the focused component, then up to the window's key mappings. */
     bool pressKey (const juce::KeyPress& key)
     {

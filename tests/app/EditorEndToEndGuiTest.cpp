@@ -65,13 +65,13 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     keepPicture ("5-front-panel-followed");
 
     // Undo and redo the knob's turn: the unit goes back to the value before it, then forward again.
-    // The commands run as the Block menu's Undo and Redo run them.
-    ASSERT_TRUE (perform (undoCommand));
+    // The commands run as the Block menu's Undo and Redo run them, the open menu holding the focus.
+    ASSERT_TRUE (performFromMenuBar (undoCommand));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 10000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *valueBefore;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*valueBefore); }, 10000)) << knobText (blockId, paramId);
     keepPicture ("6-undone");
-    ASSERT_TRUE (perform (redoCommand));
+    ASSERT_TRUE (performFromMenuBar (redoCommand));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue << " (before " << *valueBefore << ", panel " << panelValue
         << ", block " << blockId << " parameter " << paramId << ")";

@@ -180,9 +180,9 @@ TEST_F (CabNumberOnThePage, keysTheWheelTheMouseAndFocusReachThePageAsTheReadout
         return recorder.takeLastCode();
     };
 
-    EXPECT_EQ (wheel (0.5f, {}), std::optional<int> (ParamEvent::stepDown));
-    EXPECT_EQ (wheel (-0.5f, {}), std::optional<int> (ParamEvent::stepUp));
-    EXPECT_EQ (wheel (0.5f, ctrl), std::optional<int> (ParamEvent::stepDownLarge));
+    EXPECT_EQ (wheel (0.5f, {}), std::optional<int> (ParamEvent::stepUp));
+    EXPECT_EQ (wheel (-0.5f, {}), std::optional<int> (ParamEvent::stepDown));
+    EXPECT_EQ (wheel (0.5f, ctrl), std::optional<int> (ParamEvent::stepUpLarge));
     EXPECT_EQ (wheel (0.0f, {}), std::nullopt);
 
     // A right-click on the caption is the parameter's menu (the factory turns the modifier shortcut off).

@@ -148,10 +148,10 @@ TEST (CabNameLabel, keysTheWheelAndFocusStepAndSelect)
         std::optional<int> expected;
     };
 
-    for (const auto& c : { WheelCase{ "up", 0.5f, false, {}, ParamEvent::stepDown },
-                           WheelCase{ "up with Ctrl", 0.5f, false, ctrl, ParamEvent::stepDownLarge },
-                           WheelCase{ "down", -0.5f, false, {}, ParamEvent::stepUp },
-                           WheelCase{ "up, reversed", 0.5f, true, {}, ParamEvent::stepUp },
+    for (const auto& c : { WheelCase{ "up", 0.5f, false, {}, ParamEvent::stepUp },
+                           WheelCase{ "up with Ctrl", 0.5f, false, ctrl, ParamEvent::stepUpLarge },
+                           WheelCase{ "down", -0.5f, false, {}, ParamEvent::stepDown },
+                           WheelCase{ "up, reversed", 0.5f, true, {}, ParamEvent::stepDown },
                            WheelCase{ "sideways only", 0.0f, false, {}, std::nullopt } })
     {
         label->setOptionFlags (true, c.reverse);

@@ -158,15 +158,15 @@ TEST (KELRotaryKnob, theWheelSendsOneStepPerEventInItsDirectionAndPassesItOn)
     };
 
     const Case cases[] = {
-        { "below 0 is the up-arrow direction", -0.5f, false, 1, noKeys, true, ParamEvent::stepUp },
-        { "above 0 is the down-arrow direction", 0.5f, false, 1, noKeys, true, ParamEvent::stepDown },
-        { "exactly 0 counts as above", 0.0f, false, 1, noKeys, true, ParamEvent::stepDown },
-        { "reversed, above 0 goes up", 0.5f, true, 1, noKeys, true, ParamEvent::stepUp },
-        { "reversed, below 0 goes down", -0.5f, true, 1, noKeys, true, ParamEvent::stepDown },
-        { "Ctrl swaps step mode 1 to 2", -0.5f, false, 1, ctrl, true, ParamEvent::stepUpLarge },
-        { "step mode 2", 0.5f, false, 2, noKeys, true, ParamEvent::stepDownLarge },
-        { "Ctrl swaps step mode 2 to 1", 0.5f, false, 2, ctrl, true, ParamEvent::stepDown },
-        { "wheel switched off", -0.5f, false, 1, noKeys, false, std::nullopt },
+        { "turned away from the player (above 0) turns it up", 0.5f, false, 1, noKeys, true, ParamEvent::stepUp },
+        { "turned towards the player (below 0) turns it down", -0.5f, false, 1, noKeys, true, ParamEvent::stepDown },
+        { "a sideways scroll steps nothing", 0.0f, false, 1, noKeys, true, std::nullopt },
+        { "reversed, below 0 goes up", -0.5f, true, 1, noKeys, true, ParamEvent::stepUp },
+        { "reversed, above 0 goes down", 0.5f, true, 1, noKeys, true, ParamEvent::stepDown },
+        { "Ctrl swaps step mode 1 to 2", 0.5f, false, 1, ctrl, true, ParamEvent::stepUpLarge },
+        { "step mode 2", -0.5f, false, 2, noKeys, true, ParamEvent::stepDownLarge },
+        { "Ctrl swaps step mode 2 to 1", -0.5f, false, 2, ctrl, true, ParamEvent::stepDown },
+        { "wheel switched off", 0.5f, false, 1, noKeys, false, std::nullopt },
     };
 
     WidgetTestHost host;
@@ -199,9 +199,9 @@ TEST (KELRotaryKnob, theWheelSendsOneStepPerEventInItsDirectionAndPassesItOn)
     BindingEventRecorder recorder (*knob);
     parent.count = 0;
 
-    const auto stamp = host.wheelAt (at (50, 50), -0.5f);
+    const auto stamp = host.wheelAt (at (50, 50), 0.5f);
     EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::stepUp));
-    host.wheelAt (at (50, 50), -0.5f, stamp);
+    host.wheelAt (at (50, 50), 0.5f, stamp);
     EXPECT_EQ (recorder.takeLastCode(), std::nullopt) << "a second event with the same time stamp is the same wheel event";
     EXPECT_EQ (parent.count, 2) << "both are passed on";
 }

@@ -102,13 +102,13 @@ TEST (MoxReadoutCtrl, theWheelStepsByItsDirectionModeAndReverseFlag)
     };
 
     const Case cases[] = {
-        { "up, mode 1", 0.5f, false, 1, {}, ParamEvent::stepDown },
-        { "up, mode 2", 0.5f, false, 2, {}, ParamEvent::stepDownLarge },
-        { "up, reversed, mode 1", 0.5f, true, 1, {}, ParamEvent::stepUp },
-        { "up, reversed, mode 2", 0.5f, true, 2, {}, ParamEvent::stepUpLarge },
-        { "down, mode 1", -0.5f, false, 1, {}, ParamEvent::stepUp },
-        { "the step keys swap the mode", -0.5f, false, 1, ctrl, ParamEvent::stepUpLarge },
-        { "other keys do not", -0.5f, false, 1, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), ParamEvent::stepUp },
+        { "up, mode 1", 0.5f, false, 1, {}, ParamEvent::stepUp },
+        { "up, mode 2", 0.5f, false, 2, {}, ParamEvent::stepUpLarge },
+        { "up, reversed, mode 1", 0.5f, true, 1, {}, ParamEvent::stepDown },
+        { "up, reversed, mode 2", 0.5f, true, 2, {}, ParamEvent::stepDownLarge },
+        { "down, mode 1", -0.5f, false, 1, {}, ParamEvent::stepDown },
+        { "the step keys swap the mode", 0.5f, false, 1, ctrl, ParamEvent::stepUpLarge },
+        { "other keys do not", 0.5f, false, 1, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), ParamEvent::stepUp },
         { "sideways only", 0.0f, false, 1, {}, std::nullopt },
     };
 

@@ -276,10 +276,10 @@ TEST (MoxSliderComponent, keysAndTheWheelSendSteps)
     };
 
     const WheelCase wheels[] = {
-        { "towards the player", 0.5f, false, {}, ParamEvent::stepDown },
-        { "away from the player", -0.5f, false, {}, ParamEvent::stepUp },
-        { "towards, reversed", 0.5f, true, {}, ParamEvent::stepUp },
-        { "with the step keys held", -0.5f, false, ctrl, ParamEvent::stepUpLarge },
+        { "towards the player", -0.5f, false, {}, ParamEvent::stepDown },
+        { "away from the player", 0.5f, false, {}, ParamEvent::stepUp },
+        { "towards, reversed", -0.5f, true, {}, ParamEvent::stepUp },
+        { "with the step keys held", 0.5f, false, ctrl, ParamEvent::stepUpLarge },
         { "sideways only", 0.0f, false, {}, std::nullopt },
     };
 
