@@ -203,6 +203,8 @@ int PickerWindow::chooseBankToShow() const
 
 void PickerWindow::fillBankDropDown (int bankToShow)
 {
+    shownBank = banks.empty() || bankToShow < 0 || bankToShow >= (int) banks.size() ? allBanks : bankToShow;
+
     if (bankDropDown == nullptr)
         return;
 
@@ -218,16 +220,13 @@ void PickerWindow::fillBankDropDown (int bankToShow)
         bankDropDown->addItem (banks[i].name, banks[i].name, (int32_t) i);
 
     bankDropDown->addItem ("<All Banks>", "<All Banks>", allBanks);
-    bankDropDown->selectItem (bankToShow >= (int) banks.size() ? (int) banks.size() : bankToShow, false);
+    bankDropDown->selectItem (shownBank == allBanks ? (int) banks.size() : shownBank, false);
     bankDropDown->setVisible (true);
 }
 
 int PickerWindow::getShownBank() const
 {
-    if (bankDropDown == nullptr || banks.empty())
-        return allBanks;
-
-    return bankDropDown->getSelectedIndex() < 0 ? 0 : (int) bankDropDown->getSelectedValue();
+    return banks.empty() ? allBanks : shownBank;
 }
 
 void PickerWindow::hidePicker()

@@ -258,6 +258,7 @@ private:
     bool pinned = false;
     bool dragMessageShown = false;
     bool extraButtonsShown = true;
+    int shownBank = 0;
     PickerListFilter::JumpButtons jumps;
 
     std::unique_ptr<KelScrollableListCtrl> itemList;

@@ -197,8 +197,8 @@ void PickerWindow::handleWidgetReport (juce::ChangeBroadcaster* source)
     {
         if (bankDropDown->getEventCode() == ParamEvent::valueChanged)
         {
-            bankDropDown->selectItem (bankDropDown->getSelectedIndex(), false);
-            rebuildList();
+            const auto index = bankDropDown->getSelectedIndex();
+            showBank (index >= 0 && index < (int) banks.size() ? index : allBanks);
             focusList();
         }
 
@@ -281,10 +281,11 @@ void PickerWindow::focusList()
 //==============================================================================
 void PickerWindow::showBank (int value)
 {
-    if (bankDropDown == nullptr)
-        return;
+    shownBank = value >= (int) banks.size() || value < 0 ? allBanks : value;
 
-    bankDropDown->selectItem (value >= (int) banks.size() || value < 0 ? (int) banks.size() : value, false);
+    if (bankDropDown != nullptr && ! banks.empty())
+        bankDropDown->selectItem (shownBank == allBanks ? (int) banks.size() : shownBank, false);
+
     rebuildList();
 }
 
@@ -580,8 +581,12 @@ void PickerWindow::mouseDown (const juce::MouseEvent& e)
 void PickerWindow::mouseDrag (const juce::MouseEvent& e)
 {
     // Only drags that start on a cell of the list; the picker itself offers no drag and drop.
-    if (dragMessageShown || itemList == nullptr || dynamic_cast<ScrollableListCell*> (e.originalComponent) == nullptr
-        || e.getDistanceFromDragStart() < dragDistance)
+    const auto* cell = dynamic_cast<ScrollableListCell*> (e.originalComponent);
+
+    if (cell == nullptr && e.originalComponent != nullptr)
+        cell = e.originalComponent->findParentComponentOfClass<ScrollableListCell>();
+
+    if (dragMessageShown || itemList == nullptr || cell == nullptr || e.getDistanceFromDragStart() < dragDistance)
         return;
 
     dragMessageShown = true;
