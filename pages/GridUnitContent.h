@@ -233,6 +233,9 @@ private:
     CableComponent* makeCableComponent (int fromRow, int fromColumn, int toRow, int toColumn);
     void removeAllCables();
 
+    /** Puts the cables below the jacks, so that a jack under a cable takes its clicks. */
+    void placeCablesUnderTheJacks();
+
     MainWindowServices* mainWindow = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     MoxBlockComponent::TileServices tileServices;

@@ -73,6 +73,24 @@ CableComponent* GridUnitContent::makeCableComponent (int fromRow, int fromColumn
     return cable;
 }
 
+void GridUnitContent::placeCablesUnderTheJacks()
+{
+    // A cable crossing the gap between two columns passes over the jacks of the rows between its
+    // ends: the jacks lie above it, so that a click on one reaches the jack, not the cable.
+    juce::Component* lowestJack = nullptr;
+
+    for (auto* child : getChildren())
+        if (dynamic_cast<JackComponent*> (child) != nullptr)
+        {
+            lowestJack = child;
+            break;
+        }
+
+    if (lowestJack != nullptr)
+        for (auto* cable : cables)
+            cable->toBehind (lowestJack);
+}
+
 void GridUnitContent::rebuildGeneratedComponents()
 {
     removeAllCables();
@@ -108,6 +126,8 @@ void GridUnitContent::rebuildGeneratedComponents()
             addAndMakeVisible (cable);
         }
     }
+
+    placeCablesUnderTheJacks();
 
     if (pendingSelectCell.isSet)
     {

@@ -219,6 +219,45 @@ TEST_F (GridPageTest, cablesAreBuiltFromTheInputMasksWithTheSkinsGeometry)
     EXPECT_FALSE (cable->hitTest (30, 2));
 }
 
+TEST_F (GridPageTest, aJackLyingUnderACableTakesTheClick)
+{
+    // Column 3's top block feeds column 4's bottom block: the cable crosses the gap past the jacks
+    // of the rows between.
+    model.setGrid ({ { 18, 37, 0 }, { 29, 38, 1 << 0 } });
+    page->refreshTick();
+    ASSERT_EQ (page->getCables().size(), 1);
+    const auto* cable = page->getCables()[0];
+
+    JackComponent* covered = nullptr;
+    juce::Point<int> where;
+
+    for (int r = 1; r < GridUnitContent::numRows - 1 && covered == nullptr; ++r)
+        for (const bool isInput : { false, true })
+        {
+            auto* jack = page->getJack (r, isInput ? 4 : 3, isInput);
+
+            for (int y = 0; jack != nullptr && covered == nullptr && y < jack->getHeight(); ++y)
+                for (int x = 0; covered == nullptr && x < jack->getWidth(); ++x)
+                {
+                    const auto onPage = jack->getPosition() + juce::Point<int> (x, y);
+                    const auto inCable = onPage - cable->getPosition();
+
+                    if (cable->getLocalBounds().contains (inCable) && const_cast<CableComponent*> (cable)->hitTest (inCable.x, inCable.y)
+                        && jack->hitTest (x, y))
+                    {
+                        covered = jack;
+                        where = onPage;
+                    }
+                }
+        }
+
+    ASSERT_NE (covered, nullptr) << "the cable crosses no jack";
+    EXPECT_EQ (page->getComponentAt (where), covered);
+
+    window->clickAt (window->getLocalPoint (&*page, where).toFloat());
+    EXPECT_TRUE (covered->getToggleState());
+}
+
 TEST_F (GridPageTest, theTilesShowTheBlocksAndTheirStatesFromTheDeviceModel)
 {
     EXPECT_EQ (cell (2, 3).getBlockId(), 58);
