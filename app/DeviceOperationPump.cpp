@@ -2,6 +2,7 @@
 
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
+#include "app/FootControllerRefreshSteps.h"
 #include "app/PageStandIn.h"
 #include "app/PresetViewRefreshSteps.h"
 #include "comm/MidiProcessing.h"
@@ -226,15 +227,18 @@ void DeviceOperationPump::runPageSteps (const Context& context)
     // Pages whose own code is not built yet are stand-ins, which only note the step.
     if (context.connected)
     {
+        const auto queueLength = context.engine != nullptr ? context.engine->getNumQueuedTransactions() : 0;
+
         for (auto slot : connectedRefreshOrder)
-            if (! PresetViewRefreshSteps::runConnectedStep (content, slot, context.settings, now))
+            if (! PresetViewRefreshSteps::runConnectedStep (content, slot, context.settings, now)
+                && ! FootControllerRefreshSteps::runConnectedStep (content, slot, context.settings, queueLength, now))
                 if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
                     page->refreshFromDevice();
     }
     else
     {
         for (auto slot : disconnectedPendingOrder)
-            if (! PresetViewRefreshSteps::runDisconnectedStep (content, slot))
+            if (! PresetViewRefreshSteps::runDisconnectedStep (content, slot) && ! FootControllerRefreshSteps::runDisconnectedStep (content, slot))
                 if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
                     page->processPending();
     }

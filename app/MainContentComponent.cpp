@@ -14,6 +14,8 @@
 #include "pages/AmpInfoPopup.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "files/PresetCabBundleImport.h"
+#include "online/VarnChangeWindow.h"
 #include "pages/OstraControlUnitContent.h"
 #include "device/OstraDeviceManager.h"
 #include "skin/OstraImageDepot.h"
@@ -188,24 +190,41 @@ void MainContentComponent::readSharedSkinResources()
 //==============================================================================
 void MainContentComponent::wireListeners()
 {
+    const auto broadcasterIn = [this] (PageSlot slot) { return dynamic_cast<juce::ChangeBroadcaster*> (getPage (slot)); };
     const auto listenerIn = [this] (PageSlot slot) { return dynamic_cast<juce::ChangeListener*> (getPage (slot)); };
 
-    if (mainWindow != nullptr)
-        for (auto slot : { Slot::controlBar, Slot::blockGrid, Slot::blockEditor })
-            if (auto* listener = listenerIn (slot))
-                mainWindow->addChangeListener (listener);
+    juce::ChangeBroadcaster* window = mainWindow;
+    juce::ChangeListener* windowListener = mainWindow;
+    juce::ChangeBroadcaster* devices = deviceManager;
 
-    if (deviceManager != nullptr)
+    // Who hears whom, in this order: the pages the main window's change messages drive, the dialogs
+    // whose changes the block editor and the manager follow, then the device manager's events.
+    const ListenerRegistration table[] = {
+        { window, listenerIn (Slot::controlBar), "main window > control bar" },
+        { window, listenerIn (Slot::blockGrid), "main window > block grid" },
+        { window, listenerIn (Slot::blockEditor), "main window > block editor" },
+        { broadcasterIn (Slot::modifierDialog), listenerIn (Slot::blockEditor), "modifier dialog > block editor" },
+        { broadcasterIn (Slot::folderBrowser), listenerIn (Slot::managerDialog), "folder browser > manager" },
+        { broadcasterIn (Slot::preferences), listenerIn (Slot::blockEditor), "preferences > block editor" },
+        { devices, listenerIn (Slot::blockEditor), "device manager > block editor" },
+        { devices, listenerIn (Slot::controlBar), "device manager > control bar" },
+        { devices, listenerIn (Slot::blockGrid), "device manager > block grid" },
+        { devices, listenerIn (Slot::preferences), "device manager > preferences" },
+        { devices, listenerIn (Slot::managerDialog), "device manager > manager" },
+        { devices, commandTarget, "device manager > command target" },
+        { devices, windowListener, "device manager > main window" },
+        // The command target learns the device chooser's results (opened, ports chosen, closed).
+        { broadcasterIn (Slot::deviceChooser), commandTarget, "device chooser > command target" },
+    };
+
+    for (const auto& registration : table)
     {
-        for (auto slot : { Slot::blockEditor, Slot::controlBar, Slot::blockGrid, Slot::preferences, Slot::managerDialog })
-            if (auto* listener = listenerIn (slot))
-                deviceManager->addChangeListener (listener);
+        if (registration.broadcaster == nullptr || registration.listener == nullptr)
+            continue;
 
-        if (commandTarget != nullptr)
-            deviceManager->addChangeListener (commandTarget);
-
-        if (mainWindow != nullptr)
-            deviceManager->addChangeListener (mainWindow);
+        registration.broadcaster->addChangeListener (registration.listener);
+        listenerRegistrations.push_back (registration);
+        listenerWiring.add (registration.name);
     }
 
     if (commandTarget != nullptr)
@@ -215,9 +234,11 @@ void MainContentComponent::wireListeners()
         // The numbered picker window is the one the preset commands show (key P, Save a Copy, bank files).
         commandTarget->setPicker (dynamic_cast<PresetPicker*> (getPage (Slot::picker)));
 
-        // The command target learns the device chooser's results (opened, ports chosen, closed).
-        if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
-            chooser->addChangeListener (commandTarget);
+        // "Varn-Change" opens the exchange window's browser; a bundle file opens in the import dialog.
+        if (auto* exchange = dynamic_cast<VarnChangeWindow*> (getPage (Slot::exchangeWindow)))
+            commandTarget->setExchange (&exchange->getBrowser());
+
+        commandTarget->setBundleImport (dynamic_cast<PresetCabBundleImport*> (getPage (Slot::bundleImportDialog)));
     }
 
     listenersWired = true;
@@ -230,40 +251,24 @@ void MainContentComponent::unwireListeners()
 
     listenersWired = false;
 
+    if (commandTarget != nullptr)
+    {
+        commandTarget->setBundleImport (nullptr);
+        commandTarget->setExchange (nullptr);
+        commandTarget->setPicker (nullptr);
+        commandTarget->setManagerWindow (nullptr);
+    }
+
+    // The device manager and the main window outlive the pages: every listener goes, last one first.
+    for (auto registration = listenerRegistrations.rbegin(); registration != listenerRegistrations.rend(); ++registration)
+        registration->broadcaster->removeChangeListener (registration->listener);
+
+    listenerRegistrations.clear();
+
     // The pages are deleted last slot first, so the panels the block editor shares go before it: it
     // lets go of them (and stops listening to them) while they are still there.
     if (auto* editor = dynamic_cast<EffectEditorContent*> (getPage (Slot::blockEditor)))
         editor->setSharedObjects ({});
-
-    if (commandTarget != nullptr)
-    {
-        commandTarget->setManagerWindow (nullptr);
-        commandTarget->setPicker (nullptr);
-
-        if (auto* chooser = dynamic_cast<juce::ChangeBroadcaster*> (getPage (Slot::deviceChooser)))
-            chooser->removeChangeListener (commandTarget);
-    }
-
-    for (auto& page : pages)
-    {
-        if (auto* listener = dynamic_cast<juce::ChangeListener*> (page.get()))
-        {
-            if (mainWindow != nullptr)
-                mainWindow->removeChangeListener (listener);
-
-            if (deviceManager != nullptr)
-                deviceManager->removeChangeListener (listener);
-        }
-    }
-
-    if (deviceManager != nullptr)
-    {
-        if (commandTarget != nullptr)
-            deviceManager->removeChangeListener (commandTarget);
-
-        if (mainWindow != nullptr)
-            deviceManager->removeChangeListener (mainWindow);
-    }
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CorvaCommandTarget;
 class CorvaDeviceManager;
@@ -70,6 +71,9 @@ public:
 
     /** The class names of what createPages built, in the order it built them ("wiring" for the last step). */
     const juce::StringArray& getCreationOrder() const noexcept { return creationOrder; }
+
+    /** The change-listener registrations the last step made, in their order ("broadcaster > listener"); the destructor undoes them last first. */
+    const juce::StringArray& getListenerWiring() const noexcept { return listenerWiring; }
 
     //==============================================================================
     /** The scale of the pages: the main window's content width over the design width; 1.0 before the window has adopted its content. */
@@ -163,6 +167,7 @@ private:
     void createHomePages (const PageServices& services);
     std::unique_ptr<juce::Component> createLaterPage (PageSlot slot, const PageServices& services);
     std::unique_ptr<juce::Component> createSharedPicker (const PageServices& services);
+    std::unique_ptr<juce::Component> createExchangeWindow (const PageServices& services);
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();
@@ -184,7 +189,17 @@ private:
     std::unique_ptr<NorvaneBotDialog> firmwareUtility;
     std::unique_ptr<MainWindowPageServices> pageServices;
 
+    /** One change-listener registration of the last step. */
+    struct ListenerRegistration
+    {
+        juce::ChangeBroadcaster* broadcaster = nullptr;
+        juce::ChangeListener* listener = nullptr;
+        const char* name = "";
+    };
+
     juce::StringArray creationOrder;
+    juce::StringArray listenerWiring;
+    std::vector<ListenerRegistration> listenerRegistrations;
     bool listenersWired = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)

@@ -29,7 +29,12 @@
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
+#include "pages/OstraPxSwitchEditor.h"
+#include "pages/PPSwitchEditor.h"
+#include "pages/PresetLevelingWindow.h"
 #include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
+#include "pages/PxLayoutLinksDlg.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SequencerDialog.h"
@@ -160,9 +165,16 @@ void MainContentComponent::createPages()
         deviceManager->setProgressBar (progressBar.get());
 
     // Steps 29 and 30: the two windows of their own.
-    pages[Slot::exchangeWindow] = std::make_unique<VarnChangeWindow>();
+    pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");
-    pages[Slot::levelingWindow] = std::make_unique<WindowStandIn> ("PresetLevelingWindow");
+    LevelingPanel::Services levelingServices;
+    levelingServices.comm = services.comm();
+    levelingServices.skinManager = services.skinManager;
+    levelingServices.layoutManager = services.layoutManager;
+    levelingServices.controlManager = services.controlManager;
+    levelingServices.commandTarget = services.commandTarget;
+    levelingServices.commandManager = services.commandManager;
+    pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
     // Step 31.
@@ -241,10 +253,45 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return dialog;
         }
         case Slot::tuner:
-            return std::make_unique<TunerContent> (services.comm());
+        {
+            TunerContent::Services tunerServices;
+            tunerServices.comm = services.comm();
+            tunerServices.skinManager = services.skinManager;
+            tunerServices.layoutManager = services.layoutManager;
+            tunerServices.controlManager = services.controlManager;
+            tunerServices.hideFloatingPages = [this] { hidePopups (true, true); };
+            return std::make_unique<TunerContent> (tunerServices);
+        }
+        case Slot::perPresetSwitchEditor:
+        {
+            // The picker comes later in the creation order: the page asks for it when it needs it.
+            PPSwitchEditor::Services editorServices;
+            editorServices.comm = services.comm();
+            editorServices.skinManager = services.skinManager;
+            editorServices.controlManager = services.controlManager;
+            editorServices.picker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
+
+            // "Edit Links" opens the layout links dialog, built later in the order, on the per-preset switch.
+            editorServices.showLayoutLinks = [this, dm = services.deviceManager] (int layout, int switchIndex)
+            {
+                if (auto* links = dynamic_cast<PxLayoutLinksDlg*> (getPage (Slot::layoutLinksDialog)); links != nullptr && dm != nullptr)
+                    links->showForSwitch (dm->getModelByte(), layout, switchIndex);
+            };
+            return std::make_unique<PPSwitchEditor> (editorServices);
+        }
+        case Slot::footDevicesDialog:
+        case Slot::footConfigDialog:
+        {
+            PxHostedDialog::Services dialogServices { services.comm(), services.skinManager, services.layoutManager, services.controlManager, nullptr };
+
+            if (slot == Slot::footDevicesDialog)
+                return std::make_unique<PxDevicesDlg> (dialogServices);
+
+            return std::make_unique<PxConfigDlg> (dialogServices);
+        }
         case Slot::pausedOverlay:
         {
-            auto overlay = std::make_unique<PausedCommContent>();
+            auto overlay = std::make_unique<PausedCommContent> (services.skinManager, services.stringStore);
             overlay->setCommandManager (services.commandManager);
             return overlay;
         }
@@ -254,10 +301,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:
             return createSharedPicker (services);
+        case Slot::switchEditor:
+        {
+            PxSwitchEditor::Services editorServices;
+            editorServices.comm = services.comm();
+            editorServices.skinManager = services.skinManager;
+            editorServices.controlManager = services.controlManager;
+            editorServices.settings = services.configuration;
+            editorServices.commandTarget = services.commandTarget;
+            editorServices.host = this;
+            return std::make_unique<OstraPxSwitchEditor> (editorServices);
+        }
+        case Slot::layoutLinksDialog:
+            return std::make_unique<PxLayoutLinksDlg> (services.comm(), services.skinManager);
         case Slot::switchMidiDialog:
         {
             // The block editor leaves its page keys alone while this dialog is up.
-            auto switchMidi = std::make_unique<PxCsMidiDlg> (services.skinManager);
+            auto switchMidi = std::make_unique<PxCsMidiDlg> (PxCsMidiDlg::Services { services.comm(), services.skinManager, services.controlManager });
             shareWithEditor (getPage (Slot::blockEditor), [dialog = switchMidi.get()] (EffectEditorContent::SharedObjects& shared) { shared.switchMidiDialog = dialog; });
             return switchMidi;
         }
@@ -298,6 +358,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker (const
     });
 
     return sharedPicker;
+}
+
+std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (const PageServices& services)
+{
+    VarnChangeWindow::Services windowServices;
+    windowServices.browser.skinManager = services.skinManager;
+    windowServices.browser.configuration = settings;
+    windowServices.browser.imageDepot = services.imageDepot;
+    windowServices.device.deviceManager = services.deviceManager;
+    windowServices.device.controlManager = services.controlManager;
+    auto window = std::make_unique<VarnChangeWindow> (windowServices);
+
+    // The browser's own picker, over the browser, where a download gets its place on the unit.
+    auto& browser = window->getBrowser();
+    browser.setPicker (std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr));
+
+    return window;
 }
 
 void MainContentComponent::addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible)

@@ -12,6 +12,9 @@
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/ModifierDialog.h"
+#include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
+#include "pages/TunerContent.h"
 #include "pages/SequencerDialog.h"
 #include "widgets/MoxBubbleMessage.h"
 
@@ -80,6 +83,12 @@ namespace
             picker->hidePicker();
         else if (auto* modifier = dynamic_cast<ModifierDialog*> (&panel))
             modifier->close();
+        else if (auto* tuner = dynamic_cast<TunerContent*> (&panel))
+            tuner->close();
+        else if (auto* footDialog = dynamic_cast<PxHostedDialog*> (&panel))
+            footDialog->close();
+        else if (auto* switchMidi = dynamic_cast<PxCsMidiDlg*> (&panel))
+            switchMidi->close();
         else if (auto* sequencer = dynamic_cast<SequencerDialog*> (&panel))
             sequencer->close();
         else if (auto* saveDialog = dynamic_cast<BlockLibrarySaveDlg*> (&panel))

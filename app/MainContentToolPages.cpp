@@ -8,6 +8,9 @@
 #include "device/CorvaDeviceManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/PPSwitchEditor.h"
+#include "pages/PresetLevelingWindow.h"
+#include "pages/TunerContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "widgets/DeviceEnumerator.h"
 #include "widgets/MoxBlockComponent.h"
@@ -132,10 +135,6 @@ namespace
 //==============================================================================
 bool MainContentComponent::isToolPageBuilt (CommandPageActions::ToolPage page) const
 {
-    // The tuner page is there for the connection and refresh steps only; it shows no tuner yet.
-    if (page == ToolPage::tuner)
-        return false;
-
     auto* component = getPage (slotOf (page));
     return component != nullptr && dynamic_cast<PageStandIn*> (component) == nullptr && dynamic_cast<WindowStandIn*> (component) == nullptr;
 }
@@ -153,6 +152,13 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     if (component == nullptr)
         return;
 
+    // The tuner closes the other floating pages itself; the levelling window is a window of its own.
+    if (auto* tuner = dynamic_cast<TunerContent*> (component))
+        return tuner->open();
+
+    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (component))
+        return leveling->open();
+
     hidePopups (false, false);
     closeDialogs (true);
 
@@ -164,6 +170,12 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
     {
         if (auto* panel = dynamic_cast<QuickBuildPanel*> (component); panel != nullptr && deviceManager != nullptr)
             fillQuickBuildTiles (*panel, offeredBlocksInListOrder (deviceManager->getModelByte()));
+    }
+    else if (page == ToolPage::pxPerPreset)
+    {
+        // The category choices follow the connected unit's definitions.
+        if (auto* editor = dynamic_cast<PPSwitchEditor*> (component))
+            editor->prepareToShow();
     }
     else if (page == ToolPage::sceneManager)
     {
@@ -182,6 +194,12 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
 
 void MainContentComponent::closeToolPage (CommandPageActions::ToolPage page)
 {
+    if (auto* tuner = dynamic_cast<TunerContent*> (getPage (slotOf (page))))
+        return tuner->close();
+
+    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (getPage (slotOf (page))))
+        return leveling->closeButtonPressed();
+
     if (auto* component = getPage (slotOf (page)))
     {
         component->setWantsKeyboardFocus (false);

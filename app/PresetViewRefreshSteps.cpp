@@ -6,6 +6,10 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "pages/ModifierDialog.h"
+#include "pages/PPSwitchEditor.h"
+#include "pages/PresetLevelingWindow.h"
+#include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SequencerDialog.h"
 #include "pages/TunerContent.h"
@@ -58,6 +62,32 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
+    {
+        perPreset->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        return true;
+    }
+
+    const auto valuePeriod = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
+
+    if (auto* dialog = dynamic_cast<PxHostedDialog*> (page))
+    {
+        dialog->refreshFromDevice (nowMs, valuePeriod);
+        return true;
+    }
+
+    if (auto* switchMidi = dynamic_cast<PxCsMidiDlg*> (page))
+    {
+        switchMidi->refreshFromDevice (nowMs, valuePeriod);
+        return true;
+    }
+
+    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (page))
+    {
+        leveling->update();
+        return true;
+    }
+
     if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
     {
         popup->refreshStep (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
@@ -98,6 +128,31 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
     {
         sequencer->processPending();
+        return true;
+    }
+
+    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
+    {
+        perPreset->processPending();
+        return true;
+    }
+
+    // The foot-controller dialogs and the levelling panel still take the answers that came.
+    if (auto* dialog = dynamic_cast<PxHostedDialog*> (page))
+    {
+        dialog->processPending();
+        return true;
+    }
+
+    if (auto* switchMidi = dynamic_cast<PxCsMidiDlg*> (page))
+    {
+        switchMidi->processPending();
+        return true;
+    }
+
+    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (page))
+    {
+        leveling->getPanel().processPending();
         return true;
     }
 

@@ -286,6 +286,27 @@ public:
     /** Stops the block-state part of the polling for the life of this instance (under the results lock). Any thread. */
     void setSuspendStatePolling();
 
+    /** Who holds the polling: each holder has its own bit, so one holder's release leaves another's hold in force. */
+    enum PollingHolder : uint8_t
+    {
+        heldByTuner = 1,
+        heldByLayoutEditor = 2,
+        heldForLife = 0x80
+    };
+
+    /**
+        Holds the block-list and/or block-state polls for one holder until that holder releases them
+        (under the results lock); the polls stop while any holder holds them. Any thread.
+    */
+    void holdPolling (uint8_t holder, bool holdList, bool holdStates);
+
+    /** Ends one holder's holds; the others stay. Any thread. */
+    void releasePolling (uint8_t holder);
+
+    /** Whether any holder holds the block-list or block-state polls. Any thread. */
+    bool isListPollingHeld() const;
+    bool isStatePollingHeld() const;
+
     //==============================================================================
     // Requests. The job's own thread; tests may call them from one other thread while the thread is stopped.
 

@@ -247,12 +247,44 @@ bool DeviceManagerThread::tryGetPublishedStates (juce::Array<BlockStateRecord>& 
 
 void DeviceManagerThread::setSuspendListPolling()
 {
-    const juce::ScopedLock sl (resultsLock);
-    suspendListPolling = 1;
+    holdPolling (heldForLife, true, false);
 }
 
 void DeviceManagerThread::setSuspendStatePolling()
 {
+    holdPolling (heldForLife, false, true);
+}
+
+void DeviceManagerThread::holdPolling (uint8_t holder, bool holdList, bool holdStates)
+{
     const juce::ScopedLock sl (resultsLock);
-    suspendStatePolling = 1;
+
+    if (holdList)
+        suspendListPolling |= holder;
+
+    if (holdStates)
+        suspendStatePolling |= holder;
+}
+
+void DeviceManagerThread::releasePolling (uint8_t holder)
+{
+    {
+        const juce::ScopedLock sl (resultsLock);
+        suspendListPolling &= (uint8_t) ~holder;
+        suspendStatePolling &= (uint8_t) ~holder;
+    }
+
+    notify();
+}
+
+bool DeviceManagerThread::isListPollingHeld() const
+{
+    const juce::ScopedLock sl (resultsLock);
+    return suspendListPolling != 0;
+}
+
+bool DeviceManagerThread::isStatePollingHeld() const
+{
+    const juce::ScopedLock sl (resultsLock);
+    return suspendStatePolling != 0;
 }

@@ -489,12 +489,12 @@ void MoxComponentComm::setTextParameters (uint16_t blockId, uint16_t firstParamI
 }
 
 //==============================================================================
-SysExTransaction* MoxComponentComm::sendRequest (const juce::MidiMessage& message)
+SysExTransaction* MoxComponentComm::sendRequest (const juce::MidiMessage& message, uint32_t timeoutMs)
 {
     if (mixinServices.engine == nullptr)
         return nullptr;
 
-    auto* transaction = new SysExTransaction (requestTimeoutMs);
+    auto* transaction = new SysExTransaction (timeoutMs);
     transaction->request = message;
     transaction->userTag = 0;
     addPending (transaction);

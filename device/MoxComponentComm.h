@@ -221,10 +221,10 @@ public:
     // Sending.
 
     /**
-        Queues a built message as a new 3000 ms request with userTag 0 and lists it as pending; returns
-        it (owned by the mixin until its reply was handled), or nullptr without an engine.
+        Queues a built message as a new request (3000 ms unless given) with userTag 0 and lists it as
+        pending; returns it (owned by the mixin until its reply was handled), or nullptr without an engine.
     */
-    SysExTransaction* sendRequest (const juce::MidiMessage& message);
+    SysExTransaction* sendRequest (const juce::MidiMessage& message, uint32_t timeoutMs = requestTimeoutMs);
 
     /** Sends a change through lane 0 or 1: a change of the parameter in flight on that lane always waits. */
     void setParameterOnLane (const ParamValueRequest& request, int lane);

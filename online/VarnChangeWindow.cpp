@@ -1,18 +1,48 @@
 #include "online/VarnChangeWindow.h"
 
-#include "online/VarnChange.h"
+#include "core/GlobalConfiguration.h"
 
-VarnChangeWindow::VarnChangeWindow()
-    : juce::DocumentWindow ("Varn-Change", juce::Colour (0xFF000000), juce::DocumentWindow::closeButton, false)
+VarnChangeWindow::VarnChangeWindow (const Services& services)
+    : juce::DocumentWindow ("Varn-Change", juce::Colour (0xFF000000), juce::DocumentWindow::closeButton, true),
+      browser (services.browser, services.device),
+      configuration (services.browser.configuration)
 {
     setVisible (false);
+
+    // The browser: built from the skin, inactive until the command opens it, at its skin rectangle.
+    browser.buildFromSkin();
+    browser.VarnChange::setActive (false);
+    browser.setBounds (browser.getBackgroundBounds());
+    browser.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    setResizable (false, false);
+    setUsingNativeTitleBar (false);
+
+    // The window's own close button takes the place of the browser's.
+    if (auto* smallClose = browser.getSmallCloseButton())
+    {
+        smallClose->setVisible (false);
+        smallClose->setEnabled (false);
+    }
+
+    // Fixed at the browser's size plus the frame and the title bar.
+    const auto border = getContentComponentBorder();
+    setSize (browser.getWidth() + border.getLeftAndRight(), browser.getHeight() + border.getTopAndBottom());
+    sizeLimits.setSizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
+    setConstrainer (&sizeLimits);
+
+    // Made the content, the browser stays hidden until the command opens it.
+    setContentNonOwned (&browser, true);
+    browser.VarnChange::setActive (false);
+
+    if (configuration != nullptr && configuration->varnChangeWindowState.isNotEmpty())
+        restoreWindowStateFromString (configuration->varnChangeWindowState);
 }
 
-VarnChangeWindow::~VarnChangeWindow() = default;
-
-void VarnChangeWindow::setBrowser (std::unique_ptr<VarnChange> newBrowser)
+VarnChangeWindow::~VarnChangeWindow()
 {
-    browser = std::move (newBrowser);
+    clearContentComponent();
+    setConstrainer (nullptr);
 }
 
 void VarnChangeWindow::setConnectionState (bool isConnected)
@@ -20,10 +50,7 @@ void VarnChangeWindow::setConnectionState (bool isConnected)
     if (connected && ! isConnected)
     {
         busy = false;
-
-        if (browser != nullptr)
-            browser->resetSearch (true);
-
+        browser.resetSearch (true);
         closeButtonPressed();
     }
 
@@ -32,5 +59,18 @@ void VarnChangeWindow::setConnectionState (bool isConnected)
 
 void VarnChangeWindow::closeButtonPressed()
 {
+    if (configuration != nullptr && isVisible())
+        configuration->varnChangeWindowState = getWindowStateAsString();
+
+    browser.closeExchange();
     setVisible (false);
+}
+
+bool VarnChangeWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return juce::DocumentWindow::keyPressed (key);
+
+    closeButtonPressed();
+    return true;
 }

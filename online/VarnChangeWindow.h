@@ -1,32 +1,39 @@
 #pragma once
 
+#include "online/MoxVarnChangeDlg.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
-class VarnChange;
+class GlobalConfiguration;
 
 /**
-    The window of the online preset exchange: a separate desktop window, created hidden by the main
-    content and shown by the "Varn-Change" command; its close button hides it.
+    The window of the online preset exchange: a separate desktop window titled "Varn-Change", created
+    hidden by the main content and shown by the "Varn-Change" command. It holds the browser
+    (MoxVarnChangeDlg) as its content, sized to the browser's skin rectangle and fixed at that size.
+    Its close button (and the browser's Escape key) stores the window's place under
+    VARNCHANGE_WINDOW_STATE, closes the browser and hides the window.
 
-    So far the window is what the main window's connection handling needs of it: the connection state
-    it last heard, its busy state (set while a download goes to the unit) and its browser, which it
-    owns once one is given. When the unit goes away while the window knew it connected, the busy
-    state ends, the search starts again from its defaults without its results, and the window closes.
+    It also follows the connection: when the unit goes away while the window knew it connected, the
+    busy state (set while a download goes to the unit) ends, the search starts again from its
+    defaults and the window closes.
 
     The main content owns it. Message thread only.
 */
 class VarnChangeWindow : public juce::DocumentWindow
 {
 public:
-    /** A hidden window titled "Varn-Change" with only a close button. */
-    VarnChangeWindow();
+    /** What the window and its browser work with; any may be missing. */
+    struct Services
+    {
+        VarnChange::Services browser;
+        MoxVarnChangeDlg::DeviceServices device;
+    };
+
+    /** A hidden window with its browser built from the skin and its place restored from the settings. */
+    explicit VarnChangeWindow (const Services& services = {});
     ~VarnChangeWindow() override;
 
-    /** Gives the window its browser (owned); null removes it. */
-    void setBrowser (std::unique_ptr<VarnChange> newBrowser);
-    VarnChange* getBrowser() const noexcept { return browser.get(); }
+    MoxVarnChangeDlg& getBrowser() noexcept { return browser; }
 
     void setBusy (bool isBusy) noexcept { busy = isBusy; }
     bool isBusy() const noexcept { return busy; }
@@ -36,11 +43,16 @@ public:
     /** Takes the connection state (see the class comment); called by the main window on every change. */
     void setConnectionState (bool isConnected);
 
-    /** Hides the window. */
+    /** Stores the window's place, closes the browser and hides the window. */
     void closeButtonPressed() override;
 
+    /** Escape, when the browser has not taken it, closes the window as its close button does. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
-    std::unique_ptr<VarnChange> browser;
+    MoxVarnChangeDlg browser;
+    GlobalConfiguration* configuration = nullptr;
+    juce::ComponentBoundsConstrainer sizeLimits;
     bool connected = false;
     bool busy = false;
 

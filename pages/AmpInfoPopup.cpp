@@ -31,7 +31,7 @@ void AmpInfoPopup::readSkin()
     const juce::XmlElement* section = nullptr;
 
     for (auto* child : skinManager->getComponentTree()->getChildIterator())
-        if (child->getTagName() == "AmpInfoPopup")
+        if (child->getTagName().equalsIgnoreCase ("AmpInfoPopup"))
         {
             section = child;
             break;

@@ -77,8 +77,8 @@ namespace
     };
 
     constexpr const char* switchCategoryNames[] = {
-        "UNASSIGNED", "PRESET", "SCENE", "EFFECT", "CHANNEL", "TAP TEMPO", "TUNER", "LOOPER", "CONTROL SWITCH",
-        "LAYOUT", "MIDI", "VOLUME", "PERFORMANCE", "UTILITY"
+        "NONE", "BANK", "PRESET", "SCENE", "EFFECT", "UTILITY", "LAYOUT", "CONTROL SWITCH", "LOOPER", "PER-PRESET",
+        "VIEW", "SETLIST", "SONG", "SONG SECTION"
     };
 
     // Settings of the foot controllers and the cabinet that the editor shows as lists.
@@ -90,6 +90,7 @@ namespace
     constexpr const char* accidentalNames[] = { "SHARPS", "FLATS" };
     constexpr const char* modifierOperationNames[] = { "NONE", "ADD", "SUBTRACT", "MULTIPLY", "MINIMUM", "MAXIMUM" };
     constexpr const char* midiCommandNames[] = { "--", "CC", "PC" };
+    constexpr const char* controlSwitchCommandTypes[] = { "NONE", "CC", "PC", "NOTE" };
     constexpr const char* kinecabSpeakerNames[] = { "VINTAGE 12", "GREEN 25", "CREAM 65", "BLUE ALNICO", "LEAD 80", "AMERICAN 12" };
 
     using NameTable = SimulatedValueNames::List;
@@ -185,7 +186,11 @@ namespace
         { 1, 3620, 3622, enumerated (table (offOnNames)) },          // GLOBAL_PX_CLONE_PPX1 ... 3: mirror another controller
         { 1, 6009, 6009, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_MLM_DISABLED
         { 1, 6127, 6127, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_PERPRESETS_DISABLED
+        { 1, 6993, 6998, enumerated (table (offOnNames)) },          // GLOBAL_CS1_ENABLE ... GLOBAL_CS6_ENABLE
+        { 1, 7000, 7023, enumerated (table (controlSwitchCommandTypes)) }, // type of each control-switch command
         { 1, 7024, 7047, wholeNumber (0, 15) },                      // MIDI channel of each control-switch command
+        { 1, 7048, 7071, wholeNumber (0, 127) },                     // its controller or note number
+        { 1, 7072, 7119, wholeNumber (0, 128) },                     // its on and off values, 128: none
         { 1, 7121, 7126, enumerated (table (offOnNames)) },          // GLOBAL_CS1_EXCLUSIVE ... GLOBAL_CS6_EXCLUSIVE
         { 1, 7403, 7403, enumerated (table (notificationTimeNames)) }, // GLOBAL_PX_MAINLCD_NOTIF_TIMEOUT
         { 1, 8308, 8308, enumerated (table (offOnNames)) },          // GLOBAL_PX_FS_INVERT
@@ -197,6 +202,7 @@ namespace
         { 56, 972, 1079, enumerated (table (switchFunctionNames)) }, // hold functions
         { 56, 2237, 2240, wholeNumber (0, 8) },                      // current layout of each foot controller
         { 56, 5640, 5643, wholeNumber (0, 4) },                      // current view of each foot controller
+        { 56, 5594, 5597, wholeNumber (0, 16383) },                  // firmware of each foot-switch device, 0: none
         { 57, 0, 23, enumerated (table (switchCategoryNames)) },     // tap categories of the per-preset switches
         { 57, 216, 239, enumerated (table (switchCategoryNames)) },  // hold categories
     };

@@ -3,6 +3,7 @@
 #include "core/BlockIdFunctions.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedParameters.h"
+#include "sim/SimulatedScenesAndLayouts.h"
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedPresetState.h"
 
@@ -206,6 +207,7 @@ juce::String SimulatedFrontPanel::getHelpText()
     return "preset N | scene N (1-8) | param BLOCK PARAM [VALUE] | bypass BLOCK on|off | channel BLOCK A-D\n"
            "block CELL [ID] | tempo BPM | name TEXT | save [N] | cpu PERCENT|auto | dumps plain|compressed\n"
            "cab BANK SLOT [name TEXT | clear] | song N name TEXT | setlist N [name TEXT | slot J SONG | active]\n"
+           "switch LAYOUT SWITCH tap|hold CATEGORY FUNCTION | switch LAYOUT SWITCH ring COLOUR | switch LAYOUT name TEXT\n"
            "transfer | status | help";
 }
 
@@ -470,6 +472,9 @@ juce::String SimulatedFrontPanel::execute (const juce::String& line)
         state.setPlainDumps (words[1] == "plain");
         return "ok dumps " + words[1];
     }
+
+    if (command == "switch")
+        return SimulatedScenesAndLayouts::executeSwitchCommand (state, words);
 
     if (auto answered = executeLibraryCommand (words, text))
         return *answered;

@@ -1,11 +1,13 @@
 #include "sim/SimulatedScenesAndLayouts.h"
 
 #include "core/BlockIdFunctions.h"
+#include "device/PxSwitchTables.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedLiveValues.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedReplies.h"
+#include "sim/SimulatedSwitchTexts.h"
 
 #include <cmath>
 
@@ -35,6 +37,16 @@ namespace
     {
         return (blockId == SimulatedScenesAndLayouts::layoutBlockId && paramId <= SimulatedScenesAndLayouts::lastLayoutParameter)
             || (blockId == SimulatedScenesAndLayouts::perPresetBlockId && paramId <= SimulatedScenesAndLayouts::lastPerPresetParameter);
+    }
+
+    /** The layout chooser of the mini-display texts and the texts themselves, one parameter per switch. */
+    constexpr uint32_t miniDisplayLayoutParam = 5602;
+    constexpr uint32_t firstMiniDisplayParam = 5603;
+    constexpr int miniDisplayLength = 11;
+
+    bool isMiniDisplayText (uint32_t blockId, uint32_t paramId) noexcept
+    {
+        return blockId == SimulatedScenesAndLayouts::layoutBlockId && paramId >= firstMiniDisplayParam && paramId < firstMiniDisplayParam + 12;
     }
 
     bool isSceneValue (uint32_t blockId, uint32_t paramId) noexcept
@@ -91,10 +103,42 @@ namespace
         }
         else if (request.requestId == SimulatedScenesAndLayouts::requestClearValue)
         {
-            state.setParameter (blockId, 0, paramId, 0.0f);
+            state.setParameter (blockId, 0, paramId, paramId >= 960 && paramId <= 1067 && blockId == 200 ? -1.0f : 0.0f);
+        }
+        else if (request.requestId >= 10 && request.requestId <= 13)
+        {
+            const auto current = (int32_t) state.getParameter (blockId, 0, paramId);
+            state.setParameter (blockId, 0, paramId, (float) SimulatedSwitchTexts::stepValue (state, request.a, request.b, request.requestId, current));
         }
 
+        // The per-preset switches are the preset's: a change to them is an edit of it.
+        const bool reads = request.requestId == SimulatedScenesAndLayouts::requestWholeValue
+                        || request.requestId == SimulatedScenesAndLayouts::requestValueAndText;
+
+        if (blockId == (int) SimulatedScenesAndLayouts::perPresetBlockId && ! reads)
+            state.setEdited (true);
+
         const auto stored = (int32_t) state.getParameter (blockId, 0, paramId);
+
+        if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText && isMiniDisplayText (request.a, request.b))
+        {
+            // Two raw fields of 11 characters: the tap text, then the hold text.
+            const auto layout = juce::jlimit (0, 8, (int) state.getParameter (blockId, 0, (int) miniDisplayLayoutParam));
+            const auto texts = SimulatedScenesAndLayouts::getMiniDisplayTexts (state, layout, (int) (request.b - firstMiniDisplayParam));
+            reply.value = ParamCodec::bitsOfFloat ((float) stored);
+            std::fill (reply.payload, reply.payload + 2 * miniDisplayLength + 1, (uint8_t) 0);
+
+            for (int field = 0; field < 2; ++field)
+            {
+                const auto text = (field == 0 ? texts.first : texts.second).toStdString();
+
+                for (size_t c = 0; c < std::min (text.size(), (size_t) miniDisplayLength); ++c)
+                    reply.payload[(size_t) field * miniDisplayLength + c] = (uint8_t) (text[c] & 0x7F);
+            }
+
+            reply.length = 2 * miniDisplayLength + 1;
+            return;
+        }
 
         if (request.requestId == SimulatedScenesAndLayouts::requestWholeValue)
         {
@@ -104,7 +148,10 @@ namespace
         {
             reply.value = ParamCodec::bitsOfFloat ((float) stored);
 
-            if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
+            // A switch's category and function answer with their names, whatever the request.
+            if (const auto name = SimulatedSwitchTexts::getText (state, request.a, request.b))
+                setText (reply, *name);
+            else if (request.requestId == SimulatedScenesAndLayouts::requestValueAndText)
                 setText (reply, SimulatedScenesAndLayouts::getLayoutText (state, request.a, request.b, charactersFrom (request.a, request.b)));
         }
     }
@@ -344,6 +391,12 @@ bool SimulatedScenesAndLayouts::answers (const ParamMessageHalf& request) noexce
         case requestSwapScenes:
             return true;
 
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return request.a == layoutBlockId || request.a == perPresetBlockId;
+
         case requestSetValue:
         case requestClearValue:
         case requestValueAndText:
@@ -362,6 +415,91 @@ std::optional<int32_t> SimulatedScenesAndLayouts::getLayoutValue (const Simulate
         return std::nullopt;
 
     return (int32_t) state.getParameter ((int) blockId, 0, (int) paramId);
+}
+
+std::pair<juce::String, juce::String> SimulatedScenesAndLayouts::getMiniDisplayTexts (const SimulatedUnitState& state, int layout, int switchIndex)
+{
+    const auto i = (uint32_t) (12 * layout + switchIndex);
+    const auto textOf = [&] (uint32_t categoryParam, uint32_t functionParam, uint32_t displayParam, uint32_t customParam)
+    {
+        const auto category = getLayoutValue (state, layoutBlockId, categoryParam).value_or (0);
+        const auto function = getLayoutValue (state, layoutBlockId, functionParam).value_or (0);
+        const auto display = getLayoutValue (state, layoutBlockId, displayParam).value_or (0);
+        const auto* table = PxSwitchTables::getCategory (PxSwitchTables::TableSet::d, category);
+
+        if (table == nullptr || category == 0)
+            return juce::String();
+
+        if (const auto* record = table->getFunction (function))
+            if (const auto* option = record->getDisplayOption (display); option != nullptr && juce::String (option) == "Custom")
+                return getLayoutText (state, layoutBlockId, customParam, miniDisplayLength);
+
+        const auto* name = table->getFunctionName (function);
+        return juce::String (name != nullptr ? name : "").substring (0, miniDisplayLength);
+    };
+
+    if (layout < 0 || layout > 8 || switchIndex < 0 || switchIndex > 11)
+        return {};
+
+    const auto custom = (uint32_t) (132 * layout + 11 * switchIndex);
+    return { textOf (i, 108 + i, 216 + i, 2241 + custom), textOf (972 + i, 1080 + i, 1188 + i, 3429 + custom) };
+}
+
+juce::String SimulatedScenesAndLayouts::executeSwitchCommand (SimulatedUnitState& state, const juce::StringArray& words)
+{
+    const auto number = [&words] (int index, int low, int high) -> std::optional<int>
+    {
+        const auto& word = words[index];
+
+        if (word.isEmpty() || ! word.containsOnly ("-0123456789"))
+            return std::nullopt;
+
+        const auto value = word.getIntValue();
+        return value >= low && value <= high ? std::optional<int> (value) : std::nullopt;
+    };
+
+    const auto set = [&state] (uint32_t paramId, int value) { state.setParameter ((int) layoutBlockId, 0, (int) paramId, (float) value); };
+    const auto layout = number (1, 1, 9);
+
+    if (layout && words.size() >= 4 && words[2] == "name")
+    {
+        const auto name = words.joinIntoString (" ", 3).substring (0, 31);
+
+        for (int c = 0; c < 32; ++c)
+            set ((uint32_t) (1944 + 32 * (*layout - 1) + c), c < name.length() ? (int) (name[c] & 0x7F) : 0);
+
+        return "ok switch " + words[1] + " name";
+    }
+
+    const auto switchNumber = number (2, 1, 12);
+
+    if (! layout || ! switchNumber || words.size() < 4)
+        return "error: switch wants LAYOUT SWITCH tap|hold CATEGORY FUNCTION, LAYOUT SWITCH ring COLOUR or LAYOUT name TEXT";
+
+    const auto i = (uint32_t) (12 * (*layout - 1) + (*switchNumber - 1));
+
+    if (words[3] == "ring" && words.size() == 5)
+        if (const auto colour = number (4, 0, 12))
+        {
+            set (4618 + i, *colour);
+            return "ok switch " + words[1] + " " + words[2] + " ring";
+        }
+
+    if ((words[3] == "tap" || words[3] == "hold") && words.size() == 6)
+    {
+        const auto category = number (4, 0, 13);
+        const auto function = number (5, 0, 63);
+
+        if (category && function)
+        {
+            const auto base = words[3] == "tap" ? 0u : 972u;
+            set (base + i, *category);
+            set (base + 108 + i, *function);
+            return "ok switch " + words[1] + " " + words[2] + " " + words[3];
+        }
+    }
+
+    return "error: switch wants LAYOUT SWITCH tap|hold CATEGORY FUNCTION, LAYOUT SWITCH ring COLOUR or LAYOUT name TEXT";
 }
 
 juce::String SimulatedScenesAndLayouts::getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length)
@@ -397,6 +535,10 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
 
     switch (request.requestId)
     {
+        case 10:
+        case 11:
+        case 12:
+        case 13:
         case requestSetValue:
         case requestClearValue:
         case requestValueAndText:

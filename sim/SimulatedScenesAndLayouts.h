@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 /**
     The simulated Ostra's answers to the scene, channel, bypass, preset-store and foot-controller
@@ -16,7 +17,7 @@
     payload), 48, 51 and 52 (grid position, delete the block there, reset a block's channel), 50, 54
     and 129 (insert a block at the grid position, move the block there, swap two cells), 78 (copy one
     channel of a block over another), 79 and 149 (copy and swap scenes), 122 and 121 (global-block
-    link query and unlink); and requests 9, 15, 26 and 27 on the foot-controller blocks 199 and 200
+    link query and unlink); and requests 9, 10-13, 15, 26 and 27 on the foot-controller blocks 199 and 200
     and on the controllers' per-scene values (block 2, parameters 72 to 103).
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
@@ -63,12 +64,23 @@
       above 8 or a value above 2 is refused with errorUnknownValue. 122 answers the linked global
       block, or -1 for none (flag 0). The block's state reports the link (BlockStateRecord, byte 72).
     - Blocks 199 and 200 hold signed 16-bit whole numbers, all 0 until written (block 199 has
-      parameters 0 to 6400, block 200 parameters 0 to 1092; others are refused with
-      errorUnknownParameter). 9 sets one; a value outside -32768 to 32767 (or not finite) is refused with
-      errorUnknownValue, which is how a unit error reaches the layout jobs. 15 sets it to 0. 27 answers
-      it as a 32-bit two's complement number. 26 answers it as a float with, as text, the characters of
-      the parameters from it on up to the first 0 or the end of the text field it starts (11 for a
-      display text, 32 for a layout name, 1 for a number), at most 31.
+      parameters 0 to 6508, the four layout and view links of every switch included, block 200
+      parameters 0 to 1524, its layout and view links included; others are refused with
+      errorUnknownParameter). Block 200 belongs to the preset: it is stored with it and a change of
+      preset discards its unsaved changes.
+    - Block 199 parameter 5602 chooses the layout (0 to 8) whose mini-display texts parameters 5603
+      to 5614 report, one per switch: 26 answers them with two raw fields of 11 characters, the tap
+      text and the hold text, each the custom label when the function's mini-display choice is
+      "Custom", else the function's name (empty for no function).
+    - 9 sets one; a value outside -32768 to 32767 (or not finite) is refused with errorUnknownValue,
+      which is how a unit error reaches the layout jobs. 15 sets it to its default: 0, or -1 (no
+      override) for block 200's overrides (960-1067), which a preset starts with. 10 and 12 step it up
+      (by 1 and 10), 11 and 13 down, a switch category within 0-13 and a function within its category
+      (SimulatedSwitchTexts). 27 answers it as a 32-bit two's complement number. 26 answers it as a
+      float with, as text, a switch category's or function's name (SimulatedSwitchTexts), else the
+      characters of the parameters from it on up to the first 0 or the end of the text field it
+      starts (11 for a display text, 32 for a layout name, 1 for a number), at most 31; the replies to
+      9, 15 and 10-13 carry the names of categories and functions.
     - Block 2's per-scene values (parameters 72 to 103) are whole numbers 0 to 65535, one per scene
       whatever the block's channel; 26 answers them in those units (not normalised), so that the value
       read can be written back with 9, as the scene copy and swap do.
@@ -107,8 +119,8 @@ public:
 
     static constexpr uint32_t layoutBlockId = 199;
     static constexpr uint32_t perPresetBlockId = 200;
-    static constexpr uint32_t lastLayoutParameter = 6400;
-    static constexpr uint32_t lastPerPresetParameter = 1092;
+    static constexpr uint32_t lastLayoutParameter = 6508;
+    static constexpr uint32_t lastPerPresetParameter = 1524;
 
     /** The unit's CPU budget (percent), what one more block costs, and the error that refuses an insert past it. */
     static constexpr float cpuBudget = 100.0f;
@@ -127,6 +139,16 @@ public:
 
     /** A foot-controller parameter's value as the unit holds it; none for a parameter it does not have. */
     static std::optional<int32_t> getLayoutValue (const SimulatedUnitState& state, uint32_t blockId, uint32_t paramId);
+
+    /**
+        The front panel's foot-controller command (words after "switch"): "L S tap|hold CATEGORY
+        FUNCTION" sets a function of switch S (1-12) of layout L (1-9), "L S ring COLOUR" its ring
+        colour (0-12), "L name TEXT" a layout's name. Returns the answer line.
+    */
+    static juce::String executeSwitchCommand (SimulatedUnitState& state, const juce::StringArray& words);
+
+    /** The mini-display texts of a layout switch (tap, hold) as parameters 5603 to 5614 report them. */
+    static std::pair<juce::String, juce::String> getMiniDisplayTexts (const SimulatedUnitState& state, int layout, int switchIndex);
 
     /** The text the unit keeps in the character parameters from firstParamId on (up to a 0 or length characters). */
     static juce::String getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length);

@@ -527,6 +527,12 @@ float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int
     if (found != preset.values.end())
         return found->second;
 
+    // A preset replaces no layout switch by a per-preset switch until it is told to.
+    constexpr int perPresetSwitchBlock = 200, firstOverride = 960, lastOverride = 1067;
+
+    if (blockId == perPresetSwitchBlock && parameterId >= firstOverride && parameterId <= lastOverride)
+        return -1.0f;
+
     // The controllers (tempo among them) are in every preset and start from their defaults.
     constexpr int controllersBlock = 2;
 
@@ -548,10 +554,25 @@ float SimulatedUnitState::getParameter (int blockId, int channel, int parameterI
     if (isUnitWideBlock (blockId))
     {
         const auto found = unitValues.find (parameterKey (blockId, channel, parameterId));
-        return found != unitValues.end() ? found->second : 0.0f;
+        return found != unitValues.end() ? found->second : unsetUnitValue (blockId, parameterId);
     }
 
     return getPresetValue (current, blockId, channel, parameterId);
+}
+
+float SimulatedUnitState::unsetUnitValue (int blockId, int parameterId) const
+{
+    // The attached foot-switch devices report their firmware (bits 8-13 major, 0-7 minor): the
+    // unit's own switches and one PX controller; the second PX controller is not connected.
+    constexpr int footControllerBlock = 199, firstDeviceVersion = 5594;
+
+    if (blockId == footControllerBlock && parameterId == firstDeviceVersion)
+        return (float) (((firmwareMajor & 0x3F) << 8) | (firmwareMinor & 0xFF));
+
+    if (blockId == footControllerBlock && parameterId == firstDeviceVersion + 1)
+        return (float) 0x0105;
+
+    return 0.0f;
 }
 
 void SimulatedUnitState::setParameter (int blockId, int channel, int parameterId, float value)

@@ -235,6 +235,9 @@ public:
     /** The key of a value: block id, channel and parameter id packed. */
     static uint64_t parameterKey (int blockId, int channel, int parameterId) noexcept;
 
+    /** What a parameter of the unit's own blocks reads before anything set it (lock held). */
+    float unsetUnitValue (int blockId, int parameterId) const;
+
     /** The number of parameter values that have been set, on the unit and in the edit buffer. */
     int getNumParameterValues() const;
 

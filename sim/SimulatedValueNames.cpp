@@ -89,6 +89,7 @@ namespace
     constexpr const char* holdFunctionModeNames[] = { "CLASSIC", "MODERN" };
     constexpr const char* px6ModeNames[] = { "6 SWITCHES", "12 SWITCHES" };
     constexpr const char* fsTunerModeNames[] = { "OFF", "TAP", "HOLD" };
+    constexpr const char* controlSwitchNames[] = { "CS1", "CS2", "CS3", "CS4", "CS5", "CS6" };
     constexpr const char* controlSwitchCommandNames[] = { "NONE", "CC", "PC", "NOTE" };
     constexpr const char* clockSourceNames[] = { "INTERNAL", "SPDIF", "AES" };
     constexpr const char* digitalSourceNames[] = { "OUTPUT 1", "OUTPUT 2", "OUTPUT 3" };
@@ -226,6 +227,7 @@ namespace
         { 1, "GLOBAL_PX_PX6_PX12_MODE", table (px6ModeNames) },
         { 1, "GLOBAL_PX_FS_TUNER_MODE", table (fsTunerModeNames) },
         { 1, "GLOBAL_CS*_ENABLE", table (offOnNames) },
+        { 1, "GLOBAL_CS_EDIT_NUMBER", table (controlSwitchNames) },
         { 1, "GLOBAL_CS_COMMAND_BEGIN", table (controlSwitchCommandNames) },
         { 1, "GLOBAL_MIDI_THRU", table (offOnNames) },
         { 1, "GLOBAL_CLOCK_SOURCE", table (clockSourceNames) },

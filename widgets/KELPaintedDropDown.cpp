@@ -436,6 +436,13 @@ void KELPaintedDropDown::labelTextChanged (juce::Label* labelThatHasChanged)
 
 void KELPaintedDropDown::takeTypedText (const juce::String& text)
 {
+    if (typedTextEntry)
+    {
+        numericText = text;
+        sendEvent (ParamEvent::valueChanged);
+        return;
+    }
+
     const auto typed = leadingInteger (text);
 
     // Text without a number is no value: sending it would set the parameter to 0. The label

@@ -218,6 +218,7 @@ public:
     bool showShortNamePrefix = false; ///< show "short name: name" (ignored while showShortName)
     bool notifySynchronously = false; ///< send events with a synchronous change message
     bool updateDisplay = true;        ///< false: the owner writes the value label and value text itself
+    bool typedTextEntry = false;      ///< numeric mode only: the typed text is the value (getNumericText), not a number
 
     using KELEffectParam::getDescription;
     using KELEffectParam::getName;

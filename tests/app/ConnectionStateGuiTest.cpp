@@ -42,17 +42,6 @@ namespace
         std::unique_ptr<KELFirmwareUpdate> createFirmwareCheck (uint8_t, uint32_t, uint32_t, const juce::String&, juce::PropertySet*) override { return {}; }
     };
 
-    /** An exchange browser that counts the resets of its search. */
-    struct RecordingBrowser : public VarnChange
-    {
-        void setModels (const juce::Array<int>&) override {}
-        void startSearch (const DeviceInformation&, int) override {}
-        void show() override {}
-        void resetSearch (bool full) override { resets.add (full); }
-
-        juce::Array<bool> resets;
-    };
-
     /** The editor with its real skin against the simulated unit, looked at through its home pages. */
     class ConnectionState : public ApplicationFixture
     {
@@ -248,9 +237,10 @@ TEST_F (ConnectionState, thePreferencesThePauseAndTheExchangeWindowFollowTheUnit
     ASSERT_NE (exchange, nullptr);
     EXPECT_EQ (overlay->getCommandManager(), &application->getCommandManager());
 
-    auto browser = std::make_unique<RecordingBrowser>();
-    auto& resets = browser->resets;
-    exchange->setBrowser (std::move (browser));
+    // The exchange opened for the unit: its search is for the unit's model until it is reset.
+    auto& browser = exchange->getBrowser();
+    DeviceInformation openedFor;
+    openedFor.model = 18;
     auto* engine = services().getEngine();
 
     const auto connectedState = juce::String ("window on, bar on, grid on, editor on, Connected!");
@@ -262,28 +252,29 @@ TEST_F (ConnectionState, thePreferencesThePauseAndTheExchangeWindowFollowTheUnit
         std::function<void()> act;
         juce::String expected;
         bool portsShown;
-        juce::Array<bool> resets;
     };
 
     const Step steps[] = {
-        { "found", [] {}, connectedState, true, {} },
+        { "found", [] {}, connectedState, true },
         { "unplugged while a download goes to the unit", [&]
           {
+              browser.startSearch (openedFor, 0);
               exchange->setVisible (true);
               exchange->setBusy (true);
               unit->withdraw();
           },
-          lostState, false, { true } },
-        { "back", [this] { unit->republish(); }, connectedState, true, { true } },
+          lostState, false },
+        { "back", [this] { unit->republish(); }, connectedState, true },
         { "lost while paused, its ports still open", [&]
           {
+              browser.startSearch (openedFor, 0);
               window().requestPauseToggle();
               ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->isVisible() && engine->isCommPaused(); }, waitMs));
               // The loss the heartbeat would see if the unit stopped answering: the pause ends with it.
               window().setConnectionState (false);
               EXPECT_FALSE (bar().isConnected());
           },
-          connectedState, true, { true, true } },
+          connectedState, true },
     };
 
     for (const auto& step : steps)
@@ -297,7 +288,9 @@ TEST_F (ConnectionState, thePreferencesThePauseAndTheExchangeWindowFollowTheUnit
         EXPECT_EQ (exchange->isConnected(), window().isConnectedToUnit()) << step.what;
         EXPECT_FALSE (exchange->isVisible()) << step.what;
         EXPECT_FALSE (exchange->isBusy()) << step.what;
-        EXPECT_EQ (resets, step.resets) << step.what;
+        // Every loss started the search again from its defaults and closed the browser.
+        EXPECT_EQ (browser.getSelectedModel(), 0) << step.what;
+        EXPECT_FALSE (browser.isListeningToDevice()) << step.what;
     }
 
     // The overlay's command resumed communication: the overlay went and the engine talks again.

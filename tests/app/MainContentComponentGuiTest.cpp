@@ -1,5 +1,7 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/PageStandIn.h"
+
 #include "comm/SysExCodec.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/OstraImageDepot.h"
@@ -82,6 +84,22 @@ TEST_F (ApplicationFixture, thePagesAreBuiltInTheirOrderAndOnlyTheHomePagesShow)
         EXPECT_EQ (page->getParentComponent(), isWindow ? nullptr : &content()) << page->getName();
         EXPECT_EQ (page->isVisible(), slot <= MainContentComponent::blockEditor) << page->getName();
     }
+
+    // Only the pages whose own code comes later are still held by stand-ins, in their own steps.
+    juce::StringArray standIns;
+
+    for (int slot = 0; slot < MainContentComponent::numPageSlots; ++slot)
+    {
+        auto* page = content().getPage ((MainContentComponent::PageSlot) slot);
+
+        if (dynamic_cast<PageStandIn*> (page) != nullptr || dynamic_cast<WindowStandIn*> (page) != nullptr)
+            standIns.add (page->getName());
+    }
+
+    standIns.sort (false);
+    EXPECT_EQ (standIns, juce::StringArray ({ "OstraPxSwitchEditor", "PPSwitchEditor", "PerformCtrlsPanel", "PresetCabBundleImport",
+                                              "PresetLevelingWindow", "PxConfigDlg", "PxDevicesDlg", "PxLayoutLinksDlg", "SongSetListDlg" }))
+        << standIns.joinIntoString (", ");
 
     // Each child is added in front of the earlier ones: the picker, built last, is in front of every page.
     EXPECT_EQ (content().getIndexOfChildComponent (content().getPage (MainContentComponent::picker)),

@@ -55,11 +55,11 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         { 1400, "Preferences opens", [this] { return isShown (Slot::preferences); } },
         { 1312, "the device chooser opens", [this] { return isShown (Slot::deviceChooser); } },
         { 2514, "Performance Controls", nullptr },
-        { 2406, "PX Edit", nullptr },
-        { 2513, "PX Per-Preset", nullptr },
+        { 2406, "PX Edit opens the layout editor", [this] { return isShown (Slot::switchEditor); } },
+        { 2513, "PX Per-Preset opens", [this] { return isShown (Slot::perPresetSwitchEditor); } },
         { 2547, "Sets/Songs (the unit's gate may answer first)", nullptr },
-        { 1301, "Tuner", nullptr },
-        { 2515, "Preset Leveling", nullptr },
+        { 1301, "the tuner opens", [this] { return isShown (Slot::tuner); } },
+        { 2515, "Preset Leveling opens", [this] { return isShown (Slot::levelingWindow); } },
     };
 
     for (const auto& row : cases)

@@ -423,3 +423,26 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     polling->notify();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 5000));
 }
+
+TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHoldInForce)
+{
+    startPolling (20, 1000000);
+    waitForStates();
+
+    // The tuner holds both polls, the layout editor the block states; the tuner lets go.
+    polling->holdPolling (DeviceManagerThread::heldByTuner, true, true);
+    polling->holdPolling (DeviceManagerThread::heldByLayoutEditor, false, true);
+    EXPECT_TRUE (polling->isListPollingHeld());
+    EXPECT_TRUE (polling->isStatePollingHeld());
+
+    polling->releasePolling (DeviceManagerThread::heldByTuner);
+    EXPECT_FALSE (polling->isListPollingHeld());
+    EXPECT_TRUE (polling->isStatePollingHeld()) << "the layout editor's hold stays";
+
+    // The list is asked for again.
+    const auto lists = receivedRequests (DeviceManagerThread::blockListRequestId).size();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 10000));
+
+    polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
+    EXPECT_FALSE (polling->isStatePollingHeld());
+}

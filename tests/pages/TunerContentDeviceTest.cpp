@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 
 namespace
 {
@@ -190,4 +192,93 @@ TEST_F (TunerWithUnit, thePendingLabelCountsTheEngineQueueWhetherShownOrNot)
     ASSERT_TRUE (runMessageLoopUntil ([&] { other.processPending(); return other.getNumPending() == 0; }, waitMs));
     tick (1066);
     EXPECT_EQ (tuner->getPendingLabel()->getText(), "Pending: 0");
+}
+
+TEST_F (TunerWithUnit, openingAndClosingTellTheUnitToShowAndLeaveItsTunerAndTheReadingsFollowIt)
+{
+    TunerContent::Services full;
+    full.comm = services;
+    bool floatingPagesHidden = false;
+    full.hideFloatingPages = [&] { floatingPagesHidden = true; };
+    tuner = std::make_unique<TunerContent> (full);
+    tuner->setModelByte (SysExCodec::modelOstra);
+
+    const auto displayPayloads = [this]
+    {
+        std::vector<int> payloads;
+
+        for (const auto& message : unit->getReceivedMessages())
+            if (message.isSysEx() && message.getSysExDataSize() >= 6 && message.getSysExData()[4] == TunerContent::tunerDisplayFunction)
+                payloads.push_back (message.getSysExData()[5]);
+
+        return payloads;
+    };
+
+    unit->clearLog();
+    tuner->open();
+    EXPECT_TRUE (floatingPagesHidden);
+    ASSERT_TRUE (tuner->isVisible());
+    tick (1000);
+    settle();
+    EXPECT_EQ (displayPayloads(), std::vector<int> { TunerContent::openPayload });
+    EXPECT_EQ (received (liveReading), theFiveReadings);
+
+    // The unit reads E (seven semitones above A); the next ticks ask again and the cents move on.
+    EXPECT_EQ (tuner->getNoteIndex(), 7);
+    const auto firstCents = tuner->getCents();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { tick (juce::Time::getMillisecondCounter()); return tuner->getCents() != firstCents; }, waitMs));
+
+    // Opening again closes first; closing twice sends one close message.
+    unit->clearLog();
+    tuner->open();
+    tuner->close();
+    tuner->close();
+    settle();
+    EXPECT_EQ (displayPayloads(), (std::vector<int> { TunerContent::closePayload, TunerContent::openPayload, TunerContent::closePayload }));
+    EXPECT_FALSE (tuner->isVisible());
+}
+
+TEST (TunerReadings, noteNamesNeedleAndArrowsFollowTheReadingsWithinTheirTables)
+{
+    struct NameCase
+    {
+        float note;
+        int style;
+        const char* expected;
+    };
+
+    const NameCase names[] = {
+        { 0.0f, -1, "A" }, { 13.0f, -1, "Bb" }, { 1.0f, 2, "A#" }, { 1.0f, 1, "Bb" }, { 4.0f, 0, "C#" }, { 7.9f, 0, "E " },
+        { 1.0f, 3, "" },   { -1.0f, -1, "Ab" }, { -12.0f, 2, "A " }, { -13.5f, 1, "Ab" },
+    };
+
+    for (const auto& c : names)
+        EXPECT_EQ (TunerContent::noteName (c.note, c.style), juce::String (c.expected)) << c.note << " in style " << c.style;
+
+    struct CentsCase
+    {
+        float cents;
+        int needle;
+        bool flatLit, sharpLit;
+    };
+
+    const CentsCase readings[] = {
+        { 2.9f, 2, true, true }, { -2.0f, -2, true, true }, { -3.0f, -3, true, false }, { 3.0f, 3, false, true },
+        { 75.0f, 50, false, true }, { -1.0e9f, -50, true, false }, { std::numeric_limits<float>::quiet_NaN(), 0, true, true },
+    };
+
+    MoxComponentComm::Services none;
+    TunerContent tuner (none);
+
+    for (const auto& c : readings)
+    {
+        ParamStateRecord state;
+        state.blockId = TunerContent::tunerBlockId;
+        state.paramId = 3;
+        state.value = c.cents;
+        tuner.onReply25 (state);
+        EXPECT_EQ (tuner.getNeedleCents(), c.needle) << c.cents;
+        EXPECT_EQ (tuner.isFlatArrowLit(), c.flatLit) << c.cents;
+        EXPECT_EQ (tuner.isSharpArrowLit(), c.sharpLit) << c.cents;
+    }
 }

@@ -1,0 +1,138 @@
+#include "pages/PxSwitchEditor.h"
+
+#include "device/CorvaDeviceManager.h"
+#include "device/PxSwitchTables.h"
+#include "widgets/MoxDropDownCtrl.h"
+
+// The FUNCTIONS area: which choices the tap and hold editors offer for the reported category and
+// function, which value rows show, and when the custom label may be typed.
+
+namespace
+{
+    /** The most items one value list offers: a value range from the unit is not trusted to be small. */
+    constexpr int64_t maxListItems = 1024;
+}
+
+void PxSwitchEditor::fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected)
+{
+    if (dropDown == nullptr)
+        return;
+
+    dropDown->clearItems();
+
+    if (names != nullptr && count > 0)
+    {
+        juce::StringArray shortNames, texts;
+        juce::Array<int32_t> values;
+
+        for (int64_t n = 0; n < juce::jmin (count, maxListItems); ++n)
+            if (names[n] != nullptr && names[n][0] != 0)
+            {
+                shortNames.add (juce::String (n + 1));
+                texts.add (names[n]);
+                values.add (first + (int32_t) n);
+            }
+
+        dropDown->numericMode = 0;
+        dropDown->setItems (shortNames, texts, values, {}, -1);
+        dropDown->selectByValue (selected, false);
+        dropDown->setTooltip ("Click to show menu.");
+    }
+    else
+    {
+        dropDown->numericMode = 1;
+        dropDown->setTooltip ("Double-click to enter value.");
+    }
+}
+
+void PxSwitchEditor::fillFunctionEditor (bool tap)
+{
+    relayoutPending = true;
+    const auto& state = tap ? tapState : holdState;
+    const auto c = state.category.value, f = state.function.value;
+
+    if (c < 0 || c > 13 || deviceManager == nullptr)
+        return;
+
+    const auto* category = deviceManager->getSwitchFunctionTable (c);
+
+    if (category == nullptr)
+        return;
+
+    fillValueChoices (getFunctionDropDown (tap, 1), category->functionNames, (int64_t) category->functionCount, 0, f);
+    const auto* function = category->getFunction (f);
+
+    if (function == nullptr)
+        return;
+
+    fillValueChoices (getFunctionDropDown (tap, 2), function->displayOptions, (int64_t) function->numDisplayOptions, 0, state.display.value);
+
+    for (int k = 0; k < (int) juce::jmin<uint64_t> (function->numParams, 6); ++k)
+    {
+        const auto* param = function->getParam (k);
+
+        // "Select in Bank" and "Toggle in Bank" offer the bank's presets, but never more names than
+        // the descriptor holds (a larger bank size from the unit would read past them).
+        auto count = param->getNumValues();
+
+        if (c == 2 && ((k == 0 && (f == 1 || f == 3)) || (k == 1 && f == 3)) && bankSize.value > 0)
+            count = juce::jmin (count, (int64_t) bankSize.value - param->minimum + 1);
+
+        fillValueChoices (getFunctionDropDown (tap, 4 + k), param->valueNames, juce::jmax ((int64_t) 0, count), param->minimum,
+                          state.values[(size_t) k].value);
+    }
+}
+
+void PxSwitchEditor::refreshFunctionChoice (bool tap)
+{
+    const auto& state = tap ? tapState : holdState;
+
+    if (auto* dropDown = getFunctionDropDown (tap, 1))
+        dropDown->selectByValue (state.function.value, false);
+
+    fillFunctionEditor (tap);
+
+    for (int k = 0; k < 6; ++k)
+    {
+        juce::String caption;
+
+        if (deviceManager != nullptr)
+            deviceManager->getSwitchParamLabel (state.category.value, state.function.value, k, caption);
+
+        if (auto* dropDown = getFunctionDropDown (tap, 4 + k))
+        {
+            dropDown->setVisible (caption.isNotEmpty());
+
+            if (caption.isNotEmpty() && dropDown->getName() != caption)
+                dropDown->setName (caption);
+        }
+    }
+
+    if (auto* edit = findWidget (tap ? "btnTapPPEdit" : "btnHoldPPEdit"))
+    {
+        const auto& tile = tiles[(size_t) selectedSwitch];
+        edit->setVisible ((tap ? tile.tapCategory.value : tile.holdCategory.value) == 9);
+    }
+}
+
+void PxSwitchEditor::refreshDisplayLabel (bool tap)
+{
+    const auto& state = tap ? tapState : holdState;
+    auto* display = getFunctionDropDown (tap, 2);
+    auto* custom = getFunctionDropDown (tap, 3);
+
+    if (display != nullptr)
+        display->selectByValue (state.display.value, false);
+
+    if (custom == nullptr)
+        return;
+
+    juce::String shown;
+
+    if (display != nullptr)
+        display->getSelectedText (shown);
+
+    const bool enabled = shown == "Custom";
+    custom->setEnabled (enabled);
+    custom->setTooltip (enabled ? juce::String() : juce::String ("To use custom display text, set Mini-Display Label to \"Custom\"."));
+}

@@ -1,0 +1,153 @@
+#include "EditorEndToEndFixture.h"
+
+#include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
+#include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/MoxReadoutCtrl.h"
+
+// The foot-controller configuration, devices and control-switch MIDI dialogs in the whole editor
+// against ostra-sim as its own process: each shows what the unit holds, and each edit is read back
+// from the unit.
+
+class FootControllerDialogs : public EditorEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EditorEndToEnd::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (startUnit());
+        ASSERT_TRUE (startEditor());
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    /** Chooses a value in a drop-down as the player does: the drop-down shows it and tells its page. */
+    static void choose (KELPaintedDropDown& dropDown, int value)
+    {
+        dropDown.selectByValue (value, false);
+        dropDown.sendParamEvent (ParamEvent::valueChanged, true, 0);
+    }
+
+    static bool unitHolds (uint16_t blockId, uint16_t paramId, float value)
+    {
+        return runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == std::optional<float> (value); }, 10000);
+    }
+
+    static bool shows (const KELPaintedDropDown& dropDown, int value)
+    {
+        return runMessageLoopUntil ([&] { return dropDown.getSelectedValue() == value; }, 10000);
+    }
+
+    static MoxDropDownCtrl* dropDownOf (PxHostedDialog& dialog, uint16_t paramId)
+    {
+        return dynamic_cast<MoxDropDownCtrl*> (dialog.getControls().find (paramId));
+    }
+};
+
+TEST_F (FootControllerDialogs, DISABLED_theConfigurationDialogEditsTheUnitsFootControllerSettings)
+{
+    auto& dialog = page<PxConfigDlg> (MainContentComponent::footConfigDialog);
+    dialog.show();
+    ASSERT_TRUE (dialog.isShowing());
+
+    // Six section labels and the 20 settings of a unit with firmware 2.01 or later.
+    EXPECT_EQ (dialog.getControls().size(), 26);
+
+    constexpr uint16_t holdTimeout = 77;
+    auto* timeout = dropDownOf (dialog, holdTimeout);
+    ASSERT_NE (timeout, nullptr);
+    const auto before = parameterOnUnit (1, holdTimeout).value_or (0.0f);
+    ASSERT_TRUE (shows (*timeout, (int) before));
+
+    const int chosen = before == 3.0f ? 4 : 3;
+    choose (*timeout, chosen);
+    EXPECT_TRUE (unitHolds (1, holdTimeout, (float) chosen));
+
+    // Changed on the unit's own panel, the dialog follows.
+    ASSERT_TRUE (tellUnit ("param 1 77 1").startsWith ("ok"));
+    EXPECT_TRUE (shows (*timeout, 1));
+    keepPicture ("PxConfigDlg");
+
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (dialog.getControls().size(), 0);
+}
+
+TEST_F (FootControllerDialogs, DISABLED_theDevicesDialogShowsTheAttachedDevicesAndEditsTheirStartup)
+{
+    auto& dialog = page<PxDevicesDlg> (MainContentComponent::footDevicesDialog);
+    dialog.show();
+    ASSERT_TRUE (dialog.isShowing());
+
+    const auto versionOf = [&] (uint16_t paramId)
+    {
+        auto* readout = dialog.getControls().find (paramId);
+        return readout != nullptr ? readout->valueText : juce::String ("(no readout)");
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return versionOf (5596) == "(not connected)"; }, 10000)) << versionOf (5596);
+    EXPECT_EQ (versionOf (5595), "Version 1.05");
+    EXPECT_TRUE (versionOf (5594).startsWith ("Version ")) << versionOf (5594);
+
+    constexpr uint16_t startupLayoutPx1 = 3617;
+    auto* startup = dropDownOf (dialog, startupLayoutPx1);
+    ASSERT_NE (startup, nullptr);
+    const auto before = parameterOnUnit (1, startupLayoutPx1).value_or (0.0f);
+    ASSERT_TRUE (shows (*startup, (int) before));
+    const int chosen = before == 4.0f ? 5 : 4;
+    choose (*startup, chosen);
+    EXPECT_TRUE (unitHolds (1, startupLayoutPx1, (float) chosen));
+    EXPECT_TRUE (shows (*startup, chosen));
+    keepPicture ("PxDevicesDlg");
+
+    click (*dialog.getCloseButton());
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST_F (FootControllerDialogs, DISABLED_theControlSwitchMidiDialogEditsTheSwitchTheUnitReports)
+{
+    auto& dialog = page<PxCsMidiDlg> (MainContentComponent::switchMidiDialog);
+    dialog.open();
+    ASSERT_TRUE (dialog.isShowing());
+
+    auto* selector = dialog.getControlSwitchSelector();
+    ASSERT_NE (selector, nullptr);
+    ASSERT_TRUE (shows (*selector, 0));
+
+    // Choosing CS3 goes to the unit; the cells follow once the unit reports it.
+    choose (*selector, 2);
+    ASSERT_TRUE (unitHolds (1, PxCsMidiDlg::selectorParam, 2.0f));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog.getBoundSwitch() == 2; }, 10000));
+    EXPECT_EQ (dialog.getCommandCell (0, 0)->paramId, PxCsMidiDlg::cellParam (2, 0, 0));
+
+    // A command's type: "none" leaves its other cells disabled, a type with a controller enables them.
+    auto* type = dialog.getCommandCell (0, 0);
+    ASSERT_TRUE (shows (*type, 0));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialog.getCommandCell (0, 2)->isEnabled(); }, 10000));
+    choose (*type, 1);
+    EXPECT_TRUE (unitHolds (1, PxCsMidiDlg::cellParam (2, 0, 0), 1.0f));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog.getCommandCell (0, 2)->isEnabled(); }, 10000));
+
+    auto* channel = dialog.getCommandCell (0, 1);
+    choose (*channel, 9);
+    EXPECT_TRUE (unitHolds (1, PxCsMidiDlg::cellParam (2, 0, 1), 9.0f));
+    EXPECT_TRUE (shows (*channel, 9));
+    keepPicture ("PxCsMidiDlg");
+
+    // Reset asks about the switch the cells show, and resets that switch's commands on the unit.
+    dialogs.okCancelAnswer = true;
+    dialog.confirmReset();
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes.back().title, "Ostra-Edit");
+    EXPECT_EQ (dialogs.okCancelBoxes.back().text, "Reset all the commands for CS3 External MIDI?");
+    EXPECT_TRUE (unitHolds (1, PxCsMidiDlg::cellParam (2, 0, 0), 0.0f));
+    EXPECT_TRUE (unitHolds (1, PxCsMidiDlg::selectorParam, 2.0f)) << "the selector is not reset";
+
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog.isVisible());
+}

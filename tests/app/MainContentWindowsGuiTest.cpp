@@ -1,0 +1,243 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/CorvaCommandTarget.h"
+#include "app/PageStandIn.h"
+#include "app/PausedCommContent.h"
+#include "app/PreferencesDialog.h"
+#include "comm/MidiProcessing.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "files/PresetCabBundleImport.h"
+#include "librarian/PickerWindow.h"
+#include "librarian/VarnManageDialog.h"
+#include "online/VarnChangeWindow.h"
+#include "pages/AmpInfoPopup.h"
+#include "pages/ModifierDialog.h"
+#include "pages/OstraControlUnitContent.h"
+
+namespace
+{
+    constexpr int waitMs = 30000;
+    using Slot = MainContentComponent::PageSlot;
+
+    /** The change-listener registrations of the last creation step, in their order. */
+    const juce::StringArray fullWiring {
+        "main window > control bar",
+        "main window > block grid",
+        "main window > block editor",
+        "modifier dialog > block editor",
+        "folder browser > manager",
+        "preferences > block editor",
+        "device manager > block editor",
+        "device manager > control bar",
+        "device manager > block grid",
+        "device manager > preferences",
+        "device manager > manager",
+        "device manager > command target",
+        "device manager > main window",
+        "device chooser > command target",
+    };
+
+    class MainContentWindows : public ApplicationFixture
+    {
+    protected:
+        MainAppWindow& window() { return *application->getMainWindow(); }
+        VarnChangeWindow& exchange() { return *dynamic_cast<VarnChangeWindow*> (content().getPage (Slot::exchangeWindow)); }
+        OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (Slot::controlBar)); }
+
+        /** Started with the program's skin, connected, with the start-up reads done and the commands ready. */
+        void startWithUnit()
+        {
+            start (shippedEditorSkin());
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected() && bar().isStateValid(); }, waitMs));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getCommandTarget()->isReady(); }, waitMs));
+            ASSERT_TRUE (unit->waitUntilIdle (waitMs));
+        }
+
+        bool invoke (int commandId)
+        {
+            return application->getCommandManager().invokeDirectly (commandId, false);
+        }
+
+        /** A key as a window's peer receives it: to the focused component, then up its parents. */
+        static bool pressKey (juce::Component& window, const juce::KeyPress& key)
+        {
+            auto* peer = window.getPeer();
+            return peer != nullptr && peer->handleKeyPress (key);
+        }
+    };
+} // namespace
+
+TEST_F (MainContentWindows, theLastStepWiresTheChangeListenersInTheirOrderAndTheWindowsTheCommandsOpen)
+{
+    start (shippedEditorSkin());
+
+    EXPECT_EQ (content().getListenerWiring(), fullWiring);
+
+    // What the commands open: the manager, the numbered picker, the exchange's browser; the bundle
+    // import dialog is not built in this version, so a bundle file is refused with a message.
+    const auto& targetServices = services().getCommandTarget()->getServices();
+    EXPECT_EQ (targetServices.managerWindow, dynamic_cast<VarnManageDialog*> (content().getPage (Slot::managerDialog)));
+    EXPECT_NE (targetServices.managerWindow, nullptr);
+    EXPECT_EQ (targetServices.picker, dynamic_cast<PresetPicker*> (content().getPage (Slot::picker)));
+    EXPECT_NE (targetServices.picker, nullptr);
+    EXPECT_EQ (targetServices.exchange, &exchange().getBrowser());
+    EXPECT_EQ (targetServices.bundleImport, dynamic_cast<PresetCabBundleImport*> (content().getPage (Slot::bundleImportDialog)));
+
+    // The folder-scan dialog's news reach the manager; the modifier dialog's and the preferences' the block editor.
+    EXPECT_NE (dynamic_cast<juce::ChangeBroadcaster*> (content().getPage (Slot::folderBrowser)), nullptr);
+    EXPECT_NE (dynamic_cast<ModifierDialog*> (content().getPage (Slot::modifierDialog)), nullptr);
+    EXPECT_NE (dynamic_cast<PreferencesDialog*> (content().getPage (Slot::preferences)), nullptr);
+    EXPECT_NE (dynamic_cast<AmpInfoPopup*> (content().getPage (Slot::ampInfoPopup)), nullptr);
+    EXPECT_NE (dynamic_cast<PausedCommContent*> (content().getPage (Slot::pausedOverlay)), nullptr);
+
+    // Closing the window takes every registration back while the device manager lives on.
+    auto* deviceManager = services().getDeviceManager();
+    auto* target = services().getCommandTarget();
+    application->shutdown();
+    EXPECT_EQ (target->getServices().exchange, nullptr);
+    EXPECT_EQ (target->getServices().managerWindow, nullptr);
+    EXPECT_EQ (target->getServices().picker, nullptr);
+    deviceManager->sendSynchronousChangeMessage();
+    application.reset();
+}
+
+TEST_F (MainContentWindows, aContentWithoutAMainWindowWiresOnlyWhatExistsAndUnwiresIt)
+{
+    construct();
+    auto* deviceManager = services().getDeviceManager();
+
+    {
+        MainContentComponent loose (nullptr);
+        juce::StringArray expected;
+
+        for (const auto& name : fullWiring)
+            if (! name.contains ("main window"))
+                expected.add (name);
+
+        EXPECT_EQ (loose.getListenerWiring(), expected);
+    }
+
+    // Gone with its pages: the device manager's events reach none of them.
+    deviceManager->sendSynchronousChangeMessage();
+}
+
+TEST_F (MainContentWindows, theExchangeWindowIsBuiltHiddenAtItsBrowsersSizeWhichItKeeps)
+{
+    start (shippedEditorSkin());
+    auto& window = exchange();
+    auto& browser = window.getBrowser();
+
+    EXPECT_EQ (window.getName(), "Varn-Change");
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (window.getParentComponent(), nullptr);
+    EXPECT_FALSE (window.isResizable());
+    EXPECT_FALSE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getContentComponent(), &browser);
+    EXPECT_NE (window.getCloseButton(), nullptr);
+    EXPECT_EQ (window.getMinimiseButton(), nullptr);
+    EXPECT_EQ (window.getMaximiseButton(), nullptr);
+
+    EXPECT_EQ (browser.getBackgroundBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
+    EXPECT_EQ (browser.getLocalBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FALSE (browser.isEnabled());
+    EXPECT_FALSE (browser.isListeningToDevice());
+    ASSERT_NE (browser.getSmallCloseButton(), nullptr);
+    EXPECT_FALSE (browser.getSmallCloseButton()->isVisible());
+    EXPECT_FALSE (browser.getSmallCloseButton()->isEnabled());
+
+    auto* picker = dynamic_cast<PickerWindow*> (browser.getPicker());
+    ASSERT_NE (picker, nullptr);
+    EXPECT_EQ (picker->getParentComponent(), &browser);
+    EXPECT_EQ (picker->getBounds(), juce::Rectangle<int> (0, 0, 1024, 646));
+    EXPECT_FALSE (picker->isVisible());
+
+    const auto border = window.getContentComponentBorder();
+    const juce::Rectangle<int> size (0, 0, 1024 + border.getLeftAndRight(), 646 + border.getTopAndBottom());
+    EXPECT_EQ (window.getLocalBounds(), size);
+
+    // Neither enlarged nor shrunk.
+    window.setBoundsConstrained ({ 20, 20, 1500, 900 });
+    EXPECT_EQ (window.getLocalBounds(), size);
+    window.setBoundsConstrained ({ 20, 20, 400, 300 });
+    EXPECT_EQ (window.getLocalBounds(), size);
+}
+
+TEST_F (MainContentWindows, theExchangeWindowTakesItsStoredPlaceButNotAStoredSize)
+{
+    start (shippedEditorSkin());
+    auto* settings = services().getSettings();
+    settings->varnChangeWindowState = "130 140 1800 1200";
+
+    VarnChangeWindow::Services windowServices;
+    windowServices.browser.skinManager = services().getSkinManager();
+    windowServices.browser.configuration = settings;
+    VarnChangeWindow window (windowServices);
+
+    const auto border = window.getContentComponentBorder();
+    EXPECT_EQ (window.getWidth(), 1024 + border.getLeftAndRight());
+    EXPECT_EQ (window.getHeight(), 646 + border.getTopAndBottom());
+    EXPECT_EQ (window.getX(), 130);
+    EXPECT_EQ (window.getY(), 140);
+}
+
+TEST_F (MainContentWindows, varnChangeOpensTheExchangeInItsWindowAndEscapeOrTheCloseButtonCloseIt)
+{
+    startWithUnit();
+    auto& window = exchange();
+    auto& browser = window.getBrowser();
+
+    struct Closing
+    {
+        const char* what;
+        std::function<void()> close;
+    };
+
+    const Closing closings[] = {
+        { "Escape", [&] { ASSERT_TRUE (pressKey (window, juce::KeyPress (juce::KeyPress::escapeKey))); } },
+        { "the close button", [&] { window.getCloseButton()->triggerClick(); } },
+    };
+
+    for (const auto& closing : closings)
+    {
+        SCOPED_TRACE (closing.what);
+        ASSERT_TRUE (invoke (1310));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && browser.isVisible(); }, waitMs));
+        EXPECT_TRUE (dialogs.messageBoxes.empty());
+        EXPECT_TRUE (dialogs.asyncMessageBoxes.empty());
+        EXPECT_TRUE (browser.isEnabled());
+        EXPECT_TRUE (browser.isListeningToDevice());
+        EXPECT_EQ (browser.getProductModels(), juce::Array<int> ({ 16, 17, 18 }));
+        EXPECT_EQ (browser.getSelectedModel(), 18);
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return window.getPeer() != nullptr; }, waitMs));
+        browser.grabKeyboardFocus();
+        runMessageLoopFor (100);
+        keepScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindow");
+
+        closing.close();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! window.isVisible(); }, waitMs));
+        EXPECT_FALSE (browser.isVisible());
+        EXPECT_FALSE (browser.isListeningToDevice());
+        EXPECT_TRUE (browser.getProductModels().isEmpty());
+        EXPECT_TRUE (services().getSettings()->varnChangeWindowState.isNotEmpty());
+    }
+}
+
+TEST_F (MainContentWindows, theAmpPopupOpensFromItsLauncherWithTheUnitsAmpsAndEscapeClosesIt)
+{
+    startWithUnit();
+    auto* popup = dynamic_cast<AmpInfoPopup*> (content().getPage (Slot::ampInfoPopup));
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (452, 140, 533, 100));
+
+    bar().toggleAmpInfoPopup();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return popup->isShowing() && popup->getLine (1, 0)->getText().startsWith ("Amp 1"); }, waitMs))
+        << popup->isShowing() << " " << popup->getLine (1, 0)->getText();
+    EXPECT_TRUE (popup->getLine (2, 3)->getText().startsWith ("Amp 2")) << popup->getLine (2, 3)->getText();
+    runMessageLoopFor (100);
+    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "AmpInfoPopup");
+
+    EXPECT_TRUE (popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! popup->isVisible(); }, waitMs));
+}
