@@ -281,9 +281,12 @@ TEST_F (PickerWindowTest, choosingACopysTargetTakesADoubleClickOrSave)
 
 TEST_F (PickerWindowTest, aBatchChangeChoosesSeveralPresets)
 {
+    // The unit numbers from 1 here, as the entries' numbers say: the jump labels follow.
+    settings.presetNumberOffset = 1;
     picker->showPicker (&counter, makePresets (512, 1), {}, 0, true);
     ASSERT_TRUE (picker->getSaveButton()->isVisible());
     ASSERT_TRUE (picker->getList()->multiSelection);
+    EXPECT_EQ (picker->getJumpButton (0)->getLabelText(), "001");
     waitPastTheGuard();
 
     auto* list = picker->getList();
@@ -333,8 +336,7 @@ TEST_F (PickerWindowTest, theJumpLabelsCountAsTheUnitNumbersItsPresets)
     EXPECT_EQ (dialogs.messageBoxes.back().text, "The selected value is not in the current view.\nPlease change the bank and/or search criteria.");
 }
 
-// Typing into the search field closes its editor after the first filtering (the list takes the focus): to be mended.
-TEST_F (PickerWindowTest, DISABLED_searchSortAndBanksNarrowTheCabinets)
+TEST_F (PickerWindowTest, searchSortAndBanksNarrowTheCabinets)
 {
     showCabinets (1024 + 3);
     EXPECT_EQ (picker->getShownBank(), 1);
@@ -343,16 +345,34 @@ TEST_F (PickerWindowTest, DISABLED_searchSortAndBanksNarrowTheCabinets)
     picker->showBank (PickerWindow::allBanks);
     EXPECT_EQ (shownNames().size(), 15);
 
-    // Typing into the search field filters as it goes.
+    // Typing into the search field filters as it goes, one character at a time, and the field keeps
+    // its editor (the rebuilt list must not take the focus from it).
     window->click (*picker->getSearchEditor());
-    auto* editor = picker->getSearchEditor()->getInlineLabel().getCurrentTextEditor();
-    ASSERT_NE (editor, nullptr);
-    editor->insertTextAtCaret ("cab 2");
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return shownNames().size() == 3; }, 5000))
-        << shownNames().joinIntoString (",") << " / " << picker->getSearchText() << " / " << editor->getText();
-    EXPECT_EQ (shownNames().joinIntoString (","), "Cab 2-0,Cab 2-3,Cab 2-4");
+    juce::Component::SafePointer<juce::TextEditor> editor (picker->getSearchEditor()->getInlineLabel().getCurrentTextEditor());
+    ASSERT_NE (editor.getComponent(), nullptr);
+    editor->grabKeyboardFocus();
+
+    const auto shownText = [&editor] { return editor != nullptr ? editor->getText() : juce::String ("(editor closed)"); };
+    juce::String typed;
+
+    for (auto character : juce::StringArray { "c", "a", "b", " ", "2" })
+    {
+        ASSERT_NE (editor.getComponent(), nullptr) << "before typing '" << character << "'";
+        editor->insertTextAtCaret (character);
+        typed << character;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker->getSearchText() == typed; }, 5000))
+            << picker->getSearchText() << " / " << shownText();
+        ASSERT_NE (editor.getComponent(), nullptr) << "after typing '" << character << "'";
+        EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "after typing '" << character << "'";
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return shownNames().size() == 2; }, 5000)) << shownNames().joinIntoString (",");
+    EXPECT_EQ (shownText(), "cab 2");
+    EXPECT_EQ (shownNames().joinIntoString (","), "Cab 2-0,Cab 2-3");
     keepPicture ("picker-cabinet-search");
-    picker->getSearchEditor()->endEditing();
+
+    if (editor != nullptr)
+        picker->getSearchEditor()->endEditing();
     runMessageLoopFor (30);
 
     picker->clearSearch (false);
@@ -427,8 +447,21 @@ TEST_F (PickerWindowTest, theListExportWritesEveryEntryAndADragPointsToTheManage
     picker->clearSearch (false);
     auto mods = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier
                                     | juce::ModifierKeys::leftButtonModifier);
-    window->send ({ 300.0f, 100.0f }, mods);
-    window->send ({ 300.0f, 100.0f }, {});
+    // A press on the picker's own top band (not on one of its buttons).
+    const auto band = picker->getDialogBounds().withHeight (57);
+    juce::Point<int> onTheBand { -1, -1 };
+
+    for (int x = band.getX() + 1; x < band.getRight() && onTheBand.x < 0; x += 4)
+        if (picker->getComponentAt (x, band.getCentreY()) == picker.get())
+            onTheBand = { x, band.getCentreY() };
+
+    ASSERT_GE (onTheBand.x, 0);
+    // A press takes its keys from the keyboard's state, which the test holds down here.
+    const auto press = window->getLocalPoint (picker.get(), onTheBand).toFloat();
+    juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+    window->send (press, mods, 1000, false);
+    window->send (press, {}, 30, false);
+    juce::ModifierKeys::currentModifiers = {};
     runMessageLoopFor (30);
     ASSERT_FALSE (dialogs.fileChoices.empty());
     EXPECT_EQ (dialogs.fileChoices.back().title, "Export List Items");
