@@ -136,7 +136,7 @@ bool MainContentComponent::hidePopups (bool alsoPreferences, bool alsoDeviceChoo
             // Its own close tells its listener and may be refused; its verdict is this call's.
             if (auto* manager = dynamic_cast<VarnManageDialog*> (panel))
             {
-                result = manager->closeManager();
+                result = manager->closeDialog();
                 continue;
             }
         }

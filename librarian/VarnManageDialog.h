@@ -5,15 +5,23 @@
 #include "librarian/VMMenuBarModel.h"
 #include "pages/PageServices.h"
 #include "librarian/VarnManageListState.h"
+#include "librarian/VarnManageThread.h"
+#include "widgets/KELProgressBar.h"
+#include "widgets/KelScrollableListCtrl.h"
 #include "skin/KELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class BlockLibraryManager;
 class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class EffectLayoutManager;
+class EffectManager;
 class ImageDepot;
 class MidiProcessing;
 class PresetTranslator;
@@ -22,21 +30,27 @@ class StringTable;
 
 /**
     The preset and cab manager ("Manage Presets" / "Manage Cabs"): an overlay over the whole design
-    area with a panel (24, 90, 1234, 808) holding the unit's lists of presets, factory cabs, user
-    cabs and profiles, one per tab, beside a file-browser pane, with the "Browser" menu bar.
+    area with a panel (24, 90, 1234, 808) holding the unit's presets or cabinets as a list of numbered
+    slots (the memory list), one tab at a time, beside a file-browser pane, with the "Browser" menu bar.
 
-    So far the window is its construction: the seven services of the singleton container (each null
-    without one), its panel and inner rectangles, colours, the four list records with the blank
-    images of the two cab lists (8192 and 262144 bytes of 0xFF named "<EMPTY>"), the impulse-response
-    processor, and the menu bar placed at the skin's "menuBar" widget of "Varn-Manage-Dialog".
-    Reading and writing the lists come with the librarian.
+    Nothing reaches the unit until SAVE: every edit is a pending edit of a slot in the tab's SlotArray,
+    its cell's number shown in red. SAVE hands the marked slots to a VarnManageThread (job 1 presets,
+    2 cabinets) and the window's 33 ms timer shows its progress, turns each slot it wrote green and
+    clears its marks; a slot the job did not write keeps its marks and its red number, and the window
+    then says which slots were and were not written. Operations that need the data of slots the window
+    does not hold yet (copy, moves, swaps, sorting, export, audition) first read them with job 3 or 4
+    and are applied once every one of them has been read; when a read fails the operation is not
+    applied and the window says so.
 
-    The command target drives it through the virtual operations below (opened on one of its tabs,
-    its browser pane and browser list run by the browser menus' commands); until the librarian
-    fills them, showing a tab shows the window on that tab and the browser operations do nothing.
-    Tabs: 0 presets, 1 cabs, 2 DeepRes cabs, 3 profiles.
+    CLOSE (its button, the small X, Escape, or the main content hiding its panels) asks before it
+    throws away pending edits or stops a running job, then empties the tabs and tells its listener.
 
-    Built once by the main content (as an OstraVarnManageDialog), hidden. Message thread only.
+    The command target drives it through the virtual operations below (opened on one of its tabs, its
+    browser pane and browser list run by the browser menus' commands); the browser operations do
+    nothing until the browser pane comes. Tabs: 0 presets, 1 user cabs, 2 DeepRes cabs, 3 profiles.
+
+    Built once by the main content (as an OstraVarnManageDialog), hidden. Message thread only; the
+    worker thread shares with it only what VarnManageThread guards.
 */
 class VarnManageDialog : public juce::Component,
                          public juce::ChangeListener,
@@ -50,6 +64,19 @@ public:
     static constexpr int numTabs = 4;
     static constexpr size_t factoryCabBlankSize = 8192;
     static constexpr size_t userCabBlankSize = 262144;
+    static constexpr int timerPeriodMs = 33;
+
+    /** Display modes of a memory-list cell: no pending edit, pending edit (red), written by the last save (green). */
+    enum CellMode
+    {
+        modeUntouched = 0,
+        modePending = 1,
+        modeWritten = 2
+    };
+
+    static constexpr uint32_t pendingNumberColour = 0xFFFF0000;
+    static constexpr uint32_t writtenNumberColour = 0xFF008000;
+    static constexpr uint32_t emptyNameColour = 0x99000000;
 
     static juce::Rectangle<int> getPanelArea() noexcept { return { 24, 90, 1234, 808 }; }
     static juce::Rectangle<int> getInnerArea() noexcept { return { 25, 146, 1232, 694 }; }
@@ -74,16 +101,16 @@ public:
     virtual bool isWindowShown() const { return isShowing(); }
     /** Shows the window on the tab (rebuilding it), with the listener that hears it. */
     virtual void showTab (int tab, Listener* listenerToUse);
-    /**
-        The window's close as the main content uses it: hides the window (it stops wanting the
-        keyboard focus) and tells the listener that showed it (managerWindowClosed). Returns whether
-        the window closed; the folder-scan reset and the question about unfinished work of the
-        librarian's window come with that window, which may then refuse.
-    */
-    virtual bool closeManager();
 
-    /** Rebuilds a tab from the device model's lists. */
-    virtual void rebuildTab (int) {}
+    /**
+        Closes the window: asks first when a job runs (the job holds while the question is open) or
+        when the tab has pending edits; on OK stops the job, empties every tab, hides the window and
+        tells the listener. Returns whether the window closed (false: the user kept it open).
+    */
+    virtual bool closeDialog();
+
+    /** Rebuilds a tab: its slots and its list from the device model's names (pending edits of the tab are kept). */
+    virtual void rebuildTab (int tab);
 
     /** Shows or hides the browser pane. */
     virtual void toggleBrowserPane() {}
@@ -112,14 +139,56 @@ public:
     /** Inverts the current browser list's auto-audition flag (on without a list) and shows it on the window's button. */
     virtual void toggleBrowserAutoAudition() {}
 
+    //==============================================================================
+    // SAVE, jobs and pending operations.
+
+    /** SAVE: asks, then writes the tab's marked slots with a worker job ("Nothing to save." without any). */
+    void saveChanges();
+
+    /**
+        Starts the read job (3 presets, 4 cabinets) for the slots of the tab's queryList; the pending
+        operation set up in the tab is applied when every one of them has been read. False when a job
+        runs already, the list is empty, or the tab has nothing to read from.
+    */
+    bool startQueryJob();
+
+    /** Carries out the tab's pending operation on its slots and cells (see VarnManageListState::PendingOp). */
+    void applyPendingOperation();
+
+    /** Enables or disables, in one pass, the controls a job must not meet (Close stays as it is). */
+    void setControlsEnabled (bool shouldBeEnabled);
+
+    /** Deletes the rows of the current tab, or of every tab. */
+    void clearRows (bool allTabs);
+
+    /** Sets a memory-list cell's number colour and modified mark for a display mode (CellMode). */
+    void setCellDisplayMode (int cellIndex, int mode);
+
+    /** The worker thread of the running job, or nullptr. */
+    VarnManageThread* getThread() const noexcept { return thread.get(); }
+
+    /** What the last job that did not do all its work left undone, as told to the user; empty after a whole job. */
+    const juce::String& getLastJobReport() const noexcept { return lastJobReport; }
+
+    VarnManageListState& getListState (int tab) noexcept { return listStates[(size_t) juce::jlimit (0, numTabs - 1, tab)]; }
     const VarnManageListState& getListState (int tab) const noexcept { return listStates[(size_t) juce::jlimit (0, numTabs - 1, tab)]; }
+    VarnManageListState& getCurrentState() noexcept { return *currentState; }
     int getCurrentTab() const noexcept { return currentTab; }
+    const juce::String& getTitleText() const noexcept { return titleText; }
     juce::Rectangle<int> getPanelRectangle() const noexcept { return panelRectangle; }
     juce::Rectangle<int> getInnerRectangle() const noexcept { return innerRectangle; }
     juce::Rectangle<int> getMenuBarBounds() const noexcept { return menuBarBounds; }
     juce::MenuBarComponent* getMenuBar() const noexcept { return menuBar.get(); }
     VMMenuBarModel& getMenuBarModel() noexcept { return menuBarModel; }
     double getStoredSplitProportion() const noexcept { return storedSplitProportion; }
+    KelScrollableListCtrl* getMemoryList() const noexcept { return memoryList.get(); }
+    KELProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
+    juce::Button* getSaveButton() const noexcept { return btnSave.get(); }
+
+    /** The window's "Close" button: it closes the window as closeDialog does. */
+    juce::Button* getCloseButton() const noexcept { return btnCancel.get(); }
+    /** The small close button at the panel's top right. */
+    juce::Button* getSmallCloseButton() const noexcept { return btnCloseSmallX.get(); }
 
     // Colours of the lists; the skin replaces the last three.
     uint32_t entryNameColour = 0xFF000000;
@@ -129,17 +198,49 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void buttonClicked (juce::Button* button) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void timerCallback() override;
 
-    /** The window's "Close" button, at the top right of its panel: it closes the window as closeManager does. */
-    juce::Button* getCloseButton() const noexcept { return closeButton.get(); }
-    void timerCallback() override {}
+protected:
+    /** A new stopped worker thread for the unit; the model's window makes its own. */
+    virtual std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation);
+
+    VarnManageThread::Services getThreadServices() const noexcept;
 
 private:
     void makeBlankImage (VarnManageListState& state, size_t size);
+    void buildControls();
+    void switchTab (int tab);
+    void fillTabRows (int tab, VarnManageListState& state);
+    juce::String promptText (int id, const char* fallback) const;
+    bool confirm (const juce::String& text);
+    void warn (const juce::String& title, const juce::String& text);
+
+    // Jobs (VarnManageDialogJobs.cpp)
+    void addSaveItems (VarnManageThread& job);
+    void startJob (std::unique_ptr<VarnManageThread> job, int code);
+    void markWrittenSlots();
+    void finishJob();
+    void storeReadData (const VarnManageThread& job);
+    void reportJobOutcome (const VarnManageThread& job);
+    bool askToStopJob();
+    void sendRemoteMute (float value);
+    void emptyAllTabs();
+
+    // Operations (VarnManageDialogOperations.cpp)
+    void copyToClipboard (bool keepSources);
+    void applyDrop (bool keepSources);
+    void swapSelection();
+    void sortSelectionByName();
+    void auditionSelectedCab();
+    void exportSelection();
+    void showCellEmptied (int index);
+    void showCellContent (int index);
+    void updateCell (int index, const std::function<void (PickerItem&)>& change);
 
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
@@ -148,24 +249,38 @@ private:
     MidiProcessing* engine = nullptr;
     SkinManager* skinManager = nullptr;
     PresetTranslator* presetTranslator = nullptr;
+    CorvaGlobalConfiguration* configuration = nullptr;
+    EffectManager* effectManager = nullptr;
+    EffectLayoutManager* layoutManager = nullptr;
+    BlockLibraryManager* blockLibrary = nullptr;
 
     juce::Rectangle<int> panelRectangle;
     juce::Rectangle<int> innerRectangle;
+    juce::String titleText;
     int currentTab = 0;
     Listener* listener = nullptr;
     std::array<VarnManageListState, numTabs> listStates;
+    VarnManageListState* currentState = &listStates[0];
+    std::unique_ptr<VarnManageThread> thread;
     double storedSplitProportion = -1.0;
+    DeviceInformation deviceInfo;
     CabIRProcessor irProcessor;
+    juce::String lastJobReport;
+    int auditionScratchpad = 0;
 
     VMMenuBarModel menuBarModel;
     juce::Rectangle<int> menuBarBounds;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
-    std::unique_ptr<juce::TextButton> closeButton;
+    std::unique_ptr<KelScrollableListCtrl> memoryList;
+    std::unique_ptr<KELProgressBar> progressBar;
+    std::unique_ptr<juce::Label> labelStatusBar;
+    std::unique_ptr<juce::TextButton> btnSave, btnCancel, btnCloseSmallX;
+    std::array<std::unique_ptr<juce::TextButton>, 3> tabButtons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageDialog)
 };
 
-/** The Ostra's manager window; its worker thread comes with the librarian. */
+/** The Ostra's manager window. */
 class OstraVarnManageDialog : public VarnManageDialog
 {
 public:

@@ -1,29 +1,60 @@
 #pragma once
 
+#include "librarian/SlotArray.h"
+#include "widgets/PickerItem.h"
+
 #include <juce_core/juce_core.h>
 
-/**
-    What the preset and cab manager keeps of one of its four lists (presets, factory cabs, user
-    cabs, profiles): the list's entries and selection, under the list's own lock, and for the two
-    cab lists the blank image that a cleared slot is written with.
+#include <cstdint>
 
-    Owned by the manager window; the window's worker thread and the message thread share it under
-    its lock.
+/**
+    What the preset and cab manager keeps of one of its four tabs (presets, user cabs, DeepRes cabs,
+    profiles): the rows its memory list shows, the pending edits of its slots, the pending operation
+    being set up (what it works on, the slots that must first be read from the unit), the clipboard,
+    the drag buffer and the image a cleared slot is written with.
+
+    Owned by the manager window; message thread only, except the slot array, whose readers take its lock.
 */
 struct VarnManageListState
 {
+    /** The pending-operation codes. */
+    enum PendingOp : int32_t
+    {
+        opNone = 0,
+        opCopy = 1,
+        opCut = 3,
+        opDropCopy = 4,
+        opDropMove = 5,
+        opSwap = 6,
+        opExport = 7,
+        opAuditionCab = 8,
+        opSortByName = 9
+    };
+
     VarnManageListState() = default;
 
-    juce::CriticalSection lock;
+    /** Forgets the pending operation (nothing set up, no target). */
+    void resetPending()
+    {
+        pending = 0;
+        queryList.clearQuick();
+        pendingOp = opNone;
+        selection.clearQuick();
+        dropTarget = -1;
+    }
 
-    /** The entries' names in list order; empty until the list is read. */
-    juce::StringArray itemNames;
-
-    /** The selected entry; -1 for none. */
-    int selectedIndex = -1;
-
-    /** The image a cleared slot is written with; empty for the lists without one. */
-    juce::MemoryBlock blankEntryImage;
+    juce::OwnedArray<PickerItem> rows;
+    juce::StringArray nameList;
+    SlotArray slots;
+    uint8_t refreshNames = 0;
+    uint8_t pending = 0;
+    juce::Array<int32_t> queryList;
+    int32_t pendingOp = opNone;
+    juce::Array<int32_t> selection;
+    int32_t dropTarget = -1;
+    juce::OwnedArray<SlotArray::Entry> clipboard;
+    juce::OwnedArray<SlotArray::Entry> dragBuffer;
+    juce::MemoryBlock emptyImage;
 
     JUCE_DECLARE_NON_COPYABLE (VarnManageListState)
 };

@@ -290,14 +290,14 @@ TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAn
     EXPECT_EQ (manager->getInnerRectangle(), juce::Rectangle<int> (25, 146, 1232, 694));
     EXPECT_EQ (manager->getCurrentTab(), 0);
     EXPECT_EQ (manager->getStoredSplitProportion(), -1.0);
-    EXPECT_EQ (manager->getListState (0).selectedIndex, -1);
+    EXPECT_EQ (manager->getListState (0).dropTarget, -1);
 
     // The two cab lists' blank images: "<EMPTY>", blanks to byte 30, then 0xFF; the other two lists have none.
     const std::pair<int, size_t> blanks[] = { { 1, 8192 }, { 2, 262144 } };
 
     for (const auto& [tab, size] : blanks)
     {
-        const auto& image = manager->getListState (tab).blankEntryImage;
+        const auto& image = manager->getListState (tab).emptyImage;
         ASSERT_EQ (image.getSize(), size) << tab;
         const auto* bytes = static_cast<const uint8_t*> (image.getData());
         EXPECT_EQ (juce::String (juce::CharPointer_ASCII ((const char*) bytes), 31), juce::String ("<EMPTY>").paddedRight (' ', 31));
@@ -306,8 +306,8 @@ TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAn
             ASSERT_EQ (bytes[i], 0xFF) << tab << " byte " << i;
     }
 
-    EXPECT_EQ (manager->getListState (0).blankEntryImage.getSize(), 0u);
-    EXPECT_EQ (manager->getListState (3).blankEntryImage.getSize(), 0u);
+    EXPECT_EQ (manager->getListState (0).emptyImage.getSize(), 0u);
+    EXPECT_EQ (manager->getListState (3).emptyImage.getSize(), 0u);
 
     // Its menu bar: one "Browser" menu, from the preset browser's table while the presets show.
     ASSERT_NE (manager->getMenuBar(), nullptr);

@@ -7,6 +7,7 @@
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
+#include "librarian/VarnManageThread.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include <functional>
@@ -168,6 +169,50 @@ static void ReadAllCabinetNames (benchmark::State& state)
 
 BENCHMARK (ReadAll512PresetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 BENCHMARK (ReadAllCabinetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+
+// The librarian's read job over every preset of the unit: 512 dumps (a 0x03 request answered by ten
+// messages, 16 KB of image each), as "Export" or a move of every slot reads them before it is applied.
+static void LibrarianReadAll512Presets (benchmark::State& state)
+{
+    DeviceRig rig;
+
+    if (rig.failure != nullptr)
+    {
+        state.SkipWithError (rig.failure);
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        VarnManageThread::Services services;
+        services.midi = rig.engine.get();
+        services.deviceManager = rig.manager.get();
+        VarnManageThread job (rig.manager->getDeviceInformation(), services);
+        job.setJobCode (VarnManageThread::jobReadPresets);
+
+        for (int n = 0; n < 512; ++n)
+            job.addJobItem (n, n);
+
+        if (! job.startThread() || ! job.waitForThreadToExit (240000))
+        {
+            job.stopAndWait();
+            state.SkipWithError ("the read job did not end");
+            return;
+        }
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+            if (! job.getJobItem (i)->done)
+            {
+                state.SkipWithError ("a preset was not read");
+                return;
+            }
+    }
+
+    state.counters["presets/s"] = benchmark::Counter (512.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+    rig.reportBesidePingPong (state, -1.0);
+}
+
+BENCHMARK (LibrarianReadAll512Presets)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 
 // "Get Preset Data" of a stored preset (a 0x03 request answered by ten messages, 16 KB of image),
 // then "Paste Preset" of that dump into another slot (ten messages, each acknowledged by the unit).

@@ -1,0 +1,425 @@
+#include "librarian/VarnManageDialog.h"
+
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DataFiles.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "core/NameUtilities.h"
+#include "device/CorvaDeviceManager.h"
+#include "device/DeviceNameLists.h"
+#include "pages/PageHost.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr const char* dropTooLarge = "Unable to complete the drop operation.\nThe number of dragged items is greater than the available target items.";
+    constexpr const char* exportTitle = "Export Preset";
+    constexpr const char* exportWildcard = "*.syx";
+    constexpr const char* programTitle = "Ostra-Edit";
+    constexpr const char* exportComplete = "Export complete.";
+    constexpr const char* emptyName = "<EMPTY>";
+
+    std::unique_ptr<SlotArray::Entry> copyOf (const SlotArray::Entry& entry)
+    {
+        auto copy = std::make_unique<SlotArray::Entry>();
+        copy->flags = entry.flags;
+        copy->name = entry.name;
+        copy->attrFlag = entry.attrFlag;
+        copy->attrValue = entry.attrValue;
+        copy->data = entry.data;
+        return copy;
+    }
+} // namespace
+
+//==============================================================================
+// The cells.
+
+void VarnManageDialog::updateCell (int index, const std::function<void (PickerItem&)>& change)
+{
+    auto* cell = memoryList != nullptr ? memoryList->getCell (index) : nullptr;
+
+    if (cell == nullptr)
+        return;
+
+    auto item = cell->getItem();
+    change (item);
+    cell->setItem (item);
+    cell->repaint();
+}
+
+void VarnManageDialog::setCellDisplayMode (int cellIndex, int mode)
+{
+    const auto numbers = mode == modePending   ? juce::Colour (pendingNumberColour)
+                       : mode == modeWritten   ? juce::Colour (writtenNumberColour)
+                                               : juce::Colour (numberColour);
+    const auto names = entryNameColour;
+
+    updateCell (cellIndex, [&] (PickerItem& item)
+    {
+        item.hasNumberColour = true;
+        item.numberColour = numbers;
+        item.flag = mode == modePending;
+        item.hasNameColour = true;
+        item.nameColour = item.nameText.trim() == emptyName ? juce::Colour (emptyNameColour) : juce::Colour (names);
+    });
+}
+
+void VarnManageDialog::showCellEmptied (int index)
+{
+    updateCell (index, [] (PickerItem& item)
+    {
+        item.nameText = emptyName;
+        item.hasColour = false;
+        item.colour = {};
+        item.extraFlag = false;
+    });
+
+    setCellDisplayMode (index, modePending);
+}
+
+void VarnManageDialog::showCellContent (int index)
+{
+    const auto* entry = currentState->slots.getEntry (index);
+
+    if (entry == nullptr)
+        return;
+
+    const bool typeA0 = currentState->slots.isCabTypeA0 (index);
+
+    updateCell (index, [entry, typeA0] (PickerItem& item)
+    {
+        item.nameText = entry->name;
+        item.hasColour = entry->attrFlag != 0;
+        item.colour = juce::Colour (entry->attrValue);
+        item.extraFlag = typeA0;
+    });
+
+    setCellDisplayMode (index, modePending);
+}
+
+//==============================================================================
+void VarnManageDialog::applyPendingOperation()
+{
+    auto& state = *currentState;
+
+    if (state.pending == 0)
+        return;
+
+    const auto deselectAll = [this]
+    {
+        if (memoryList != nullptr)
+            memoryList->setSelected (-1, false, false, true);
+    };
+
+    switch (state.pendingOp)
+    {
+        case VarnManageListState::opNone:
+            return;
+
+        case VarnManageListState::opCopy: copyToClipboard (true); break;
+        case VarnManageListState::opCut: copyToClipboard (false); break;
+        case VarnManageListState::opDropCopy: applyDrop (true); deselectAll(); break;
+        case VarnManageListState::opDropMove: applyDrop (false); deselectAll(); break;
+        case VarnManageListState::opSwap: swapSelection(); deselectAll(); break;
+        case VarnManageListState::opExport: exportSelection(); break;
+        case VarnManageListState::opAuditionCab: auditionSelectedCab(); break;
+        case VarnManageListState::opSortByName: sortSelectionByName(); break;
+
+        default:
+            deselectAll();
+            return;
+    }
+
+    state.pending = 0;
+}
+
+void VarnManageDialog::copyToClipboard (bool keepSources)
+{
+    auto& state = *currentState;
+
+    if (state.pending == 0)
+        return;
+
+    state.clipboard.clear();
+
+    for (const auto index : state.selection)
+    {
+        const auto* entry = state.slots.getEntry (index);
+
+        if (entry == nullptr)
+            continue;
+
+        state.clipboard.add (copyOf (*entry).release());
+
+        if (! keepSources)
+        {
+            state.slots.clearEntry (index);
+            showCellEmptied (index);
+        }
+    }
+
+    state.pending = 0;
+}
+
+void VarnManageDialog::applyDrop (bool keepSources)
+{
+    auto& state = *currentState;
+
+    if (state.pending == 0)
+        return;
+
+    state.pending = 0;
+    state.dragBuffer.clear();
+
+    for (const auto index : state.selection)
+        if (const auto* entry = state.slots.getEntry (index))
+            state.dragBuffer.add (copyOf (*entry).release());
+
+    // Checked before any source is touched: a drop that does not fit changes nothing.
+    if (state.dropTarget < 0 || state.dropTarget + state.dragBuffer.size() > state.slots.size())
+    {
+        warn (titleText, promptText (53, dropTooLarge));
+        return;
+    }
+
+    if (! keepSources)
+        for (const auto index : state.selection)
+            if (state.slots.getEntry (index) != nullptr)
+            {
+                state.slots.clearEntry (index);
+                showCellEmptied (index);
+            }
+
+    for (int i = 0; i < state.dragBuffer.size(); ++i)
+        if (state.slots.setEntry (state.dropTarget + i, *state.dragBuffer[i]))
+            showCellContent (state.dropTarget + i);
+}
+
+void VarnManageDialog::swapSelection()
+{
+    auto& state = *currentState;
+
+    for (int i = 0; i < state.selection.size(); ++i)
+    {
+        const auto a = state.selection[i];
+        const auto b = state.dropTarget + i;
+        auto* first = state.slots.getEntry (a);
+        auto* second = state.slots.getEntry (b);
+
+        if (first == nullptr || second == nullptr || a == b)
+            continue;
+
+        {
+            const juce::ScopedLock sl (state.slots.getLock());
+            std::swap (first->flags, second->flags);
+            std::swap (first->name, second->name);
+            std::swap (first->attrFlag, second->attrFlag);
+            std::swap (first->attrValue, second->attrValue);
+            first->data.swapWith (second->data);
+
+            for (auto* entry : { first, second })
+                if ((entry->flags & SlotArray::cleared) == 0)
+                    entry->flags |= SlotArray::replaced;
+        }
+
+        // The cells exchange their names and colour tags and keep their numbers.
+        auto* cellA = memoryList != nullptr ? memoryList->getCell (a) : nullptr;
+        auto* cellB = memoryList != nullptr ? memoryList->getCell (b) : nullptr;
+
+        if (cellA != nullptr && cellB != nullptr)
+        {
+            const auto itemA = cellA->getItem();
+            const auto itemB = cellB->getItem();
+            const auto take = [] (const PickerItem& from) { return [from] (PickerItem& item)
+            {
+                item.nameText = from.nameText;
+                item.hasColour = from.hasColour;
+                item.colour = from.colour;
+            }; };
+
+            updateCell (a, take (itemB));
+            updateCell (b, take (itemA));
+        }
+
+        for (const auto index : { a, b })
+        {
+            const bool typeA0 = state.slots.isCabTypeA0 (index);
+            updateCell (index, [typeA0] (PickerItem& item) { item.extraFlag = typeA0; });
+            setCellDisplayMode (index, modePending);
+        }
+    }
+}
+
+void VarnManageDialog::sortSelectionByName()
+{
+    auto& state = *currentState;
+
+    if (state.selection.isEmpty())
+        return;
+
+    const auto first = state.selection.getFirst();
+    const auto end = juce::jmin (state.slots.size(), first + state.selection.size());
+
+    if (first < 0 || first >= end)
+        return;
+
+    struct Held
+    {
+        std::unique_ptr<SlotArray::Entry> entry;
+        int from;
+    };
+
+    std::vector<Held> range;
+
+    for (int i = first; i < end; ++i)
+        range.push_back ({ copyOf (*state.slots.getEntry (i)), i });
+
+    // A stable order: equal names keep their order.
+    std::stable_sort (range.begin(), range.end(),
+                      [] (const Held& a, const Held& b) { return SlotArray::compareNames (*a.entry, *b.entry) < 0; });
+
+    for (int i = first; i < end; ++i)
+    {
+        auto& held = range[(size_t) (i - first)];
+        auto* target = state.slots.getEntry (i);
+        const juce::ScopedLock sl (state.slots.getLock());
+        target->flags = held.entry->flags;
+        target->name = held.entry->name;
+        target->attrFlag = held.entry->attrFlag;
+        target->attrValue = held.entry->attrValue;
+        target->data = held.entry->data;
+
+        if (held.from != i)
+            target->flags |= SlotArray::replaced | SlotArray::renamed;
+    }
+
+    for (const auto index : state.selection)
+    {
+        uint32_t flags = 0;
+
+        {
+            const juce::ScopedLock sl (state.slots.getLock());
+
+            if (const auto* entry = state.slots.getEntry (index))
+                flags = entry->flags;
+        }
+
+        if ((flags & (SlotArray::replaced | SlotArray::renamed)) != 0)
+            showCellContent (index);
+    }
+}
+
+void VarnManageDialog::auditionSelectedCab()
+{
+    auto& state = *currentState;
+
+    if (currentTab != 1 && currentTab != 2)
+        return;
+
+    state.pending = 0;
+
+    if (state.selection.size() != 1 || deviceManager == nullptr)
+        return;
+
+    const auto* entry = state.slots.getEntry (state.selection.getFirst());
+
+    if (entry == nullptr || entry->data.isEmpty())
+        return;
+
+    const juce::MemoryBlock data (entry->data);
+    deviceManager->importUserCab (CabinetBanks::scratchpad, auditionScratchpad, data);
+}
+
+//==============================================================================
+void VarnManageDialog::exportSelection()
+{
+    auto& state = *currentState;
+    state.pending = 0;
+
+    if (state.selection.isEmpty())
+        return;
+
+    juce::String folder = configuration != nullptr ? configuration->mruDirectory : juce::String();
+    existingFolderOrDocuments (folder);
+    folder = juce::File::addTrailingSeparator (folder);
+
+    const auto cellName = [this] (int index)
+    {
+        auto* cell = memoryList != nullptr ? memoryList->getCell (index) : nullptr;
+        return cell != nullptr ? cell->getItem().numberText.trim() + "_" + cell->getItem().nameText.trim() : juce::String (index);
+    };
+
+    const bool single = state.selection.size() == 1;
+    juce::File target;
+
+    if (single)
+    {
+        const auto chosen = DialogService::getInstance().chooseFileToSave (exportTitle, juce::File (folder + cellName (state.selection.getFirst())), exportWildcard);
+
+        if (! chosen.has_value())
+            return;
+
+        target = chosen->hasFileExtension ("syx") ? *chosen : juce::File (chosen->getFullPathName() + ".syx");
+
+        if (configuration != nullptr)
+            configuration->mruDirectory = target.getParentDirectory().getFullPathName();
+    }
+    else
+    {
+        const auto chosen = DialogService::getInstance().chooseFolder (exportTitle, juce::File (folder));
+
+        if (! chosen.has_value())
+            return;
+
+        target = *chosen;
+
+        if (configuration != nullptr)
+            configuration->mruDirectory = target.getFullPathName();
+    }
+
+    for (const auto index : state.selection)
+    {
+        auto* entry = state.slots.getEntry (index);
+
+        if (entry == nullptr)
+            return; // a slot beyond the tab ends the export without the completion message
+
+        juce::MemoryBlock work (entry->data);
+
+        // A cabinet is written as the messages that store it in that slot of the unit.
+        if (currentTab == 1 && deviceManager != nullptr)
+        {
+            juce::MemoryBlock messages;
+            const auto* row = state.rows[index];
+            const auto number = row != nullptr ? row->id : (int) CabinetBanks::getCabinetId (CabinetBanks::user, index);
+
+            if (! deviceManager->importCabImpulseResponse (number / 1024, number % 1024, work, false, messages))
+            {
+                warn (programTitle, cellName (index) + ": this cabinet cannot be exported.");
+                return;
+            }
+
+            work = messages;
+        }
+
+        entry->data.reset();
+
+        juce::String path = target.getFullPathName();
+
+        if (! single && ! makeUniqueFileName (target.getFullPathName(), cellName (index), ".syx", false, path))
+        {
+            warn (programTitle, target.getFullPathName() + ": cannot name a file in this folder");
+            return;
+        }
+
+        if (const auto result = writeDataFile (path, work); result.failed())
+        {
+            warn (programTitle, path + ": " + result.getErrorMessage());
+            return;
+        }
+    }
+
+    if (auto* host = findParentComponentOfClass<PageHost>())
+        host->showBubbleMessage (exportComplete, -1);
+}

@@ -1,0 +1,237 @@
+#pragma once
+
+#include "comm/ParamCodec.h"
+#include "device/DeviceInformation.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+class BlockLibraryManager;
+class CorvaDeviceManager;
+class CorvaGlobalConfiguration;
+class EffectLayoutManager;
+class EffectManager;
+class MidiProcessing;
+class SysExTransaction;
+
+/**
+    One preset or cabinet slot of a librarian job: the window's own index of the slot, the slot on the
+    unit (a preset number, or a cabinet number bank x 1024 + slot), the data to write or the dump read,
+    the name to send, and whether the work on it succeeded.
+*/
+struct JobItem
+{
+    int32_t index = 0;
+    int32_t number = 0;
+    juce::MemoryBlock data;
+    int32_t rename = 0;
+    juce::String name;
+    bool done = false;
+
+    /** Set when the job began to work on the item (a request may have reached the unit). */
+    bool attempted = false;
+};
+
+/**
+    The preset and cab manager's worker thread ("VarnManageThread"): moves presets and cabinets
+    between the editor and the unit so that the window stays responsive during transfers that take
+    minutes. Each object runs one job on its list of items:
+
+        1 write presets    2 write user cabinets    3 read presets (dumps)    4 read cabinets (dumps)
+        5 update amp channels, 6 the model's amp reset, 7 export blocks to the library: the model's
+        jobs, which come with the amp reset (runModelJob) and are not run by this class.
+
+    The window fills the items (addJobItem), sets the job code and starts the thread; it reads the
+    published progress and status text at any time, each item's done flag under the job lock while a
+    write job runs, and the read jobs' data once the thread has stopped. An item is marked done only
+    when its work reached the unit and the unit confirmed it (a store the unit refused, a dump whose
+    header names another slot, a reply that does not check out all leave it not done), so the window
+    can always say which slots were and were not written.
+
+    Every request goes through the communication engine, one at a time; the thread sleeps until the
+    engine lets go of it. Asked to exit, it cancels the request it waits for and returns once the
+    engine has let go of it (never leaving the engine a request it has freed): a queued one at once,
+    one in flight when it is answered or times out. A time-out while the ports are gone ends the job
+    (unitLost()). Stop it with stopAndWait; never kill it.
+
+    The owner (the window) creates it on the message thread and deletes it only after it has stopped.
+*/
+class VarnManageThread : public juce::Thread
+{
+public:
+    /** The services the jobs work with, not owned; a thread without an engine runs no job. */
+    struct Services
+    {
+        MidiProcessing* midi = nullptr;
+        CorvaGlobalConfiguration* settings = nullptr;
+        CorvaDeviceManager* deviceManager = nullptr;
+        EffectLayoutManager* layoutManager = nullptr;
+        EffectManager* effectManager = nullptr;
+        BlockLibraryManager* blockLibrary = nullptr;
+    };
+
+    enum JobCode : int32_t
+    {
+        jobWritePresets = 1,
+        jobWriteCabs = 2,
+        jobReadPresets = 3,
+        jobReadCabs = 4,
+        jobUpdateAmpChannels = 5,
+        jobModel = 6,
+        jobExportBlocks = 7
+    };
+
+    static constexpr uint32_t requestTimeoutMs = 3000;
+    static constexpr uint32_t transferTimeoutMs = 10000;
+
+    /** Longer than the longest request the thread may wait for (a dump or a store), with a margin. */
+    static constexpr int stopWaitMs = 12000;
+
+    static constexpr uint32_t requestStoreName = 40;
+    static constexpr uint32_t requestReadPresetName = 42;
+    static constexpr uint32_t requestCabName = 75;
+
+    /** The preset dump's destination that makes the unit load it into its edit buffer. */
+    static constexpr uint16_t editBufferBank = 0x7F;
+    static constexpr uint16_t editBufferSlot = 0x7F;
+
+    VarnManageThread (const DeviceInformation& deviceInformation, const Services& servicesToUse);
+
+    /** The thread must have stopped (see stopAndWait). */
+    ~VarnManageThread() override;
+
+    //==============================================================================
+    // The window's side (message thread).
+
+    /** Deletes all items; nothing while the thread runs. */
+    void clearJobItems();
+
+    /** Appends an item holding a copy of data; nothing while the thread runs. */
+    void addJobItem (int index, int number, const juce::MemoryBlock& data, int rename, const juce::String& name);
+    void addJobItem (int index, int number);
+
+    void setJobCode (int32_t code) noexcept { if (! isThreadRunning()) jobCode = code; }
+    int32_t getJobCode() const noexcept { return jobCode; }
+
+    /** Holds the job before its next item while set. */
+    void setPaused (bool shouldPause);
+    bool isPaused() const;
+
+    /** Copies the published progress (0 to 1) and status text. Any thread. */
+    void getProgress (double& fraction, juce::String& text) const;
+
+    /** The number of items. */
+    int getNumJobItems() const noexcept { return jobItems.size(); }
+
+    /** The item at i, or nullptr. Read its done flag under getJobLock() while a write job runs. */
+    const JobItem* getJobItem (int i) const noexcept { return jobItems[i]; }
+
+    /** The item whose window index is index, or nullptr. */
+    const JobItem* findItemForIndex (int index) const noexcept;
+
+    /** Whether the item for the window's index is done, read under the job lock. */
+    bool isItemDone (int index) const;
+
+    juce::CriticalSection& getJobLock() const noexcept { return jobLock; }
+
+    /** Whether the job ended because the unit stopped answering with its ports gone. */
+    bool unitLost() const noexcept { return lostUnit.load(); }
+
+    /**
+        Asks the job to end and waits up to timeoutMs for the thread to finish; never kills it.
+        Returns whether it has finished (when not, it must not be deleted yet).
+    */
+    bool stopAndWait (int timeoutMs = stopWaitMs);
+
+    /** The time-out of the short requests (requestTimeoutMs unless set): tests shorten it. Before the start. */
+    void setRequestTimeout (uint32_t milliseconds) noexcept { requestTimeout = milliseconds; }
+    void setTransferTimeout (uint32_t milliseconds) noexcept { transferTimeout = milliseconds; }
+
+    /** The name of a cabinet slot as the status texts show it: the bank's prefix ("U:") and the slot + 1 as four digits. */
+    static juce::String getCabSlotLabel (int bank, int slot);
+
+    /** Where a cabinet number (bank x 1024 + slot) is asked for by a dump request; -1 for a bank it cannot be read from. */
+    static int getCabDumpIndex (int number);
+
+protected:
+    void run() override;
+
+    /** Job 6, the model's: nothing here. */
+    virtual void runModelJob() {}
+
+    //==============================================================================
+    // Request routines, on the job's thread. Each sends one request and waits for it.
+
+    /**
+        Waits until the engine lets go of the transaction and returns its final status (1 complete,
+        2 timed out, 3 cancelled; 0 for one that was never queued). Asked to exit, it cancels the
+        request and still waits for the engine to let go of it, so the caller may delete it.
+    */
+    uint32_t waitForReply (SysExTransaction& transaction);
+
+    /**
+        The function-0x01 request pattern: the request half of the codec's record filled (the request
+        id only on models 16 to 18), sent with timeoutMs, waited for; only a reply that echoes a, b
+        (and, withValue, the value) is taken. True when it completed, parsed and carried flag 0.
+    */
+    bool sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
+                      uint32_t timeoutMs, const uint8_t* payload = nullptr, int payloadSize = 0,
+                      juce::MidiMessage* reply = nullptr);
+
+    bool selectPreset (int number);
+    bool storePreset (int number);
+
+    /** Sends a preset or cabinet stream through the engine's paced sender; true only when every message was accepted. */
+    bool uploadBlob (const juce::MemoryBlock& data);
+
+    /** Publishes progress and status text together. */
+    void publish (double fraction, const juce::String& text);
+
+    /** Holds while paused, until resumed or asked to exit. */
+    void holdWhilePaused();
+
+    void markDone (JobItem& item);
+
+    uint32_t mapRequestId (uint32_t id) const noexcept;
+
+    Services services;
+    DeviceInformation deviceInfo;
+    uint8_t modelByte = 0;
+    ParamCodec codec;
+    int32_t jobCode = 0;
+    juce::OwnedArray<JobItem> jobItems;
+    mutable juce::CriticalSection jobLock;
+
+private:
+    void runWritePresets();
+    void runWriteCabs();
+    void runReadPresets();
+    void runReadCabs();
+    void writeOnePreset (JobItem& item, int i, int n);
+    void writeOneCab (JobItem& item, int i, int n);
+    void readBackPresetName (int number);
+    void readBackCabName (int bank, int slot);
+    void exitSignalSent();
+
+    int displayOffset() const noexcept;
+
+    double progress = 0.0;
+    juce::String statusText;
+    mutable juce::CriticalSection statusLock;
+
+    bool paused = false;
+    mutable juce::CriticalSection pauseLock;
+
+    uint32_t requestTimeout = requestTimeoutMs;
+    uint32_t transferTimeout = transferTimeoutMs;
+    std::atomic<bool> lostUnit { false };
+
+    struct ExitWaker;
+    std::unique_ptr<ExitWaker> exitWaker;
+    SysExTransaction* waitingOn = nullptr;
+    juce::CriticalSection waitLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageThread)
+};

@@ -1,0 +1,430 @@
+#include "comm/SysExTransfers.h"
+#include "comm/SysExMultiMsgTimer.h"
+#include "files/CabIRProcessor.h"
+#include "device/DeviceNameLists.h"
+#include "librarian/VarnManageThread.h"
+#include "sim/SimulatedCabinets.h"
+#include "sim/SimulatedUnit.h"
+#include "sim/SimulatedUnitPorts.h"
+
+#include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+    using Preset = SimulatedUnitState::Preset;
+    constexpr int jobTimeoutMs = 240000;
+
+    /** The preset a dump holds, as the unit would store it: loaded into a scratch unit's edit buffer. */
+    struct DumpCheck
+    {
+        uint32_t bank = 0, slot = 0;
+        bool valid = false;
+    };
+
+    DumpCheck headerOf (const juce::MemoryBlock& dump)
+    {
+        DumpCheck check;
+        const auto* bytes = static_cast<const uint8_t*> (dump.getData());
+
+        if (dump.getSize() < 8 || bytes[0] != 0xF0)
+            return check;
+
+        const auto end = std::find (bytes, bytes + dump.getSize(), (uint8_t) 0xF7);
+
+        if (end == bytes + dump.getSize())
+            return check;
+
+        PresetDumpHeader header;
+        check.valid = SysExCodec::parseFunction77 (juce::MidiMessage (bytes, (int) (end - bytes + 1)), header);
+        check.bank = header.bank;
+        check.slot = header.slot;
+        return check;
+    }
+} // namespace
+
+/**
+    The librarian's worker thread against the simulated unit on the real engine: the jobs read and
+    write presets and cabinets, and under the unit's faults every slot ends either as it was or as
+    written, never anything else, and the job's items say which.
+*/
+class VarnManageThreadDevice : public SimulatedUnitFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedUnitFixture::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
+        savedModel = SysExCodec::currentModel.load();
+        SysExCodec::currentModel = OstraDeviceManager::ostraModelByte; // the connection step learns it
+        CorvaDeviceManager::Services services;
+        services.engine = engine.get();
+        services.effectManager = &effects;
+        manager = std::make_unique<OstraWithIdentity> (services);
+    }
+
+    void TearDown() override
+    {
+        if (thread != nullptr)
+            EXPECT_TRUE (thread->stopAndWait());
+
+        thread.reset();
+        manager.reset();
+        SimulatedUnitFixture::TearDown();
+        SysExCodec::currentModel = savedModel;
+    }
+
+    VarnManageThread& makeThread (int code)
+    {
+        if (thread != nullptr)
+            EXPECT_TRUE (thread->stopAndWait());
+
+        VarnManageThread::Services services;
+        services.midi = engine.get();
+        services.deviceManager = manager.get();
+        services.effectManager = &effects;
+        thread = std::make_unique<VarnManageThread> (manager->getDeviceInformation(), services);
+        thread->setJobCode (code);
+        return *thread;
+    }
+
+    /** Runs the thread's job to its end, the message loop turning (the paced sender ticks on it). */
+    void runToEnd()
+    {
+        ASSERT_TRUE (thread->startThread());
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! thread->isThreadRunning(); }, jobTimeoutMs));
+    }
+
+    /** Reads the presets' dumps; the map holds those read. */
+    std::map<int, juce::MemoryBlock> readPresets (const juce::Array<int>& numbers)
+    {
+        auto& job = makeThread (VarnManageThread::jobReadPresets);
+
+        for (const auto n : numbers)
+            job.addJobItem (n, n);
+
+        runToEnd();
+        std::map<int, juce::MemoryBlock> dumps;
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+            if (const auto* item = job.getJobItem (i); item->done)
+                dumps[item->number] = item->data;
+
+        return dumps;
+    }
+
+    static juce::Array<int> range (int first, int count)
+    {
+        juce::Array<int> numbers;
+
+        for (int i = 0; i < count; ++i)
+            numbers.add (first + i);
+
+        return numbers;
+    }
+
+    void makeFaultsShort()
+    {
+        engine->getMultiMessageSender().setDefaultTimeoutMs (400);
+    }
+
+    SimulatedUnitState& state() { return unit->getState(); }
+
+    uint8_t savedModel = 0;
+    OstraEffectManager effects;
+    std::unique_ptr<OstraWithIdentity> manager;
+    std::unique_ptr<VarnManageThread> thread;
+};
+
+TEST_F (VarnManageThreadDevice, readsEveryPresetReordersClearsRenamesWritesAndReadsBackEverySlotAsExpected)
+{
+    // One slot of the unit is empty: its dump is the image a cleared slot is written with.
+    Preset blank;
+    blank.blank = true;
+    state().setPreset (511, blank);
+
+    std::vector<Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    const auto dumps = readPresets (range (0, SimulatedUnitState::numPresets));
+    ASSERT_EQ ((int) dumps.size(), SimulatedUnitState::numPresets);
+
+    for (const auto& [number, dump] : dumps)
+    {
+        const auto header = headerOf (dump);
+        ASSERT_TRUE (header.valid) << number;
+        EXPECT_EQ ((int) (header.bank * 128 + header.slot), number);
+    }
+
+    // Slots 3 and 9 swap, 4 is cleared, 6 is renamed, 7 takes a copy of 200 (moved from 200, which is cleared).
+    auto& job = makeThread (VarnManageThread::jobWritePresets);
+    job.addJobItem (3, 3, dumps.at (9), 0, {});
+    job.addJobItem (9, 9, dumps.at (3), 0, {});
+    job.addJobItem (4, 4, dumps.at (511), 0, {});
+    job.addJobItem (6, 6, dumps.at (6), 1, "Renamed Lead");
+    job.addJobItem (7, 7, dumps.at (200), 0, {});
+    job.addJobItem (200, 200, dumps.at (511), 0, {});
+    runToEnd();
+
+    for (int i = 0; i < job.getNumJobItems(); ++i)
+        EXPECT_TRUE (job.getJobItem (i)->done) << job.getJobItem (i)->number;
+
+    double fraction = 0;
+    juce::String text;
+    job.getProgress (fraction, text);
+    EXPECT_DOUBLE_EQ (fraction, 1.0);
+    EXPECT_EQ (text, "Writing preset 200");
+
+    auto renamed = before[6];
+    renamed.name = "Renamed Lead";
+    std::map<int, Preset> expected { { 3, before[9] }, { 9, before[3] }, { 4, blank }, { 6, renamed }, { 7, before[200] }, { 200, blank } };
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+    {
+        const auto wanted = expected.count (n) != 0 ? expected.at (n) : before[(size_t) n];
+        const auto stored = state().getPreset (n);
+
+        if (wanted.blank)
+            EXPECT_TRUE (stored.blank) << n;
+        else
+            EXPECT_TRUE (stored == wanted) << n;
+    }
+
+    // Read back from the unit: the slots hold what was written.
+    const auto after = readPresets ({ 3, 9, 7 });
+    ASSERT_EQ (after.size(), 3u);
+    EXPECT_EQ (headerOf (after.at (3)).slot, 3u);
+}
+
+TEST_F (VarnManageThreadDevice, underDroppedLateAndGarbledRepliesEverySlotIsOldOrNewAndDoneMeansWritten)
+{
+    const auto numbers = range (20, 12);
+    const auto dumps = readPresets (numbers);
+    ASSERT_EQ (dumps.size(), (size_t) numbers.size());
+
+    std::vector<Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    // Each write moves the preset two slots on: 20 <- 22, 21 <- 23, ... A slot not written is
+    // saved again, as the next SAVE does, a few rounds at most.
+    makeFaultsShort();
+    unit->setFaultSeed (55);
+    unit->setFaultFractions (0.04, 0.03, 0.03, 900);
+
+    juce::Array<int> pending;
+
+    for (int i = 0; i + 2 < numbers.size(); ++i)
+        pending.add (numbers[i]);
+
+    int done = 0;
+
+    for (int round = 0; round < 4 && ! pending.isEmpty(); ++round)
+    {
+        auto& job = makeThread (VarnManageThread::jobWritePresets);
+        job.setRequestTimeout (300);
+        job.setTransferTimeout (600);
+
+        for (const auto n : pending)
+            job.addJobItem (n, n, dumps.at (n + 2), 0, {});
+
+        runToEnd();
+        pending.clearQuick();
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+        {
+            const auto* item = job.getJobItem (i);
+            const auto stored = state().getPreset (item->number);
+            const bool isNew = stored == before[(size_t) item->number + 2];
+            const bool isOld = stored == before[(size_t) item->number];
+            EXPECT_TRUE (isNew || isOld) << item->number;
+
+            if (item->done)
+            {
+                EXPECT_TRUE (isNew) << item->number;
+                ++done;
+            }
+            else
+            {
+                pending.add (item->number);
+            }
+        }
+    }
+
+    unit->clearFaults();
+    ASSERT_TRUE (unit->waitUntilIdle (5000));
+    EXPECT_GT (done, 0);
+
+    // Nothing else changed.
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        if (n < 20 || n >= 30)
+            EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << n;
+
+    // Reads under the same faults: a dump read lands only on its own slot, a failed one invents nothing.
+    unit->setFaultFractions (0.04, 0.03, 0.03, 900);
+    auto& read = makeThread (VarnManageThread::jobReadPresets);
+    read.setTransferTimeout (500);
+    const juce::MemoryBlock untouched ("untouched", 9);
+
+    for (const auto n : range (40, 30))
+        read.addJobItem (n, n, untouched, 0, {});
+
+    runToEnd();
+    unit->clearFaults();
+
+    for (int i = 0; i < read.getNumJobItems(); ++i)
+    {
+        const auto* item = read.getJobItem (i);
+
+        if (item->done)
+        {
+            const auto header = headerOf (item->data);
+            EXPECT_TRUE (header.valid);
+            EXPECT_EQ ((int) (header.bank * 128 + header.slot), item->number);
+        }
+        else
+        {
+            EXPECT_EQ (item->data, untouched) << item->number;
+        }
+    }
+}
+
+TEST_F (VarnManageThreadDevice, aJobAskedToStopEndsPromptlyAndKeepsWhatItHadDone)
+{
+    auto& job = makeThread (VarnManageThread::jobReadPresets);
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        job.addJobItem (n, n);
+
+    ASSERT_TRUE (job.startThread());
+    ASSERT_TRUE (runMessageLoopUntil ([&job]
+    {
+        double fraction = 0;
+        juce::String text;
+        job.getProgress (fraction, text);
+        return fraction > 0.05;
+    }, jobTimeoutMs));
+
+    ASSERT_TRUE (job.stopAndWait (5000));
+    int done = 0;
+
+    for (int i = 0; i < job.getNumJobItems(); ++i)
+    {
+        const auto* item = job.getJobItem (i);
+
+        if (item->done)
+        {
+            ++done;
+            EXPECT_EQ ((int) (headerOf (item->data).bank * 128 + headerOf (item->data).slot), item->number);
+        }
+        else
+        {
+            EXPECT_TRUE (item->data.isEmpty());
+        }
+    }
+
+    EXPECT_GT (done, 0);
+    EXPECT_LT (done, SimulatedUnitState::numPresets);
+}
+
+TEST_F (VarnManageThreadDevice, aPausedJobHoldsBeforeItsFirstItemUntilResumed)
+{
+    auto& job = makeThread (VarnManageThread::jobReadPresets);
+    job.addJobItem (0, 0);
+    job.setPaused (true);
+    unit->clearLog();
+    ASSERT_TRUE (job.startThread());
+    runMessageLoopFor (300);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 0);
+    EXPECT_TRUE (job.isThreadRunning());
+
+    job.setPaused (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&job] { return ! job.isThreadRunning(); }, jobTimeoutMs));
+    EXPECT_TRUE (job.getJobItem (0)->done);
+}
+
+TEST_F (VarnManageThreadDevice, anUnplugMidSaveEndsTheJobAndTheItemsSayWhatWasWritten)
+{
+    const auto dumps = readPresets (range (60, 8));
+    ASSERT_EQ (dumps.size(), 8u);
+
+    std::vector<Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    auto& job = makeThread (VarnManageThread::jobWritePresets);
+    job.setRequestTimeout (500);
+    job.setTransferTimeout (800);
+
+    for (int i = 0; i < 4; ++i)
+        job.addJobItem (60 + i, 60 + i, dumps.at (64 + i), 0, {});
+
+    // Two presets' worth of replies (request 39, ten acknowledgements, the store, the name read), then gone.
+    unit->vanishAfterReplies (2 * 13 + 5);
+    runToEnd();
+
+    EXPECT_TRUE (job.unitLost());
+    EXPECT_TRUE (job.getJobItem (0)->done);
+    EXPECT_TRUE (job.getJobItem (1)->done);
+    EXPECT_FALSE (job.getJobItem (3)->done);
+
+    for (int i = 0; i < job.getNumJobItems(); ++i)
+    {
+        const auto* item = job.getJobItem (i);
+        const auto stored = state().getPreset (item->number);
+
+        if (item->done)
+            EXPECT_TRUE (stored == before[(size_t) item->number + 4]) << item->number;
+        else
+            EXPECT_TRUE (stored == before[(size_t) item->number]) << item->number;
+    }
+}
+
+TEST_F (VarnManageThreadDevice, aCabinetIsReadWrittenToAnotherUserSlotWithItsNewNameAndReadBack)
+{
+    // Find a user slot with a cabinet and an empty one.
+    int source = -1;
+
+    for (int slot = 0; slot < 64 && source < 0; ++slot)
+        if (const auto cab = SimulatedCabinets::getCabinet (state(), SimulatedCabinets::userBank, slot); cab.has_value() && ! cab->isEmpty())
+            source = slot;
+
+    ASSERT_GE (source, 0);
+    const int target = source == 0 ? 1 : 0;
+
+    auto& read = makeThread (VarnManageThread::jobReadCabs);
+    read.addJobItem (0, 2 * 1024 + source);
+    read.addJobItem (1, 1 * 1024 + 5); // a factory slot: not asked for at all
+    runToEnd();
+    ASSERT_TRUE (read.getJobItem (0)->done);
+    EXPECT_FALSE (read.getJobItem (1)->done);
+    EXPECT_EQ (unit->countReceived (0x19), 1);
+
+    juce::MemoryBlock image;
+    ASSERT_TRUE (CabIRProcessor::parseIrFile (read.getJobItem (0)->data.getData(), read.getJobItem (0)->data.getSize(), image));
+    CabIRProcessor processor;
+    processor.describeIr (&image, "Copied Cab");
+
+    auto& write = makeThread (VarnManageThread::jobWriteCabs);
+    write.addJobItem (0, 2 * 1024 + target, image, 0, {});
+    runToEnd();
+    ASSERT_TRUE (write.getJobItem (0)->done);
+
+    const auto stored = SimulatedCabinets::getCabinet (state(), SimulatedCabinets::userBank, target);
+    ASSERT_TRUE (stored.has_value());
+    EXPECT_EQ (stored->name, "Copied Cab");
+
+    // The slot's name was read back from the unit.
+    EXPECT_GE (unit->countReceived (0x01), 1);
+}
