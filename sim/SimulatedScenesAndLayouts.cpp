@@ -531,7 +531,6 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
         return build (codec);
     };
 
-    const auto blockId = (int) request.a;
 
     switch (request.requestId)
     {
@@ -613,7 +612,22 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             break;
     }
 
-    // The rest act on one block of the current preset.
+    return respondForBlock (state, request, codec);
+}
+
+juce::MidiMessage SimulatedScenesAndLayouts::respondForBlock (SimulatedUnitState& state, const ParamMessageHalf& request, ParamCodec& codec)
+{
+    auto& reply = codec.record.reply;
+    const auto blockId = (int) request.a;
+
+    const auto refuse = [&codec] (uint32_t error)
+    {
+        codec.record.reply.value = 0;
+        codec.record.reply.flag = error;
+        return build (codec);
+    };
+
+    // These act on one block of the current preset.
     if (! isKnownBlock (state, request.a))
         return refuse (SimulatedDefinitions::errorUnknownParameter);
 

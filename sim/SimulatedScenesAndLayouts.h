@@ -137,6 +137,9 @@ public:
     /** The reply to a request that answers() accepts, changing the state for the requests that set. */
     static juce::MidiMessage respond (SimulatedUnitState& state, const ParamMessageHalf& request);
 
+    /** The part of respond for the requests that act on one block of the current preset. */
+    static juce::MidiMessage respondForBlock (SimulatedUnitState& state, const ParamMessageHalf& request, ParamCodec& codec);
+
     /** A foot-controller parameter's value as the unit holds it; none for a parameter it does not have. */
     static std::optional<int32_t> getLayoutValue (const SimulatedUnitState& state, uint32_t blockId, uint32_t paramId);
 

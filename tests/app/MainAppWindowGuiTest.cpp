@@ -108,9 +108,10 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (controlBar, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return controlBar->isStateValid() && controlBar->getStateCopy().getPresetNumber() == 77; }, operationTimeoutMs));
-    auto* switchEditor = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::switchEditor));
-    ASSERT_NE (switchEditor, nullptr);
-    EXPECT_GT (switchEditor->refreshSteps, 0);
+    // A page still held by a stand-in notes its steps.
+    auto* standIn = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::bundleImportDialog));
+    ASSERT_NE (standIn, nullptr);
+    EXPECT_GT (standIn->refreshSteps, 0);
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;

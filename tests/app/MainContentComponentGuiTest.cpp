@@ -97,8 +97,7 @@ TEST_F (ApplicationFixture, thePagesAreBuiltInTheirOrderAndOnlyTheHomePagesShow)
     }
 
     standIns.sort (false);
-    EXPECT_EQ (standIns, juce::StringArray ({ "OstraPxSwitchEditor", "PPSwitchEditor", "PerformCtrlsPanel", "PresetCabBundleImport",
-                                              "PresetLevelingWindow", "PxConfigDlg", "PxDevicesDlg", "PxLayoutLinksDlg", "SongSetListDlg" }))
+    EXPECT_EQ (standIns, juce::StringArray ({ "PerformCtrlsPanel", "PresetCabBundleImport", "SongSetListDlg" }))
         << standIns.joinIntoString (", ");
 
     // Each child is added in front of the earlier ones: the picker, built last, is in front of every page.

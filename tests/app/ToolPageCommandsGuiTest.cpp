@@ -119,7 +119,7 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     int selectedRow = -1, selectedColumn = -1;
     ASSERT_TRUE (grid().getSelectedPosition (selectedRow, selectedColumn));
     EXPECT_EQ (juce::Point<int> (selectedColumn, selectedRow), juce::Point<int> (column, row));
-    EXPECT_EQ (editor().getBlockId(), blockId);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << editor().getBlockId();
 
     // Select Effect with a block id (2004 carries it in its upper bits) opens that block's cell.
     perform (2403);
@@ -127,8 +127,16 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     perform ((int) ((uint32_t) blockId << 16) | 2004);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000));
 
-    // A block that no cell holds: nothing happens.
+    // The foot-controller layout block is its own page: Select Effect toggles the layout editor (which
+    // clears the grid's selection as it opens).
     perform ((int) (199u << 16) | 2004);
+    EXPECT_TRUE (isShown (Slot::switchEditor));
+    perform ((int) (199u << 16) | 2004);
+    EXPECT_FALSE (isShown (Slot::switchEditor));
+    grid().selectCellAt (row, column, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << editor().getBlockId();
+
+    // A block that no cell holds: nothing happens.
     dialogs.messageBoxes.clear();
     perform ((int) (205u << 16) | 2004);
     EXPECT_EQ (editor().getBlockId(), blockId);
