@@ -314,7 +314,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::blockLibrarySaveDialog:
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);
         case Slot::picker:
-            return createSharedPicker();
+            return createSharedPicker (services);
         case Slot::setlistDialog:
             return createSetlistDialog (services);
         case Slot::switchEditor:
@@ -361,20 +361,20 @@ std::unique_ptr<juce::Component> MainContentComponent::createSetlistDialog (cons
     SongSetListDlg::Services dialogServices;
     dialogServices.pages = services;
     dialogServices.presetPicker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
-    dialogServices.createSongPicker = [colours = settings != nullptr ? &settings->colourAssignments : nullptr] (int width, int height)
+    dialogServices.createSongPicker = [pickerServices = PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot }] (int width, int height)
     {
-        auto songPicker = std::make_unique<PickerWindow> (colours);
+        auto songPicker = std::make_unique<PickerWindow> (pickerServices);
         songPicker->setBounds (0, 0, width, height);
         return std::unique_ptr<juce::Component> (std::move (songPicker));
     };
     return std::make_unique<SongSetListDlg> (dialogServices);
 }
 
-std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker()
+std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker (const PageServices& services)
 {
     // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
     // and its long drop-down lists in it.
-    auto sharedPicker = std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr);
+    auto sharedPicker = std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot });
     auto* shown = sharedPicker.get();
 
     shareWithEditor (getPage (Slot::blockEditor), [this, shown] (EffectEditorContent::SharedObjects& shared)
@@ -404,7 +404,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.
     auto& browser = window->getBrowser();
-    browser.setPicker (std::make_unique<PickerWindow> (settings != nullptr ? &settings->colourAssignments : nullptr));
+    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot }));
 
     return window;
 }

@@ -4,6 +4,7 @@
 #include "comm/ReplyMatcher.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "core/NameUtilities.h"
 
 #include <algorithm>
@@ -203,6 +204,9 @@ bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
     jobCode = code;
     jobArgument = argument;
     jobEnded.reset();
+
+    // The unit's own preset numbering for the status texts, read here while the thread is not running.
+    presetNumberingBase = services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
     return true;
 }
 

@@ -637,6 +637,8 @@ protected:
     PxLayoutDataArray layouts;
     juce::String resultText;
     juce::Array<int32_t> batchPresets;
+    /** The number the unit shows for preset 0 (0 or 1), taken when the job is set. */
+    int presetNumberingBase = 0;
     std::atomic<int> batchPresetsDone { 0 };
     uint32_t batchChannel = 0;
     BatchRequest batchRequest;

@@ -48,8 +48,7 @@ void DeviceManagerThread::batchSetParameter()
             ok = false;
     }
 
-    // The settings object does not carry the unit's preset numbering base yet: numbers show from 0.
-    const int numberingBase = 0;
+    const int numberingBase = presetNumberingBase;
     const int numPresets = batchPresets.size();
 
     for (int i = 0; i < numPresets && ! threadShouldExit(); ++i)

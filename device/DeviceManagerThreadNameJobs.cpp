@@ -105,8 +105,7 @@ void DeviceManagerThread::listPresetSceneNames()
         savedPreset = deviceManager->getPresetBlockList().getPresetNumber();
     }
 
-    // The settings object does not carry the unit's preset numbering base yet: numbers show from 0.
-    const int offset = 0;
+    const int offset = presetNumberingBase;
     const char* numberFormat = (deviceManager != nullptr && deviceManager->getSysInfo().field4 > 999) ? "%04d: " : "%03d: ";
 
     for (uint32_t number = 0; number < count && ! threadShouldExit(); ++number)

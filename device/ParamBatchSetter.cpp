@@ -5,15 +5,6 @@
 #include "device/DeviceNameLists.h"
 #include "core/NameUtilities.h"
 
-namespace
-{
-    /**
-        The number shown for the first preset. The settings do not carry the unit's preset display
-        offset yet, and a missing one counts as 0.
-    */
-    constexpr int presetNumberingBase = 0;
-} // namespace
-
 ParamBatchSetter::ParamBatchSetter (CorvaDeviceManager* deviceManagerToUse, CorvaGlobalConfiguration* configurationToUse,
                                     PresetPicker* pickerToUse)
     : deviceManager (deviceManagerToUse),
@@ -88,6 +79,8 @@ void ParamBatchSetter::choosePresets (bool refreshNames)
     if (picker == nullptr)
         return;
 
+    // Numbered as the unit numbers its presets (from 0 or from 1).
+    const int presetNumberingBase = configuration != nullptr ? juce::jlimit (0, 1, configuration->presetNumberOffset) : 0;
     juce::StringArray labels;
     makeNumberedNames (presetNumberingBase, presetNames.size(), {}, {}, labels);
 

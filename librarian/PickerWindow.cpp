@@ -1,166 +1,246 @@
 #include "librarian/PickerWindow.h"
 
-#include "core/StringGroupTable.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "layout/ReadoutFieldStyle.h"
+#include "widgets/DropDownCtrl.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/VarnexReadout.h"
 
 namespace
 {
-    const juce::Colour veilColour { 0x7F000000 };
-    const juce::Colour panelColour { 0xFF444444 };
-    const juce::Colour listColour { 0xFF191919 };
-    const juce::Colour titleColour { 0xFFD0D0D0 };
-    const juce::Colour nameColour { 0xFFE6E6E6 };
-    const juce::Colour numberColour { 0xFF909090 };
-    const juce::Colour selectedColour { 0xFF35557A };
-    const juce::Colour currentColour { 0xFFFFBC00 };
+    constexpr int reportChoose = KelScrollableListCtrl::cellChosen;
+    constexpr int reportActivate = KelScrollableListCtrl::itemActivated;
 
-    constexpr int titleHeight = 28, bankRowY = 34, bankRowHeight = 24, listInset = 8, buttonRowHeight = 30;
+    /** The text colour of an empty slot that is not the current one: the name colour at alpha 0x99. */
+    constexpr uint32_t dimmedNameColour = 0x99000000;
+
+    void setShown (juce::Component* component, bool shown)
+    {
+        if (component != nullptr)
+            component->setVisible (shown);
+    }
+
+    void enableIf (juce::Component* component, bool enabled)
+    {
+        if (component != nullptr)
+            component->setEnabled (enabled);
+    }
 } // namespace
 
 //==============================================================================
-/** The numbered cells of the shown entries, row by row, inside the picker's scrolling view. */
-class PickerWindow::EntryGrid : public juce::Component
+PickerWindow::PickerWindow (const Services& servicesToUse, int width, int height, const juce::String& elementName)
+    : services (servicesToUse),
+      designWidth (width),
+      designHeight (height)
 {
-public:
-    explicit EntryGrid (PickerWindow& ownerToUse) : picker (ownerToUse)
-    {
-        setWantsKeyboardFocus (false);
-    }
-
-    int getColumns() const noexcept { return juce::jmax (1, getWidth() / cellWidth); }
-
-    juce::Rectangle<int> getCellBounds (int shownIndex) const
-    {
-        const auto columns = getColumns();
-        return { (shownIndex % columns) * cellWidth, (shownIndex / columns) * cellHeight, cellWidth, cellHeight };
-    }
-
-    void updateSize (int width)
-    {
-        const auto columns = juce::jmax (1, width / cellWidth);
-        const auto rows = (picker.shownEntries.size() + columns - 1) / columns;
-        setSize (width, juce::jmax (1, rows * cellHeight));
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto clip = g.getClipBounds();
-        const auto& pickerEntries = picker.entries;
-
-        for (int i = 0; i < picker.shownEntries.size(); ++i)
-        {
-            const auto area = getCellBounds (i);
-
-            if (! area.intersects (clip))
-                continue;
-
-            const auto& entry = pickerEntries[(size_t) picker.shownEntries.getUnchecked (i)];
-            const bool selected = (uint32_t) entry.id == picker.selectedNumber;
-
-            if (selected)
-            {
-                g.setColour (selectedColour);
-                g.fillRect (area.reduced (1));
-                g.setColour (currentColour);
-                g.drawRect (area.reduced (1), 1);
-            }
-
-            auto text = area.reduced (4, 0);
-
-            if (entry.tagColour != 0)
-            {
-                g.setColour (juce::Colour (entry.tagColour));
-                g.fillRect (text.removeFromLeft (6).withSizeKeepingCentre (6, 6).toFloat());
-                text.removeFromLeft (3);
-            }
-
-            const auto alpha = entry.dimmed ? (float) 0x99 / 255.0f : 1.0f;
-            g.setFont (juce::Font (12.5f));
-            g.setColour (numberColour.withMultipliedAlpha (alpha));
-            const auto numberWidth = juce::jmin (text.getWidth(), juce::roundToInt (g.getCurrentFont().getStringWidthFloat (entry.numberText)) + 2);
-            g.drawText (entry.numberText, text.removeFromLeft (numberWidth), juce::Justification::centredLeft, false);
-            g.setColour (nameColour.withMultipliedAlpha (alpha));
-            g.drawText (entry.nameText, text, juce::Justification::centredLeft, true);
-        }
-    }
-
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        const auto columns = getColumns();
-        const auto column = e.x / cellWidth;
-
-        if (column >= columns || e.x < 0 || e.y < 0)
-            return;
-
-        const auto shownIndex = (e.y / cellHeight) * columns + column;
-
-        if (shownIndex < picker.shownEntries.size())
-            picker.chooseByPlayer ((uint32_t) picker.entries[(size_t) picker.shownEntries.getUnchecked (shownIndex)].id);
-    }
-
-private:
-    PickerWindow& picker;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EntryGrid)
-};
-
-//==============================================================================
-PickerWindow::PickerWindow (const StringGroupTable* colourAssignmentsToUse)
-    : colourAssignments (colourAssignmentsToUse)
-{
-    setName ("PickerWindow");
-
-    // It takes the keys only while it shows a list.
+    juce::Component::setName ("PickerWindow");
+    setBounds (0, 0, juce::jmax (0, width), juce::jmax (0, height));
+    designRectangle = getBounds();
     setWantsKeyboardFocus (false);
 
-    grid = std::make_unique<EntryGrid> (*this);
-    viewport = std::make_unique<juce::Viewport>();
-    viewport->setViewedComponent (grid.get(), false);
-    viewport->setScrollBarsShown (true, false);
-    viewport->setWantsKeyboardFocus (false);
-    addAndMakeVisible (*viewport);
-
-    const auto makeButton = [this] (const char* text, std::function<void()> action)
-    {
-        auto button = std::make_unique<juce::TextButton> (text);
-        button->setWantsKeyboardFocus (false);
-        button->onClick = std::move (action);
-        addAndMakeVisible (*button);
-        return button;
-    };
-
-    manageButton = makeButton ("Manage", [this] { requestManage(); });
-    refreshButton = makeButton ("Refresh", [this] { requestRefresh(); });
-    closeButton = makeButton ("Close", [this] { cancel(); });
-
+    buildFromSkin (elementName);
+    restState();
     setVisible (false);
-    setBounds (0, 0, 1280, 932);
+}
+
+PickerWindow::PickerWindow()
+    : PickerWindow (Services())
+{
 }
 
 PickerWindow::~PickerWindow()
 {
-    viewport->setViewedComponent (nullptr, false);
+    if (itemList != nullptr)
+        itemList->removeMouseListener (this);
+
+    if (searchTyping != nullptr)
+        searchTyping->removeListener (this);
 }
 
-void PickerWindow::resized()
+void PickerWindow::restState()
 {
-    const juce::Rectangle<int> panel { dialogX, dialogY, dialogWidth, dialogHeight };
-    auto buttons = panel.reduced (listInset).removeFromBottom (buttonRowHeight);
-    closeButton->setBounds (buttons.removeFromRight (90));
-    buttons.removeFromRight (8);
-    refreshButton->setBounds (buttons.removeFromRight (90));
-    buttons.removeFromRight (8);
-    manageButton->setBounds (buttons.removeFromRight (90));
+    pinned = false;
 
-    auto bankRow = juce::Rectangle<int> (panel.getX() + listInset, panel.getY() + bankRowY, panel.getWidth() - 2 * listInset, bankRowHeight);
+    if (pushpinButton != nullptr)
+        pushpinButton->setToggleState (false, juce::dontSendNotification);
 
-    for (auto* button : bankButtons)
-        button->setBounds (bankRow.removeFromLeft (juce::jmin (130, bankRow.getWidth())).reduced (2, 0));
+    if (itemList != nullptr)
+    {
+        itemList->keyboardActivation = false;
+        itemList->keyboardActivationCode = reportChoose;
+        itemList->returnEventCode = reportChoose;
+        itemList->multiSelection = false;
+    }
 
-    const auto listTop = panel.getY() + bankRowY + bankRowHeight + 6;
-    viewport->setBounds (panel.getX() + listInset, listTop, panel.getWidth() - 2 * listInset,
-                         panel.getBottom() - listInset - buttonRowHeight - 6 - listTop);
-    grid->updateSize (viewport->getMaximumVisibleWidth());
+    extraButtonsShown = true;
+    setShown (manageButton.get(), true);
+    setShown (saveButton.get(), false);
+    setShown (cancelButton.get(), false);
+    setShown (refreshButton.get(), true);
+    enableIf (pushpinButton.get(), true);
+    setShown (pushpinButton.get(), true);
+    showJumpBar();
+
+    if (sortButton != nullptr)
+    {
+        sortButton->setToggleState (false, juce::dontSendNotification);
+        sortButton->setEnabled (false);
+        sortButton->setVisible (false);
+    }
+
+    setTitle (false, {});
+    setWantsKeyboardFocus (false);
+}
+
+//==============================================================================
+void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& entries, const std::vector<PickerBank>& newBanks,
+                               uint32_t current, bool zeroBased, const juce::String& search)
+{
+    const bool commandHeld = juce::ModifierKeys::currentModifiers.isCommandDown();
+    juce::MouseCursor::showWaitCursor();
+
+    removeAllChangeListeners();
+
+    if (newOwner != nullptr)
+        addChangeListener (newOwner);
+
+    owner = newOwner;
+    currentNumber = current;
+
+    if (&newBanks != &banks)
+        banks = newBanks;
+
+    zeroBasedNumbers = zeroBased;
+    items = entries;
+
+    for (auto& item : items)
+        item.extraFlag = true;
+
+    if (commandHeld)
+    {
+        pinned = true;
+
+        if (pushpinButton != nullptr)
+            pushpinButton->setToggleState (true, juce::dontSendNotification);
+
+        if (itemList != nullptr)
+        {
+            itemList->keyboardActivation = true;
+            itemList->keyboardActivationCode = reportChoose;
+        }
+    }
+
+    showing = true;
+    dragMessageShown = false;
+    setWantsKeyboardFocus (true);
+    setVisible (true);
+    toFront (false);
+
+    // Tagging starts off; owners that tag switch it on right after showing.
+    colourTaggingEnabled = true;
+    colourCategory = -1;
+    setColourTagging (false, 0);
+
+    fillBankDropDown (chooseBankToShow());
+    searchText = search;
+
+    if (searchEditor != nullptr)
+        searchEditor->setText (search);
+
+    rebuildList();
+
+    if (itemList != nullptr)
+    {
+        itemList->multiSelection = false;
+
+        if (juce::Component::isShowing())
+            itemList->grabKeyboardFocus();
+    }
+    else if (juce::Component::isShowing())
+    {
+        grabKeyboardFocus();
+    }
+
+    enableIf (saveButton.get(), false);
+    shownAtMs = juce::Time::getMillisecondCounter();
+    juce::MouseCursor::hideWaitCursor();
+}
+
+int PickerWindow::chooseBankToShow() const
+{
+    if (services.settings != nullptr && services.settings->defaultAllBanks && ! banks.empty())
+        return allBanks;
+
+    int index = -1;
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if ((uint32_t) items[i].id == currentNumber)
+        {
+            index = (int) i;
+            break;
+        }
+    }
+
+    if (index < 0)
+        return 0;
+
+    int end = 0;
+
+    for (size_t bank = 0; bank < banks.size(); ++bank)
+    {
+        end += juce::jmax (0, banks[bank].count);
+
+        if (index < end)
+            return (int) bank;
+    }
+
+    return 0;
+}
+
+void PickerWindow::fillBankDropDown (int bankToShow)
+{
+    shownBank = banks.empty() || bankToShow < 0 || bankToShow >= (int) banks.size() ? allBanks : bankToShow;
+
+    if (bankDropDown == nullptr)
+        return;
+
+    bankDropDown->clearItems();
+
+    if (banks.empty())
+    {
+        bankDropDown->setVisible (false);
+        return;
+    }
+
+    for (size_t i = 0; i < banks.size(); ++i)
+        bankDropDown->addItem (banks[i].name, banks[i].name, (int32_t) i);
+
+    bankDropDown->addItem ("<All Banks>", "<All Banks>", allBanks);
+    bankDropDown->selectItem (shownBank == allBanks ? (int) banks.size() : shownBank, false);
+    bankDropDown->setVisible (true);
+}
+
+int PickerWindow::getShownBank() const
+{
+    return banks.empty() ? allBanks : shownBank;
+}
+
+void PickerWindow::hidePicker()
+{
+    if (! showing)
+        return;
+
+    showing = false;
+    items.clear();
+    clearSearch (true);
+    removeAllChangeListeners();
+    owner = nullptr;
+    restState();
+    setVisible (false);
 }
 
 void PickerWindow::visibilityChanged()
@@ -169,300 +249,250 @@ void PickerWindow::visibilityChanged()
         hidePicker();
 }
 
-void PickerWindow::paint (juce::Graphics& g)
+//==============================================================================
+void PickerWindow::rebuildList()
 {
-    g.fillAll (veilColour);
-    const juce::Rectangle<float> panel { (float) dialogX, (float) dialogY, (float) dialogWidth, (float) dialogHeight };
-    g.setColour (panelColour);
-    g.fillRoundedRectangle (panel, 6.0f);
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (panel, 6.0f, 0.5f);
-    g.setColour (listColour);
-    g.fillRect (viewport->getBounds());
-    g.setColour (titleColour);
-    g.setFont (juce::Font (16.0f));
-    g.drawText (title, panel.toNearestInt().withHeight (titleHeight).reduced (listInset, 0), juce::Justification::centredLeft, true);
-}
+    if (itemList == nullptr)
+        return;
 
-void PickerWindow::mouseDown (const juce::MouseEvent& e)
-{
-    if (! juce::Rectangle<int> (dialogX, dialogY, dialogWidth, dialogHeight).contains (e.getPosition()))
-        cancel();
-}
+    PickerListFilter::Options options;
+    options.searchText = searchText;
+    options.searchNumbers = services.settings == nullptr || services.settings->searchNumberAndName;
+    options.colourFilter = colourTaggingEnabled ? colourFilter : 0;
+    options.filterMode = filterMode;
+    options.highlightColour = highlightColour;
+    options.sorted = getSortChoice();
 
-bool PickerWindow::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::escapeKey)
+    int first = 0, count = (int) items.size();
+    const auto bank = getShownBank();
+
+    if (! banks.empty() && bank != allBanks)
     {
-        cancel();
-        return true;
+        first = 0;
+
+        for (int i = 0; i < juce::jmin (bank, (int) banks.size()); ++i)
+            first += juce::jmax (0, banks[(size_t) i].count);
+
+        count = bank < (int) banks.size() ? juce::jmax (0, banks[(size_t) bank].count) : 0;
     }
 
-    const auto position = shownEntries.indexOf (findEntry (selectedNumber));
+    const auto shown = PickerListFilter::select (items, first, count, options);
+    itemList->setItems (shown);
+    itemList->selectItemById ((int) currentNumber, true);
 
-    if (key == juce::KeyPress::returnKey)
-    {
-        if (position >= 0)
-            chooseByPlayer (selectedNumber);
+    int withContent = 0;
 
-        return true;
-    }
+    for (const auto& item : shown)
+        if (item.hasContent())
+            ++withContent;
 
-    const auto columns = grid->getColumns();
-    int step = 0;
+    relabelJumpButtons (withContent);
+}
 
-    if (key == juce::KeyPress::leftKey)
-        step = -1;
-    else if (key == juce::KeyPress::rightKey)
-        step = 1;
-    else if (key == juce::KeyPress::upKey)
-        step = -columns;
-    else if (key == juce::KeyPress::downKey)
-        step = columns;
-    else
-        return false;
+void PickerWindow::relabelJumpButtons (int cellsWithContent)
+{
+    const auto offset = services.settings != nullptr ? services.settings->presetNumberOffset : 0;
+    jumps = PickerListFilter::makeJumpButtons (cellsWithContent, zeroBasedNumbers && offset == 0);
 
-    if (shownEntries.isEmpty())
-        return true;
-
-    const auto next = juce::jlimit (0, shownEntries.size() - 1, position < 0 ? 0 : position + step);
-    selectedNumber = (uint32_t) entries[(size_t) shownEntries.getUnchecked (next)].id;
-    const auto cell = grid->getCellBounds (next);
-
-    if (cell.getY() < viewport->getViewPositionY())
-        viewport->setViewPosition (0, cell.getY());
-    else if (cell.getBottom() > viewport->getViewPositionY() + viewport->getMaximumVisibleHeight())
-        viewport->setViewPosition (0, cell.getBottom() - viewport->getMaximumVisibleHeight());
-
-    grid->repaint();
-    return true;
+    for (int i = 0; i < 5; ++i)
+        if (auto* button = jumpButtons[(size_t) i].get())
+            button->setName (jumps.labels[(size_t) i]);
 }
 
 //==============================================================================
-void PickerWindow::showPicker (juce::ChangeListener* newOwner, const juce::Array<Item>& items, const juce::String& newTitle,
-                               uint32_t currentItem, bool)
+// The picker as the pages and the device layer use it.
+void PickerWindow::showPicker (juce::ChangeListener* newOwner, const juce::Array<Item>& list, const juce::String& title,
+                               uint32_t currentItem, bool severalSelectable)
 {
-    std::vector<PickerItem> list;
+    std::vector<PickerItem> entries;
+    entries.reserve ((size_t) list.size());
 
-    for (const auto& item : items)
+    for (const auto& source : list)
     {
         PickerItem entry;
-        entry.id = (int32_t) item.number;
-        entry.numberText = item.numberText;
-        entry.nameText = item.name;
-        list.push_back (entry);
+        entry.id = (int32_t) source.number;
+        entry.numberText = source.numberText;
+        entry.nameText = source.name;
+        entry.numberJustification = juce::Justification::centred;
+        entry.hasNameColour = source.colour != 0;
+        entry.nameColour = juce::Colour (source.colour);
+        entry.bold = source.emphasised;
+        entry.showIcon = source.number == currentItem;
+        entries.push_back (std::move (entry));
     }
 
-    showPicker (newOwner, list, currentItem, newTitle);
-}
+    // The lists handed over this way are the unit's presets, numbered from 0 inside the editor.
+    showPicker (newOwner, entries, {}, currentItem, true, {});
+    titleText = title;
 
-void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& newEntries, uint32_t currentItem,
-                               const juce::String& newTitle)
-{
-    showPicker (newOwner, newEntries, {}, currentItem, newTitle);
-}
-
-void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& newEntries,
-                               const std::vector<PickerBank>& newBanks, uint32_t currentItem, const juce::String& newTitle)
-{
-    owner = newOwner;
-    entries = newEntries;
-    banks = newBanks;
-    title = newTitle;
-    selectedNumber = currentItem;
-    extraButtonsVisible = true;
-    markGroups = false;
-    markingListId = 0;
-    showing = true;
-
+    if (severalSelectable)
     {
-        const juce::ScopedLock sl (answerLock);
-        lastAction = noAction;
-        chosenNumbers.clear();
+        setButtons (true, false, listModeTarget);
+
+        if (itemList != nullptr)
+            itemList->multiSelection = true;
+    }
+}
+
+void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& entries, uint32_t currentItem,
+                               const juce::String& title)
+{
+    showPicker (newOwner, entries, std::vector<PickerBank>(), currentItem, title);
+}
+
+void PickerWindow::showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& entries, const std::vector<PickerBank>& newBanks,
+                               uint32_t currentItem, const juce::String& title)
+{
+    std::vector<PickerItem> copies (entries);
+
+    for (auto& entry : copies)
+    {
+        if (entry.dimmed && ! entry.hasNameColour)
+        {
+            entry.hasNameColour = true;
+            entry.nameColour = juce::Colour (dimmedNameColour);
+        }
     }
 
-    for (auto& entry : entries)
-        entry.tagColour = 0;
-
-    rebuildBankButtons();
-    const auto bank = findBankOf (findEntry (currentItem));
-    showBank (banks.empty() ? allBanks : juce::jmax (0, bank));
-    setExtraButtonsVisible (true);
-    shownAtMs = juce::Time::getMillisecondCounter();
-    setWantsKeyboardFocus (true);
-    setVisible (true);
-    toFront (false);
-
-    if (juce::Component::isShowing())
-        grabKeyboardFocus();
+    showPicker (newOwner, copies, newBanks, currentItem, false, {});
+    titleText = title;
 }
 
-void PickerWindow::hidePicker()
+void PickerWindow::setButtons (bool saveAndCancelShown, bool manageShown, int listMode)
 {
-    showing = false;
-    owner = nullptr;
-    entries.clear();
-    shownEntries.clear();
-    selectedNumber = 0;
-    setExtraButtonsVisible (true);
-    markGroups = false;
-    markingListId = 0;
-    grid->updateSize (viewport->getMaximumVisibleWidth());
-    setWantsKeyboardFocus (false);
-    setVisible (false);
+    setShown (saveButton.get(), saveAndCancelShown);
+    setShown (cancelButton.get(), saveAndCancelShown);
+    setShown (manageButton.get(), manageShown);
+    extraButtonsShown = manageShown;
+
+    if (itemList != nullptr)
+        itemList->returnEventCode = listMode == listModeTarget ? reportActivate : reportChoose;
+
+    repaint();
 }
 
-void PickerWindow::setExtraButtonsVisible (bool shouldBeVisible)
+void PickerWindow::hideOptionalControls()
 {
-    extraButtonsVisible = shouldBeVisible;
-    manageButton->setVisible (shouldBeVisible);
-    refreshButton->setVisible (shouldBeVisible);
+    for (auto* component : std::initializer_list<juce::Component*> { manageButton.get(), saveButton.get(), cancelButton.get(),
+                                                                      refreshButton.get(), pushpinButton.get(), sortButton.get(),
+                                                                      multiSelectButton.get(), colourFilterLabel.get() })
+        setShown (component, false);
+
+    extraButtonsShown = false;
+
+    repaint();
 }
 
-void PickerWindow::selectItem (bool shouldMarkGroups, int listId)
+void PickerWindow::setTitle (bool show, const juce::String& text)
 {
-    markGroups = shouldMarkGroups;
-    markingListId = listId;
-    markGroupColours();
-    grid->repaint();
+    titleText = text;
+
+    if (titleLabel != nullptr)
+    {
+        titleLabel->setText (text, juce::dontSendNotification);
+        titleLabel->fitWidthToText();
+        titleLabel->setVisible (show);
+    }
+
+    const bool jumpBarShown = ! show || titleLabel == nullptr;
+    setShown (jumpLabel.get(), jumpBarShown);
+
+    for (auto& button : jumpButtons)
+        setShown (button.get(), jumpBarShown);
+
+    repaint();
+}
+
+void PickerWindow::showJumpBar()
+{
+    setShown (jumpLabel.get(), true);
+
+    for (auto& button : jumpButtons)
+        setShown (button.get(), true);
+
+    repaint();
+}
+
+void PickerWindow::setControlsEnabled (bool enabled)
+{
+    for (auto* component : std::initializer_list<juce::Component*> { itemList.get(), manageButton.get(), saveButton.get(),
+                                                                      cancelButton.get(), bankDropDown.get(), searchEditor.get(),
+                                                                      searchClearButton.get(), refreshButton.get(), pushpinButton.get(),
+                                                                      closeButton.get(), multiSelectButton.get(), colourFilterLabel.get() })
+        enableIf (component, enabled);
+
+    for (auto& button : jumpButtons)
+        enableIf (button.get(), enabled);
+}
+
+void PickerWindow::setSortChoice (bool sorted)
+{
+    if (sortButton == nullptr)
+        return;
+
+    sortButton->setToggleState (sorted, juce::dontSendNotification);
+    sortButton->setEnabled (true);
+    sortButton->setVisible (true);
+
+    if (showing)
+        rebuildList();
+}
+
+bool PickerWindow::getSortChoice() const
+{
+    return sortButton != nullptr && sortButton->getToggleState();
 }
 
 void PickerWindow::selectItem (uint32_t number)
 {
-    selectedNumber = number;
-    const auto index = findEntry (number);
+    currentNumber = number;
 
-    if (index < 0)
+    if (itemList != nullptr && ! itemList->selectItemById ((int) number, true))
     {
-        grid->repaint();
-        return;
+        // The entry lies in another bank: show that bank, or every bank.
+        fillBankDropDown (chooseBankToShow());
+        rebuildList();
     }
-
-    if (shownBank != allBanks && findBankOf (index) != shownBank)
-        showBank (juce::jmax (0, findBankOf (index)));
-
-    const auto position = shownEntries.indexOf (index);
-
-    if (position >= 0)
-    {
-        const auto cell = grid->getCellBounds (position);
-
-        if (cell.getY() < viewport->getViewPositionY() || cell.getBottom() > viewport->getViewPositionY() + viewport->getMaximumVisibleHeight())
-            viewport->setViewPosition (0, juce::jmax (0, cell.getCentreY() - viewport->getMaximumVisibleHeight() / 2));
-    }
-
-    grid->repaint();
-}
-
-void PickerWindow::showBank (int index)
-{
-    shownBank = index == allBanks || banks.empty() ? allBanks : juce::jlimit (0, (int) banks.size() - 1, index);
-
-    for (int i = 0; i < bankButtons.size(); ++i)
-    {
-        const auto bankOfButton = i < (int) banks.size() ? i : allBanks;
-        bankButtons.getUnchecked (i)->setToggleState (bankOfButton == shownBank, juce::dontSendNotification);
-    }
-
-    rebuildShownEntries();
-    viewport->setViewPosition (0, 0);
-
-    if (const auto position = shownEntries.indexOf (findEntry (selectedNumber)); position >= 0)
-        viewport->setViewPosition (0, juce::jmax (0, grid->getCellBounds (position).getCentreY() - viewport->getMaximumVisibleHeight() / 2));
 }
 
 int PickerWindow::getScrollPosition() const
 {
-    return viewport->getViewPositionY();
+    return itemList != nullptr ? itemList->getViewport().getViewPositionX() : 0;
 }
 
-void PickerWindow::setScrollPosition (int y)
+void PickerWindow::setScrollPosition (int x)
 {
-    viewport->setViewPosition (0, juce::jmax (0, y));
+    if (itemList != nullptr)
+        itemList->getViewport().setViewPosition (juce::jmax (0, x), 0);
 }
 
-void PickerWindow::rebuildShownEntries()
+void PickerWindow::setExtraButtonsVisible (bool shouldBeVisible)
 {
-    shownEntries.clearQuick();
-    int first = 0, count = (int) entries.size();
-
-    if (shownBank != allBanks && ! banks.empty())
-    {
-        first = 0;
-
-        for (int i = 0; i < shownBank; ++i)
-            first += juce::jmax (0, banks[(size_t) i].count);
-
-        count = juce::jmax (0, banks[(size_t) shownBank].count);
-    }
-
-    for (int i = first; i < first + count && i < (int) entries.size(); ++i)
-        shownEntries.add (i);
-
-    grid->updateSize (viewport->getMaximumVisibleWidth());
-    grid->repaint();
+    extraButtonsShown = shouldBeVisible;
+    setShown (manageButton.get(), shouldBeVisible);
+    setShown (refreshButton.get(), shouldBeVisible);
+    repaint();
 }
 
-void PickerWindow::rebuildBankButtons()
+void PickerWindow::setPinned (bool shouldStayOpen)
 {
-    bankButtons.clear();
+    if (pushpinButton != nullptr)
+        pushpinButton->setToggleState (shouldStayOpen, juce::dontSendNotification);
 
-    if (! banks.empty())
-    {
-        for (int i = 0; i <= (int) banks.size(); ++i)
-        {
-            const auto index = i < (int) banks.size() ? i : allBanks;
-            auto* button = bankButtons.add (new juce::TextButton (i < (int) banks.size() ? banks[(size_t) i].name : juce::String ("<All Banks>")));
-            button->setClickingTogglesState (false);
-            button->setWantsKeyboardFocus (false);
-            button->setColour (juce::TextButton::buttonOnColourId, selectedColour);
-            button->onClick = [this, index] { showBank (index); };
-            addAndMakeVisible (button);
-        }
-    }
-
-    resized();
+    setPinnedFromButton (shouldStayOpen);
 }
 
-void PickerWindow::markGroupColours()
+bool PickerWindow::isPinned() const
 {
-    for (auto& entry : entries)
-        entry.tagColour = markGroups && colourAssignments != nullptr ? colourAssignments->findGroup (markingListId, entry.nameText.trim()) : 0u;
+    const juce::ScopedLock sl (resultLock);
+    return pinned;
 }
 
-int PickerWindow::findEntry (uint32_t number) const
+void PickerWindow::getAnswer (int& resultCode, juce::Array<uint32_t>& chosenNumbers) const
 {
-    for (size_t i = 0; i < entries.size(); ++i)
-        if ((uint32_t) entries[i].id == number)
-            return (int) i;
-
-    return -1;
-}
-
-int PickerWindow::findBankOf (int entryIndex) const
-{
-    if (entryIndex < 0)
-        return -1;
-
-    int end = 0;
-
-    for (size_t i = 0; i < banks.size(); ++i)
-    {
-        end += juce::jmax (0, banks[i].count);
-
-        if (entryIndex < end)
-            return (int) i;
-    }
-
-    return -1;
-}
-
-//==============================================================================
-void PickerWindow::getAnswer (int& resultCode, juce::Array<uint32_t>& numbers) const
-{
-    const juce::ScopedLock sl (answerLock);
-    resultCode = lastAction;
-    numbers = chosenNumbers;
+    const juce::ScopedLock sl (resultLock);
+    resultCode = result;
+    chosenNumbers = selection;
 }
 
 juce::String PickerWindow::getNameCharacters() const
@@ -470,68 +500,14 @@ juce::String PickerWindow::getNameCharacters() const
     return ReadoutFieldStyle::printableAscii();
 }
 
-void PickerWindow::setPinned (bool shouldStayOpen)
-{
-    const juce::ScopedLock sl (answerLock);
-    pinned = shouldStayOpen;
-}
-
-bool PickerWindow::isPinned() const
-{
-    const juce::ScopedLock sl (answerLock);
-    return pinned;
-}
-
-void PickerWindow::chooseByPlayer (uint32_t number)
-{
-    // The press that opened the picker must not choose in it as well.
-    if (juce::Time::getMillisecondCounter() - shownAtMs <= choiceGuardMs)
-        return;
-
-    choose (number);
-}
-
-void PickerWindow::choose (uint32_t number)
-{
-    selectedNumber = number;
-    grid->repaint();
-    answer (numberChosen, { number });
-}
-
-void PickerWindow::cancel()
-{
-    answer (cancelled, {});
-}
-
-void PickerWindow::requestRefresh()
-{
-    answer (refreshNames, {});
-}
-
-void PickerWindow::requestManage()
-{
-    answer (manage, {});
-}
-
 int PickerWindow::getAction() const
 {
-    const juce::ScopedLock sl (answerLock);
-    return lastAction;
+    const juce::ScopedLock sl (resultLock);
+    return result;
 }
 
 uint32_t PickerWindow::getFirstChosenNumber() const
 {
-    const juce::ScopedLock sl (answerLock);
-    return chosenNumbers.isEmpty() ? 0 : chosenNumbers.getFirst();
-}
-
-void PickerWindow::answer (int action, juce::Array<uint32_t> numbers)
-{
-    {
-        const juce::ScopedLock sl (answerLock);
-        lastAction = action;
-        chosenNumbers = std::move (numbers);
-    }
-
-    sendSynchronousChangeMessage();
+    const juce::ScopedLock sl (resultLock);
+    return selection.isEmpty() ? 0 : selection.getFirst();
 }

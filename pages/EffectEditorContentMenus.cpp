@@ -341,7 +341,7 @@ void EffectEditorContent::showParameterMenu (KELEffectParam* control)
     }
 
     if (batchSetter == nullptr)
-        batchSetter = std::make_unique<ParamBatchSetter> (deviceManager, services.configuration, presetPicker);
+        batchSetter = std::make_unique<ParamBatchSetter> (deviceManager, services.configuration, presetPicker != nullptr ? presetPicker : shared.picker);
 
     batchSetter->setChange (change, channel);
 

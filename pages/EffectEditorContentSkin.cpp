@@ -3,6 +3,7 @@
 #include "skin/MOXBLOCK_IMAGES.h"
 
 #include "core/BlockIdFunctions.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetBlockList.h"
@@ -584,7 +585,11 @@ void EffectEditorContent::updatePresetSceneLabels()
     }
 
     if (labelPresetNumber != nullptr)
-        labelPresetNumber->setText (juce::String::formatted ("Preset %0.3d:", (int) list->getPresetNumber()), juce::dontSendNotification);
+    {
+        // Numbered as the unit numbers its presets (from 0 or from 1).
+        const int offset = services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
+        labelPresetNumber->setText (juce::String::formatted ("Preset %0.3d:", (int) list->getPresetNumber() + offset), juce::dontSendNotification);
+    }
 
     setName (labelPresetName.get(), printable (list->getPresetName()));
 

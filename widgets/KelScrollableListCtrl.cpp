@@ -28,6 +28,13 @@ private:
 
 namespace
 {
+    /** The player is typing into a text field that is not one of the list's own (a cell's rename). */
+    bool isTypingOutside (const juce::Component& list)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return dynamic_cast<juce::TextEditor*> (focused) != nullptr && ! list.isParentOf (focused);
+    }
+
     int widthOf (const juce::Font& font, const juce::String& text)
     {
         return (int) std::ceil (font.getStringWidthFloat (text));
@@ -194,7 +201,9 @@ void KelScrollableListCtrl::setItems (const std::vector<const PickerItem*>& item
     anchorIndex = 0;
     changedOnPress = false;
 
-    if (isShowing())
+    // The list takes the keys after a rebuild, unless the player is typing elsewhere (a search
+    // field that filters this list as it goes keeps its editor and its focus).
+    if (isShowing() && ! isTypingOutside (*this))
         grabKeyboardFocus();
 
     repaint();

@@ -4,6 +4,8 @@
 #include "app/CorvaCommandTarget.h"
 #include "core/SingleInstanceLock.h"
 #include "librarian/PickerWindow.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/KelScrollableListCtrl.h"
 #include "librarian/VarnManageDialog.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "layout/LayoutNames.h"
@@ -424,4 +426,45 @@ TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
     EXPECT_EQ (picker->getEntries().front().numberText.trim(), "001");
     EXPECT_EQ (picker->getEntries().back().numberText.trim(), "512");
     EXPECT_EQ (picker->getEntries()[5].nameText.trim(), unit->getState().getPresetName (5).trim());
+    EXPECT_EQ (picker->getJumpButton (0)->getLabelText(), "001");
+    EXPECT_EQ (picker->getJumpButton (4)->getLabelText(), "512");
+    EXPECT_TRUE (picker->getSaveButton()->isVisible());
+    EXPECT_FALSE (picker->getManageButton()->isVisible());
+
+    // Choosing number 41 (the unit's 41, the editor's 40) and Save store the current preset there.
+    const auto currentName = unit->getState().getPresetName (unit->getState().getCurrentPreset()).trim();
+    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (picker->getList()->selectItemById (40, true));
+    picker->saveSelection();
+    ASSERT_TRUE (runMessageLoopUntil ([this, &currentName] { return unit->getState().getPresetName (40).trim() == currentName; }, 60000));
+    ASSERT_FALSE (dialogs.okCancelBoxes.empty());
+    EXPECT_TRUE (dialogs.okCancelBoxes.back().text.contains ("041")) << dialogs.okCancelBoxes.back().text;
+    EXPECT_TRUE (runMessageLoopUntil ([picker] { return ! picker->isVisible(); }, 60000));
+}
+
+TEST_F (ApplicationFixture, keyPShowsThePresetListAndAChoiceChangesTheUnitsPreset)
+{
+    start (shippedEditorSkin());
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          return application->getMainWindow()->isConnectedToUnit()
+                                                 && services().getDeviceManager()->getOperationQueue().isEmpty();
+                                      },
+                                      60000));
+
+    auto* picker = dynamic_cast<PickerWindow*> (content().getPage (MainContentComponent::picker));
+    ASSERT_NE (picker, nullptr);
+    ASSERT_TRUE (services().getCommandTarget()->invokeDirectly (1117, false)); // key P
+    ASSERT_TRUE (runMessageLoopUntil ([picker] { return picker->isVisible(); }, 60000));
+    EXPECT_TRUE (picker->getManageButton()->isVisible());
+    EXPECT_FALSE (picker->getSaveButton()->isVisible());
+    EXPECT_EQ (picker->getEntries().front().numberText.trim(), "000");
+    EXPECT_EQ (picker->getJumpButton (1)->getLabelText(), "128");
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "preset-list-picker");
+
+    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (picker->getList()->selectItemById (9, true));
+    picker->chooseSelection (KelScrollableListCtrl::cellChosen);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return unit->getState().getCurrentPreset() == 9; }, 60000));
+    EXPECT_TRUE (runMessageLoopUntil ([picker] { return ! picker->isVisible(); }, 60000));
 }

@@ -27,7 +27,7 @@ namespace
                 return;
 
             colours.addString (StringGroupTable::cabinetListId, "4x12 Green", 0xFF00C000);
-            picker = std::make_unique<PickerWindow> (&colours);
+            picker = std::make_unique<PickerWindow> (PickerWindow::Services { nullptr, nullptr, nullptr, &colours });
             picker->setBounds (0, 0, 1280, 414);
             window->addChildComponent (*picker);
 
@@ -178,8 +178,8 @@ TEST_F (EditorCabinetPicker, aChoiceSetsBankAndNumberOnTheUnitAndTheChoiceFollow
 
     // Cancel closes it.
     page->onCabPseudoParam (nullptr, OstraEffectEditorContent::cabinetPicker2, 1.0f);
-    picker->cancel();
-    EXPECT_FALSE (picker->isShowing());
+    picker->answer (NumberedPicker::cancelled);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! picker->isShowing(); }, waitMs));
     EXPECT_EQ (page->cabPickerParam, EffectEditorContent::noParam);
 }
 
