@@ -104,6 +104,9 @@ public:
     void resetFunction (bool tap);
     void setRingColour (int colour);
     void editLayoutLinks();
+
+    /** Opens the foot-controller devices, configuration or control-switch MIDI dialog for its button. */
+    void openFootControllerDialog (juce::Component* button);
     void clearOverride();
     void editOverride();
     void importLayoutFile (bool all);

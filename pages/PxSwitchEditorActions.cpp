@@ -5,6 +5,8 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/PxSwitchTables.h"
 #include "layout/KELEffectParam.h"
+#include "pages/PxCsMidiDlg.h"
+#include "pages/PxHostedDialog.h"
 #include "pages/PxLayoutFile.h"
 #include "pages/PxLayoutLinksDlg.h"
 #include "widgets/KELPaintedButton.h"
@@ -308,6 +310,25 @@ void PxSwitchEditor::editLayoutLinks()
             links->showForSwitch (model, currentLayout, selectedSwitch);
 }
 
+void PxSwitchEditor::openFootControllerDialog (juce::Component* button)
+{
+    if (services.host == nullptr || button == nullptr)
+        return;
+
+    if (button == findWidget ("btnCsMidi"))
+    {
+        if (auto* dialog = dynamic_cast<PxCsMidiDlg*> (services.host->getPage (PageHost::switchMidiDialog)))
+            dialog->open (model);
+
+        return;
+    }
+
+    const auto slot = button == findWidget ("btnDevices") ? PageHost::footDevicesDialog : PageHost::footConfigDialog;
+
+    if (auto* dialog = dynamic_cast<PxHostedDialog*> (services.host->getPage (slot)))
+        dialog->show (model);
+}
+
 void PxSwitchEditor::clearOverride()
 {
     if (auto* overrideDropDown = dynamic_cast<MoxDropDownCtrl*> (findWidget ("ddOverride")))
@@ -422,6 +443,8 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
             return pasteFunction (isWidget ("btnTapPaste"));
         if (isWidget ("btnLayoutLinks"))
             return editLayoutLinks();
+        if (isWidget ("btnDevices") || isWidget ("btnFSConfig") || isWidget ("btnCsMidi"))
+            return openFootControllerDialog (component);
         if (isWidget ("btnOverrideEdit"))
             return editOverride();
         if (isWidget ("btnOverrideClear"))
@@ -536,6 +559,8 @@ void PxSwitchEditor::buttonClicked (juce::Button* button)
         if (const auto choice = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button)); choice > 0)
             selectLayout (choice - 1);
     }
+    else if (button == findWidget ("btnDevices") || button == findWidget ("btnFSConfig") || button == findWidget ("btnCsMidi"))
+        openFootControllerDialog (button);
     else if (button == findWidget ("btnShowEditsHelp") || button == findWidget ("btnShowAsHelp"))
     {
         DialogService::getInstance().showMessageBox (

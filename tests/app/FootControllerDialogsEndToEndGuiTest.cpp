@@ -4,6 +4,7 @@
 #include "layout/ParamEvent.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
+#include "pages/PxSwitchEditor.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxReadoutCtrl.h"
 
@@ -150,4 +151,31 @@ TEST_F (FootControllerDialogs, DISABLED_theControlSwitchMidiDialogEditsTheSwitch
 
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST_F (FootControllerDialogs, theLayoutEditorsButtonsOpenTheDialogs)
+{
+    ASSERT_TRUE (perform (2406));
+    auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.isShowing(); }, 5000));
+
+    const struct
+    {
+        const char* button;
+        MainContentComponent::PageSlot dialog;
+    } cases[] = { { "btnDevices", MainContentComponent::footDevicesDialog },
+                  { "btnFSConfig", MainContentComponent::footConfigDialog },
+                  { "btnCsMidi", MainContentComponent::switchMidiDialog } };
+
+    for (const auto& c : cases)
+    {
+        auto* button = dynamic_cast<juce::Button*> (layoutEditor.findWidget (c.button));
+        ASSERT_NE (button, nullptr) << c.button;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return button->isEnabled(); }, 10000)) << c.button << ": the page takes input once it has read the unit";
+        button->triggerClick();
+        auto& dialog = page<juce::Component> (c.dialog);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog.isShowing(); }, 5000)) << c.button;
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey))) << c.button;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dialog.isVisible(); }, 5000)) << c.button;
+    }
 }
