@@ -231,8 +231,14 @@ int PickerWindow::getShownBank() const
 
 void PickerWindow::hidePicker()
 {
+    // Shown without a list (as a panel of the main content), it still goes out of sight.
+    setWantsKeyboardFocus (false);
+
     if (! showing)
+    {
+        setVisible (false);
         return;
+    }
 
     showing = false;
     items.clear();

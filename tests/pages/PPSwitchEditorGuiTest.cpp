@@ -256,7 +256,13 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
                                       { return page().getTypeLabel (3)->getText().startsWith ("Scene, "); },
                                       20000))
         << page().getTypeLabel (3)->getText();
-    EXPECT_EQ (page().getOverrideChoice (3)->getItem (page().getOverrideChoice (3)->getSelectedIndex())->value, 5);
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          auto* choice = page().getOverrideChoice (3);
+                                          auto* item = choice->getItem (choice->getSelectedIndex());
+                                          return item != nullptr && item->value == 5;
+                                      },
+                                      20000));
     runMessageLoopFor (300);
     keep ("PPSwitchEditor-overrides");
 

@@ -170,8 +170,12 @@ TEST_F (PerformCtrlsWithUnit, theSlotsAreReadOnlyWhileThePageShows)
     {
         SCOPED_TRACE (c.what);
         panel->setVisible (c.shown);
+
+        // What the page asked before (assigning the knob) has left the engine and been answered.
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->getNumQueuedTransactions() == 0; }, waitMs));
         ASSERT_TRUE (unit->waitUntilIdle (waitMs));
         tick();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->getNumQueuedTransactions() == 0; }, waitMs));
         ASSERT_TRUE (unit->waitUntilIdle (waitMs));
         unit->clearLog();
         panel->markTrackedBlocksChanged();
