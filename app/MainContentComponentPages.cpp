@@ -238,7 +238,23 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::deviceChooser:
             return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:
-            return std::make_unique<OstraVarnManageDialog> (services);
+        {
+            // The folder-scan dialog closes with the manager; notices go to the main content's bubble.
+            auto manager = std::make_unique<OstraVarnManageDialog> (services);
+            VarnManageDialog::HostActions actions;
+            actions.closeFolderBrowser = [this]
+            {
+                if (auto* chooser = dynamic_cast<BrowserChooserDlg*> (getPage (Slot::folderBrowser)); chooser != nullptr && chooser->isVisible())
+                {
+                    chooser->resetResults();
+                    chooser->setVisible (false);
+                    chooser->setWantsKeyboardFocus (false);
+                }
+            };
+            actions.showBubble = [this] (const juce::String& text) { showBubbleMessage (text, -1); };
+            manager->setHostActions (std::move (actions));
+            return manager;
+        }
         case Slot::folderBrowser:
             return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
         case Slot::ampInfoPopup:

@@ -94,6 +94,15 @@ public:
     explicit VarnManageDialog (const PageServices& services = {});
     ~VarnManageDialog() override;
 
+    /** What the window asks of the main content around it; the main content hands these over. */
+    struct HostActions
+    {
+        std::function<void()> closeFolderBrowser;                 ///< the folder-scan dialog, when shown, goes with it
+        std::function<void (const juce::String&)> showBubble;     ///< a short notice over the pages
+    };
+
+    void setHostActions (HostActions actions) { hostActions = std::move (actions); }
+
     /** Reads the window's widgets and the menu bar's place from the skin section "Varn-Manage-Dialog". */
     void buildFromSkin();
 
@@ -210,6 +219,8 @@ protected:
     virtual std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation);
 
     VarnManageThread::Services getThreadServices() const noexcept;
+
+    HostActions hostActions;
 
 private:
     void makeBlankImage (VarnManageListState& state, size_t size);

@@ -5,8 +5,6 @@
 #include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
-#include "librarian/BrowserChooserDlg.h"
-#include "pages/PageHost.h"
 #include "skin/StringTable.h"
 
 namespace
@@ -353,13 +351,8 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
 //==============================================================================
 bool VarnManageDialog::closeDialog()
 {
-    if (auto* host = findParentComponentOfClass<PageHost>())
-        if (auto* chooser = dynamic_cast<BrowserChooserDlg*> (host->getPage (PageHost::folderBrowser)); chooser != nullptr && chooser->isVisible())
-        {
-            chooser->resetResults();
-            chooser->setVisible (false);
-            chooser->setWantsKeyboardFocus (false);
-        }
+    if (hostActions.closeFolderBrowser)
+        hostActions.closeFolderBrowser();
 
     const bool connected = engine != nullptr && engine->isConnected();
 

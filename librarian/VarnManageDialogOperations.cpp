@@ -7,7 +7,6 @@
 #include "core/NameUtilities.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
-#include "pages/PageHost.h"
 
 #include <algorithm>
 
@@ -420,6 +419,6 @@ void VarnManageDialog::exportSelection()
         }
     }
 
-    if (auto* host = findParentComponentOfClass<PageHost>())
-        host->showBubbleMessage (exportComplete, -1);
+    if (hostActions.showBubble)
+        hostActions.showBubble (exportComplete);
 }
