@@ -1,7 +1,6 @@
 #include "EditorEndToEndFixture.h"
 
 #include "layout/KELEffectParam.h"
-#include "layout/ParamEvent.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
 #include "pages/PxSwitchEditor.h"
