@@ -283,7 +283,9 @@ TEST_F (PerformCtrlsWithUnit, theLibraryMenuSavesThePerPresetSetAsAPerformanceEn
         const auto* entry = library.getBlockByName (PerformCtrlsPanel::performanceEffectType, "Gig");
         ASSERT_NE (entry, nullptr);
         ASSERT_EQ (entry->dataBlobs.size(), 1);
-        EXPECT_GT (entry->dataBlobs[0].getSize(), 0u);
+        ListReply list;
+        EXPECT_TRUE (entry->holdsOneBlockList (SimulatedUnitState::modelByte, list)) << "loadable into the unit again";
+        EXPECT_EQ (list.header.first, 201u);
         EXPECT_EQ (entry->modified, 0) << "written";
         entryId = entry->entryId;
     }
