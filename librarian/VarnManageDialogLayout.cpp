@@ -272,6 +272,7 @@ void VarnManageDialog::buildWidget (const juce::XmlElement& element)
 
         if (editSearch != nullptr)
         {
+            editSearch->setComponentID (name);
             editSearch->setInputRestrictions (searchMaxLength, printableAscii());
             editSearch->setEditable (true);
             editSearch->addChangeListener (this);
@@ -288,6 +289,7 @@ void VarnManageDialog::buildWidget (const juce::XmlElement& element)
 
         member = std::make_unique<juce::ArrowButton> (next ? "Next" : "Previous", next ? 0.25f : 0.75f, juce::Colour (0xffffffff));
         member->setBounds (parseSkinRectangle (element.getStringAttribute ("bounds")).translated (contentOriginX, contentOriginY));
+        member->setComponentID (name);
         member->setTooltip (element.getStringAttribute ("tooltip"));
         member->addListener (this);
         addAndMakeVisible (*member);
@@ -304,6 +306,7 @@ void VarnManageDialog::buildWidget (const juce::XmlElement& element)
 
         if (dropdownJumpTo != nullptr)
         {
+            dropdownJumpTo->setComponentID (name);
             dropdownJumpTo->setTooltip ("Select an item to jump to that position in the list.");
             dropdownJumpTo->addChangeListener (this);
             addAndMakeVisible (*dropdownJumpTo);
@@ -319,6 +322,7 @@ void VarnManageDialog::buildWidget (const juce::XmlElement& element)
         if (windowSplitter != nullptr)
         {
             // Not moved by the origin: it stands at the content's corner, as high as the content.
+            windowSplitter->setComponentID (name);
             windowSplitter->setWindowRectangle (contentBounds);
             windowSplitter->setBounds (contentBounds.getX(), contentBounds.getY(), windowSplitter->getWidth(), contentBounds.getHeight());
             windowSplitter->addChangeListener (this);

@@ -6,7 +6,9 @@
 #include "device/DeviceNameLists.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
+#include "skin/StringTableEntries.h"
 #include "widgets/KELWindowSplitter.h"
+#include "widgets/VarnexReadout.h"
 
 #include "device/SimulatedJobFixture.h"
 #include "pages/GridTestSupport.h"
@@ -53,6 +55,8 @@ protected:
         savedModel = SysExCodec::currentModel.load();
         SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
         ASSERT_TRUE (skin.loadEditorSkin().wasOk());
+        strings.setLanguage (1);
+        strings.setTables (StringKeyTable, StringTextTable);
 
         PageServices services;
         services.engine = engine.get();
