@@ -60,6 +60,7 @@ VarnManageDialog::VarnManageDialog (const PageServices& services)
     addAndMakeVisible (*menuBar);
 
     buildControls();
+    buildBrowserPane();
 }
 
 VarnManageDialog::~VarnManageDialog()
@@ -75,6 +76,7 @@ VarnManageDialog::~VarnManageDialog()
         thread->stopAndWait();
 
     thread.reset();
+    browserList.reset();
     memoryList.reset();
     progressBar.reset();
     menuBar.reset();
@@ -143,6 +145,7 @@ void VarnManageDialog::rebuildTab (int tab)
         deviceInfo = deviceManager->getDeviceInformation();
 
     fillTabRows (currentTab, *currentState);
+    updateBrowserPaneForTab();
 
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t]->setToggleState (t == currentTab, juce::dontSendNotification);
@@ -285,8 +288,10 @@ void VarnManageDialog::buttonClicked (juce::Button* button)
                 switchTab (tab);
 }
 
-void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster*)
+void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (handleBrowserChange (source))
+        return;
 }
 
 bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
