@@ -6,6 +6,7 @@
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/KelScrollableListCtrl.h"
 #include "widgets/VarnexReadout.h"
 

@@ -222,13 +222,38 @@ bool BrowserWorkerThread::isFull() const
 void BrowserWorkerThread::processFile (const juce::File& file, bool followLinks)
 {
     const auto extension = file.getFileExtension();
+    const auto scanKind = getKind();
+    const auto cabs = scanKind == 1 || scanKind == 2;
+    juce::MemoryBlock data;
 
     if (extension.equalsIgnoreCase (".syx"))
-        processSysEx (file, followLinks);
+    {
+        if (readDataFile (file, maxSysExFileBytes, data, followLinks).wasRead())
+            processFileData (file.getFullPathName(), data);
+    }
+    else if (extension.equalsIgnoreCase (".ir") && cabs)
+    {
+        if (readDataFile (file, maxIrFileBytes, data, followLinks).wasRead())
+            processFileData (file.getFullPathName(), data);
+    }
+    else if (extension.equalsIgnoreCase (".wav") && cabs)
+    {
+        // Only the header is read: a WAV entry carries no data, it is read again when used.
+        if (readDataFileHead (file, wavHeaderBytes, data).wasRead())
+            processFileData (file.getFullPathName(), data);
+    }
+}
+
+void BrowserWorkerThread::processFileData (const juce::String& path, const juce::MemoryBlock& data)
+{
+    const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
+
+    if (extension.equalsIgnoreCase (".syx"))
+        processSysEx (data, path);
     else if (extension.equalsIgnoreCase (".ir"))
-        processIrFile (file, followLinks);
+        processIrFile (data, path);
     else if (extension.equalsIgnoreCase (".wav"))
-        processWavFile (file);
+        processWavFile (data, path);
 }
 
 bool BrowserWorkerThread::isPresetModelAccepted (uint8_t device, uint8_t file) noexcept
@@ -249,13 +274,8 @@ bool BrowserWorkerThread::isPresetModelAccepted (uint8_t device, uint8_t file) n
     }
 }
 
-void BrowserWorkerThread::processSysEx (const juce::File& file, bool followLinks)
+void BrowserWorkerThread::processSysEx (const juce::MemoryBlock& data, const juce::String& path)
 {
-    juce::MemoryBlock data;
-
-    if (! readDataFile (file, maxSysExFileBytes, data, followLinks).wasRead())
-        return;
-
     const auto* bytes = static_cast<const uint8_t*> (data.getData());
     const auto size = data.getSize();
     const auto fileModel = hasUnitHeader (bytes, size) ? bytes[4] : (uint8_t) 0;
@@ -304,8 +324,7 @@ void BrowserWorkerThread::processSysEx (const juce::File& file, bool followLinks
         banks = includeBanks;
     }
 
-    const auto path = file.getFullPathName();
-    const auto fileName = file.getFileName();
+    const auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
 
     switch (dataClass)
     {
@@ -385,14 +404,9 @@ void BrowserWorkerThread::processSysEx (const juce::File& file, bool followLinks
     }
 }
 
-void BrowserWorkerThread::processIrFile (const juce::File& file, bool followLinks)
+void BrowserWorkerThread::processIrFile (const juce::MemoryBlock& data, const juce::String& path)
 {
-    if (const auto scanKind = getKind(); scanKind != 1 && scanKind != 2)
-        return;
-
-    juce::MemoryBlock data;
-
-    if (! readDataFile (file, maxIrFileBytes, data, followLinks).wasRead() || data.getSize() < 17)
+    if (const auto scanKind = getKind(); (scanKind != 1 && scanKind != 2) || data.getSize() < 17)
         return;
 
     const auto* bytes = static_cast<const uint8_t*> (data.getData());
@@ -409,18 +423,12 @@ void BrowserWorkerThread::processIrFile (const juce::File& file, bool followLink
         name = "EMPTY";
 
     const auto deepRes = isDeepResForm (bytes, size);
-    addEntry (file.getFullPathName(), {}, name, deepRes ? BrowserEntry::deepResIrFile : BrowserEntry::irFile, bytes, size);
+    addEntry (path, {}, name, deepRes ? BrowserEntry::deepResIrFile : BrowserEntry::irFile, bytes, size);
 }
 
-void BrowserWorkerThread::processWavFile (const juce::File& file)
+void BrowserWorkerThread::processWavFile (const juce::MemoryBlock& head, const juce::String& path)
 {
-    if (const auto scanKind = getKind(); scanKind != 1 && scanKind != 2)
-        return;
-
-    // Only the header is read: a WAV entry carries no data, it is read again when used.
-    juce::MemoryBlock head;
-
-    if (! readDataFileHead (file, wavHeaderBytes, head).wasRead() || head.isEmpty())
+    if (const auto scanKind = getKind(); (scanKind != 1 && scanKind != 2) || head.isEmpty())
         return;
 
     juce::WavAudioFormat format;
@@ -432,7 +440,7 @@ void BrowserWorkerThread::processWavFile (const juce::File& file)
     const auto channels = reader->numChannels;
     reader.reset();
 
-    const auto path = file.getFullPathName();
+    const auto file = juce::File::createFileWithoutCheckingPath (path);
     const auto name = file.getFileNameWithoutExtension();
     const auto progress = file.getFileName();
 

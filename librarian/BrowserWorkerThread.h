@@ -63,6 +63,12 @@ public:
     /** Reads one file and adds its entries (the scan's own step; the tests call it directly). */
     void processFile (const juce::File& file, bool followLinks = true);
 
+    /**
+        Adds the entries of a file's bytes as read (for a WAV file, its head): the extension of
+        fileName decides how they are read. The scan's reading of outside data; any bytes are safe.
+    */
+    void processFileData (const juce::String& path, const juce::MemoryBlock& data);
+
     //==============================================================================
     // What the dialog reads. Any thread.
 
@@ -92,9 +98,9 @@ public:
 
 private:
     void scanFolder (const juce::File& folder, int depth);
-    void processSysEx (const juce::File& file, bool followLinks);
-    void processIrFile (const juce::File& file, bool followLinks);
-    void processWavFile (const juce::File& file);
+    void processSysEx (const juce::MemoryBlock& data, const juce::String& path);
+    void processIrFile (const juce::MemoryBlock& data, const juce::String& path);
+    void processWavFile (const juce::MemoryBlock& head, const juce::String& path);
     void addPresetEntry (const juce::MemoryBlock& data, const juce::String& path, const juce::String& progress, uint8_t model);
     void addIrEntry (const void* bytes, size_t size, const juce::String& path, const juce::String& progress);
     void addEntry (const juce::String& path, const juce::String& progress, const juce::String& name, int32_t type,

@@ -3,6 +3,7 @@
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/KelScrollableListCtrl.h"
 
 MoxBrowserList::MoxBrowserList (StringTable* strings, GlobalConfiguration* settingsToUse, const SkinManager* skin)

@@ -4,6 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
+#include "librarian/MoxBrowserList.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"

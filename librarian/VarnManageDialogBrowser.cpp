@@ -5,6 +5,7 @@
 
 #include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
 #include "files/CabIRProcessor.h"
 #include "librarian/BrowserChooserDlg.h"

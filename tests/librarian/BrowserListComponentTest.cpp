@@ -4,6 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"
+#include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/KELProgressBar.h"
