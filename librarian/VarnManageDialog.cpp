@@ -315,7 +315,7 @@ bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
 void VarnManageDialog::setControlsEnabled (bool shouldBeEnabled)
 {
     for (juce::Component* control : { (juce::Component*) memoryList.get(), (juce::Component*) btnCloseSmallX.get(),
-                                      (juce::Component*) btnSave.get() })
+                                      (juce::Component*) btnSave.get(), (juce::Component*) browserList.get() })
         if (control != nullptr)
             control->setEnabled (shouldBeEnabled);
 
