@@ -265,7 +265,8 @@ bool VarnManageDialog::readAuditionCab (const BrowserEntry& entry, juce::MemoryB
 
 void VarnManageDialog::pumpBrowserAudition()
 {
-    if (! auditionPending || browserList == nullptr || deviceManager == nullptr || ! isVisible())
+    // While a job of the window talks to the unit the audition waits for it.
+    if (! auditionPending || browserList == nullptr || deviceManager == nullptr || ! isVisible() || thread != nullptr)
         return;
 
     const auto* entry = browserList->findEntry ((int) auditionEntryId);

@@ -61,6 +61,11 @@ namespace
         return all;
     }
 
+    void link (const juce::File& target, const juce::File& linkFile)
+    {
+        ASSERT_TRUE (target.createSymbolicLink (linkFile, true)) << linkFile.getFullPathName();
+    }
+
     /** A tree with a file of every kind, another model's files, damaged files, links and a FIFO. */
     struct ScanTree
     {
@@ -92,10 +97,10 @@ namespace
             write (outside.getChildFile ("Outside.syx"), presetDump ("Outside"));
 
             // A loop back to the top, a link out of the chosen folder, a link to a file inside, a FIFO.
-            root.getChildFile ("sub/loop").createSymbolicLink (root, true);
-            root.getChildFile ("away").createSymbolicLink (outside, true);
-            root.getChildFile ("away.syx").createSymbolicLink (outside.getChildFile ("Outside.syx"), true);
-            root.getChildFile ("sub/again.syx").createSymbolicLink (root.getChildFile ("Clean.syx"), true);
+            link (root, root.getChildFile ("sub/loop"));
+            link (outside, root.getChildFile ("away"));
+            link (outside.getChildFile ("Outside.syx"), root.getChildFile ("away.syx"));
+            link (root.getChildFile ("Clean.syx"), root.getChildFile ("sub/again.syx"));
             ::mkfifo (root.getChildFile ("pipe.syx").getFullPathName().toRawUTF8(), 0600);
         }
     };
