@@ -8,6 +8,7 @@
 #include "widgets/KelScrollableListCtrl.h"
 
 #include "device/SimulatedJobFixture.h"
+#include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
@@ -38,6 +39,7 @@ namespace
             PageServices pageServices;
             pageServices.engine = engine.get();
             pageServices.deviceManager = manager.get();
+            pageServices.skinManager = &archive.getSkin();
             window = std::make_unique<OstraVarnManageDialog> (pageServices);
             window->rebuildTab (0);
             window->setVisible (true);
@@ -103,6 +105,9 @@ namespace
 
         uint8_t savedModel = 0;
         uint32_t nextId = 0;
+        TestSkinArchive archive { juce::String ("<SKIN name=\"Test\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
+                                                "<BrowserList><Widget name=\"list\" viewportRect=\"0,30,200,660\" cellHeight=\"26\"/>"
+                                                "</BrowserList></SKIN>") };
         TempFolder folder;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement dialogReplacement { dialogs };
