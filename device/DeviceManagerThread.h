@@ -291,6 +291,7 @@ public:
     {
         heldByTuner = 1,
         heldByLayoutEditor = 2,
+        heldBySetlistDialog = 4,
         heldForLife = 0x80
     };
 

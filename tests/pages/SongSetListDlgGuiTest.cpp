@@ -3,6 +3,7 @@
 #include "pages/GridTestSupport.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -114,6 +115,8 @@ namespace
         }
 
         OstraSkinManager skin;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement replacement { dialogs };
         RecordingSongPicker* picker = nullptr;
         std::unique_ptr<SongSetListDlg> dialog;
         std::unique_ptr<GridWindow> window;
