@@ -31,7 +31,7 @@ namespace
     */
     class SongSetListDlgWithUnit : public SimulatedJobFixture
     {
-    protected:
+    public:
         void SetUp() override
         {
             SimulatedJobFixture::SetUp();
@@ -42,8 +42,8 @@ namespace
             ASSERT_TRUE (skin.loadEditorSkin().wasOk());
             configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("setlists.settings"));
             configuration->bulkPeriodMs = 1;
-            configuration->mruDirectory = folder.getFullPathName();
-            configuration->mruDirImport = folder.getFullPathName();
+            configuration->mruDirectory = folder.getFolder().getFullPathName();
+            configuration->mruDirImport = folder.getFolder().getFullPathName();
 
             fillUnit();
 
@@ -71,6 +71,10 @@ namespace
         /** Songs 0-9 named, song 3's sections set, setlist 0 and 2 filled, setlist 2 active. */
         void fillUnit()
         {
+            for (uint32_t id = Map::firstSongName; id < Map::activeSetlist; ++id)
+                if (id != Map::firstSectionPreset + 768 && id != Map::firstSectionScene + 768 && id != Map::firstSetlistName - 1)
+                    setValue (id, 0);
+
             for (int s = 0; s < 10; ++s)
                 Sim::setName (state(), Map::songName (s), "Song " + juce::String (s));
 
@@ -112,10 +116,18 @@ namespace
             return { dialog->getSlotValues().begin(), dialog->getSlotValues().end() };
         }
 
-        /** Ticks until the condition holds. */
+        /** Ticks until the condition holds: the device model's operations (the preset names), then the dialog. */
         bool tickUntil (const std::function<bool()>& condition)
         {
-            return runMessageLoopUntil ([&] { dialog->update(); return condition(); }, waitMs);
+            return runMessageLoopUntil ([&]
+            {
+                manager->processReplies();
+                manager->deliverPendingEvent();
+                manager->runHeadOperation();
+                manager->deliverPendingEvent();
+                dialog->update();
+                return condition();
+            }, waitMs);
         }
 
         /** Ticks until the worker has ended and been reaped, the unit is idle and every answer was taken. */
@@ -155,6 +167,7 @@ namespace
         {
             dialog->getSongTable()->selectRow (song);
             ASSERT_TRUE (showsTheUnit());
+            dialog->update(); // shows what the last tick took
         }
 
         /** A widget reporting a user action with an event code, as a click or an edit does. */
@@ -201,11 +214,12 @@ TEST_F (SongSetListDlgWithUnit, theFirstRefreshReadsEverythingOnceAndThePanesSho
     configuration->bulkPeriodMs = 1;
     fresh->update();
     configuration->bulkPeriodMs = 0;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { fresh->update(); return unit->waitUntilIdle (1) && fresh->getNumPending() == 0; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { fresh->processPending(); return unit->waitUntilIdle (1) && fresh->getNumPending() == 0; }, waitMs));
     EXPECT_EQ (receivedRequests (26).size(), 128u + 4u + 6u);
     EXPECT_EQ (receivedRequests (27).size(), 1u + 1u + 32u + 12u);
     EXPECT_EQ (receivedRequests (123).size(), 1u);
     fresh.reset();
+    configuration->bulkPeriodMs = 1;
 
     EXPECT_EQ (dialog->getCurrentSetlist(), 2);
     EXPECT_TRUE (dialog->getActiveSetlistButton (2)->getToggleState());
@@ -407,7 +421,7 @@ TEST_F (SongSetListDlgWithUnit, theSongAndSetlistClipboardsCopyAndPasteThroughTh
         return lines.joinIntoString ("|");
     };
 
-    EXPECT_EQ (describe (dialogs.popupMenus[0].menu), "Clear Song||Copy Song|Paste Song (off)||[Clipboard empty] (off)");
+    EXPECT_EQ (describe (dialogs.popupMenus[0].menu), "Clear Song||Copy Song|Paste Song (off)||[Clipboard empty]");
 
     Sim::setName (state(), Map::songName (9), " Padded  ");
     dialogs.popupMenuAnswer = 5015;
@@ -417,7 +431,7 @@ TEST_F (SongSetListDlgWithUnit, theSongAndSetlistClipboardsCopyAndPasteThroughTh
 
     dialogs.popupMenuAnswer = 5016;
     dialog->showSongMenu (3, dialog->getHeaderArrow());
-    EXPECT_TRUE (describe (dialogs.popupMenus.back().menu).endsWith ("|[Clipboard: Padded] (off)"));
+    EXPECT_TRUE (describe (dialogs.popupMenus.back().menu).endsWith ("|Paste Song||[Clipboard: Padded]"));
     ASSERT_TRUE (settle());
     EXPECT_EQ (name (Map::songName (3)), " Padded  ");
     EXPECT_EQ (name (Map::sectionName (3, 0)), "");
@@ -434,7 +448,8 @@ TEST_F (SongSetListDlgWithUnit, theSongAndSetlistClipboardsCopyAndPasteThroughTh
     ASSERT_TRUE (showsTheUnit());
     dialogs.popupMenuAnswer = 5022;
     dialog->setlistMenu();
-    EXPECT_TRUE (describe (dialogs.popupMenus.back().menu).endsWith ("[Clipboard: Setlist 3] (off)"));
+    EXPECT_TRUE (describe (dialogs.popupMenus.back().menu).contains ("|Paste|"));
+    EXPECT_TRUE (describe (dialogs.popupMenus.back().menu).endsWith ("||[Clipboard: Setlist 3]"));
     ASSERT_TRUE (tickUntil ([this] { return slots (0) == slots (2); }));
     EXPECT_EQ (name (Map::setlistName (0)), "Club");
     EXPECT_TRUE (showsTheUnit());
@@ -527,7 +542,7 @@ TEST_F (SongSetListDlgWithUnit, songsAndSetlistsExportedToFilesImportBackIntoThe
     EXPECT_EQ (name (Map::setlistName (2)), "Festival");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_TRUE (showsTheUnit());
-    EXPECT_EQ (configuration->mruDirImport, folder.getFullPathName() + juce::File::getSeparatorString());
+    EXPECT_EQ (configuration->mruDirImport, folder.getFolder().getFullPathName() + juce::File::getSeparatorString());
 }
 
 TEST_F (SongSetListDlgWithUnit, anExportTheUnitCutsShortWritesNoFileAndSaysSo)
