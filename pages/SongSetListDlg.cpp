@@ -467,6 +467,13 @@ void SongSetListDlg::paint (juce::Graphics& g)
         helpText->drawAt (g, (float) (1248 - helpText->getWidth()), 31.0f, 1.0f);
 }
 
+void SongSetListDlg::visibilityChanged()
+{
+    // However the dialog is hidden, the polling it held goes on and the device manager's messages stop.
+    if (! isVisible())
+        stopFollowingDevice();
+}
+
 bool SongSetListDlg::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)

@@ -349,6 +349,7 @@ public:
     void applyScale (bool applyTransform) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void visibilityChanged() override;
 
 private:
     /** The header's and the SETLISTS pane's widgets. */

@@ -222,6 +222,7 @@ TEST_F (SongSetListDlgWithUnit, theFirstRefreshReadsEverythingOnceAndThePanesSho
     configuration->bulkPeriodMs = 1;
 
     EXPECT_EQ (dialog->getCurrentSetlist(), 2);
+    EXPECT_GE (dialog->getParameter119Slot().replyCount, 1);
     EXPECT_TRUE (dialog->getActiveSetlistButton (2)->getToggleState());
     EXPECT_FALSE (dialog->getActiveSetlistButton (0)->getToggleState());
     EXPECT_EQ (dialog->getSetlistNumberReadout()->getText(), "3");
