@@ -421,7 +421,7 @@ private:
     // The refresh cycle (SongSetListDlgRefresh.cpp).
     void sendRefreshRequests (uint32_t now);
     void showCachedValues();
-    void showSection (int n);
+    void showSection (int n, const juce::StringArray& presetNames);
     void followWorker();
     void reportWorkerEnd (const SongSetListThread& ended);
     void writePendingExport();

@@ -71,7 +71,10 @@ void SongSetListDlg::update (bool connected)
     if (connected && isVisible() && worker == nullptr)
         sendRefreshRequests (juce::Time::getMillisecondCounter());
 
-    showCachedValues();
+    // Nothing of a hidden dialog is seen: its panes are filled again on its first tick shown.
+    if (isVisible())
+        showCachedValues();
+
     followWorker();
     writePendingExport();
     processPending();
@@ -325,11 +328,16 @@ void SongSetListDlg::showCachedValues()
     if (sections.songName != nullptr && ! isEditing (sections.songName.get()))
         sections.songName->setText (songsModel.getNameText (row), juce::dontSendNotification);
 
+    juce::StringArray presetNames;
+
+    if (deviceManager != nullptr)
+        deviceManager->getPresetNameList (presetNames, false);
+
     for (int n = 0; n < Map::sectionsPerSong; ++n)
-        showSection (n);
+        showSection (n, presetNames);
 }
 
-void SongSetListDlg::showSection (int n)
+void SongSetListDlg::showSection (int n, const juce::StringArray& presetNames)
 {
     const auto row = (size_t) n;
     const auto preset = sectionPresetSlots[row].value;
@@ -368,14 +376,8 @@ void SongSetListDlg::showSection (int n)
     {
         juce::String text;
 
-        if (preset > 0 && deviceManager != nullptr)
-        {
-            juce::StringArray names;
-            deviceManager->getPresetNameList (names, false);
-
-            if (preset - 1 < names.size())
-                text = names[preset - 1].trim();
-        }
+        if (preset > 0 && preset - 1 < presetNames.size())
+            text = presetNames[preset - 1].trim();
 
         label->setText (text, juce::dontSendNotification);
     }
