@@ -231,8 +231,8 @@ private:
 
     //==============================================================================
     // Controls (VarnChangeEvents.cpp)
-    void openField (bool searchField);
-    void closeField (bool searchField);
+    void openField (bool isSearchField);
+    void closeField (bool isSearchField);
     void setFilterLabelText (const juce::String& text);
     void setSearchLabelText();
     void showFieldsMenu();

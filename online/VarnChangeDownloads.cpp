@@ -7,6 +7,7 @@
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
 #include "widgets/KELCheckBox.h"
+#include "widgets/KELPaintedButton.h"
 #include "widgets/KELPaginationComponent.h"
 
 // Downloading the selected result: counted, saved to disk, auditioned on the unit or stored on it.

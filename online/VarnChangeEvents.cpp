@@ -38,16 +38,16 @@ namespace
 } // namespace
 
 //==============================================================================
-void VarnChange::openField (bool searchField)
+void VarnChange::openField (bool isSearchField)
 {
-    auto* field = widget<juce::TextEditor> (searchField ? "editSearchTerms" : "editFilterTerms");
+    auto* field = widget<juce::TextEditor> (isSearchField ? "editSearchTerms" : "editFilterTerms");
 
     if (field == nullptr)
         return;
 
     field->setVisible (true);
 
-    for (auto* name : searchField ? std::initializer_list<const char*> { "labelSearchText", "labelClearSearchText" }
+    for (auto* name : isSearchField ? std::initializer_list<const char*> { "labelSearchText", "labelClearSearchText" }
                                   : std::initializer_list<const char*> { "labelFilterText", "labelClearFilterText" })
         if (auto* label = findWidget (name))
             label->setVisible (false);
@@ -58,19 +58,19 @@ void VarnChange::openField (bool searchField)
         field->grabKeyboardFocus();
 }
 
-void VarnChange::closeField (bool searchField)
+void VarnChange::closeField (bool isSearchField)
 {
-    auto* field = widget<juce::TextEditor> (searchField ? "editSearchTerms" : "editFilterTerms");
+    auto* field = widget<juce::TextEditor> (isSearchField ? "editSearchTerms" : "editFilterTerms");
 
     if (field == nullptr)
         return;
 
-    if (searchField)
+    if (isSearchField)
         setSearchLabelText();
     else
         setFilterLabelText (field->getText());
 
-    for (auto* name : searchField ? std::initializer_list<const char*> { "labelSearchText", "labelClearSearchText" }
+    for (auto* name : isSearchField ? std::initializer_list<const char*> { "labelSearchText", "labelClearSearchText" }
                                   : std::initializer_list<const char*> { "labelFilterText", "labelClearFilterText" })
         if (auto* label = findWidget (name))
             label->setVisible (true);
@@ -78,7 +78,7 @@ void VarnChange::closeField (bool searchField)
     field->setVisible (false);
 
     // Leaving the filter field with a new text searches the shown kind again from its first page.
-    if (! searchField && field->getText() != lastFilterText)
+    if (! isSearchField && field->getText() != lastFilterText)
     {
         lastFilterText = field->getText();
         search (1, 0, true);
