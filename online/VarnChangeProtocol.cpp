@@ -210,8 +210,9 @@ namespace
             }
             else
             {
-                while (isDigit())
-                    if (! take())
+                // The framework gathers the integer digits in 64 bits: more than 15 would overflow it.
+                for (int digits = 0; isDigit(); ++digits)
+                    if (digits >= 15 || ! take())
                         return false;
             }
 
@@ -425,7 +426,7 @@ SearchReply parseSearchReply (const juce::MemoryBlock& body, Kind kind)
     SearchReply reply;
     const auto parsed = parseBoundedJson (body);
 
-    if (! parsed.isObject())
+    if (parsed.getDynamicObject() == nullptr)
         return reply;
 
     reply.wasRead = true;
@@ -505,7 +506,7 @@ bool readCountReply (const juce::MemoryBlock& body, bool& success, juce::String&
     success = false;
     message = {};
 
-    if (! parsed.isObject())
+    if (parsed.getDynamicObject() == nullptr)
         return false;
 
     success = readFlag (parsed.getProperty ("success", {}));

@@ -4,6 +4,7 @@
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaginationComponent.h"
+#include "widgets/KELPaintedButton.h"
 
 namespace
 {

@@ -145,7 +145,7 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
 
             for (auto& line : juce::StringArray::fromLines (head))
                 if (line.startsWithIgnoreCase ("Content-Length:"))
-                    length = juce::jlimit ((int64_t) 0, (int64_t) 1024 * 1024, line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue());
+                    length = juce::jlimit ((int64_t) 0, (int64_t) 1024 * 1024, (int64_t) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue());
 
             wanted = (int64_t) head.getNumBytesAsUTF8() + 4 + length;
         }
