@@ -237,8 +237,9 @@ namespace
                 if (! isDigit())
                     return false;
 
-                while (isDigit())
-                    if (! take())
+                // The framework reads the exponent into an int: four digits at most.
+                for (int digits = 0; isDigit(); ++digits)
+                    if (digits >= 4 || ! take())
                         return false;
             }
 

@@ -143,6 +143,7 @@ TEST (VarnChangeProtocol, hostileRepliesReadAsEmptyWithoutHarm)
         { "nested beyond the bound", bytesOf (juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000)) },
         { "an integer longer than the parser holds", bytesOf ("{\"totalResults\":123456789012345678901234567890}") },
         { "a number beyond double", bytesOf ("{\"totalResults\":1" + juce::String::repeatedString ("0", 40) + ".5}") },
+        { "an exponent longer than the parser holds", bytesOf ("{\"totalResults\":9e9999999999}") },
         { "a trailing comma", bytesOf ("{\"totalResults\":3,}") },
         { "text after the value", bytesOf ("{\"totalResults\":3} {}") },
         { "not UTF-8", juce::MemoryBlock ("{\"name\":\"\xff\xfe\"}", 13) },
