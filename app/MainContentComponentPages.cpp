@@ -434,7 +434,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.
     auto& browser = window->getBrowser();
-    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot }));
+    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot },
+                                                       browser.getWidth(), browser.getHeight(), "PickerWindowVarnChange"));
 
     return window;
 }
