@@ -15,6 +15,7 @@
 #include "app/PreferencesDialog.h"
 #include "widgets/CorvaDeviceEnumerator.h"
 #include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleImport.h"
 #include "device/OstraDeviceManager.h"
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -265,7 +266,18 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             return std::make_unique<AmpInfoPopup> (popupServices);
         }
         case Slot::bundleExportDialog:
-            return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
+            return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration, services.imageDepot);
+        case Slot::bundleImportDialog:
+        {
+            // The picker comes later in the creation order: the dialog asks for it when a bundle is set.
+            PresetCabBundleImport::Services importServices;
+            importServices.skin = services.skinManager;
+            importServices.deviceManager = services.deviceManager;
+            importServices.settings = services.configuration;
+            importServices.controlManager = services.controlManager;
+            importServices.picker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
+            return std::make_unique<PresetCabBundleImport> (importServices);
+        }
         case Slot::preferences:
         {
             // The block editor hears the General page's control changes through the dialog.

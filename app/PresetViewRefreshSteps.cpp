@@ -1,6 +1,7 @@
 #include "app/PresetViewRefreshSteps.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "files/PresetCabBundleImport.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"
@@ -116,6 +117,12 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
     if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
     {
         popup->refreshStep (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
+        return true;
+    }
+
+    if (auto* bundleImport = dynamic_cast<PresetCabBundleImport*> (page))
+    {
+        bundleImport->refreshSelectionStatus (nowMs);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "files/PresetCabBundleFile.h"
 #include "layout/BlockIdNameTable.h"
+#include "skin/ImageDepot.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "skin/OstraSkinManager.h"
@@ -30,9 +31,11 @@ namespace
     }
 } // namespace
 
-PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse)
+PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse,
+                                              const ImageDepot* depot)
     : juce::Component ("PresetCabBundleExport"),
-      settings (settingsToUse)
+      settings (settingsToUse),
+      imageDepot (depot)
 {
     setBounds (0, 0, 1280, 932);
     designRectangle = getBounds();
@@ -131,16 +134,18 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
 
             if (name == "groupCtrl")
                 KELControlField::parseDesc (skin, element, groupTemplate);
+            else if (name == "blockIcon")
+                iconBounds = parseSkinRectangle (element->getStringAttribute ("bounds"));
             else if (name == "checkbox")
                 KELCheckBox::createFromLayout (skin, element, checkboxTemplate);
         }
     }
 
     for (const auto* block : section->getChildWithTagNameIterator ("Block"))
-        addRow (skin, *block);
+        addRow (*block);
 }
 
-void PresetCabBundleExport::addRow (const SkinManager*, const juce::XmlElement& block)
+void PresetCabBundleExport::addRow (const juce::XmlElement& block)
 {
     auto row = std::make_unique<IrBlockCtrl>();
     row->blockId = findBlockIdByName (block.getStringAttribute ("effectId"));
@@ -154,6 +159,25 @@ void PresetCabBundleExport::addRow (const SkinManager*, const juce::XmlElement& 
     row->group->applyDesc (groupDesc);
     row->group->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*row->group);
+
+    // The block's picture in the group's corner, as the grid shows the block.
+    row->icon = std::make_unique<juce::ImageComponent> ("blockIcon");
+    row->icon->setBounds (iconBounds + groupDesc.bounds.getPosition());
+    row->icon->setWantsKeyboardFocus (false);
+    row->icon->setInterceptsMouseClicks (false, false);
+    row->icon->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+    addChildComponent (*row->icon);
+
+    if (const auto* images = imageDepot != nullptr && row->blockId >= 0 ? imageDepot->findImageSet ((juce::uint16) row->blockId) : nullptr)
+    {
+        const auto& picture = images->bgNormal.isValid() ? images->bgNormal : images->iconMenu;
+
+        if (picture.isValid())
+        {
+            row->icon->setImage (picture);
+            row->icon->setVisible (true);
+        }
+    }
 
     // The check boxes stand in one column, channel by channel; the skin's four channels of two
     // slots fill the group, so a larger count from a skin is what that skin asks for.
