@@ -5,6 +5,7 @@
 #include "files/PresetCabBundleFile.h"
 #include "layout/BlockIdNameTable.h"
 #include "skin/ImageDepot.h"
+#include "skin/MOXBLOCK_IMAGES.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "skin/OstraSkinManager.h"
@@ -46,7 +47,19 @@ PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlob
 
 PresetCabBundleExport::~PresetCabBundleExport()
 {
-    // The check boxes and groups go before the widgets above them, as they were added after them.
+    // The check boxes, icons and groups go before the widgets above them, as they were added after them.
+    for (auto* row : blockRows)
+    {
+        row->checkBoxes.clear();
+
+        if (row->icon != nullptr && row->iconGraphic != nullptr)
+            row->icon->removeChildComponent (row->iconGraphic.get());
+
+        row->iconGraphic.reset();
+        row->icon.reset();
+        row->group.reset();
+    }
+
     blockRows.clear();
 }
 
@@ -153,7 +166,7 @@ void PresetCabBundleExport::addRow (const juce::XmlElement& block)
     row->slotCount = juce::jmax (0, block.getIntAttribute ("slotCount"));
 
     auto groupDesc = groupTemplate;
-    groupDesc.bounds = parseSkinRectangle (block.getStringAttribute ("bounds")) + contentBounds.getPosition();
+    groupDesc.bounds = parseSkinRectangle (block.getStringAttribute ("bounds")) + panelBounds.getPosition();
     groupDesc.label.text = block.getStringAttribute ("text");
     row->group = std::make_unique<KELControlField>();
     row->group->applyDesc (groupDesc);
@@ -170,12 +183,20 @@ void PresetCabBundleExport::addRow (const juce::XmlElement& block)
 
     if (const auto* images = imageDepot != nullptr && row->blockId >= 0 ? imageDepot->findImageSet ((juce::uint16) row->blockId) : nullptr)
     {
-        const auto& picture = images->bgNormal.isValid() ? images->bgNormal : images->iconMenu;
+        row->icon->setImage (images->bgNormal);
+        row->icon->setVisible (true);
 
-        if (picture.isValid())
+        // The block's pictogram over it, stretched to the icon.
+        if (const auto* vector = dynamic_cast<const MOXBLOCK_IMAGES*> (images); vector != nullptr && vector->svgNormal != nullptr)
         {
-            row->icon->setImage (picture);
-            row->icon->setVisible (true);
+            row->iconGraphic.reset (dynamic_cast<juce::DrawableComposite*> (vector->svgNormal->createCopy().release()));
+
+            if (row->iconGraphic != nullptr)
+            {
+                row->iconGraphic->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, (float) iconBounds.getWidth(), (float) iconBounds.getHeight()));
+                row->iconGraphic->setInterceptsMouseClicks (false, false);
+                row->icon->addAndMakeVisible (*row->iconGraphic);
+            }
         }
     }
 

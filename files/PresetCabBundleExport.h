@@ -47,6 +47,8 @@ public:
         std::unique_ptr<KELControlField> group;
         /** The block's picture, from the image depot's set for the block; hidden when it has none. */
         std::unique_ptr<juce::ImageComponent> icon;
+        /** A copy of the block's pictogram, a child of the icon; none when the skin has none. */
+        std::unique_ptr<juce::DrawableComposite> iconGraphic;
         juce::OwnedArray<KELCheckBox> checkBoxes;
     };
 

@@ -80,6 +80,36 @@ TEST (KELControlField, parseDescWithoutSkinOrElementLeavesAFreshDescription)
     EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.0f);
 }
 
+TEST (KELControlField, aDescriptionWithoutItsOptionalPartsKeepsTheirDefaultsAndCopiesWhole)
+{
+    TestSkinArchive archive;
+    WidgetTextStyle desc;
+    KELControlField::parseDesc (&archive.getSkin(), xmlOf (
+        "<Widget bounds=\"0,0,360,270\">"
+        "  <Widget name=\"field_control\" radius=\"4\" stroke=\"1\" strokeColor=\"ffbebebe\"/>"
+        "  <Widget name=\"label\" text=\"CAB BLOCK 1\" bounds=\"70,9,0,34\"/>"
+        "</Widget>").get(), desc);
+
+    EXPECT_FALSE (desc.useAlpha);
+    EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.66f);
+    EXPECT_EQ (desc.label.text, "CAB BLOCK 1");
+    EXPECT_FALSE (desc.label2.valid);
+    EXPECT_EQ (desc.label2.text, LabelDesc().text);
+
+    // Assigned to itself it stays as it was; a copy is equal in every field.
+    auto& same = desc;
+    desc = same;
+    EXPECT_EQ (desc.label.text, "CAB BLOCK 1");
+    EXPECT_FLOAT_EQ (desc.fieldShape.radius, 4.0f);
+
+    WidgetTextStyle copy;
+    copy = desc;
+    EXPECT_EQ (copy.bounds, desc.bounds);
+    EXPECT_EQ (copy.fieldShape, desc.fieldShape);
+    EXPECT_EQ (copy.label.text, desc.label.text);
+    EXPECT_FLOAT_EQ (copy.alphaDisabled, desc.alphaDisabled);
+}
+
 //==============================================================================
 TEST (KELControlField, aPanelWithoutFillColourDrawsOnlyItsGradient)
 {
