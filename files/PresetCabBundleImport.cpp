@@ -10,6 +10,7 @@
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/NumberedPicker.h"
 #include "widgets/PaintedButtonBuilder.h"
 
 namespace
@@ -36,6 +37,11 @@ namespace
         return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
     }
 } // namespace
+
+PresetCabBundleImport::PresetCabBundleImport()
+    : PresetCabBundleImport (Services())
+{
+}
 
 PresetCabBundleImport::PresetCabBundleImport (const Services& servicesToUse)
     : juce::Component ("PresetCabBundleImport"),
@@ -250,6 +256,17 @@ void PresetCabBundleImport::close()
     }
 
     // The picker the table borrowed goes with it.
+    if (model.picker != nullptr && model.picker->getOwner() == &model)
+        model.picker->hidePicker();
+
+    listenToDevice (false);
+}
+
+void PresetCabBundleImport::visibilityChanged()
+{
+    if (isVisible())
+        return;
+
     if (model.picker != nullptr && model.picker->getOwner() == &model)
         model.picker->hidePicker();
 

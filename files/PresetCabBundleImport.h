@@ -157,7 +157,9 @@ public:
         contentsColumn
     };
 
-    explicit PresetCabBundleImport (const Services& services = {});
+    /** A dialog without services: no widgets, no device model (a stand-in for tests of its callers). */
+    PresetCabBundleImport();
+    explicit PresetCabBundleImport (const Services& services);
     ~PresetCabBundleImport() override;
 
     /** Takes a copy of the bundle, prepares the rows (all locked) and shows the dialog. */
@@ -197,6 +199,8 @@ public:
     void applyScale (bool applyTransform) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Hidden from outside (the main content closing its panels), it stops listening as close() does. */
+    void visibilityChanged() override;
 
 private:
     void buildFromSkin();
