@@ -134,6 +134,19 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     PresetCabBundleData bundle;
     ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
 
+    // The same file cut short on its way is refused with the reader's text and hands nothing on.
+    {
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (file.getFile().loadFileAsData (whole));
+        const juce::TemporaryFile damaged (".kelBundle");
+        ASSERT_TRUE (damaged.getFile().replaceWithData (whole.getData(), whole.getSize() / 2));
+        PresetCabBundleData refused;
+        const auto result = PresetCabBundleFile::readBundle (damaged.getFile(), refused);
+        EXPECT_EQ (result.getErrorMessage(), "Bundle map file not found");
+        EXPECT_TRUE (refused.presetData.isEmpty());
+        EXPECT_TRUE (refused.cabs.isEmpty());
+    }
+
     // The import dialog: the preset and the one user cab, each placed by the player in the picker.
     dialog->setBundle (bundle);
     ASSERT_EQ (dialog->getModel().getNumRows(), 2);
