@@ -16,7 +16,7 @@ public:
 
     void showPicker (juce::ChangeListener* newOwner, const juce::Array<Item>& newItems, const juce::String&, uint32_t current, bool) override
     {
-        owner = newOwner;
+        becomeOwnedBy (newOwner);
         presetItems = newItems;
         entries.clear();
         banks.clear();
@@ -32,7 +32,7 @@ public:
     void showPicker (juce::ChangeListener* newOwner, const std::vector<PickerItem>& newEntries, const std::vector<PickerBank>& newBanks,
                      uint32_t current, const juce::String&) override
     {
-        owner = newOwner;
+        becomeOwnedBy (newOwner);
         presetItems.clearQuick();
         entries = newEntries;
         banks = newBanks;
@@ -42,6 +42,7 @@ public:
 
     void hidePicker() override
     {
+        broadcaster.removeAllChangeListeners();
         shown = false;
         owner = nullptr;
         ++timesHidden;
@@ -64,6 +65,16 @@ public:
     bool isPinned() const override { return false; }
     void setButtons (bool saveAndCancel, bool manage, int mode) override { saveShown = saveAndCancel; manageShown = manage; listMode = mode; }
     void setPushpinShown (bool show) override { pushpinShown = show; }
+
+    /** As the shared picker does: the owner becomes its only listener. */
+    void becomeOwnedBy (juce::ChangeListener* newOwner)
+    {
+        broadcaster.removeAllChangeListeners();
+        owner = newOwner;
+
+        if (owner != nullptr)
+            broadcaster.addChangeListener (owner);
+    }
 
     /** The player's answer, delivered as the picker delivers it: a change message (here at once). */
     void answer (int code, const juce::Array<uint32_t>& numbers)

@@ -26,6 +26,16 @@ namespace
 
         PresetCabBundleImport::BundleModel& model() { return dialog->getModel(); }
 
+        /** A click on the table, as the table hands it on. */
+        juce::MouseEvent click() const
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                     juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                     juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, dialog.get(), dialog.get(),
+                     now, {}, now, 1, false };
+        }
+
         /** The cab locations of the dialog's bundle, as bank/number. */
         juce::StringArray locations()
         {
@@ -170,7 +180,7 @@ TEST_F (BundleImport, aChoiceInThePickerMovesTheRowAndEveryEntryOfItsFile)
     EXPECT_EQ (model().bundle.importPreset, 1);
 
     // A cab row: the user bank, its empty slots dimmed unless current.
-    model().cellClicked (1, PresetCabBundleImport::pickColumn, {});
+    model().cellClicked (1, PresetCabBundleImport::pickColumn, click());
     ASSERT_TRUE (picker.shown);
     ASSERT_EQ (picker.banks.size(), 1u);
     EXPECT_EQ (picker.banks[0].name, "User");
@@ -186,14 +196,14 @@ TEST_F (BundleImport, aChoiceInThePickerMovesTheRowAndEveryEntryOfItsFile)
     EXPECT_FALSE (picker.shown);
     EXPECT_FALSE (model().rows[1].unlocked);
 
-    model().cellDoubleClicked (1, PresetCabBundleImport::nameColumn, {});
+    model().cellDoubleClicked (1, PresetCabBundleImport::nameColumn, click());
     picker.answer (PresetPicker::resultConfirmed, { 2 * 1024 + 4 });
     EXPECT_TRUE (model().rows[1].unlocked);
     EXPECT_EQ (locations(), juce::StringArray ({ "2/4*", "2/4*" }));
     EXPECT_EQ (model().countUnlocked(), 2);
 
     // A click elsewhere than PICK opens nothing.
-    model().cellClicked (1, PresetCabBundleImport::nameColumn, {});
+    model().cellClicked (1, PresetCabBundleImport::nameColumn, click());
     EXPECT_FALSE (picker.shown);
 }
 
