@@ -234,6 +234,8 @@ void PresetCabBundleImport::setBundle (const PresetCabBundleData* bundle)
     // The status shows at once, not one period later.
     lastStatusMs = juce::Time::getMillisecondCounter();
 
+    shownSelectionCount = 0;
+
     if (itemsSelectedLabel != nullptr)
         itemsSelectedLabel->setText ("LOCATIONS SELECTED: 0", juce::dontSendNotification);
 
@@ -303,6 +305,7 @@ void PresetCabBundleImport::refreshSelectionStatus (uint32_t nowMs)
 
     lastStatusMs = nowMs;
     const auto count = model.countUnlocked();
+    shownSelectionCount = count;
 
     if (itemsSelectedLabel != nullptr)
         itemsSelectedLabel->setText (juce::String::formatted ("LOCATIONS SELECTED: %d", count), juce::dontSendNotification);

@@ -190,6 +190,8 @@ public:
     KELPaintedButton* getUseCurrentButton() const noexcept { return useCurrentButton.get(); }
     KELLabelComponent* getItemCountLabel() const noexcept { return itemCountLabel.get(); }
     KELLabelComponent* getItemsSelectedLabel() const noexcept { return itemsSelectedLabel.get(); }
+    /** The count of selected locations the status shows (whether or not the skin gives it a label). */
+    int getShownSelectionCount() const noexcept { return shownSelectionCount; }
     juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
     juce::Rectangle<int> getContentBounds() const noexcept { return contentBounds; }
 
@@ -213,6 +215,7 @@ private:
     Services services;
     juce::Rectangle<int> panelBounds, contentBounds;
     uint32_t lastStatusMs = 0;
+    int shownSelectionCount = 0;
 
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELDrawableButton> closeButton;

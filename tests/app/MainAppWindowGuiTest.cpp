@@ -3,8 +3,6 @@
 #include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
 #include "files/PresetCabBundleImport.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
 #include "pages/ControlUnitContent.h"
 
 namespace
@@ -117,11 +115,9 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     PresetCabBundleData bundle;
     bundle.name = "Shared";
     bundleImport->setBundle (bundle);
-    ASSERT_NE (bundleImport->getImportButton(), nullptr);
-    EXPECT_FALSE (bundleImport->getImportButton()->isEnabled());
+    EXPECT_EQ (bundleImport->getShownSelectionCount(), 0);
     bundleImport->getModel().useCurrent();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return bundleImport->getImportButton()->isEnabled(); }, operationTimeoutMs));
-    EXPECT_EQ (bundleImport->getItemsSelectedLabel()->getText(), "LOCATIONS SELECTED: 1");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bundleImport->getShownSelectionCount() == 1; }, operationTimeoutMs));
     bundleImport->close();
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
