@@ -225,6 +225,20 @@ void MainContentComponent::createHomePages (const PageServices& services)
     creationOrder.add ("SceneManagerPanel");
 }
 
+namespace
+{
+    std::unique_ptr<juce::Component> makeBundleImportDialog (const PageServices& services, std::function<NumberedPicker*()> picker)
+    {
+        PresetCabBundleImport::Services importServices;
+        importServices.skin = services.skinManager;
+        importServices.deviceManager = services.deviceManager;
+        importServices.settings = services.configuration;
+        importServices.controlManager = services.controlManager;
+        importServices.picker = std::move (picker);
+        return std::make_unique<PresetCabBundleImport> (importServices);
+    }
+} // namespace
+
 std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot slot, const PageServices& services)
 {
     switch (slot)
@@ -268,16 +282,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::bundleExportDialog:
             return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration, services.imageDepot);
         case Slot::bundleImportDialog:
-        {
             // The picker comes later in the creation order: the dialog asks for it when a bundle is set.
-            PresetCabBundleImport::Services importServices;
-            importServices.skin = services.skinManager;
-            importServices.deviceManager = services.deviceManager;
-            importServices.settings = services.configuration;
-            importServices.controlManager = services.controlManager;
-            importServices.picker = [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
-            return std::make_unique<PresetCabBundleImport> (importServices);
-        }
+            return makeBundleImportDialog (services, [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); });
         case Slot::preferences:
         {
             // The block editor hears the General page's control changes through the dialog.
