@@ -15,6 +15,7 @@
 #include "app/PreferencesDialog.h"
 #include "widgets/CorvaDeviceEnumerator.h"
 #include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleImport.h"
 #include "device/OstraDeviceManager.h"
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -224,8 +225,52 @@ void MainContentComponent::createHomePages (const PageServices& services)
     creationOrder.add ("SceneManagerPanel");
 }
 
+namespace
+{
+    /**
+        The dialogs that need nothing of the main content but their services (and the picker, which
+        comes later in the creation order: the bundle import dialog asks for it when a bundle is set);
+        nullptr for any other slot.
+    */
+    std::unique_ptr<juce::Component> makeServiceDialog (Slot slot, const PageServices& services, GlobalConfiguration* settings,
+                                                        std::function<NumberedPicker*()> picker)
+    {
+        switch (slot)
+        {
+            case Slot::deviceChooser:
+                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
+            case Slot::folderBrowser:
+                return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
+            case Slot::ampInfoPopup:
+            {
+                AmpInfoPopup::Services popupServices;
+                popupServices.comm = services.comm();
+                popupServices.skinManager = services.skinManager;
+                return std::make_unique<AmpInfoPopup> (popupServices);
+            }
+            case Slot::bundleExportDialog:
+                return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration, services.imageDepot);
+            case Slot::bundleImportDialog:
+            {
+                PresetCabBundleImport::Services importServices;
+                importServices.skin = services.skinManager;
+                importServices.deviceManager = services.deviceManager;
+                importServices.settings = services.configuration;
+                importServices.controlManager = services.controlManager;
+                importServices.picker = std::move (picker);
+                return std::make_unique<PresetCabBundleImport> (importServices);
+            }
+            default:
+                return nullptr;
+        }
+    }
+} // namespace
+
 std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot slot, const PageServices& services)
 {
+    if (auto dialog = makeServiceDialog (slot, services, settings, [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); }))
+        return dialog;
+
     switch (slot)
     {
         case Slot::performControls:
@@ -236,8 +281,6 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             shareWithEditor (getPage (Slot::blockEditor), [panel = perform.get()] (EffectEditorContent::SharedObjects& shared) { shared.performPanel = panel; });
             return perform;
         }
-        case Slot::deviceChooser:
-            return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:
         {
             // The folder-scan dialog closes with the manager; notices go to the main content's bubble.
@@ -256,17 +299,6 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             manager->setHostActions (std::move (actions));
             return manager;
         }
-        case Slot::folderBrowser:
-            return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
-        case Slot::ampInfoPopup:
-        {
-            AmpInfoPopup::Services popupServices;
-            popupServices.comm = services.comm();
-            popupServices.skinManager = services.skinManager;
-            return std::make_unique<AmpInfoPopup> (popupServices);
-        }
-        case Slot::bundleExportDialog:
-            return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
         case Slot::preferences:
         {
             // The block editor hears the General page's control changes through the dialog.

@@ -1,6 +1,7 @@
 #include "app/PresetViewRefreshSteps.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "files/PresetCabBundleImport.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"
@@ -124,6 +125,12 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
     if (auto* setlists = dynamic_cast<SongSetListDlg*> (page))
     {
         setlists->update (true);
+        return true;
+    }
+
+    if (auto* bundleImport = dynamic_cast<PresetCabBundleImport*> (page))
+    {
+        bundleImport->refreshSelectionStatus (nowMs);
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "librarian/VMMenuBarModel.h"
 #include "pages/PageServices.h"
 #include "librarian/VarnManageListState.h"
+#include "librarian/OstraVarnManageThread.h"
 #include "librarian/VarnManageThread.h"
 #include "widgets/KELProgressBar.h"
 #include "widgets/KelScrollableListCtrl.h"
@@ -450,12 +451,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageDialog)
 };
 
-/** The Ostra's manager window. */
+/** The Ostra's manager window: its worker is the Ostra's, which runs the amp soft reset as its model job. */
 class OstraVarnManageDialog : public VarnManageDialog
 {
 public:
     explicit OstraVarnManageDialog (const PageServices& services = {})
         : VarnManageDialog (services) {}
+
+protected:
+    std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation) override
+    {
+        return std::make_unique<OstraVarnManageThread> (deviceInformation, getThreadServices());
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraVarnManageDialog)
