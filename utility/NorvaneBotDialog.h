@@ -167,6 +167,7 @@ private:
     void runQuery (QueryState& query, bool answered, uint32_t now, bool firmwareVersion);
     void sendInitialRequest();
     void handleUnreachable (uint32_t now);
+    bool knowsAnythingOfTheUnit() const noexcept;
     void reopenChosenPorts (uint32_t now);
     bool deviceUsesInput() const { return device == nullptr || device->usesInputPort(); }
     bool deviceUsesOutput() const { return device == nullptr || device->usesOutputPort(); }

@@ -89,7 +89,10 @@ void NorvaneBotDialog::handleUnreachable (uint32_t now)
     if (deviceEntry.model == nbNoModel)
         return;
 
-    resetDeviceState();
+    // Forgotten once, when the unit goes away: a file chosen while it was away (one the editor
+    // handed over before the ports were open) stays chosen.
+    if (knowsAnythingOfTheUnit())
+        resetDeviceState();
 
     if (reopensPortsPeriodically && now - lastReopenAttempt >= reopenIntervalMs)
         reopenChosenPorts (now);
@@ -113,6 +116,11 @@ void NorvaneBotDialog::reopenChosenPorts (uint32_t now)
 
     if (inputOpen || outputOpen)
         engine->start (deviceUsesInput(), deviceUsesOutput());
+}
+
+bool NorvaneBotDialog::knowsAnythingOfTheUnit() const noexcept
+{
+    return connected || versionOk || sysInfoOk || initialRequestSent || versionQuery.sentSinceReset || sysInfoQuery.sentSinceReset;
 }
 
 //==============================================================================
