@@ -33,8 +33,7 @@ juce::String NorvaneBotDialog::makeVersionLabel() const
     if (! versionOverridden)
         return "Norvane-Bot";
 
-    return "Norvane-Bot " + juce::String (shownVersionMajor) + "." + juce::String (shownVersionMinor)
-         + " build " + juce::String (shownVersionBuild);
+    return "Norvane-Bot " + juce::String (shownVersionMajor) + "." + juce::String (shownVersionMinor) + " build " + juce::String (shownVersionBuild);
 }
 
 void NorvaneBotDialog::addDevice (nbDevice& deviceToAdd)

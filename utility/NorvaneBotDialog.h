@@ -34,7 +34,7 @@ public:
     /** A firmware version the player chose to skip: the model byte first. */
     struct SkippedVersion
     {
-        std::array<uint8_t, 12> bytes {};
+        std::array<uint8_t, 12> bytes{};
     };
 
     /** One of the two identity queries: whether it waits for an answer, when it was last sent. */
@@ -139,7 +139,7 @@ public:
     void resized() override;
 
     //==============================================================================
-    std::vector<nbDevice*> devices;          ///< not owned
+    std::vector<nbDevice*> devices; ///< not owned
     DeviceChoiceList deviceChoices;
     bool reopensPortsPeriodically = true;
     bool versionOverridden = false;

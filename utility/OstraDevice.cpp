@@ -68,8 +68,7 @@ void OstraDevice::handleRequestReply (const SysExTransaction& request)
     const auto* bytes = reply.getRawData();
     const int size = reply.getRawDataSize();
 
-    if (size <= 8 || bytes[0] != 0xF0 || bytes[5] != SysExCodec::functionParameter
-        || (uint32_t) ((bytes[6] & 0x7F) | ((bytes[7] & 0x7F) << 7)) != numberingBaseRequestId)
+    if (size <= 8 || bytes[0] != 0xF0 || bytes[5] != SysExCodec::functionParameter || (uint32_t) ((bytes[6] & 0x7F) | ((bytes[7] & 0x7F) << 7)) != numberingBaseRequestId)
         return;
 
     ParamMessageHalf answer;
@@ -97,18 +96,15 @@ void OstraDevice::getProgrammingText (juce::String& text) const
 
     if (getLastFileKind() == nbFileKind::firmware)
     {
-        text = important + "The transfer is complete but the " + name + " may need time to process and program the new firmware.\n\n"
-             + watch + note;
+        text = important + "The transfer is complete but the " + name + " may need time to process and program the new firmware.\n\n" + watch + note;
         return;
     }
 
     if (getLastFileKind() == nbFileKind::kinecab)
     {
-        text = important + "The transfer is complete but the " + name + " may need time to process and program the new Kinecab data.\n\n"
-             + watch + note;
+        text = important + "The transfer is complete but the " + name + " may need time to process and program the new Kinecab data.\n\n" + watch + note;
         return;
     }
 
-    text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n"
-         + "Please watch the screen of your " + name + " and wait until the \"Programming...\" message disappears before rebooting.";
+    text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n" + "Please watch the screen of your " + name + " and wait until the \"Programming...\" message disappears before rebooting.";
 }

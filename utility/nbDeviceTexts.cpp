@@ -48,21 +48,35 @@ bool nbDevice::getCompleteText (juce::String& text) const
     switch (lastFileKind)
     {
         case nbFileKind::preset:
-            rest = "Your preset has been sent to the edit buffer of the " + name + ".\n\n"
-                 + "If you wish to store the preset, please do so before continuing.";
+            rest = "Your preset has been sent to the edit buffer of the " + name + ".\n\n" + "If you wish to store the preset, please do so before continuing.";
             break;
-        case nbFileKind::bank:          rest = "The bank has been sent to the " + name + "."; break;
-        case nbFileKind::allBanks:      rest = "All banks have been sent to the " + name + "."; break;
-        case nbFileKind::factoryBanks:  rest = "All factory banks have been sent to the " + name + "."; break;
-        case nbFileKind::cab:           rest = "The cab IR has been sent to the " + name + "."; break;
+        case nbFileKind::bank:
+            rest = "The bank has been sent to the " + name + ".";
+            break;
+        case nbFileKind::allBanks:
+            rest = "All banks have been sent to the " + name + ".";
+            break;
+        case nbFileKind::factoryBanks:
+            rest = "All factory banks have been sent to the " + name + ".";
+            break;
+        case nbFileKind::cab:
+            rest = "The cab IR has been sent to the " + name + ".";
+            break;
         case nbFileKind::cabBank:
-        case nbFileKind::allCabBanks:   rest = "The cab bank has been sent to the " + name + "."; break;
+        case nbFileKind::allCabBanks:
+            rest = "The cab bank has been sent to the " + name + ".";
+            break;
         case nbFileKind::systemBackup:
         case nbFileKind::firmwareImage:
         case nbFileKind::firmwareLikeA:
-        case nbFileKind::firmwareLikeB: rest = "Please reboot the " + name + "."; break;
-        case nbFileKind::footController: rest = "Please reboot the connected foot-controller."; break;
-        default:                        return false;
+        case nbFileKind::firmwareLikeB:
+            rest = "Please reboot the " + name + ".";
+            break;
+        case nbFileKind::footController:
+            rest = "Please reboot the connected foot-controller.";
+            break;
+        default:
+            return false;
     }
 
     text = transferComplete + rest;
@@ -114,13 +128,11 @@ void nbDevice::getProgrammingText (juce::String& text) const
 
     if (lastFileKind == nbFileKind::firmware || lastFileKind == nbFileKind::firmwareLikeA || lastFileKind == nbFileKind::firmwareLikeB)
     {
-        text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n"
-             + "Please watch the screen of your " + name + " for the \"UPDATE COMPLETE\" message with further instructions.";
+        text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n" + "Please watch the screen of your " + name + " for the \"UPDATE COMPLETE\" message with further instructions.";
         return;
     }
 
-    text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n"
-         + "Please watch the screen of your " + name + " and wait until the \"Programming...\" message disappears before rebooting.";
+    text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n" + "Please watch the screen of your " + name + " and wait until the \"Programming...\" message disappears before rebooting.";
 }
 
 juce::String nbDevice::getErrorText (int32_t code) const

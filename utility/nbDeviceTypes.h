@@ -14,9 +14,9 @@ namespace nbFileKind
 {
     enum Kind : int
     {
-        nothing = 0,        ///< no maker's header, or no counted function
-        refused = 1,        ///< refused with a text
-        otherModel = 2,     ///< made for another model
+        nothing = 0,    ///< no maker's header, or no counted function
+        refused = 1,    ///< refused with a text
+        otherModel = 2, ///< made for another model
         preset = 3,
         bank = 4,
         allBanks = 5,
@@ -47,12 +47,12 @@ constexpr uint8_t nbNoModel = 0xFE;
 struct DeviceChoiceRecord
 {
     uint8_t model = nbNoModel;
-    juce::String name;             ///< shown in the device menu
-    juce::String inputPortName;    ///< the MIDI input to select for it
-    juce::String outputPortName;   ///< the MIDI output to select for it
-    uint8_t flags = 0;             ///< non-zero: the send-delay slider is shown
-    int32_t bufferDelay = 0;       ///< the send delay put on the slider for this model, ms
-    uint8_t legacy = 0;            ///< hidden while legacy devices are hidden
+    juce::String name;           ///< shown in the device menu
+    juce::String inputPortName;  ///< the MIDI input to select for it
+    juce::String outputPortName; ///< the MIDI output to select for it
+    uint8_t flags = 0;           ///< non-zero: the send-delay slider is shown
+    int32_t bufferDelay = 0;     ///< the send delay put on the slider for this model, ms
+    uint8_t legacy = 0;          ///< hidden while legacy devices are hidden
 
     /** Back to no model: model byte 0xFE, names empty, flags and numbers 0. */
     void initialise() { *this = DeviceChoiceRecord(); }
@@ -63,7 +63,11 @@ class DeviceChoiceList
 {
 public:
     void add (const DeviceChoiceRecord& record) { records.push_back (record); }
-    void clear() { records.clear(); records.shrink_to_fit(); }
+    void clear()
+    {
+        records.clear();
+        records.shrink_to_fit();
+    }
     void reserve (size_t capacity) { records.reserve (capacity); }
 
     size_t size() const noexcept { return records.size(); }
@@ -114,11 +118,11 @@ struct SendList
         uint32_t milliseconds = 0;
     };
 
-    juce::MemoryBlock data;                          ///< complete SysEx messages back to back
-    bool awaitReplies = true;                        ///< wait for each message's acknowledgement
-    juce::MidiMessage leadIn = nbEmptyMessage();     ///< sent before the first data message; empty: none
+    juce::MemoryBlock data;                      ///< complete SysEx messages back to back
+    bool awaitReplies = true;                    ///< wait for each message's acknowledgement
+    juce::MidiMessage leadIn = nbEmptyMessage(); ///< sent before the first data message; empty: none
     int leadInReplyCount = 1;
-    uint32_t leadInDelayMs = 0;                      ///< between the lead-in and the first data message
+    uint32_t leadInDelayMs = 0;                         ///< between the lead-in and the first data message
     juce::MidiMessage queuedMessage = nbEmptyMessage(); ///< sent through the window's request queue first; empty: none
     std::vector<FunctionTimeout> timeouts;
 };

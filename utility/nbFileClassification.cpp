@@ -127,8 +127,7 @@ juce::String nbFileClassification::tooManyCabsText (const juce::String& deviceNa
 
 juce::String nbFileClassification::kinecabRefusedText (const juce::String& deviceName)
 {
-    return "The connected " + deviceName
-         + " version does not support Kinecab(tm) files. Please install firmware 5.00 or greater.";
+    return "The connected " + deviceName + " version does not support Kinecab(tm) files. Please install firmware 5.00 or greater.";
 }
 
 juce::String nbFileClassification::otherModelText (const juce::String& fileModelName, const juce::String& deviceName)
@@ -153,8 +152,7 @@ int nbFileClassification::classify (const void* bytes, size_t size, std::vector<
 
     const auto* data = static_cast<const uint8_t*> (bytes);
 
-    if (data == nullptr || size < 6 || data[0] != 0xF0 || data[1] != SysExCodec::manufacturerId[0]
-        || data[2] != SysExCodec::manufacturerId[1] || data[3] != SysExCodec::manufacturerId[2])
+    if (data == nullptr || size < 6 || data[0] != 0xF0 || data[1] != SysExCodec::manufacturerId[0] || data[2] != SysExCodec::manufacturerId[1] || data[3] != SysExCodec::manufacturerId[2])
         return nbFileKind::nothing;
 
     const auto fileModel = data[4];

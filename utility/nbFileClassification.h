@@ -32,9 +32,9 @@ namespace nbFileClassification
     /** What the classification needs to know of the device and the unit it talks to. */
     struct Context
     {
-        uint8_t deviceModel = 0;            ///< the connected unit's model byte (names the unit in the texts)
+        uint8_t deviceModel = 0;                        ///< the connected unit's model byte (names the unit in the texts)
         const DeviceChoiceList* servedModels = nullptr; ///< the models the device serves (the model check)
-        bool kinecabAccepted = false;       ///< the unit's firmware takes Kinecab data
+        bool kinecabAccepted = false;                   ///< the unit's firmware takes Kinecab data
     };
 
     /** The texts of the refusals. */

@@ -20,7 +20,8 @@ namespace
     public:
         using Step = std::function<bool (NorvaneBotDialog&)>;
 
-        UtilityDriver (MainContentComponent& contentToWatch, Step stepToRun) : content (contentToWatch), step (std::move (stepToRun))
+        UtilityDriver (MainContentComponent& contentToWatch, Step stepToRun)
+            : content (contentToWatch), step (std::move (stepToRun))
         {
             startTimer (30);
         }
@@ -57,7 +58,9 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     auto& engine = *services().getEngine();
     auto& deviceManager = *services().getDeviceManager();
     auto& window = *application->getMainWindow();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isConnectedToUnit() && deviceManager.isVersionValid(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isConnectedToUnit() && deviceManager.isVersionValid(); },
+                                      15000));
 
     juce::String editorInput, editorOutput, editorInputName;
     engine.getPortIdentifier (true, editorInput);
@@ -70,7 +73,7 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     int versionQueriesAtClose = 0;
 
     UtilityDriver driver (content(), [&] (NorvaneBotDialog& utility)
-    {
+                          {
         if (! utility.isConnected() || ! utility.wasInitialRequestSent())
             return false;
 
@@ -87,11 +90,12 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         utility.selectInputPort (NorvaneBotDialog::noPortName);
         utility.selectOutputPort (NorvaneBotDialog::noPortName);
         versionQueriesAtClose = unit->countReceived (0x08);
-        return true;
-    });
+        return true; });
 
     services().getCommandTarget()->invokeDirectly (1300, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return driver.closed && content().getFirmwareUtility() == nullptr; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return driver.closed && content().getFirmwareUtility() == nullptr; },
+                                      30000));
 
     // While open, the utility talked to the unit on the very ports the editor had open.
     EXPECT_TRUE (identified);
@@ -109,7 +113,10 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     EXPECT_TRUE (engine.isConnected());
     EXPECT_EQ (SysExCodec::currentModel.load(), editorModel);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return unit->countReceived (0x08) > versionQueriesAtClose; }, 10000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return window.isConnectedToUnit() && deviceManager.isVersionValid()
-                                                   && services().getCommandTarget()->isReady(); }, 15000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return unit->countReceived (0x08) > versionQueriesAtClose; },
+                                      10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isConnectedToUnit() && deviceManager.isVersionValid() && services().getCommandTarget()->isReady(); },
+                                      15000));
 }

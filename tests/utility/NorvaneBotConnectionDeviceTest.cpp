@@ -63,7 +63,9 @@ namespace
         void TearDown() override
         {
             dialog.reset();
-            runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, waitMs);
+            runMessageLoopUntil ([]
+                                 { return TransactionReaper::getNumWaiting() == 0; },
+                                 waitMs);
             SysExCodec::currentModel.store (previousModel);
             SimulatedUnitFixture::TearDown();
         }
@@ -100,7 +102,9 @@ TEST_F (NorvaneBotConnection, identifiesTheUnitAndAsksForItsNumberingBaseOnce)
     OstraDevice device;
     auto& utility = openUtility (device);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected() && utility.isSysInfoOk() && device.getPresetNumberBase() == 1; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected() && utility.isSysInfoOk() && device.getPresetNumberBase() == 1; },
+                                      waitMs));
 
     juce::String name, version;
     SysExCodec::describeDevice (utility.getVersionRecord(), name, version);
@@ -124,15 +128,21 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
     OstraDevice device;
     auto& utility = openUtility (device);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.getVersionQuery().sentSinceReset; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.getVersionQuery().sentSinceReset; },
+                                      waitMs));
     const auto firstSent = utility.getVersionQuery().sentTime;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.getVersionQuery().sentTime != firstSent; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.getVersionQuery().sentTime != firstSent; },
+                                      waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
     EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
     EXPECT_FALSE (utility.wasInitialRequestSent());
 
     unit->setSilent (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected() && device.getPresetNumberBase() == 1; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected() && device.getPresetNumberBase() == 1; },
+                                      waitMs));
     EXPECT_TRUE (utility.labelConnected.getText().startsWith ("Connected (FW: "));
     EXPECT_EQ (numberingBaseRequests(), 1);
 }
@@ -142,7 +152,9 @@ TEST_F (NorvaneBotConnection, anotherModelAnsweringIsNotTakenAsConnected)
     TrioDevice device;
     auto& utility = openUtility (device);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isVersionOk(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isVersionOk(); },
+                                      waitMs));
     EXPECT_FALSE (utility.isConnected());
     EXPECT_EQ (utility.getAnsweringModel(), ostra);
     EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
@@ -158,26 +170,36 @@ TEST_F (NorvaneBotConnection, anUnpluggedUnitIsForgottenAndFoundAgainOnItsPorts)
 {
     OstraDevice device;
     auto& utility = openUtility (device);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected(); },
+                                      waitMs));
     utility.selectSendFile ("/tmp/restore.syx");
 
     unit->withdraw();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! utility.isReachable() && ! utility.isConnected(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! utility.isReachable() && ! utility.isConnected(); },
+                                      waitMs));
     EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
     EXPECT_TRUE (utility.sendFilePath.isEmpty());
     EXPECT_FALSE (utility.isVersionOk());
 
     unit->clearLog();
     unit->republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected(); }, waitMs));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return numberingBaseRequests() == 1; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected(); },
+                                      waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return numberingBaseRequests() == 1; },
+                                      waitMs));
 }
 
 TEST_F (NorvaneBotConnection, portsChosenAndDisconnected)
 {
     OstraDevice device;
     auto& utility = openUtility (device);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected(); },
+                                      waitMs));
 
     // "<< none >>" opens nothing: the unit cannot be reached and is forgotten.
     utility.selectOutputPort (NorvaneBotDialog::noPortName);
@@ -186,7 +208,9 @@ TEST_F (NorvaneBotConnection, portsChosenAndDisconnected)
     EXPECT_FALSE (utility.isConnected());
 
     utility.selectOutputPort ("Ostra X");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return utility.isConnected(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return utility.isConnected(); },
+                                      waitMs));
 
     utility.disconnect (true);
     EXPECT_FALSE (engine->isInputOpen());
@@ -216,7 +240,9 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
     // The system information is answered soon, but waits for the unanswered version request.
     ASSERT_TRUE (unit->waitForReceivedMessages (1, waitMs));
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; },
+                                      waitMs));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2500u);
 
     EXPECT_EQ (queue.handedOn, juce::StringArray ({ "sysinfo ok", "reply 1 " + juce::String (request.getRawDataSize()) + " 0" }));
@@ -235,7 +261,9 @@ TEST_F (NorvaneBotConnection, requestsCancelledByAPauseDoNotHoldTheQueueBack)
     unit->setSilent (false);
     queue.requestFirmwareVersion();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; },
+                                      waitMs));
     EXPECT_EQ (queue.handedOn, juce::StringArray ({ "version ok 18" }));
 }
 
@@ -251,7 +279,9 @@ TEST_F (NorvaneBotConnection, requestsLeftWhenTheQueueGoesAreReclaimedOnceTheEng
         ASSERT_TRUE (unit->waitForReceivedMessages (1, waitMs));
     }
 
-    EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return TransactionReaper::getNumWaiting() == 0; },
+                                      waitMs));
 }
 
 TEST_F (NorvaneBotConnection, withoutAnEngineNothingIsSent)

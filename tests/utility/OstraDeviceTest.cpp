@@ -1,5 +1,5 @@
-#include "comm/SysExTransaction.h"
 #include "utility/OstraDevice.h"
+#include "comm/SysExTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ TEST (OstraDevice, theKinecabGateOpensFromFirmwareFiveOfAnOstra)
         uint32_t major;
         uint8_t model;
         bool open;
-    } cases[] = { { 4, ostra, false }, { 0x44, ostra, false }, { 5, ostra, true }, { 6, ostra, true }, { 0x45, ostra, true },
-                  { 12, 0x10, false }, { 5, 0x11, false } };
+    } cases[] = { { 4, ostra, false }, { 0x44, ostra, false }, { 5, ostra, true }, { 6, ostra, true }, { 0x45, ostra, true }, { 12, 0x10, false }, { 5, 0x11, false } };
 
     for (const auto& c : cases)
     {

@@ -40,7 +40,7 @@ namespace
 
 TEST (nbDeviceTexts, completionTextByKind)
 {
-    const std::vector<std::pair<int, juce::String>> cases {
+    const std::vector<std::pair<int, juce::String>> cases{
         { 3, complete + "Your preset has been sent to the edit buffer of the Ostra.\n\nIf you wish to store the preset, please do so before continuing." },
         { 4, complete + "The bank has been sent to the Ostra." },
         { 5, complete + "All banks have been sent to the Ostra." },
@@ -53,7 +53,13 @@ TEST (nbDeviceTexts, completionTextByKind)
         { 15, complete + "Please reboot the Ostra." },
         { 16, complete + "Please reboot the Ostra." },
         { 13, complete + "Please reboot the connected foot-controller." },
-        { 0, {} }, { 1, {} }, { 2, {} }, { 11, {} }, { 14, {} }, { 17, {} }, { -1, {} },
+        { 0, {} },
+        { 1, {} },
+        { 2, {} },
+        { 11, {} },
+        { 14, {} },
+        { 17, {} },
+        { -1, {} },
     };
 
     for (const auto& [kind, expected] : cases)
@@ -67,17 +73,25 @@ TEST (nbDeviceTexts, completionTextByKind)
 TEST (nbDeviceTexts, cancelTextByKind)
 {
     const auto update = cancelled + "\nReboot the Ostra before attempting another update.";
-    const std::vector<std::pair<int, juce::String>> cases {
-        { 3, cancelled }, { 7, cancelled },
+    const std::vector<std::pair<int, juce::String>> cases{
+        { 3, cancelled },
+        { 7, cancelled },
         { 4, cancelled + "\nNote that some of the presets have been overwritten." },
         { 5, cancelled + "\nNote that some of the presets have been overwritten." },
         { 6, cancelled + "\nNote that some of the presets have been overwritten." },
         { 8, cancelled + "\nNote that some of the cab IRs have been overwritten" },
         { 9, cancelled + "\nNote that some of the cab IRs have been overwritten" },
         { 10, cancelled + "\nReboot the Ostra before attempting another system restore." },
-        { 11, update }, { 12, update }, { 14, update }, { 15, update }, { 16, update },
+        { 11, update },
+        { 12, update },
+        { 14, update },
+        { 15, update },
+        { 16, update },
         { 13, cancelled + "\nPlease reboot the connected foot-controller before attempting another update." },
-        { 0, {} }, { 1, {} }, { 2, {} }, { 17, {} },
+        { 0, {} },
+        { 1, {} },
+        { 2, {} },
+        { 17, {} },
     };
 
     for (const auto& [kind, expected] : cases)
@@ -91,10 +105,12 @@ TEST (nbDeviceTexts, cancelTextByKind)
 TEST (nbDeviceTexts, programmingTextOfTheOstraAndOfTheBase)
 {
     const auto watch = juce::String ("Please watch the screen of your Ostra for the \"UPDATE COMPLETE\" message with further instructions.");
-    const std::vector<std::pair<int, juce::String>> ostraCases {
+    const std::vector<std::pair<int, juce::String>> ostraCases{
         { 11, "IMPORTANT!\n\nThe transfer is complete but the Ostra may need time to process and program the new firmware.\n\n" + watch + "\n\n" + note },
         { 14, "IMPORTANT!\n\nThe transfer is complete but the Ostra may need time to process and program the new Kinecab data.\n\n" + watch + "\n\n" + note },
-        { 12, programming }, { 15, programming }, { 16, programming },
+        { 12, programming },
+        { 15, programming },
+        { 16, programming },
     };
 
     for (const auto& [kind, expected] : ostraCases)
@@ -105,8 +121,7 @@ TEST (nbDeviceTexts, programmingTextOfTheOstraAndOfTheBase)
     }
 
     const auto baseFirmware = "IMPORTANT!\n\nThe transfer is complete but the Ostra needs time to process and program the new firmware.\n\n" + watch;
-    const std::vector<std::pair<int, juce::String>> baseCases { { 11, baseFirmware }, { 15, baseFirmware }, { 16, baseFirmware },
-                                                                { 12, programming }, { 14, programming } };
+    const std::vector<std::pair<int, juce::String>> baseCases{ { 11, baseFirmware }, { 15, baseFirmware }, { 16, baseFirmware }, { 12, programming }, { 14, programming } };
 
     for (const auto& [kind, expected] : baseCases)
     {
@@ -118,11 +133,19 @@ TEST (nbDeviceTexts, programmingTextOfTheOstraAndOfTheBase)
 
 TEST (nbDeviceTexts, errorTextByStatusCode)
 {
-    const std::vector<std::pair<int32_t, juce::String>> cases {
-        { 0, "Success" }, { 1, "Bad checksum" }, { 3, "Wrong Model Number" }, { 10, "Wrong count" },
-        { 16, "Illegal message" }, { 19, "Bad image checksum" }, { 25, "Firmware already current" },
-        { 29, "IR Capture busy" }, { 30, "This firmware is not compatible with your unit. It was not installed." },
-        { 31, "Unkown error 31" }, { -1, "Unkown error -1" }, { 0x7FFFFFFF, "Unkown error 2147483647" },
+    const std::vector<std::pair<int32_t, juce::String>> cases{
+        { 0, "Success" },
+        { 1, "Bad checksum" },
+        { 3, "Wrong Model Number" },
+        { 10, "Wrong count" },
+        { 16, "Illegal message" },
+        { 19, "Bad image checksum" },
+        { 25, "Firmware already current" },
+        { 29, "IR Capture busy" },
+        { 30, "This firmware is not compatible with your unit. It was not installed." },
+        { 31, "Unkown error 31" },
+        { -1, "Unkown error -1" },
+        { 0x7FFFFFFF, "Unkown error 2147483647" },
     };
 
     const OstraDevice device;
