@@ -237,7 +237,7 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
     device.buildRequest (request);
     queue.sendMessage (request);
 
-    // The system information is answered soon, but waits for the unanswered version request.
+    // The version request goes unanswered: the requests behind it wait for its time-out.
     ASSERT_TRUE (unit->waitForReceivedMessages (1, waitMs));
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -245,7 +245,8 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
                                       waitMs));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2500u);
 
-    EXPECT_EQ (queue.handedOn, juce::StringArray ({ "sysinfo ok", "reply 1 " + juce::String (request.getRawDataSize()) + " 0" }));
+    const juce::String reply = "reply 1 " + juce::String (request.getRawDataSize()) + " 0";
+    EXPECT_EQ (queue.handedOn, juce::StringArray ({ juce::String ("sysinfo ok"), reply }));
 }
 
 TEST_F (NorvaneBotConnection, requestsCancelledByAPauseDoNotHoldTheQueueBack)
