@@ -246,7 +246,10 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2500u);
 
     const juce::String reply = "reply 1 " + juce::String (request.getRawDataSize()) + " 0";
-    EXPECT_EQ (queue.handedOn, juce::StringArray ({ juce::String ("sysinfo ok"), reply }));
+    juce::StringArray expected;
+    expected.add ("sysinfo ok");
+    expected.add (reply);
+    EXPECT_EQ (queue.handedOn, expected);
 }
 
 TEST_F (NorvaneBotConnection, requestsCancelledByAPauseDoNotHoldTheQueueBack)
@@ -265,7 +268,7 @@ TEST_F (NorvaneBotConnection, requestsCancelledByAPauseDoNotHoldTheQueueBack)
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; },
                                       waitMs));
-    EXPECT_EQ (queue.handedOn, juce::StringArray ({ "version ok 18" }));
+    EXPECT_EQ (queue.handedOn, juce::StringArray ("version ok 18"));
 }
 
 TEST_F (NorvaneBotConnection, requestsLeftWhenTheQueueGoesAreReclaimedOnceTheEngineLetsGo)
