@@ -92,7 +92,7 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         versionQueriesAtClose = unit->countReceived (0x08);
         return true; });
 
-    services().getCommandTarget()->invokeDirectly (1300, false);
+    content().openFirmwareUtilityLater ({}); // as "Norvane-Bot..." (F10) asks for it
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return driver.closed && content().getFirmwareUtility() == nullptr; },
                                       30000));
