@@ -698,8 +698,8 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
 
     if (state.blockId == globalBlock)
     {
-        if (q == 78)
-            bankSize.report (value);
+        if (q == 78 && bankSize.report (value))
+            bankSizeNews = { { true, true } };
 
         for (size_t n = 0; n < std::size (defaultColourParams); ++n)
             if ((uint32_t) q == defaultColourParams[n])
@@ -790,8 +790,7 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
             }
             else if (q == (int) functionBase[half] + i)
             {
-                function.function.report (value);
-                refreshFunctionChoice (tap);
+                refreshFunctionChoice (tap, function.function.report (value));
             }
             else if (q == (int) displayBase[half] + i)
             {
@@ -802,6 +801,7 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
             {
                 const auto k = q - firstValue;
                 function.values[(size_t) k].report ((int32_t) (int16_t) value);
+                refreshBlockChannelChoices (tap, k);
 
                 if (auto* dropDown = getFunctionDropDown (tap, 4 + k))
                 {

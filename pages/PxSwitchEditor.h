@@ -182,7 +182,10 @@ private:
     void refreshOverrideArea();
     void refreshEzMode();
     void fillFunctionEditor (bool tap);
-    void refreshFunctionChoice (bool tap);
+    void refreshFunctionChoice (bool tap, bool functionIsNew);
+
+    /** After a report of value k+1 of the selected switch: a block value sets the channel lists of the channel functions. */
+    void refreshBlockChannelChoices (bool tap, int k);
     void refreshDisplayLabel (bool tap);
     void fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected);
     void fillCategoryChoices();
@@ -225,6 +228,9 @@ private:
     uint32_t watchBlock1 = 0, watchParam1 = 0xFFFF, watchBlock2 = 0, watchParam2 = 0xFFFF;
 
     Tracked bankSize, px6Mode, ezMode, ezController, ezCount, ezSwitchCount, ezLayout, ezView, ezSelected;
+
+    // Per side (tap, hold): the bank size was reported for the first time or changed since that side's lists were built.
+    std::array<bool, 2> bankSizeNews { { false, false } };
     std::array<Tracked, numLayouts> layoutNames;
     std::array<Tracked, 11> defaultColours;
     std::array<TileState, numSwitches> tiles;
