@@ -611,9 +611,11 @@ void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
 {
     const auto q = (int) state.paramId;
 
-    // Without a definition of the parameter the unit's value comes as it is, a whole number.
-    const auto value = state.intValue != 0 || ! std::isfinite (state.value) ? state.intValue
-                                                                          : (int32_t) juce::jlimit (-32768.0f, 32767.0f, std::round (state.value));
+    // The foot-controller blocks answer their whole numbers as they are, not normalised (a value
+    // scaled by a definition's range would be wrong); so does any parameter without a definition.
+    const bool wholeNumber = state.blockId == layoutBlock || state.blockId == perPresetBlock || state.intValue == 0;
+    const auto value = wholeNumber && std::isfinite (state.value) ? (int32_t) juce::jlimit (-32768.0f, 32767.0f, std::round (state.value))
+                                                                  : state.intValue;
 
     if (state.blockId == perPresetBlock && q < 48)
     {
@@ -688,6 +690,10 @@ void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
         target.text = state.text;
         refreshTileLabels (i % 12);
         refreshRingColour (i % 12);
+
+        // The selected switch's category decides whether its function's "Edit" shows.
+        if (i % 12 == selectedSwitch && ! isFunction)
+            refreshPerPresetEdit (tap);
     }
 }
 

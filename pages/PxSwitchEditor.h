@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,12 @@ public:
         CorvaGlobalConfiguration* settings = nullptr;
         juce::ApplicationCommandTarget* commandTarget = nullptr;
         PageHost* host = nullptr;
+
+        /**
+            Before "PX Per-Preset" brings up the per-preset switch editor: shows its definitions and
+            selects its switch n (0-23; -1 selects none). Empty without that editor.
+        */
+        std::function<void (int perPresetSwitch)> selectPerPresetSwitch;
     };
 
     static constexpr int numLayouts = 9;
@@ -109,6 +116,12 @@ public:
     void openFootControllerDialog (juce::Component* button);
     void clearOverride();
     void editOverride();
+
+    /** The tap (or hold) function's "Edit": for a per-preset placeholder, opens the per-preset switch it names. */
+    void editPerPresetSwitch (bool tap);
+
+    /** Selects a per-preset switch (-1: none) in the per-preset editor and brings that page up. */
+    void openPerPresetSwitch (int perPresetSwitch);
     void importLayoutFile (bool all);
 
     const PxLayoutData& getLayoutClipboard() const noexcept { return layoutClipboard; }
@@ -183,6 +196,9 @@ private:
     void refreshEzMode();
     void fillFunctionEditor (bool tap);
     void refreshFunctionChoice (bool tap, bool functionIsNew);
+
+    /** The tap (or hold) "Edit" shows exactly when the selected switch's function is a per-preset placeholder. */
+    void refreshPerPresetEdit (bool tap);
 
     /** After a report of value k+1 of the selected switch: a block value sets the channel lists of the channel functions. */
     void refreshBlockChannelChoices (bool tap, int k);

@@ -113,6 +113,11 @@ void PxSwitchEditor::refreshFunctionChoice (bool tap, bool functionIsNew)
         }
     }
 
+    refreshPerPresetEdit (tap);
+}
+
+void PxSwitchEditor::refreshPerPresetEdit (bool tap)
+{
     if (auto* edit = findWidget (tap ? "btnTapPPEdit" : "btnHoldPPEdit"))
     {
         const auto& tile = tiles[(size_t) selectedSwitch];
