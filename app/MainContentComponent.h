@@ -17,6 +17,7 @@ class GlobalConfiguration;
 class ImageDepot;
 class KELProgressBar;
 class MainAppWindow;
+class MidiProcessing;
 class MainWindowPageServices;
 class NorvaneBotDialog;
 class SkinManager;
@@ -174,6 +175,10 @@ private:
     void wireListeners();
     void unwireListeners();
     void launchFirmwareUtility();
+    void takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine, const juce::String& editorInput,
+                          const juce::String& editorOutput);
+    void giveBackEditorPorts (MidiProcessing* engine, const juce::String& editorInput, const juce::String& editorOutput,
+                              uint8_t editorModel);
 
     CorvaCommandTarget* commandTarget = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;

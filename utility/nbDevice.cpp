@@ -1,24 +1,69 @@
 #include "utility/nbDevice.h"
 
-bool nbDevice::hasChoiceFor (uint8_t model) const noexcept
-{
-    for (const auto& choice : choices)
-        if (choice.model == model)
-            return true;
+nbDevice::nbDevice() = default;
 
-    return false;
-}
-
-void nbDevice::addCountedFunction (uint8_t code)
-{
-    for (const auto& counted : countedFunctions)
-        if (counted.code == code)
-            return;
-
-    countedFunctions.push_back ({ code, 0 });
-}
+nbDevice::~nbDevice() = default;
 
 void nbDevice::createPanel (SkinManager&)
 {
-    backupPanel = std::make_unique<juce::Component> ("Backup");
+}
+
+void nbDevice::buildEndOfTransferMessage (bool, juce::MidiMessage& out)
+{
+    out = nbEmptyMessage();
+}
+
+void nbDevice::buildRequest (juce::MidiMessage& out)
+{
+    out = nbEmptyMessage();
+}
+
+void nbDevice::storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& sysInfo)
+{
+    deviceModel = model;
+    firmwareRecord = firmware;
+    sysInfoRecord = sysInfo;
+}
+
+int nbDevice::classifyFile (const juce::MemoryBlock& file, juce::String& text)
+{
+    nbFileClassification::Context context;
+    context.deviceModel = getNamingModel();
+    context.servedModels = &choices;
+    context.kinecabAccepted = acceptsKinecab();
+
+    lastFileKind = nbFileClassification::classify (file.getData(), file.getSize(), functionCounts, context, text);
+    return lastFileKind;
+}
+
+bool nbDevice::buildSendList (const juce::String&, const juce::MemoryBlock&, SendList&)
+{
+    return false;
+}
+
+bool nbDevice::nextBackupRequest (juce::String&, juce::String&, juce::String&, double&, bool&, juce::MidiMessage&)
+{
+    return false;
+}
+
+uint8_t nbDevice::getNamingModel() const noexcept
+{
+    if (deviceModel != 0 || choices.isEmpty())
+        return deviceModel;
+
+    return choices[0].model;
+}
+
+juce::String nbDevice::getModelName() const
+{
+    return nbFileClassification::modelName (getNamingModel());
+}
+
+void nbDevice::addCountedFunction (uint8_t function)
+{
+    for (const auto& counter : functionCounts)
+        if (counter.function == function)
+            return;
+
+    functionCounts.push_back ({ function, 0 });
 }
