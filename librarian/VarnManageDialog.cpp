@@ -285,8 +285,10 @@ void VarnManageDialog::buttonClicked (juce::Button* button)
                 switchTab (tab);
 }
 
-void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster*)
+void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source != nullptr && source == memoryList.get())
+        handleMemoryListEvent();
 }
 
 bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
@@ -303,7 +305,7 @@ bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    return false;
+    return handleEditKey (key);
 }
 
 void VarnManageDialog::setControlsEnabled (bool shouldBeEnabled)

@@ -268,9 +268,16 @@ juce::File BlockLibraryManager::makeNewTarget (const BlockRecord& entry, const j
                                                const juce::Array<juce::File>& takenThisPass) const
 {
     const auto libraryFolder = getLibraryFolder();
-    const auto subFolder = BlockFileWriter::makeLegalFolderName (entry.folder.isNotEmpty() ? entry.folder
-                                                                 : BlockFileWriter::getEffectTypeFolderName (entry.effectType));
-    const auto targetFolder = subFolder.isEmpty() ? libraryFolder : libraryFolder.getChildFile (subFolder);
+
+    // A folder of several levels ("20261215-170000/0001_Clean") keeps them, each level made legal
+    // on its own; a level that is only dots is dropped, so the target stays inside the library.
+    auto targetFolder = libraryFolder;
+
+    for (const auto& level : juce::StringArray::fromTokens (entry.folder.isNotEmpty() ? entry.folder
+                                                            : BlockFileWriter::getEffectTypeFolderName (entry.effectType), "/", {}))
+        if (const auto legal = BlockFileWriter::makeLegalFolderName (level); legal.isNotEmpty())
+            targetFolder = targetFolder.getChildFile (legal);
+
     const auto baseName = BlockFileWriter::makeBaseFileName (entry.name) + (entry.timestampName != 0 ? timeSuffix : juce::String());
 
     // A new file never replaces one that is there already (another entry's, or one of this pass):
