@@ -3,6 +3,7 @@
 #include "comm/MidiProcessing.h"
 #include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/IdNameTables.h"
 #include "device/BlockRecord.h"
 #include "layout/EffectLayout.h"
 #include "layout/EffectLayoutManager.h"
@@ -165,7 +166,8 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
 
 bool VarnManageThread::updateAmpChannel (uint32_t amp, uint32_t channel)
 {
-    if (! sendCommand22 (amp, channel))
+    // Without the layouts nothing says which values to keep: no channel is reset blind.
+    if (services.layoutManager == nullptr || ! sendCommand22 (amp, channel))
         return false;
 
     uint32_t type = 0;
@@ -175,48 +177,45 @@ bool VarnManageThread::updateAmpChannel (uint32_t amp, uint32_t channel)
 
     std::vector<SavedValue> saved;
 
-    if (services.layoutManager != nullptr)
+    for (const auto* control : findAmpPageControls (*services.layoutManager, amp, (int32_t) type, deviceInfo.firmwareVersion.major,
+                                                    deviceInfo.firmwareVersion.minor))
     {
-        for (const auto* control : findAmpPageControls (*services.layoutManager, amp, (int32_t) type, deviceInfo.firmwareVersion.major,
-                                                        deviceInfo.firmwareVersion.minor))
+        if (threadShouldExit())
+            return false;
+
+        if (! control->hasParameter || control->parameterId == EditorControl::noParameter)
+            continue;
+
+        SavedValue value;
+        value.blockId = control->hasEffect ? control->effectId : amp;
+        value.paramId = control->parameterId;
+        bool read = false;
+
+        if (readsWholeValue (control->controlType))
         {
-            if (threadShouldExit())
-                return false;
-
-            if (! control->hasParameter || control->parameterId == EditorControl::noParameter)
-                continue;
-
-            SavedValue value;
-            value.blockId = control->hasEffect ? control->effectId : amp;
-            value.paramId = control->parameterId;
-            bool read = false;
-
-            if (readsWholeValue (control->controlType))
-            {
-                uint32_t whole = 0;
-                read = getValue27 (value.blockId, value.paramId, whole);
-                value.isInteger = true;
-                value.integerValue = (int32_t) whole;
-            }
-            else
-            {
-                juce::String text;
-                read = getValueAndText26 (value.blockId, value.paramId, value.floatValue, text);
-
-                if (control->controlType == bypassButtonType)
-                {
-                    value.isInteger = true;
-                    value.integerValue = (int32_t) value.floatValue;
-                }
-            }
-
-            // A value that could not be read would come back as 0 after the reset: the channel is
-            // left as it is instead.
-            if (! read)
-                return false;
-
-            saved.push_back (value);
+            uint32_t whole = 0;
+            read = getValue27 (value.blockId, value.paramId, whole);
+            value.isInteger = true;
+            value.integerValue = (int32_t) whole;
         }
+        else
+        {
+            juce::String text;
+            read = getValueAndText26 (value.blockId, value.paramId, value.floatValue, text);
+
+            if (control->controlType == bypassButtonType)
+            {
+                value.isInteger = true;
+                value.integerValue = (int32_t) value.floatValue;
+            }
+        }
+
+        // A value that could not be read would come back as 0 after the reset: the channel is
+        // left as it is instead.
+        if (! read)
+            return false;
+
+        saved.push_back (value);
     }
 
     if (threadShouldExit() || ! sendRequest (ParamCodec::requestBlockReset, amp, 0, 0, false, requestTimeout))
@@ -301,8 +300,7 @@ void VarnManageThread::exportBlocksOf (JobItem& item, int i, int n)
         if (threadShouldExit())
             return;
 
-        juce::String name;
-        getBlockIdName (blockId, name);
+        const auto name = lookupTextById (BlockNameTable, (int32_t) blockId);
         publish (progress, baseStatus + name);
         everyBlock = exportOneBlock (blockId, baseName, name) && everyBlock;
     }
