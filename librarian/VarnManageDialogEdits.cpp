@@ -152,7 +152,9 @@ juce::PopupMenu VarnManageDialog::buildListPopupMenu()
         }
     };
 
-    for (const auto* row = cabs ? cabsPopup : presetsPopup; row->commandId != endOfTable; ++row)
+    const MenuCommandRecord* table = cabs ? &cabsPopup[0] : &presetsPopup[0];
+
+    for (const auto* row = table; row->commandId != endOfTable; ++row)
     {
         if (row->commandId == separator)
         {

@@ -113,8 +113,9 @@ protected:
 
             const auto definition = SimulatedDefinitions::findDefinition (amp1, control->parameterId);
 
-            if (pageParameter < 0 && control->parameterId != typeParameter && definition.has_value() && definition->maxValue - definition->minValue > 10.0f
-                && std::abs (someValueOf (control->parameterId) - defaultOf (control->parameterId)) > 0.5f)
+            if (pageParameter < 0 && control->parameterId != typeParameter && definition.has_value()
+                && definition->maxValue - definition->minValue >= 1.0f
+                && std::abs (someValueOf (control->parameterId) - defaultOf (control->parameterId)) > 0.05f * (definition->maxValue - definition->minValue))
                 pageParameter = control->parameterId;
         }
 

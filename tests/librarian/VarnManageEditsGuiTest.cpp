@@ -461,3 +461,57 @@ TEST_F (VarnManageEditsGui, thePresetJobsRefuseWhileEditsArePendingAndOtherwiseR
     EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("Not reset")) << dialogs.messageBoxes[0].text;
     keep ("VarnManageEdits-after-jobs.png");
 }
+
+TEST_F (VarnManageEditsGui, theKeysRunTheSameCommandsAndLargeOperationsAskFirst)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    select ({ 3 });
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('c', command, 0)));
+    ASSERT_TRUE (waitForJobEnd());
+    EXPECT_EQ (tab().clipboard.size(), 1);
+
+    select ({ 50 });
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('V', command, 0)));
+    EXPECT_EQ (flagsOf (50), (uint32_t) SlotArray::replaced);
+
+    select ({ 51 });
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (flagsOf (51), (uint32_t) SlotArray::cleared);
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_EQ (flagsOf (51), 0u);
+    EXPECT_EQ (flagsOf (50), (uint32_t) SlotArray::replaced);
+
+    // Export is refused while an edit is pending.
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('e', command, 0)));
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("There are unsaved modifications pending."));
+
+    dialogs.okCancelBoxes.clear();
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 0)));
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Are you sure you want to undo all unsaved changes?");
+    EXPECT_FALSE (tab().slots.hasMarkedSlots());
+
+    // Without a selection the keys that need one do nothing.
+    select ({});
+    EXPECT_FALSE (dialog->keyPressed (juce::KeyPress ('c', command, 0)));
+
+    // A copy of eleven slots asks first; Cancel reads and copies nothing.
+    dialogs.okCancelBoxes.clear();
+    dialogs.okCancelAnswer = false;
+    tab().clipboard.clear();
+    select ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70 });
+    dialog->performListCommand (VarnManageDialog::cmdCopy);
+    EXPECT_EQ (dialog->getThread(), nullptr);
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.okCancelBoxes[0].text.startsWith ("Large Manage operations increase waiting times."));
+    EXPECT_TRUE (tab().clipboard.isEmpty());
+
+    // Ten do not.
+    dialogs.okCancelBoxes.clear();
+    select ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69 });
+    dialog->performListCommand (VarnManageDialog::cmdCopy);
+    ASSERT_TRUE (waitForJobEnd());
+    EXPECT_TRUE (dialogs.okCancelBoxes.empty());
+    EXPECT_EQ (tab().clipboard.size(), 10);
+}
