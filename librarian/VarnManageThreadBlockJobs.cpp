@@ -278,7 +278,7 @@ void VarnManageThread::exportBlocksOf (JobItem& item, int i, int n)
 
     const auto baseName = juce::String::formatted ("%0.4d_", item.number + displayOffset()) + presetName;
     const auto baseStatus = "Exporting Blocks: " + baseName + ": ";
-    const auto progress = (double) (i + 1) / (n + 1);
+    const auto fraction = (double) (i + 1) / (n + 1);
     bool everyBlock = true;
 
     for (int cell = 0; cell < PresetBlockList::numCells && ! threadShouldExit(); ++cell)
@@ -291,7 +291,7 @@ void VarnManageThread::exportBlocksOf (JobItem& item, int i, int n)
 
         juce::String shortName;
         getBlockIdShortName (blockId, shortName);
-        publish (progress, baseStatus + shortName);
+        publish (fraction, baseStatus + shortName);
         everyBlock = exportOneBlock (blockId, baseName, shortName) && everyBlock;
     }
 
@@ -301,7 +301,7 @@ void VarnManageThread::exportBlocksOf (JobItem& item, int i, int n)
             return;
 
         const auto name = lookupTextById (BlockNameTable, (int32_t) blockId);
-        publish (progress, baseStatus + name);
+        publish (fraction, baseStatus + name);
         everyBlock = exportOneBlock (blockId, baseName, name) && everyBlock;
     }
 

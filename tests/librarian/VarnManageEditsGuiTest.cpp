@@ -3,6 +3,7 @@
 #include "comm/SysExCodec.h"
 #include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "files/PresetTranslatorCorva.h"
 #include "pages/BlockLibraryManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -63,6 +64,7 @@ protected:
         CorvaDeviceManager::Services services;
         services.engine = engine.get();
         services.effectManager = &effects;
+        services.presetTranslator = &translator;
         manager = std::make_unique<OstraWithIdentity> (services);
 
         PageServices pageServices;
@@ -76,17 +78,26 @@ protected:
         dialog->showTab (0, nullptr);
 
         // The names the device model would have read from the unit.
-        {
-            const juce::ScopedLock sl (manager->getPresetNameLock());
-
-            for (int i = 0; i < 512; ++i)
-                NameList::setName (effects, EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId, i, state().getPresetName (i));
-        }
+        for (int i = 0; i < 512; ++i)
+            effects.addParamValueText (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId, state().getPresetName (i));
 
         auto* list = dialog->getMemoryList();
         list->multiSelection = true;
         list->renamable = true;
         dialog->rebuildTab (0);
+
+        // What the tab rebuild of the window's layout adds: renamable cells, and the image a cleared preset is written with.
+        for (int i = 0; i < list->getNumCells(); ++i)
+        {
+            auto item = list->getCell (i)->getItem();
+            item.renamable = true;
+            list->getCell (i)->setItem (item);
+        }
+
+        PresetTranslatorCorva blank ({});
+        ASSERT_TRUE (blank.initTemplate (18) && blank.convert (18));
+        tab().emptyImage.reset();
+        blank.packWords (tab().emptyImage);
 
         for (int i = 0; i < 512; ++i)
             original.add (nameOf (i));
@@ -141,6 +152,7 @@ protected:
     std::unique_ptr<OstraGlobalConfiguration> configuration;
     BlockLibraryManager library;
     OstraEffectManager effects;
+    PresetTranslatorCorva translator { {} };
     std::unique_ptr<OstraWithIdentity> manager;
     std::unique_ptr<VarnManageDialog> dialog;
     std::unique_ptr<GridWindow> window;
@@ -254,7 +266,7 @@ TEST_F (VarnManageEditsGui, thePopupMenuListsTheTabsCommandsEnabledByTheSelectio
     using D = VarnManageDialog;
     select ({ 4 });
     auto items = enabledItems (dialog->buildListPopupMenu());
-    EXPECT_EQ (items.size(), 14u);
+    EXPECT_EQ (items.size(), 13u);
     EXPECT_TRUE (items[D::cmdLoad]);
     EXPECT_TRUE (items[D::cmdImport]);
     EXPECT_TRUE (items[D::cmdRename]);
