@@ -269,14 +269,27 @@ juce::File BlockLibraryManager::makeNewTarget (const BlockRecord& entry, const j
 {
     const auto libraryFolder = getLibraryFolder();
 
-    // A folder of several levels ("20261215-170000/0001_Clean") keeps them, each level made legal
-    // on its own; a level that is only dots is dropped, so the target stays inside the library.
+    const auto folderName = entry.folder.isNotEmpty() ? entry.folder : BlockFileWriter::getEffectTypeFolderName (entry.effectType);
+
+    // A folder of several levels ("20261215-170000/0001_Clean") keeps them when each level is a
+    // legal name as it stands; any other folder is made one legal name as a whole.
+    const auto levels = juce::StringArray::fromTokens (folderName, "/", {});
+    bool keepLevels = levels.size() > 1;
+
+    for (const auto& level : levels)
+        keepLevels = keepLevels && BlockFileWriter::makeLegalFolderName (level) == level;
+
     auto targetFolder = libraryFolder;
 
-    for (const auto& level : juce::StringArray::fromTokens (entry.folder.isNotEmpty() ? entry.folder
-                                                            : BlockFileWriter::getEffectTypeFolderName (entry.effectType), "/", {}))
-        if (const auto legal = BlockFileWriter::makeLegalFolderName (level); legal.isNotEmpty())
-            targetFolder = targetFolder.getChildFile (legal);
+    if (keepLevels)
+    {
+        for (const auto& level : levels)
+            targetFolder = targetFolder.getChildFile (level);
+    }
+    else if (const auto subFolder = BlockFileWriter::makeLegalFolderName (folderName); subFolder.isNotEmpty())
+    {
+        targetFolder = libraryFolder.getChildFile (subFolder);
+    }
 
     const auto baseName = BlockFileWriter::makeBaseFileName (entry.name) + (entry.timestampName != 0 ? timeSuffix : juce::String());
 
