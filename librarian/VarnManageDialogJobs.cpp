@@ -385,6 +385,7 @@ bool VarnManageDialog::closeDialog()
     emptyAllTabs();
     setWantsKeyboardFocus (false);
     setVisible (false);
+    storeLayoutOnClose();
 
     if (connected)
     {
