@@ -167,6 +167,7 @@ private:
     void createHomePages (const PageServices& services);
     std::unique_ptr<juce::Component> createLaterPage (PageSlot slot, const PageServices& services);
     std::unique_ptr<juce::Component> createSharedPicker (const PageServices& services);
+    std::unique_ptr<juce::Component> createLayoutEditor (const PageServices& services);
     std::unique_ptr<juce::Component> createSetlistDialog (const PageServices& services);
     std::unique_ptr<juce::Component> createExchangeWindow (const PageServices& services);
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);

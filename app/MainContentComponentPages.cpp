@@ -335,26 +335,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::setlistDialog:
             return createSetlistDialog (services);
         case Slot::switchEditor:
-        {
-            PxSwitchEditor::Services editorServices;
-            editorServices.comm = services.comm();
-            editorServices.skinManager = services.skinManager;
-            editorServices.controlManager = services.controlManager;
-            editorServices.settings = services.configuration;
-            editorServices.commandTarget = services.commandTarget;
-            editorServices.host = this;
-            editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
-            {
-                if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
-                {
-                    perPreset->setViewMode (1);
-
-                    if (auto* tile = perPreset->getTile (perPresetSwitch))
-                        tile->triggerClick(); // selects the switch once the click arrives
-                }
-            };
-            return std::make_unique<OstraPxSwitchEditor> (editorServices);
-        }
+            return createLayoutEditor (services);
         case Slot::layoutLinksDialog:
             return std::make_unique<PxLayoutLinksDlg> (services.comm(), services.skinManager);
         case Slot::switchMidiDialog:
@@ -397,6 +378,28 @@ std::unique_ptr<juce::Component> MainContentComponent::createSetlistDialog (cons
     return std::make_unique<SongSetListDlg> (dialogServices);
 }
 
+std::unique_ptr<juce::Component> MainContentComponent::createLayoutEditor (const PageServices& services)
+{
+    PxSwitchEditor::Services editorServices;
+    editorServices.comm = services.comm();
+    editorServices.skinManager = services.skinManager;
+    editorServices.controlManager = services.controlManager;
+    editorServices.settings = services.configuration;
+    editorServices.commandTarget = services.commandTarget;
+    editorServices.host = this;
+    editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
+    {
+        if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
+        {
+            perPreset->setViewMode (1);
+
+            if (auto* tile = perPreset->getTile (perPresetSwitch))
+                tile->triggerClick(); // selects the switch once the click arrives
+        }
+    };
+    return std::make_unique<OstraPxSwitchEditor> (editorServices);
+}
+
 std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker (const PageServices& services)
 {
     // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
@@ -431,7 +434,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.
     auto& browser = window->getBrowser();
-    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot }));
+    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot },
+                                                       browser.getWidth(), browser.getHeight(), "PickerWindowVarnChange"));
 
     return window;
 }

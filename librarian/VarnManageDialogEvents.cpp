@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "device/CorvaDeviceManager.h"
+#include "librarian/MoxBrowserList.h"
 #include "librarian/VarnImportCheck.h"
 
 namespace
@@ -11,8 +12,8 @@ namespace
     constexpr const char* cabRenameRefused = "Unable to rename User Cab.\nThe cabinet data is either EMPTY or has been marked for deletion.";
 
     /** The entry kind a file dropped from the desktop gets on each tab. */
-    constexpr int32_t droppedFileTypes[] = { BrowserEntry::typePreset, BrowserEntry::typeCabSysEx, BrowserEntry::typeDeepResSysEx,
-                                             BrowserEntry::typeProfile };
+    constexpr int32_t droppedFileTypes[] = { BrowserEntry::preset, BrowserEntry::userCabSysEx, BrowserEntry::deepResSysEx,
+                                             BrowserEntry::profile };
 } // namespace
 
 //==============================================================================
@@ -172,6 +173,22 @@ void VarnManageDialog::handleListDrop (int eventCode)
                     : eventCode == KelScrollableListCtrl::droppedInsert ? VarnManageListState::opDropMove
                                                                         : VarnManageListState::opSwap;
     runPendingOperation();
+}
+
+bool VarnManageDialog::getDraggedBrowserEntries (juce::Component* dragSource, juce::Array<const BrowserEntry*>& entries)
+{
+    auto* cell = dynamic_cast<ScrollableListCell*> (dragSource);
+    auto* paneList = browserList != nullptr ? browserList->getList() : nullptr;
+
+    if (cell == nullptr || paneList == nullptr || cell->findParentComponentOfClass<KelScrollableListCtrl>() != paneList)
+        return false;
+
+    for (const auto index : paneList->getSelectedIndices())
+        if (const auto* selected = paneList->getCell (index))
+            if (const auto* entry = browserList->findEntry (selected->getItem().id))
+                entries.add (entry);
+
+    return true;
 }
 
 void VarnManageDialog::importDroppedFiles()

@@ -118,7 +118,7 @@ bool VarnManageDialog::readEntryData (const BrowserEntry& entry, juce::MemoryBlo
 {
     const bool cabs = isCabTab (currentTab);
 
-    if (entry.type >= BrowserEntry::typeIrFile && entry.type <= BrowserEntry::typeRightWav)
+    if (entry.type >= BrowserEntry::irFile && entry.type <= BrowserEntry::rightWav)
     {
         if (! cabs)
             return false;
@@ -130,7 +130,7 @@ bool VarnManageDialog::readEntryData (const BrowserEntry& entry, juce::MemoryBlo
         return true;
     }
 
-    if (entry.type < BrowserEntry::typePreset || entry.type > BrowserEntry::typeDeepResSysEx)
+    if (entry.type < BrowserEntry::preset || entry.type > BrowserEntry::deepResSysEx)
         return false;
 
     const auto kind = SysExCodec::classifySysExData (entry.data.getData(), entry.data.getSize());
@@ -174,22 +174,22 @@ bool VarnManageDialog::convertEntryToIr (const BrowserEntry& entry, juce::Memory
 
     switch (entry.type)
     {
-        case BrowserEntry::typeCabSysEx:
-        case BrowserEntry::typeDeepResSysEx:
+        case BrowserEntry::userCabSysEx:
+        case BrowserEntry::deepResSysEx:
             record.kind = IrEntry::kindSysEx;
             irProcessor.parseIrSysEx (entry.data, &record);
             break;
 
-        case BrowserEntry::typeIrFile:
-        case BrowserEntry::typeDeepResIrFile:
+        case BrowserEntry::irFile:
+        case BrowserEntry::deepResIrFile:
             irProcessor.readIrEntry (entry.data, &record);
             break;
 
-        case BrowserEntry::typeMonoWav:
-        case BrowserEntry::typeLeftWav:
-        case BrowserEntry::typeRightWav:
+        case BrowserEntry::monoWav:
+        case BrowserEntry::leftWav:
+        case BrowserEntry::rightWav:
             record.kind = IrEntry::kindWav;
-            record.channel = entry.type == BrowserEntry::typeRightWav ? 2 : 1;
+            record.channel = entry.type == BrowserEntry::rightWav ? 2 : 1;
             irProcessor.importWavFile (juce::File::isAbsolutePath (entry.path) ? juce::File (entry.path) : juce::File(), &record);
             record.name = entry.name;
             break;
