@@ -659,6 +659,12 @@ public:
     virtual bool importUserCab (int bank, int number, const juce::MemoryBlock& impulseData);
 
     /**
+        Whether the unit resets an amp channel itself (the librarian's "Reset Amp Blocks" then runs the
+        model's soft reset instead of reading, resetting and writing back each channel). False here.
+    */
+    virtual bool supportsAmpSoftReset() const { return false; }
+
+    /**
         The step effects_pool: clears blockAvailable and marks the blocks the unit has for its firmware.
         Message thread.
     */

@@ -172,6 +172,12 @@ bool OstraDeviceManager::supportsBundles (juce::String&) const
     return true;
 }
 
+bool OstraDeviceManager::supportsAmpSoftReset() const
+{
+    const auto major = getGateMajor();
+    return isVersionValid() && (major > 9 || (major == 9 && getFirmwareVersion().minor >= 2));
+}
+
 bool OstraDeviceManager::supportsKinecab() const
 {
     return isVersionValid() && getModelByte() == 18 && (getFirmwareVersion().major & ~firmwareTestReleaseBit) >= 5;

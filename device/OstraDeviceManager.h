@@ -72,6 +72,9 @@ public:
     bool supportsNameQuery() const override;
     bool supportsBundles (juce::String& message) const override;
 
+    /** Firmware 9.02 and later reset the amps' channels themselves ("Reset Amp Blocks" runs the soft reset). */
+    bool supportsAmpSoftReset() const override;
+
     /** The Ostra's Cab blocks have Kinecab slots from firmware 5 on (the test-release bit left out). */
     bool supportsKinecab() const override;
 

@@ -23,7 +23,8 @@ public:
     {
         cleared = 1,
         replaced = 2,
-        renamed = 4
+        renamed = 4,
+        ampReset = 16   ///< the slot's preset is in a "Reset Amp Blocks" job (cleared when the job ends)
     };
 
     /** One slot: its marks, name, the colour tag its list cell shows, and its data. */

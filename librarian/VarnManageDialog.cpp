@@ -234,6 +234,9 @@ void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (handleLayoutChange (source) || handleBrowserChange (source))
         return;
+
+    if (source != nullptr && source == memoryList.get())
+        handleMemoryListEvent();
 }
 
 bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
@@ -250,7 +253,7 @@ bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    return false;
+    return handleEditKey (key);
 }
 
 void VarnManageDialog::setControlsEnabled (bool shouldBeEnabled)

@@ -260,6 +260,99 @@ public:
     /** What the last job that did not do all its work left undone, as told to the user; empty after a whole job. */
     const juce::String& getLastJobReport() const noexcept { return lastJobReport; }
 
+    //==============================================================================
+    // The memory list's edits (VarnManageDialogEdits.cpp). They change only the tab's slot array
+    // and cells; nothing reaches the unit before SAVE, except the jobs of "Reset Amp Blocks" and
+    // "Save All Blocks to Library".
+
+    /** The commands of the memory list's popup menu (and of the keys that do the same). */
+    enum ListCommand : int
+    {
+        cmdSelectAll = 2100,
+        cmdRename = 2101,
+        cmdClear = 2102,
+        cmdCopy = 2103,
+        cmdPaste = 2104,
+        cmdCut = 2105,
+        cmdLoad = 2106,
+        cmdImport = 2107,
+        cmdExport = 2108,
+        cmdRevert = 2109,
+        cmdAuditionToScratchpad = 2538,
+        cmdResetAmpBlocks = 2539,
+        cmdSaveAllBlocks = 2540,
+        cmdAlphabetize = 2541
+    };
+
+    /** Shows the popup menu of the tab at the mouse and runs the command chosen; false only when Rename opened the name editor. */
+    bool showListPopupMenu();
+
+    /** Fills the popup menu of the current tab with its commands, each enabled by the selection (empty on the profiles tab). */
+    juce::PopupMenu buildListPopupMenu();
+
+    /** Runs a popup command; false only when Rename opened the name editor. */
+    bool performListCommand (int commandId);
+
+    /** Shows "%d item(s) selected" in the status bar (nothing for no selection). */
+    void updateSelectionText();
+
+    /** Copy (true) or Cut (false) of the selected slots into the clipboard, reading them from the unit first when needed. */
+    void copySelection (bool copy);
+    /** Pastes the clipboard from the selected slot on, or its one entry into every selected slot. */
+    void pasteClipboard();
+    /** Empties the selected slots (on the cab tabs, those not empty already). */
+    void clearSelection();
+    /** Exports the selected slots to files, read afresh from the unit; refused while edits are pending. */
+    void exportSelectedItems();
+    /** Undoes the pending edits of the selected slots, or of all (asking first when confirm is set). */
+    void revertChanges (bool all, bool confirm);
+    /** Auditions the one selected cab on the scratchpad, reading it first when needed. */
+    void auditionSelectionToScratchpad();
+    /** Sorts the contiguous selected slots by name. */
+    void alphabetizeSelection();
+    /** "Reset Amp Blocks" (job 6 where the unit has a soft reset, else 5) or "Save All Blocks to Library" (job 7) for the selected presets. */
+    void startPresetJob (int commandId);
+
+    /**
+        Checks and runs the tab's pending operation: the target range, a prompt before large ones, then
+        reads the slots it needs from the unit (job 3 or 4) or applies it at once.
+    */
+    void runPendingOperation();
+
+    /** Whether a cab slot is empty: shown "<EMPTY>", cleared, or holding an erased IR or one named "<EMPTY>". False on the presets and profiles tabs. */
+    bool isEmptyCabSlot (int slot) const;
+    int countEmptySelectedCabs() const;
+
+    //==============================================================================
+    // List events (VarnManageDialogEvents.cpp).
+
+    /** Double click: the one selected preset, unless changed in the window, becomes the unit's current preset. */
+    void loadSelectedPreset();
+    /** A drop on the memory list (events 3, 4, 5): slots dragged inside it, or entries from the browser pane. */
+    void handleListDrop (int eventCode);
+    /** Files dropped from the desktop onto a cell: all imported from that slot on, or none. */
+    void importDroppedFiles();
+    /** Opens the name editor of the one selected cell; false when it did not (or may not) open. */
+    bool beginRename();
+    /** The name editor closed with a new name: the slot is marked to have it sent by SAVE. */
+    void commitRename();
+
+    //==============================================================================
+    // Imports (VarnManageDialogImport.cpp).
+
+    /** "Import...": a ".syx" file chosen by the user into the first selected slot. */
+    void importFile();
+    /** Whether a file's bytes fit the current tab; a refusal shows its message. */
+    bool checkImportFile (const juce::String& path, const juce::MemoryBlock& data, bool multi);
+    /** Writes an entry into a slot as a pending edit; false (with a message) when its data cannot be made the unit's. */
+    bool importEntryToSlot (const BrowserEntry* entry, int slot);
+    /** The entry's data in the unit's form for the tab (see the import's description); true when out differs from the entry's own bytes. */
+    bool readEntryData (const BrowserEntry& entry, juce::MemoryBlock& out);
+    /** The entry's impulse response converted to the IR data block of a slot. */
+    bool convertEntryToIr (const BrowserEntry& entry, juce::MemoryBlock& out);
+
+    juce::Label* getStatusBarLabel() const noexcept { return labelStatusBar.get(); }
+
     VarnManageListState& getListState (int tab) noexcept { return listStates[(size_t) juce::jlimit (0, numTabs - 1, tab)]; }
     const VarnManageListState& getListState (int tab) const noexcept { return listStates[(size_t) juce::jlimit (0, numTabs - 1, tab)]; }
     VarnManageListState& getCurrentState() noexcept { return *currentState; }
@@ -316,6 +409,12 @@ protected:
 
     VarnManageThread::Services getThreadServices() const noexcept;
 
+    /**
+        The browser entries of the cells a drag from the browser pane carries, in cell order: true
+        when dragSource is a cell of the browser pane's list.
+    */
+    virtual bool getDraggedBrowserEntries (juce::Component* dragSource, juce::Array<const BrowserEntry*>& entries);
+
     HostActions hostActions;
 
 private:
@@ -364,6 +463,21 @@ private:
     bool askToStopJob();
     void sendRemoteMute (float value);
     void emptyAllTabs();
+    void takeExportedBlocks (VarnManageThread& job);
+    void clearAmpResetMarks();
+
+    // Edits, events and imports (VarnManageDialogEdits.cpp, VarnManageDialogEvents.cpp, VarnManageDialogImport.cpp)
+    bool handleMemoryListEvent();
+    bool handleEditKey (const juce::KeyPress& key);
+    void startPending (int code);
+    bool confirmLargeOperation (int count);
+    void pasteEntry (const SlotArray::Entry& entry, int slot);
+    void importEntries (const juce::OwnedArray<BrowserEntry>& entries, int firstSlot);
+    bool isCellEnabled (int index) const;
+    bool hasSlot (int index) const;
+    juce::Array<int> getSelectedSlots() const;
+    uint8_t getUnitModelByte() const;
+    bool makeUnitPreset (const BrowserEntry& entry, juce::MemoryBlock& out);
 
     // Operations (VarnManageDialogOperations.cpp)
     void copyToClipboard (bool keepSources);

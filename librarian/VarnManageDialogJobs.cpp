@@ -18,6 +18,7 @@ namespace
     constexpr const char* stopQueryQuestion = "Manage is querying the data necessary to complete the operation.\nNo changes are being "
                                               "made to the Ostra at this time.\n\nDo you want to stop operations and close now?";
     constexpr const char* stopAmpQuestion = "Amp Reset operation in progress.\nDo you want to stop operations and close now?";
+    constexpr const char* stopExportQuestion = "Block export operation in progress.\nDo you want to stop operations and close now?";
 
     constexpr uint16_t globalBlock = 1;
     constexpr uint16_t remoteMuteParam = 128; // GLOBAL_REMOTE_MUTE
@@ -129,6 +130,10 @@ void VarnManageDialog::addSaveItems (VarnManageThread& job)
             job.addJobItem (index, row->id, cleared ? state.emptyImage : entry.data, renamed ? 1 : 0, entry.name);
             continue;
         }
+
+        // A renamed cab whose image was never read is not written: the empty image would replace the cab.
+        if (! cleared && entry.data.isEmpty() && ! isEmptyCabSlot (index))
+            continue;
 
         juce::MemoryBlock data (cleared || entry.data.isEmpty() ? state.emptyImage : entry.data);
 
@@ -251,6 +256,10 @@ void VarnManageDialog::finishJob()
 
     if (isReadJob (job->getJobCode()))
         storeReadData (*job);
+    else if (job->getJobCode() == VarnManageThread::jobExportBlocks)
+        takeExportedBlocks (*job);
+    else if (job->getJobCode() == VarnManageThread::jobUpdateAmpChannels || job->getJobCode() == VarnManageThread::jobModel)
+        clearAmpResetMarks();
 
     reportJobOutcome (*job);
 
@@ -334,7 +343,13 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
     if (job.unitLost())
         text << "The unit stopped answering.\n\n";
 
-    if (writing)
+    if (job.getJobCode() == VarnManageThread::jobExportBlocks)
+        text << "Presets whose blocks were saved to the library: " << done << " of " << total << ".\nNot saved: " << listed
+             << ".\n\nThe blocks that were read are in the library.";
+    else if (job.getJobCode() == VarnManageThread::jobUpdateAmpChannels || job.getJobCode() == VarnManageThread::jobModel)
+        text << "Presets whose amp blocks were reset: " << done << " of " << total << ".\nNot reset (or not every channel): " << listed
+             << ".\n\nRun \"Reset Amp Blocks\" again for those presets.";
+    else if (writing)
         text << "Written: " << done << " of " << total << (total == 1 ? " slot." : " slots.") << "\nNot written: " << listed
              << ".\n\nThe slots not written keep their pending edits (numbers in red) and are written again by the next SAVE.";
     else
@@ -397,6 +412,7 @@ bool VarnManageDialog::askToStopJob()
     const auto code = thread->getJobCode();
     const auto text = code == VarnManageThread::jobWritePresets || code == VarnManageThread::jobWriteCabs ? promptText (65, stopSaveQuestion)
                     : isReadJob (code)                                                                   ? promptText (66, stopQueryQuestion)
+                    : code == VarnManageThread::jobExportBlocks                                          ? promptText (68, stopExportQuestion)
                                                                                                           : promptText (67, stopAmpQuestion);
     const bool stop = confirm (text);
 

@@ -4,6 +4,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "device/BlockRecord.h"
 #include "device/DeviceNameLists.h"
 
 #include <cstring>
@@ -188,7 +189,9 @@ void VarnManageThread::run()
         case jobWriteCabs: runWriteCabs(); break;
         case jobReadPresets: runReadPresets(); break;
         case jobReadCabs: runReadCabs(); break;
+        case jobUpdateAmpChannels: runUpdateAmpChannels(); break;
         case jobModel: runModelJob(); break;
+        case jobExportBlocks: runExportBlocks(); break;
         default: break;
     }
 }
@@ -263,11 +266,22 @@ uint32_t VarnManageThread::waitForReply (SysExTransaction& transaction)
 bool VarnManageThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
                                     uint32_t timeoutMs, const uint8_t* payload, int payloadSize, juce::MidiMessage* reply)
 {
+    return exchange (mapRequestId (requestId), a, b, value, withValue, timeoutMs, payload, payloadSize, reply);
+}
+
+bool VarnManageThread::sendRequestWithId (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, uint32_t timeoutMs)
+{
+    return exchange (requestId, a, b, value, false, timeoutMs, nullptr, 0, nullptr);
+}
+
+bool VarnManageThread::exchange (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
+                                 uint32_t timeoutMs, const uint8_t* payload, int payloadSize, juce::MidiMessage* reply)
+{
     if (services.midi == nullptr || threadShouldExit())
         return false;
 
     auto& request = codec.record.request;
-    request.requestId = mapRequestId (requestId);
+    request.requestId = wireRequestId;
     request.a = a;
     request.b = b;
     request.value = value;

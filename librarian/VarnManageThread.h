@@ -1,19 +1,24 @@
 #pragma once
 
 #include "comm/ParamCodec.h"
+#include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
+#include "device/PresetBlockList.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class BlockLibraryManager;
+class BlockRecord;
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class EffectLayoutManager;
 class EffectManager;
 class MidiProcessing;
+class MoxEditorControl;
 class SysExTransaction;
 
 /**
@@ -40,8 +45,11 @@ struct JobItem
     minutes. Each object runs one job on its list of items:
 
         1 write presets    2 write user cabinets    3 read presets (dumps)    4 read cabinets (dumps)
-        5 update amp channels, 6 the model's amp reset, 7 export blocks to the library: the model's
-        jobs, which come with the amp reset (runModelJob) and are not run by this class.
+        5 update amp channels (reset every channel of AMP 1 and AMP 2, keeping the values of the
+          amp's first editor page, and store the preset)
+        6 the model's amp reset (runModelJob; nothing in this class)
+        7 export the blocks of each preset as block records (getExportedBlocks), which the window
+          hands to the block library on the message thread once the thread has stopped
 
     The window fills the items (addJobItem), sets the job code and starts the thread; it reads the
     published progress and status text at any time, each item's done flag under the job lock while a
@@ -149,6 +157,31 @@ public:
     void setRequestTimeout (uint32_t milliseconds) noexcept { requestTimeout = milliseconds; }
     void setTransferTimeout (uint32_t milliseconds) noexcept { transferTimeout = milliseconds; }
 
+    /**
+        The block records job 7 read, in the order it read them, and the dated folder name they go
+        below. Read them only after the thread has stopped; the window takes them over.
+    */
+    juce::OwnedArray<BlockRecord>& getExportedBlocks() noexcept { return exportedBlocks; }
+    const juce::String& getExportFolderName() const noexcept { return exportFolderName; }
+
+    /** The most channels of an amp job 5 walks (channel letters A to Z); a larger count from the unit is cut. */
+    static constexpr uint32_t maxAmpChannels = 26;
+
+    /** The most parameters of a block job 7 looks at for modifiers (ids travel as 14 bits). */
+    static constexpr uint32_t maxBlockParameters = 16384;
+
+    /**
+        The controls of the amp's first editor page for an amp type, in layout order (the page's own
+        rows, then its "Parameters" and "Mixer" sections): the layout's variant that names the type
+        (else the first without types, else the first), its first page 0 that applies to the type
+        and the firmware. Empty without a layout, variants or such a page.
+    */
+    static std::vector<const MoxEditorControl*> findAmpPageControls (const EffectLayoutManager& layouts, uint32_t ampBlockId,
+                                                                     int32_t ampType, int32_t firmwareMajor, int32_t firmwareMinor);
+
+    /** The name part a preset's name gives a folder or file of job 7: path separators and dots that could leave the folder become safe. */
+    static juce::String makeSafeNamePart (const juce::String& presetName);
+
     /** The name of a cabinet slot as the status texts show it: the bank's prefix ("U:") and the slot + 1 as four digits. */
     static juce::String getCabSlotLabel (int bank, int slot);
 
@@ -183,6 +216,34 @@ protected:
     bool selectPreset (int number);
     bool storePreset (int number);
 
+    /** Request 1: the block's state. True only for a reply that carries a whole 80-byte record. */
+    bool requestRecord (uint32_t blockId, BlockStateRecord& out);
+
+    /** Request 22: selects the block's channel (0 = A). */
+    bool sendCommand22 (uint32_t blockId, uint32_t channel);
+
+    /** Request 27: a parameter's whole value. */
+    bool getValue27 (uint32_t blockId, uint32_t paramId, uint32_t& out);
+
+    /** Request 26: a parameter's value (as a float) and text; both outputs stay as they were on failure. */
+    bool getValueAndText26 (uint32_t blockId, uint32_t paramId, float& value, juce::String& text);
+
+    /** Function 0x1F: the list of a block or modifier, every reply message back to back; up to 3 attempts. */
+    bool requestDataObject (uint32_t id, juce::MemoryBlock& out);
+
+    /** Request 46: the current preset's block list. */
+    bool requestBlockList (PresetBlockList& out);
+
+    /**
+        Reads one block of the unit's current preset into the record: effect type, block id, its
+        list and the lists of the modifiers on its parameters. False (the record then incomplete)
+        when the block cannot be read: an id above 1023, a failed state or list read, an exit.
+    */
+    bool readBlockRecord (BlockRecord* record, uint32_t blockId);
+
+    /** A function-0x01 request whose request id travels whatever the model (requests 9 and 82 of job 5). */
+    bool sendRequestWithId (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, uint32_t timeoutMs);
+
     /** Sends a preset or cabinet stream through the engine's paced sender; true only when every message was accepted. */
     bool uploadBlob (const juce::MemoryBlock& data);
 
@@ -209,6 +270,14 @@ private:
     void runWriteCabs();
     void runReadPresets();
     void runReadCabs();
+    void runUpdateAmpChannels();
+    void runExportBlocks();
+    void updateAmpsOf (JobItem& item, int i, int n);
+    bool updateAmpChannel (uint32_t ampBlockId, uint32_t channel);
+    void exportBlocksOf (JobItem& item, int i, int n);
+    bool exportOneBlock (uint32_t blockId, const juce::String& baseName, const juce::String& shortName);
+    bool exchange (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue, uint32_t timeoutMs,
+                   const uint8_t* payload, int payloadSize, juce::MidiMessage* reply);
     void writeOnePreset (JobItem& item, int i, int n);
     void writeOneCab (JobItem& item, int i, int n);
     void readBackPresetName (int number);
@@ -227,6 +296,9 @@ private:
     uint32_t requestTimeout = requestTimeoutMs;
     uint32_t transferTimeout = transferTimeoutMs;
     std::atomic<bool> lostUnit { false };
+
+    juce::OwnedArray<BlockRecord> exportedBlocks;
+    juce::String exportFolderName;
 
     struct ExitWaker;
     std::unique_ptr<ExitWaker> exitWaker;

@@ -268,9 +268,29 @@ juce::File BlockLibraryManager::makeNewTarget (const BlockRecord& entry, const j
                                                const juce::Array<juce::File>& takenThisPass) const
 {
     const auto libraryFolder = getLibraryFolder();
-    const auto subFolder = BlockFileWriter::makeLegalFolderName (entry.folder.isNotEmpty() ? entry.folder
-                                                                 : BlockFileWriter::getEffectTypeFolderName (entry.effectType));
-    const auto targetFolder = subFolder.isEmpty() ? libraryFolder : libraryFolder.getChildFile (subFolder);
+
+    const auto folderName = entry.folder.isNotEmpty() ? entry.folder : BlockFileWriter::getEffectTypeFolderName (entry.effectType);
+
+    // A folder of several levels ("20261215-170000/0001_Clean") keeps them when each level is a
+    // legal name as it stands; any other folder is made one legal name as a whole.
+    const auto levels = juce::StringArray::fromTokens (folderName, "/", {});
+    bool keepLevels = levels.size() > 1;
+
+    for (const auto& level : levels)
+        keepLevels = keepLevels && BlockFileWriter::makeLegalFolderName (level) == level;
+
+    auto targetFolder = libraryFolder;
+
+    if (keepLevels)
+    {
+        for (const auto& level : levels)
+            targetFolder = targetFolder.getChildFile (level);
+    }
+    else if (const auto subFolder = BlockFileWriter::makeLegalFolderName (folderName); subFolder.isNotEmpty())
+    {
+        targetFolder = libraryFolder.getChildFile (subFolder);
+    }
+
     const auto baseName = BlockFileWriter::makeBaseFileName (entry.name) + (entry.timestampName != 0 ? timeSuffix : juce::String());
 
     // A new file never replaces one that is there already (another entry's, or one of this pass):

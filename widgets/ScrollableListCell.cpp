@@ -224,6 +224,9 @@ void ScrollableListCell::showRenameEditor()
 {
     auto& label = getRenameLabel();
     label.setText (item.nameText, juce::dontSendNotification);
+
+    // Shown first: its editor takes the keyboard focus, which only a showing component can.
+    label.setVisible (true);
     label.showEditor();
 }
 

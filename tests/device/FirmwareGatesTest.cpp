@@ -48,6 +48,7 @@ namespace
     const Gate major5 { "featureGate8", [] (const OstraWithFirmware& m) { return m.featureGate8(); } };
     const Gate major11 { "featureGate12", [] (const OstraWithFirmware& m) { return m.featureGate12(); } };
     const Gate major11Too { "featureGate13", [] (const OstraWithFirmware& m) { return m.featureGate13(); } };
+    const Gate ampSoftReset { "amp soft reset", [] (const OstraWithFirmware& m) { return m.supportsAmpSoftReset(); } };
 
     constexpr uint32_t testRelease = OstraDeviceManager::firmwareTestReleaseBit;
 }
@@ -71,12 +72,13 @@ TEST (OstraFirmwareGates, eachGateOpensExactlyAtItsFirmware)
         { major5, 4, 99, false },          { major5, 5, 0, true },
         { major11, 10, 99, false },        { major11, 11, 0, true },
         { major11Too, 10, 99, false },     { major11Too, 11, 0, true },
+        { ampSoftReset, 9, 1, false },     { ampSoftReset, 9, 2, true },      { ampSoftReset, 12, 0, true },
 
         // A test release carries bit 6 in the major; the gates compare without it.
         { setlists, testRelease | 2, 2, false },        { setlists, testRelease | 2, 3, true },
         { editorRefresh, testRelease | 9, 2, false },   { editorRefresh, testRelease | 9, 3, true },
         { major5, testRelease | 4, 0, false },          { major11, testRelease | 10, 0, false },
-        { fourthMultiDelay, testRelease | 8, 1, false },
+        { fourthMultiDelay, testRelease | 8, 1, false }, { ampSoftReset, testRelease | 9, 2, true },
     };
 
     for (const auto& c : cases)
