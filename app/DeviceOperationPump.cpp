@@ -236,9 +236,12 @@ void DeviceOperationPump::runPageSteps (const Context& context)
                 if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
                     page->refreshFromDevice();
 
-        // The librarian's browser audition: the entry it waits for goes to the unit.
+        // The librarian's browser button, and the audition the browser waits for goes to the unit.
         if (auto* manager = dynamic_cast<VarnManageDialog*> (content.getPage (MainContentComponent::managerDialog)))
+        {
+            manager->refreshBrowserButton();
             manager->pumpBrowserAudition();
+        }
     }
     else
     {

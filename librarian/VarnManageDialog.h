@@ -188,6 +188,12 @@ public:
     /** Whether an audition waits for the heartbeat. */
     bool isAuditionPending() const noexcept { return auditionPending; }
 
+    /**
+        The heartbeat's step for the window: the browser button follows the pane (a splitter dragged
+        shut counts as hidden) and says what a click does, "Show Browser" or "Hide Browser".
+    */
+    void refreshBrowserButton();
+
     //==============================================================================
     // Tabs, search, the PX bank view and the panes (VarnManageDialogTabs.cpp, VarnManageDialogSearch.cpp).
 

@@ -226,6 +226,16 @@ void VarnManageDialog::toggleBrowserPanel()
         btnBrowserPanel->setToggleState (browserList->getWidth() > 0, juce::dontSendNotification);
 }
 
+void VarnManageDialog::refreshBrowserButton()
+{
+    if (btnBrowserPanel == nullptr)
+        return;
+
+    const bool shown = browserList != nullptr && browserList->getWidth() > 0;
+    btnBrowserPanel->setToggleState (shown, juce::dontSendNotification);
+    btnBrowserPanel->setTooltip (shown ? "Hide Browser" : "Show Browser");
+}
+
 void VarnManageDialog::layoutPanes()
 {
     if (windowSplitter == nullptr)

@@ -361,6 +361,19 @@ TEST_F (VarnManageDialogLayout, theSplitterSharesTheWidthAndTheToggleRestoresThe
     EXPECT_EQ (splitter.getX(), shownAt);
     EXPECT_GT (pane->getWidth(), 0);
 
+    // The browser button follows the pane on each heartbeat, a splitter dragged shut included.
+    auto& browserButton = *dynamic_cast<juce::Button*> (dialog->findWidget ("btnBrowserPanel"));
+    dialog->refreshBrowserButton();
+    EXPECT_TRUE (browserButton.getToggleState());
+    EXPECT_EQ (browserButton.getTooltip(), "Hide Browser");
+    splitter.setTopLeftPosition (dialog->getContentBounds().getX(), splitter.getY());
+    dialog->layoutPanes();
+    dialog->refreshBrowserButton();
+    EXPECT_FALSE (browserButton.getToggleState());
+    EXPECT_EQ (browserButton.getTooltip(), "Show Browser");
+    splitter.setTopLeftPosition (shownAt, splitter.getY());
+    dialog->layoutPanes();
+
     // Closing keeps where the divider stood for the next opening of the presets.
     dialog->closeDialog();
     const int free = dialog->getContentBounds().getWidth() - splitter.getWidth();
