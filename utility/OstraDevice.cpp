@@ -24,3 +24,26 @@ OstraDevice::OstraDevice()
 
     requestRecord.firstByte = 16;
 }
+
+OstraDevice::~OstraDevice()
+{
+    if (backupDialog != nullptr)
+        if (auto* parent = backupDialog->getParentComponent())
+            parent->removeChildComponent (backupDialog.get());
+
+    backupDialog.reset();
+}
+
+void OstraDevice::createPanel (SkinManager& utilitySkin)
+{
+    auto dialog = std::make_unique<OstraBackupDialog>();
+    dialog->setBounds (250, 50, 550, 465);
+    dialog->loadFromSkin (&utilitySkin);
+
+    if (backupDialog != nullptr)
+        if (auto* parent = backupDialog->getParentComponent())
+            parent->removeChildComponent (backupDialog.get());
+
+    backupDialog = std::move (dialog);
+    nbDevice::createPanel (utilitySkin);
+}

@@ -1,5 +1,7 @@
 #include "utility/nbDevice.h"
 
+#include "utility/nbPanel.h"
+
 bool nbDevice::hasChoiceFor (uint8_t model) const noexcept
 {
     for (const auto& choice : choices)
@@ -18,7 +20,18 @@ void nbDevice::addCountedFunction (uint8_t code)
     countedFunctions.push_back ({ code, 0 });
 }
 
-void nbDevice::createPanel (SkinManager&)
+int nbDevice::getFunctionCount (uint8_t code) const noexcept
 {
-    backupPanel = std::make_unique<juce::Component> ("Backup");
+    for (const auto& counted : countedFunctions)
+        if (counted.code == code)
+            return counted.count;
+
+    return 0;
+}
+
+void nbDevice::storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& systemInfo)
+{
+    deviceModel = model;
+    firmwareRecord = firmware;
+    systemInfoRecord = systemInfo;
 }

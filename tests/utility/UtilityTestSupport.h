@@ -1,0 +1,58 @@
+#pragma once
+
+#include "comm/SysExCodec.h"
+#include "skin/EmbeddedSkins.h"
+#include "skin/SkinManager.h"
+#include "utility/OstraDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/** The utility's skin, loaded from the program's archive. */
+inline std::unique_ptr<SkinManager> loadUtilitySkin()
+{
+    auto skin = std::make_unique<SkinManager>();
+    const auto archive = EmbeddedSkins::getUtilitySkinArchive();
+    EXPECT_TRUE (skin->loadSkinArchive (archive.data, archive.size).wasOk());
+    return skin;
+}
+
+/** Sets the process-wide model byte for the lifetime of this object. */
+class ScopedModelByte
+{
+public:
+    explicit ScopedModelByte (uint8_t model) : previous (SysExCodec::currentModel.load()) { SysExCodec::currentModel.store (model); }
+    ~ScopedModelByte() { SysExCodec::currentModel.store (previous); }
+
+private:
+    uint8_t previous;
+};
+
+/** The Ostra's device object with its panels built from the utility skin. */
+struct SkinnedOstraDevice
+{
+    SkinnedOstraDevice() { device.createPanel (*skin); }
+
+    OstraBackupDialog& dialog() { return *device.getBackupDialog(); }
+
+    /** Clears every back-up-all option, then ticks those given (banks A-D, cab bank, system). */
+    void chooseAllOptions (std::initializer_list<juce::ToggleButton*> options)
+    {
+        dialog().selectMode (true, false, false, false);
+        dialog().changeAllOptions (0);
+
+        for (auto* option : options)
+            option->setToggleState (true, juce::dontSendNotification);
+    }
+
+    ScopedModelByte model { OstraDevice::modelByte };
+    std::unique_ptr<SkinManager> skin = loadUtilitySkin();
+    OstraDevice device;
+};
+
+/** The bytes of a message as a vector. */
+inline std::vector<uint8_t> bytesOf (const juce::MidiMessage& message)
+{
+    return { message.getRawData(), message.getRawData() + message.getRawDataSize() };
+}

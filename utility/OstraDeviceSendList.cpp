@@ -1,0 +1,348 @@
+#include "utility/OstraDevice.h"
+
+#include "comm/SysExCodec.h"
+#include "core/DialogService.h"
+#include "core/IdNameTables.h"
+#include "files/CabIRProcessor.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedDropDown.h"
+
+namespace
+{
+    constexpr const char* dialogTitle = "Ostra-Edit";
+    constexpr uint8_t functionPresetEnd = 0x79;
+    constexpr uint8_t functionCabHeader = 0x7A;
+    constexpr uint8_t functionCabEnd = 0x7C;
+    constexpr uint8_t functionPresetHeader = 0x77;
+    constexpr uint32_t storeTimeoutMs = 10000;
+    constexpr uint32_t firmwareTimeoutMs = 120000;
+    constexpr int destinationScratchpad = 1;
+    constexpr int destinationUserCab = 2;
+    constexpr int smallestFrame = 8; // F0 00 01 74, model, function, checksum, F7
+
+    void warn (const juce::String& text)
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+    }
+
+    bool hasMakerHeader (const uint8_t* bytes, int size, int at)
+    {
+        return at + 6 <= size && bytes[at] == 0xF0 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01 && bytes[at + 3] == 0x74;
+    }
+
+    /** The index of the F7 that ends the message starting at start, or -1 when it is cut short. */
+    int findMessageEnd (const uint8_t* bytes, int size, int start)
+    {
+        for (int i = start + 1; i < size; ++i)
+        {
+            if (bytes[i] == 0xF7)
+                return i;
+
+            if (bytes[i] == 0xF0)
+                return -1;
+        }
+
+        return -1;
+    }
+
+    juce::String overwriteWarning (int count, const char* what, const juce::String& modelName)
+    {
+        return juce::String ("Warning!\n\n") + "If you continue, you will permanently overwrite " + juce::String (count) + " " + what
+             + " in your " + modelName + ".";
+    }
+} // namespace
+
+bool OstraDevice::buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    sendList.reset();
+    sendList.leadInReplyCount = 0;
+
+    switch (lastFileKind)
+    {
+        case 3:  return preparePreset (fileBytes, sendList);
+        case 4:
+        case 5:  return preparePresetBanks (lastFileKind, displayName, fileBytes, sendList);
+        case 7:  return prepareCab (displayName, fileBytes, sendList);
+        case 8:  return prepareCabBank (displayName, fileBytes, sendList);
+        case 10: return prepareSystemBackup (displayName, fileBytes, sendList);
+        case 11:
+        case 12:
+        case 14:
+            sendList.data = fileBytes;
+            sendList.addTimeout (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F : 0x5F, firmwareTimeoutMs);
+            return true;
+        case 13: return prepareFootControllerFile (fileBytes, sendList);
+        default: return false;
+    }
+}
+
+bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    sendList.data = fileBytes;
+
+    if (sendList.data.isEmpty())
+        return false;
+
+    // The preset goes to the edit buffer (bank 0x7F): its header is the first 0x77 message of the
+    // file, which need not be the file's first message.
+    auto* bytes = static_cast<uint8_t*> (sendList.data.getData());
+    const int size = (int) sendList.data.getSize();
+
+    for (int start = 0; start < size; ++start)
+    {
+        if (! hasMakerHeader (bytes, size, start) || bytes[start + 5] != functionPresetHeader)
+            continue;
+
+        const int end = findMessageEnd (bytes, size, start);
+
+        if (end < start + 9)
+            break;
+
+        bytes[start + 6] = 0x7F;
+        bytes[end - 1] = SysExCodec::checksum (bytes + start, end - 1 - start);
+        sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
+        return true;
+    }
+
+    sendList.data.reset();
+    warn ("The selected preset file is damaged and cannot be sent.");
+    return false;
+}
+
+bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    const int count = getFunctionCount (functionPresetHeader);
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+
+    if (count > numPresets)
+    {
+        // Presets past the last bank would be numbered into banks the unit does not have.
+        warn ("The selected file holds " + juce::String (count) + " presets, but the " + modelName + " holds only "
+              + juce::String (numPresets) + ". Nothing was sent.");
+        return false;
+    }
+
+    int destination = 0;
+    const auto destinations = kind == 4 ? presetBankCaptions : juce::StringArray();
+
+    if (confirmBankSend (modelByte, kind, displayName, overwriteWarning (count, "presets", modelName), destinations, destination) == 0)
+        return false;
+
+    if (kind == 4 && destination * 128 + count > numPresets)
+    {
+        warn ("The " + juce::String (count) + " presets do not fit from the chosen bank on. Nothing was sent.");
+        return false;
+    }
+
+    retargetPresets (modelByte, fileBytes, kind == 4 ? destination * 128 : 0, sendList.data);
+    sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
+    return true;
+}
+
+//==============================================================================
+int OstraDevice::openCabPanel (const juce::String& displayName)
+{
+    auto& cab = sendPanels.cab;
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+
+    maxCabSlot = 1024;
+
+    if (cab.labelFileName != nullptr)
+        cab.labelFileName->setText (displayName, juce::dontSendNotification);
+
+    if (cab.labelFileType != nullptr)
+        cab.labelFileType->setText (modelName + " Cab File", juce::dontSendNotification);
+
+    if (cab.ddBank != nullptr)
+        cab.ddBank->setItems ({}, cabBankShortCaptions, { 0 }, {}, 0);
+
+    if (cab.ddScratchpad != nullptr)
+    {
+        juce::StringArray names;
+        juce::Array<int32_t> values;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            names.add (juce::String (i + 1));
+            values.add (i);
+        }
+
+        cab.ddScratchpad->setItems ({}, names, values, {}, 0);
+        cab.ddScratchpad->setVisible (true);
+
+        if (cab.checkScratchpad != nullptr)
+            cab.checkScratchpad->setVisible (true);
+    }
+
+    if (rememberedCab.toUserLocation)
+    {
+        if (cab.ddBank != nullptr && rememberedCab.bankId < cab.ddBank->getNumItems())
+            cab.ddBank->selectItem (rememberedCab.bankId, false);
+
+        if (cab.ddSlot != nullptr)
+            cab.ddSlot->selectByValue (rememberedCab.slot, false);
+    }
+    else if (cab.ddScratchpad != nullptr)
+        cab.ddScratchpad->selectItem (rememberedCab.slot, false);
+
+    if (cab.checkUser != nullptr)
+        cab.checkUser->setEnabled (true);
+
+    updateCabDestinationControls();
+
+    if (cab.component == nullptr)
+        return 0;
+
+    return runPanel (*cab.component, "Transmit One Cab");
+}
+
+bool OstraDevice::prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    if (openCabPanel (displayName) != 1)
+        return false;
+
+    rememberedCab = { cabBankId, cabSlot, cabToUserLocation };
+
+    const int destination = cabToUserLocation ? destinationUserCab : destinationScratchpad;
+    const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
+
+    if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
+                                         systemInfoRecord, sendList.data)
+        || sendList.data.isEmpty())
+    {
+        sendList.data.reset();
+        warn ("An error occurred while processing the cab file. Nothing was sent.");
+        return false;
+    }
+
+    sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+    return true;
+}
+
+bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    const int count = getFunctionCount (functionCabHeader);
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+    int destination = 0;
+
+    if (confirmBankSend (modelByte, 8, displayName, overwriteWarning (count, "cabs", modelName), cabBankCaptions, destination) == 0)
+        return false;
+
+    const auto* bytes = static_cast<const uint8_t*> (fileBytes.getData());
+    const uint8_t fileModel = fileBytes.getSize() > 4 ? bytes[4] : modelByte;
+
+    juce::OwnedArray<juce::MemoryBlock> pieces;
+    SysExCodec::splitMessages (fileBytes.getData(), fileBytes.getSize(), functionCabHeader, fileModel, pieces);
+
+    const int first = destination * 1024;
+    int part = 0;
+    juce::StringArray failed;
+
+    for (auto* piece : pieces)
+    {
+        const auto* pieceBytes = static_cast<const uint8_t*> (piece->getData());
+
+        // Bytes before the first header are no cab.
+        if (! hasMakerHeader (pieceBytes, (int) piece->getSize(), 0))
+            continue;
+
+        juce::MemoryBlock upload;
+
+        if (CabIRProcessor::buildIrUpload (piece->getData(), piece->getSize(), destinationUserCab, (uint32_t) ((first + part) & 0xFFFF),
+                                           firmwareRecord, systemInfoRecord, upload)
+            && ! upload.isEmpty())
+            sendList.data.append (upload.getData(), upload.getSize());
+        else
+            failed.add (juce::String (part + 1));
+
+        ++part;
+    }
+
+    if (failed.isEmpty())
+    {
+        sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+        return true;
+    }
+
+    // One box for all failing cabs, and the player decides whether the rest goes.
+    const juce::String problem = "An error occurred while processing the cab bank.";
+
+    if (sendList.data.isEmpty())
+    {
+        warn (problem + "\n\nNo cab of the file could be processed. Nothing was sent.");
+        return false;
+    }
+
+    const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (part) + " cabs cannot be sent (cab "
+                        + failed.joinIntoString (", ") + " of the file). Send the others?";
+
+    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question))
+    {
+        sendList.data.reset();
+        return false;
+    }
+
+    sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+    return true;
+}
+
+//==============================================================================
+bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    auto& system = sendPanels.system;
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+    const juce::String warning = juce::String ("Warning!\n\n")
+                               + "If you continue, you will overwrite Global Blocks, Global Settings (Global, I/O, MIDI/Remote, and Tuner), "
+                                 "and Foot Control Settings. A System Backup file does NOT overwrite presets or firmware.\n\n"
+                               + "Please ensure the target system has the same firmware version as the system where the backup was created.";
+
+    if (system.labelFileName != nullptr)
+        system.labelFileName->setText (displayName, juce::dontSendNotification);
+
+    if (system.labelFileType != nullptr)
+        system.labelFileType->setText ("You have selected an " + modelName + " System Backup file.", juce::dontSendNotification);
+
+    if (system.labelInfo != nullptr)
+        system.labelInfo->setText (warning, juce::dontSendNotification);
+
+    if (system.component == nullptr || runPanel (*system.component, "Transmit System File") != 1)
+        return false;
+
+    sendList.data = fileBytes;
+    return true;
+}
+
+bool OstraDevice::prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    SysExStreamSplitter splitter;
+    SysExCodec::initStreamSplitter (splitter, fileBytes.getData(), fileBytes.getSize(), SysExCodec::modelAny);
+    juce::MemoryBlock message;
+
+    while (SysExCodec::nextStreamMessage (splitter, message))
+    {
+        auto* bytes = static_cast<uint8_t*> (message.getData());
+        const int length = (int) message.getSize();
+
+        // A fragment without room for its checksum, or without its end, is dropped: rewriting it
+        // would send malformed SysEx.
+        if (length >= smallestFrame && bytes[length - 1] == 0xF7)
+        {
+            if (bytes[4] != modelByte)
+            {
+                bytes[4] = modelByte;
+                bytes[length - 2] = SysExCodec::checksum (bytes, length - 2);
+            }
+
+            sendList.data.append (bytes, (size_t) length);
+        }
+
+        message.reset();
+    }
+
+    const uint8_t payload[] = { 0x04, 0x04, 0x00, 0x00 };
+    SysExCodec::buildFrame (sendList.leadIn, 0x04, payload, (int) sizeof (payload), modelByte);
+    sendList.leadInReplyCount = 0;
+    sendList.leadInDelayMs = 3000;
+    return true;
+}
