@@ -110,12 +110,15 @@ std::unique_ptr<SysExTransaction> OstraDevice::nextBackupRequest (juce::String& 
             break;
 
         case itemSystem:
+        {
+            const uint8_t noPayload[1] = {};
             request = std::make_unique<SysExTransaction> (backupRequestTimeoutMs);
-            SysExCodec::buildFrame (request->request, functionSystemBackupRequest, nullptr, 0, SysExCodec::currentModel.load());
+            SysExCodec::buildFrame (request->request, functionSystemBackupRequest, noPayload, 0, SysExCodec::currentModel.load());
             fileName = namePrefix + backupBaseName + "-system+gb+px" + ".syx";
             itemText = "System + Global Blocks + PX";
             itemDone = true;
             break;
+        }
 
         case itemUserCabBank:
         {

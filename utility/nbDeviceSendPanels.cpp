@@ -35,7 +35,17 @@ namespace
         { "InformationDlg", "Information Dialog", &nbSendPanels::information },
     };
 
-    /** A drop-down's typed number, or its chosen item's value when nothing was typed; 0 for neither. */
+    /** The value of the item a drop-down shows; 0 when it shows none. */
+    int shownItemValue (const KELPaintedDropDown* dropDown)
+    {
+        if (dropDown == nullptr)
+            return 0;
+
+        const auto* item = dropDown->getItem (dropDown->getSelectedIndex());
+        return item != nullptr ? item->value : 0;
+    }
+
+    /** A drop-down's typed number, or the value of the item it shows when nothing was typed; 0 for neither. */
     int typedOrSelectedValue (const KELPaintedDropDown* dropDown)
     {
         if (dropDown == nullptr)
@@ -44,7 +54,7 @@ namespace
         if (dropDown->numericMode != 0)
             return dropDown->getNumericValue() >= 0 ? dropDown->getNumericValue() : 0;
 
-        return dropDown->getSelectedIndex() >= 0 ? dropDown->getSelectedValue() : 0;
+        return shownItemValue (dropDown);
     }
 } // namespace
 
@@ -356,7 +366,7 @@ void nbDevice::acceptCabDestination()
     }
     else
     {
-        const int bankId = cab.ddBank != nullptr && cab.ddBank->getSelectedIndex() >= 0 ? cab.ddBank->getSelectedValue() : 0;
+        const int bankId = shownItemValue (cab.ddBank.get());
         const int slot = typedOrSelectedValue (cab.ddSlot.get());
 
         if (slot < 1 || slot > maxCabSlot)

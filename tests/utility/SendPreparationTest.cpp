@@ -126,7 +126,7 @@ namespace
 
         nbSendPanels& panels() { return unit.device.sendPanels; }
 
-        bool prepare (int kind, const juce::MemoryBlock& file, std::initializer_list<std::pair<uint8_t, int>> counts = {})
+        bool prepare (int kind, const juce::MemoryBlock& file, const std::vector<std::pair<uint8_t, int>>& counts = {})
         {
             unit.device.lastFileKind = kind;
 
@@ -208,7 +208,7 @@ TEST (SendPreparation, eachConfirmationShowsItsTextsAndSendsOnlyOnSend)
             };
 
             const auto file = c.file();
-            const bool prepared = rig.prepare (c.kind, file, std::initializer_list<std::pair<uint8_t, int>> (c.counts.data(), c.counts.data() + c.counts.size()));
+            const bool prepared = rig.prepare (c.kind, file, c.counts);
 
             ASSERT_EQ (rig.shown.size(), 1u);
             const auto& shown = rig.shown.front();
