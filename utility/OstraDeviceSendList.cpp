@@ -4,6 +4,7 @@
 #include "core/DialogService.h"
 #include "core/IdNameTables.h"
 #include "files/CabIRProcessor.h"
+#include "utility/SendFileRewrites.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedDropDown.h"
@@ -19,7 +20,6 @@ namespace
     constexpr uint32_t firmwareTimeoutMs = 120000;
     constexpr int destinationScratchpad = 1;
     constexpr int destinationUserCab = 2;
-    constexpr int smallestFrame = 8; // F0 00 01 74, model, function, checksum, F7
 
     void warn (const juce::String& text)
     {
@@ -29,21 +29,6 @@ namespace
     bool hasMakerHeader (const uint8_t* bytes, int size, int at)
     {
         return at + 6 <= size && bytes[at] == 0xF0 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01 && bytes[at + 3] == 0x74;
-    }
-
-    /** The index of the F7 that ends the message starting at start, or -1 when it is cut short. */
-    int findMessageEnd (const uint8_t* bytes, int size, int start)
-    {
-        for (int i = start + 1; i < size; ++i)
-        {
-            if (bytes[i] == 0xF7)
-                return i;
-
-            if (bytes[i] == 0xF0)
-                return -1;
-        }
-
-        return -1;
     }
 
     juce::String overwriteWarning (int count, const char* what, const juce::String& modelName)
@@ -84,30 +69,17 @@ bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& s
     if (sendList.data.isEmpty())
         return false;
 
-    // The preset goes to the edit buffer (bank 0x7F): its header is the first 0x77 message of the
-    // file, which need not be the file's first message.
-    auto* bytes = static_cast<uint8_t*> (sendList.data.getData());
-    const int size = (int) sendList.data.getSize();
-
-    for (int start = 0; start < size; ++start)
+    // The preset goes to the edit buffer: its header is the first 0x77 message of the file, which
+    // need not be the file's first message.
+    if (! SendFileRewrites::pointPresetAtEditBuffer (sendList.data))
     {
-        if (! hasMakerHeader (bytes, size, start) || bytes[start + 5] != functionPresetHeader)
-            continue;
-
-        const int end = findMessageEnd (bytes, size, start);
-
-        if (end < start + 9)
-            break;
-
-        bytes[start + 6] = 0x7F;
-        bytes[end - 1] = SysExCodec::checksum (bytes + start, end - 1 - start);
-        sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
-        return true;
+        sendList.data.reset();
+        warn ("The selected preset file is damaged and cannot be sent.");
+        return false;
     }
 
-    sendList.data.reset();
-    warn ("The selected preset file is damaged and cannot be sent.");
-    return false;
+    sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
+    return true;
 }
 
 bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
@@ -315,30 +287,7 @@ bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const ju
 
 bool OstraDevice::prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList)
 {
-    SysExStreamSplitter splitter;
-    SysExCodec::initStreamSplitter (splitter, fileBytes.getData(), fileBytes.getSize(), SysExCodec::modelAny);
-    juce::MemoryBlock message;
-
-    while (SysExCodec::nextStreamMessage (splitter, message))
-    {
-        auto* bytes = static_cast<uint8_t*> (message.getData());
-        const int length = (int) message.getSize();
-
-        // A fragment without room for its checksum, or without its end, is dropped: rewriting it
-        // would send malformed SysEx.
-        if (length >= smallestFrame && bytes[length - 1] == 0xF7)
-        {
-            if (bytes[4] != modelByte)
-            {
-                bytes[4] = modelByte;
-                bytes[length - 2] = SysExCodec::checksum (bytes, length - 2);
-            }
-
-            sendList.data.append (bytes, (size_t) length);
-        }
-
-        message.reset();
-    }
+    SendFileRewrites::retargetMessages (fileBytes, modelByte, sendList.data);
 
     const uint8_t payload[] = { 0x04, 0x04, 0x00, 0x00 };
     SysExCodec::buildFrame (sendList.leadIn, 0x04, payload, (int) sizeof (payload), modelByte);

@@ -8,13 +8,14 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "utility/SendFileRewrites.h"
+#include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedDropDown.h"
-#include "utility/nbMultiFirmwarePanel.h"
 
 namespace
 {
@@ -459,47 +460,5 @@ int nbDevice::confirmBankSend (uint8_t model, int kind, const juce::String& disp
 
 void nbDevice::retargetPresets (uint8_t model, const juce::MemoryBlock& source, int firstPreset, juce::MemoryBlock& target)
 {
-    if (&source == &target)
-    {
-        // Renumbering in place is not what callers ask for: the copy they read from would change under them.
-        target.reset();
-        return;
-    }
-
-    target = source;
-
-    if (target.isEmpty())
-        return;
-
-    auto* bytes = static_cast<uint8_t*> (target.getData());
-    const int size = (int) target.getSize();
-    const uint8_t pattern[] = { 0xF0, 0x00, 0x01, 0x74, model, 0x77 };
-    int position = 0;
-    int preset = firstPreset;
-
-    while (position < size)
-    {
-        const int found = SysExCodec::findBytes (bytes + position, size - position, pattern, (int) sizeof (pattern));
-
-        if (found < 0)
-            break;
-
-        const int start = position + found;
-        int end = start + (int) sizeof (pattern);
-
-        while (end < size && bytes[end] != 0xF7 && bytes[end] != 0xF0)
-            ++end;
-
-        // Only a whole header with room for its bank and slot is renumbered, in place: a header cut
-        // short at the end of the file, or running into the next message, is left alone.
-        if (end < size && bytes[end] == 0xF7 && end - start >= 9)
-        {
-            bytes[start + 6] = (uint8_t) ((preset / 128) & 0x7F);
-            bytes[start + 7] = (uint8_t) ((preset % 128) & 0x7F);
-            bytes[end - 1] = SysExCodec::checksum (bytes + start, end - 1 - start);
-        }
-
-        ++preset;
-        position = start + (int) sizeof (pattern);
-    }
+    SendFileRewrites::retargetPresets (model, source, firstPreset, target);
 }
