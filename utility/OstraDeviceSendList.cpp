@@ -40,7 +40,7 @@ namespace
 
 bool OstraDevice::buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
 {
-    sendList.reset();
+    sendList = SendList();
     sendList.leadInReplyCount = 0;
 
     switch (lastFileKind)
@@ -55,7 +55,7 @@ bool OstraDevice::buildSendList (const juce::String& displayName, const juce::Me
         case 12:
         case 14:
             sendList.data = fileBytes;
-            sendList.addTimeout (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F : 0x5F, firmwareTimeoutMs);
+            sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F : 0x5F), firmwareTimeoutMs });
             return true;
         case 13: return prepareFootControllerFile (fileBytes, sendList);
         default: return false;
@@ -78,7 +78,7 @@ bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& s
         return false;
     }
 
-    sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
+    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
     return true;
 }
 
@@ -108,7 +108,7 @@ bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName,
     }
 
     retargetPresets (modelByte, fileBytes, kind == 4 ? destination * 128 : 0, sendList.data);
-    sendList.addTimeout (functionPresetEnd, storeTimeoutMs);
+    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
     return true;
 }
 
@@ -180,7 +180,7 @@ bool OstraDevice::prepareCab (const juce::String& displayName, const juce::Memor
     const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
 
     if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
-                                         systemInfoRecord, sendList.data)
+                                         sysInfoRecord, sendList.data)
         || sendList.data.isEmpty())
     {
         sendList.data.reset();
@@ -188,7 +188,7 @@ bool OstraDevice::prepareCab (const juce::String& displayName, const juce::Memor
         return false;
     }
 
-    sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
     return true;
 }
 
@@ -222,7 +222,7 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
         juce::MemoryBlock upload;
 
         if (CabIRProcessor::buildIrUpload (piece->getData(), piece->getSize(), destinationUserCab, (uint32_t) ((first + part) & 0xFFFF),
-                                           firmwareRecord, systemInfoRecord, upload)
+                                           firmwareRecord, sysInfoRecord, upload)
             && ! upload.isEmpty())
             sendList.data.append (upload.getData(), upload.getSize());
         else
@@ -233,7 +233,7 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
 
     if (failed.isEmpty())
     {
-        sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+        sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
         return true;
     }
 
@@ -255,7 +255,7 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
         return false;
     }
 
-    sendList.addTimeout (functionCabEnd, storeTimeoutMs);
+    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
     return true;
 }
 

@@ -20,23 +20,6 @@ struct SendList
         uint32_t milliseconds = 0;
     };
 
-    SendList() { reset(); }
-
-    /** Back to the initial plan: nothing to send, replies awaited, no lead-in, no queued message, no time-outs. */
-    void reset()
-    {
-        data.reset();
-        awaitReplies = true;
-        leadIn = emptyMessage();
-        leadInReplyCount = 1;
-        leadInDelayMs = 0;
-        queuedMessage = emptyMessage();
-        timeouts.clear();
-    }
-
-    /** Adds a time-out entry for the function byte. */
-    void addTimeout (uint8_t function, uint32_t milliseconds) { timeouts.push_back ({ function, milliseconds }); }
-
     /** The message that stands for no message: F0 F7. */
     static juce::MidiMessage emptyMessage()
     {
@@ -52,9 +35,9 @@ struct SendList
 
     juce::MemoryBlock data;            ///< complete SysEx messages back to back
     bool awaitReplies = true;
-    juce::MidiMessage leadIn;
-    uint8_t leadInReplyCount = 1;
+    juce::MidiMessage leadIn = emptyMessage();
+    int leadInReplyCount = 1;
     uint32_t leadInDelayMs = 0;
-    juce::MidiMessage queuedMessage;
+    juce::MidiMessage queuedMessage = emptyMessage();
     std::vector<FunctionTimeout> timeouts;
 };

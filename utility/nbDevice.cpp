@@ -33,5 +33,5 @@ void nbDevice::storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firm
 {
     deviceModel = model;
     firmwareRecord = firmware;
-    systemInfoRecord = systemInfo;
+    sysInfoRecord = systemInfo;
 }

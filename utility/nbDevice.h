@@ -94,7 +94,7 @@ public:
 
     uint8_t deviceModel = 0;
     FirmwareVersionRecord firmwareRecord;
-    SysInfoRecord systemInfoRecord;
+    SysInfoRecord sysInfoRecord;
     int32_t lastFileKind = 0;       ///< the kind the last classification gave
     uint32_t presetNumberBase = 0;  ///< the first preset number the unit shows (0 or 1)
 

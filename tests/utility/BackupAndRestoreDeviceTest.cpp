@@ -33,11 +33,9 @@ namespace
             message.reset();
         }
 
-        for (auto& counted : device.countedFunctions)
-            counted.count = counts[counted.code];
-
         const int presets = counts[0x77];
-        device.lastFileKind = counts[0x51] > 0 ? 10 : presets == 1 ? 3 : presets > 128 ? 5 : presets > 1 ? 4 : 0;
+        setClassification (device, counts[0x51] > 0 ? 10 : presets == 1 ? 3 : presets > 128 ? 5 : presets > 1 ? 4 : 0,
+                           { { 0x77, presets }, { 0x51, counts[0x51] } });
     }
 
     /** Sends every request of a backup run to the engine's unit and writes each item's file into folder. */

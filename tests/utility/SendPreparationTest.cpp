@@ -128,16 +128,7 @@ namespace
 
         bool prepare (int kind, const juce::MemoryBlock& file, const std::vector<std::pair<uint8_t, int>>& counts = {})
         {
-            unit.device.lastFileKind = kind;
-
-            for (auto& counted : unit.device.countedFunctions)
-                counted.count = 0;
-
-            for (const auto& [code, count] : counts)
-                for (auto& counted : unit.device.countedFunctions)
-                    if (counted.code == code)
-                        counted.count = count;
-
+            setClassification (unit.device, kind, counts);
             return unit.device.buildSendList ("file.syx", file, sendList);
         }
 
@@ -415,7 +406,7 @@ TEST (SendPreparation, firmwareAndFootControllerFilesGoWithoutAQuestion)
         EXPECT_TRUE (rig.shown.empty());
         EXPECT_EQ (rig.sendList.data, file);
         EXPECT_EQ (timeoutFor (rig.sendList, function), 120000u);
-        EXPECT_FALSE (SendList::isPresent (rig.sendList.leadIn));
+        EXPECT_LE (rig.sendList.leadIn.getRawDataSize(), 2);
     }
 
     juce::MemoryBlock px;

@@ -51,6 +51,24 @@ struct SkinnedOstraDevice
     OstraDevice device;
 };
 
+/**
+    Gives the device the result of a classification: the kind and the counts of the function bytes
+    (the counts of the others 0), as its classifyFile leaves them. The only place the tests set them.
+*/
+inline void setClassification (nbDevice& device, int kind, const std::vector<std::pair<uint8_t, int>>& counts)
+{
+    device.lastFileKind = kind;
+
+    for (auto& counted : device.countedFunctions)
+    {
+        counted.count = 0;
+
+        for (const auto& [code, count] : counts)
+            if (counted.code == code)
+                counted.count = count;
+    }
+}
+
 /** The bytes of a message as a vector. */
 inline std::vector<uint8_t> bytesOf (const juce::MidiMessage& message)
 {
