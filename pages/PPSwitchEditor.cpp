@@ -126,6 +126,7 @@ void PPSwitchEditor::bindSwitchControls (int p)
 {
     selectedSwitch = juce::jlimit (0, numSwitches - 1, p);
     refreshNeeded = 1;
+    valuesNotAsked = { { 0x3f, 0x3f } };
     lastPollMs = 0;
 
     for (bool tap : { true, false })

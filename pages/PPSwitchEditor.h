@@ -261,6 +261,10 @@ private:
 
     int selectedSwitch = 0;
     uint8_t refreshNeeded = 0;
+
+    // Per side, one bit per value field not yet asked for the selected switch: a value drop-down
+    // shown only once its function's answer arrived is asked then, not at the next counter change.
+    std::array<uint8_t, 2> valuesNotAsked { { 0, 0 } };
     uint8_t linksFlag = 0;
     uint32_t lastPollMs = 0;
     CachedParam bankSize;

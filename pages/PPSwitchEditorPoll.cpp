@@ -120,9 +120,16 @@ void PPSwitchEditor::pollDefinitions (uint32_t nowMs, bool force)
 
         askValueAndText (records[fieldCustom], perPresetBlock, paramOf (tap, fieldCustom, selectedSwitch), nowMs, force);
 
+        auto& notAsked = valuesNotAsked[tap ? 0 : 1];
+
         for (int k = 0; k < 6; ++k)
             if (auto* dropDown = getSideDropDown (tap, fieldValue1 + k); dropDown != nullptr && dropDown->isVisible())
-                askValue (records[(size_t) fieldValue1 + (size_t) k], perPresetBlock, paramOf (tap, fieldValue1 + k, selectedSwitch), nowMs, force);
+            {
+                const auto bit = (uint8_t) (1u << k);
+                askValue (records[(size_t) fieldValue1 + (size_t) k], perPresetBlock, paramOf (tap, fieldValue1 + k, selectedSwitch), nowMs,
+                          force || (notAsked & bit) != 0);
+                notAsked = (uint8_t) (notAsked & ~bit);
+            }
     }
 }
 

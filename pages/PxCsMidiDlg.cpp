@@ -399,15 +399,15 @@ void PxCsMidiDlg::onReply27 (const ParamStateRecord& state)
         return;
 
     target->editHold.release();
-    const auto previous = target->getSelectedValue();
     target->selectByValue (state.intValue, false);
 
     const auto id = (int) state.paramId;
 
     if (id == selectorParam)
     {
-        // The dialog follows the switch the unit reports as being edited.
-        if (! std::exchange (selectorAnswered, true) || previous != state.intValue)
+        // The dialog follows the switch the unit reports as being edited (the player's choice
+        // included: the cells move once the unit has taken it).
+        if (! std::exchange (selectorAnswered, true) || boundSwitch != (state.intValue & 0xFFFF))
             bindControlSwitch (state.intValue & 0xFFFF);
     }
     else if (id >= firstCommandParam && id < firstCommandParam + columnStride)

@@ -1,7 +1,6 @@
 #include "EditorEndToEndFixture.h"
 
 #include "layout/KELEffectParam.h"
-#include "layout/ParamEvent.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
 #include "pages/PxSwitchEditor.h"
@@ -27,11 +26,17 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
     }
 
-    /** Chooses a value in a drop-down as the player does: the drop-down shows it and tells its page. */
+    /** Chooses a value in a drop-down as the player does in its menu: the chosen item goes to its page. */
     static void choose (KELPaintedDropDown& dropDown, int value)
     {
-        dropDown.selectByValue (value, false);
-        dropDown.sendParamEvent (ParamEvent::valueChanged, true, 0);
+        ASSERT_TRUE (dropDown.selectByValue (value, true)) << "no item of value " << value;
+    }
+
+    /** The value of the item a list drop-down shows, -1 when it shows none. */
+    static int shownValue (const KELPaintedDropDown& dropDown)
+    {
+        const auto* item = dropDown.getItem (dropDown.getSelectedIndex());
+        return item != nullptr ? item->value : -1;
     }
 
     static bool unitHolds (uint16_t blockId, uint16_t paramId, float value)
@@ -41,7 +46,7 @@ protected:
 
     static bool shows (const KELPaintedDropDown& dropDown, int value)
     {
-        return runMessageLoopUntil ([&] { return dropDown.getSelectedValue() == value; }, 10000);
+        return runMessageLoopUntil ([&] { return shownValue (dropDown) == value; }, 10000);
     }
 
     static MoxDropDownCtrl* dropDownOf (PxHostedDialog& dialog, uint16_t paramId)
@@ -50,14 +55,14 @@ protected:
     }
 };
 
-TEST_F (FootControllerDialogs, DISABLED_theConfigurationDialogEditsTheUnitsFootControllerSettings)
+TEST_F (FootControllerDialogs, theConfigurationDialogEditsTheUnitsFootControllerSettings)
 {
     auto& dialog = page<PxConfigDlg> (MainContentComponent::footConfigDialog);
     dialog.show();
     ASSERT_TRUE (dialog.isShowing());
 
-    // Six section labels and the 20 settings of a unit with firmware 2.01 or later.
-    EXPECT_EQ (dialog.getControls().size(), 26);
+    // Six section labels and the 22 settings of the layout's "Config" page.
+    EXPECT_EQ (dialog.getControls().size(), 28);
 
     constexpr uint16_t holdTimeout = 77;
     auto* timeout = dropDownOf (dialog, holdTimeout);
@@ -79,7 +84,7 @@ TEST_F (FootControllerDialogs, DISABLED_theConfigurationDialogEditsTheUnitsFootC
     EXPECT_EQ (dialog.getControls().size(), 0);
 }
 
-TEST_F (FootControllerDialogs, DISABLED_theDevicesDialogShowsTheAttachedDevicesAndEditsTheirStartup)
+TEST_F (FootControllerDialogs, theDevicesDialogShowsTheAttachedDevicesAndEditsTheirStartup)
 {
     auto& dialog = page<PxDevicesDlg> (MainContentComponent::footDevicesDialog);
     dialog.show();
@@ -110,7 +115,7 @@ TEST_F (FootControllerDialogs, DISABLED_theDevicesDialogShowsTheAttachedDevicesA
     EXPECT_FALSE (dialog.isVisible());
 }
 
-TEST_F (FootControllerDialogs, DISABLED_theControlSwitchMidiDialogEditsTheSwitchTheUnitReports)
+TEST_F (FootControllerDialogs, theControlSwitchMidiDialogEditsTheSwitchTheUnitReports)
 {
     auto& dialog = page<PxCsMidiDlg> (MainContentComponent::switchMidiDialog);
     dialog.open();
