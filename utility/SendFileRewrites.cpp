@@ -28,6 +28,19 @@ namespace
         return -1;
     }
 
+    /** A whole frame: F0 first, F7 last, room for a checksum, and only 7-bit bytes between. */
+    bool isWholeFrame (const uint8_t* bytes, int length)
+    {
+        if (length < smallestFrame || bytes[0] != 0xF0 || bytes[length - 1] != 0xF7)
+            return false;
+
+        for (int i = 1; i < length - 1; ++i)
+            if (bytes[i] >= 0x80)
+                return false;
+
+        return true;
+    }
+
     void rewriteChecksum (uint8_t* bytes, int start, int end)
     {
         bytes[end - 1] = SysExCodec::checksum (bytes + start, end - 1 - start);
@@ -112,7 +125,7 @@ namespace SendFileRewrites
             auto* bytes = static_cast<uint8_t*> (message.getData());
             const int length = (int) message.getSize();
 
-            if (length >= smallestFrame && bytes[0] == 0xF0 && bytes[length - 1] == 0xF7)
+            if (isWholeFrame (bytes, length))
             {
                 if (bytes[4] != model)
                 {

@@ -29,7 +29,8 @@ namespace SendFileRewrites
 
     /**
         Appends to out every whole message of the data (any model), its model byte set to model and its
-        checksum made again; fragments without room for a checksum, or without their end, are dropped.
+        checksum made again; fragments without room for a checksum, without their end, or holding a
+        byte of 0x80 or more inside, are dropped.
     */
     void retargetMessages (const juce::MemoryBlock& data, uint8_t model, juce::MemoryBlock& out);
 } // namespace SendFileRewrites
