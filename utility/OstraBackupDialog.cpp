@@ -21,10 +21,7 @@ namespace
 
 bool BackupSelection::operator== (const BackupSelection& other) const noexcept
 {
-    return bankA == other.bankA && bankB == other.bankB && bankC == other.bankC && bankD == other.bankD
-        && currentPreset == other.currentPreset && system == other.system && userCabBank == other.userCabBank
-        && individualPreset == other.individualPreset && presetNumber == other.presetNumber
-        && individualUserCab == other.individualUserCab && userCabNumber == other.userCabNumber;
+    return bankA == other.bankA && bankB == other.bankB && bankC == other.bankC && bankD == other.bankD && currentPreset == other.currentPreset && system == other.system && userCabBank == other.userCabBank && individualPreset == other.individualPreset && presetNumber == other.presetNumber && individualUserCab == other.individualUserCab && userCabNumber == other.userCabNumber;
 }
 
 OstraBackupDialog::OstraBackupDialog() = default;
@@ -88,11 +85,16 @@ void OstraBackupDialog::buildWidget (const SkinManager& skin, const juce::XmlEle
     const auto name = widget.getStringAttribute ("name");
 
     const std::pair<const char*, std::unique_ptr<juce::ToggleButton>*> toggles[] = {
-        { "BackUpAllToggle", &BackUpAllToggle },     { "PresetBankAToggle", &PresetBankAToggle },
-        { "PresetBankBToggle", &PresetBankBToggle }, { "PresetBankCToggle", &PresetBankCToggle },
-        { "PresetBankDToggle", &PresetBankDToggle }, { "CabBank1Toggle", &CabBank1Toggle },
-        { "SystemToggle", &SystemToggle },           { "PresetToggle", &PresetToggle },
-        { "PresetCurrentToggle", &PresetCurrentToggle }, { "UserCabToggle", &UserCabToggle },
+        { "BackUpAllToggle", &BackUpAllToggle },
+        { "PresetBankAToggle", &PresetBankAToggle },
+        { "PresetBankBToggle", &PresetBankBToggle },
+        { "PresetBankCToggle", &PresetBankCToggle },
+        { "PresetBankDToggle", &PresetBankDToggle },
+        { "CabBank1Toggle", &CabBank1Toggle },
+        { "SystemToggle", &SystemToggle },
+        { "PresetToggle", &PresetToggle },
+        { "PresetCurrentToggle", &PresetCurrentToggle },
+        { "UserCabToggle", &UserCabToggle },
     };
 
     for (const auto& [toggleName, slot] : toggles)
@@ -100,8 +102,7 @@ void OstraBackupDialog::buildWidget (const SkinManager& skin, const juce::XmlEle
         if (name != toggleName)
             continue;
 
-        const bool modeToggle = slot == &BackUpAllToggle || slot == &PresetToggle || slot == &PresetCurrentToggle
-                             || slot == &UserCabToggle;
+        const bool modeToggle = slot == &BackUpAllToggle || slot == &PresetToggle || slot == &PresetCurrentToggle || slot == &UserCabToggle;
         const bool initiallyOn = slot != &PresetToggle && slot != &PresetCurrentToggle && slot != &UserCabToggle;
         auto toggle = createToggleFromSkin (widget, modeToggle, initiallyOn);
         replaceChild (slot->get(), toggle.get());
@@ -235,9 +236,9 @@ void OstraBackupDialog::selectMode (bool all, bool preset, bool current, bool ca
         UserCabBankCombo->setEnabled (cab);
 
     juce::Component* focus = all       ? (juce::Component*) BackUpAllToggle.get()
-                           : preset    ? (juce::Component*) PresetSpinControl.get()
-                           : current   ? (juce::Component*) PresetCurrentToggle.get()
-                           : cab       ? (juce::Component*) UserCabSlotSpin.get()
+                             : preset  ? (juce::Component*) PresetSpinControl.get()
+                             : current ? (juce::Component*) PresetCurrentToggle.get()
+                             : cab     ? (juce::Component*) UserCabSlotSpin.get()
                                        : nullptr;
 
     if (focus != nullptr && focus->isShowing())
@@ -266,7 +267,8 @@ void OstraBackupDialog::buttonClicked (juce::Button* button)
         selectMode (false, false, false, true);
     else if (button == selectAllButton.get() || button == deselectAllButton.get() || button == invertSelectionButton.get())
     {
-        changeAllOptions (button == selectAllButton.get() ? 1 : button == deselectAllButton.get() ? 0 : -1);
+        changeAllOptions (button == selectAllButton.get() ? 1 : button == deselectAllButton.get() ? 0
+                                                                                                  : -1);
         selectMode (true, false, false, false);
     }
     else
@@ -334,7 +336,7 @@ void OstraBackupDialog::getSelection (BackupSelection& selection) const
 
 void OstraBackupDialog::setPresetNumberBase (int base)
 {
-    const std::array<juce::ToggleButton*, 4> banks { { PresetBankAToggle.get(), PresetBankBToggle.get(), PresetBankCToggle.get(),
+    const std::array<juce::ToggleButton*, 4> banks{ { PresetBankAToggle.get(), PresetBankBToggle.get(), PresetBankCToggle.get(),
                                                       PresetBankDToggle.get() } };
 
     for (int i = 0; i < 4; ++i)
@@ -383,8 +385,7 @@ bool OstraBackupDialog::canAccept()
     if (all && ! (selection.bankA || selection.bankB || selection.bankC || selection.bankD || selection.system || selection.userCabBank))
         return refuse ("Please choose one or more options under \"Back up the Ostra.\"", nullptr);
 
-    if (selection.individualPreset && PresetSpinControl != nullptr
-        && (selection.presetNumber < PresetSpinControl->minimum || selection.presetNumber > PresetSpinControl->maximum))
+    if (selection.individualPreset && PresetSpinControl != nullptr && (selection.presetNumber < PresetSpinControl->minimum || selection.presetNumber > PresetSpinControl->maximum))
         return refuse (juce::String::formatted ("Please enter a valid preset number between %d and %d", PresetSpinControl->minimum,
                                                 PresetSpinControl->maximum),
                        PresetSpinControl.get());

@@ -44,10 +44,14 @@ void OstraDevice::startBackup()
     backupStep = 0;
 
     const std::pair<bool, int> items[] = {
-        { backupSelection.system != 0, itemSystem },        { backupSelection.currentPreset != 0, itemCurrentPreset },
-        { backupSelection.bankA != 0, itemBankA },          { backupSelection.bankB != 0, itemBankB },
-        { backupSelection.bankC != 0, itemBankC },          { backupSelection.bankD != 0, itemBankD },
-        { backupSelection.userCabBank != 0, itemUserCabBank }, { backupSelection.individualPreset != 0, itemPresetByNumber },
+        { backupSelection.system != 0, itemSystem },
+        { backupSelection.currentPreset != 0, itemCurrentPreset },
+        { backupSelection.bankA != 0, itemBankA },
+        { backupSelection.bankB != 0, itemBankB },
+        { backupSelection.bankC != 0, itemBankC },
+        { backupSelection.bankD != 0, itemBankD },
+        { backupSelection.userCabBank != 0, itemUserCabBank },
+        { backupSelection.individualPreset != 0, itemPresetByNumber },
         { backupSelection.individualUserCab != 0, itemCabByNumber },
     };
 

@@ -33,8 +33,7 @@ namespace
 
     juce::String overwriteWarning (int count, const char* what, const juce::String& modelName)
     {
-        return juce::String ("Warning!\n\n") + "If you continue, you will permanently overwrite " + juce::String (count) + " " + what
-             + " in your " + modelName + ".";
+        return juce::String ("Warning!\n\n") + "If you continue, you will permanently overwrite " + juce::String (count) + " " + what + " in your " + modelName + ".";
     }
 } // namespace
 
@@ -45,20 +44,29 @@ bool OstraDevice::buildSendList (const juce::String& displayName, const juce::Me
 
     switch (lastFileKind)
     {
-        case 3:  return preparePreset (fileBytes, sendList);
+        case 3:
+            return preparePreset (fileBytes, sendList);
         case 4:
-        case 5:  return preparePresetBanks (lastFileKind, displayName, fileBytes, sendList);
-        case 7:  return prepareCab (displayName, fileBytes, sendList);
-        case 8:  return prepareCabBank (displayName, fileBytes, sendList);
-        case 10: return prepareSystemBackup (displayName, fileBytes, sendList);
+        case 5:
+            return preparePresetBanks (lastFileKind, displayName, fileBytes, sendList);
+        case 7:
+            return prepareCab (displayName, fileBytes, sendList);
+        case 8:
+            return prepareCabBank (displayName, fileBytes, sendList);
+        case 10:
+            return prepareSystemBackup (displayName, fileBytes, sendList);
         case 11:
         case 12:
         case 14:
             sendList.data = fileBytes;
-            sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F : 0x5F), firmwareTimeoutMs });
+            sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F
+                                                                                                     : 0x5F),
+                                           firmwareTimeoutMs });
             return true;
-        case 13: return prepareFootControllerFile (fileBytes, sendList);
-        default: return false;
+        case 13:
+            return prepareFootControllerFile (fileBytes, sendList);
+        default:
+            return false;
     }
 }
 
@@ -90,8 +98,7 @@ bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName,
     if (count > numPresets)
     {
         // Presets past the last bank would be numbered into banks the unit does not have.
-        warn ("The selected file holds " + juce::String (count) + " presets, but the " + modelName + " holds only "
-              + juce::String (numPresets) + ". Nothing was sent.");
+        warn ("The selected file holds " + juce::String (count) + " presets, but the " + modelName + " holds only " + juce::String (numPresets) + ". Nothing was sent.");
         return false;
     }
 
@@ -180,8 +187,8 @@ bool OstraDevice::prepareCab (const juce::String& displayName, const juce::Memor
     const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
 
     if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
-                                         sysInfoRecord, sendList.data)
-        || sendList.data.isEmpty())
+                                         sysInfoRecord, sendList.data) ||
+        sendList.data.isEmpty())
     {
         sendList.data.reset();
         warn ("An error occurred while processing the cab file. Nothing was sent.");
@@ -222,8 +229,8 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
         juce::MemoryBlock upload;
 
         if (CabIRProcessor::buildIrUpload (piece->getData(), piece->getSize(), destinationUserCab, (uint32_t) ((first + part) & 0xFFFF),
-                                           firmwareRecord, sysInfoRecord, upload)
-            && ! upload.isEmpty())
+                                           firmwareRecord, sysInfoRecord, upload) &&
+            ! upload.isEmpty())
             sendList.data.append (upload.getData(), upload.getSize());
         else
             failed.add (juce::String (part + 1));
@@ -246,8 +253,7 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
         return false;
     }
 
-    const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (part) + " cabs cannot be sent (cab "
-                        + failed.joinIntoString (", ") + " of the file). Send the others?";
+    const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (part) + " cabs cannot be sent (cab " + failed.joinIntoString (", ") + " of the file). Send the others?";
 
     if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question))
     {
@@ -264,10 +270,9 @@ bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const ju
 {
     auto& system = sendPanels.system;
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
-    const juce::String warning = juce::String ("Warning!\n\n")
-                               + "If you continue, you will overwrite Global Blocks, Global Settings (Global, I/O, MIDI/Remote, and Tuner), "
-                                 "and Foot Control Settings. A System Backup file does NOT overwrite presets or firmware.\n\n"
-                               + "Please ensure the target system has the same firmware version as the system where the backup was created.";
+    const juce::String warning = juce::String ("Warning!\n\n") + "If you continue, you will overwrite Global Blocks, Global Settings (Global, I/O, MIDI/Remote, and Tuner), "
+                                                                 "and Foot Control Settings. A System Backup file does NOT overwrite presets or firmware.\n\n" +
+                                 "Please ensure the target system has the same firmware version as the system where the backup was created.";
 
     if (system.labelFileName != nullptr)
         system.labelFileName->setText (displayName, juce::dontSendNotification);

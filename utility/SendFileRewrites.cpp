@@ -5,7 +5,7 @@
 namespace
 {
     constexpr uint8_t functionPresetHeader = 0x77;
-    constexpr int smallestFrame = 8; // F0 00 01 74, model, function, checksum, F7
+    constexpr int smallestFrame = 8;   // F0 00 01 74, model, function, checksum, F7
     constexpr int smallestHeader = 10; // ... bank, slot, checksum, F7
 
     bool hasMakerHeader (const uint8_t* bytes, int size, int at)

@@ -33,7 +33,7 @@ struct SendList
         return message.getRawDataSize() > 2 && message.getRawData()[0] == 0xF0;
     }
 
-    juce::MemoryBlock data;            ///< complete SysEx messages back to back
+    juce::MemoryBlock data; ///< complete SysEx messages back to back
     bool awaitReplies = true;
     juce::MidiMessage leadIn = emptyMessage();
     int leadInReplyCount = 1;

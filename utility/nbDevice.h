@@ -7,8 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct nbDeviceChoice
 {
     uint8_t model = 0;
     std::array<juce::String, 3> names;
-    std::array<bool, 2> flags { { false, false } };
+    std::array<bool, 2> flags{ { false, false } };
     int defaultBufferDelay = 0;
 };
 
@@ -65,7 +65,7 @@ public:
         static constexpr size_t bufferBytes = 2096;
 
         uint8_t firstByte = 0;
-        juce::MemoryBlock buffer { bufferBytes, true };
+        juce::MemoryBlock buffer{ bufferBytes, true };
     };
 
     nbDevice();
@@ -95,8 +95,8 @@ public:
     uint8_t deviceModel = 0;
     FirmwareVersionRecord firmwareRecord;
     SysInfoRecord sysInfoRecord;
-    int32_t lastFileKind = 0;       ///< the kind the last classification gave
-    uint32_t presetNumberBase = 0;  ///< the first preset number the unit shows (0 or 1)
+    int32_t lastFileKind = 0;      ///< the kind the last classification gave
+    uint32_t presetNumberBase = 0; ///< the first preset number the unit shows (0 or 1)
 
     /** The count of the counted function in the last classification; 0 for a function not counted. */
     int getFunctionCount (uint8_t code) const noexcept;
@@ -168,10 +168,10 @@ public:
     bool cabToUserLocation = false;
     int cabBankId = 0;
     int cabSlot = 0;
-    int lastPanelResult = -1;  ///< what the last closed panel was closed with; -1 while none was
+    int lastPanelResult = -1; ///< what the last closed panel was closed with; -1 while none was
     juce::DialogWindow::LaunchOptions dialogOptions;
 
-    std::array<bool, numCapabilities> capabilities { { false, false, false, false, false, false } };
+    std::array<bool, numCapabilities> capabilities{ { false, false, false, false, false, false } };
     int waitAfterTransferMs = 0;
     std::vector<nbDeviceChoice> choices;
     std::vector<nbFunctionCount> countedFunctions;

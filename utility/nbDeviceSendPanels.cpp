@@ -160,18 +160,26 @@ void nbDevice::createPanel (SkinManager& utilitySkin)
             juce::Component* made = nullptr;
 
             const std::pair<const char*, std::unique_ptr<KELLabelComponent>*> labels[] = {
-                { "labelFileName", &panel.labelFileName },     { "labelFileType", &panel.labelFileType },
-                { "labelInfo", &panel.labelInfo },             { "labelDirections", &panel.labelDirections },
-                { "labelWarning", &panel.labelWarning },       { "labelBackground", &panel.labelBackground },
+                { "labelFileName", &panel.labelFileName },
+                { "labelFileType", &panel.labelFileType },
+                { "labelInfo", &panel.labelInfo },
+                { "labelDirections", &panel.labelDirections },
+                { "labelWarning", &panel.labelWarning },
+                { "labelBackground", &panel.labelBackground },
             };
             const std::pair<const char*, std::unique_ptr<KELDrawableButton>*> buttons[] = {
-                { "btnBank", &panel.btnBank }, { "btnSend", &panel.btnSend }, { "btnCancel", &panel.btnCancel },
+                { "btnBank", &panel.btnBank },
+                { "btnSend", &panel.btnSend },
+                { "btnCancel", &panel.btnCancel },
             };
             const std::pair<const char*, std::unique_ptr<KELCheckBox>*> checks[] = {
-                { "checkUser", &panel.checkUser }, { "checkScratchpad", &panel.checkScratchpad },
+                { "checkUser", &panel.checkUser },
+                { "checkScratchpad", &panel.checkScratchpad },
             };
             const std::pair<const char*, std::unique_ptr<KELPaintedDropDown>*> dropDowns[] = {
-                { "ddBank", &panel.ddBank }, { "ddSlot", &panel.ddSlot }, { "ddScratchpad", &panel.ddScratchpad },
+                { "ddBank", &panel.ddBank },
+                { "ddSlot", &panel.ddSlot },
+                { "ddScratchpad", &panel.ddScratchpad },
             };
 
             for (const auto& [labelName, slot] : labels)

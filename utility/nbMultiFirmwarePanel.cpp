@@ -85,7 +85,8 @@ void nbMultiFirmwarePanel::loadFromSkin (const SkinManager* skin)
         }
         else if (name == "labelTitle" || name == "labelDescription" || name == "labelConnection")
         {
-            auto& slot = name == "labelTitle" ? labelTitle : name == "labelDescription" ? labelDescription : labelConnection;
+            auto& slot = name == "labelTitle" ? labelTitle : name == "labelDescription" ? labelDescription
+                                                                                        : labelConnection;
             LabelDesc desc;
             KELLabelComponent::parseDesc (skin, widget, desc);
 
@@ -204,7 +205,7 @@ void nbMultiFirmwarePanel::extractArchiveEntry (const juce::String& name, juce::
         if (entry->uncompressedSize > maxEntryBytes)
             return;
 
-        if (std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (i) })
+        if (std::unique_ptr<juce::InputStream> stream{ zip.createStreamForEntry (i) })
             stream->readIntoMemoryBlock (block, maxEntryBytes);
 
         return;
@@ -216,7 +217,8 @@ void nbMultiFirmwarePanel::updateRows()
     if (auto* row = getRow (currentRow); row != nullptr && row->progressBar != nullptr)
     {
         auto& bar = *row->progressBar;
-        const double fraction = busy ? (engine != nullptr ? engine->getMultiMessageSender().getProgress() : 0.0) : waiting ? 1.0 : 0.0;
+        const double fraction = busy ? (engine != nullptr ? engine->getMultiMessageSender().getProgress() : 0.0) : waiting ? 1.0
+                                                                                                                           : 0.0;
         bar.progress = fraction;
         bar.setProgressText ((busy || waiting) && fraction >= 1.0 ? pleaseWait : juce::String());
     }
@@ -253,8 +255,7 @@ bool nbMultiFirmwarePanel::canAccept()
     if (! busy)
         return true;
 
-    inform ("A file is currently being sent to the " + (feedUnitName.isNotEmpty() ? feedUnitName : juce::String ("device")) + ".\n"
-            + "Please cancel the transmission before closing the panel.");
+    inform ("A file is currently being sent to the " + (feedUnitName.isNotEmpty() ? feedUnitName : juce::String ("device")) + ".\n" + "Please cancel the transmission before closing the panel.");
     return false;
 }
 

@@ -32,7 +32,7 @@ public:
     /** One file of the downloaded archive, as the firmware feed lists it. */
     struct ArchiveFile
     {
-        juce::String entryName;         ///< the file's name inside the archive
+        juce::String entryName; ///< the file's name inside the archive
         juce::String displayName;
         juce::String information;
         juce::String releaseNotesEntry; ///< the release notes' name inside the archive; empty for none

@@ -39,7 +39,8 @@ void nbBackupPanel::loadFromSkin (const SkinManager* skin)
     for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
     {
         const auto name = widget->getStringAttribute ("name");
-        std::unique_ptr<KELDrawableButton>* slot = name == "btnOkay" ? &btnOkay : name == "btnCancel" ? &btnCancel : nullptr;
+        std::unique_ptr<KELDrawableButton>* slot = name == "btnOkay" ? &btnOkay : name == "btnCancel" ? &btnCancel
+                                                                                                      : nullptr;
 
         if (slot == nullptr)
             continue;

@@ -34,7 +34,10 @@ namespace
         }
 
         const int presets = counts[0x77];
-        setClassification (device, counts[0x51] > 0 ? 10 : presets == 1 ? 3 : presets > 128 ? 5 : presets > 1 ? 4 : 0,
+        setClassification (device, counts[0x51] > 0 ? 10 : presets == 1 ? 3
+                                                       : presets > 128  ? 5
+                                                       : presets > 1    ? 4
+                                                                        : 0,
                            { { 0x77, presets }, { 0x51, counts[0x51] } });
     }
 
@@ -56,7 +59,10 @@ namespace
                 break;
 
             engine.queueTransaction (request.get());
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return request->getStatus() != SysExTransaction::pending; }, 15000)) << itemText;
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              { return request->getStatus() != SysExTransaction::pending; },
+                                              15000))
+                << itemText;
             EXPECT_EQ (request->getStatus(), (uint32_t) SysExTransaction::complete) << itemText;
             EXPECT_EQ ((uint32_t) request->getNumResponses(), request->getExpectedCount()) << itemText;
             request->waitForRelease (5000);
@@ -113,7 +119,9 @@ namespace
         if (! sender.setData (plan.data.getData(), plan.data.getSize(), OstraDevice::modelByte) || ! sender.start (1))
             return false;
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sender.isBusy(); }, 60000));
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! sender.isBusy(); },
+                                          60000));
         EXPECT_TRUE (dialogs.messageBoxes.empty());
         return sender.getState() == SysExMultiMsgTimer::done;
     }

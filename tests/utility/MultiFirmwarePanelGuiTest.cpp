@@ -74,7 +74,7 @@ TEST (MultiFirmwarePanelGui, rowsFollowTheTransferAndOnlyWholeFilesAreSent)
     EXPECT_TRUE (panel->getRow (0)->beginButton->isEnabled());
 
     clickPainted (*panel->getRow (1)->beginButton);
-    ASSERT_EQ (listener.sent, (std::vector<juce::String> { "PX" }));
+    ASSERT_EQ (listener.sent, (std::vector<juce::String>{ "PX" }));
     EXPECT_EQ (panel->currentRow, 1);
 
     // While the second file goes, only its row shows Cancel; the others hide Begin; Close is refused.

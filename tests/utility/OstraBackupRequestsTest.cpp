@@ -36,12 +36,12 @@ TEST (OstraBackupRequests, bankBAndTheSystemGiveTheSystemFirstThen128PresetsInTh
     unit.chooseAllOptions ({ unit.dialog().PresetBankBToggle.get(), unit.dialog().SystemToggle.get() });
     unit.device.startBackup();
 
-    ASSERT_EQ (unit.device.backupQueue, (std::deque<int> { 7, 2 }));
+    ASSERT_EQ (unit.device.backupQueue, (std::deque<int>{ 7, 2 }));
     const auto base = unit.device.backupBaseName;
 
     auto system = next (unit.device);
     ASSERT_NE (system.request, nullptr);
-    EXPECT_EQ (functionAndPayload (*system.request), (std::vector<uint8_t> { 0x43 }));
+    EXPECT_EQ (functionAndPayload (*system.request), (std::vector<uint8_t>{ 0x43 }));
     EXPECT_EQ (system.request->timeoutMs, 3000u);
     EXPECT_EQ (system.fileName, "Ostra-" + base + "-system+gb+px.syx");
     EXPECT_EQ (system.itemText, "System + Global Blocks + PX");
@@ -51,7 +51,7 @@ TEST (OstraBackupRequests, bankBAndTheSystemGiveTheSystemFirstThen128PresetsInTh
     {
         auto preset = next (unit.device);
         ASSERT_NE (preset.request, nullptr);
-        EXPECT_EQ (functionAndPayload (*preset.request), (std::vector<uint8_t> { 0x03, 1, (uint8_t) slot, 0 }));
+        EXPECT_EQ (functionAndPayload (*preset.request), (std::vector<uint8_t>{ 0x03, 1, (uint8_t) slot, 0 }));
         EXPECT_EQ (preset.request->getExpectedCount(), 10u);
         EXPECT_EQ (preset.fileName, "Ostra-" + base + "-bank-B.syx");
         EXPECT_TRUE (preset.prefix.isEmpty());
@@ -110,18 +110,18 @@ TEST (OstraBackupRequests, theCurrentPresetAndOneCabAreSingleRequestsNamedFromTh
     unit.device.startBackup();
     auto current = next (unit.device);
     ASSERT_NE (current.request, nullptr);
-    EXPECT_EQ (functionAndPayload (*current.request), (std::vector<uint8_t> { 0x03, 127, 0, 0 }));
+    EXPECT_EQ (functionAndPayload (*current.request), (std::vector<uint8_t>{ 0x03, 127, 0, 0 }));
     EXPECT_EQ (current.prefix, "Ostra-");
     EXPECT_TRUE (current.itemDone);
 
-    for (const auto& [typed, number] : { std::pair<int, int> { 1, 2048 }, { 1024, 3071 } })
+    for (const auto& [typed, number] : { std::pair<int, int>{ 1, 2048 }, { 1024, 3071 } })
     {
         unit.dialog().selectMode (false, false, false, true);
         unit.dialog().UserCabSlotSpin->getEditor().setText (juce::String (typed));
         unit.device.startBackup();
         auto cab = next (unit.device);
         ASSERT_NE (cab.request, nullptr);
-        EXPECT_EQ (functionAndPayload (*cab.request), (std::vector<uint8_t> { 0x19, (uint8_t) (number & 0x7F), (uint8_t) (number >> 7) }));
+        EXPECT_EQ (functionAndPayload (*cab.request), (std::vector<uint8_t>{ 0x19, (uint8_t) (number & 0x7F), (uint8_t) (number >> 7) }));
         EXPECT_EQ (cab.prefix, "Ostra-");
         EXPECT_EQ (cab.itemText, "User Cab");
         EXPECT_TRUE (cab.itemDone);
@@ -139,7 +139,7 @@ TEST (OstraBackupRequests, theUserCabBankAsksForCabs2048To3071)
         auto cab = next (unit.device);
         ASSERT_NE (cab.request, nullptr);
         const int number = 2048 + slot;
-        ASSERT_EQ (functionAndPayload (*cab.request), (std::vector<uint8_t> { 0x19, (uint8_t) (number & 0x7F), (uint8_t) (number >> 7) }));
+        ASSERT_EQ (functionAndPayload (*cab.request), (std::vector<uint8_t>{ 0x19, (uint8_t) (number & 0x7F), (uint8_t) (number >> 7) }));
         ASSERT_EQ (cab.itemText, juce::String::formatted ("User Cab Bank 1: slot %d of 1024", slot + 1));
         ASSERT_EQ (cab.fileName, "Ostra-" + unit.device.backupBaseName + "-user-cab-bank-1.syx");
         ASSERT_EQ (cab.itemDone, slot == 1023);
@@ -160,7 +160,7 @@ TEST (OstraBackupRequests, anEmptySelectionGivesNoRequestAndItemsComeInTheirOrde
     unit.chooseAllOptions ({ d.PresetBankAToggle.get(), d.PresetBankBToggle.get(), d.PresetBankCToggle.get(), d.PresetBankDToggle.get(),
                              d.CabBank1Toggle.get(), d.SystemToggle.get() });
     unit.device.startBackup();
-    EXPECT_EQ (unit.device.backupQueue, (std::deque<int> { 7, 1, 2, 3, 4, 8 }));
+    EXPECT_EQ (unit.device.backupQueue, (std::deque<int>{ 7, 1, 2, 3, 4, 8 }));
 }
 
 TEST (OstraBackupRequests, theBaseNameIsTheStartInLocalTimeToTheSecond)

@@ -38,7 +38,7 @@ namespace
 
         for (int i = 0; i < count; ++i)
             for (const auto& message : SimulatedCabinets::makeStandardMessages (SimulatedCabinets::makeSeededImage (5, 2, i, "Cab " + juce::String (i)),
-                                                                                 2048 + i))
+                                                                                2048 + i))
                 file.append (message.getRawData(), (size_t) message.getRawDataSize());
 
         return file;
@@ -90,7 +90,10 @@ namespace
         juce::StringArray destinations;
     };
 
-    juce::String textOf (const std::unique_ptr<KELLabelComponent>& label) { return label != nullptr ? label->getText() : juce::String(); }
+    juce::String textOf (const std::unique_ptr<KELLabelComponent>& label)
+    {
+        return label != nullptr ? label->getText() : juce::String();
+    }
 
     /** The device prepared for a file of a kind, its panels acting as the user through the given action. */
     struct SendRig
@@ -136,7 +139,7 @@ namespace
 
         SkinnedOstraDevice unit;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
+        DialogService::ScopedReplacement replacement{ dialogs };
         std::vector<Shown> shown;
         std::function<void (nbSendPanel&)> userAction;
         SendList sendList;
@@ -170,17 +173,26 @@ TEST (SendPreparation, eachConfirmationShowsItsTextsAndSendsOnlyOnSend)
     };
 
     const Case cases[] = {
-        { "bank", 4, [] { return presetFile (5); }, { { 0x77, 5 } },
-          { "Transmit Bank File", "file.syx", "Ostra Bank file", bankWarning5, true,
-            { "Bank A (Presets 000 - 127)", "Bank B (Presets 128 - 255)", "Bank C (Presets 256 - 383)", "Bank D (Presets 384 - 511)" } } },
-        { "all banks", 5, [] { return presetFile (5); }, { { 0x77, 5 } },
+        { "bank", 4, []
+          { return presetFile (5); },
+          { { 0x77, 5 } },
+          { "Transmit Bank File", "file.syx", "Ostra Bank file", bankWarning5, true, { "Bank A (Presets 000 - 127)", "Bank B (Presets 128 - 255)", "Bank C (Presets 256 - 383)", "Bank D (Presets 384 - 511)" } } },
+        { "all banks", 5, []
+          { return presetFile (5); },
+          { { 0x77, 5 } },
           { "Transmit All Banks File", "file.syx", "Ostra 'All Preset Banks' file", bankWarning5, false, {} } },
-        { "cab bank", 8, [] { return cabFile (3); }, { { 0x7A, 3 } },
-          { "Transmit Cab Bank File", "file.syx", "Ostra Cab Bank file",
-            "Warning!\n\nIf you continue, you will permanently overwrite 3 cabs in your Ostra.", false, { "User Bank (1-1024)" } } },
-        { "system", 10, [] { juce::MemoryBlock f; appendFrame (f, 0x51, { 1, 0, 0 }); return f; }, { { 0x51, 1 } },
+        { "cab bank", 8, []
+          { return cabFile (3); },
+          { { 0x7A, 3 } },
+          { "Transmit Cab Bank File", "file.syx", "Ostra Cab Bank file", "Warning!\n\nIf you continue, you will permanently overwrite 3 cabs in your Ostra.", false, { "User Bank (1-1024)" } } },
+        { "system", 10, []
+          { juce::MemoryBlock f; appendFrame (f, 0x51, { 1, 0, 0 }); return f; },
+          { { 0x51, 1 } },
           { "Transmit System File", "file.syx", "You have selected an Ostra System Backup file.", systemWarning, false, {} } },
-        { "one cab", 7, [] { return cabFile (1); }, { { 0x7A, 1 } }, { "Transmit One Cab", "file.syx", "Ostra Cab File", "", false, {} } },
+        { "one cab", 7, []
+          { return cabFile (1); },
+          { { 0x7A, 1 } },
+          { "Transmit One Cab", "file.syx", "Ostra Cab File", "", false, {} } },
     };
 
     for (const auto& c : cases)
@@ -231,18 +243,19 @@ TEST (SendPreparation, aBankGoesToTheChosenBankAndAllBanksFromPresetZero)
     ASSERT_TRUE (rig.prepare (4, presetFile (5), { { 0x77, 5 } }));
     ASSERT_EQ (rig.dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (rig.dialogs.messageBoxes[0].text, "Please select a destination.");
-    EXPECT_EQ (presetNumbers (rig.sendList.data), (std::vector<std::pair<int, int>> { { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 } }));
+    EXPECT_EQ (presetNumbers (rig.sendList.data), (std::vector<std::pair<int, int>>{ { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 } }));
     EXPECT_EQ (timeoutFor (rig.sendList, 0x79), 10000u);
     EXPECT_EQ (rig.sendList.data.getSize(), presetFile (5).getSize());
 
     SendRig all;
-    all.userAction = [&all] (nbSendPanel& panel) { all.press (panel.btnSend.get()); };
+    all.userAction = [&all] (nbSendPanel& panel)
+    { all.press (panel.btnSend.get()); };
     ASSERT_TRUE (all.prepare (5, presetFile (512, 0, 0), { { 0x77, 512 } }));
     const auto numbers = presetNumbers (all.sendList.data);
     ASSERT_EQ (numbers.size(), 512u);
-    EXPECT_EQ (numbers.front(), (std::pair<int, int> { 0, 0 }));
-    EXPECT_EQ (numbers[300], (std::pair<int, int> { 2, 44 }));
-    EXPECT_EQ (numbers.back(), (std::pair<int, int> { 3, 127 }));
+    EXPECT_EQ (numbers.front(), (std::pair<int, int>{ 0, 0 }));
+    EXPECT_EQ (numbers[300], (std::pair<int, int>{ 2, 44 }));
+    EXPECT_EQ (numbers.back(), (std::pair<int, int>{ 3, 127 }));
 }
 
 TEST (SendPreparation, filesThatWouldSendBrokenOrForeignDataAreRefused)
@@ -260,7 +273,7 @@ TEST (SendPreparation, filesThatWouldSendBrokenOrForeignDataAreRefused)
     juce::MemoryBlock renumbered;
     nbDevice::retargetPresets (0x12, cut, 256, renumbered);
     ASSERT_EQ (renumbered.getSize(), cut.getSize());
-    EXPECT_EQ (presetNumbers (renumbered), (std::vector<std::pair<int, int>> { { 2, 0 }, { 2, 1 } }));
+    EXPECT_EQ (presetNumbers (renumbered), (std::vector<std::pair<int, int>>{ { 2, 0 }, { 2, 1 } }));
     EXPECT_EQ (0, memcmp (static_cast<const char*> (renumbered.getData()) + cut.getSize() - 7, "\xF0\x00\x01\x74\x12\x77\x01", 7));
 
     // Kinds that cannot be sent.
@@ -358,7 +371,8 @@ TEST (SendPreparation, aSingleCabGoesToTheChosenPlaceAndTheNextPanelOpensThere)
 TEST (SendPreparation, aCabBankGoesToUserSlotsFromTheFirstAndOneBoxNamesTheCabsThatFailed)
 {
     SendRig rig;
-    rig.userAction = [&rig] (nbSendPanel& panel) { rig.press (panel.btnSend.get()); };
+    rig.userAction = [&rig] (nbSendPanel& panel)
+    { rig.press (panel.btnSend.get()); };
     ASSERT_TRUE (rig.prepare (8, cabFile (3), { { 0x7A, 3 } }));
     std::vector<uint32_t> numbers;
 
@@ -366,7 +380,7 @@ TEST (SendPreparation, aCabBankGoesToUserSlotsFromTheFirstAndOneBoxNamesTheCabsT
         if (message[5] == 0x7A)
             numbers.push_back (SysExCodec::decode7BitInt (message.data(), (int) message.size(), 6, 2));
 
-    EXPECT_EQ (numbers, (std::vector<uint32_t> { 2048, 2049, 2050 }));
+    EXPECT_EQ (numbers, (std::vector<uint32_t>{ 2048, 2049, 2050 }));
 
     // The second cab damaged: one question for the whole bank; Cancel sends nothing, OK the others.
     auto damaged = cabFile (3);
@@ -386,7 +400,8 @@ TEST (SendPreparation, aCabBankGoesToUserSlotsFromTheFirstAndOneBoxNamesTheCabsT
     for (const bool sendTheOthers : { false, true })
     {
         SendRig partial;
-        partial.userAction = [&partial] (nbSendPanel& panel) { partial.press (panel.btnSend.get()); };
+        partial.userAction = [&partial] (nbSendPanel& panel)
+        { partial.press (panel.btnSend.get()); };
         partial.dialogs.okCancelAnswer = sendTheOthers;
         EXPECT_EQ (partial.prepare (8, broken, { { 0x7A, 3 } }), sendTheOthers);
         ASSERT_EQ (partial.dialogs.okCancelBoxes.size(), 1u);
@@ -398,7 +413,7 @@ TEST (SendPreparation, aCabBankGoesToUserSlotsFromTheFirstAndOneBoxNamesTheCabsT
 
 TEST (SendPreparation, firmwareAndFootControllerFilesGoWithoutAQuestion)
 {
-    for (const auto& [kind, function] : { std::pair<int, uint8_t> { 11, 0x7F }, { 12, 0x6F }, { 14, 0x5F } })
+    for (const auto& [kind, function] : { std::pair<int, uint8_t>{ 11, 0x7F }, { 12, 0x6F }, { 14, 0x5F } })
     {
         SendRig rig;
         const auto file = presetFile (2);
@@ -411,8 +426,8 @@ TEST (SendPreparation, firmwareAndFootControllerFilesGoWithoutAQuestion)
 
     juce::MemoryBlock px;
     appendFrame (px, 0x04, { 1, 2, 3 }, 0x11);
-    px.append ("\xF0\x00\x01\x74", 4);                     // a 4-byte fragment
-    px.append ("\xF0\x00\x01\x74\x11\x04\xF7", 7);         // a 7-byte message: no room for a checksum
+    px.append ("\xF0\x00\x01\x74", 4);             // a 4-byte fragment
+    px.append ("\xF0\x00\x01\x74\x11\x04\xF7", 7); // a 7-byte message: no room for a checksum
     appendFrame (px, 0x04, { 4, 5 }, 0x12);
 
     SendRig rig;
@@ -427,8 +442,8 @@ TEST (SendPreparation, firmwareAndFootControllerFilesGoWithoutAQuestion)
         EXPECT_TRUE (checksumHolds (message));
     }
 
-    EXPECT_EQ (bytesOf (rig.sendList.leadIn), (std::vector<uint8_t> { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x04, 0x04, 0x04, 0x00, 0x00,
-                                                                      SysExCodec::checksum (rig.sendList.leadIn.getRawData(), 10), 0xF7 }));
+    EXPECT_EQ (bytesOf (rig.sendList.leadIn), (std::vector<uint8_t>{ 0xF0, 0x00, 0x01, 0x74, 0x12, 0x04, 0x04, 0x04, 0x00, 0x00,
+                                                                     SysExCodec::checksum (rig.sendList.leadIn.getRawData(), 10), 0xF7 }));
     EXPECT_EQ (rig.sendList.leadInReplyCount, 0);
     EXPECT_EQ (rig.sendList.leadInDelayMs, 3000u);
     EXPECT_TRUE (rig.sendList.timeouts.empty());

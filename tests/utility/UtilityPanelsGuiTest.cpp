@@ -51,7 +51,7 @@ namespace
 
         SkinnedOstraDevice unit;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement replacement { dialogs };
+        DialogService::ScopedReplacement replacement{ dialogs };
         Listener listener;
         WidgetTestHost host;
     };
@@ -159,7 +159,11 @@ TEST (UtilityPanelsGui, numbersAreCheckedAgainstTheirRanges)
     };
 
     const Case presetCases[] = {
-        { 1, "0", "1", true }, { 1, "512", "512", true }, { 0, "512", "0", true }, { 0, "", "0", true }, { 0, "511", "511", true },
+        { 1, "0", "1", true },
+        { 1, "512", "512", true },
+        { 0, "512", "0", true },
+        { 0, "", "0", true },
+        { 0, "511", "511", true },
     };
 
     for (const auto& c : presetCases)
@@ -267,21 +271,19 @@ TEST (UtilityPanelsGui, theClosedPanelWindowCountsAsCancel)
     int result = -1;
 
     juce::MessageManager::callAsync ([&]
-    {
+                                     {
         runMessageLoopUntil ([&] { return system.component->isShowing(); }, 5000);
         auto* window = system.component->findParentComponentOfClass<juce::DialogWindow>();
         ASSERT_NE (window, nullptr);
         EXPECT_EQ (window->getName(), "Transmit System File");
-        window->closeButtonPressed();
-    });
+        window->closeButtonPressed(); });
     result = unit.device.runPanel (*system.component, "Transmit System File");
     EXPECT_EQ (result, 0);
 
     juce::MessageManager::callAsync ([&]
-    {
+                                     {
         runMessageLoopUntil ([&] { return system.component->isShowing(); }, 5000);
-        unit.device.buttonClicked (system.btnSend.get());
-    });
+        unit.device.buttonClicked (system.btnSend.get()); });
     result = unit.device.runPanel (*system.component, "Transmit System File");
     EXPECT_EQ (result, 1);
 }

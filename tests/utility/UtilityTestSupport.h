@@ -22,7 +22,8 @@ inline std::unique_ptr<SkinManager> loadUtilitySkin()
 class ScopedModelByte
 {
 public:
-    explicit ScopedModelByte (uint8_t model) : previous (SysExCodec::currentModel.load()) { SysExCodec::currentModel.store (model); }
+    explicit ScopedModelByte (uint8_t model)
+        : previous (SysExCodec::currentModel.load()) { SysExCodec::currentModel.store (model); }
     ~ScopedModelByte() { SysExCodec::currentModel.store (previous); }
 
 private:
@@ -46,7 +47,7 @@ struct SkinnedOstraDevice
             option->setToggleState (true, juce::dontSendNotification);
     }
 
-    ScopedModelByte model { OstraDevice::modelByte };
+    ScopedModelByte model{ OstraDevice::modelByte };
     std::unique_ptr<SkinManager> skin = loadUtilitySkin();
     OstraDevice device;
 };
