@@ -175,7 +175,9 @@ TEST_F (BackupAndRestoreDeviceTest, aBackupWrittenToDiskRestoresAFreshUnitToTheS
     }
 
     const auto base = unit.device.backupBaseName;
-    ASSERT_EQ (files, juce::StringArray ({ "Ostra-" + base + "-system+gb+px.syx", "Ostra-" + base + "-bank-A.syx", "Ostra-" + base + "-bank-B.syx" }));
+    const juce::StringArray expectedFiles{ "Ostra-" + base + "-system+gb+px.syx", "Ostra-" + base + "-bank-A.syx",
+                                           "Ostra-" + base + "-bank-B.syx" };
+    ASSERT_EQ (files, expectedFiles);
 
     auto engine = connectTo ("Ostra Fresh");
 
