@@ -103,9 +103,11 @@ TEST (MultiFirmwarePanelGui, rowsFollowTheTransferAndOnlyWholeFilesAreSent)
     EXPECT_EQ (dialogs.messageBoxes[0].text,
                "A file is currently being sent to the device.\nPlease cancel the transmission before closing the panel.");
 
+    // The row that was sent gets its Begin back on the tick after the transfer ended.
     panel->busy = false;
     panel->updateRows();
     EXPECT_EQ (panel->currentRow, -1);
+    panel->updateRows();
     EXPECT_TRUE (panel->getRow (1)->beginButton->isVisible());
     clickPainted (*panel->btnClose);
     EXPECT_EQ (listener.okays, 1);

@@ -253,7 +253,14 @@ TEST (UtilityPanelsGui, theFileSendPanelsAreBuiltFromTheSkin)
         host.setSize (e.panel->component->getWidth(), e.panel->component->getHeight());
         host.addAndMakeVisible (e.panel->component.get());
         runMessageLoopFor (30);
-        EXPECT_TRUE (saveScreenshot (snapshotOf (host), e.screenshot).existsAsFile());
+        // The panel is drawn over the dialog window's background, as it is shown.
+        juce::Image picture (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (juce::Colour (0xFFD3D3D3));
+            g.drawImageAt (snapshotOf (*e.panel->component), 0, 0);
+        }
+        EXPECT_TRUE (saveScreenshot (picture, e.screenshot).existsAsFile());
         host.removeChildComponent (e.panel->component.get());
     }
 
