@@ -232,6 +232,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         {
             // The block editor's controls are dragged onto its slots.
             auto perform = std::make_unique<PerformCtrlsPanel> (services);
+            perform->findSaveDialog = [this] { return dynamic_cast<BlockLibrarySaveDlg*> (getPage (Slot::blockLibrarySaveDialog)); };
             shareWithEditor (getPage (Slot::blockEditor), [panel = perform.get()] (EffectEditorContent::SharedObjects& shared) { shared.performPanel = panel; });
             return perform;
         }

@@ -32,6 +32,11 @@ void CorvaDeviceManager::defineOperations()
         operation.progressDelayMs = definition.display == DeviceOperationTable::progressAtOnce ? 0 : DeviceOperationTable::defaultProgressDelayMs;
         operation.countsAsBusy = 1;
     }
+
+    // The long reads of the unit's definitions and names go on behind the grid: the polling that
+    // shows the current preset keeps running while they do.
+    for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
+        getOperation (reader).countsAsBusy = 0;
 }
 
 PresetStateMachine& CorvaDeviceManager::getOperation (OperationId id) noexcept

@@ -43,6 +43,12 @@ namespace
         return std::nullopt;
     }
 
+    /** How far a pass over the effect types is, as the status line shows it: " (N of M)". */
+    juce::String progressOfType (int effectType)
+    {
+        return " (" + juce::String (effectType - firstEffectType + 1) + " of " + juce::String (lastEffectType - firstEffectType + 1) + ")";
+    }
+
     juce::String effectTypeName (int effectType)
     {
         juce::String name;
@@ -127,7 +133,7 @@ void DeviceManagerThread::readAllDefinitions()
         if (! block.has_value())
             continue;
 
-        setStatusText ("Reading Block Definition for " + effectTypeName (effectType));
+        setStatusText ("Reading Block Definition for " + effectTypeName (effectType) + progressOfType (effectType));
 
         uint32_t count = 0;
 
@@ -167,7 +173,7 @@ void DeviceManagerThread::readAllDefinitions()
         if (! block.has_value())
             continue;
 
-        setStatusText ("Reading Block Definition Strings for " + effectTypeName (effectType));
+        setStatusText ("Reading Block Definition Strings for " + effectTypeName (effectType) + progressOfType (effectType));
 
         const auto layoutType = layoutTypeOfBlockId (*block);
 

@@ -3,6 +3,7 @@
 #include "core/BlockIdFunctions.h"
 #include "core/DialogService.h"
 #include "core/EffectTypeInfo.h"
+#include "device/BlockRecord.h"
 #include "device/BlockStateRecord.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELRotaryKnob.h"
@@ -14,6 +15,8 @@
 #include "widgets/KELControlField.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/ParamValueBubble.h"
+#include "controls/CorvaControlManager.h"
 
 namespace
 {
@@ -64,11 +67,22 @@ PerformCtrlsPanel::~PerformCtrlsPanel()
 
 void PerformCtrlsPanel::buildFromSkin()
 {
+    if (const auto* bubbleElement = findSection (services.skinManager, "ParamValueBubble"))
+    {
+        ValueBubbleStyle style;
+        ParamValueBubble::parseProps (services.skinManager, bubbleElement, style);
+        valueBubble = ParamValueBubble::create (style);
+        valueBubble->setVisible (false);
+        addChildComponent (*valueBubble);
+    }
+
     tileStyle.parse (services.skinManager, findSection (services.skinManager, "PerformCtrl"));
     const auto* section = findSection (services.skinManager, "PerformCtrlsPanel");
 
     if (section == nullptr)
         return;
+
+    KELLabelComponent* titleLine2 = nullptr;
 
     for (auto* widget : section->getChildIterator())
     {
@@ -80,6 +94,8 @@ void PerformCtrlsPanel::buildFromSkin()
             parseSkinShape (widget, fieldPreset);
         else if (name == "fieldGlobal")
             parseSkinShape (widget, fieldGlobal);
+        else if (name == "labelTitleArrow" || name == "labelPresetArrow")
+            buildArrow (*widget, name == "labelPresetArrow");
         else if (name.startsWith ("label"))
         {
             LabelDesc desc;
@@ -91,6 +107,9 @@ void PerformCtrlsPanel::buildFromSkin()
                 label->fitWidthToText();
                 label->setTopLeftPosition (getWidth() / 2 - label->getWidth() / 2, desc.bounds.getY());
             }
+
+            if (name == "labelTitle2")
+                titleLine2 = label.get();
 
             addAndMakeVisible (*label);
             labels.push_back (std::move (label));
@@ -110,6 +129,51 @@ void PerformCtrlsPanel::buildFromSkin()
             }
         }
     }
+
+    // The title's arrow stands in the blank parentheses the second title line leaves for it.
+    if (titleArrow != nullptr && titleLine2 != nullptr)
+    {
+        const auto text = titleLine2->getText();
+        const auto open = text.lastIndexOfChar ('('), close = text.lastIndexOfChar (')');
+
+        if (open >= 0 && close > open)
+        {
+            const auto font = titleLine2->getFont();
+            const auto textLeft = titleLine2->getX() + (titleLine2->getWidth() - font.getStringWidth (text)) / 2;
+            const auto middle = textLeft + (font.getStringWidth (text.substring (0, open + 1)) + font.getStringWidth (text.substring (0, close))) / 2;
+            titleArrow->setTopLeftPosition (middle - titleArrow->getWidth() / 2, titleArrow->getY());
+        }
+    }
+}
+
+void PerformCtrlsPanel::buildArrow (const juce::XmlElement& widget, bool library)
+{
+    if (services.controlManager == nullptr)
+        return;
+
+    std::unique_ptr<KELLabelComponent> arrow;
+
+    if (library)
+    {
+        // The library arrow: the default arrow label at its position, keeping its size.
+        arrow = services.controlManager->createArrowLabel (nullptr);
+        arrow->setTopLeftPosition (widget.getIntAttribute ("positionX"), widget.getIntAttribute ("positionY"));
+        arrow->setTooltip (widget.getStringAttribute ("tooltip"));
+        arrow->addChangeListener (this);
+    }
+    else
+    {
+        // The title's arrow stands in the blank parentheses of the second title line.
+        LabelDesc desc;
+        KELLabelComponent::parseDesc (services.skinManager, &widget, desc);
+        arrow = services.controlManager->createArrowLabel (&desc);
+        arrow->setBounds (desc.bounds);
+        arrow->sendEvents = false;
+        arrow->setInterceptsMouseClicks (false, false);
+    }
+
+    addAndMakeVisible (*arrow);
+    (library ? libraryArrow : titleArrow) = std::move (arrow);
 }
 
 void PerformCtrlsPanel::buildTiles (const juce::XmlElement& placement)
@@ -126,6 +190,7 @@ void PerformCtrlsPanel::buildTiles (const juce::XmlElement& placement)
         {
             auto tile = std::make_unique<PerformCtrl> (services, tileStyle, slot, global, this);
             tile->setTopLeftPosition (field.x + x + (slot % 5) * xSpacing, field.y + y + (slot / 5) * ySpacing);
+            tile->addMouseListener (this, true); // the hovered knobs' value bubble
             addAndMakeVisible (*tile);
             tiles[(size_t) slot] = std::move (tile);
         }
@@ -178,7 +243,8 @@ void PerformCtrlsPanel::prepareToShow()
 
     // Closing the page may have hidden its focusable children with it; all of them belong on the page.
     for (auto* child : getChildren())
-        child->setVisible (true);
+        if (child != valueBubble.get())
+            child->setVisible (true);
 
     for (const auto* group : { &presetTiles, &globalTiles })
         for (const auto& tile : *group)
@@ -381,6 +447,14 @@ void PerformCtrlsPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     auto* binding = KELEffectParam::fromChangeSource (source);
 
+    if (binding != nullptr && libraryArrow != nullptr && binding == libraryArrow.get())
+    {
+        if (binding->getEventCode() == 1)
+            showLibraryMenu();
+
+        return;
+    }
+
     if (binding == nullptr || binding->getEventCode() != 2)
         return;
 
@@ -442,7 +516,15 @@ void PerformCtrlsPanel::performParameterDropped (int index, bool global, KELEffe
     markTrackedBlocksChanged();
 }
 
-void PerformCtrlsPanel::performValueReceived (const ParamStateRecord&) {}
+void PerformCtrlsPanel::performValueReceived (const ParamStateRecord& reply)
+{
+    if (valueBubble != nullptr && valueBubble->effectId == reply.blockId && valueBubble->paramId == reply.paramId
+        && valueBubble->getValueText() != reply.text)
+    {
+        valueBubble->setValueText (reply.text);
+        valueBubble->repaint();
+    }
+}
 
 void PerformCtrlsPanel::performAssignmentWritten (uint32_t blockId)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
+#include "pages/BlockLibrarySaveDlg.h"
 #include "pages/PageServices.h"
 #include "pages/PerformCtrl.h"
 #include "skin/KELResizableComponent.h"
@@ -9,11 +10,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
+class BlockRecord;
 class KELLabelComponent;
 class KELPaintedButton;
+class ParamValueBubble;
 
 /**
     The performance controls page: ten per-preset slots (block 201) and ten global slots (block 1)
@@ -26,6 +30,10 @@ class KELPaintedButton;
     (or after the panel marked them changed), re-reads the hosted parameters when their hold ends,
     polls their modifiers and enables the buttons. A group operation suspends it for 2000 ms.
 
+    The library arrow's menu saves the per-preset set (block 201) to the block library as a
+    "Performance" entry and loads such entries back; the value bubble shows a hovered knob's value
+    when its tile hides the knob's own value field.
+
     The main content owns it; it owns its tiles and widgets. Message thread only.
 */
 class PerformCtrlsPanel : public juce::Component,
@@ -33,6 +41,7 @@ class PerformCtrlsPanel : public juce::Component,
                           public juce::ChangeListener,
                           public KELResizableComponent,
                           public MoxComponentComm,
+                          public BlockLibrarySaveDlg::Listener,
                           public PerformCtrl::PerformListener
 {
 public:
@@ -76,6 +85,45 @@ public:
     void markTrackedBlocksChanged();
 
     //==============================================================================
+    // The block library (PerformCtrlsPanelLibrary.cpp).
+
+    /** The effect type of the library's performance entries, and the command that loads an entry. */
+    static constexpr uint32_t performanceEffectType = 58;
+    static constexpr int saveToLibraryCommand = 1700, showFolderCommand = 1704, refreshLibraryCommand = 1705, loadEntryCommand = 2002;
+
+    /** Where the panel finds the main content's block-library save dialog (none: saving ends there). */
+    std::function<BlockLibrarySaveDlg*()> findSaveDialog;
+
+    /** Shows the library menu at the library arrow and runs the choice. */
+    void showLibraryMenu();
+
+    /** The library menu's items: Save to library, the Load submenu of performance entries, Refresh, Show Folder. */
+    juce::PopupMenu buildLibraryMenu() const;
+
+    /** Runs a choice of the library menu (its item id; 0 does nothing). */
+    void libraryMenuChosen (int id);
+
+    /** Block 201's data from the unit: becomes the pending library record, and the save dialog opens. */
+    void blockDataReceived (uint32_t blockId, const juce::MemoryBlock& data);
+
+    void saveDialogAccepted() override;
+    void saveDialogCancelled() override;
+
+    bool hasPendingLibraryRecord() const noexcept { return pendingLibraryRecord != nullptr; }
+    KELLabelComponent* getLibraryArrow() const noexcept { return libraryArrow.get(); }
+    KELLabelComponent* getTitleArrow() const noexcept { return titleArrow.get(); }
+
+    //==============================================================================
+    /** Shows (or hides) the value bubble above the tile of a hovered knob. */
+    void showValueBubble (bool show, KELEffectParam* knob);
+    ParamValueBubble* getValueBubble() const noexcept { return valueBubble.get(); }
+
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void onListReply (uint32_t first, const ListReply& list, const juce::MemoryBlock& replyBytes) override;
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override {}
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
@@ -89,8 +137,10 @@ public:
 
 private:
     void buildFromSkin();
+    void buildArrow (const juce::XmlElement& widget, bool library);
     void buildTiles (const juce::XmlElement& placement);
     void setBusy();
+    void endSave (BlockLibrarySaveDlg& dialog);
 
     PageServices services;
     PerformCtrlDesc tileStyle;
@@ -98,6 +148,10 @@ private:
     std::array<std::unique_ptr<PerformCtrl>, numSlots> presetTiles, globalTiles;
     std::vector<std::unique_ptr<KELLabelComponent>> labels;
     std::map<juce::String, std::unique_ptr<KELPaintedButton>> buttons;
+    std::unique_ptr<KELLabelComponent> titleArrow, libraryArrow;
+    std::unique_ptr<ParamValueBubble> valueBubble;
+    std::unique_ptr<BlockRecord> pendingLibraryRecord;
+    uint32_t knobMouseUpMs = 0;
 
     bool clipboardValid = false;
     PerformAssignment clipboard;

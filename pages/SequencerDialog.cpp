@@ -103,11 +103,17 @@ void SequencerDialog::buildFromSkin()
 
 void SequencerDialog::paint (juce::Graphics& g)
 {
+    if (! isVisible())
+        return;
+
     g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFFCCCCCC));
-    g.fillRect (panelRectangle);
-    g.setColour (juce::Colour (0xFF2A2A2A));
-    g.fillRect (innerRectangle);
+    g.setColour (juce::Colour (0xFF444444));
+    g.fillRoundedRectangle (panelRectangle.toFloat(), 6.0f);
+    g.setColour (juce::Colour (0xFF191919));
+    g.fillRoundedRectangle (innerRectangle.toFloat(), 6.0f);
+
+    // The content's top corners are square under the title strip.
+    g.fillRect (innerRectangle.withHeight (juce::jmin (100, innerRectangle.getHeight())));
 
     // Every n-th stage of the grid highlight is shaded behind its slider.
     g.setColour (juce::Colour (highlightColour));

@@ -209,7 +209,10 @@ TEST (DeviceOperationTable, everyOperationOfTheDeviceManagerMatchesTheTableRowBy
         EXPECT_EQ (operation.showWaitCursor, expected.flags == silent ? 0 : 1);
         EXPECT_EQ (operation.progressDelayMs, expected.flags == noDelay ? 0u : 125u);
         EXPECT_EQ (operation.alertOnFailure, 1);
-        EXPECT_EQ (operation.countsAsBusy, 1);
+        // The long reads of definitions and names leave the grid's polling running; every other operation holds it.
+        const bool readsBehindTheGrid = expected.index == (int) OperationId::queryAllParamDefinitions || expected.index == (int) OperationId::refreshPresetNames
+                                        || expected.index == (int) OperationId::refreshCabinetNames;
+        EXPECT_EQ (operation.countsAsBusy, readsBehindTheGrid ? 0 : 1);
         EXPECT_EQ (operation.busyText, juce::String ("Please wait... Communicating"));
         EXPECT_EQ (operation.active, 0);
         EXPECT_EQ (operation.status, 0u);

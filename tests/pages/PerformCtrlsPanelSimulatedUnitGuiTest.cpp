@@ -1,10 +1,18 @@
 #include "pages/EditorPageRig.h"
 
 #include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
+#include "sim/SimulatedUnitState.h"
 #include "device/PolledUnitFixture.h"
 #include "layout/KELEffectParam.h"
 #include "pages/PerformCtrl.h"
+#include "pages/BlockLibraryManager.h"
+#include "pages/BlockLibrarySaveDlg.h"
 #include "pages/PerformCtrlsPanel.h"
+#include "device/BlockRecord.h"
+#include "widgets/ParamValueBubble.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/VarnexReadout.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
@@ -16,6 +24,23 @@ namespace
 {
     constexpr int amp1 = 58;
     constexpr int ampParam = 1;
+
+    /** Records the commands performed on it, as the application's command target would run them. */
+    class RecordingTarget : public juce::ApplicationCommandTarget
+    {
+    public:
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>&) override {}
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
+
+        bool perform (const InvocationInfo& info) override
+        {
+            performed.push_back (info.commandID);
+            return true;
+        }
+
+        std::vector<int> performed;
+    };
 
     /** The performance controls page in a window over the real engine and device model, talking to the simulated unit. */
     class PerformCtrlsWithUnit : public PolledUnitFixture<>
@@ -47,7 +72,11 @@ namespace
             services.controlManager = rig->controls.get();
             services.layoutManager = &rig->layouts;
             services.skinManager = &rig->skin;
+            services.blockLibrary = &library;
+            services.commandTarget = &commands;
             panel = std::make_unique<PerformCtrlsPanel> (services);
+            saveDialog = std::make_unique<BlockLibrarySaveDlg> (&rig->skin, &library);
+            panel->findSaveDialog = [this] { return saveDialog.get(); };
             window = std::make_unique<PageWindow> (*panel, 1280, 375);
             panel->setTopLeftPosition (0, 0);
             panel->prepareToShow();
@@ -57,6 +86,7 @@ namespace
         {
             window.reset();
             panel.reset();
+            saveDialog.reset();
             rig.reset();
             PolledUnitFixture::TearDown();
         }
@@ -89,7 +119,11 @@ namespace
             }));
         }
 
+        juce::TemporaryFile libraryFolder { "blocks" };
+        BlockLibraryManager library;
+        RecordingTarget commands;
         std::unique_ptr<EditorPageRig> rig;
+        std::unique_ptr<BlockLibrarySaveDlg> saveDialog;
         std::unique_ptr<PerformCtrlsPanel> panel;
         std::unique_ptr<PageWindow> window;
     };
@@ -203,4 +237,104 @@ TEST_F (PerformCtrlsWithUnit, aTileDroppedOnAnotherMovesOrSwapsTheSlotsOnTheUnit
     // Swapped with the empty global slot 0: the assignment crosses to block 1 and slot 7 is empty.
     tile (true, 0).takeFromTile (tile (false, 7), 2);
     ASSERT_TRUE (tickUntil ([this] { return onUnit (1, 8309) == 1.0f && onUnit (1, 8319) == amp1 && onUnit (201, 7) == 0.0f; }));
+}
+
+TEST_F (PerformCtrlsWithUnit, theLibraryMenuSavesThePerPresetSetAsAPerformanceEntryAndLoadsEntriesBack)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    // The block's list is framed for the unit the device model found (its version query is not run here).
+    const auto modelBefore = SysExCodec::currentModel.exchange (SimulatedUnitState::modelByte);
+    const std::unique_ptr<void, std::function<void (void*)>> restoreModel ((void*) 1, [modelBefore] (void*) { SysExCodec::currentModel = modelBefore; });
+    ASSERT_TRUE (libraryFolder.getFile().createDirectory());
+    library.setLibraryFolder (libraryFolder.getFile());
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+    ASSERT_NE (panel->getLibraryArrow(), nullptr);
+    ASSERT_NE (panel->getTitleArrow(), nullptr);
+
+    // The menu: Save, an empty Load submenu, Refresh and Show Folder.
+    const auto menuIds = [this]
+    {
+        std::vector<int> ids;
+        const auto menu = panel->buildLibraryMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                ids.push_back (it.getItem().itemID);
+
+        return ids;
+    };
+    EXPECT_EQ (menuIds(), (std::vector<int> { 1700, 1705, 1704 }));
+
+    // Save reads block 201 from the unit and opens the save dialog with the default name.
+    panel->libraryMenuChosen (PerformCtrlsPanel::saveToLibraryCommand);
+    ASSERT_TRUE (tickUntil ([this] { return saveDialog->isVisible(); }));
+    EXPECT_EQ (saveDialog->getName(), "Performance");
+    saveDialog->editBox->setText ("  Gig  ", false);
+    panel->saveDialogAccepted();
+    EXPECT_FALSE (saveDialog->isVisible());
+    EXPECT_FALSE (panel->hasPendingLibraryRecord());
+
+    // The entry holds the unit's block 201 as read, and its file is written.
+    juce::uint16 entryId = 0;
+    {
+        const juce::ScopedLock sl (library.getLock());
+        const auto* entry = library.getBlockByName (PerformCtrlsPanel::performanceEffectType, "Gig");
+        ASSERT_NE (entry, nullptr);
+        ASSERT_EQ (entry->dataBlobs.size(), 1);
+        ListReply list;
+        EXPECT_TRUE (entry->holdsOneBlockList (SimulatedUnitState::modelByte, list)) << "loadable into the unit again";
+        EXPECT_EQ (list.header.first, 201u);
+        EXPECT_EQ (entry->modified, 0) << "written";
+        entryId = entry->entryId;
+    }
+    EXPECT_EQ (libraryFolder.getFile().findChildFiles (juce::File::findFiles, true, "*.blk").size(), 1);
+
+    // The Load submenu lists it; choosing it loads the entry through the application's command.
+    const auto loadId = (int) (((uint32_t) entryId << 16) | 2002u);
+    EXPECT_EQ (menuIds(), (std::vector<int> { 1700, loadId, 1705, 1704 }));
+    panel->libraryMenuChosen (loadId);
+    panel->libraryMenuChosen (PerformCtrlsPanel::showFolderCommand);
+    EXPECT_EQ (commands.performed, (std::vector<int> { loadId, 1704 }));
+
+    // Saving again under the same name asks before overwriting; Cancel keeps the dialog open.
+    dialogs.okCancelAnswer = false;
+    panel->libraryMenuChosen (PerformCtrlsPanel::saveToLibraryCommand);
+    ASSERT_TRUE (tickUntil ([this] { return saveDialog->isVisible(); }));
+    saveDialog->editBox->setText ("Gig", false);
+    panel->saveDialogAccepted();
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.okCancelBoxes.back().text.startsWith ("The name you provided is already in use"));
+    EXPECT_TRUE (saveDialog->isVisible());
+    panel->saveDialogCancelled();
+    EXPECT_FALSE (saveDialog->isVisible());
+    EXPECT_FALSE (panel->hasPendingLibraryRecord());
+}
+
+TEST_F (PerformCtrlsWithUnit, aHoveredKnobShowsItsValueInTheBubbleAboveItsTile)
+{
+    ASSERT_NO_FATAL_FAILURE (assignAmpKnob());
+    auto* bubble = panel->getValueBubble();
+    ASSERT_NE (bubble, nullptr);
+    auto* knob = dynamic_cast<KELRotaryKnob*> (tile (false, 2).getHostedWidget());
+    ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (tickUntil ([knob] { return knob->getValueReadout() != nullptr && knob->getValueReadout()->getText().isNotEmpty(); }));
+
+    // A knob that shows its own value needs no bubble.
+    panel->showValueBubble (true, knob);
+    EXPECT_FALSE (bubble->getTargetVisibility());
+
+    // One whose style hides its value field gets the bubble, centred above its tile.
+    knob->getValueReadout()->setVisible (false);
+    panel->showValueBubble (true, knob);
+    ASSERT_TRUE (runMessageLoopUntil ([bubble] { return bubble->isVisible(); }, waitMs));
+    EXPECT_EQ (bubble->getValueText(), knob->getValueReadout()->getText());
+    EXPECT_EQ (bubble->getBottom(), tile (false, 2).getY());
+    EXPECT_EQ (bubble->getBounds().getCentreX(), tile (false, 2).getBounds().getCentreX());
+    runMessageLoopUntil ([bubble] { return bubble->getAlpha() >= 1.0f; }, waitMs); // faded in, for the picture
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "PerformCtrlsPanel-bubble.png");
+
+    panel->showValueBubble (false, knob);
+    EXPECT_TRUE (runMessageLoopUntil ([bubble] { return ! bubble->isVisible(); }, waitMs));
 }
