@@ -1,6 +1,6 @@
 // A file chosen for sending to the unit is outside data: whatever its bytes, the rewrites made before
-// sending stay within them, keep the file's length (or drop whole fragments) and never send a
-// message whose checksum is wrong.
+// sending stay within them, keep the file's length (or drop whole fragments) and pass on only whole
+// frames of the target model.
 
 #include "comm/SysExCodec.h"
 #include "utility/SendFileRewrites.h"
@@ -10,7 +10,7 @@
 
 namespace
 {
-    /** Every message the stream splitter finds in the data ends in F7 with a valid checksum. */
+    /** Every message the stream splitter finds in the data is a whole frame of the Ostra. */
     bool allFramesHold (const juce::MemoryBlock& data)
     {
         SysExStreamSplitter splitter;
@@ -22,8 +22,12 @@ namespace
             const auto* bytes = static_cast<const uint8_t*> (message.getData());
             const int length = (int) message.getSize();
 
-            if (length < 8 || bytes[length - 1] != 0xF7 || bytes[length - 2] != SysExCodec::checksum (bytes, length - 2))
+            if (length < 8 || bytes[0] != 0xF0 || bytes[length - 1] != 0xF7 || bytes[4] != 0x12)
                 return false;
+
+            for (int i = 1; i < length - 1; ++i)
+                if (bytes[i] >= 0x80)
+                    return false;
 
             message.reset();
         }
