@@ -343,6 +343,16 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             editorServices.settings = services.configuration;
             editorServices.commandTarget = services.commandTarget;
             editorServices.host = this;
+            editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
+            {
+                if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
+                {
+                    perPreset->setViewMode (1);
+
+                    if (auto* tile = perPreset->getTile (perPresetSwitch))
+                        tile->triggerClick(); // selects the switch once the click arrives
+                }
+            };
             return std::make_unique<OstraPxSwitchEditor> (editorServices);
         }
         case Slot::layoutLinksDialog:

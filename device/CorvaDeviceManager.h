@@ -733,6 +733,16 @@ public:
     virtual bool importCabImpulseResponse (int bank, int number, const juce::MemoryBlock& impulseData,
                                            bool updateName, juce::MemoryBlock& messages) = 0;
 
+    /** Whether the unit's cabinet names come with a usage flag per slot (the librarian marks unused cabs in italics). */
+    virtual bool reportsCabSlotUsage() const { return true; }
+    /** Whether the unit has DeepRes cabinet banks. */
+    virtual bool hasDeepResCabs() const { return false; }
+    /** The banks that hold the user's cabinets of one kind: standard and ZenRes (User, 2) or DeepRes (none here). */
+    virtual juce::Array<int> getCabBanks (bool deepRes) const { return deepRes ? juce::Array<int>() : juce::Array<int> { 2 }; }
+
+    /** The lock the shared preset translator is used under; any user of that translator takes it. */
+    juce::CriticalSection& getTranslatorLock() const noexcept { return translatorLock; }
+
     virtual void deviceHook1();
     virtual void deviceHook2();
     virtual void deviceHook3();
@@ -849,7 +859,7 @@ protected:
     */
     std::vector<std::unique_ptr<DeviceManagerThread>> retiredThreads;
 
-    juce::CriticalSection translatorLock;
+    mutable juce::CriticalSection translatorLock;
     juce::CriticalSection presetNameLock;
 
     // Operations

@@ -291,6 +291,7 @@ public:
     {
         heldByTuner = 1,
         heldByLayoutEditor = 2,
+        heldByLibrarian = 4,
         heldForLife = 0x80
     };
 

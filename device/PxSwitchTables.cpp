@@ -1,5 +1,7 @@
 #include "device/PxSwitchTables.h"
 
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "device/CorvaDeviceManager.h"
 
 #include <array>
@@ -606,4 +608,41 @@ bool PxSwitchTables::getSwitchParamLabel (const CorvaDeviceManager& deviceManage
 
     return getParamLabel (getLabelTableSet (deviceManager.getGateMajor(), deviceManager.getFirmwareVersion().minor),
                           category, function, index, text);
+}
+
+int PxSwitchTables::getEffectBlockChannelCount (const CorvaDeviceManager& deviceManager, int listIndex)
+{
+    /** The blocks of the list from firmware 8.02 on; before, block 75 (index 50) is absent. */
+    static constexpr uint16_t effectBlocks[] = { 58, 59, 62, 63, 78, 79, 46, 47, 2, 70, 71, 118, 119, 120, 122, 123, 186, 187, 182, 183, 114,
+                                                 115, 116, 117, 82, 83, 98, 99, 146, 147, 148, 149, 50, 51, 52, 53, 37, 38, 39, 40, 166, 138,
+                                                 139, 126, 127, 128, 129, 154, 155, 74, 75, 191, 192, 42, 43, 44, 54, 55, 56, 57, 90, 91, 110,
+                                                 178, 162, 163, 66, 67, 150, 86, 87, 130, 158, 159, 106, 107, 102, 103, 104, 105, 94, 95, 142, 143 };
+    constexpr int block75Index = 50;
+
+    const auto& version = deviceManager.getFirmwareVersion();
+    const auto major = version.major & ~0x40u;
+    const bool newList = major > 8 || (major == 8 && version.minor >= 2);
+    const int size = newList ? (int) std::size (effectBlocks) : (int) std::size (effectBlocks) - 1;
+
+    if (listIndex < 0 || listIndex >= size)
+        return -1;
+
+    const auto blockId = effectBlocks[newList || listIndex < block75Index ? listIndex : listIndex + 1];
+
+    if (blockId == 0)
+        return -1;
+
+    // Ids with any of bits 10-15 set are shunts (type 6); a type the table lacks counts as 0.
+    int type = 6;
+
+    if (blockId < 1024)
+    {
+        type = (int) effectTypeOfBlockId (blockId);
+
+        if (type >= 59)
+            type = 0;
+    }
+
+    const auto* record = getEffectTypeRecord (type);
+    return record != nullptr ? juce::jmax (0, (int) record->channelCount) : 0;
 }

@@ -142,4 +142,12 @@ namespace PxSwitchTables
     */
     bool getSwitchParamLabel (const CorvaDeviceManager& deviceManager, int category, int function, int index,
                               juce::String& text);
+
+    /**
+        The channel count of the block an effect function's block value names: the value indexes the
+        unit's list of switchable blocks (83 entries below firmware 8.02, 84 from 8.02 on, where block
+        75 follows block 74). -1 for an index outside the list or an entry naming no block. Message
+        thread.
+    */
+    int getEffectBlockChannelCount (const CorvaDeviceManager& deviceManager, int listIndex);
 } // namespace PxSwitchTables

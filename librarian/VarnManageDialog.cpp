@@ -9,16 +9,20 @@
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/StringTable.h"
+#include "widgets/KELControlField.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/KELWindowSplitter.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/VarnexReadout.h"
 
 #include <new>
 #include <utility>
 
 namespace
 {
-    const char* const tabTitles[] = { "Manage Presets", "Manage Cabs", "Manage Cabs", "Manage Profiles" };
-    const int tabTitleIds[] = { 92, 93, 93, -1 };
     const char* const tabButtonTexts[] = { "Presets", "Cabs", "DeepRes Cabs" };
-    constexpr int presetCount = 512;
     constexpr int switchTabTextId = -1;
     constexpr const char* switchTabText = "Warning: your unsaved changes will be discarded when switching tabs.\n\nDo you want to switch tabs?";
 } // namespace
@@ -82,16 +86,22 @@ VarnManageDialog::~VarnManageDialog()
 
 void VarnManageDialog::buildControls()
 {
-    // Until the window is built from its skin's layout, its controls take these places in the panel.
-    memoryList = std::make_unique<KelScrollableListCtrl> (innerRectangle.getX() + 8, innerRectangle.getY() + 8,
-                                                          innerRectangle.getWidth() - 16, innerRectangle.getHeight() - 16);
-    memoryList->setComponentID ("memoryList");
-    memoryList->addChangeListener (this);
-    addAndMakeVisible (*memoryList);
+    // Without the skin's layout (or what it leaves out), the controls take these places in the panel.
+    if (memoryList == nullptr)
+    {
+        memoryList = std::make_unique<KelScrollableListCtrl> (innerRectangle.getX() + 8, innerRectangle.getY() + 8,
+                                                              innerRectangle.getWidth() - 16, innerRectangle.getHeight() - 16);
+        memoryList->setComponentID ("memoryList");
+        memoryList->addChangeListener (this);
+        addAndMakeVisible (*memoryList);
+    }
 
-    const auto makeButton = [this] (std::unique_ptr<juce::TextButton>& button, const juce::String& text, const juce::String& id,
+    const auto makeButton = [this] (std::unique_ptr<juce::Button>& button, const juce::String& text, const juce::String& id,
                                     juce::Rectangle<int> bounds)
     {
+        if (button != nullptr)
+            return;
+
         button = std::make_unique<juce::TextButton> (text);
         button->setComponentID (id);
         button->setBounds (bounds);
@@ -104,22 +114,31 @@ void VarnManageDialog::buildControls()
     makeButton (btnCancel, "Close", "btnCancel", { panelRectangle.getRight() - 100, bottom, 88, 32 });
     makeButton (btnCloseSmallX, "X", "btnCloseSmallX", { panelRectangle.getRight() - 40, panelRectangle.getY() + 12, 28, 28 });
 
-    for (int tab = 0; tab < (int) tabButtons.size(); ++tab)
+    if (tabButtons[0] == nullptr && tabButtons[1] == nullptr && tabButtons[2] == nullptr)
     {
-        makeButton (tabButtons[(size_t) tab], tabButtonTexts[tab], "tab" + juce::String (tab),
-                    { panelRectangle.getX() + 16 + tab * 130, panelRectangle.getY() + 12, 122, 28 });
-        tabButtons[(size_t) tab]->setClickingTogglesState (false);
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            makeButton (tabButtons[(size_t) tab], tabButtonTexts[tab], "tab" + juce::String (tab),
+                        { panelRectangle.getX() + 16 + tab * 130, panelRectangle.getY() + 12, 122, 28 });
+            tabButtons[(size_t) tab]->setClickingTogglesState (false);
+        }
     }
 
-    progressBar = std::make_unique<KELProgressBar>();
-    progressBar->setComponentID ("progressBar");
-    progressBar->setBounds (panelRectangle.getX() + 16, bottom + 4, 700, 24);
-    addChildComponent (*progressBar);
+    if (progressBar == nullptr)
+    {
+        progressBar = std::make_unique<KELProgressBar>();
+        progressBar->setComponentID ("progressBar");
+        progressBar->setBounds (panelRectangle.getX() + 16, bottom + 4, 700, 24);
+        addChildComponent (*progressBar);
+    }
 
-    labelStatusBar = std::make_unique<juce::Label> ("labelStatusBar");
-    labelStatusBar->setBounds (panelRectangle.getX() + 16, bottom + 4, 700, 24);
-    labelStatusBar->setColour (juce::Label::textColourId, juce::Colours::black);
-    addAndMakeVisible (*labelStatusBar);
+    if (labelStatusBar == nullptr)
+    {
+        labelStatusBar = std::make_unique<juce::Label> ("labelStatusBar");
+        labelStatusBar->setBounds (panelRectangle.getX() + 16, bottom + 4, 700, 24);
+        labelStatusBar->setColour (juce::Label::textColourId, juce::Colours::black);
+        addAndMakeVisible (*labelStatusBar);
+    }
 }
 
 void VarnManageDialog::resized() {}
@@ -131,88 +150,6 @@ void VarnManageDialog::showTab (int tab, Listener* listenerToUse)
     setVisible (true);
     setWantsKeyboardFocus (true);
     toFront (true);
-}
-
-void VarnManageDialog::rebuildTab (int tab)
-{
-    currentTab = juce::jlimit (0, numTabs - 1, tab);
-    currentState = &listStates[(size_t) currentTab];
-    titleText = promptText (tabTitleIds[currentTab], tabTitles[currentTab]);
-
-    if (deviceManager != nullptr)
-        deviceInfo = deviceManager->getDeviceInformation();
-
-    fillTabRows (currentTab, *currentState);
-
-    for (int t = 0; t < (int) tabButtons.size(); ++t)
-        tabButtons[(size_t) t]->setToggleState (t == currentTab, juce::dontSendNotification);
-}
-
-void VarnManageDialog::fillTabRows (int tab, VarnManageListState& state)
-{
-    // The slots and names of the tab as the device model holds them; edits not yet saved stay.
-    juce::StringArray names;
-    juce::Array<uint32_t> ids, values;
-
-    if (deviceManager != nullptr)
-    {
-        if (tab == 0)
-        {
-            deviceManager->getPresetNameList (names, false);
-
-            while (names.size() < presetCount)
-                names.add (NameListTexts::unread);
-
-            for (int i = 0; i < names.size(); ++i)
-                ids.add ((uint32_t) i);
-        }
-        else if (tab == 1)
-        {
-            deviceManager->getCabNameList (CabinetBanks::user, names, values, ids);
-        }
-    }
-
-    state.slots.resize (tab, names.size());
-    state.rows.clear();
-    state.nameList = names;
-
-    std::vector<const PickerItem*> items;
-
-    for (int i = 0; i < names.size(); ++i)
-    {
-        auto* row = state.rows.add (new PickerItem());
-        row->id = (int32_t) ids[i];
-        row->numberText = juce::String::formatted ("%03d", i + (tab == 0 ? (configuration != nullptr ? configuration->presetNumberOffset : 0) : 1));
-        row->nameText = names[i];
-        items.push_back (row);
-    }
-
-    if (memoryList != nullptr)
-    {
-        memoryList->setItems (items);
-
-        for (int i = 0; i < names.size(); ++i)
-        {
-            auto* entry = state.slots.getEntry (i);
-
-            // An untouched slot carries the unit's name, which a copy or move of it takes along.
-            if (entry != nullptr && entry->flags == 0)
-            {
-                const juce::ScopedLock sl (state.slots.getLock());
-                entry->name = names[i];
-            }
-
-            if (entry != nullptr && entry->flags != 0)
-            {
-                updateCell (i, [entry] (PickerItem& item) { item.nameText = entry->name; });
-                setCellDisplayMode (i, modePending);
-            }
-            else
-            {
-                setCellDisplayMode (i, modeUntouched);
-            }
-        }
-    }
 }
 
 void VarnManageDialog::clearRows (bool allTabs)
@@ -272,7 +209,7 @@ void VarnManageDialog::warn (const juce::String& title, const juce::String& text
 //==============================================================================
 void VarnManageDialog::buttonClicked (juce::Button* button)
 {
-    if (button == nullptr)
+    if (button == nullptr || handleLayoutButton (button))
         return;
 
     if (button == btnCancel.get() || button == btnCloseSmallX.get())
@@ -282,11 +219,16 @@ void VarnManageDialog::buttonClicked (juce::Button* button)
     else
         for (int tab = 0; tab < (int) tabButtons.size(); ++tab)
             if (button == tabButtons[(size_t) tab].get())
+            {
                 switchTab (tab);
+                updateTabButtons(); // a switch the user called off leaves the tabs as they were
+            }
 }
 
-void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster*)
+void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (handleLayoutChange (source))
+        return;
 }
 
 bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
@@ -333,24 +275,6 @@ void VarnManageDialog::makeBlankImage (VarnManageListState& state, size_t size)
     }
 }
 
-void VarnManageDialog::buildFromSkin()
-{
-    if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
-        return;
-
-    for (auto* section : skinManager->getComponentTree()->getChildIterator())
-    {
-        if (! section->getTagName().equalsIgnoreCase ("Varn-Manage-Dialog"))
-            continue;
-
-        for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
-            if (widget->getStringAttribute ("name") == "menuBar")
-                menuBarBounds = parseSkinRectangle (widget->getStringAttribute ("bounds"));
-
-        return;
-    }
-}
-
 void VarnManageDialog::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x7F000000));
@@ -358,4 +282,13 @@ void VarnManageDialog::paint (juce::Graphics& g)
     g.fillRoundedRectangle (panelRectangle.toFloat(), 6.0f);
     g.setColour (juce::Colour (0xFFF5F5F5));
     g.fillRect (innerRectangle);
+
+    KELControlField::paintField (g, fieldSearch);
+    fillSkinShape (g, slotCloseSmallX);
+
+    if (btnSave != nullptr && btnSave->isVisible())
+        fillSkinShape (g, slotSaveButton);
+
+    if (btnCancel != nullptr && btnCancel->isVisible())
+        fillSkinShape (g, slotCancelButton);
 }

@@ -8,7 +8,9 @@
 #include "librarian/VarnManageThread.h"
 #include "widgets/KELProgressBar.h"
 #include "widgets/KelScrollableListCtrl.h"
+#include "widgets/SkinRoundedRectDesc.h"
 #include "skin/KELResizableComponent.h"
+#include "skin/SkinShapeDesc.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +25,12 @@ class CorvaGlobalConfiguration;
 class EffectLayoutManager;
 class EffectManager;
 class ImageDepot;
+class KELDrawableButton;
+class KELLabelComponent;
+class KELPaintedButton;
+class KELWindowSplitter;
+class MoxDropDownCtrl;
+class VarnexReadout;
 class MidiProcessing;
 class PresetTranslator;
 class SkinManager;
@@ -88,6 +96,8 @@ public:
         virtual ~Listener() = default;
         virtual void managerWindowClosed() = 0;
         virtual void managerTabChanged (int tab) = 0;
+        /** The tab's names should be read again from the unit (kind 0 presets, 4 the profiles' names). */
+        virtual void manageDialogRefreshRequested (int) {}
     };
 
     /** Builds the window with the main content's services and skin (none given: no skin, no unit). */
@@ -121,8 +131,8 @@ public:
     /** Rebuilds a tab: its slots and its list from the device model's names (pending edits of the tab are kept). */
     virtual void rebuildTab (int tab);
 
-    /** Shows or hides the browser pane. */
-    virtual void toggleBrowserPane() {}
+    /** Shows or hides the browser pane (its divider goes to 0 and back to where it stood). */
+    virtual void toggleBrowserPane() { toggleBrowserPanel(); }
     /** Shows the audition help. */
     virtual void showAuditionHelp() {}
     /** Auditions the selected cab to scratchpad 0-15. */
@@ -147,6 +157,47 @@ public:
     virtual void toggleBrowserFavouritesOnly() {}
     /** Inverts the current browser list's auto-audition flag (on without a list) and shows it on the window's button. */
     virtual void toggleBrowserAutoAudition() {}
+
+    //==============================================================================
+    // Tabs, search, the PX bank view and the panes (VarnManageDialogTabs.cpp, VarnManageDialogSearch.cpp).
+
+    /** Sets the tab buttons from the current tab (the DeepRes tab shown only on units that have DeepRes cabs). */
+    void updateTabButtons();
+
+    /** Shows scratchpad n (0-15) as the browser's audition target and on the scratchpad button. */
+    void selectScratchpad (int n);
+
+    /** Marks the cells whose name (and, by the setting, number) holds the text, counts them and shows the first. */
+    void search (const juce::String& text);
+    /** Empties the search field and the search. */
+    void clearSearch();
+    /** Selects the next (forward) or previous search match after or before the selected cell; no wrap-around. */
+    void findNextMatch (bool forward);
+    /** The grid indices of the cells the last search matched, in slot order. */
+    const juce::Array<int>& getSearchMatches() const noexcept { return searchMatches; }
+    juce::String getSearchStatusText() const;
+
+    /** Hides the browser pane (remembering where the divider stood) or shows it again there. */
+    void toggleBrowserPanel();
+    /** Groups the presets by the unit's PX bank size (stripes, whole banks per column), or back to plain. */
+    void showPxBanks();
+    /** Places the memory list right of the splitter and the browser pane left of it. */
+    void layoutPanes();
+
+    /** The fraction of the splitter's travel to restore when the browser pane is shown again. */
+    double getBrowserSplitFraction() const noexcept { return browserSplitFraction; }
+    /** The browser pane's empty-list help text for a tab. */
+    static juce::String getBrowserHelpText (int tab);
+
+    KELWindowSplitter* getWindowSplitter() const noexcept { return windowSplitter.get(); }
+    juce::Component* getBrowserPane() const noexcept { return browserList.get(); }
+    juce::Button* getTabButton (int tab) const noexcept;
+    juce::Button* getPxBankButton() const noexcept;
+    juce::Button* getSearchArrow (bool forward) const noexcept;
+    juce::Label* getSearchStatusLabel() const noexcept { return labelSearchStatus.get(); }
+    /** A child widget by its skin name ("btnAutoAudition", "cab_scratchpad", ...), or nullptr. */
+    juce::Component* findWidget (const juce::String& skinName) const;
+    juce::Rectangle<int> getContentBounds() const noexcept { return contentBounds; }
 
     //==============================================================================
     // SAVE, jobs and pending operations.
@@ -205,6 +256,13 @@ public:
     uint32_t numberColour = 0xFF808080;
     uint32_t stripeColour = 0xFFD3D3D3;
 
+    /** A tab's jump entry: a list position the jump-to drop-down offers. */
+    struct JumpEntry
+    {
+        juce::String label;
+        int32_t index = 0;
+    };
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -218,6 +276,14 @@ protected:
     /** A new stopped worker thread for the unit; the model's window makes its own. */
     virtual std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation);
 
+    /**
+        The browser pane beside the memory list (built by buildFromSkin); this window's own is a plain
+        list that shows the tab's help text. The pane's own widgets come from the skin section "BrowserList".
+    */
+    virtual std::unique_ptr<juce::Component> createBrowserPane();
+    /** Tells the browser pane that the tab changed (its kind, help text and scratchpad); the plain pane shows the help text. */
+    virtual void prepareBrowserPane (int tab);
+
     VarnManageThread::Services getThreadServices() const noexcept;
 
     HostActions hostActions;
@@ -225,8 +291,35 @@ protected:
 private:
     void makeBlankImage (VarnManageListState& state, size_t size);
     void buildControls();
+
+    // Layout from the skin (VarnManageDialogLayout.cpp)
+    void readSectionAttributes (const juce::XmlElement& section);
+    void buildMemoryList();
+    void buildBrowserPane (const juce::XmlElement& section);
+    void buildWidget (const juce::XmlElement& element);
+    bool buildButtonWidget (const juce::XmlElement& element, const juce::String& name);
+    bool buildLabelWidget (const juce::XmlElement& element, const juce::String& name);
+    std::unique_ptr<KELPaintedButton> makePaintedButton (const juce::XmlElement& element);
+    std::unique_ptr<KELDrawableButton> makeDrawableButton (const juce::XmlElement& element);
+    std::unique_ptr<KELLabelComponent> makeLabel (const juce::XmlElement& element, bool moveByOrigin);
+    SkinRoundedRectDesc readSlot (const juce::XmlElement& element) const;
+
+    // Tabs (VarnManageDialogTabs.cpp)
+    void buildPresetRows (VarnManageListState& state);
+    void buildCabRows (VarnManageListState& state);
+    void showTabRows (VarnManageListState& state);
+    void storeLayoutOnClose();
+    void placeSplitterForTab();
+    void fillJumpDropDown();
+    void showFirstOpenWarning();
+    void holdPolling (bool hold);
+
+    // Search and panes (VarnManageDialogSearch.cpp)
+    bool handleLayoutChange (juce::ChangeBroadcaster* source);
+    bool handleLayoutButton (juce::Button* button);
+    void scrollCellIntoView (int index);
+    void relayoutListCells();
     void switchTab (int tab);
-    void fillTabRows (int tab, VarnManageListState& state);
     juce::String promptText (int id, const char* fallback) const;
     bool confirm (const juce::String& text);
     void warn (const juce::String& title, const juce::String& text);
@@ -285,8 +378,38 @@ private:
     std::unique_ptr<KelScrollableListCtrl> memoryList;
     std::unique_ptr<KELProgressBar> progressBar;
     std::unique_ptr<juce::Label> labelStatusBar;
-    std::unique_ptr<juce::TextButton> btnSave, btnCancel, btnCloseSmallX;
-    std::array<std::unique_ptr<juce::TextButton>, 3> tabButtons;
+    std::unique_ptr<juce::Button> btnSave, btnCancel, btnCloseSmallX;
+    std::array<std::unique_ptr<juce::Button>, numTabs> tabButtons; ///< presets, cabs, DeepRes cabs, profiles (no skin element builds the last)
+
+    // What the skin section gives (VarnManageDialogLayout.cpp).
+    static constexpr int contentOriginX = 24, contentOriginY = 90;
+    juce::Rectangle<int> contentBounds = getInnerArea();
+    int browserXOffset = 0, browserYOffset = 0;
+    int cellWidth = 0, cellHeight = 0, columnWidthSpacer = 0;
+    juce::Image likeImage;
+    juce::Font numberFont, nameFont, boldFont, italicFont, italicBoldFont;
+    float numbersFontSize = 0.0f, namesFontSize = 0.0f;
+    juce::Colour mouseOverColour { 0xff0000ff }, selectionColour { 0xff0000ff }, overlappingColour { 0xff0000ff };
+    SkinShapeDesc fieldSearch;
+    SkinRoundedRectDesc slotCloseSmallX, slotSaveButton, slotCancelButton;
+    std::unique_ptr<VarnexReadout> editSearch;
+    std::unique_ptr<KELDrawableButton> btnSearchClear, btnRefresh, btnBrowserPanel, btnHelp;
+    std::unique_ptr<juce::ArrowButton> btnSearchPrevious, btnSearchNext;
+    std::unique_ptr<KELLabelComponent> labelSearchStatus, labelTitleBarTabCover, tabCabsTF, tabCabsDRTF;
+    std::unique_ptr<KELLabelComponent> cab_AuditionLabel, cab_arrowScratchpad;
+    std::unique_ptr<KELPaintedButton> btnAutoAudition, btnPxBank, cab_scratchpad;
+    std::unique_ptr<MoxDropDownCtrl> dropdownJumpTo;
+    std::unique_ptr<KELWindowSplitter> windowSplitter;
+    std::unique_ptr<juce::Component> browserList;
+
+    // Tab, search and pane state.
+    juce::Array<JumpEntry> jumpEntries[numTabs];
+    juce::Array<int> searchMatches;
+    double browserSplitFraction = 0.0;
+    bool firstRebuildDone = false;
+    bool pollingHeld = false;
+    class SearchTyping;
+    std::unique_ptr<juce::TextEditor::Listener> searchTyping; ///< a SearchTyping once the search field was first typed in
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageDialog)
 };

@@ -370,6 +370,7 @@ bool VarnManageDialog::closeDialog()
     emptyAllTabs();
     setWantsKeyboardFocus (false);
     setVisible (false);
+    storeLayoutOnClose();
 
     if (connected)
     {

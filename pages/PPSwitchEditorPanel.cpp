@@ -19,12 +19,6 @@
 
 namespace
 {
-    /** The blocks the effect functions' first value indexes, from firmware 8.02 on (block 75 is absent before). */
-    constexpr uint16_t effectBlocks[] = { 58, 59, 62, 63, 78, 79, 46, 47, 2, 70, 71, 118, 119, 120, 122, 123, 186, 187, 182, 183, 114,
-                                          115, 116, 117, 82, 83, 98, 99, 146, 147, 148, 149, 50, 51, 52, 53, 37, 38, 39, 40, 166, 138,
-                                          139, 126, 127, 128, 129, 154, 155, 74, 75, 191, 192, 42, 43, 44, 54, 55, 56, 57, 90, 91, 110,
-                                          178, 162, 163, 66, 67, 150, 86, 87, 130, 158, 159, 106, 107, 102, 103, 104, 105, 94, 95, 142, 143 };
-
     /** The ring colour a looper function shows when the switch has none of its own. */
     int looperColour (int function) noexcept
     {
@@ -226,34 +220,12 @@ void PPSwitchEditor::fillChannelLists (bool tap, int k)
     if (k != 0 || dm == nullptr || records[fieldCategory].value != effectCategory)
         return;
 
-    const auto& version = dm->getFirmwareVersion();
-    const auto major = version.major & ~0x40u;
-    const bool newList = major > 8 || (major == 8 && version.minor >= 2);
+    const auto channelCount = PxSwitchTables::getEffectBlockChannelCount (*dm, records[fieldValue1].value);
 
-    // Before 8.02 the list lacks block 75 (index 50 of the newer list).
-    const auto index = records[fieldValue1].value;
-    const int size = newList ? (int) std::size (effectBlocks) : (int) std::size (effectBlocks) - 1;
-
-    if (index < 0 || index >= size)
+    if (channelCount < 0)
         return;
 
-    const auto blockId = effectBlocks[newList || index < 50 ? index : index + 1];
-
-    if (blockId == 0)
-        return;
-
-    int type = 6;
-
-    if (blockId < 1024)
-    {
-        type = (int) effectTypeOfBlockId (blockId);
-
-        if (type >= 59)
-            type = 0;
-    }
-
-    const auto* record = getEffectTypeRecord (type);
-    const auto channels = record != nullptr ? juce::jmax (1, record->channelCount) : 1;
+    const auto channels = juce::jmax (1, channelCount);
 
     const auto* category = PxSwitchTables::getSwitchFunctionTable (*dm, effectCategory);
     const auto* function = category != nullptr ? category->getFunction (records[fieldFunction].value) : nullptr;

@@ -611,9 +611,11 @@ void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
 {
     const auto q = (int) state.paramId;
 
-    // Without a definition of the parameter the unit's value comes as it is, a whole number.
-    const auto value = state.intValue != 0 || ! std::isfinite (state.value) ? state.intValue
-                                                                          : (int32_t) juce::jlimit (-32768.0f, 32767.0f, std::round (state.value));
+    // The foot-controller blocks answer their whole numbers as they are, not normalised (a value
+    // scaled by a definition's range would be wrong); so does any parameter without a definition.
+    const bool wholeNumber = state.blockId == layoutBlock || state.blockId == perPresetBlock || state.intValue == 0;
+    const auto value = wholeNumber && std::isfinite (state.value) ? (int32_t) juce::jlimit (-32768.0f, 32767.0f, std::round (state.value))
+                                                                  : state.intValue;
 
     if (state.blockId == perPresetBlock && q < 48)
     {
@@ -688,6 +690,10 @@ void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
         target.text = state.text;
         refreshTileLabels (i % 12);
         refreshRingColour (i % 12);
+
+        // The selected switch's category decides whether its function's "Edit" shows.
+        if (i % 12 == selectedSwitch && ! isFunction)
+            refreshPerPresetEdit (tap);
     }
 }
 
@@ -698,8 +704,8 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
 
     if (state.blockId == globalBlock)
     {
-        if (q == 78)
-            bankSize.report (value);
+        if (q == 78 && bankSize.report (value))
+            bankSizeNews = { { true, true } };
 
         for (size_t n = 0; n < std::size (defaultColourParams); ++n)
             if ((uint32_t) q == defaultColourParams[n])
@@ -790,8 +796,7 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
             }
             else if (q == (int) functionBase[half] + i)
             {
-                function.function.report (value);
-                refreshFunctionChoice (tap);
+                refreshFunctionChoice (tap, function.function.report (value));
             }
             else if (q == (int) displayBase[half] + i)
             {
@@ -802,6 +807,7 @@ void PxSwitchEditor::onReply27 (const ParamStateRecord& state)
             {
                 const auto k = q - firstValue;
                 function.values[(size_t) k].report ((int32_t) (int16_t) value);
+                refreshBlockChannelChoices (tap, k);
 
                 if (auto* dropDown = getFunctionDropDown (tap, 4 + k))
                 {

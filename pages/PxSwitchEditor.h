@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,12 @@ public:
         CorvaGlobalConfiguration* settings = nullptr;
         juce::ApplicationCommandTarget* commandTarget = nullptr;
         PageHost* host = nullptr;
+
+        /**
+            Before "PX Per-Preset" brings up the per-preset switch editor: shows its definitions and
+            selects its switch n (0-23; -1 selects none). Empty without that editor.
+        */
+        std::function<void (int perPresetSwitch)> selectPerPresetSwitch;
     };
 
     static constexpr int numLayouts = 9;
@@ -109,6 +116,12 @@ public:
     void openFootControllerDialog (juce::Component* button);
     void clearOverride();
     void editOverride();
+
+    /** The tap (or hold) function's "Edit": for a per-preset placeholder, opens the per-preset switch it names. */
+    void editPerPresetSwitch (bool tap);
+
+    /** Selects a per-preset switch (-1: none) in the per-preset editor and brings that page up. */
+    void openPerPresetSwitch (int perPresetSwitch);
     void importLayoutFile (bool all);
 
     const PxLayoutData& getLayoutClipboard() const noexcept { return layoutClipboard; }
@@ -182,7 +195,13 @@ private:
     void refreshOverrideArea();
     void refreshEzMode();
     void fillFunctionEditor (bool tap);
-    void refreshFunctionChoice (bool tap);
+    void refreshFunctionChoice (bool tap, bool functionIsNew);
+
+    /** The tap (or hold) "Edit" shows exactly when the selected switch's function is a per-preset placeholder. */
+    void refreshPerPresetEdit (bool tap);
+
+    /** After a report of value k+1 of the selected switch: a block value sets the channel lists of the channel functions. */
+    void refreshBlockChannelChoices (bool tap, int k);
     void refreshDisplayLabel (bool tap);
     void fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected);
     void fillCategoryChoices();
@@ -225,6 +244,9 @@ private:
     uint32_t watchBlock1 = 0, watchParam1 = 0xFFFF, watchBlock2 = 0, watchParam2 = 0xFFFF;
 
     Tracked bankSize, px6Mode, ezMode, ezController, ezCount, ezSwitchCount, ezLayout, ezView, ezSelected;
+
+    // Per side (tap, hold): the bank size was reported for the first time or changed since that side's lists were built.
+    std::array<bool, 2> bankSizeNews { { false, false } };
     std::array<Tracked, numLayouts> layoutNames;
     std::array<Tracked, 11> defaultColours;
     std::array<TileState, numSwitches> tiles;

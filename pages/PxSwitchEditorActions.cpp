@@ -337,11 +337,39 @@ void PxSwitchEditor::clearOverride()
 
 void PxSwitchEditor::editOverride()
 {
-    if (tiles[(size_t) selectedSwitch].overrideValue < 0)
+    const auto perPresetSwitch = tiles[(size_t) selectedSwitch].overrideValue;
+
+    if (perPresetSwitch >= 0)
+        openPerPresetSwitch (perPresetSwitch < 24 ? perPresetSwitch : -1);
+}
+
+void PxSwitchEditor::editPerPresetSwitch (bool tap)
+{
+    const auto& tile = tiles[(size_t) selectedSwitch];
+
+    // Only a per-preset placeholder names a per-preset switch: its value 1, counted from 1.
+    if ((tap ? tile.tapCategory.value : tile.holdCategory.value) != 9)
         return;
 
+    // The tile reads the placeholder's value 1 (the number its label shows); the function editor
+    // reads it only while a value row shows it.
+    const auto number = (tap ? tile.tapValue1 : tile.holdValue1).value;
+
+    if (number > 0)
+        openPerPresetSwitch (number <= 24 ? number - 1 : -1);
+}
+
+void PxSwitchEditor::openPerPresetSwitch (int perPresetSwitch)
+{
+    if (services.selectPerPresetSwitch)
+        services.selectPerPresetSwitch (perPresetSwitch);
+
     if (services.commandTarget != nullptr)
-        services.commandTarget->invokeDirectly (perPresetCommand, true);
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (perPresetCommand);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        services.commandTarget->perform (info);
+    }
 }
 
 //==============================================================================
@@ -449,8 +477,10 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
             return editOverride();
         if (isWidget ("btnOverrideClear"))
             return clearOverride();
-        if (isWidget ("btnTapPPEdit") || isWidget ("btnHoldPPEdit"))
-            return editOverride();
+        if (isWidget ("btnTapPPEdit"))
+            return editPerPresetSwitch (true);
+        if (isWidget ("btnHoldPPEdit"))
+            return editPerPresetSwitch (false);
         if (isWidget ("btnPPOverlayDismiss"))
         {
             overlayDismissed = true;

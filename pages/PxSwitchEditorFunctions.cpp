@@ -4,6 +4,8 @@
 #include "device/PxSwitchTables.h"
 #include "widgets/MoxDropDownCtrl.h"
 
+#include <utility>
+
 // The FUNCTIONS area: which choices the tap and hold editors offer for the reported category and
 // function, which value rows show, and when the custom label may be typed.
 
@@ -83,14 +85,17 @@ void PxSwitchEditor::fillFunctionEditor (bool tap)
     }
 }
 
-void PxSwitchEditor::refreshFunctionChoice (bool tap)
+void PxSwitchEditor::refreshFunctionChoice (bool tap, bool functionIsNew)
 {
     const auto& state = tap ? tapState : holdState;
 
     if (auto* dropDown = getFunctionDropDown (tap, 1))
         dropDown->selectByValue (state.function.value, false);
 
-    fillFunctionEditor (tap);
+    // The lists are rebuilt for a new function or bank size only: a rebuild would undo the channel
+    // lists that the block value chose.
+    if (functionIsNew || std::exchange (bankSizeNews[tap ? 0 : 1], false))
+        fillFunctionEditor (tap);
 
     for (int k = 0; k < 6; ++k)
     {
@@ -108,6 +113,11 @@ void PxSwitchEditor::refreshFunctionChoice (bool tap)
         }
     }
 
+    refreshPerPresetEdit (tap);
+}
+
+void PxSwitchEditor::refreshPerPresetEdit (bool tap)
+{
     if (auto* edit = findWidget (tap ? "btnTapPPEdit" : "btnHoldPPEdit"))
     {
         const auto& tile = tiles[(size_t) selectedSwitch];
@@ -135,4 +145,46 @@ void PxSwitchEditor::refreshDisplayLabel (bool tap)
     const bool enabled = shown == "Custom";
     custom->setEnabled (enabled);
     custom->setTooltip (enabled ? juce::String() : juce::String ("To use custom display text, set Mini-Display Label to \"Custom\"."));
+}
+
+void PxSwitchEditor::refreshBlockChannelChoices (bool tap, int k)
+{
+    const auto& state = tap ? tapState : holdState;
+    constexpr int effectCategory = 4;
+
+    if (k != 0 || state.category.value != effectCategory || deviceManager == nullptr)
+        return;
+
+    // The block value names a block: its channel count sets the channel lists of the channel functions.
+    const auto channels = PxSwitchTables::getEffectBlockChannelCount (*deviceManager, state.values[0].value);
+    const auto* category = deviceManager->getSwitchFunctionTable (effectCategory);
+    const auto* function = category != nullptr ? category->getFunction (state.function.value) : nullptr;
+
+    if (channels < 0 || function == nullptr)
+        return;
+
+    const auto fill = [&] (int valueIndex, int count)
+    {
+        // Never more names than the descriptor holds.
+        if (const auto* param = function->getParam (valueIndex); param != nullptr && valueIndex < (int) function->numParams)
+            fillValueChoices (getFunctionDropDown (tap, 4 + valueIndex), param->valueNames, juce::jmin ((int64_t) count, param->getNumValues()),
+                              param->minimum, state.values[(size_t) valueIndex].value);
+    };
+
+    switch (state.function.value)
+    {
+        case 1: // Chan Select
+            fill (1, channels);
+            break;
+        case 2: // Chan Toggle
+            fill (1, channels);
+            fill (2, channels);
+            break;
+        case 3: // Chan Inc / Dec
+            fill (3, channels);
+            fill (4, juce::jmax (channels, 2) - 1);
+            break;
+        default:
+            break;
+    }
 }

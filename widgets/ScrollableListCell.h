@@ -169,6 +169,9 @@ public:
     juce::Colour numberColour { 0xFF000000 }, selectedNumberColour { 0xFF000000 };
     bool fileDropsEnabled = true;
 
+    /** Set by an owner that marks the cells a search matched (the owner also gives them its match colour). */
+    bool searchMatch = false;
+
     /** Names a rename may not take, compared without regard to letter case. */
     juce::StringArray reservedNames;
 

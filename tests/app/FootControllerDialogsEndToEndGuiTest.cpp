@@ -3,6 +3,8 @@
 #include "layout/KELEffectParam.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
+#include "pages/FootswitchCtrl.h"
+#include "pages/PPSwitchEditor.h"
 #include "pages/PxSwitchEditor.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxReadoutCtrl.h"
@@ -183,4 +185,29 @@ TEST_F (FootControllerDialogs, theLayoutEditorsButtonsOpenTheDialogs)
         ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey))) << c.button;
         EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dialog.isVisible(); }, 5000)) << c.button;
     }
+}
+
+TEST_F (FootControllerDialogs, aPerPresetPlaceholdersEditOpensItsSwitchInThePerPresetEditor)
+{
+    // Switch 1 of layout 1 taps the per-preset placeholder of per-preset switch 6.
+    ASSERT_TRUE (tellUnit ("switch 1 1 tap 9 0").startsWith ("ok"));
+    ASSERT_TRUE (tellUnit ("param 199 324 6").startsWith ("ok"));
+
+    ASSERT_TRUE (perform (2406));
+    auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.isShowing(); }, 5000));
+    auto* edit = dynamic_cast<juce::Button*> (layoutEditor.findWidget ("btnTapPPEdit"));
+    ASSERT_NE (edit, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownValue (*layoutEditor.getFunctionDropDown (true, 0)) == 9
+                                                   && edit->isShowing() && edit->isEnabled(); }, 15000))
+        << "shown for a per-preset placeholder";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.getTile (0)->getLabelText (FootswitchCtrl::labelTapFunction) == "PP#6"; }, 15000))
+        << layoutEditor.getTile (0)->getLabelText (FootswitchCtrl::labelTapFunction);
+
+    edit->triggerClick();
+    auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 5; }, 10000))
+        << perPreset.getSelectedSwitch();
+    EXPECT_EQ (perPreset.getViewMode(), 1);
+    EXPECT_FALSE (layoutEditor.isVisible());
 }

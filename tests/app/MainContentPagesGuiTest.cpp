@@ -311,7 +311,7 @@ TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAn
 
     // Its menu bar: one "Browser" menu, from the preset browser's table while the presets show.
     ASSERT_NE (manager->getMenuBar(), nullptr);
-    EXPECT_EQ (manager->getMenuBar()->getBounds(), juce::Rectangle<int> (40, 110, 110, 25));
+    EXPECT_EQ (manager->getMenuBar()->getBounds(), juce::Rectangle<int> (66, 106, 100, 25));
     EXPECT_TRUE (manager->getMenuBar()->isVisible());
     auto& model = manager->getMenuBarModel();
     const auto names = model.getMenuBarNames();

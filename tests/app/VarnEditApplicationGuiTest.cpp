@@ -345,7 +345,14 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         // While it is open the editor refuses to quit.
         application->systemRequestedQuit();
         EXPECT_EQ (application->quitRequests, 0);
-        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+
+        // The first opening also says what the window is for (once only).
+        ASSERT_EQ (dialogs.messageBoxes.size(), byEscape ? 1u : 2u);
+
+        if (! byEscape)
+            EXPECT_TRUE (dialogs.messageBoxes.front().text.startsWith ("This tool allows you to"));
+
+        EXPECT_EQ (dialogs.messageBoxes.back().text, "Please close Manage Presets/Cabs before exiting the application.");
 
         if (byEscape)
             EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));

@@ -465,3 +465,24 @@ TEST (SwitchTables, parameterLabelsRefusePlacesOutsideTheTables)
     EXPECT_TRUE (PxSwitchTables::getSwitchParamLabel (manager, 1, 0, 5, text));
     EXPECT_TRUE (text.isEmpty());
 }
+
+TEST (SwitchTables, anEffectFunctionsBlockValueNamesABlockOfTheFirmwaresListWithItsChannelCount)
+{
+    struct Case
+    {
+        uint32_t major, minor;
+        int index, channels;
+    };
+
+    // Amp 1 has four channels, Feedback Send 1 one; from 8.02 on index 50 is Multi Delay 2 (four)
+    // and the Multiplexer (six) follows it, before 8.02 the Multiplexer is index 50; the last is Crossover 2 (two).
+    const Case cases[] = { { 12, 0, 0, 4 }, { 12, 0, 18, 1 }, { 8, 2, 50, 4 }, { 8, 2, 51, 6 }, { 8, 1, 50, 6 },
+                           { 8, 2, 83, 2 }, { 8, 1, 83, -1 }, { 12, 0, 84, -1 }, { 12, 0, -1, -1 } };
+
+    for (const auto& c : cases)
+    {
+        OstraWithFirmware manager;
+        manager.setIdentity (c.major, c.minor);
+        EXPECT_EQ (PxSwitchTables::getEffectBlockChannelCount (manager, c.index), c.channels) << c.major << "." << c.minor << " index " << c.index;
+    }
+}

@@ -471,3 +471,26 @@ TEST_F (LayoutEditorWithUnit, showEditsOnMakesTheUnitShowTheLayoutEdited)
     ASSERT_FALSE (dialogs.okCancelBoxes.empty());
     EXPECT_TRUE (dialogs.okCancelBoxes.back().text.startsWith ("Layout 9 is the \"Master Layout Menu\""));
 }
+
+TEST_F (LayoutEditorWithUnit, aChannelFunctionOffersTheChannelsOfTheBlockItsValueNames)
+{
+    // Switch 1 taps an effect's "Chan Select" on the amp (list index 0, four channels).
+    set (layoutBlock, 0, 4);
+    set (layoutBlock, 108, 1);
+    set (layoutBlock, 324, 0);
+    ASSERT_NO_FATAL_FAILURE (showPage());
+
+    auto* channelChoice = editor->getFunctionDropDown (true, 5);
+    ASSERT_NE (channelChoice, nullptr);
+    EXPECT_TRUE (tickUntil ([channelChoice] { return channelChoice->isVisible() && channelChoice->getNumItems() == 4; }))
+        << channelChoice->getNumItems();
+
+    // The block changed on the unit to a one-channel Feedback Send (index 18): one channel to choose.
+    set (layoutBlock, 324, 18);
+    EXPECT_TRUE (tickUntil ([channelChoice] { return channelChoice->getNumItems() == 1; })) << channelChoice->getNumItems();
+
+    // An index beyond the unit's list changes no channel list.
+    set (layoutBlock, 324, 500);
+    ASSERT_TRUE (tickUntil ([this] { return editor->getFunctionDropDown (true, 4)->getSelectedIndex() < 0; }));
+    EXPECT_EQ (channelChoice->getNumItems(), 1);
+}
