@@ -126,7 +126,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
             return false;
         }
 
-        // Until the bundle import dialog exists the player is told so: nothing was imported.
+        // Without the import dialog (a target built without its main content) the player is told so.
         if (services.bundleImport == nullptr)
         {
             refuseFile ("Unable to import the bundle: bundle import is not available in this version.");

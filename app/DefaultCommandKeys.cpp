@@ -15,23 +15,6 @@ namespace
     constexpr int32_t command = CommandKeyRecord::commandFlag;
     constexpr int32_t commandShift = command | shift;
     constexpr int32_t commandControlShift = command | CommandKeyRecord::controlFlag | shift;
-
-    /** The macOS key codes that are not character codes, with the JUCE key code of the same key here. */
-    int translatedSpecialKey (int32_t macKeyCode)
-    {
-        switch (macKeyCode)
-        {
-            case macBackspace: return juce::KeyPress::backspaceKey;
-            case macF1:        return juce::KeyPress::F1Key;
-            case macF2:        return juce::KeyPress::F2Key;
-            case macF8:        return juce::KeyPress::F8Key;
-            case macF10:       return juce::KeyPress::F10Key;
-            case macF12:       return juce::KeyPress::F12Key;
-            case macPageUp:    return juce::KeyPress::pageUpKey;
-            case macPageDown:  return juce::KeyPress::pageDownKey;
-            default:           return 0;
-        }
-    }
 }
 
 namespace DefaultCommandKeys
@@ -106,31 +89,7 @@ namespace DefaultCommandKeys
 
     std::optional<juce::KeyPress> toKeyPress (const CommandKeyRecord& record)
     {
-        int keyCode = translatedSpecialKey (record.keyCode);
-
-        if (keyCode == 0)
-        {
-            const bool isCharacter = record.keyCode == ' ' || (record.keyCode >= '0' && record.keyCode <= '9')
-                                  || (record.keyCode >= 'A' && record.keyCode <= 'Z');
-
-            if (! isCharacter)
-                return std::nullopt;
-
-            keyCode = record.keyCode;
-        }
-
-        int modifiers = 0;
-
-        if ((record.modifierFlags & CommandKeyRecord::shiftFlag) != 0)
-            modifiers |= juce::ModifierKeys::shiftModifier;
-
-        if ((record.modifierFlags & CommandKeyRecord::controlFlag) != 0)
-            modifiers |= juce::ModifierKeys::altModifier;
-
-        if ((record.modifierFlags & CommandKeyRecord::commandFlag) != 0)
-            modifiers |= juce::ModifierKeys::commandModifier;
-
-        return juce::KeyPress (keyCode, juce::ModifierKeys (modifiers), 0);
+        return KeyShortcutTables::toKeyPress (record);
     }
 
     const CommandKeyRecord* findDefaultKey (int commandId)

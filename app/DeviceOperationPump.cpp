@@ -7,6 +7,7 @@
 #include "app/PresetViewRefreshSteps.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
+#include "librarian/VarnManageDialog.h"
 #include "skin/KelLookAndFeel.h"
 
 namespace
@@ -234,6 +235,10 @@ void DeviceOperationPump::runPageSteps (const Context& context)
                 && ! FootControllerRefreshSteps::runConnectedStep (content, slot, context.settings, queueLength, now))
                 if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
                     page->refreshFromDevice();
+
+        // The librarian's browser audition: the entry it waits for goes to the unit.
+        if (auto* manager = dynamic_cast<VarnManageDialog*> (content.getPage (MainContentComponent::managerDialog)))
+            manager->pumpBrowserAudition();
     }
     else
     {

@@ -70,6 +70,13 @@ public:
     */
     void setConnectionState (bool isConnected);
 
+    /**
+        Identifies the connected unit anew, as when it is found again: after the firmware utility,
+        whose transfers may have changed the unit's firmware or settings. Nothing while not
+        connected (connecting identifies it anyway). Message thread.
+    */
+    void followUnitAgain();
+
     /** "Ostra-Edit version 1.03.21", as the notices about the unit's version write it. */
     static juce::String getVersionLine();
 

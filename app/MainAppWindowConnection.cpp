@@ -307,6 +307,19 @@ void MainAppWindow::setConnectionState (bool isConnected)
     updatePollingEnabled (deviceManager, isConnected);
 }
 
+void MainAppWindow::followUnitAgain()
+{
+    if (! connected || deviceManager == nullptr)
+        return;
+
+    auto& query = deviceManager->getOperation (OperationId::queryDeviceVersion);
+
+    if (query.active == 0)
+        deviceManager->queueOperation (&query);
+
+    deviceManager->forgetIdentity();
+}
+
 void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged)
 {
     if (mainContent == nullptr)

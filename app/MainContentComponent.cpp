@@ -9,6 +9,9 @@
 #include "app/PageStandIn.h"
 #include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
+#include "app/DefaultCommandKeys.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "librarian/MoxBrowserList.h"
 #include "comm/MidiProcessing.h"
 #include "device/PresetPicker.h"
 #include "pages/AmpInfoPopup.h"
@@ -225,6 +228,20 @@ void MainContentComponent::wireListeners()
         registration.broadcaster->addChangeListener (registration.listener);
         listenerRegistrations.push_back (registration);
         listenerWiring.add (registration.name);
+    }
+
+    // The librarian's browser pane opens the folder-scan dialog and shows its commands' default keys.
+    if (auto* manager = dynamic_cast<VarnManageDialog*> (getPage (Slot::managerDialog)))
+    {
+        manager->setFolderChooser (dynamic_cast<BrowserChooserDlg*> (getPage (Slot::folderBrowser)));
+
+        if (auto* pane = manager->getBrowserList())
+            pane->shortcutFor = [] (int commandId)
+            {
+                const auto* record = DefaultCommandKeys::findDefaultKey (commandId);
+                const auto key = record != nullptr ? DefaultCommandKeys::toKeyPress (*record) : std::nullopt;
+                return key.value_or (juce::KeyPress());
+            };
     }
 
     if (commandTarget != nullptr)

@@ -17,6 +17,7 @@ class GlobalConfiguration;
 class ImageDepot;
 class KELProgressBar;
 class MainAppWindow;
+class MidiProcessing;
 class MainWindowPageServices;
 class NorvaneBotDialog;
 class SkinManager;
@@ -167,12 +168,17 @@ private:
     void createHomePages (const PageServices& services);
     std::unique_ptr<juce::Component> createLaterPage (PageSlot slot, const PageServices& services);
     std::unique_ptr<juce::Component> createSharedPicker (const PageServices& services);
+    std::unique_ptr<juce::Component> createLayoutEditor (const PageServices& services);
     std::unique_ptr<juce::Component> createSetlistDialog (const PageServices& services);
     std::unique_ptr<juce::Component> createExchangeWindow (const PageServices& services);
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();
     void launchFirmwareUtility();
+    void takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine, const juce::String& editorInput,
+                          const juce::String& editorOutput);
+    void giveBackEditorPorts (MidiProcessing* engine, const juce::String& editorInput, const juce::String& editorOutput,
+                              uint8_t editorModel);
 
     CorvaCommandTarget* commandTarget = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;

@@ -1,5 +1,6 @@
 #include "app/MainContentComponent.h"
 
+#include "app/MainAppWindow.h"
 #include "app/OstraSingletonContainer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
@@ -62,8 +63,7 @@ void MainContentComponent::launchFirmwareUtility()
     auto& panel = *firmwareUtility;
     panel.setLookAndFeel (utilityLookAndFeel.get());
 
-    panel.devices.push_back (&device);
-    panel.deviceChoices.insert (panel.deviceChoices.end(), device.choices.begin(), device.choices.end());
+    panel.addDevice (device);
 
     panel.reopensPortsPeriodically = false;
     panel.versionOverridden = true;
@@ -72,51 +72,12 @@ void MainContentComponent::launchFirmwareUtility()
     panel.shownVersionBuild = embeddedUtilityVersion[2];
     panel.versionLabel.setText (panel.makeVersionLabel(), juce::dontSendNotification);
 
+    const auto editorModel = SysExCodec::currentModel.load();
     panel.disconnect (true);
     const auto choiceIndex = panel.findDeviceChoice (OstraDevice::modelByte);
 
     if (choiceIndex >= 0)
-    {
-        const auto& choice = panel.deviceChoices[(size_t) choiceIndex];
-        panel.currentChoice = choiceIndex;
-        panel.deviceNameLabel.setText (choice.names[0], juce::dontSendNotification);
-
-        const bool withInput = panel.currentDevice == nullptr || panel.currentDevice->hasCapability (nbDevice::opensInputPort);
-        const bool withOutput = panel.currentDevice == nullptr || panel.currentDevice->hasCapability (nbDevice::opensOutputPort);
-
-        panel.resetDeviceState();
-        panel.chosenInputIdentifier = editorInput;
-        panel.chosenOutputIdentifier = editorOutput;
-        panel.inputChosen = panel.outputChosen = true;
-
-        if (engine != nullptr)
-        {
-            engine->stop();
-            engine->getCommPort().closeInput();
-            engine->getCommPort().closeOutput();
-            panel.portLock.reset();
-            reopenPorts (*engine, editorInput, editorOutput, withInput, withOutput);
-        }
-
-        SysExCodec::currentModel.store (choice.model);
-        panel.bufferDelaySlider.setValue (choice.defaultBufferDelay, juce::dontSendNotification);
-
-        const auto offers = std::find_if (panel.devices.begin(), panel.devices.end(),
-                                          [&choice] (const nbDevice* d) { return d->hasChoiceFor (choice.model); });
-        panel.currentDevice = offers != panel.devices.end() ? *offers : nullptr;
-
-        // The engine re-reads the port lists on its own timer whatever the device says, so the
-        // device-list flag is not handed on: hot-plugging keeps working while and after the utility runs.
-
-        if (juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown())
-        {
-            auto& skipped = panel.skippedVersions;
-            skipped.erase (std::remove_if (skipped.begin(), skipped.end(),
-                                           [&choice] (const NorvaneBotDialog::SkippedVersion& v) { return v.bytes[0] == choice.model; }),
-                           skipped.end());
-            panel.forcedCheck = true;
-        }
-    }
+        takeEditorPorts (panel, choiceIndex, engine, editorInput, editorOutput);
 
     if (pendingFirmwareFile.isNotEmpty())
     {
@@ -140,8 +101,86 @@ void MainContentComponent::launchFirmwareUtility()
     firmwareUtility.reset();
     utilityLookAndFeel.reset();
 
-    // A utility closed with the editor's ports shut (a port that did not reopen, a unit that
-    // re-enumerated after an update) would leave the editor deaf: try the editor's ports again.
-    if (engine != nullptr && ! engine->isConnected() && (editorInput.isNotEmpty() || editorOutput.isNotEmpty()))
-        reopenPorts (*engine, editorInput, editorOutput, editorInput.isNotEmpty(), editorOutput.isNotEmpty());
+    giveBackEditorPorts (engine, editorInput, editorOutput, editorModel);
+}
+
+void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine,
+                                            const juce::String& editorInput, const juce::String& editorOutput)
+{
+    const auto choice = panel.deviceChoices[(size_t) choiceIndex];
+    panel.deviceNameLabel.setText (choice.name, juce::dontSendNotification);
+
+    // The device that serves the choice is not current yet: both ports are taken.
+    const bool withInput = panel.getDevice() == nullptr || panel.getDevice()->usesInputPort();
+    const bool withOutput = panel.getDevice() == nullptr || panel.getDevice()->usesOutputPort();
+
+    panel.resetDeviceState();
+    panel.chosenInputIdentifier = editorInput;
+    panel.chosenOutputIdentifier = editorOutput;
+    panel.inputChosen = panel.outputChosen = true;
+
+    if (engine != nullptr)
+    {
+        engine->stop();
+        engine->getCommPort().closeInput();
+        engine->getCommPort().closeOutput();
+        panel.portLock.reset();
+        reopenPorts (*engine, editorInput, editorOutput, withInput, withOutput);
+
+        // The utility watches the ports it was given by their names, as if it had chosen them.
+        juce::String inputName, outputName;
+        engine->getInputName (true, inputName);
+        engine->getOutputName (true, outputName);
+        panel.adoptOpenPorts (inputName, outputName);
+    }
+
+    SysExCodec::currentModel.store (choice.model);
+    panel.bufferDelaySlider.setValue (choice.bufferDelay, juce::dontSendNotification);
+    panel.chooseDevice (choiceIndex);
+
+    // The engine re-reads the port lists on its own timer whatever the device says, so the
+    // device-list flag is not handed on: hot-plugging keeps working while and after the utility runs.
+
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown())
+    {
+        auto& skipped = panel.skippedVersions;
+        skipped.erase (std::remove_if (skipped.begin(), skipped.end(),
+                                       [&choice] (const NorvaneBotDialog::SkippedVersion& v) { return v.bytes[0] == choice.model; }),
+                       skipped.end());
+        panel.forcedCheck = true;
+    }
+}
+
+void MainContentComponent::giveBackEditorPorts (MidiProcessing* engine, const juce::String& editorInput,
+                                                const juce::String& editorOutput, uint8_t editorModel)
+{
+    // The utility may have left the engine on other ports, stopped, or speaking for another model:
+    // the editor gets back the ports it had and the model it spoke for.
+    SysExCodec::currentModel.store (editorModel);
+
+    if (engine != nullptr)
+    {
+        juce::String input, output;
+        engine->getPortIdentifier (true, input);
+        engine->getPortIdentifier (false, output);
+
+        const bool asTheEditorLeftThem = engine->isThreadRunning() && engine->isConnected() && input == editorInput && output == editorOutput;
+
+        if (! asTheEditorLeftThem)
+        {
+            engine->stop();
+            engine->getCommPort().closeInput();
+            engine->getCommPort().closeOutput();
+
+            // A port that does not open again (a unit that re-enumerated after an update) is the
+            // main window's to find again by its settings, as after any unplugging.
+            if (editorInput.isNotEmpty() || editorOutput.isNotEmpty())
+                reopenPorts (*engine, editorInput, editorOutput, editorInput.isNotEmpty(), editorOutput.isNotEmpty());
+        }
+    }
+
+    // What the utility sent (firmware, a restored system) may have changed the unit: the editor
+    // identifies it anew and follows it from there.
+    if (mainWindow != nullptr)
+        mainWindow->followUnitAgain();
 }

@@ -15,6 +15,7 @@
 #include "app/PreferencesDialog.h"
 #include "widgets/CorvaDeviceEnumerator.h"
 #include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleImport.h"
 #include "device/OstraDeviceManager.h"
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
@@ -224,8 +225,52 @@ void MainContentComponent::createHomePages (const PageServices& services)
     creationOrder.add ("SceneManagerPanel");
 }
 
+namespace
+{
+    /**
+        The dialogs that need nothing of the main content but their services (and the picker, which
+        comes later in the creation order: the bundle import dialog asks for it when a bundle is set);
+        nullptr for any other slot.
+    */
+    std::unique_ptr<juce::Component> makeServiceDialog (Slot slot, const PageServices& services, GlobalConfiguration* settings,
+                                                        std::function<NumberedPicker*()> picker)
+    {
+        switch (slot)
+        {
+            case Slot::deviceChooser:
+                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
+            case Slot::folderBrowser:
+                return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
+            case Slot::ampInfoPopup:
+            {
+                AmpInfoPopup::Services popupServices;
+                popupServices.comm = services.comm();
+                popupServices.skinManager = services.skinManager;
+                return std::make_unique<AmpInfoPopup> (popupServices);
+            }
+            case Slot::bundleExportDialog:
+                return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration, services.imageDepot);
+            case Slot::bundleImportDialog:
+            {
+                PresetCabBundleImport::Services importServices;
+                importServices.skin = services.skinManager;
+                importServices.deviceManager = services.deviceManager;
+                importServices.settings = services.configuration;
+                importServices.controlManager = services.controlManager;
+                importServices.picker = std::move (picker);
+                return std::make_unique<PresetCabBundleImport> (importServices);
+            }
+            default:
+                return nullptr;
+        }
+    }
+} // namespace
+
 std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot slot, const PageServices& services)
 {
+    if (auto dialog = makeServiceDialog (slot, services, settings, [this] { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); }))
+        return dialog;
+
     switch (slot)
     {
         case Slot::performControls:
@@ -236,8 +281,6 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             shareWithEditor (getPage (Slot::blockEditor), [panel = perform.get()] (EffectEditorContent::SharedObjects& shared) { shared.performPanel = panel; });
             return perform;
         }
-        case Slot::deviceChooser:
-            return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
         case Slot::managerDialog:
         {
             // The folder-scan dialog closes with the manager; notices go to the main content's bubble.
@@ -256,17 +299,6 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
             manager->setHostActions (std::move (actions));
             return manager;
         }
-        case Slot::folderBrowser:
-            return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
-        case Slot::ampInfoPopup:
-        {
-            AmpInfoPopup::Services popupServices;
-            popupServices.comm = services.comm();
-            popupServices.skinManager = services.skinManager;
-            return std::make_unique<AmpInfoPopup> (popupServices);
-        }
-        case Slot::bundleExportDialog:
-            return std::make_unique<PresetCabBundleExport> (services.skinManager, services.configuration);
         case Slot::preferences:
         {
             // The block editor hears the General page's control changes through the dialog.
@@ -335,26 +367,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::setlistDialog:
             return createSetlistDialog (services);
         case Slot::switchEditor:
-        {
-            PxSwitchEditor::Services editorServices;
-            editorServices.comm = services.comm();
-            editorServices.skinManager = services.skinManager;
-            editorServices.controlManager = services.controlManager;
-            editorServices.settings = services.configuration;
-            editorServices.commandTarget = services.commandTarget;
-            editorServices.host = this;
-            editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
-            {
-                if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
-                {
-                    perPreset->setViewMode (1);
-
-                    if (auto* tile = perPreset->getTile (perPresetSwitch))
-                        tile->triggerClick(); // selects the switch once the click arrives
-                }
-            };
-            return std::make_unique<OstraPxSwitchEditor> (editorServices);
-        }
+            return createLayoutEditor (services);
         case Slot::layoutLinksDialog:
             return std::make_unique<PxLayoutLinksDlg> (services.comm(), services.skinManager);
         case Slot::switchMidiDialog:
@@ -397,6 +410,28 @@ std::unique_ptr<juce::Component> MainContentComponent::createSetlistDialog (cons
     return std::make_unique<SongSetListDlg> (dialogServices);
 }
 
+std::unique_ptr<juce::Component> MainContentComponent::createLayoutEditor (const PageServices& services)
+{
+    PxSwitchEditor::Services editorServices;
+    editorServices.comm = services.comm();
+    editorServices.skinManager = services.skinManager;
+    editorServices.controlManager = services.controlManager;
+    editorServices.settings = services.configuration;
+    editorServices.commandTarget = services.commandTarget;
+    editorServices.host = this;
+    editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
+    {
+        if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
+        {
+            perPreset->setViewMode (1);
+
+            if (auto* tile = perPreset->getTile (perPresetSwitch))
+                tile->triggerClick(); // selects the switch once the click arrives
+        }
+    };
+    return std::make_unique<OstraPxSwitchEditor> (editorServices);
+}
+
 std::unique_ptr<juce::Component> MainContentComponent::createSharedPicker (const PageServices& services)
 {
     // The shared numbered picker, in front of the pages; the block editor opens its cabinet choice
@@ -431,7 +466,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.
     auto& browser = window->getBrowser();
-    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot }));
+    browser.setPicker (std::make_unique<PickerWindow> (PickerWindow::Services { services.skinManager, services.configuration, services.imageDepot },
+                                                       browser.getWidth(), browser.getHeight(), "PickerWindowVarnChange"));
 
     return window;
 }

@@ -83,12 +83,12 @@ public:
     bool getSelectedCell (int& row, int& column) const override;
     bool hasConnectionAt (int row, int column) const override;
 
-    // The manager window's browser list comes with the librarian's window; until then it is empty.
-    int getBrowserEntryCount() const override { return 0; }
-    int getBrowserSelectedCount() const override { return 0; }
-    bool isBrowserShowingFavouritesOnly() const override { return false; }
-    bool isBrowserAuditioningAutomatically() const override { return false; }
-    int getBrowserAuditionScratchpad() const override { return 0; }
+    // The manager window's browser list: what the Browser menu's commands are enabled and ticked by.
+    int getBrowserEntryCount() const override;
+    int getBrowserSelectedCount() const override;
+    bool isBrowserShowingFavouritesOnly() const override;
+    bool isBrowserAuditioningAutomatically() const override;
+    int getBrowserAuditionScratchpad() const override;
 
     bool canUndo() const override;
     bool canRedo() const override;

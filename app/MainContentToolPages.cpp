@@ -216,6 +216,9 @@ void MainContentComponent::closeToolPage (CommandPageActions::ToolPage page)
     if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (getPage (slotOf (page))))
         return leveling->closeButtonPressed();
 
+    if (auto* setlists = dynamic_cast<SongSetListDlg*> (getPage (slotOf (page))))
+        setlists->close();
+
     if (auto* component = getPage (slotOf (page)))
     {
         component->setWantsKeyboardFocus (false);

@@ -1,6 +1,7 @@
 #include "app/PresetViewRefreshSteps.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "files/PresetCabBundleImport.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/ControlUnitContent.h"
 #include "pages/EffectEditorContent.h"
@@ -16,6 +17,7 @@
 #include "pages/SceneManagerPanel.h"
 #include "comm/MidiProcessing.h"
 #include "pages/SequencerDialog.h"
+#include "pages/SongSetListDlg.h"
 #include "pages/TunerContent.h"
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
@@ -119,6 +121,19 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
         return true;
     }
 
+    // Ticked whether shown or not: it also follows its worker and writes a finished export.
+    if (auto* setlists = dynamic_cast<SongSetListDlg*> (page))
+    {
+        setlists->update (true);
+        return true;
+    }
+
+    if (auto* bundleImport = dynamic_cast<PresetCabBundleImport*> (page))
+    {
+        bundleImport->refreshSelectionStatus (nowMs);
+        return true;
+    }
+
     return false;
 }
 
@@ -200,6 +215,12 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
     {
         popup->processPending();
+        return true;
+    }
+
+    if (auto* setlists = dynamic_cast<SongSetListDlg*> (page))
+    {
+        setlists->update (false);
         return true;
     }
 

@@ -387,6 +387,14 @@ void SysExMultiMsgTimer::finish (uint32_t newState)
     setState (newState);
 }
 
+void SysExMultiMsgTimer::forgetOutcome()
+{
+    const juce::ScopedLock sl (stateLock);
+
+    if (state != running && state != restarting)
+        state = idle;
+}
+
 void SysExMultiMsgTimer::setState (uint32_t newState)
 {
     const juce::ScopedLock sl (stateLock);

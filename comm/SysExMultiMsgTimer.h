@@ -91,6 +91,9 @@ public:
     /** The state (see State). Any thread. */
     uint32_t getState() const;
 
+    /** Forgets how the last run ended: the state becomes idle unless a run is in progress. Any thread. */
+    void forgetOutcome();
+
     /** Whether the sender is running (state 1 or 2). Any thread. */
     bool isBusy() const;
 

@@ -259,3 +259,60 @@ DataFileRead readDataFile (const juce::File& file, size_t maxBytes, juce::Memory
     outcome.status = DataFileRead::Status::read;
     return outcome;
 }
+
+DataFileRead readDataFileHead (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
+{
+    data.reset();
+    DataFileRead outcome;
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+    {
+        outcome.status = DataFileRead::Status::missing;
+        return outcome;
+    }
+
+    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+
+    if (! fd.isValid())
+    {
+        outcome.status = (errno == ENOENT || errno == ENOTDIR) ? DataFileRead::Status::missing : DataFileRead::Status::refused;
+        outcome.reason = "it could not be read (" + systemError (errno) + ")";
+        return outcome;
+    }
+
+    struct stat info {};
+
+    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        outcome.reason = "it is not a regular file";
+        return outcome;
+    }
+
+    data.setSize (juce::jmin ((size_t) juce::jmax ((off_t) 0, info.st_size), maxBytes), false);
+    size_t total = 0;
+
+    while (total < data.getSize())
+    {
+        const auto got = ::read (fd.get(), static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            data.reset();
+            outcome.reason = "it could not be read (" + systemError (errno) + ")";
+            return outcome;
+        }
+
+        if (got == 0)
+            break;
+
+        total += (size_t) got;
+    }
+
+    data.setSize (total, false);
+    outcome.status = DataFileRead::Status::read;
+    return outcome;
+}

@@ -65,3 +65,11 @@ struct DataFileRead
     is refused.
 */
 DataFileRead readDataFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data, bool followLinks = true);
+
+/**
+    Reads at most the first maxBytes of a file into data (emptied first), for formats whose header
+    alone tells what a file holds. The same checks as readDataFile: only a regular file is read,
+    checked on the opened descriptor, and a FIFO never blocks the open; a larger file is not
+    refused, only its head is read.
+*/
+DataFileRead readDataFileHead (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);

@@ -292,6 +292,7 @@ public:
         heldByTuner = 1,
         heldByLayoutEditor = 2,
         heldByLibrarian = 4,
+        heldBySetlistDialog = 8,
         heldForLife = 0x80
     };
 

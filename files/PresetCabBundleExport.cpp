@@ -4,6 +4,8 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "files/PresetCabBundleFile.h"
 #include "layout/BlockIdNameTable.h"
+#include "skin/ImageDepot.h"
+#include "skin/MOXBLOCK_IMAGES.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "skin/OstraSkinManager.h"
@@ -30,9 +32,11 @@ namespace
     }
 } // namespace
 
-PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse)
+PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse,
+                                              const ImageDepot* depot)
     : juce::Component ("PresetCabBundleExport"),
-      settings (settingsToUse)
+      settings (settingsToUse),
+      imageDepot (depot)
 {
     setBounds (0, 0, 1280, 932);
     designRectangle = getBounds();
@@ -43,7 +47,19 @@ PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlob
 
 PresetCabBundleExport::~PresetCabBundleExport()
 {
-    // The check boxes and groups go before the widgets above them, as they were added after them.
+    // The check boxes, icons and groups go before the widgets above them, as they were added after them.
+    for (auto* row : blockRows)
+    {
+        row->checkBoxes.clear();
+
+        if (row->icon != nullptr && row->iconGraphic != nullptr)
+            row->icon->removeChildComponent (row->iconGraphic.get());
+
+        row->iconGraphic.reset();
+        row->icon.reset();
+        row->group.reset();
+    }
+
     blockRows.clear();
 }
 
@@ -131,16 +147,18 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
 
             if (name == "groupCtrl")
                 KELControlField::parseDesc (skin, element, groupTemplate);
+            else if (name == "blockIcon")
+                iconBounds = parseSkinRectangle (element->getStringAttribute ("bounds"));
             else if (name == "checkbox")
                 KELCheckBox::createFromLayout (skin, element, checkboxTemplate);
         }
     }
 
     for (const auto* block : section->getChildWithTagNameIterator ("Block"))
-        addRow (skin, *block);
+        addRow (*block);
 }
 
-void PresetCabBundleExport::addRow (const SkinManager*, const juce::XmlElement& block)
+void PresetCabBundleExport::addRow (const juce::XmlElement& block)
 {
     auto row = std::make_unique<IrBlockCtrl>();
     row->blockId = findBlockIdByName (block.getStringAttribute ("effectId"));
@@ -148,12 +166,39 @@ void PresetCabBundleExport::addRow (const SkinManager*, const juce::XmlElement& 
     row->slotCount = juce::jmax (0, block.getIntAttribute ("slotCount"));
 
     auto groupDesc = groupTemplate;
-    groupDesc.bounds = parseSkinRectangle (block.getStringAttribute ("bounds")) + contentBounds.getPosition();
+    groupDesc.bounds = parseSkinRectangle (block.getStringAttribute ("bounds")) + panelBounds.getPosition();
     groupDesc.label.text = block.getStringAttribute ("text");
     row->group = std::make_unique<KELControlField>();
     row->group->applyDesc (groupDesc);
     row->group->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*row->group);
+
+    // The block's picture in the group's corner, as the grid shows the block.
+    row->icon = std::make_unique<juce::ImageComponent> ("blockIcon");
+    row->icon->setBounds (iconBounds + groupDesc.bounds.getPosition());
+    row->icon->setWantsKeyboardFocus (false);
+    row->icon->setInterceptsMouseClicks (false, false);
+    row->icon->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+    addChildComponent (*row->icon);
+
+    if (const auto* images = imageDepot != nullptr && row->blockId >= 0 ? imageDepot->findImageSet ((juce::uint16) row->blockId) : nullptr)
+    {
+        row->icon->setImage (images->bgNormal);
+        row->icon->setVisible (true);
+
+        // The block's pictogram over it, stretched to the icon.
+        if (const auto* vector = dynamic_cast<const MOXBLOCK_IMAGES*> (images); vector != nullptr && vector->svgNormal != nullptr)
+        {
+            row->iconGraphic.reset (dynamic_cast<juce::DrawableComposite*> (vector->svgNormal->createCopy().release()));
+
+            if (row->iconGraphic != nullptr)
+            {
+                row->iconGraphic->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, (float) iconBounds.getWidth(), (float) iconBounds.getHeight()));
+                row->iconGraphic->setInterceptsMouseClicks (false, false);
+                row->icon->addAndMakeVisible (*row->iconGraphic);
+            }
+        }
+    }
 
     // The check boxes stand in one column, channel by channel; the skin's four channels of two
     // slots fill the group, so a larger count from a skin is what that skin asks for.

@@ -3,13 +3,14 @@
 #include "device/PresetCabBundleData.h"
 #include "skin/CheckBoxDesc.h"
 #include "skin/KELResizableComponent.h"
-#include "widgets/ControlFieldDesc.h"
+#include "widgets/WidgetTextStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 class CorvaGlobalConfiguration;
+class ImageDepot;
 class KELCheckBox;
 class KELControlField;
 class KELDrawableButton;
@@ -44,11 +45,15 @@ public:
         int32_t channelCount = 0;
         int32_t slotCount = 0;
         std::unique_ptr<KELControlField> group;
+        /** The block's picture, from the image depot's set for the block; hidden when it has none. */
+        std::unique_ptr<juce::ImageComponent> icon;
+        /** A copy of the block's pictogram, a child of the icon; none when the skin has none. */
+        std::unique_ptr<juce::DrawableComposite> iconGraphic;
         juce::OwnedArray<KELCheckBox> checkBoxes;
     };
 
-    /** Builds the dialog from the given skin and settings (either may be null); hidden. */
-    PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settings);
+    /** Builds the dialog from the given skin, settings and block pictures (any may be null); hidden. */
+    PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settings, const ImageDepot* imageDepot = nullptr);
     ~PresetCabBundleExport() override;
 
     /** The settings whose preset-number offset the title shows; may be null. */
@@ -93,13 +98,15 @@ public:
 
 private:
     void buildFromSkin (const SkinManager* skin);
-    void addRow (const SkinManager* skin, const juce::XmlElement& block);
+    void addRow (const juce::XmlElement& block);
 
     CorvaGlobalConfiguration* settings = nullptr;
+    const ImageDepot* imageDepot = nullptr;
     juce::Rectangle<int> panelBounds;
     juce::Rectangle<int> contentBounds;
-    ControlFieldDesc groupTemplate;
+    WidgetTextStyle groupTemplate;
     CheckBoxDesc checkboxTemplate;
+    juce::Rectangle<int> iconBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCabBundleExport)
 };

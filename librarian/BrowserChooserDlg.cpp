@@ -1,6 +1,10 @@
 #include "librarian/BrowserChooserDlg.h"
 
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "layout/ParamEvent.h"
 #include "skin/CheckBoxDesc.h"
+#include "skin/StringTable.h"
 #include "skin/LabelDesc.h"
 #include "widgets/PaintedButtonBuilder.h"
 #include "skin/SkinManager.h"
@@ -26,6 +30,7 @@ BrowserChooserDlg::BrowserChooserDlg (StringTable* strings, GlobalConfiguration*
 BrowserChooserDlg::~BrowserChooserDlg()
 {
     stopTimer();
+    // The worker, a member, asks a running scan to end and waits for it (each file is bounded).
 }
 
 //==============================================================================
@@ -149,7 +154,7 @@ void BrowserChooserDlg::visibilityChanged()
 void BrowserChooserDlg::resetResults()
 {
     setVisible (false);
-    foundFiles.clear();
+    foundEntries.clear();
     worker.setState (BrowserWorkerThread::stateReset);
 
     {
@@ -187,12 +192,263 @@ void BrowserChooserDlg::buttonClicked (juce::Button* button)
         includeBanks = button->getToggleState();
 }
 
-void BrowserChooserDlg::changeListenerCallback (juce::ChangeBroadcaster*)
+void BrowserChooserDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    // Choose Folder, Cancel and OK act once the scan they serve exists.
+    auto* binding = KELEffectParam::fromChangeSource (source);
+
+    if (binding == nullptr || binding->getEventCode() != ParamEvent::clicked)
+        return;
+
+    if (binding == btnBrowse.get())
+        chooseFolder();
+    else if (binding == btnCancel.get())
+        cancelOrReset();
+    else if (binding == btnClose.get())
+        acceptResults();
+}
+
+//==============================================================================
+juce::String BrowserChooserDlg::text (int id) const
+{
+    juce::String result;
+
+    if (stringStore != nullptr)
+        stringStore->getString (id, result);
+
+    return result;
+}
+
+void BrowserChooserDlg::setLabelText (KELLabelComponent* label, const juce::String& newText, bool asTooltip)
+{
+    if (label == nullptr)
+        return;
+
+    label->setText (newText, juce::dontSendNotification);
+
+    if (asTooltip)
+        label->setTooltip (newText);
+}
+
+void BrowserChooserDlg::open (const DeviceInformation& info, int browserKind, const juce::StringArray& paths, bool scanSubFolders,
+                              bool appendToList)
+{
+    kind = browserKind;
+    deviceInfo = info;
+    recursive = scanSubFolders;
+    append = appendToList;
+
+    const auto presets = kind == 0;
+    const auto cabs = kind == 1 || kind == 2;
+    setLabelText (labelTitle.get(), presets ? text (100) : cabs ? text (102) : juce::String());
+    setLabelText (labelDescription.get(), presets ? text (101) : cabs ? text (103) : juce::String());
+
+    const auto caption = [this] (KELCheckBox* box, int id, bool ticked)
+    {
+        if (box == nullptr)
+            return;
+
+        if (const auto newText = text (id); newText.isNotEmpty() && newText != box->getButtonText())
+        {
+            box->setButtonText (newText);
+            box->repaint();
+        }
+
+        // As wide as its tick box and its caption.
+        juce::Rectangle<float> tickBox;
+        juce::Rectangle<int> textArea;
+        box->getTickAndTextBounds (tickBox, textArea);
+        box->setSize (juce::jmax (textArea.getRight(), juce::roundToInt (tickBox.getRight())), box->getHeight());
+        box->setToggleState (ticked, juce::dontSendNotification);
+    };
+
+    caption (checkRecursive.get(), 104, recursive);
+    caption (checkBankFiles.get(), 105, includeBanks);
+
+    if (isScanning())
+        return;
+
+    worker.setKind (kind);
+    worker.setDeviceModel (deviceInfo.model);
+    setLabelText (progressLabel.get(), {});
+
+    if (progressBar != nullptr)
+    {
+        progressBar->setProgress (0.0);
+        progressBar->setProgressText ({});
+    }
+
+    juce::Component* focus = nullptr;
+
+    if (! paths.isEmpty())
+    {
+        startScan (paths);
+        focus = btnCancel.get();
+    }
+    else
+    {
+        setLabelText (labelDirectory.get(), {}, true);
+        setScanControlsEnabled (true, false);
+        focus = btnBrowse.get();
+    }
+
+    setVisible (true);
+    setWantsKeyboardFocus (true);
+    focusOn (focus);
+}
+
+void BrowserChooserDlg::startScan (const juce::StringArray& paths)
+{
+    if (isScanning() || paths.isEmpty())
+        return;
+
+    cancelled = false;
+    setLabelText (labelDirectory.get(), paths[0], true);
+
+    if (progressBar != nullptr)
+        progressBar->setProgressText ("Scanning...");
+
+    setScanControlsEnabled (false, false);
+
+    if (settings != nullptr)
+        worker.setWavImportFormat (settings->wavImportFormat);
+
+    worker.setJob (paths, recursive, includeBanks);
+    worker.startThread();
+    startTimer (timerPeriodMs);
+}
+
+void BrowserChooserDlg::setScanControlsEnabled (bool idle, bool okEnabled)
+{
+    for (juce::Component* c : { (juce::Component*) btnBrowse.get(), (juce::Component*) checkRecursive.get(),
+                                (juce::Component*) checkBankFiles.get() })
+        if (c != nullptr)
+            c->setEnabled (idle);
+
+    if (btnClose != nullptr)
+        btnClose->setEnabled (okEnabled);
+
+    if (btnCancel != nullptr)
+        btnCancel->setEnabled (true);
+}
+
+void BrowserChooserDlg::focusOn (juce::Component* target)
+{
+    if (target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
+}
+
+void BrowserChooserDlg::chooseFolder()
+{
+    juce::String start = settings != nullptr ? settings->mruDirImport : juce::String();
+    existingFolderOrDocuments (start);
+
+    const auto chosen = DialogService::getInstance().chooseFolder (kind == 0 ? text (101) : text (103), juce::File (start));
+
+    if (! chosen.has_value())
+        return;
+
+    if (settings != nullptr)
+        settings->mruDirImport = chosen->getFullPathName();
+
+    focusOn (btnCancel.get());
+    foundEntries.clear();
+    startScan ({ chosen->getFullPathName() });
+}
+
+void BrowserChooserDlg::cancelOrReset()
+{
+    if (! isScanning())
+    {
+        resetResults();
+        return;
+    }
+
+    // Asked to stop, the worker ends after the file it is reading; the timer sees it end, so the
+    // window never waits for it here.
+    worker.signalThreadShouldExit();
+    cancelled = true;
+}
+
+void BrowserChooserDlg::acceptResults()
+{
+    setVisible (false);
+    setWantsKeyboardFocus (false);
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        state = closedWithOk;
+    }
+
+    sendChangeMessage();
+}
+
+void BrowserChooserDlg::takeFoundEntries (juce::OwnedArray<BrowserEntry>& into)
+{
+    for (int i = 0; i < foundEntries.size(); ++i)
+        into.add (foundEntries.getUnchecked (i));
+
+    foundEntries.clear (false);
+}
+
+void BrowserChooserDlg::showCount()
+{
+    const auto count = worker.getNumResults() + foundEntries.size();
+    const char* format = kind == 0 ? "%d Presets Found" : kind == 1 ? "%d User Cabs Found" : kind == 2 ? "%d DeepRes(tm) IRs Found" : nullptr;
+
+    if (format != nullptr)
+        setLabelText (progressLabel.get(), juce::String (format).replace ("%d", juce::String (count)));
 }
 
 void BrowserChooserDlg::timerCallback()
 {
+    showCount();
+
+    if (isScanning())
+    {
+        if (progressBar != nullptr)
+        {
+            progressBar->setProgress (1.0);
+
+            if (const auto status = worker.getStatusText(); status.isNotEmpty())
+                progressBar->setProgressText (status);
+        }
+
+        return;
+    }
+
     stopTimer();
+
+    if (progressBar != nullptr)
+    {
+        progressBar->setProgress (0.0);
+        progressBar->setProgressText (cancelled ? "Scan Canceled." : "Scan Complete.");
+    }
+
+    setScanControlsEnabled (true, true);
+    worker.takeResults (foundEntries);
+    worker.clearStatusText();
+    focusOn (btnClose.get());
+}
+
+bool BrowserChooserDlg::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        cancelOrReset();
+        return true;
+    }
+
+    return false;
+}
+
+void BrowserChooserDlg::focusGained (FocusChangeType)
+{
+    if (isScanning())
+        focusOn (btnCancel.get());
+    else if (btnClose != nullptr && btnClose->isEnabled())
+        focusOn (btnClose.get());
+    else if (btnBrowse != nullptr && btnBrowse->isEnabled())
+        focusOn (btnBrowse.get());
+    else
+        focusOn (btnCancel.get());
 }

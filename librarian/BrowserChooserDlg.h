@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceInformation.h"
 #include "librarian/BrowserWorkerThread.h"
 #include "skin/KELResizableComponent.h"
 
@@ -21,8 +22,12 @@ class StringTable;
     was found to the pane.
 
     The main content makes it once, hidden, covering the whole content area; it is laid out from the
-    skin section "BrowserDialog" and shades the area around its box while shown. Opening it and the
-    scan come with the browser pane; until then it is built, painted and reset, nothing more.
+    skin section "BrowserDialog" and shades the area around its box while shown. open() shows it for a
+    browser kind (0 presets, 1 user cabs, 2 DeepRes cabs, 3 profiles) and, given paths, scans them at
+    once; a 50 ms timer shows the count found while the scan runs; OK hides it and sends a change
+    message with the state closedWithOk, after which the browser pane takes the found entries
+    (takeFoundEntries). Cancel or Escape stop a running scan without waiting for it (the window never
+    stalls: the timer sees the worker end), or, idle, reset the dialog.
 
     The string table, settings and skin are not owned and must outlive it. Message thread only.
 */
@@ -51,8 +56,40 @@ public:
     */
     virtual void buildFromSkin();
 
+    /**
+        Shows the dialog for a browser kind with the unit's information; with paths (folders and
+        files) the scan starts at once, without them the user chooses a folder. While a scan still
+        runs only the texts change: the dialog is neither shown nor the scan restarted.
+    */
+    void open (const DeviceInformation& info, int browserKind, const juce::StringArray& paths, bool scanSubFolders,
+               bool appendToList);
+
+    /** Starts the worker on the paths, when no scan runs and there are paths. */
+    void startScan (const juce::StringArray& paths);
+
+    /** Whether a scan runs. */
+    bool isScanning() const { return worker.isThreadRunning(); }
+
     /** Hides the dialog, forgets what was found, sets the state to resetOrCancelled and sends a change message. */
     void resetResults();
+
+    /** The Cancel button and the Escape key: stops a running scan (without waiting for it), else resets. */
+    void cancelOrReset();
+
+    /** The OK button: hides the dialog, sets the state to closedWithOk and sends a change message. */
+    void acceptResults();
+
+    /** Choose Folder: asks for a folder (starting in MRU_DIR_IMPORT) and scans it alone. */
+    void chooseFolder();
+
+    /** Moves the entries found (in order) to the end of the array; the dialog keeps none. */
+    void takeFoundEntries (juce::OwnedArray<BrowserEntry>& into);
+
+    /** The entries found and not yet taken. */
+    const juce::OwnedArray<BrowserEntry>& getFoundEntries() const noexcept { return foundEntries; }
+
+    /** The kind of the current opening. */
+    int getKind() const noexcept { return kind; }
 
     /** How the dialog last closed (State), under its lock. */
     int getState() const;
@@ -72,6 +109,7 @@ public:
     GlobalConfiguration* getSettings() const noexcept { return settings; }
 
     const BrowserWorkerThread& getWorker() const noexcept { return worker; }
+    BrowserWorkerThread& getWorker() noexcept { return worker; }
 
     // The widgets, null where the skin lacks them.
     KELLabelComponent* getTitleLabel() const noexcept { return labelTitle.get(); }
@@ -99,14 +137,27 @@ public:
     /** The check boxes: their ticks are the scan's sub-folder and bank-file choices. */
     void buttonClicked (juce::Button* button) override;
 
-    /** The buttons' clicks; their actions come with the scan. */
+    /** The buttons' clicks: Choose Folder, Cancel and OK. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** Polls a running scan; not started before the scan exists. */
+    /** Every 50 ms while a scan runs, and once after it ended: the count, the text, the end. */
     void timerCallback() override;
+
+    /** Escape: as Cancel. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The focus goes to Cancel while scanning, else to OK, Choose Folder or Cancel, whichever is enabled first. */
+    void focusGained (FocusChangeType cause) override;
+
+    static constexpr int timerPeriodMs = 50;
 
 private:
     void buildWidget (const juce::XmlElement& widget, juce::Point<int> offset);
+    juce::String text (int id) const;
+    void setLabelText (KELLabelComponent* label, const juce::String& newText, bool asTooltip = false);
+    void setScanControlsEnabled (bool idle, bool okEnabled);
+    void focusOn (juce::Component* target);
+    void showCount();
 
     StringTable* stringStore = nullptr;
     GlobalConfiguration* settings = nullptr;
@@ -124,10 +175,12 @@ private:
     bool includeBanks = true;
     bool recursive = true;
     bool append = false;
+    int kind = 0;
+    DeviceInformation deviceInfo;
 
     juce::CriticalSection stateLock;
     int state = notClosedYet; // stateLock
-    juce::Array<juce::File> foundFiles;
+    juce::OwnedArray<BrowserEntry> foundEntries;
 
     std::unique_ptr<KELLabelComponent> labelTitle, labelDescription, labelDirectory, swatchProgress, progressLabel;
     std::unique_ptr<KELCheckBox> checkRecursive, checkBankFiles;

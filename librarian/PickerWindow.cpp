@@ -419,6 +419,22 @@ void PickerWindow::showJumpBar()
     repaint();
 }
 
+void PickerWindow::setPushpinShown (bool shouldBeShown)
+{
+    if (! shouldBeShown)
+        setPinned (false);
+
+    enableIf (pushpinButton.get(), shouldBeShown);
+    setShown (pushpinButton.get(), shouldBeShown);
+    repaint();
+}
+
+void PickerWindow::setRefreshShown (bool shouldBeShown)
+{
+    setShown (refreshButton.get(), shouldBeShown);
+    repaint();
+}
+
 void PickerWindow::setControlsEnabled (bool enabled)
 {
     for (auto* component : std::initializer_list<juce::Component*> { itemList.get(), manageButton.get(), saveButton.get(),

@@ -118,7 +118,9 @@ public:
 
     /** Shows the title (which takes the jump bar's place) or the jump bar. */
     void setTitle (bool show, const juce::String& text);
-    void showJumpBar();
+    void showJumpBar() override;
+    void setPushpinShown (bool shouldBeShown) override;
+    void setRefreshShown (bool shouldBeShown) override;
 
     /** Colour tags on or off for the entries, stored under category in the colour-assignment table; drops the colour filter. */
     void setColourTagging (bool enabled, int category);

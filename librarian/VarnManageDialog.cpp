@@ -4,6 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
+#include "librarian/MoxBrowserList.h"
 #include "layout/OstraEffectManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
@@ -64,6 +65,9 @@ VarnManageDialog::VarnManageDialog (const PageServices& services)
     addAndMakeVisible (*menuBar);
 
     buildControls();
+
+    if (browserList == nullptr)
+        buildBrowserPane();
 }
 
 VarnManageDialog::~VarnManageDialog()
@@ -79,6 +83,7 @@ VarnManageDialog::~VarnManageDialog()
         thread->stopAndWait();
 
     thread.reset();
+    browserList.reset();
     memoryList.reset();
     progressBar.reset();
     menuBar.reset();
@@ -227,7 +232,7 @@ void VarnManageDialog::buttonClicked (juce::Button* button)
 
 void VarnManageDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (handleLayoutChange (source))
+    if (handleLayoutChange (source) || handleBrowserChange (source))
         return;
 }
 
@@ -251,7 +256,7 @@ bool VarnManageDialog::keyPressed (const juce::KeyPress& key)
 void VarnManageDialog::setControlsEnabled (bool shouldBeEnabled)
 {
     for (juce::Component* control : { (juce::Component*) memoryList.get(), (juce::Component*) btnCloseSmallX.get(),
-                                      (juce::Component*) btnSave.get() })
+                                      (juce::Component*) btnSave.get(), (juce::Component*) browserList.get() })
         if (control != nullptr)
             control->setEnabled (shouldBeEnabled);
 

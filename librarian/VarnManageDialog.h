@@ -2,9 +2,11 @@
 
 #include "device/MoxComponentComm.h"
 #include "files/CabIRProcessor.h"
+#include "librarian/BrowserListComponent.h"
 #include "librarian/VMMenuBarModel.h"
 #include "pages/PageServices.h"
 #include "librarian/VarnManageListState.h"
+#include "librarian/OstraVarnManageThread.h"
 #include "librarian/VarnManageThread.h"
 #include "widgets/KELProgressBar.h"
 #include "widgets/KelScrollableListCtrl.h"
@@ -20,6 +22,8 @@
 #include <memory>
 
 class BlockLibraryManager;
+class BrowserChooserDlg;
+class MoxBrowserList;
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class EffectLayoutManager;
@@ -65,6 +69,7 @@ class VarnManageDialog : public juce::Component,
                          public juce::Button::Listener,
                          public juce::DragAndDropContainer,
                          public juce::Timer,
+                         public BrowserListComponent::Listener,
                          public KELResizableComponent,
                          public MoxComponentComm
 {
@@ -133,30 +138,55 @@ public:
 
     /** Shows or hides the browser pane (its divider goes to 0 and back to where it stood). */
     virtual void toggleBrowserPane() { toggleBrowserPanel(); }
-    /** Shows the audition help. */
-    virtual void showAuditionHelp() {}
-    /** Auditions the selected cab to scratchpad 0-15. */
-    virtual void auditionToScratchpad (int) {}
+    /** Shows the audition help ("Cab Audition Help" on the cab tabs, else "Preset Audition Help"). */
+    virtual void showAuditionHelp();
+    /** Chooses scratchpad 0-15 for the browser's cab auditions (kept in BROWSER_SCRATCHPAD). */
+    virtual void auditionToScratchpad (int scratchpad);
 
     /** The browser list: open files, save its entries as a bank, reveal the selected files. */
-    virtual void openBrowserFiles() {}
-    virtual void saveBrowserBank() {}
-    virtual void revealBrowserSelection() {}
+    virtual void openBrowserFiles();
+    virtual void saveBrowserBank();
+    virtual void revealBrowserSelection();
     /** Selection: 1 all, 0 none, -1 inverted. */
-    virtual void selectBrowserEntries (int) {}
+    virtual void selectBrowserEntries (int mode);
     /** Favourites of the selected entries: 1 mark, 0 unmark, 2 toggle. */
-    virtual void markBrowserFavourites (int) {}
-    virtual void clearBrowserFavourites() {}
+    virtual void markBrowserFavourites (int mode);
+    virtual void clearBrowserFavourites();
     /** Clears the selected (false) or all (true) entries. */
-    virtual void clearBrowserEntries (bool) {}
+    virtual void clearBrowserEntries (bool all);
     /** Sorts in mode 1-4. */
-    virtual void sortBrowser (int) {}
-    /** Opens the folder-scan dialog of the current browser list on its folder. */
-    virtual void openBrowserDirectory() {}
+    virtual void sortBrowser (int order);
+    /** Opens the folder-scan dialog of the current browser list (no paths: the player chooses a folder). */
+    virtual void openBrowserDirectory();
     /** Inverts the current browser list's favourites-only flag and rebuilds the list. */
-    virtual void toggleBrowserFavouritesOnly() {}
+    virtual void toggleBrowserFavouritesOnly();
     /** Inverts the current browser list's auto-audition flag (on without a list) and shows it on the window's button. */
-    virtual void toggleBrowserAutoAudition() {}
+    virtual void toggleBrowserAutoAudition();
+
+    //==============================================================================
+    // The browser pane and its auditions (VarnManageDialogBrowser.cpp).
+
+    /** The folder-scan dialog the browser pane opens (the main content's; not owned). */
+    void setFolderChooser (BrowserChooserDlg* chooserToUse);
+    /** The browser pane, or nullptr. */
+    MoxBrowserList* getBrowserList() const noexcept { return browserList.get(); }
+    /** The pane's own state for the current tab: its kind, the unit's information, the chooser, its help text. */
+    void updateBrowserPaneForTab();
+    /** The folder-scan dialog closed: OK hands its entries to the pane. */
+    bool handleBrowserChange (juce::ChangeBroadcaster* source);
+    /** The pane's Auto-Audition flag and the window's Auto-Audition button both become on (or off). */
+    void setAutoAudition (bool on);
+    /** The scratchpad chooser: a menu of the 16 scratchpads, whose choice runs its Browser command. */
+    void chooseScratchpad();
+    /** Notes the entry the pane asks to audition; the heartbeat sends it (pumpBrowserAudition). */
+    bool browserSelectionChanged() override;
+    /**
+        Sends the entry waiting for an audition: a preset to the unit's edit buffer (nothing is
+        stored), a cab to the chosen scratchpad. Called by the main window's heartbeat.
+    */
+    void pumpBrowserAudition();
+    /** Whether an audition waits for the heartbeat. */
+    bool isAuditionPending() const noexcept { return auditionPending; }
 
     //==============================================================================
     // Tabs, search, the PX bank view and the panes (VarnManageDialogTabs.cpp, VarnManageDialogSearch.cpp).
@@ -190,7 +220,7 @@ public:
     static juce::String getBrowserHelpText (int tab);
 
     KELWindowSplitter* getWindowSplitter() const noexcept { return windowSplitter.get(); }
-    juce::Component* getBrowserPane() const noexcept { return browserList.get(); }
+    juce::Component* getBrowserPane() const noexcept;
     juce::Button* getTabButton (int tab) const noexcept;
     juce::Button* getPxBankButton() const noexcept;
     juce::Button* getSearchArrow (bool forward) const noexcept;
@@ -277,11 +307,11 @@ protected:
     virtual std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation);
 
     /**
-        The browser pane beside the memory list (built by buildFromSkin); this window's own is a plain
-        list that shows the tab's help text. The pane's own widgets come from the skin section "BrowserList".
+        The browser pane beside the memory list (built by buildFromSkin, or beside the list without a
+        skin). The pane's own widgets come from the skin section "BrowserList".
     */
-    virtual std::unique_ptr<juce::Component> createBrowserPane();
-    /** Tells the browser pane that the tab changed (its kind, help text and scratchpad); the plain pane shows the help text. */
+    virtual std::unique_ptr<MoxBrowserList> createBrowserPane();
+    /** Tells the browser pane that the tab changed (its kind, help text and scratchpad). */
     virtual void prepareBrowserPane (int tab);
 
     VarnManageThread::Services getThreadServices() const noexcept;
@@ -372,6 +402,14 @@ private:
     juce::String lastJobReport;
     int auditionScratchpad = 0;
 
+    // The browser pane (VarnManageDialogBrowser.cpp).
+    void buildBrowserPane();
+    bool readAuditionCab (const BrowserEntry& entry, juce::MemoryBlock& out);
+    std::unique_ptr<MoxBrowserList> browserList;
+    BrowserChooserDlg* folderChooser = nullptr;
+    bool auditionPending = false;
+    uint32_t auditionEntryId = 0;
+
     VMMenuBarModel menuBarModel;
     juce::Rectangle<int> menuBarBounds;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
@@ -400,7 +438,6 @@ private:
     std::unique_ptr<KELPaintedButton> btnAutoAudition, btnPxBank, cab_scratchpad;
     std::unique_ptr<MoxDropDownCtrl> dropdownJumpTo;
     std::unique_ptr<KELWindowSplitter> windowSplitter;
-    std::unique_ptr<juce::Component> browserList;
 
     // Tab, search and pane state.
     juce::Array<JumpEntry> jumpEntries[numTabs];
@@ -414,12 +451,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnManageDialog)
 };
 
-/** The Ostra's manager window. */
+/** The Ostra's manager window: its worker is the Ostra's, which runs the amp soft reset as its model job. */
 class OstraVarnManageDialog : public VarnManageDialog
 {
 public:
     explicit OstraVarnManageDialog (const PageServices& services = {})
         : VarnManageDialog (services) {}
+
+protected:
+    std::unique_ptr<VarnManageThread> createThread (const DeviceInformation& deviceInformation) override
+    {
+        return std::make_unique<OstraVarnManageThread> (deviceInformation, getThreadServices());
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraVarnManageDialog)

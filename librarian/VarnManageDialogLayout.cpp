@@ -1,5 +1,9 @@
 #include "librarian/VarnManageDialog.h"
 
+#include "core/CorvaGlobalConfiguration.h"
+#include "librarian/MoxBrowserList.h"
+#include "skin/StringTable.h"
+
 #include "layout/DropDownStyle.h"
 #include "layout/ReadoutFieldStyle.h"
 #include "skin/DrawableButtonDesc.h"
@@ -65,23 +69,6 @@ namespace
 
         return nullptr;
     }
-
-    /** The browser pane this window builds itself: a plain list that shows the tab's help text while empty. */
-    class PlainBrowserPane : public KelScrollableListCtrl
-    {
-    public:
-        PlainBrowserPane (int x, int y, int width, int height)
-            : KelScrollableListCtrl (x, y, width, height)
-        {
-            juce::Component::setName ("BrowserList");
-            fillBackground = true;
-            backgroundColour = juce::Colour (0xFFFFFFFF);
-            emptyListFont = juce::Font (16.0f);
-            emptyListColour = juce::Colour (0xFF000000);
-            emptyListJustification = juce::Justification::topLeft;
-            emptyListArea = { 20, 50, 300, 800 };
-        }
-    };
 } // namespace
 
 //==============================================================================
@@ -178,21 +165,17 @@ void VarnManageDialog::buildBrowserPane (const juce::XmlElement& section)
     addAndMakeVisible (*browserList);
 }
 
-std::unique_ptr<juce::Component> VarnManageDialog::createBrowserPane()
+std::unique_ptr<MoxBrowserList> VarnManageDialog::createBrowserPane()
 {
-    auto pane = std::make_unique<PlainBrowserPane> (contentBounds.getX(), contentBounds.getY(), 0, contentBounds.getHeight());
-    pane->acceptedDescriptions.add ("Varn-Manage Cell");
+    auto pane = std::make_unique<MoxBrowserList> (stringStore, configuration, skinManager);
+    pane->setComponentID ("browserList");
+    pane->listener = this;
     return pane;
 }
 
-void VarnManageDialog::prepareBrowserPane (int tab)
+void VarnManageDialog::prepareBrowserPane (int)
 {
-    if (auto* pane = dynamic_cast<PlainBrowserPane*> (browserList.get()))
-    {
-        pane->emptyListText = getBrowserHelpText (tab);
-        pane->setItems (std::vector<const PickerItem*> {});
-        pane->repaint();
-    }
+    updateBrowserPaneForTab();
 }
 
 //==============================================================================

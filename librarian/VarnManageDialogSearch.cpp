@@ -1,6 +1,7 @@
 #include "librarian/VarnManageDialog.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "librarian/MoxBrowserList.h"
 #include "device/DeviceNameLists.h"
 #include "layout/ParamEvent.h"
 #include "widgets/KELDrawableButton.h"

@@ -49,7 +49,7 @@ void OnlineFetch::cancel()
         currentStream->cancel();
 }
 
-OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress)
+OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress, bool usePost)
 {
     Result result;
 
@@ -59,7 +59,7 @@ OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& 
         return result;
     }
 
-    juce::WebInputStream stream (address, false);
+    juce::WebInputStream stream (address, usePost);
     stream.withConnectionTimeout (juce::jmax (1, limits.timeoutMs)).withNumRedirectsToFollow (maxRedirects);
 
     {
@@ -138,7 +138,7 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
 }
 
 //==============================================================================
-OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits)
+OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits, bool usePost)
 {
     static std::atomic<bool> busy{ false };
 
@@ -147,7 +147,7 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
     if (messages == nullptr || ! messages->isThisTheMessageThread())
     {
         OnlineFetch fetcher;
-        return fetcher.fetch (address, limits);
+        return fetcher.fetch (address, limits, {}, usePost);
     }
 
     if (busy.exchange (true))
@@ -156,19 +156,20 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
     class Worker final : public juce::Thread
     {
     public:
-        Worker (const juce::URL& a, const Limits& l)
-            : juce::Thread ("Online Fetch"), address (a), limits (l) {}
+        Worker (const juce::URL& a, const Limits& l, bool post)
+            : juce::Thread ("Online Fetch"), address (a), limits (l), usePost (post) {}
         ~Worker() override { stopThread (-1); }
 
         void run() override
         {
-            result = fetcher.fetch (address, limits);
+            result = fetcher.fetch (address, limits, {}, usePost);
             finished = true;
         }
 
         OnlineFetch fetcher;
         const juce::URL address;
         const Limits limits;
+        const bool usePost;
         Result result;
         std::atomic<bool> finished{ false };
     };
@@ -181,7 +182,7 @@ OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& addr
         void inputAttemptWhenModal() override {}
     };
 
-    Worker worker (address, limits);
+    Worker worker (address, limits, usePost);
     InputBlocker blocker;
 
     if (! worker.startThread())

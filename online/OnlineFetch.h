@@ -55,8 +55,11 @@ public:
 
     OnlineFetch() = default;
 
-    /** Fetches the address with a GET request. Blocks; any thread. */
-    Result fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress = {});
+    /**
+        Fetches the address with a GET request, or with usePost a POST request carrying the
+        address's POST data (juce::URL::withPOSTData) as a form. Blocks; any thread.
+    */
+    Result fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress = {}, bool usePost = false);
 
     /** Makes the running fetch (and any later one on this object) end with "cancelled". Any thread. */
     void cancel();
@@ -75,7 +78,7 @@ public:
         Only one such fetch runs at a time: a call made while another is in progress (from a
         callback the loop dispatched) is refused at once with noConnection.
     */
-    static Result fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits);
+    static Result fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits, bool usePost = false);
 
     /** The body as text when it is well-formed UTF-8 (a byte-order mark dropped), else empty text. */
     static juce::String asText (const juce::MemoryBlock& data);

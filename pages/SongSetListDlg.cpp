@@ -1,6 +1,7 @@
 #include "pages/SongSetListDlg.h"
 
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceNameLists.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -20,6 +21,12 @@ namespace
 
     /** The value the picker receives when nothing is preselected. */
     constexpr uint32_t noPreselection = 65535;
+
+    /** The number of presets the unit reports (512 on the Ostra until it has). */
+    int presetCountOf (const CorvaDeviceManager& manager)
+    {
+        return manager.isSysInfoValid() && manager.getSysInfo().field4 > 0 ? (int) manager.getSysInfo().field4 : 512;
+    }
 } // namespace
 
 juce::String SongSetListDlg::getNameCharacters()
@@ -133,7 +140,11 @@ SongSetListDlg::SongSetListDlg (const Services& servicesToUse)
 
     buildFromSkin();
 
-    // Every song and setlist value is a parameter of the global block.
+    presetInfo.resize ((size_t) numPresetInfoEntries);
+
+    // Every song and setlist value is a parameter of the global block, whose change counter the
+    // refresh follows; a new entry counts as changed, so the first refresh reads everything.
+    getTrackedBlocks().setDeviceManager (deviceManager);
     getTrackedBlocks().findOrAdd (Map::blockId);
 }
 
@@ -144,6 +155,8 @@ SongSetListDlg::~SongSetListDlg()
     if (worker != nullptr && ! worker->stopAndWait())
         worker.release(); // still inside the engine: leaking it is safer than freeing what the engine holds
 
+    stopFollowingDevice();
+
     if (songs.search != nullptr)
         songs.search->removeListener (this);
 
@@ -151,9 +164,25 @@ SongSetListDlg::~SongSetListDlg()
         songTable->setLookAndFeel (nullptr);
 }
 
+void SongSetListDlg::stopFollowingDevice()
+{
+    if (deviceManager == nullptr || ! listeningToDeviceManager)
+        return;
+
+    listeningToDeviceManager = false;
+
+    if (auto* polling = deviceManager->getPollingThread())
+        polling->releasePolling (DeviceManagerThread::heldBySetlistDialog);
+
+    deviceManager->removeChangeListener (this);
+}
+
 void SongSetListDlg::prepareToOpen (const DeviceInformation& information)
 {
     deviceInfo = information;
+
+    if (information.model != 0)
+        setModelByte (information.model);
 
     if (songTable != nullptr)
     {
@@ -163,10 +192,33 @@ void SongSetListDlg::prepareToOpen (const DeviceInformation& information)
         if (songTable->getNumSelectedRows() == 0)
             songTable->selectRow (0);
     }
+
+    if (deviceManager == nullptr)
+        return;
+
+    if (! listeningToDeviceManager)
+    {
+        listeningToDeviceManager = true;
+        deviceManager->addChangeListener (this);
+
+        // The block states are not needed while the dialog covers the preset view.
+        if (auto* polling = deviceManager->getPollingThread())
+            polling->holdPolling (DeviceManagerThread::heldBySetlistDialog, false, true);
+    }
+
+    juce::StringArray names;
+    deviceManager->getPresetNameList (names, false);
+
+    if (names.size() != presetCountOf (*deviceManager) || names.contains (NameListTexts::unread))
+        deviceManager->queueOperation (&deviceManager->getOperation (OperationId::refreshPresetNames));
+    else
+        refreshFromDevice();
 }
 
 void SongSetListDlg::close()
 {
+    stopFollowingDevice();
+
     if (auto* picker = dynamic_cast<NumberedPicker*> (songPicker.get()); picker != nullptr && picker->isPickerShown())
         picker->hidePicker();
 
@@ -270,24 +322,18 @@ void SongSetListDlg::deleteSetlistSlot()
         return;
 
     const auto setlist = currentSetlist;
-    startWorker (SongSetListThread::opDeleteSlot, [setlist, row] (SongSetListThread& w)
+    startWorkerOrSay (SongSetListThread::opDeleteSlot, [setlist, row] (SongSetListThread& w)
     {
         w.setlist = setlist;
         w.slot = row;
     });
 }
 
-void SongSetListDlg::showSongMenu (int song, juce::Component* anchor)
-{
-    // The song commands (clear, copy, paste) act through the unit's replies, which the dialog's
-    // refresh follows; until it does, the menu offers nothing.
-    juce::ignoreUnused (song, anchor);
-}
-
 void SongSetListDlg::reapEndedWorker()
 {
+    // An ended worker's results are taken as the tick would take them.
     if (worker != nullptr && ! worker->isThreadRunning())
-        worker.reset();
+        followWorker();
 }
 
 bool SongSetListDlg::startWorker (int32_t op, const std::function<void (SongSetListThread&)>& fill)
@@ -345,26 +391,24 @@ MoxDropDownCtrl* SongSetListDlg::getSceneDropDown (int section) const
     return Map::isSection (section) ? sections.scenes[(size_t) section].get() : nullptr;
 }
 
+KELLabelComponent* SongSetListDlg::getPresetNameLabel (int n) const
+{
+    return Map::isSection (n) ? sections.presetNames[(size_t) n].get() : nullptr;
+}
+
+KELLabelComponent* SongSetListDlg::getSceneNameLabel (int n) const
+{
+    return Map::isSection (n) ? sections.sceneNames[(size_t) n].get() : nullptr;
+}
+
+KELLabelComponent* SongSetListDlg::getSectionArrow (int n) const
+{
+    return Map::isSection (n) ? sections.arrows[(size_t) n].get() : nullptr;
+}
+
 KELLabelComponent* SongSetListDlg::getSlotNumberLabel (int slot) const
 {
     return Map::isSlot (slot) ? setlists.slotLabels[(size_t) slot].get() : nullptr;
-}
-
-//==============================================================================
-void SongSetListDlg::songDropped (int mode, int slot)
-{
-    // What a drop changes on the unit is written by the setlist commands.
-    juce::ignoreUnused (mode, slot);
-}
-
-void SongSetListDlg::slotMoved (int mode, int from, int to)
-{
-    juce::ignoreUnused (mode, from, to);
-}
-
-void SongSetListDlg::dropDownWillOpen (MoxDropDownCtrl& dropDown)
-{
-    juce::ignoreUnused (dropDown);
 }
 
 void SongSetListDlg::buttonClicked (juce::Button* button)
@@ -388,18 +432,6 @@ void SongSetListDlg::buttonClicked (juce::Button* button)
         if (services.openHelpPage)
             services.openHelpPage();
     }
-}
-
-void SongSetListDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    auto* picker = dynamic_cast<NumberedPicker*> (songPicker.get());
-
-    if (picker == nullptr || source != &picker->getChangeBroadcaster())
-        return;
-
-    // A song chosen for a slot is written by the setlist commands; here the picker closes either way.
-    picker->getChangeBroadcaster().removeChangeListener (this);
-    picker->hidePicker();
 }
 
 void SongSetListDlg::textEditorTextChanged (juce::TextEditor& editor)
@@ -433,6 +465,13 @@ void SongSetListDlg::paint (juce::Graphics& g)
 
     if (helpText != nullptr)
         helpText->drawAt (g, (float) (1248 - helpText->getWidth()), 31.0f, 1.0f);
+}
+
+void SongSetListDlg::visibilityChanged()
+{
+    // However the dialog is hidden, the polling it held goes on and the device manager's messages stop.
+    if (! isVisible())
+        stopFollowingDevice();
 }
 
 bool SongSetListDlg::keyPressed (const juce::KeyPress& key)

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KELControlField;
@@ -134,15 +135,96 @@ public:
         int replyCount = 0;
     };
 
+    /**
+        The dialog's cache entry of one global-block value: whether it was asked for and when, the
+        replies since the last refresh, the value before the latest reply, the latest value and
+        text. As a request guard (pending, requestTime, timeout) it is a one-shot timer.
+    */
+    struct ParamValueSlot
+    {
+        bool pending = false;
+        uint32_t requestTime = 0;
+        int replyCount = 0;
+        int32_t previousValue = 0;
+        uint32_t timeout = 3000;
+        int32_t value = 0;
+        juce::String text;
+
+        /** Takes an integer reply. */
+        void store (int32_t newValue) noexcept
+        {
+            previousValue = value;
+            value = newValue;
+            ++replyCount;
+            pending = false;
+        }
+
+        /** As a guard: whether it was set less than timeout ms before now (an expired guard is cleared). */
+        bool isActive (uint32_t now) noexcept
+        {
+            if (pending && now - requestTime > timeout)
+                pending = false;
+
+            return pending;
+        }
+    };
+
+    /** What the unit told of one stored preset (request 164): its number, first scene and scene names. */
+    struct PresetInfoEntry
+    {
+        static constexpr int dataSize = 640;
+        static constexpr int firstSceneNameByte = 48;
+        static constexpr int sceneNameBytes = 32;
+
+        ParamValueSlot guard;
+        bool valid = false;
+        std::array<uint8_t, dataSize> data {};
+
+        /** The name of scene k (1 to 8), each byte one character, up to its first 0; trimmed. */
+        juce::String getSceneName (int scene) const;
+
+        /** The scene the preset starts with (bytes 8 to 11). */
+        int32_t getStartScene() const noexcept;
+    };
+
+    /** The dialog's own setlist clipboard: the 32 slot values of the setlist it was copied from. */
+    struct SetlistClipboard
+    {
+        bool valid = false;
+        int32_t sourceIndex = 0;
+        std::array<int32_t, SongSetListMap::slotsPerSetlist> values {};
+    };
+
+    static constexpr int numPresetInfoEntries = 1024;
+
+    /** The longest a setlist or song file may be, and what it may hold, are the file's (SongSetListFile). */
+    static constexpr const char* title = "Ostra-Edit";
+
     //==============================================================================
     explicit SongSetListDlg (const Services& services);
     ~SongSetListDlg() override;
 
-    /** Called by the command that shows the dialog, before it shows: takes the unit's information, refreshes the song table and selects its first row when none is. */
+    /**
+        Called by the command that shows the dialog, before it shows: takes the unit's information
+        and model byte, refreshes the song table and selects its first row when none is, listens to
+        the device manager, holds the polling's block-state requests while the dialog is open, and
+        fills the preset lists (asking the unit for its preset names first when the editor lacks them).
+    */
     void prepareToOpen (const DeviceInformation& information);
 
-    /** Hides the dialog. */
+    /** Hides the dialog, stops listening to the device manager and lets the polling go on. */
     void close();
+
+    /**
+        The tick, run by the main window's heartbeat whether the dialog is visible or not: asks the
+        unit for what changed (only while visible, connected, without a worker, at most once a
+        refresh period and while the engine's queue is short), shows the cache, follows the worker,
+        writes a finished export, then hands the arrived replies to the reply handlers.
+    */
+    void update (bool connected = true);
+
+    /** Refills the six section preset lists with the unit's preset names ("None" first). */
+    void refreshFromDevice();
 
     //==============================================================================
     // The tables' operations.
@@ -162,8 +244,38 @@ public:
     /** Deletes the song of the selected slot (worker operation 1). */
     void deleteSetlistSlot() override;
 
-    /** The song menu of song s, at anchor. */
+    /** The song menu of song s, at anchor: clear, copy and paste the song. */
     virtual void showSongMenu (int song, juce::Component* anchor);
+
+    /** The menu of section n of the selected song: copy, swap, one preset for all, clear. */
+    void showSectionMenu (int section);
+
+    /** Writes the value of section n's preset (scene) drop-down to the unit and reads it back. */
+    void sectionPresetChanged (int section);
+    void sectionSceneChanged (int section);
+
+    /** Writes the song name field's text as the selected song's name, the setlist name field's as the active setlist's. */
+    void renameSong();
+    void renameSetlist();
+
+    /** Writes section n's name field as that section's name of the selected song. */
+    void renameSection (int section);
+
+    /** Changes the unit to section n's preset and scene. */
+    void testSection (int section);
+
+    /** The menu of the four setlists; a choice makes it the active one. */
+    void showActiveSetlistMenu();
+
+    /** Makes setlist index (0 to 3) the unit's active one; any other index does nothing. */
+    void setActiveSetlist (int index);
+
+    /** Sets the selected slot of the active setlist to value (song + 1) and reads it back. */
+    void setSlotSong (int value);
+
+    /** The SETLISTS pane's menu (clear, copy, paste, export, import) and the SONGS pane's (export, import, clear all). */
+    void setlistMenu();
+    void songsMenu();
 
     /** Starts a worker with fill's inputs and op; false (nothing started) while another one runs. */
     bool startWorker (int32_t op, const std::function<void (SongSetListThread&)>& fill);
@@ -200,10 +312,35 @@ public:
     /** The slot values of the shown setlist as the unit last gave them (0 empty, s + 1 song s). */
     std::array<int32_t, SongSetListMap::slotsPerSetlist>& getSlotValues() noexcept { return slotValues; }
 
+    const ParamValueSlot& getActiveSetlistSlot() const noexcept { return activeSetlistSlot; }
+    const ParamValueSlot& getParameter119Slot() const noexcept { return parameter119Slot; }
+    const ParamValueSlot& getSetlistNameSlot (int setlist) const { return setlistNameSlots[(size_t) juce::jlimit (0, 3, setlist)]; }
+    const ParamValueSlot& getSectionNameSlot (int n) const { return sectionNameSlots[(size_t) juce::jlimit (0, 5, n)]; }
+    const ParamValueSlot& getSectionPresetSlot (int n) const { return sectionPresetSlots[(size_t) juce::jlimit (0, 5, n)]; }
+    const ParamValueSlot& getSectionSceneSlot (int n) const { return sectionSceneSlots[(size_t) juce::jlimit (0, 5, n)]; }
+    const PresetInfoEntry& getPresetInfo (int preset) const { return presetInfo[(size_t) juce::jlimit (0, numPresetInfoEntries - 1, preset)]; }
+    bool clipboardHasSong() const noexcept { return clipboardHoldsSong; }
+    const SongRecord& getSongClipboard() const noexcept { return songClipboard; }
+    const SetlistClipboard& getSetlistClipboard() const noexcept { return setlistClipboard; }
+    const std::vector<SongRecord>& getSongFileRecords() const noexcept { return songFileRecords; }
+    const std::vector<SetlistRecord>& getSetlistFileRecords() const noexcept { return setlistFileRecords; }
+    VarnexReadout* getSetlistNumberReadout() const noexcept { return setlists.number.get(); }
+    KELLabelComponent* getSongNameField() const noexcept { return sections.songName.get(); }
+    KELLabelComponent* getPresetNameLabel (int n) const;
+    KELLabelComponent* getSceneNameLabel (int n) const;
+    KELLabelComponent* getSectionArrow (int n) const;
+    KELLabelComponent* getHeaderArrow() const noexcept { return sections.headerArrow.get(); }
+    KELLabelComponent* getSetlistsArrow() const noexcept { return setlists.titleArrow.get(); }
+    KELLabelComponent* getSongsArrow() const noexcept { return songs.titleArrow.get(); }
+    KELLabelComponent* getActiveSetlistArrow() const noexcept { return setlists.numberArrow.get(); }
+
     //==============================================================================
     void songDropped (int mode, int slot) override;
     void slotMoved (int mode, int from, int to) override;
     void dropDownWillOpen (MoxDropDownCtrl& dropDown) override;
+    void handleReply (SysExTransaction& transaction, uint32_t flags) override;
+    void onParameterState (const ParamStateRecord& state) override;
+    void onReply27 (const ParamStateRecord& state) override;
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
@@ -212,6 +349,7 @@ public:
     void applyScale (bool applyTransform) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void visibilityChanged() override;
 
 private:
     /** The header's and the SETLISTS pane's widgets. */
@@ -278,6 +416,35 @@ private:
 
     void recordSelectedSong (int row);
     void reapEndedWorker();
+    void stopFollowingDevice();
+
+    // The refresh cycle (SongSetListDlgRefresh.cpp).
+    void sendRefreshRequests (uint32_t now);
+    void showCachedValues();
+    void showSection (int n, const juce::StringArray& presetNames);
+    void followWorker();
+    void reportWorkerEnd (const SongSetListThread& ended);
+    void writePendingExport();
+    void setControlsEnabled (bool enabled);
+    bool takePresetInformation (SysExTransaction& transaction);
+    void askForPresetInformation (int32_t presetValue);
+    void storeSlotValue (int slot, int32_t value);
+
+    // The commands (SongSetListDlgCommands.cpp).
+    void writeValue (uint32_t paramId, int32_t value);
+    void writeName (uint32_t firstId, const juce::String& text);
+    void writeSlots (const std::array<int32_t, SongSetListMap::slotsPerSetlist>& values, int first, int last);
+    int getDraggedSong() const;
+    bool startWorkerOrSay (int32_t op, const std::function<void (SongSetListThread&)>& fill);
+    int32_t dropDownValue (const MoxDropDownCtrl& dropDown) const;
+    int chooseFromMenu (const juce::PopupMenu& menu, juce::Component* anchor);
+
+    // The file menus (SongSetListDlgFiles.cpp).
+    void runSetlistCommand (int command);
+    void runSongsCommand (int command);
+    void importSetlists();
+    void importSongs();
+    std::optional<juce::File> chooseImportFile (const juce::String& chooserTitle, const char* pattern);
 
     SkinManager* skinManager = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
@@ -290,8 +457,22 @@ private:
     std::array<int32_t, SongSetListMap::slotsPerSetlist> slotValues {};
     SelectedSong selectedSong;
 
+    // The cache of the unit's values (the slots' values are slotValues, the song names the song model's).
+    ParamValueSlot parameter119Slot, activeSetlistSlot;
+    std::array<ParamValueSlot, SongSetListMap::numSetlists> setlistNameSlots;
+    std::array<ParamValueSlot, SongSetListMap::sectionsPerSong> sectionNameSlots, sectionPresetSlots, sectionSceneSlots;
+    std::vector<PresetInfoEntry> presetInfo;
+    uint32_t lastRefresh = 0;
+    bool updating = false;
+    bool listeningToDeviceManager = false;
+
     bool clipboardHoldsSong = false;
     SongRecord songClipboard;
+    SetlistClipboard setlistClipboard;
+    std::vector<SongRecord> songFileRecords;
+    std::vector<SetlistRecord> setlistFileRecords;
+    bool songsExportReady = false;
+    bool setlistsExportReady = false;
 
     SetListTable::SetListModel setlistModel;
     SongsModel songsModel;

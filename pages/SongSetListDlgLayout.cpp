@@ -9,7 +9,7 @@
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
-#include "widgets/ControlFieldDesc.h"
+#include "widgets/WidgetTextStyle.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
@@ -198,7 +198,7 @@ void SongSetListDlg::buildSetlistsItem (const juce::XmlElement& item)
         replace (setlists.numberArrow, makeArrowLabel (item, skinBounds (item)));
     else if (name == "fieldSetLists" || name == "groupActiveSet")
     {
-        ControlFieldDesc desc;
+        WidgetTextStyle desc;
         KELControlField::parseDesc (skinManager, &item, desc);
         desc.bounds = skinBounds (item);
         auto field = std::make_unique<KELControlField>();
@@ -302,7 +302,7 @@ void SongSetListDlg::buildSectionsItem (const juce::XmlElement& item)
 
     if (name == "group")
     {
-        ControlFieldDesc desc;
+        WidgetTextStyle desc;
         KELControlField::parseDesc (skinManager, &item, desc);
         desc.bounds = skinBounds (item);
         auto field = std::make_unique<KELControlField>();

@@ -148,6 +148,9 @@ std::vector<juce::MidiMessage> SimulatedUnit::respond (const juce::MidiMessage& 
     if (isUpload (function))
         return { makeAck (function, receiveUploadMessage (message, function)) };
 
+    if (function == footControllerFunction)
+        return respondToFootControllerMessage (message);
+
     // Requests the unit does not know yet get no answer; later work teaches the responder each new request.
     return {};
 }
@@ -320,6 +323,20 @@ uint8_t SimulatedUnit::receiveUploadMessage (const juce::MidiMessage& message, u
         return systemUpload.receive (state, message);
 
     return listUpload.receive (state, message);
+}
+
+std::vector<juce::MidiMessage> SimulatedUnit::respondToFootControllerMessage (const juce::MidiMessage& message)
+{
+    // A foot-controller file passes through the unit to its controller: the announcement that
+    // one follows is taken in silence, every message of the file is acknowledged.
+    const auto* data = message.getRawData();
+    const int payloadSize = message.getRawDataSize() - frameOverhead;
+    const uint8_t announcement[] = { 0x04, 0x04, 0x00, 0x00 };
+
+    if (payloadSize == (int) sizeof (announcement) && std::equal (std::begin (announcement), std::end (announcement), data + 6))
+        return {};
+
+    return { makeAck (footControllerFunction, 0) };
 }
 
 std::vector<juce::MidiMessage> SimulatedUnit::respondToOtherModel (const juce::MidiMessage& message)

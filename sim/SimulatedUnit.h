@@ -50,6 +50,9 @@ public:
         0x5D, 0x5E, 0x5F    // Kinecab data
     };
 
+    /** The function of the messages of a foot-controller file, which the unit passes on to its controller. */
+    static constexpr uint8_t footControllerFunction = 0x04;
+
     /** The result of an upload message whose frame checksum is wrong: "Bad checksum". */
     static constexpr uint8_t badChecksumResult = 1;
 
@@ -92,6 +95,7 @@ private:
     uint8_t receiveUploadMessage (const juce::MidiMessage& message, uint8_t function);
     void abandonUploadOf (uint8_t function);
     std::vector<juce::MidiMessage> respondToOtherModel (const juce::MidiMessage& message);
+    std::vector<juce::MidiMessage> respondToFootControllerMessage (const juce::MidiMessage& message);
 
     SimulatedUnitState& state;
 

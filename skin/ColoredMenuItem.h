@@ -21,8 +21,16 @@ public:
     float fontHeight = 16.0f;
     uint32_t textColour = 0xFF000000;
 
-    /** A square swatch at the left, inset by 2 pixels, then the text. */
+    /**
+        The whole item in its colour (nothing for a colour whose alpha is 0), the name centred in it
+        without ellipsis, and, while the mouse is over the item, a dashed black outline 2 pixels
+        inside its edges.
+    */
     void paint (juce::Graphics& g) override;
+
+    /** The outline shows exactly while the mouse is over the item. */
+    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+    void mouseExit (const juce::MouseEvent&) override { repaint(); }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColoredMenuItem)

@@ -3,21 +3,27 @@
 #include "skin/SkinManager.h"
 
 NorvaneBotDialog::NorvaneBotDialog (MidiProcessing* engineToUse, SkinManager& utilitySkin)
-    : engine (engineToUse),
+    : ComponentComm (engineToUse),
+      engine (engineToUse),
       skin (utilitySkin)
 {
-    juce::ignoreUnused (engine, skin);
+    juce::ignoreUnused (skin);
 
     addAndMakeVisible (versionLabel);
     addAndMakeVisible (deviceNameLabel);
+    addAndMakeVisible (labelConnected);
+    labelConnected.setName ("labelConnected");
     bufferDelaySlider.setRange (0.0, 100.0, 1.0);
     bufferDelaySlider.setSliderStyle (juce::Slider::LinearHorizontal);
     addAndMakeVisible (bufferDelaySlider);
-    setSize (800, 520);
+    setSize (850, 538);
+    startTimer (tickMs);
 }
 
 NorvaneBotDialog::~NorvaneBotDialog()
 {
+    stopTimer();
+
     if (portLock != nullptr)
         portLock->exit();
 }
@@ -27,46 +33,43 @@ juce::String NorvaneBotDialog::makeVersionLabel() const
     if (! versionOverridden)
         return "Norvane-Bot";
 
-    return "Norvane-Bot " + juce::String (shownVersionMajor) + "." + juce::String (shownVersionMinor)
-         + " build " + juce::String (shownVersionBuild);
+    return "Norvane-Bot " + juce::String (shownVersionMajor) + "." + juce::String (shownVersionMinor) + " build " + juce::String (shownVersionBuild);
 }
 
-void NorvaneBotDialog::disconnect (bool forgetDevice)
+void NorvaneBotDialog::addDevice (nbDevice& deviceToAdd)
 {
-    chosenInputIdentifier.clear();
-    chosenOutputIdentifier.clear();
-    inputChosen = outputChosen = false;
+    devices.push_back (&deviceToAdd);
 
-    if (portLock != nullptr)
+    for (const auto& record : deviceToAdd.getChoices())
+        deviceChoices.add (record);
+}
+
+void NorvaneBotDialog::chooseDevice (int choiceIndex)
+{
+    if (choiceIndex < 0 || (size_t) choiceIndex >= deviceChoices.size())
+        return;
+
+    deviceEntry = deviceChoices[(size_t) choiceIndex];
+    device = nullptr;
+
+    for (auto* candidate : devices)
     {
-        portLock->exit();
-        portLock.reset();
+        if (candidate != nullptr && candidate->getChoices().hasModel (deviceEntry.model))
+        {
+            device = candidate;
+            break;
+        }
     }
-
-    if (forgetDevice)
-    {
-        currentDevice = nullptr;
-        currentChoice = -1;
-    }
-}
-
-int NorvaneBotDialog::findDeviceChoice (uint8_t model) const noexcept
-{
-    for (size_t i = 0; i < deviceChoices.size(); ++i)
-        if (deviceChoices[i].model == model)
-            return (int) i;
-
-    return -1;
-}
-
-void NorvaneBotDialog::resetDeviceState()
-{
-    forcedCheck = false;
 }
 
 void NorvaneBotDialog::selectSendFile (const juce::String& path)
 {
     sendFilePath = path;
+}
+
+void NorvaneBotDialog::timerCallback()
+{
+    tick (juce::Time::getMillisecondCounter());
 }
 
 void NorvaneBotDialog::paint (juce::Graphics& g)
@@ -76,7 +79,7 @@ void NorvaneBotDialog::paint (juce::Graphics& g)
     g.setFont (15.0f);
 
     if (sendFilePath.isNotEmpty())
-        g.drawText ("File to send: " + juce::File (sendFilePath).getFileName(), getLocalBounds().reduced (20).withTrimmedTop (80),
+        g.drawText ("File to send: " + juce::File (sendFilePath).getFileName(), getLocalBounds().reduced (20).withTrimmedTop (110),
                     juce::Justification::topLeft, true);
 }
 
@@ -84,5 +87,6 @@ void NorvaneBotDialog::resized()
 {
     versionLabel.setBounds (20, 16, getWidth() - 40, 24);
     deviceNameLabel.setBounds (20, 44, getWidth() - 40, 24);
+    labelConnected.setBounds (20, 72, getWidth() - 40, 24);
     bufferDelaySlider.setBounds (20, getHeight() - 44, 300, 24);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "utility/ComponentComm.h"
+#include "utility/nbDevice.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "utility/nbDevice.h"
 
 class MidiProcessing;
 class SkinManager;
@@ -16,36 +17,89 @@ class SkinManager;
     The main panel of Norvane-Bot, the built-in firmware and backup utility, shown in a modal
     window over the editor (MainContentComponent opens it).
 
-    So far the least that opening it from the editor needs: the devices and device choices it is
-    given, the version it shows, the chosen device and ports, the port lock it may hold, the buffer
-    delay, the skipped firmware versions and the file to send. Sending files, backups and the
-    firmware check come with the utility's own code.
+    Its 100 ms timer watches the connection: while the chosen device's ports are open it asks the
+    unit for its firmware version and system information until they are answered (again when an
+    answer is more than 3000 ms overdue), takes the unit as connected when the answer comes from
+    the chosen model, and sends the device's one request per connection; while they are not, it
+    forgets what it knew of the unit and tries the chosen ports again once a second. Its requests
+    go through the request queue it inherits, worked off at the end of every tick.
 
     Message thread only.
 */
-class NorvaneBotDialog : public juce::Component
+class NorvaneBotDialog : public juce::Component,
+                         public ComponentComm,
+                         private juce::Timer
 {
 public:
     /** A firmware version the player chose to skip: the model byte first. */
     struct SkippedVersion
     {
-        std::array<uint8_t, 12> bytes {};
+        std::array<uint8_t, 12> bytes{};
     };
+
+    /** One of the two identity queries: whether it waits for an answer, when it was last sent. */
+    struct QueryState
+    {
+        bool outstanding = false;
+        bool sentSinceReset = false;
+        uint32_t sentTime = 0;
+        uint32_t intervalMs = 3000;
+    };
+
+    /** The name of the port choice that opens no port. */
+    static constexpr const char* noPortName = "<< none >>";
+
+    /** The tick period of the window's timer. */
+    static constexpr int tickMs = 100;
+
+    /** How often the chosen ports are tried again while the unit cannot be reached. */
+    static constexpr uint32_t reopenIntervalMs = 1001;
 
     /** The panel, talking through the engine (may be nullptr) and drawn from the utility's skin. */
     NorvaneBotDialog (MidiProcessing* engineToUse, SkinManager& utilitySkin);
 
-    /** Lets go of the port lock. */
     ~NorvaneBotDialog() override;
 
     /** "Norvane-Bot <version>", the shown version when it is overridden. */
     juce::String makeVersionLabel() const;
 
-    /** Forgets the chosen ports and lets go of the port lock; with forgetDevice, the current device and choice too. */
-    void disconnect (bool forgetDevice);
+    //==============================================================================
+    /** Registers a device (not owned) and appends its choices to the device menu's list. */
+    void addDevice (nbDevice& deviceToAdd);
 
     /** The index of the device choice for the model byte, or -1. */
-    int findDeviceChoice (uint8_t model) const noexcept;
+    int findDeviceChoice (uint8_t model) const noexcept { return deviceChoices.indexOf (model); }
+
+    /**
+        Makes the choice at the index the chosen one and the first device serving its model the
+        current device (none when no device serves it). An index out of range chooses nothing.
+    */
+    void chooseDevice (int choiceIndex);
+
+    /** The current device, or nullptr. */
+    nbDevice* getDevice() const noexcept { return device; }
+
+    /** The chosen device entry; its model byte is 0xFE while none is chosen. */
+    const DeviceChoiceRecord& getDeviceEntry() const noexcept { return deviceEntry; }
+
+    /** Closes the engine's input and opens the one of that name (none for "<< none >>" or empty), restarting the engine. */
+    void selectInputPort (const juce::String& name);
+
+    /** The same for the output. */
+    void selectOutputPort (const juce::String& name);
+
+    /** The chosen port names, as the engine opens them again. */
+    const juce::String& getInputPortName() const noexcept { return inputPortName; }
+    const juce::String& getOutputPortName() const noexcept { return outputPortName; }
+
+    /**
+        Takes over ports that someone else (the editor) opened: remembers their names as the chosen
+        ones without touching the engine.
+    */
+    void adoptOpenPorts (const juce::String& inputName, const juce::String& outputName);
+
+    /** Closes both ports and forgets what was known of the unit; with forgetDevice, the chosen device too. */
+    void disconnect (bool forgetDevice);
 
     /** Back to the state of a device that has not answered yet. */
     void resetDeviceState();
@@ -56,14 +110,37 @@ public:
     /** Whether the utility is talking to a unit (sending a file, taking a backup): it must not be closed then. */
     bool isBusy() const noexcept { return busy; }
 
+    //==============================================================================
+    /** Whether the unit can be reached: the engine runs and every port the device uses is open. */
+    bool isReachable() const;
+
+    /** Whether the chosen model answered the firmware-version query. */
+    bool isConnected() const noexcept { return connected; }
+
+    bool isVersionOk() const noexcept { return versionOk; }
+    bool isSysInfoOk() const noexcept { return sysInfoOk; }
+    bool wasInitialRequestSent() const noexcept { return initialRequestSent; }
+    uint8_t getAnsweringModel() const noexcept { return answeringModel; }
+    const FirmwareVersionRecord& getVersionRecord() const noexcept { return versionRecord; }
+    const SysInfoRecord& getSysInfoRecord() const noexcept { return sysInfoRecord; }
+    const juce::String& getVersionText() const noexcept { return versionText; }
+    const QueryState& getVersionQuery() const noexcept { return versionQuery; }
+    const QueryState& getSysInfoQuery() const noexcept { return sysInfoQuery; }
+
+    /** One tick of the window's timer, at the given millisecond counter value (tests call it directly). */
+    void tick (uint32_t now);
+
+    //==============================================================================
+    void firmwareVersionReceived (const FirmwareVersionRecord& record, bool ok) override;
+    void systemInfoReceived (const SysInfoRecord& record, bool ok) override;
+    void replyReceived (const SysExTransaction& request, int requestLength, uint32_t flags) override;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
     //==============================================================================
-    std::vector<nbDevice*> devices;          ///< not owned
-    std::vector<nbDeviceChoice> deviceChoices;
-    int currentChoice = -1;
-    nbDevice* currentDevice = nullptr;       ///< not owned
+    std::vector<nbDevice*> devices; ///< not owned
+    DeviceChoiceList deviceChoices;
     bool reopensPortsPeriodically = true;
     bool versionOverridden = false;
     int shownVersionMajor = 0;
@@ -81,11 +158,39 @@ public:
 
     juce::Label versionLabel;
     juce::Label deviceNameLabel;
+    juce::Label labelConnected;
     juce::Slider bufferDelaySlider;
 
 private:
+    void timerCallback() override;
+    void runQueries (uint32_t now);
+    void runQuery (QueryState& query, bool answered, uint32_t now, bool firmwareVersion);
+    void sendInitialRequest();
+    void handleUnreachable (uint32_t now);
+    bool knowsAnythingOfTheUnit() const noexcept;
+    void reopenChosenPorts (uint32_t now);
+    bool deviceUsesInput() const { return device == nullptr || device->usesInputPort(); }
+    bool deviceUsesOutput() const { return device == nullptr || device->usesOutputPort(); }
+    void selectPort (bool input, const juce::String& name);
+
     MidiProcessing* engine = nullptr;
     SkinManager& skin;
+
+    nbDevice* device = nullptr;
+    DeviceChoiceRecord deviceEntry;
+    juce::String inputPortName;
+    juce::String outputPortName;
+    bool connected = false;
+    bool initialRequestSent = false;
+    QueryState versionQuery;
+    QueryState sysInfoQuery;
+    uint32_t lastReopenAttempt = 0;
+    bool versionOk = false;
+    FirmwareVersionRecord versionRecord;
+    uint8_t answeringModel = 0;
+    juce::String versionText;
+    bool sysInfoOk = false;
+    SysInfoRecord sysInfoRecord;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)
 };

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
 #include "utility/OstraBackupDialog.h"
 #include "utility/nbDevice.h"
 
 #include <deque>
 
 /**
-    The firmware utility's description of the Ostra: both ports opened, one device choice
-    "Ostra" for model 18, the function codes its files are classified by, four preset banks of
-    128 and one user cabinet bank; how its files are prepared for sending, and how it is backed
-    up and its backup files named. Message thread only.
+    The firmware utility's description of the Ostra (model byte 18): both ports, both identity
+    queries and the firmware feed check; the files it takes (presets, banks, cabinets, system
+    backups, firmware, foot-controller files and, from firmware 5 on, Kinecab data); four preset
+    banks of 128 and one user cabinet bank; its one request per connection, which asks the unit
+    for the first preset number it shows; how its files are prepared for sending, and how it is
+    backed up and its backup files named.
+
+    Message thread only.
 */
 class OstraDevice : public nbDevice
 {
@@ -18,6 +23,14 @@ public:
 
     /** The most presets the unit holds: four banks of 128. */
     static constexpr int numPresets = 512;
+
+    /** The request id, block and parameter of the preset numbering base. */
+    static constexpr uint32_t numberingBaseRequestId = 27;
+    static constexpr uint32_t numberingBaseBlock = 1;
+    static constexpr uint32_t numberingBaseParameter = 83;
+
+    /** The firmware major from which the Ostra takes Kinecab data. */
+    static constexpr uint32_t firstKinecabMajor = 5;
 
     /** Where a single cab was last sent; preselects the cab panel the next time. */
     struct CabDestination
@@ -33,6 +46,11 @@ public:
     /** Creates the backup options panel from the skin (replacing the older one), then the file-send panels. */
     void createPanel (SkinManager& utilitySkin) override;
 
+    void buildRequest (juce::MidiMessage& out) override;
+    void handleRequestReply (const SysExTransaction& request) override;
+    void storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& sysInfo) override;
+    void getProgrammingText (juce::String& text) const override;
+
     bool buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList) override;
     nbBackupPanel* getBackupPanel() override { return backupDialog.get(); }
     void startBackup() override;
@@ -43,6 +61,14 @@ public:
     static juce::String makeBackupBaseName (juce::Time startTime);
 
     OstraBackupDialog* getBackupDialog() const noexcept { return backupDialog.get(); }
+
+    /** Whether the connected unit's firmware takes Kinecab data. */
+    bool isKinecabAccepted() const noexcept { return kinecabGate; }
+
+    /** The captions of the preset banks, the cab banks' short names and the cab banks' captions. */
+    juce::StringArray presetBankCaptions;
+    juce::StringArray cabBankShortCaptions;
+    juce::StringArray cabBankCaptions;
 
     CabDestination rememberedCab;
     BackupSelection backupSelection;
@@ -64,6 +90,12 @@ public:
         itemCabByNumber = 10
     };
 
+protected:
+    bool acceptsKinecab() const override { return kinecabGate; }
+
+    /** The backup options panel numbers its banks and presets from the unit's base. */
+    void presetNumberBaseChanged() override;
+
 private:
     bool preparePreset (const juce::MemoryBlock& fileBytes, SendList& sendList);
     bool preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList);
@@ -73,6 +105,8 @@ private:
     bool prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList);
     int openCabPanel (const juce::String& displayName);
 
+    ParamCodec codec;
+    bool kinecabGate = false;
     std::unique_ptr<OstraBackupDialog> backupDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraDevice)

@@ -1,37 +1,74 @@
 #include "utility/nbDevice.h"
 
-#include "utility/nbPanel.h"
+#include "comm/SysExTransaction.h"
 
-bool nbDevice::hasChoiceFor (uint8_t model) const noexcept
+// The constructor, the destructor and the panels are in nbDeviceSendPanels.cpp.
+
+void nbDevice::buildEndOfTransferMessage (bool, juce::MidiMessage& out)
 {
-    for (const auto& choice : choices)
-        if (choice.model == model)
-            return true;
-
-    return false;
+    out = nbEmptyMessage();
 }
 
-void nbDevice::addCountedFunction (uint8_t code)
+void nbDevice::buildRequest (juce::MidiMessage& out)
 {
-    for (const auto& counted : countedFunctions)
-        if (counted.code == code)
-            return;
-
-    countedFunctions.push_back ({ code, 0 });
+    out = nbEmptyMessage();
 }
 
-int nbDevice::getFunctionCount (uint8_t code) const noexcept
-{
-    for (const auto& counted : countedFunctions)
-        if (counted.code == code)
-            return counted.count;
-
-    return 0;
-}
-
-void nbDevice::storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& systemInfo)
+void nbDevice::storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& sysInfo)
 {
     deviceModel = model;
     firmwareRecord = firmware;
-    sysInfoRecord = systemInfo;
+    sysInfoRecord = sysInfo;
+}
+
+int nbDevice::classifyFile (const juce::MemoryBlock& file, juce::String& text)
+{
+    nbFileClassification::Context context;
+    context.deviceModel = getNamingModel();
+    context.servedModels = &choices;
+    context.kinecabAccepted = acceptsKinecab();
+
+    lastFileKind = nbFileClassification::classify (file.getData(), file.getSize(), functionCounts, context, text);
+    return lastFileKind;
+}
+
+bool nbDevice::buildSendList (const juce::String&, const juce::MemoryBlock&, SendList&)
+{
+    return false;
+}
+
+std::unique_ptr<SysExTransaction> nbDevice::nextBackupRequest (juce::String&, juce::String&, juce::String&, double&, bool&)
+{
+    return nullptr;
+}
+
+uint8_t nbDevice::getNamingModel() const noexcept
+{
+    if (deviceModel != 0 || choices.isEmpty())
+        return deviceModel;
+
+    return choices[0].model;
+}
+
+juce::String nbDevice::getModelName() const
+{
+    return nbFileClassification::modelName (getNamingModel());
+}
+
+void nbDevice::addCountedFunction (uint8_t function)
+{
+    for (const auto& counter : functionCounts)
+        if (counter.function == function)
+            return;
+
+    functionCounts.push_back ({ function, 0 });
+}
+
+int nbDevice::getFunctionCount (uint8_t function) const noexcept
+{
+    for (const auto& counter : functionCounts)
+        if (counter.function == function)
+            return counter.count;
+
+    return 0;
 }

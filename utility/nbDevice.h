@@ -1,12 +1,12 @@
 #pragma once
 
 #include "comm/SysExIdentity.h"
-#include "utility/SendList.h"
+#include "utility/nbDeviceTypes.h"
+#include "utility/nbFileClassification.h"
 #include "utility/nbSendPanels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,114 +17,139 @@ class SysExTransaction;
 class nbBackupPanel;
 class nbMultiFirmwarePanel;
 
-/** One unit the firmware utility can be told it talks to: its model byte, three names, two flags and its default buffer delay. */
-struct nbDeviceChoice
-{
-    uint8_t model = 0;
-    std::array<juce::String, 3> names;
-    std::array<bool, 2> flags{ { false, false } };
-    int defaultBufferDelay = 0;
-};
-
-/** A SysEx function code the utility counts when it classifies a file, with its count. */
-struct nbFunctionCount
-{
-    uint8_t code = 0;
-    int count = 0;
-};
-
 /**
-    The firmware utility's description of one kind of unit: what ports it opens, which units it
-    stands for, how its files are classified, the captions of its banks, its request record and its
-    multi-file firmware panel.
+    The firmware utility's description of one family of units: which ports it uses and which
+    queries the utility runs for it, what a SysEx file is for it, the one request it sends per
+    connection, the texts shown after a transfer and for the unit's error codes, and (built by the
+    device's panels) how a file is prepared for sending and how the unit is backed up.
 
-    It owns the confirmation panels shown before a file is sent (system backup, bank, single
-    cab, information), built from the utility skin by createPanel(), and is the button and
-    change listener of their widgets. A concrete device prepares transfers (buildSendList) and
-    backups (startBackup, nextBackupRequest). Message thread only.
+    The utility's window keeps a list of devices and asks the current one everything that depends
+    on the model. A device also owns its panels: the confirmation panels shown before a file is sent
+    (system backup, bank, single cab, information), built from the utility skin by createPanel(),
+    whose widgets it listens to, and the multi-file firmware panel. The base answers for a device
+    that uses no port, runs no query and knows no file; a concrete device (OstraDevice) sets what it
+    needs, prepares transfers (buildSendList) and backups (startBackup, nextBackupRequest).
+
+    Message thread only.
 */
 class nbDevice : public juce::Button::Listener,
                  public juce::ChangeListener
 {
 public:
-    /** The capability flags in their order of storage. */
-    enum Capability
-    {
-        opensInputPort,
-        opensOutputPort,
-        deviceListFlag,
-        capability4,
-        capability5,
-        capability6,
-        numCapabilities
-    };
-
-    /** The record of the utility's requests: its first byte, and the message buffer. */
-    struct RequestRecord
-    {
-        static constexpr size_t bufferBytes = 2096;
-
-        uint8_t firstByte = 0;
-        juce::MemoryBlock buffer{ bufferBytes, true };
-    };
-
     nbDevice();
     ~nbDevice() override;
 
-    bool hasCapability (Capability capability) const noexcept { return capabilities[(size_t) capability]; }
-
-    /** Whether a choice for the model byte is listed. */
-    bool hasChoiceFor (uint8_t model) const noexcept;
-
-    /** Adds the code with a count of 0 unless it is listed. */
-    void addCountedFunction (uint8_t code);
+    //==============================================================================
+    // Panels (the file-send panels are the base's, the backup options panel the concrete device's).
 
     /**
-        Builds the device's panels from the utility's skin: the four file-send panels ("SendFileSystem",
-        "SendFileBank", "SendFileCab", "InformationDlg"), each replacing an older one; a panel whose
-        element the skin lacks stays absent.
+        Builds the device's panels from the utility's skin: the multi-file firmware panel and the four
+        file-send panels ("SendFileSystem", "SendFileBank", "SendFileCab", "InformationDlg"), each
+        replacing an older one; a panel whose element the skin lacks stays absent.
     */
     virtual void createPanel (SkinManager& utilitySkin);
 
-    //==============================================================================
-    // The connected unit and the last file classified.
-
-    /** Remembers the connected unit as the window last saw it. */
-    virtual void storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& systemInfo);
-
-    uint8_t deviceModel = 0;
-    FirmwareVersionRecord firmwareRecord;
-    SysInfoRecord sysInfoRecord;
-    int32_t lastFileKind = 0;      ///< the kind the last classification gave
-    uint32_t presetNumberBase = 0; ///< the first preset number the unit shows (0 or 1)
-
-    /** The count of the counted function in the last classification; 0 for a function not counted. */
-    int getFunctionCount (uint8_t code) const noexcept;
-
-    //==============================================================================
-    // Sending files and backing up.
-
-    /**
-        Prepares the transfer of a file of the last classified kind: asks the user what the kind
-        needs (a confirmation, a destination) and fills the plan. False when the user cancelled
-        or the kind cannot be sent; the plan then holds no data.
-    */
-    virtual bool buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList) = 0;
-
     /** The panel the window shows in receive mode, or nullptr. */
-    virtual nbBackupPanel* getBackupPanel() = 0;
+    virtual nbBackupPanel* getBackupPanel() { return nullptr; }
 
-    /** Begins a backup run from the backup panel's selection. */
-    virtual void startBackup() = 0;
+    /** The panel for zipped firmware downloads of several files; owned by the device. */
+    nbMultiFirmwarePanel* getMultiFirmwarePanel() const noexcept { return multiFirmwarePanel.get(); }
+
+    //==============================================================================
+    // What the window does for this device.
+
+    /** The engine opens the chosen input; the paced sender awaits acknowledgements. */
+    virtual bool usesInputPort() const { return usesInput; }
+    /** The engine opens the chosen output. */
+    virtual bool usesOutputPort() const { return usesOutput; }
+    /** The window asks for the firmware version until it is answered. */
+    virtual bool queriesFirmwareVersion() const { return queriesVersion; }
+    /** The window asks for the system information until it is answered. */
+    virtual bool queriesSystemInfo() const { return queriesSysInfo; }
+    /** The window checks the firmware feed while connected. */
+    virtual bool checksFirmwareFeed() const { return checksFeed; }
+    /** Handed to the communication engine when the device becomes current. */
+    virtual bool engineFlag() const { return engineListFlag; }
+    /** After a firmware-like transfer the window shows "Please wait..." this long first. */
+    virtual uint32_t postTransferWaitMs() const { return waitAfterTransferMs; }
+
+    /** A message the window sends once a transfer has ended; the empty message for none. */
+    virtual void buildEndOfTransferMessage (bool completed, juce::MidiMessage& out);
+
+    /** The one request the window sends once per connection; the empty message for none. */
+    virtual void buildRequest (juce::MidiMessage& out);
+
+    /** The answered request sent by buildRequest (or any other request of the window's queue). */
+    virtual void handleRequestReply (const SysExTransaction& request) { juce::ignoreUnused (request); }
+
+    /** Remembers the unit the window talks to. */
+    virtual void storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& sysInfo);
+
+    //==============================================================================
+    // Files.
+
+    /** What the file is (nbFileKind); text holds the refusal for kinds 1 and 2. Stores the kind. */
+    virtual int classifyFile (const juce::MemoryBlock& file, juce::String& text);
+
+    /** Prepares a classified file for sending; false when there is nothing to send. */
+    virtual bool buildSendList (const juce::String& displayName, const juce::MemoryBlock& file, SendList& out);
+
+    /** Starts a backup of what the backup options panel asks for. */
+    virtual void startBackup() {}
 
     /**
-        The next backup request (owned by the caller, not yet queued), or nullptr when the run is over.
-        namePrefix and fileName say how the file of its replies is named, itemText is the step's caption,
-        progress the fraction of the item done (-1: measure by replies), itemDone whether the file is
-        complete once this request is answered.
+        The next backup request (owned by the caller, not yet queued), or nullptr when the backup is
+        over. namePrefix and fileName say how the file of its replies is named, itemText is the step's
+        caption, progress the fraction of the item done (-1: measure by replies), itemDone whether the
+        file is complete once this request is answered.
     */
     virtual std::unique_ptr<SysExTransaction> nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
-                                                                 double& progress, bool& itemDone) = 0;
+                                                                 double& progress, bool& itemDone);
+
+    //==============================================================================
+    // Texts.
+
+    /** The text after a completed send of the last classified file; false (text untouched) when it has none. */
+    virtual bool getCompleteText (juce::String& text) const;
+
+    /** The text after a cancelled send; false (text untouched) when it has none. */
+    virtual bool getCancelText (juce::String& text) const;
+
+    /** The notice once the unit has had its time to take a firmware-like transfer. */
+    virtual void getProgrammingText (juce::String& text) const;
+
+    /** The words for the status code the unit returned for a sent message. */
+    virtual juce::String getErrorText (int32_t code) const;
+
+    //==============================================================================
+    /** The models this device serves. */
+    const DeviceChoiceList& getChoices() const noexcept { return choices; }
+
+    /** The counted function bytes with their counts from the last classification. */
+    const std::vector<nbFunctionCount>& getFunctionCounts() const noexcept { return functionCounts; }
+
+    /** The kind of the last classified file. */
+    int getLastFileKind() const noexcept { return lastFileKind; }
+
+    /** The count of the counted function in the last classification; 0 for a function not counted. */
+    int getFunctionCount (uint8_t function) const noexcept;
+
+    /** What storeDeviceInfo was last told. */
+    uint8_t getDeviceModel() const noexcept { return deviceModel; }
+    const FirmwareVersionRecord& getFirmwareRecord() const noexcept { return firmwareRecord; }
+    const SysInfoRecord& getSysInfoRecord() const noexcept { return sysInfoRecord; }
+
+    /** The first preset number the unit shows, as it answered the device's request (0 until then). */
+    uint32_t getPresetNumberBase() const noexcept { return presetNumberBase; }
+
+    /**
+        The model byte that names the unit in the texts: the connected unit's, or the first model the
+        device serves while no unit has been told.
+    */
+    uint8_t getNamingModel() const noexcept;
+
+    /** The name of getNamingModel(). */
+    juce::String getModelName() const;
 
     //==============================================================================
     // The file-send panels (see nbDeviceSendPanels.cpp).
@@ -171,17 +196,33 @@ public:
     int lastPanelResult = -1; ///< what the last closed panel was closed with; -1 while none was
     juce::DialogWindow::LaunchOptions dialogOptions;
 
-    std::array<bool, numCapabilities> capabilities{ { false, false, false, false, false, false } };
-    int waitAfterTransferMs = 0;
-    std::vector<nbDeviceChoice> choices;
-    std::vector<nbFunctionCount> countedFunctions;
-    juce::StringArray presetBankCaptions;
-    juce::StringArray cabBankShortCaptions;
-    juce::StringArray cabBankCaptions;
-    RequestRecord requestRecord;
+protected:
+    /** Called when the unit answered its preset numbering base; the backup options panel follows it. */
+    virtual void presetNumberBaseChanged() {}
 
-    /** The panel for zipped firmware downloads; owned by the device. */
-    nbMultiFirmwarePanel* getMultiFirmwarePanel() const noexcept { return multiFirmwarePanel.get(); }
+    /** The kinecab gate: whether the unit's firmware takes Kinecab data. */
+    virtual bool acceptsKinecab() const { return false; }
+
+    void addChoice (const DeviceChoiceRecord& record) { choices.add (record); }
+    void addCountedFunction (uint8_t function);
+
+    bool usesInput = false;
+    bool usesOutput = false;
+    bool queriesVersion = false;
+    bool queriesSysInfo = false;
+    bool checksFeed = false;
+    bool engineListFlag = false;
+    uint32_t waitAfterTransferMs = 0;
+
+    DeviceChoiceList choices;
+
+    uint8_t deviceModel = 0;
+    FirmwareVersionRecord firmwareRecord;
+    SysInfoRecord sysInfoRecord;
+
+    int lastFileKind = nbFileKind::nothing;
+    std::vector<nbFunctionCount> functionCounts;
+    uint32_t presetNumberBase = 0;
 
     std::unique_ptr<nbMultiFirmwarePanel> multiFirmwarePanel;
 

@@ -57,11 +57,11 @@ KELControlField::KELControlField() = default;
 
 KELControlField::~KELControlField() = default;
 
-void KELControlField::parseDesc (const SkinManager* skin, const juce::XmlElement* element, ControlFieldDesc& desc)
+void KELControlField::parseDesc (const SkinManager* skin, const juce::XmlElement* element, WidgetTextStyle& desc)
 {
     using namespace SkinWidgetAttributes;
 
-    desc = ControlFieldDesc();
+    desc = WidgetTextStyle();
 
     if (skin == nullptr || element == nullptr)
         return;
@@ -70,7 +70,7 @@ void KELControlField::parseDesc (const SkinManager* skin, const juce::XmlElement
 
     readRectangle (e, "bounds", desc.bounds);
     desc.useAlpha = readBool (e, "useAlpha", false);
-    desc.disabledAlpha = readFloat (e, "alphaDisabled", 0.66f);
+    desc.alphaDisabled = readFloat (e, "alphaDisabled", 0.66f);
 
     for (auto* child : getWidgetChildren (e))
     {
@@ -113,7 +113,7 @@ void KELControlField::paintField (juce::Graphics& g, const SkinShapeDesc& shape)
     }
 }
 
-void KELControlField::applyDesc (const ControlFieldDesc& newDesc)
+void KELControlField::applyDesc (const WidgetTextStyle& newDesc)
 {
     desc = newDesc;
 
@@ -139,7 +139,7 @@ void KELControlField::applyDesc (const ControlFieldDesc& newDesc)
 
     setBounds (desc.bounds);
     useAlpha = desc.useAlpha;
-    disabledAlpha = desc.disabledAlpha;
+    disabledAlpha = desc.alphaDisabled;
     repaint();
 }
 

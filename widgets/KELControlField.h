@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/ControlFieldDesc.h"
+#include "widgets/WidgetTextStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,13 +27,13 @@ public:
     ~KELControlField() override;
 
     /**
-        Resets desc to a freshly constructed ControlFieldDesc and, when both skin and element
+        Resets desc to a freshly constructed WidgetTextStyle and, when both skin and element
         are given, reads "bounds" (only when given), "useAlpha" (false when absent),
         "alphaDisabled" (0.66 when absent) and the element's "Widget" children by their
         "name": "field_control" as the panel shape, "label" and "label2" as the two labels.
         Other children are skipped. Reports nothing.
     */
-    static void parseDesc (const SkinManager* skin, const juce::XmlElement* element, ControlFieldDesc& desc);
+    static void parseDesc (const SkinManager* skin, const juce::XmlElement* element, WidgetTextStyle& desc);
 
     /**
         Paints a panel: its fill (unless the fill colour is 0), then its gradient (when valid),
@@ -49,10 +49,10 @@ public:
         field's own), replaces both labels with new ones built from the label descriptions,
         moves the field to the description's bounds and repaints.
     */
-    void applyDesc (const ControlFieldDesc& desc);
+    void applyDesc (const WidgetTextStyle& desc);
 
     /** The description last applied, with the panel's size already filled in. */
-    const ControlFieldDesc& getDesc() const noexcept { return desc; }
+    const WidgetTextStyle& getDesc() const noexcept { return desc; }
 
     /** The first label, or nullptr while there is none. */
     KELLabelComponent* getLabel() const noexcept { return label.get(); }
@@ -66,7 +66,7 @@ public:
     void enablementChanged() override;
 
 private:
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     std::unique_ptr<KELLabelComponent> label;
     std::unique_ptr<KELLabelComponent> label2;
     bool useAlpha = false;

@@ -72,4 +72,11 @@ public:
     /** Pinned: the picker stays open after a choice. */
     virtual void setPinned (bool shouldStayOpen) = 0;
     virtual bool isPinned() const = 0;
+
+    /** Shows the quick-jump bar in the title's place. A picker without one ignores it. */
+    virtual void showJumpBar() {}
+
+    /** Shows the pushpin and the refresh button, or hides them (a hidden pushpin is off and disabled). */
+    virtual void setPushpinShown (bool shouldBeShown) { juce::ignoreUnused (shouldBeShown); }
+    virtual void setRefreshShown (bool shouldBeShown) { juce::ignoreUnused (shouldBeShown); }
 };

@@ -132,6 +132,6 @@ TEST (DefaultCommandKeys, theLinuxKeysOfTheThreeSaveCommandsStayApart)
 
 TEST (DefaultCommandKeys, aKeyCodeTheTranslationDoesNotKnowGivesNoKey)
 {
-    for (const int32_t code : { 0xF708 /* F5 */, (int) 'a', (int) '!', 0 })
+    for (const int32_t code : { 0xF709 /* F6 */, (int) 'a', (int) '!', 0 })
         EXPECT_FALSE (DefaultCommandKeys::toKeyPress ({ 1, code, 0 }).has_value()) << code;
 }

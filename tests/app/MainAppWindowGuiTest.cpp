@@ -2,6 +2,7 @@
 
 #include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
+#include "files/PresetCabBundleImport.h"
 #include "pages/ControlUnitContent.h"
 
 namespace
@@ -108,10 +109,16 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
     auto* controlBar = dynamic_cast<ControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (controlBar, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return controlBar->isStateValid() && controlBar->getStateCopy().getPresetNumber() == 77; }, operationTimeoutMs));
-    // A page still held by a stand-in notes its steps.
-    auto* standIn = dynamic_cast<PageStandIn*> (content().getPage (MainContentComponent::bundleImportDialog));
-    ASSERT_NE (standIn, nullptr);
-    EXPECT_GT (standIn->refreshSteps, 0);
+    // The bundle import dialog's step keeps its count of chosen locations and its Import button current.
+    auto* bundleImport = dynamic_cast<PresetCabBundleImport*> (content().getPage (MainContentComponent::bundleImportDialog));
+    ASSERT_NE (bundleImport, nullptr);
+    PresetCabBundleData bundle;
+    bundle.name = "Shared";
+    bundleImport->setBundle (bundle);
+    EXPECT_EQ (bundleImport->getShownSelectionCount(), 0);
+    bundleImport->getModel().useCurrent();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bundleImport->getShownSelectionCount() == 1; }, operationTimeoutMs));
+    bundleImport->close();
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;

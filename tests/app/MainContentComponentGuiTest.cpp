@@ -97,7 +97,7 @@ TEST_F (ApplicationFixture, thePagesAreBuiltInTheirOrderAndOnlyTheHomePagesShow)
     }
 
     standIns.sort (false);
-    EXPECT_EQ (standIns, juce::StringArray ({ "PresetCabBundleImport" }))
+    EXPECT_EQ (standIns, juce::StringArray())
         << standIns.joinIntoString (", ");
 
     // Each child is added in front of the earlier ones: the picker, built last, is in front of every page.

@@ -3,6 +3,7 @@
 #include "pages/GridTestSupport.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -114,6 +115,8 @@ namespace
         }
 
         OstraSkinManager skin;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement replacement { dialogs };
         RecordingSongPicker* picker = nullptr;
         std::unique_ptr<SongSetListDlg> dialog;
         std::unique_ptr<GridWindow> window;
@@ -393,4 +396,78 @@ TEST_F (SongSetListDialog, oneWorkerAtATimeAndAnEndedOneMakesWayForTheNext)
     dialog->getSetlistTable()->deselectAllRows();
     dialog->deleteSetlistSlot();
     EXPECT_EQ (dialog->getWorker(), before);
+}
+
+TEST_F (SongSetListDialog, theSectionsPaneShowsWhatTheUnitAnsweredForTheSelectedSongOnly)
+{
+    fillNames();
+    show();
+    dialog->getSongTable()->selectRow (3);
+    ASSERT_EQ (dialog->getSelectedSong(), 3);
+
+    const auto reply = [this] (uint32_t paramId, int32_t value, const juce::String& text)
+    {
+        ParamStateRecord state;
+        state.blockId = 1;
+        state.paramId = (uint16_t) paramId;
+        state.intValue = value;
+        state.text = text;
+
+        if (text.isNotEmpty())
+            dialog->onParameterState (state);
+        else
+            dialog->onReply27 (state);
+    };
+
+    for (int n = 0; n < 6; ++n)
+    {
+        reply (Map::sectionName (3, n), 0, "Part " + juce::String (n + 1));
+        reply (Map::sectionPreset (3, n), n == 0 ? 0 : n + 1, {});
+        reply (Map::sectionScene (3, n), n == 0 ? 0 : n, {});
+    }
+
+    // Answers for another song (asked before the selection moved) do not land in the pane.
+    reply (Map::sectionName (4, 1), 0, "Not This");
+    reply (Map::sectionPreset (4, 1), 99, {});
+
+    dialog->update (false);
+
+    EXPECT_EQ (dialog->getSectionNameField (1)->getText(), "Part 2");
+    EXPECT_EQ (dialog->getSectionPresetSlot (1).value, 2);
+    EXPECT_EQ (dialog->getPresetDropDown (0)->getValueLabel()->getText(), "None");
+    EXPECT_EQ (dialog->getPresetDropDown (2)->getValueLabel()->getText(), "2"); // value 3 is preset 2
+    EXPECT_EQ (dialog->getSceneDropDown (0)->getValueLabel()->getText(), "Default");
+    EXPECT_EQ (dialog->getSceneDropDown (3)->getValueLabel()->getText(), "S3");
+    EXPECT_EQ (dialog->getSceneNameLabel (0)->getText(), "(Default Scene)");
+    EXPECT_EQ (dialog->getSceneNameLabel (3)->getText(), ""); // no preset information yet
+    EXPECT_EQ (dialog->getSongNameField()->getText(), "Verse One");
+
+    // Before the preset's information has come, the scene list offers S1 to S8 and "Default".
+    auto* scenes = dialog->getSceneDropDown (3);
+    dialog->dropDownWillOpen (*scenes);
+    ASSERT_EQ (scenes->getNumItems(), 9);
+    EXPECT_EQ (scenes->getItem (0)->name, "S1");
+    EXPECT_EQ (scenes->getItem (8)->name, "Default");
+    EXPECT_EQ (scenes->getItem (8)->value, 0);
+    EXPECT_EQ (scenes->getSelectedIndex(), 0);
+
+    dialog->dropDownWillOpen (*dialog->getSceneDropDown (0));
+    EXPECT_EQ (dialog->getSceneDropDown (0)->getSelectedIndex(), 8);
+
+    // A setlist slot shows its song's number and name; a slot value the unit cannot hold keeps the text.
+    reply (Map::activeSetlist, 1, {});
+    reply (Map::slot (1, 0), 3, {});
+    reply (Map::slot (1, 1), 200, {});
+    reply (Map::slot (2, 2), 5, {}); // another setlist's slot
+    EXPECT_EQ (dialog->getSetlistModel().getSlotText (0), "003  Slow Blues");
+    EXPECT_EQ (dialog->getSetlistModel().getSlotText (1), "002  Highway");
+    EXPECT_EQ (dialog->getSetlistModel().getSlotText (2), "003  Slow Blues");
+
+    // An active setlist the unit cannot have is not taken.
+    reply (Map::activeSetlist, 7, {});
+    EXPECT_EQ (dialog->getCurrentSetlist(), 1);
+
+    dialog->update (false);
+    window->repaint();
+    saveScreenshot (dialog->createComponentSnapshot (dialog->getLocalBounds()), "song-setlist-dialog-sections.png");
 }

@@ -399,3 +399,49 @@ TEST (SimulatedUnitState, parametersAreHeldPerBlockChannelAndParameter)
     EXPECT_FLOAT_EQ (state.getParameter (50, 2, 7), 0.0f);
     EXPECT_EQ (state.getNumParameterValues(), 3);
 }
+
+TEST (SimulatedUnit, takesAFootControllerFileAnnouncedInSilenceAndAcknowledgesEachMessage)
+{
+    Unit u;
+    EXPECT_TRUE (u.unit.respond (frame (0x04, { 0x04, 0x04, 0x00, 0x00 })).empty());
+
+    const auto replies = u.unit.respond (frame (0x04, { 0x01, 0x22, 0x33, 0x44, 0x55 }));
+    ASSERT_EQ (replies.size(), 1u);
+
+    AckRecord ack;
+    ASSERT_TRUE (SysExCodec::parseAck (replies[0], ack));
+    EXPECT_EQ (ack.function, 0x04);
+    EXPECT_EQ (ack.result, 0);
+    EXPECT_TRUE (hasValidChecksum (replies[0]));
+
+    // A foot-controller message for another model is not the unit's.
+    EXPECT_TRUE (u.unit.respond (frame (0x04, { 0x01, 0x22 }, 0x10)).empty());
+}
+
+TEST (SimulatedUnit, answersTheFirmwareUtilitysNumberingBaseQuestionFramedForEitherModel)
+{
+    Unit u;
+    u.state.setParameter (1, 0, 83, 1.0f);
+
+    for (const uint8_t model : { uint8_t { 0x12 }, uint8_t { 0x10 } })
+    {
+        ParamCodec codec (model);
+        auto& request = codec.record.request;
+        request.requestId = 27;
+        request.a = 1;
+        request.b = 83;
+        juce::MidiMessage question;
+        codec.build (question, request);
+
+        const auto replies = u.unit.respond (question);
+        ASSERT_EQ (replies.size(), 1u) << (int) model;
+
+        ParamMessageHalf reply;
+        ASSERT_TRUE (ParamCodec::parse (replies[0], reply));
+        EXPECT_EQ (reply.requestId, 27u);
+        EXPECT_EQ (reply.a, 1u);
+        EXPECT_EQ (reply.b, 83u);
+        EXPECT_EQ (reply.flag, 0u);
+        EXPECT_EQ (reply.value, 1u) << (int) model;
+    }
+}

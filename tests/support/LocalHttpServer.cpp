@@ -60,6 +60,18 @@ void LocalHttpServer::setData (const juce::String& path, const juce::MemoryBlock
     setResponse (path, response);
 }
 
+void LocalHttpServer::setHandler (const juce::String& path, Handler handler)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    handlers[path] = std::move (handler);
+}
+
+std::vector<LocalHttpServer::Request> LocalHttpServer::getRequests() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return requests;
+}
+
 juce::StringArray LocalHttpServer::getRequestedPaths() const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -112,11 +124,35 @@ bool LocalHttpServer::pause (int milliseconds) const
 
 void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
 {
-    juce::String request;
-    char buffer[1024];
-
-    while (! request.contains ("\r\n\r\n") && request.length() < 16384 && ! stopping)
+    juce::MemoryBlock received;
+    char buffer[4096];
+    const auto headerEnd = [&received]
     {
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int) received.getSize());
+        return text.indexOf ("\r\n\r\n");
+    };
+
+    // The head, then as much of the body as Content-Length announces (at most 1 MB).
+    int64_t wanted = -1;
+
+    while (! stopping && received.getSize() < (size_t) (1024 * 1024 + 16384))
+    {
+        if (wanted < 0 && headerEnd() >= 0)
+        {
+            const auto text = juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int) received.getSize());
+            const auto head = text.substring (0, headerEnd());
+            int64_t length = 0;
+
+            for (auto& line : juce::StringArray::fromLines (head))
+                if (line.startsWithIgnoreCase ("Content-Length:"))
+                    length = juce::jlimit ((int64_t) 0, (int64_t) 1024 * 1024, (int64_t) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue());
+
+            wanted = (int64_t) head.getNumBytesAsUTF8() + 4 + length;
+        }
+
+        if (wanted >= 0 && (int64_t) received.getSize() >= wanted)
+            break;
+
         const int ready = connection->waitUntilReady (true, 50);
 
         if (ready < 0)
@@ -130,23 +166,36 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
         if (got <= 0)
             return;
 
-        request += juce::String::fromUTF8 (buffer, got);
+        received.append (buffer, (size_t) got);
     }
 
-    const auto path = request.upToFirstOccurrenceOf ("\r\n", false, false).fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    const auto request = juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int) received.getSize());
+    const auto requestLine = request.upToFirstOccurrenceOf ("\r\n", false, false);
+    const auto path = requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    const Request asked { requestLine.upToFirstOccurrenceOf (" ", false, false), path, request.fromFirstOccurrenceOf ("\r\n\r\n", false, false) };
     Response response;
     bool known = false;
+    Handler handler;
 
     {
         const std::lock_guard<std::mutex> guard (lock);
         requested.add (path);
+        requests.push_back (asked);
 
-        if (auto found = responses.find (path); found != responses.end())
+        if (auto found = handlers.find (path); found != handlers.end())
         {
-            response = found->second;
+            handler = found->second;
+            known = true;
+        }
+        else if (auto foundResponse = responses.find (path); foundResponse != responses.end())
+        {
+            response = foundResponse->second;
             known = true;
         }
     }
+
+    if (handler)
+        response = handler (asked);
 
     if (! known)
     {

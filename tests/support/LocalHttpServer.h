@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,17 @@ public:
         bool neverAnswer = false;   ///< read the request, then say nothing until the server stops
     };
 
+    /** A request as it arrived: its method, path and body (a POST's form, up to 1 MB). */
+    struct Request
+    {
+        juce::String method;
+        juce::String path;
+        juce::String body;
+    };
+
+    /** Answers a request on the connection's own thread; set with setHandler. */
+    using Handler = std::function<Response (const Request&)>;
+
     LocalHttpServer();
     ~LocalHttpServer();
 
@@ -42,6 +54,12 @@ public:
     void setResponse (const juce::String& path, const Response& response);
     void setText (const juce::String& path, const juce::String& text);
     void setData (const juce::String& path, const juce::MemoryBlock& data);
+
+    /** Answers every request for the path by calling the handler (it takes the place of a set response). */
+    void setHandler (const juce::String& path, Handler handler);
+
+    /** The requests so far, in order, with their bodies. */
+    std::vector<Request> getRequests() const;
 
     /** The paths asked for so far, in order. */
     juce::StringArray getRequestedPaths() const;
@@ -57,7 +75,9 @@ private:
     std::atomic<bool> stopping{ false };
     mutable std::mutex lock;
     std::map<juce::String, Response> responses;
+    std::map<juce::String, Handler> handlers;
     juce::StringArray requested;
+    std::vector<Request> requests;
     std::vector<std::thread> connections;
     std::thread acceptThread;
 };

@@ -8,38 +8,9 @@
 #include "utility/UtilityTestSupport.h"
 #include "widgets/KELDrawableButton.h"
 
-#include <map>
-
 namespace
 {
     constexpr int64_t seed = 23;
-
-    /**
-        What the classification makes of a backup file, as far as these tests need it: the kind
-        and the counts of its preset headers and system headers.
-    */
-    void classifyForSending (OstraDevice& device, const juce::MemoryBlock& file)
-    {
-        SysExStreamSplitter splitter;
-        SysExCodec::initStreamSplitter (splitter, file.getData(), file.getSize(), SysExCodec::modelAny);
-        std::map<uint8_t, int> counts;
-        juce::MemoryBlock message;
-
-        while (SysExCodec::nextStreamMessage (splitter, message))
-        {
-            if (message.getSize() >= 6)
-                ++counts[static_cast<const uint8_t*> (message.getData())[5]];
-
-            message.reset();
-        }
-
-        const int presets = counts[0x77];
-        setClassification (device, counts[0x51] > 0 ? 10 : presets == 1 ? 3
-                                                       : presets > 128  ? 5
-                                                       : presets > 1    ? 4
-                                                                        : 0,
-                           { { 0x77, presets }, { 0x51, counts[0x51] } });
-    }
 
     /** Sends every request of a backup run to the engine's unit and writes each item's file into folder. */
     juce::StringArray backUp (OstraDevice& device, MidiProcessing& engine, const juce::File& folder)
@@ -96,11 +67,12 @@ namespace
             if (bank.btnBank != nullptr && bank.btnBank->isVisible())
                 device.buttonClicked (bank.btnBank.get());
 
-            device.buttonClicked (device.lastFileKind == 10 ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
+            device.buttonClicked (device.getLastFileKind() == nbFileKind::systemBackup ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
             return device.lastPanelResult == 1 ? 1 : 0;
         };
 
-        classifyForSending (device, file);
+        juce::String refusal;
+        EXPECT_GE (device.classifyFile (file, refusal), (int) nbFileKind::preset) << refusal;
         SendList plan;
 
         if (! device.buildSendList ("backup.syx", file, plan))

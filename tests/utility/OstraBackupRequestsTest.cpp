@@ -84,7 +84,9 @@ TEST (OstraBackupRequests, captionsAndSinglePresetsFollowTheNumberingBase)
     {
         SCOPED_TRACE (c.typedPreset);
         SkinnedOstraDevice unit;
-        unit.device.presetNumberBase = c.base;
+        answerPresetNumberBase (unit.device, c.base);
+        EXPECT_EQ (unit.dialog().PresetBankCToggle->getButtonText(),
+                   juce::String::formatted ("Preset Bank C (%d-%d)", (int) c.base + 256, (int) c.base + 383));
         unit.chooseAllOptions ({ unit.dialog().PresetBankCToggle.get() });
         unit.device.startBackup();
         EXPECT_EQ (next (unit.device).itemText, c.firstBankCCaption);

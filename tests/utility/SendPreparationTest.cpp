@@ -129,7 +129,30 @@ namespace
 
         nbSendPanels& panels() { return unit.device.sendPanels; }
 
+        /**
+            Prepares a file of the kind. Given the counts, the file is classified as the utility does
+            and must come out as that kind with those counts; without, the kind is set as it stands.
+        */
         bool prepare (int kind, const juce::MemoryBlock& file, const std::vector<std::pair<uint8_t, int>>& counts = {})
+        {
+            if (counts.empty())
+            {
+                setClassification (unit.device, kind, counts);
+            }
+            else
+            {
+                juce::String refusal;
+                EXPECT_EQ (unit.device.classifyFile (file, refusal), kind) << refusal;
+
+                for (const auto& [function, count] : counts)
+                    EXPECT_EQ (unit.device.getFunctionCount (function), count) << (int) function;
+            }
+
+            return unit.device.buildSendList ("file.syx", file, sendList);
+        }
+
+        /** Prepares a file as if it had been classified as the kind with the counts, whatever classifyFile makes of it. */
+        bool prepareAs (int kind, const juce::MemoryBlock& file, const std::vector<std::pair<uint8_t, int>>& counts)
         {
             setClassification (unit.device, kind, counts);
             return unit.device.buildSendList ("file.syx", file, sendList);
@@ -178,9 +201,9 @@ TEST (SendPreparation, eachConfirmationShowsItsTextsAndSendsOnlyOnSend)
           { { 0x77, 5 } },
           { "Transmit Bank File", "file.syx", "Ostra Bank file", bankWarning5, true, { "Bank A (Presets 000 - 127)", "Bank B (Presets 128 - 255)", "Bank C (Presets 256 - 383)", "Bank D (Presets 384 - 511)" } } },
         { "all banks", 5, []
-          { return presetFile (5); },
-          { { 0x77, 5 } },
-          { "Transmit All Banks File", "file.syx", "Ostra 'All Preset Banks' file", bankWarning5, false, {} } },
+          { return presetFile (129, 0, 0); },
+          { { 0x77, 129 } },
+          { "Transmit All Banks File", "file.syx", "Ostra 'All Preset Banks' file", "Warning!\n\nIf you continue, you will permanently overwrite 129 presets in your Ostra.", false, {} } },
         { "cab bank", 8, []
           { return cabFile (3); },
           { { 0x7A, 3 } },
@@ -298,8 +321,9 @@ TEST (SendPreparation, onePresetGoesToTheEditBufferWhateverMessageLeadsTheFile)
 
         file.append (presetFile (1).getData(), presetFile (1).getSize());
 
+        // The classification refuses a preset after another message; the preparation must not rely on that.
         SendRig rig;
-        ASSERT_TRUE (rig.prepare (3, file, { { 0x77, 1 } }));
+        ASSERT_TRUE (rig.prepareAs (3, file, { { 0x77, 1 } }));
         EXPECT_TRUE (rig.shown.empty());
         ASSERT_EQ (rig.sendList.data.getSize(), file.getSize());
         const auto messages = messagesOf (rig.sendList.data);

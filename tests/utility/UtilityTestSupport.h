@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/SysExCodec.h"
+#include "comm/SysExTransaction.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "utility/OstraDevice.h"
@@ -54,20 +55,50 @@ struct SkinnedOstraDevice
 
 /**
     Gives the device the result of a classification: the kind and the counts of the function bytes
-    (the counts of the others 0), as its classifyFile leaves them. The only place the tests set them.
+    (the counts of the others 0), as its classifyFile leaves them; for kinds a test file does not
+    classify as. Files that do are classified with classifyFile.
 */
 inline void setClassification (nbDevice& device, int kind, const std::vector<std::pair<uint8_t, int>>& counts)
 {
-    device.lastFileKind = kind;
-
-    for (auto& counted : device.countedFunctions)
+    // Reaches the classification the device keeps for its subclasses, as classifyFile would set it.
+    struct Access : nbDevice
     {
-        counted.count = 0;
+        static void set (nbDevice& target, int fileKind, const std::vector<std::pair<uint8_t, int>>& fileCounts)
+        {
+            target.*(&Access::lastFileKind) = fileKind;
 
-        for (const auto& [code, count] : counts)
-            if (counted.code == code)
-                counted.count = count;
-    }
+            for (auto& counter : target.*(&Access::functionCounts))
+            {
+                counter.count = 0;
+
+                for (const auto& [function, count] : fileCounts)
+                    if (counter.function == function)
+                        counter.count = count;
+            }
+        }
+    };
+
+    Access::set (device, kind, counts);
+}
+
+/** Hands the device its request answered by the unit with the first preset number it shows. */
+inline void answerPresetNumberBase (OstraDevice& device, uint32_t base)
+{
+    SysExTransaction request (3000);
+    device.buildRequest (request.request);
+
+    ParamMessageHalf answer;
+    answer.requestId = OstraDevice::numberingBaseRequestId;
+    answer.a = OstraDevice::numberingBaseBlock;
+    answer.b = OstraDevice::numberingBaseParameter;
+    answer.value = base;
+
+    ParamCodec codec (OstraDevice::modelByte);
+    juce::MidiMessage reply;
+    codec.build (reply, answer);
+    request.addResponse (reply);
+    device.handleRequestReply (request);
+    EXPECT_EQ (device.getPresetNumberBase(), base);
 }
 
 /** The bytes of a message as a vector. */

@@ -34,8 +34,8 @@ namespace
 TEST (KELControlField, parseDescReadsTheFieldItsPanelAndBothLabels)
 {
     TestSkinArchive archive;
-    ControlFieldDesc desc;
-    desc.disabledAlpha = 0.1f;
+    WidgetTextStyle desc;
+    desc.alphaDisabled = 0.1f;
     KELControlField::parseDesc (&archive.getSkin(), xmlOf (
         "<Widget name=\"group\" bounds=\"10,20,200,80\" useAlpha=\"true\" alphaDisabled=\"0.4\">"
         "  <Widget name=\"field_control\" radius=\"6\" fillColor=\"ff2d2d2d\" stroke=\"1\" strokeColor=\"ff808080\"/>"
@@ -47,7 +47,7 @@ TEST (KELControlField, parseDescReadsTheFieldItsPanelAndBothLabels)
 
     EXPECT_EQ (desc.bounds, juce::Rectangle<int> (10, 20, 200, 80));
     EXPECT_TRUE (desc.useAlpha);
-    EXPECT_FLOAT_EQ (desc.disabledAlpha, 0.4f);
+    EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.4f);
     EXPECT_FLOAT_EQ (desc.fieldShape.radius, 6.0f);
     EXPECT_EQ (desc.fieldShape.fillColour.getARGB(), 0xFF2D2D2Du);
     EXPECT_EQ (desc.fieldShape.bounds, juce::Rectangle<float>());
@@ -63,21 +63,51 @@ TEST (KELControlField, parseDescWithoutSkinOrElementLeavesAFreshDescription)
 
     for (auto withSkin : { false, true })
     {
-        ControlFieldDesc desc;
+        WidgetTextStyle desc;
         desc.bounds = { 5, 5, 5, 5 };
         desc.fieldShape.radius = 3.0f;
         KELControlField::parseDesc (withSkin ? &archive.getSkin() : nullptr, withSkin ? nullptr : element.get(), desc);
 
         EXPECT_EQ (desc.bounds, juce::Rectangle<int>());
         EXPECT_FALSE (desc.useAlpha);
-        EXPECT_FLOAT_EQ (desc.disabledAlpha, 0.66f);
+        EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.66f);
         EXPECT_EQ (desc.fieldShape, SkinShapeDesc());
         EXPECT_FALSE (desc.label.valid);
     }
 
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     KELControlField::parseDesc (&archive.getSkin(), xmlOf ("<Widget alphaDisabled=\"half\"/>").get(), desc);
-    EXPECT_FLOAT_EQ (desc.disabledAlpha, 0.0f);
+    EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.0f);
+}
+
+TEST (KELControlField, aDescriptionWithoutItsOptionalPartsKeepsTheirDefaultsAndCopiesWhole)
+{
+    TestSkinArchive archive;
+    WidgetTextStyle desc;
+    KELControlField::parseDesc (&archive.getSkin(), xmlOf (
+        "<Widget bounds=\"0,0,360,270\">"
+        "  <Widget name=\"field_control\" radius=\"4\" stroke=\"1\" strokeColor=\"ffbebebe\"/>"
+        "  <Widget name=\"label\" text=\"CAB BLOCK 1\" bounds=\"70,9,0,34\"/>"
+        "</Widget>").get(), desc);
+
+    EXPECT_FALSE (desc.useAlpha);
+    EXPECT_FLOAT_EQ (desc.alphaDisabled, 0.66f);
+    EXPECT_EQ (desc.label.text, "CAB BLOCK 1");
+    EXPECT_FALSE (desc.label2.valid);
+    EXPECT_EQ (desc.label2.text, LabelDesc().text);
+
+    // Assigned to itself it stays as it was; a copy is equal in every field.
+    auto& same = desc;
+    desc = same;
+    EXPECT_EQ (desc.label.text, "CAB BLOCK 1");
+    EXPECT_FLOAT_EQ (desc.fieldShape.radius, 4.0f);
+
+    WidgetTextStyle copy;
+    copy = desc;
+    EXPECT_EQ (copy.bounds, desc.bounds);
+    EXPECT_EQ (copy.fieldShape, desc.fieldShape);
+    EXPECT_EQ (copy.label.text, desc.label.text);
+    EXPECT_FLOAT_EQ (copy.alphaDisabled, desc.alphaDisabled);
 }
 
 //==============================================================================
@@ -154,7 +184,7 @@ TEST (KELControlField, aGradientWhoseOffsetsCoincideIsAHardStep)
 TEST (KELControlField, applyDescGivesAnUnsizedPanelTheFieldsSizeAndBuildsVisibleLabels)
 {
     TestSkinArchive archive;
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     KELControlField::parseDesc (&archive.getSkin(), xmlOf (
         "<Widget bounds=\"10,20,120,40\">"
         "  <Widget name=\"field_control\" fillColor=\"ff2d2d2d\"/>"
@@ -205,7 +235,7 @@ TEST (KELControlField, aDisabledFieldWithUseAlphaFadesFillOutlineAndDividersButN
 
     for (const auto& c : cases)
     {
-        ControlFieldDesc desc;
+        WidgetTextStyle desc;
         desc.bounds = { 0, 0, 60, 30 };
         desc.useAlpha = true;
         desc.fieldShape = c.shape;
@@ -230,7 +260,7 @@ TEST (KELControlField, aDisabledFieldWithUseAlphaFadesFillOutlineAndDividersButN
 TEST (KELControlField, fadingLeavesColoursThatDrawNothingUndrawn)
 {
     // A panel with only an outline must not turn into a translucent black slab when faded.
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     desc.bounds = { 0, 0, 60, 30 };
     desc.useAlpha = true;
     desc.fieldShape.strokeWidth = 2.0f;
@@ -247,7 +277,7 @@ TEST (KELControlField, fadingLeavesColoursThatDrawNothingUndrawn)
 
 TEST (KELControlField, withoutUseAlphaADisabledFieldLooksTheSame)
 {
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     desc.bounds = { 0, 0, 30, 20 };
     desc.fieldShape.fillColour = juce::Colour (0xFF336699);
 
@@ -312,7 +342,7 @@ TEST (SkinRoundedRect, aShapeNoHigherThanItsRadiusIsAnEllipseAndRadiusZeroASharp
 TEST (KELControlField, savesAPictureOfItsLooksForReview)
 {
     TestSkinArchive archive;
-    ControlFieldDesc desc;
+    WidgetTextStyle desc;
     KELControlField::parseDesc (&archive.getSkin(), xmlOf (
         "<Widget bounds=\"0,0,220,90\" useAlpha=\"1\">"
         "  <Widget name=\"field_control\" bounds=\"0,0,220,90\" radius=\"8\" fillColor=\"ff2d2d2d\" stroke=\"2\" strokeColor=\"ff8a8a8a\""
@@ -324,7 +354,7 @@ TEST (KELControlField, savesAPictureOfItsLooksForReview)
     KELControlField field;
     field.applyDesc (desc);
 
-    ControlFieldDesc gradient;
+    WidgetTextStyle gradient;
     gradient.bounds = { 0, 0, 220, 90 };
     gradient.fieldShape.radius = 12.0f;
     gradient.fieldShape.gradientValid = true;

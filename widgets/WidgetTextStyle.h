@@ -11,11 +11,11 @@
     A plain value: copying copies every field, the labels' fonts and texts being shared as
     juce::Font and juce::String share them. Message thread.
 */
-struct ControlFieldDesc
+struct WidgetTextStyle
 {
     juce::Rectangle<int> bounds;       ///< "bounds"
     bool useAlpha = false;             ///< "useAlpha": fade the panel while the field is disabled
-    float disabledAlpha = 0.66f;       ///< "alphaDisabled": the panel's alpha while disabled
+    float alphaDisabled = 0.66f;       ///< "alphaDisabled": the panel's alpha while disabled
     SkinShapeDesc fieldShape;          ///< child "Widget" named "field_control"
     LabelDesc label;                   ///< child "Widget" named "label"
     LabelDesc label2;                  ///< child "Widget" named "label2"

@@ -1,0 +1,438 @@
+#include "files/PresetCabBundleImport.h"
+
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "device/CorvaDeviceManager.h"
+#include "device/DeviceOperationTable.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/SkinManager.h"
+#include "widgets/ImageButtonBuilder.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/NumberedPicker.h"
+#include "widgets/PaintedButtonBuilder.h"
+
+namespace
+{
+    constexpr int designWidth = 1280;
+    constexpr int designHeight = 932;
+    constexpr int titleHeight = 28;
+
+    const juce::String notAllSelectedText ("WARNING: You have not selected all required items to import this bundle. Press CANCEL to go back and "
+                                           "check your selections, or press OK to proceed with incomplete selections.");
+    const juce::String overwriteLocationsText ("Are you sure you want to overwrite the selected locations?");
+
+    std::unique_ptr<KELLabelComponent> buildLabel (const SkinManager* skin, const juce::XmlElement& element)
+    {
+        LabelDesc desc;
+        KELLabelComponent::parseDesc (skin, &element, desc);
+        auto label = KELLabelComponent::create (desc);
+        label->setInterceptsMouseClicks (false, false);
+        return label;
+    }
+
+    bool confirm (const juce::String& text)
+    {
+        return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
+    }
+} // namespace
+
+PresetCabBundleImport::PresetCabBundleImport()
+    : PresetCabBundleImport (Services())
+{
+}
+
+PresetCabBundleImport::PresetCabBundleImport (const Services& servicesToUse)
+    : juce::Component ("PresetCabBundleImport"),
+      services (servicesToUse),
+      model (servicesToUse)
+{
+    setBounds (0, 0, designWidth, designHeight);
+    designRectangle = getBounds();
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    buildFromSkin();
+    setVisible (false);
+}
+
+PresetCabBundleImport::~PresetCabBundleImport()
+{
+    listenToDevice (false);
+
+    if (model.picker != nullptr && model.picker->getOwner() == &model)
+        model.picker->hidePicker();
+
+    if (itemTable != nullptr)
+        itemTable->setModel (nullptr);
+}
+
+//==============================================================================
+void PresetCabBundleImport::buildFromSkin()
+{
+    const auto* skin = services.skin;
+
+    if (skin == nullptr || skin->getComponentTree() == nullptr)
+        return;
+
+    const auto* section = skin->getComponentTree()->getChildByName ("PresetCabBundleImport");
+
+    if (section == nullptr)
+        return;
+
+    const auto width = section->getIntAttribute ("width");
+    const auto height = section->getIntAttribute ("height");
+    panelBounds = { designWidth / 2 - width / 2, designHeight / 2 - height / 2, width, height };
+    contentBounds = { designWidth / 2 + 1 - width / 2, designHeight / 2 + 27 - height / 2, width - 2, height - 28 };
+
+    for (const auto* element : section->getChildWithTagNameIterator ("Widget"))
+        buildWidget (*element);
+}
+
+void PresetCabBundleImport::buildWidget (const juce::XmlElement& element)
+{
+    const auto* skin = services.skin;
+    const auto name = element.getStringAttribute ("name");
+    const auto contentCorner = contentBounds.getPosition();
+
+    const auto placeInContent = [this, contentCorner] (juce::Component& component)
+    {
+        component.setBounds (component.getBounds() + contentCorner);
+        addAndMakeVisible (component);
+    };
+
+    if (name == "btnClose")
+    {
+        closeButton = buildImageButtonFromSkin (skin, &element, name, this);
+
+        if (closeButton != nullptr)
+        {
+            closeButton->setWantsKeyboardFocus (false);
+            closeButton->setBounds (closeButton->getBounds() + panelBounds.getPosition());
+            closeButton->setAlwaysOnTop (true);
+            addAndMakeVisible (*closeButton);
+        }
+    }
+    else if (name == "labelTitle")
+    {
+        titleLabel = buildLabel (skin, element);
+        titleLabel->setBounds (panelBounds.getX(), panelBounds.getY(), panelBounds.getWidth(), titleHeight);
+        addAndMakeVisible (*titleLabel);
+    }
+    else if (name == "labelDescription" || name == "labelItemCount" || name == "labelItemsSelected" || name == "labelImportHelp")
+    {
+        auto label = buildLabel (skin, element);
+        placeInContent (*label);
+
+        if (name == "labelDescription")
+            descriptionLabel = std::move (label);
+        else if (name == "labelItemCount")
+            itemCountLabel = std::move (label);
+        else if (name == "labelItemsSelected")
+            itemsSelectedLabel = std::move (label);
+        else
+            importHelpLabel = std::move (label);
+    }
+    else if (name == "btnAutoPick" || name == "btnUnlock" || name == "btnCancel" || name == "btnImport")
+    {
+        auto button = buildPaintedButtonFromSkin (skin, &element, true);
+
+        if (button == nullptr)
+            return;
+
+        button->setComponentID (name);
+        button->addListener (this);
+        placeInContent (*button);
+
+        if (name == "btnAutoPick")
+            autoPickButton = std::move (button);
+        else if (name == "btnUnlock")
+            useCurrentButton = std::move (button);
+        else if (name == "btnCancel")
+            cancelButton = std::move (button);
+        else
+            importButton = std::move (button);
+    }
+    else if (name == "itemTable")
+    {
+        buildTable (element);
+    }
+    else if (name == "tableModel")
+    {
+        readTableModel (element);
+    }
+}
+
+void PresetCabBundleImport::buildTable (const juce::XmlElement& element)
+{
+    itemTable = std::make_unique<juce::TableListBox> (juce::String(), nullptr);
+    itemTable->setBounds (parseSkinRectangle (element.getStringAttribute ("bounds")) + contentBounds.getPosition());
+
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    auto& header = itemTable->getHeader();
+    header.addColumn ("ITEM", itemColumn, 100, 30, -1, flags);
+    header.addColumn ("NAME", nameColumn, 400, 30, -1, flags);
+    header.addColumn ("PICK", pickColumn, 80, 30, -1, flags);
+    header.addColumn ("SAVE TO", saveToColumn, 100, 30, -1, flags);
+    header.addColumn ("CURRENT CONTENTS (Will be Overwritten)", contentsColumn, 400, 30, -1, flags);
+
+    itemTable->setModel (&model);
+    addAndMakeVisible (*itemTable);
+}
+
+void PresetCabBundleImport::readTableModel (const juce::XmlElement& element)
+{
+    const auto colour = [&element] (const char* attribute, juce::Colour& target)
+    {
+        if (element.hasAttribute (attribute))
+            target = parseSkinColour (element.getStringAttribute (attribute));
+    };
+
+    colour ("rowColorEven", model.rowColourEven);
+    colour ("rowColorOdd", model.rowColourOdd);
+    colour ("rowColorSelected", model.rowColourSelected);
+    colour ("pickClrLockBg", model.pickLockedBackground);
+    colour ("pickClrLockName", model.pickLockedText);
+    colour ("pickClrUnlockBg", model.pickUnlockedBackground);
+    colour ("pickClrUnlockName", model.pickUnlockedText);
+    colour ("fontColor", model.fontColour);
+
+    if (const auto fontName = element.getStringAttribute ("font"); fontName.isNotEmpty() && services.skin != nullptr)
+        if (auto* typeface = services.skin->getFont (fontName))
+            model.font = juce::Font (juce::Typeface::Ptr (typeface));
+
+    if (const auto size = element.getStringAttribute ("fontSize"); size.isNotEmpty())
+        model.font.setHeight ((float) size.getIntValue());
+}
+
+//==============================================================================
+void PresetCabBundleImport::setBundle (const PresetCabBundleData& bundle)
+{
+    setBundle (&bundle);
+}
+
+void PresetCabBundleImport::setBundle (const PresetCabBundleData* bundle)
+{
+    model.takeDeviceFacts();
+    listenToDevice (true);
+
+    model.bundle.clear();
+
+    if (bundle != nullptr)
+        model.bundle = *bundle;
+
+    model.prepareRows();
+
+    if (itemTable != nullptr)
+    {
+        itemTable->updateContent();
+        itemTable->repaint();
+    }
+
+    if (itemCountLabel != nullptr)
+        itemCountLabel->setText (juce::String::formatted ("ITEMS: %d", model.rows.size()), juce::dontSendNotification);
+
+    // The status shows at once, not one period later.
+    lastStatusMs = juce::Time::getMillisecondCounter();
+
+    shownSelectionCount = 0;
+
+    if (itemsSelectedLabel != nullptr)
+        itemsSelectedLabel->setText ("LOCATIONS SELECTED: 0", juce::dontSendNotification);
+
+    if (importButton != nullptr)
+        importButton->setEnabled (false);
+
+    setVisible (true);
+    toFront (false);
+
+    if (cancelButton != nullptr && cancelButton->isShowing())
+        cancelButton->grabKeyboardFocus();
+}
+
+void PresetCabBundleImport::close()
+{
+    if (isVisible())
+    {
+        setWantsKeyboardFocus (false);
+        setVisible (false);
+    }
+
+    // The picker the table borrowed goes with it.
+    if (model.picker != nullptr && model.picker->getOwner() == &model)
+        model.picker->hidePicker();
+
+    listenToDevice (false);
+}
+
+void PresetCabBundleImport::visibilityChanged()
+{
+    if (isVisible())
+        return;
+
+    if (model.picker != nullptr && model.picker->getOwner() == &model)
+        model.picker->hidePicker();
+
+    listenToDevice (false);
+}
+
+void PresetCabBundleImport::listenToDevice (bool shouldListen)
+{
+    auto* device = services.deviceManager;
+
+    if (device == nullptr || listening == shouldListen)
+        return;
+
+    listening = shouldListen;
+
+    if (shouldListen)
+    {
+        device->addChangeListener (this);
+        device->addChangeListener (&model);
+    }
+    else
+    {
+        device->removeChangeListener (this);
+        device->removeChangeListener (&model);
+    }
+}
+
+void PresetCabBundleImport::refreshSelectionStatus (uint32_t nowMs)
+{
+    const auto period = services.settings != nullptr ? services.settings->refreshPeriodMs.load() : 0u;
+
+    if (! isVisible() || period == 0 || nowMs - lastStatusMs <= period)
+        return;
+
+    lastStatusMs = nowMs;
+    const auto count = model.countUnlocked();
+    shownSelectionCount = count;
+
+    if (itemsSelectedLabel != nullptr)
+        itemsSelectedLabel->setText (juce::String::formatted ("LOCATIONS SELECTED: %d", count), juce::dontSendNotification);
+
+    if (importButton != nullptr)
+        importButton->setEnabled (count > 0);
+}
+
+//==============================================================================
+void PresetCabBundleImport::importClicked()
+{
+    auto* device = services.deviceManager;
+
+    if (! model.rows.isEmpty() && model.countUnlocked() < model.rows.size() && ! confirm (notAllSelectedText))
+        return;
+
+    // Nothing chosen imports nothing: the button stays disabled until a row is, and a click that
+    // came before the status caught up asks for nothing.
+    if (device == nullptr || model.countUnlocked() == 0)
+        return;
+
+    auto& operation = device->getOperation (OperationId::importPresetBundle);
+
+    if (operation.active != 0)
+        return;
+
+    device->getBundleRecord() = model.bundle;
+    device->queueOperation (&operation);
+}
+
+void PresetCabBundleImport::autoPickClicked()
+{
+    model.autoPick();
+
+    if (itemTable != nullptr)
+        itemTable->repaint();
+}
+
+void PresetCabBundleImport::useCurrentClicked()
+{
+    if (! confirm (overwriteLocationsText))
+        return;
+
+    model.useCurrent();
+
+    if (itemTable != nullptr)
+        itemTable->repaint();
+}
+
+void PresetCabBundleImport::importEnded()
+{
+    if (itemTable != nullptr)
+        itemTable->repaint();
+
+    close();
+
+    auto* device = services.deviceManager;
+
+    if (device == nullptr || ! device->isVersionValid())
+        return;
+
+    device->queueOperation (&device->getOperation (OperationId::refreshPresetNames));
+
+    auto& cabinets = device->getOperation (OperationId::refreshCabinetNames);
+
+    if (cabinets.active == 0 && device->queueOperation (&cabinets))
+        cabinets.jobArgument = 0xFFFFFFFFu;
+}
+
+//==============================================================================
+void PresetCabBundleImport::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto* device = services.deviceManager;
+
+    if (device == nullptr || source != device)
+        return;
+
+    if (device->getLastEvent (nullptr, nullptr) == device->getOperation (OperationId::importPresetBundle).endEvent)
+        importEnded();
+}
+
+void PresetCabBundleImport::buttonClicked (juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+
+    if (button == closeButton.get() || button == cancelButton.get())
+        close();
+    else if (! isVisible())
+        return;
+    else if (button == importButton.get())
+        importClicked();
+    else if (button == autoPickButton.get())
+        autoPickClicked();
+    else if (button == useCurrentButton.get())
+        useCurrentClicked();
+}
+
+bool PresetCabBundleImport::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    close();
+    return true;
+}
+
+void PresetCabBundleImport::paint (juce::Graphics& g)
+{
+    if (! isVisible())
+        return;
+
+    g.fillAll (juce::Colour (0x7F000000));
+    g.setColour (juce::Colour (0xFF444444));
+    g.fillRoundedRectangle (panelBounds.toFloat(), 6.0f);
+    g.setColour (juce::Colour (0xFF2D2D2D));
+    g.fillRoundedRectangle (contentBounds.toFloat(), 6.0f);
+    g.fillRect (contentBounds.withHeight (juce::jmin (100, contentBounds.getHeight())));
+}
+
+void PresetCabBundleImport::applyScale (bool applyTransform)
+{
+    applyScaleToComponent (*this, applyTransform);
+
+    if (closeButton != nullptr)
+    {
+        closeButton->setScaleFactor (getScaleFactor());
+        closeButton->applyScale (false);
+    }
+}

@@ -1,0 +1,148 @@
+// The Browser menu's commands on the pane: counting, clearing, selecting, favourites, opening a bank
+// file and saving the entries as one bank file.
+
+#include "librarian/BrowserListComponent.h"
+
+#include "core/DataFiles.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "widgets/KelScrollableListCtrl.h"
+
+namespace
+{
+    constexpr int importTitleId = 22;    // PROMPT_FILE_IMPORT_TITLE
+    constexpr int saveBankTitleId = 106; // BROWSER_TITLE_SAVE_BANK
+    constexpr int bankSizeWarningId = 107; // BROWSER_WARN_BANK_SIZE
+} // namespace
+
+int BrowserListComponent::countEntries (bool selectedOnly) const
+{
+    if (list == nullptr)
+        return 0;
+
+    return selectedOnly ? list->countSelected() : list->getNumCells();
+}
+
+void BrowserListComponent::clearEntries (bool all)
+{
+    if (all)
+    {
+        clearAllEntries();
+        sortByColumn (0);
+        return;
+    }
+
+    removeSelectedEntries();
+}
+
+void BrowserListComponent::selectEntries (int mode)
+{
+    if (list == nullptr || (mode != 1 && mode != 0 && mode != -1))
+        return;
+
+    for (int i = 0; i < list->getNumCells(); ++i)
+    {
+        auto* cell = list->getCell (i);
+
+        if (cell == nullptr)
+            continue;
+
+        const auto was = cell->isSelected();
+        const auto now = mode == 1 ? true : mode == 0 ? false : (cell->hasContent() && ! was);
+
+        if (now != was)
+        {
+            cell->setSelected (now);
+            cell->repaint();
+        }
+    }
+}
+
+void BrowserListComponent::clearFavorites()
+{
+    if (list == nullptr)
+        return;
+
+    for (int i = 0; i < list->getNumCells(); ++i)
+    {
+        auto* cell = list->getCell (i);
+        auto* entry = cell != nullptr ? findEntry (cell->getItem().id) : nullptr;
+
+        if (entry == nullptr)
+            continue;
+
+        entry->favorite = false;
+
+        if (cell->getItem().showIcon)
+        {
+            auto item = cell->getItem();
+            item.showIcon = false;
+            cell->setItem (item);
+            cell->repaint();
+        }
+    }
+
+    if (showOnlyFavorites)
+    {
+        showOnlyFavorites = false;
+        sortByColumn (0);
+    }
+}
+
+void BrowserListComponent::openFiles()
+{
+    juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
+    existingFolderOrDocuments (folder);
+
+    const auto chosen = DialogService::getInstance().chooseFileToOpen (stringText (importTitleId), juce::File (folder), "*.syx");
+
+    if (! chosen.has_value() || ! chosen->existsAsFile() || chooser == nullptr)
+        return;
+
+    chooser->open (deviceInfo, kind, { chosen->getFullPathName() }, settings != nullptr ? settings->browserRecurseDirectories : true,
+                   false);
+}
+
+void BrowserListComponent::saveAsBank()
+{
+    auto* current = getCurrentEntries();
+
+    if (current == nullptr)
+        return;
+
+    const auto count = current->size();
+
+    if (count > maxBankEntries && ! shiftHeld())
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", stringText (bankSizeWarningId));
+        return;
+    }
+
+    juce::String folder = settings != nullptr ? settings->mruDirectory : juce::String();
+    existingFolderOrDocuments (folder);
+
+    const auto chosen = DialogService::getInstance().chooseFileToSave (stringText (saveBankTitleId), juce::File (folder), "*.syx");
+
+    if (! chosen.has_value())
+        return;
+
+    auto path = chosen->getFullPathName();
+
+    if (! path.endsWithIgnoreCase (".syx"))
+        path += ".syx";
+
+    juce::MemoryBlock bank;
+
+    for (int i = 0; i < count; ++i)
+        bank.append (current->getUnchecked (i)->data.getData(), current->getUnchecked (i)->data.getSize());
+
+    if (const auto written = writeDataFile (path, bank); written.failed())
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", written.getErrorMessage());
+        return;
+    }
+
+    if (settings != nullptr)
+        settings->mruDirectory = juce::File (path).getParentDirectory().getFullPathName();
+}

@@ -1,0 +1,89 @@
+#include "librarian/OstraVarnManageThread.h"
+
+#include "core/CorvaGlobalConfiguration.h"
+#include "device/BlockStateRecord.h"
+
+OstraVarnManageThread::~OstraVarnManageThread() = default;
+
+void OstraVarnManageThread::runModelJob()
+{
+    const int count = jobItems.size();
+
+    if (count < 1 || threadShouldExit())
+        return;
+
+    const int offset = services.settings != nullptr ? (int) services.settings->presetNumberOffset : 0;
+
+    for (int i = 0; i < count && ! threadShouldExit(); ++i)
+    {
+        holdWhilePaused();
+
+        if (threadShouldExit())
+            break;
+
+        auto* item = jobItems[i];
+        int number = 0;
+
+        {
+            const juce::ScopedLock sl (jobLock);
+            number = item->number;
+            item->attempted = true;
+        }
+
+        const double fraction = (double) (i + 1) / (double) (count + 1);
+        bool ok = selectPreset (number);
+
+        for (const auto blockId : { firstAmpBlock, secondAmpBlock })
+            if (ok && ! threadShouldExit())
+                ok = resetAmp (blockId, offset + number, fraction);
+
+        if (ok && ! threadShouldExit())
+            ok = storePreset (number);
+
+        if (ok && ! threadShouldExit())
+            markDone (*item);
+    }
+}
+
+bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction)
+{
+    if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, requestTimeoutMs))
+        return false;
+
+    // Only a whole state record is believed: a short one would read as an amp without channels.
+    const auto state = BlockStateRecord::fromReply (codec.record.reply);
+
+    if (! state.has_value() || state->getNumChannels() > maxAmpChannels)
+        return false;
+
+    const auto savedChannel = state->getChannel();
+    const auto channels = state->getNumChannels();
+    const int ampNumber = blockId == firstAmpBlock ? 1 : 2;
+    bool allReset = true;
+
+    for (uint32_t channel = 0; channel < channels; ++channel)
+    {
+        if (threadShouldExit())
+            return false;
+
+        publish (fraction, juce::String::formatted ("Preset %d: Soft Reset of AMP%d channel %c", displayedPreset, ampNumber,
+                                                    (char) ('A' + channel)));
+
+        // Every channel is tried, whatever happened to the one before; any failure keeps the preset from being stored.
+        if (switchChannel (blockId, channel) && ! threadShouldExit())
+            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, requestTimeoutMs) && allReset;
+        else
+            allReset = false;
+    }
+
+    if (threadShouldExit())
+        return false;
+
+    const bool switchedBack = switchChannel (blockId, savedChannel);
+    return allReset && switchedBack;
+}
+
+bool OstraVarnManageThread::switchChannel (uint32_t blockId, uint32_t channel)
+{
+    return sendRequest (ParamCodec::requestSetChannel, blockId, 0, channel, false, requestTimeoutMs);
+}

@@ -1,0 +1,210 @@
+#include "online/VarnChange.h"
+
+#include "core/DataFiles.h"
+#include "core/DialogService.h"
+#include "core/GlobalConfiguration.h"
+#include "online/OnlineFetch.h"
+#include "online/VarnChangeDetailsComponent.h"
+#include "online/VarnChangeTableListBox.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/KELPaginationComponent.h"
+
+// Downloading the selected result: counted, saved to disk, auditioned on the unit or stored on it.
+
+const VarnChangeResult* VarnChange::getSelectedResult (int tab) const
+{
+    if (currentTable == nullptr)
+        return nullptr;
+
+    const auto row = currentTable->getSelectedRow (0);
+    const auto& records = getResults (tab);
+    return row >= 0 && row < (int) records.size() ? &records[(size_t) row] : nullptr;
+}
+
+bool VarnChange::download (int tab, juce::MemoryBlock& data, juce::String& fileName)
+{
+    const auto autoAudition = isAutoAuditionOn();
+    const auto* result = getSelectedResult (tab);
+
+    // Only a plain file name is fetched: a name from the server never reaches another path or query.
+    if (result == nullptr || ! VarnChangeProtocol::isSafeFileName (result->filename))
+        return false;
+
+    fileName = result->filename;
+    const auto kind = tab == 0 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
+    const auto fetched = OnlineFetch::fetchKeepingWindowsAlive (VarnChangeProtocol::fileAddress (getServiceAddress(), kind, fileName),
+                                                                { VarnChangeProtocol::maxFileBytes, getTimeoutMs() });
+
+    if (! fetched.isComplete() || fetched.data.isEmpty())
+        return false;
+
+    data = fetched.data;
+    countDownload (tab + 1);
+
+    if (autoAudition)
+        suppressNextAudition = true;
+
+    // The page again, for its new download count; the table then announces its row without auditioning it.
+    const auto row = getSelectedRow();
+    search (stateOf (tab).pageNumber, 0, false);
+
+    if (currentTable != nullptr && row >= 0)
+        currentTable->selectRow (row, false, true);
+
+    return true;
+}
+
+bool VarnChange::downloadPreset (juce::MemoryBlock& data, juce::String& fileName)
+{
+    return download (0, data, fileName);
+}
+
+bool VarnChange::downloadCab (juce::MemoryBlock& data, juce::String& fileName)
+{
+    return download (1, data, fileName);
+}
+
+void VarnChange::countDownload (int kind)
+{
+    if (currentTable == nullptr || (kind != 1 && kind != 2))
+        return;
+
+    const auto* result = getSelectedResult (kind - 1);
+    const auto id = result != nullptr ? result->id : -1;
+
+    if (id < 0)
+        return;
+
+    const auto protocolKind = kind == 1 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
+    const auto address = VarnChangeProtocol::serviceAddress (getServiceAddress(), VarnChangeProtocol::countPath)
+                             .withPOSTData (VarnChangeProtocol::buildCountBody (id, protocolKind));
+    const auto fetched = OnlineFetch::fetchKeepingWindowsAlive (address, { VarnChangeProtocol::maxReplyBytes, getTimeoutMs() }, true);
+
+    // The server's answer changes nothing here, whatever it says.
+    bool success = false;
+    juce::String message;
+
+    if (fetched.isComplete())
+        VarnChangeProtocol::readCountReply (fetched.data, success, message);
+}
+
+//==============================================================================
+void VarnChange::auditionSelection()
+{
+    if (currentTab != 0 && currentTab != 1)
+        return;
+
+    juce::MemoryBlock data;
+    juce::String fileName;
+
+    if (! download (currentTab, data, fileName))
+        return;
+
+    // The controls wait for the unit only when it was given work whose end it will announce.
+    const auto handedOver = currentTab == 0
+                                ? sendPresetToDevice (data, true)
+                                : sendCabToDevice (data, true, detailsComponent != nullptr ? detailsComponent->auditionSlot : 0);
+
+    if (handedOver)
+        setControlsEnabled (false);
+}
+
+void VarnChange::saveSelectionToDevice()
+{
+    if (currentTab != 0 && currentTab != 1)
+        return;
+
+    juce::MemoryBlock data;
+    juce::String fileName;
+
+    if (! download (currentTab, data, fileName))
+        return;
+
+    if (currentTab == 0)
+        sendPresetToDevice (data, false);
+    else
+        sendCabToDevice (data, false, 0);
+}
+
+void VarnChange::saveSelectionToDisk()
+{
+    if (currentTab != 0 && currentTab != 1)
+        return;
+
+    juce::MemoryBlock data;
+    juce::String fileName;
+
+    if (! download (currentTab, data, fileName))
+        return;
+
+    juce::File start;
+
+    if (auto* configuration = services.configuration)
+    {
+        auto folder = configuration->mruDirectory;
+        existingFolderOrDocuments (folder);
+        start = juce::File (folder).getChildFile (fileName);
+    }
+
+    const auto chosen = DialogService::getInstance().chooseFileToSave (currentTab == 0 ? "Save Preset to Disk" : "Save Cab to Disk", start, "*.syx");
+
+    if (! chosen.has_value() || *chosen == juce::File())
+        return;
+
+    auto path = chosen->getFullPathName();
+
+    if (! chosen->hasFileExtension (".syx"))
+        path << ".syx";
+
+    if (const auto written = writeDataFile (path, data); written.failed())
+    {
+        showWarning (written.getErrorMessage());
+        return;
+    }
+
+    if (auto* configuration = services.configuration)
+        configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+}
+
+//==============================================================================
+void VarnChange::setControlsEnabled (bool enabled)
+{
+    static const char* const names[] = {
+        "helpSearch", "searchFieldsBackground", "searchSetupsBackground", "searchProductsBackground", "editSearchTerms", "btnSearch",
+        "labelSearchText", "labelClearSearchText", "labelSearchFields", "labelSearchSetups", "labelSearchProducts", "tabPreset",
+        "tabPresetBack", "tabCab", "tabCabBack", "iconPresets", "iconCabs", "labelTabPresets", "labelTabCabs", "labelTabNumPresets",
+        "labelTabNumCabs", "labelTabOverlayPreset", "labelTabOverlayCab", "labelFilterResults", "editFilterTerms", "labelFilterText",
+        "labelClearFilterText", "labelResultsPerPage", "filterBackground", "btnResultsPerPage", "labelColumnHeaderId",
+        "labelColumnHeaderName", "labelColumnHeaderGenre", "labelColumnHeaderArtist", "labelColumnHeaderFW", "labelColumnHeaderDate",
+        "labelColumnHeaderAuthor", "labelColumnHeaderTimbrefit", "labelColumnHeaderDownloads"
+    };
+
+    for (auto* name : names)
+        if (auto* c = findWidget (name))
+            c->setEnabled (enabled);
+
+    if (pageSelector != nullptr)
+        pageSelector->setEnabled (enabled);
+
+    for (auto* table : { tableListBoxPresets.get(), tableListBoxCabs.get() })
+    {
+        if (table != nullptr)
+        {
+            table->setEnabled (enabled);
+            table->getHeader().setEnabled (enabled);
+        }
+    }
+
+    if (auto* d = detailsComponent.get())
+    {
+        for (auto* c : std::initializer_list<juce::Component*> { d->btnPreviousPreset.get(), d->btnNextPreset.get(), d->btnAuditionTo.get(),
+                                                                d->btnAudition.get(), d->btnSaveToDisk.get(), d->btnSaveToDevice.get(),
+                                                                d->autoAuditionCheckbox.get() })
+            if (c != nullptr)
+                c->setEnabled (enabled);
+    }
+
+    if (auto* overlay = findWidget ("labelTableListBoxHeaderOverlay"))
+        overlay->setVisible (! enabled);
+}

@@ -1,0 +1,122 @@
+#include "ApplicationTestSupport.h"
+
+#include "app/CorvaCommandTarget.h"
+#include "app/OstraSingletonContainer.h"
+#include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
+#include "device/OstraDeviceManager.h"
+#include "utility/NorvaneBotDialog.h"
+
+#include <functional>
+
+namespace
+{
+    /**
+        Plays the player in the firmware utility's modal window: on each tick while the window is
+        open it hands the utility to the step, which returns true when the window may be closed.
+    */
+    class UtilityDriver : private juce::Timer
+    {
+    public:
+        using Step = std::function<bool (NorvaneBotDialog&)>;
+
+        UtilityDriver (MainContentComponent& contentToWatch, Step stepToRun)
+            : content (contentToWatch), step (std::move (stepToRun))
+        {
+            startTimer (30);
+        }
+
+        bool closed = false;
+        int ticksWhileOpen = 0;
+
+    private:
+        void timerCallback() override
+        {
+            auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+            auto* utility = content.getFirmwareUtility();
+
+            if (modal == nullptr || utility == nullptr)
+                return;
+
+            // Closed at the latest after 20 s, as the player would give up.
+            if (step (*utility) || ++ticksWhileOpen > 20000 / 30)
+            {
+                stopTimer();
+                closed = true;
+                modal->exitModalState (0);
+            }
+        }
+
+        MainContentComponent& content;
+        Step step;
+    };
+} // namespace
+
+TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForTheEditorToFollowTheUnit)
+{
+    start();
+    auto& engine = *services().getEngine();
+    auto& deviceManager = *services().getDeviceManager();
+    auto& window = *application->getMainWindow();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isConnectedToUnit() && deviceManager.isVersionValid(); },
+                                      15000));
+
+    juce::String editorInput, editorOutput, editorInputName;
+    engine.getPortIdentifier (true, editorInput);
+    engine.getPortIdentifier (false, editorOutput);
+    engine.getInputName (true, editorInputName);
+    const auto editorModel = SysExCodec::currentModel.load();
+
+    juce::String inputWhileOpen, outputWhileOpen, adoptedInput, connectedText;
+    bool identified = false;
+    int versionQueriesAtClose = 0;
+
+    UtilityDriver driver (content(), [&] (NorvaneBotDialog& utility)
+                          {
+        if (! utility.isConnected() || ! utility.wasInitialRequestSent())
+            return false;
+
+        identified = true;
+        engine.getPortIdentifier (true, inputWhileOpen);
+        engine.getPortIdentifier (false, outputWhileOpen);
+        adoptedInput = utility.getInputPortName();
+        connectedText = utility.labelConnected.getText();
+
+        if (auto* window = utility.getTopLevelComponent())
+            keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "NorvaneBotConnected");
+
+        // The player leaves the utility with its ports shut.
+        utility.selectInputPort (NorvaneBotDialog::noPortName);
+        utility.selectOutputPort (NorvaneBotDialog::noPortName);
+        versionQueriesAtClose = unit->countReceived (0x08);
+        return true; });
+
+    content().openFirmwareUtilityLater ({}); // as "Norvane-Bot..." (F10) asks for it
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return driver.closed && content().getFirmwareUtility() == nullptr; },
+                                      30000));
+
+    // While open, the utility talked to the unit on the very ports the editor had open.
+    EXPECT_TRUE (identified);
+    EXPECT_EQ (inputWhileOpen, editorInput);
+    EXPECT_EQ (outputWhileOpen, editorOutput);
+    EXPECT_EQ (adoptedInput, editorInputName);
+    EXPECT_TRUE (connectedText.startsWith ("Connected (FW: "));
+
+    // Closed, the editor has them back, speaks for its model again and identifies the unit anew.
+    juce::String inputAfter, outputAfter;
+    engine.getPortIdentifier (true, inputAfter);
+    engine.getPortIdentifier (false, outputAfter);
+    EXPECT_EQ (inputAfter, editorInput);
+    EXPECT_EQ (outputAfter, editorOutput);
+    EXPECT_TRUE (engine.isConnected());
+    EXPECT_EQ (SysExCodec::currentModel.load(), editorModel);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return unit->countReceived (0x08) > versionQueriesAtClose; },
+                                      10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isConnectedToUnit() && deviceManager.isVersionValid() && services().getCommandTarget()->isReady(); },
+                                      15000));
+}

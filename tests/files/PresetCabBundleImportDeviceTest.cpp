@@ -1,0 +1,178 @@
+#include "device/SimulatedJobFixture.h"
+#include "files/BundleImportTestSupport.h"
+
+#include "comm/SysExCodec.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "device/DeviceOperationTable.h"
+#include "files/PresetCabBundleFile.h"
+#include "files/PresetCabBundleThread.h"
+#include "sim/SimulatedCabinets.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingDialogService.h"
+
+namespace
+{
+    constexpr int cabBlock = 62;
+    constexpr int bankParam = 0; // the Cab's first slot: bank, then number
+    constexpr int numberParam = 4;
+    constexpr int userBank = SimulatedCabinets::userBank;
+    constexpr int operationTimeoutMs = 120000;
+
+    std::vector<uint32_t> wordsIn (const SimulatedUnitState& state, int slot)
+    {
+        const auto cabinet = SimulatedCabinets::getCabinet (state, userBank, slot);
+        return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
+    }
+
+    /**
+        The Ostra's device model with the bundle worker the application gives it, talking to the
+        simulated unit; the import dialog over it with a picker the test answers for the player.
+    */
+    class BundleRoundTrip : public SimulatedUnitFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
+            SimulatedUnitFixture::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            CorvaDeviceManager::Services services;
+            services.engine = engine.get();
+            services.effectManager = &effects;
+            services.configuration = &settings;
+            services.makeBundleWorker = [this] (CorvaDeviceManager& owner, const DeviceInformation& information) -> std::unique_ptr<PresetCabBundleWorker>
+            {
+                DeviceManagerThread::Services threadServices;
+                threadServices.engine = engine.get();
+                threadServices.effectManager = &effects;
+                threadServices.configuration = &settings;
+                threadServices.deviceManager = &owner;
+                return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
+            };
+            manager = std::make_unique<OstraWithIdentity> (services);
+
+            PresetCabBundleImport::Services dialogServices;
+            dialogServices.deviceManager = manager.get();
+            dialogServices.settings = &settings;
+            dialogServices.picker = [this] { return &picker; };
+            dialog = std::make_unique<PresetCabBundleImport> (dialogServices);
+        }
+
+        void TearDown() override
+        {
+            dialog.reset();
+            manager.reset();
+            SimulatedUnitFixture::TearDown();
+            SysExCodec::currentModel = savedModel;
+        }
+
+        /** The heartbeat's device half until the operation has ended (uploads are paced on the message thread). */
+        bool runUntilEnded (PresetStateMachine& operation)
+        {
+            return runMessageLoopUntil ([&]
+                                        {
+                                            manager->processReplies();
+                                            manager->deliverPendingEvent();
+
+                                            if (manager->getHeadOperation() == &operation)
+                                                manager->runHeadOperation();
+
+                                            manager->deliverPendingEvent();
+                                            return operation.active == 0;
+                                        },
+                                        operationTimeoutMs);
+        }
+
+        SimulatedUnitState& state() { return unit->getState(); }
+
+        juce::TemporaryFile settingsFile;
+        OstraGlobalConfiguration settings { settingsFile.getFile() };
+        OstraEffectManager effects;
+        std::unique_ptr<OstraWithIdentity> manager;
+        RecordingNumberedPicker picker;
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement dialogReplacement { dialogs };
+        std::unique_ptr<PresetCabBundleImport> dialog;
+        uint8_t savedModel = 0;
+    };
+} // namespace
+
+TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsBackTheSame)
+{
+    constexpr int targetPreset = 37;
+    int sourceCab = 0;
+
+    while (wordsIn (state(), sourceCab).empty())
+        ++sourceCab;
+
+    const int targetCab = sourceCab + 600;
+
+    // The current preset: a Cab block whose first slot on channel A names the user cab.
+    for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+        state().setGridCell (cell, {});
+
+    state().setGridCell (0, { (uint16_t) cabBlock, 0 });
+    state().setParameter (cabBlock, 0, bankParam, (float) userBank);
+    state().setParameter (cabBlock, 0, numberParam, (float) sourceCab);
+    const auto source = state().getCurrentContents();
+    const auto sourceImage = wordsIn (state(), sourceCab);
+    ASSERT_FALSE (sourceImage.empty());
+    ASSERT_NE (wordsIn (state(), targetCab), sourceImage);
+
+    // "Export Preset+Cab Bundle...": the device model's record, written as a file and read back.
+    auto& exportOperation = manager->getOperation (OperationId::exportPresetBundle);
+    ASSERT_TRUE (manager->queueOperation (&exportOperation));
+    ASSERT_TRUE (runUntilEnded (exportOperation));
+    ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done) << (dialogs.messageBoxes.empty() ? "" : dialogs.messageBoxes.back().text);
+
+    const juce::TemporaryFile file (".kelBundle");
+    ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
+    PresetCabBundleData bundle;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
+
+    // The same file cut short on its way is refused with the reader's text and hands nothing on.
+    {
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (file.getFile().loadFileAsData (whole));
+        const juce::TemporaryFile damaged (".kelBundle");
+        ASSERT_TRUE (damaged.getFile().replaceWithData (whole.getData(), whole.getSize() / 2));
+        PresetCabBundleData refused;
+        const auto result = PresetCabBundleFile::readBundle (damaged.getFile(), refused);
+        EXPECT_EQ (result.getErrorMessage(), "Bundle map file not found");
+        EXPECT_TRUE (refused.presetData.isEmpty());
+        EXPECT_TRUE (refused.cabs.isEmpty());
+    }
+
+    // The import dialog: the preset and the one user cab, each placed by the player in the picker.
+    dialog->setBundle (bundle);
+    ASSERT_EQ (dialog->getModel().getNumRows(), 2);
+    dialog->getModel().returnKeyPressed (0);
+    picker.answer (PresetPicker::resultConfirmed, { (uint32_t) targetPreset });
+    dialog->getModel().returnKeyPressed (1);
+    picker.answer (PresetPicker::resultConfirmed, { (uint32_t) (userBank * 1024 + targetCab) });
+    ASSERT_EQ (dialog->getModel().countUnlocked(), 2);
+
+    dialog->importClicked();
+    auto& importOperation = manager->getOperation (OperationId::importPresetBundle);
+    ASSERT_NE (importOperation.active, 0);
+    ASSERT_TRUE (runUntilEnded (importOperation));
+    EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::done) << (dialogs.messageBoxes.empty() ? "" : dialogs.messageBoxes.back().text);
+    EXPECT_FALSE (dialog->isVisible());
+
+    // The cab reads back word for word; the stored preset is the exported one, its cab slot at the new place.
+    EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
+    EXPECT_EQ (wordsIn (state(), sourceCab), sourceImage);
+    auto expected = source;
+    expected.values[SimulatedUnitState::parameterKey (cabBlock, 0, numberParam)] = (float) targetCab;
+    const auto stored = state().getPreset (targetPreset);
+    EXPECT_EQ (stored.name, source.name);
+    EXPECT_TRUE (stored == expected);
+
+    // The names are asked for again.
+    EXPECT_NE (manager->getOperation (OperationId::refreshPresetNames).active, 0);
+    EXPECT_NE (manager->getOperation (OperationId::refreshCabinetNames).active, 0);
+}

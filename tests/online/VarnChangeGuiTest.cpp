@@ -1,0 +1,377 @@
+#include "online/VarnChangeTestSupport.h"
+#include "online/VarnChangeWindow.h"
+#include "support/Screenshots.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaginationComponent.h"
+#include "widgets/KELPaintedButton.h"
+
+namespace
+{
+    /** The browser with the unit's side recorded instead of sent. */
+    class RecordingBrowser : public VarnChange
+    {
+    public:
+        using VarnChange::VarnChange;
+
+        bool sendPresetToDevice (juce::MemoryBlock& data, bool audition) override
+        {
+            sent.push_back ({ data, audition, -1 });
+            return unitTakesIt;
+        }
+
+        bool sendCabToDevice (juce::MemoryBlock& data, bool audition, int slot) override
+        {
+            sent.push_back ({ data, audition, slot });
+            return unitTakesIt;
+        }
+
+        struct Sent
+        {
+            juce::MemoryBlock data;
+            bool audition;
+            int slot;
+        };
+
+        std::vector<Sent> sent;
+        bool unitTakesIt = true;
+    };
+
+    class VarnChangeBrowser : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            browser = std::make_unique<RecordingBrowser> (VarnChange::Services { &shippedExchangeSkin(), &settings.settings, nullptr });
+            browser->buildFromSkin();
+            browser->setBounds (browser->getBackgroundBounds());
+        }
+
+        void open()
+        {
+            DeviceInformation unit;
+            unit.model = 18;
+            browser->setModels ({ 16, 17, 18 });
+            browser->startSearch (unit, 0);
+        }
+
+        std::map<juce::String, juce::String> lastForm() const
+        {
+            const auto forms = exchange.getSearchForms();
+            return forms.empty() ? std::map<juce::String, juce::String>() : forms.back();
+        }
+
+        /** The shown tab's page is what the server's own matching of the last search gives. */
+        void expectPageOfLastSearch (const char* what)
+        {
+            EXPECT_EQ (namesOf (*browser, browser->getCurrentTab()), expectedNames (exchange, lastForm())) << what;
+            EXPECT_EQ (browser->getTotal (browser->getCurrentTab()), (int) exchange.match (lastForm()).size()) << what;
+        }
+
+        juce::String labelText (const char* name) const
+        {
+            auto* label = dynamic_cast<juce::Label*> (browser->findWidget (name));
+            return label != nullptr ? label->getText() : juce::String ("<none>");
+        }
+
+        FakeExchange exchange;
+        ExchangeSettings settings{ exchange.getBaseAddress() };
+        RecordingDialogService dialogs;
+        DialogService::ScopedReplacement dialogReplacement{ dialogs };
+        std::unique_ptr<RecordingBrowser> browser;
+    };
+} // namespace
+
+TEST_F (VarnChangeBrowser, theFirstOpeningSearchesBothKindsForTheUnitAndShowsTheFirstPresetOnlyOnce)
+{
+    open();
+
+    const auto forms = exchange.getSearchForms();
+    ASSERT_EQ (forms.size(), 2u);
+    EXPECT_EQ (forms[0].at ("searchType"), "cab");
+    EXPECT_EQ (forms[0].at ("product"), "0");
+    EXPECT_EQ (forms[1].at ("searchType"), "preset");
+    EXPECT_EQ (forms[1].at ("product"), "13");
+    EXPECT_EQ (forms[1].at ("itemsPerPage"), "15");
+    EXPECT_EQ (forms[1].at ("pageNumber"), "1");
+    EXPECT_EQ (forms[1].count ("sortBy"), 0u);
+
+    expectPageOfLastSearch ("presets");
+    EXPECT_EQ (browser->getResults (1).size(), 15u);
+    EXPECT_EQ (labelText ("labelTabNumPresets"), "(" + juce::String (browser->getTotal (0)) + ")");
+    EXPECT_EQ (labelText ("labelTabNumCabs"), "(130)");
+    EXPECT_EQ (browser->getPositionText(), "1 of " + juce::String (browser->getTotal (0)));
+    ASSERT_NE (browser->getDetails(), nullptr);
+    EXPECT_EQ (browser->getDetails()->labelName->getText(), browser->getResults (0)[0].name);
+    EXPECT_TRUE (browser->getPageSelector()->isVisible());
+    EXPECT_TRUE (browser->isVisible());
+
+    browser->closeExchange();
+    open();
+    EXPECT_EQ (exchange.getSearchForms().size(), 2u) << "a second opening shows the last results";
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (VarnChangeBrowser, searchesAskForTermsFieldsSetupsProductsFiltersAndSortsAndShowWhatTheServerFound)
+{
+    open();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        std::map<juce::String, juce::String> expectedForm;
+    };
+
+    const Case cases[] = {
+        { "terms in all fields", [&] { browser->enterSearchTerms ("band 3"); }, { { "terms", "band 3" }, { "field", "0" } } },
+        { "an author", [&] { browser->setSearchField (4); browser->enterSearchTerms ("Ana"); }, { { "terms", "Ana" }, { "field", "3" } } },
+        { "a setup", [&] { browser->setSearchField (1); browser->setSearchSetup (3); browser->enterSearchTerms (""); }, { { "setup", "2" }, { "terms", "" } } },
+        { "the Varnex Trio's presets", [&] { browser->setSearchSetup (1); browser->setSelectedModel (16); browser->searchBothKinds(); }, { { "product", "11" } } },
+        { "a filter", [&] { browser->setSelectedModel (18); browser->enterFilterText ("preset 1"); }, { { "filterText", "preset 1" }, { "pageNumber", "1" } } },
+        { "a sort by downloads", [&]
+          {
+              browser->enterFilterText ("");
+              browser->getCurrentTable()->getHeader().setSortColumnId (9, false);
+              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0; }, 10000);
+          },
+          { { "sortBy", "downloads" }, { "isSortedForwards", "0" }, { "filterText", "<none>" } } },
+        { "a sort by name", [&]
+          {
+              browser->getCurrentTable()->getHeader().setSortColumnId (2, true);
+              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; }, 10000);
+          },
+          { { "sortBy", "name" }, { "isSortedForwards", "1" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.act();
+        const auto form = lastForm();
+
+        for (const auto& [key, value] : c.expectedForm)
+        {
+            if (value == "<none>")
+                EXPECT_EQ (form.count (key), 0u) << c.what << ": " << key;
+            else
+                EXPECT_EQ (form.count (key) > 0 ? form.at (key) : juce::String ("<missing>"), value) << c.what << ": " << key;
+        }
+
+        expectPageOfLastSearch (c.what);
+        EXPECT_FALSE (browser->getResults (0).empty()) << c.what;
+    }
+
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (VarnChangeBrowser, pagesTurnByTheSelectorByPreviousAndNextAndKeepTheSelectionWhenThePageSizeChanges)
+{
+    open();
+    const auto total = browser->getTotal (0);
+    auto* table = browser->getCurrentTable();
+    ASSERT_NE (table, nullptr);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int page, perPage, row;
+    };
+
+    const Step steps[] = {
+        { "page 3", [&] { browser->goToPage (3); }, 3, 15, 0 },
+        { "next on the last row turns the page", [&] { table->selectRow (14); browser->selectNextResult(); }, 4, 15, 0 },
+        { "previous on the first row turns back to the last row", [&] { browser->selectPreviousResult(); }, 3, 15, 14 },
+        { "row 3 of page 2 at 50 a page is row 18 of page 1", [&] { browser->goToPage (2); table->selectRow (3); browser->setResultsPerPage (50); }, 1, 50, 18 },
+        { "all on one page keeps the result", [&] { browser->setResultsPerPage (1); }, 1, 0, 18 },
+        { "back to 15 a page", [&] { browser->setResultsPerPage (15); }, 2, 15, 3 },
+        { "previous on the first page's first row stays", [&] { browser->goToPage (1); browser->selectPreviousResult(); }, 1, 15, 0 },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.act();
+        const auto form = lastForm();
+        EXPECT_EQ (form.at ("pageNumber").getIntValue(), s.page) << s.what;
+        EXPECT_EQ (form.at ("itemsPerPage").getIntValue(), s.perPage) << s.what;
+        EXPECT_EQ (browser->getSelectedRow(), s.row) << s.what;
+        expectPageOfLastSearch (s.what);
+
+        const auto perPage = s.perPage == 0 ? total : s.perPage;
+        EXPECT_EQ (browser->getPositionText(), juce::String ((s.page - 1) * perPage + s.row + 1) + " of " + juce::String (total)) << s.what;
+        EXPECT_EQ (browser->getPageSelector()->isVisible(), s.perPage != 0) << s.what;
+    }
+
+    // The last page: next on its last row asks for nothing more.
+    const auto lastPage = (total + 14) / 15;
+    browser->goToPage (lastPage);
+    const auto searches = exchange.getSearchForms().size();
+    table->selectRow ((int) browser->getResults (0).size() - 1);
+    browser->selectNextResult();
+    EXPECT_EQ (exchange.getSearchForms().size(), searches);
+}
+
+TEST_F (VarnChangeBrowser, theCabinetTabKeepsItsOwnPagesAndShowsItsDetails)
+{
+    open();
+    browser->switchToTab (1);
+
+    EXPECT_EQ (browser->getCurrentTab(), 1);
+    EXPECT_EQ (browser->getCurrentTable(), browser->getTable (1));
+    EXPECT_TRUE (browser->getTable (1)->isVisible());
+    EXPECT_FALSE (browser->getTable (0)->isVisible());
+    EXPECT_TRUE (browser->getDetails()->btnAuditionTo->isVisible());
+
+    browser->goToPage (9);
+    EXPECT_EQ (lastForm().at ("searchType"), "cab");
+    expectPageOfLastSearch ("cabinets, page 9");
+    EXPECT_EQ (browser->getResults (1).size(), 10u);
+    EXPECT_TRUE (browser->getDetails()->labelSong->getText().startsWith ("ZenRes: "));
+    EXPECT_EQ (browser->getSearchState (0).pageNumber, 1) << "the presets' page stays";
+
+    browser->switchToTab (0);
+    EXPECT_EQ (browser->getPositionText(), "1 of " + juce::String (browser->getTotal (0)));
+    EXPECT_FALSE (browser->getDetails()->btnAuditionTo->isVisible());
+}
+
+TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndNoMessage)
+{
+    open();
+    ASSERT_GT (browser->getTotal (0), 0);
+
+    const auto setReply = [&] (const juce::MemoryBlock& body, int status = 200, bool neverAnswer = false)
+    {
+        LocalHttpServer::Response r;
+        r.body = body;
+        r.status = status;
+        r.neverAnswer = neverAnswer;
+        exchange.server.setHandler ("/varn-edit/search2.php", [r] (const LocalHttpServer::Request&) { return r; });
+    };
+
+    const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    int closedPort = 0;
+    {
+        LocalHttpServer gone;
+        closedPort = gone.getPort();
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+    };
+
+    const Case cases[] = {
+        { "huge", [&] { setReply (juce::MemoryBlock ((size_t) VarnChangeProtocol::maxReplyBytes + 4096, true)); } },
+        { "deep", [&] { setReply (text ("{\"totalResults\":5,\"results\":" + juce::String::repeatedString ("[", 50000) + "]}")); } },
+        { "wrong types", [&] { setReply (text ("{\"totalResults\":\"five\",\"results\":{\"id\":1}}")); } },
+        { "an error status", [&] { setReply (text ("{\"totalResults\":5}"), 500); } },
+        { "silence", [&] { setReply ({}, 200, true); } },
+        { "a dead server", [&] { settings.settings.getUserSettings().setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        browser->searchBothKinds();
+
+        EXPECT_EQ (browser->getTotal (0), 0) << c.what;
+        EXPECT_TRUE (browser->getResults (0).empty()) << c.what;
+        EXPECT_TRUE (browser->getResults (1).empty()) << c.what;
+        EXPECT_EQ (browser->getTable (0)->getTableModel()->numRows, 15) << c.what;
+        EXPECT_EQ (browser->getTable (0)->getTableModel()->resultCount, 0) << c.what;
+        EXPECT_EQ (labelText ("labelTabNumPresets"), "(0)") << c.what;
+        EXPECT_EQ (browser->getPositionText(), "0 of 0") << c.what;
+        EXPECT_FALSE (browser->getPageSelector()->isVisible()) << c.what;
+        EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
+    }
+}
+
+TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnlyPlainNamesAreFetched)
+{
+    static const char bytes[] = "\xF0\x00\x01\x74\x12\x77 preset bytes \xF7";
+    const juce::MemoryBlock file (bytes, sizeof (bytes) - 1);
+    exchange.serveFile (false, "preset-002.syx", file);
+    open();
+    auto* table = browser->getCurrentTable();
+    table->selectRow (1);
+    runMessageLoopFor (50);
+    ASSERT_EQ (browser->getResults (0)[1].filename, "preset-002.syx");
+
+    // Saved to disk: ".syx" added, the bytes as served, the folder remembered; counted once.
+    const auto target = settings.folder.getChildFile ("saved/my preset");
+    dialogs.fileChoiceAnswer = target;
+    browser->saveSelectionToDisk();
+    const auto saved = target.withFileExtension (".syx");
+    juce::MemoryBlock written;
+    ASSERT_TRUE (saved.loadFileAsData (written));
+    EXPECT_EQ (written, file);
+    EXPECT_EQ (settings.settings.mruDirectory, saved.getParentDirectory().getFullPathName() + "/");
+    ASSERT_EQ (exchange.getCountBodies().size(), 1u);
+    EXPECT_EQ (exchange.getCountBodies()[0], "id=" + juce::String (browser->getResults (0)[1].id) + "&searchType=preset");
+    EXPECT_EQ (browser->getSelectedRow(), 1) << "the page fetched again keeps the row";
+
+    // Auditioned: handed over with audition on; the controls wait for the unit.
+    browser->auditionSelection();
+    ASSERT_EQ (browser->sent.size(), 1u);
+    EXPECT_TRUE (browser->sent[0].audition);
+    EXPECT_EQ (browser->sent[0].data, file);
+    EXPECT_FALSE (browser->findWidget ("btnSearch")->isEnabled());
+    EXPECT_FALSE (browser->getTable (0)->isEnabled());
+    browser->setControlsEnabled (true);
+
+    // Refused by the unit's side: the controls do not wait for an end that never comes.
+    browser->unitTakesIt = false;
+    browser->saveSelectionToDevice();
+    browser->auditionSelection();
+    ASSERT_EQ (browser->sent.size(), 3u);
+    EXPECT_FALSE (browser->sent[1].audition);
+    EXPECT_TRUE (browser->findWidget ("btnSearch")->isEnabled());
+
+    // A name from the server that is no plain file name is never fetched.
+    exchange.presets[0].filename = "../../secret.syx";
+    browser->searchBothKinds();
+    table->selectRow (0);
+    const auto requests = exchange.server.getRequests().size();
+    browser->auditionSelection();
+    EXPECT_EQ (exchange.server.getRequests().size(), requests);
+    EXPECT_EQ (browser->sent.size(), 3u);
+
+    // A failed write is reported, the remembered folder kept.
+    table->selectRow (1);
+    const auto folderBefore = settings.settings.mruDirectory;
+    dialogs.fileChoiceAnswer = juce::File ("/proc/not-here/file.syx");
+    browser->saveSelectionToDisk();
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
+    EXPECT_EQ (settings.settings.mruDirectory, folderBefore);
+}
+
+TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
+{
+    browser.reset();
+    VarnChangeWindow::Services services;
+    services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
+    VarnChangeWindow window (services);
+    auto& shown = window.getBrowser();
+
+    DeviceInformation unit;
+    unit.model = 18;
+    shown.setModels ({ 16, 17, 18 });
+    shown.startSearch (unit, 0);
+    window.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }, 10000));
+    shown.getCurrentTable()->selectRow (2);
+    runMessageLoopFor (200);
+    saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowPresets.png");
+
+    shown.switchToTab (1);
+    shown.goToPage (2);
+    runMessageLoopFor (200);
+    saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowCabs.png");
+
+    EXPECT_EQ (shown.getResults (1).size(), 15u);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.isVisible());
+}
