@@ -39,8 +39,6 @@ OstraDevice::OstraDevice()
     cabBankCaptions.add ("User Bank (1-1024)");
 }
 
-OstraDevice::~OstraDevice() = default;
-
 void OstraDevice::buildRequest (juce::MidiMessage& out)
 {
     auto& request = codec.record.request;
@@ -107,4 +105,37 @@ void OstraDevice::getProgrammingText (juce::String& text) const
     }
 
     text = important + "The transfer is complete but the " + name + " needs time to process and program the new firmware.\n\n" + "Please watch the screen of your " + name + " and wait until the \"Programming...\" message disappears before rebooting.";
+}
+
+OstraDevice::~OstraDevice()
+{
+    if (backupDialog != nullptr)
+        if (auto* parent = backupDialog->getParentComponent())
+            parent->removeChildComponent (backupDialog.get());
+
+    backupDialog.reset();
+}
+
+void OstraDevice::createPanel (SkinManager& utilitySkin)
+{
+    auto dialog = std::make_unique<OstraBackupDialog>();
+    dialog->setBounds (250, 50, 550, 465);
+    dialog->loadFromSkin (&utilitySkin);
+
+    if (backupDialog != nullptr)
+        if (auto* parent = backupDialog->getParentComponent())
+            parent->removeChildComponent (backupDialog.get());
+
+    backupDialog = std::move (dialog);
+
+    if (presetNumberBase != 0)
+        backupDialog->setPresetNumberBase ((int) presetNumberBase);
+
+    nbDevice::createPanel (utilitySkin);
+}
+
+void OstraDevice::presetNumberBaseChanged()
+{
+    if (backupDialog != nullptr)
+        backupDialog->setPresetNumberBase ((int) presetNumberBase);
 }

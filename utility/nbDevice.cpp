@@ -1,12 +1,8 @@
 #include "utility/nbDevice.h"
 
-nbDevice::nbDevice() = default;
+#include "comm/SysExTransaction.h"
 
-nbDevice::~nbDevice() = default;
-
-void nbDevice::createPanel (SkinManager&)
-{
-}
+// The constructor, the destructor and the panels are in nbDeviceSendPanels.cpp.
 
 void nbDevice::buildEndOfTransferMessage (bool, juce::MidiMessage& out)
 {
@@ -41,9 +37,9 @@ bool nbDevice::buildSendList (const juce::String&, const juce::MemoryBlock&, Sen
     return false;
 }
 
-bool nbDevice::nextBackupRequest (juce::String&, juce::String&, juce::String&, double&, bool&, juce::MidiMessage&)
+std::unique_ptr<SysExTransaction> nbDevice::nextBackupRequest (juce::String&, juce::String&, juce::String&, double&, bool&)
 {
-    return false;
+    return nullptr;
 }
 
 uint8_t nbDevice::getNamingModel() const noexcept
@@ -66,4 +62,13 @@ void nbDevice::addCountedFunction (uint8_t function)
             return;
 
     functionCounts.push_back ({ function, 0 });
+}
+
+int nbDevice::getFunctionCount (uint8_t function) const noexcept
+{
+    for (const auto& counter : functionCounts)
+        if (counter.function == function)
+            return counter.count;
+
+    return 0;
 }

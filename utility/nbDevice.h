@@ -3,15 +3,19 @@
 #include "comm/SysExIdentity.h"
 #include "utility/nbDeviceTypes.h"
 #include "utility/nbFileClassification.h"
+#include "utility/nbSendPanels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class SkinManager;
 class SysExTransaction;
+class nbBackupPanel;
+class nbMultiFirmwarePanel;
 
 /**
     The firmware utility's description of one family of units: which ports it uses and which
@@ -20,8 +24,11 @@ class SysExTransaction;
     device's panels) how a file is prepared for sending and how the unit is backed up.
 
     The utility's window keeps a list of devices and asks the current one everything that depends
-    on the model. A device also owns its panels. The base answers for a device that uses no port,
-    runs no query and knows no file; a concrete device (OstraDevice) sets what it needs.
+    on the model. A device also owns its panels: the confirmation panels shown before a file is sent
+    (system backup, bank, single cab, information), built from the utility skin by createPanel(),
+    whose widgets it listens to, and the multi-file firmware panel. The base answers for a device
+    that uses no port, runs no query and knows no file; a concrete device (OstraDevice) sets what it
+    needs, prepares transfers (buildSendList) and backups (startBackup, nextBackupRequest).
 
     Message thread only.
 */
@@ -35,17 +42,18 @@ public:
     //==============================================================================
     // Panels (the file-send panels are the base's, the backup options panel the concrete device's).
 
-    void buttonClicked (juce::Button*) override {}
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-
-    /** Builds the device's panels from the utility's skin. */
+    /**
+        Builds the device's panels from the utility's skin: the multi-file firmware panel and the four
+        file-send panels ("SendFileSystem", "SendFileBank", "SendFileCab", "InformationDlg"), each
+        replacing an older one; a panel whose element the skin lacks stays absent.
+    */
     virtual void createPanel (SkinManager& utilitySkin);
 
     /** The panel the window shows in receive mode, or nullptr. */
-    virtual juce::Component* getBackupPanel() { return nullptr; }
+    virtual nbBackupPanel* getBackupPanel() { return nullptr; }
 
-    /** The panel for firmware downloads of several files, or nullptr. */
-    virtual juce::Component* getMultiFirmwarePanel() { return nullptr; }
+    /** The panel for zipped firmware downloads of several files; owned by the device. */
+    nbMultiFirmwarePanel* getMultiFirmwarePanel() const noexcept { return multiFirmwarePanel.get(); }
 
     //==============================================================================
     // What the window does for this device.
@@ -90,12 +98,13 @@ public:
     virtual void startBackup() {}
 
     /**
-        The next backup request, or false when the backup is over. namePrefix and fileName name the
-        file the replies go to, itemText the item, progress runs from 0 to 1, itemDone tells that the
-        replies collected so far make a whole item.
+        The next backup request (owned by the caller, not yet queued), or nullptr when the backup is
+        over. namePrefix and fileName say how the file of its replies is named, itemText is the step's
+        caption, progress the fraction of the item done (-1: measure by replies), itemDone whether the
+        file is complete once this request is answered.
     */
-    virtual bool nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
-                                    double& progress, bool& itemDone, juce::MidiMessage& request);
+    virtual std::unique_ptr<SysExTransaction> nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
+                                                                 double& progress, bool& itemDone);
 
     //==============================================================================
     // Texts.
@@ -122,6 +131,9 @@ public:
     /** The kind of the last classified file. */
     int getLastFileKind() const noexcept { return lastFileKind; }
 
+    /** The count of the counted function in the last classification; 0 for a function not counted. */
+    int getFunctionCount (uint8_t function) const noexcept;
+
     /** What storeDeviceInfo was last told. */
     uint8_t getDeviceModel() const noexcept { return deviceModel; }
     const FirmwareVersionRecord& getFirmwareRecord() const noexcept { return firmwareRecord; }
@@ -138,6 +150,51 @@ public:
 
     /** The name of getNamingModel(). */
     juce::String getModelName() const;
+
+    //==============================================================================
+    // The file-send panels (see nbDeviceSendPanels.cpp).
+
+    /** Shows the bank panel; on Send writes the chosen destination's index. Returns 1 for Send, 0 for Cancel. */
+    int confirmBankSend (uint8_t model, int kind, const juce::String& displayName, const juce::String& warningText,
+                         const juce::StringArray& destinations, int& chosenDestination);
+
+    /**
+        Copies a preset dump into target and numbers its presets from firstPreset on, in file order
+        (bank = n / 128, slot = n mod 128): only whole function-0x77 headers of the model are rewritten,
+        in place, with a new checksum; a header cut short is left as it is.
+    */
+    static void retargetPresets (uint8_t model, const juce::MemoryBlock& source, int firstPreset, juce::MemoryBlock& target);
+
+    /** The cab panel's overwrite warning, bank and slot follow "Write to User location"; the scratchpad the other choice. */
+    void updateCabDestinationControls();
+
+    /** Takes the cab panel's choice when it is valid and closes the panel with Send; else says why. */
+    void acceptCabDestination();
+
+    /** Closes the dialog window around component with the result (and remembers the result). */
+    void closeEnclosingDialog (juce::Component* component, int result);
+
+    /**
+        Runs a panel modally in a dialog window titled title; 1 when it was closed with Send, 0 with
+        Cancel or the close button. Tests set panelRunner to act as the user instead.
+    */
+    int runPanel (juce::Component& panel, const juce::String& title);
+
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Stands in for the modal dialog (tests): acts on the panel and returns what runPanel returns. */
+    std::function<int (juce::Component& panel, const juce::String& title)> panelRunner;
+
+    nbSendPanels sendPanels;
+    juce::StringArray bankChoices;
+    int bankChoice = -1;
+    int maxCabSlot = 0;
+    bool cabToUserLocation = false;
+    int cabBankId = 0;
+    int cabSlot = 0;
+    int lastPanelResult = -1; ///< what the last closed panel was closed with; -1 while none was
+    juce::DialogWindow::LaunchOptions dialogOptions;
 
 protected:
     /** Called when the unit answered its preset numbering base; the backup options panel follows it. */
@@ -166,6 +223,8 @@ protected:
     int lastFileKind = nbFileKind::nothing;
     std::vector<nbFunctionCount> functionCounts;
     uint32_t presetNumberBase = 0;
+
+    std::unique_ptr<nbMultiFirmwarePanel> multiFirmwarePanel;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (nbDevice)

@@ -1,0 +1,302 @@
+#include "utility/OstraDevice.h"
+
+#include "comm/SysExCodec.h"
+#include "core/DialogService.h"
+#include "core/IdNameTables.h"
+#include "files/CabIRProcessor.h"
+#include "utility/SendFileRewrites.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedDropDown.h"
+
+namespace
+{
+    constexpr const char* dialogTitle = "Ostra-Edit";
+    constexpr uint8_t functionPresetEnd = 0x79;
+    constexpr uint8_t functionCabHeader = 0x7A;
+    constexpr uint8_t functionCabEnd = 0x7C;
+    constexpr uint8_t functionPresetHeader = 0x77;
+    constexpr uint32_t storeTimeoutMs = 10000;
+    constexpr uint32_t firmwareTimeoutMs = 120000;
+    constexpr int destinationScratchpad = 1;
+    constexpr int destinationUserCab = 2;
+
+    void warn (const juce::String& text)
+    {
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+    }
+
+    bool hasMakerHeader (const uint8_t* bytes, int size, int at)
+    {
+        return at + 6 <= size && bytes[at] == 0xF0 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01 && bytes[at + 3] == 0x74;
+    }
+
+    juce::String overwriteWarning (int count, const char* what, const juce::String& modelName)
+    {
+        return juce::String ("Warning!\n\n") + "If you continue, you will permanently overwrite " + juce::String (count) + " " + what + " in your " + modelName + ".";
+    }
+} // namespace
+
+bool OstraDevice::buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    sendList = SendList();
+    sendList.leadInReplyCount = 0;
+
+    switch (lastFileKind)
+    {
+        case 3:
+            return preparePreset (fileBytes, sendList);
+        case 4:
+        case 5:
+            return preparePresetBanks (lastFileKind, displayName, fileBytes, sendList);
+        case 7:
+            return prepareCab (displayName, fileBytes, sendList);
+        case 8:
+            return prepareCabBank (displayName, fileBytes, sendList);
+        case 10:
+            return prepareSystemBackup (displayName, fileBytes, sendList);
+        case 11:
+        case 12:
+        case 14:
+            sendList.data = fileBytes;
+            sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F
+                                                                                                     : 0x5F),
+                                           firmwareTimeoutMs });
+            return true;
+        case 13:
+            return prepareFootControllerFile (fileBytes, sendList);
+        default:
+            return false;
+    }
+}
+
+bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    sendList.data = fileBytes;
+
+    if (sendList.data.isEmpty())
+        return false;
+
+    // The preset goes to the edit buffer: its header is the first 0x77 message of the file, which
+    // need not be the file's first message.
+    if (! SendFileRewrites::pointPresetAtEditBuffer (sendList.data))
+    {
+        sendList.data.reset();
+        warn ("The selected preset file is damaged and cannot be sent.");
+        return false;
+    }
+
+    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
+    return true;
+}
+
+bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    const int count = getFunctionCount (functionPresetHeader);
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+
+    if (count > numPresets)
+    {
+        // Presets past the last bank would be numbered into banks the unit does not have.
+        warn ("The selected file holds " + juce::String (count) + " presets, but the " + modelName + " holds only " + juce::String (numPresets) + ". Nothing was sent.");
+        return false;
+    }
+
+    int destination = 0;
+    const auto destinations = kind == 4 ? presetBankCaptions : juce::StringArray();
+
+    if (confirmBankSend (modelByte, kind, displayName, overwriteWarning (count, "presets", modelName), destinations, destination) == 0)
+        return false;
+
+    if (kind == 4 && destination * 128 + count > numPresets)
+    {
+        warn ("The " + juce::String (count) + " presets do not fit from the chosen bank on. Nothing was sent.");
+        return false;
+    }
+
+    retargetPresets (modelByte, fileBytes, kind == 4 ? destination * 128 : 0, sendList.data);
+    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
+    return true;
+}
+
+//==============================================================================
+int OstraDevice::openCabPanel (const juce::String& displayName)
+{
+    auto& cab = sendPanels.cab;
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+
+    maxCabSlot = 1024;
+
+    if (cab.labelFileName != nullptr)
+        cab.labelFileName->setText (displayName, juce::dontSendNotification);
+
+    if (cab.labelFileType != nullptr)
+        cab.labelFileType->setText (modelName + " Cab File", juce::dontSendNotification);
+
+    if (cab.ddBank != nullptr)
+        cab.ddBank->setItems ({}, cabBankShortCaptions, { 0 }, {}, 0);
+
+    if (cab.ddScratchpad != nullptr)
+    {
+        juce::StringArray names;
+        juce::Array<int32_t> values;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            names.add (juce::String (i + 1));
+            values.add (i);
+        }
+
+        cab.ddScratchpad->setItems ({}, names, values, {}, 0);
+        cab.ddScratchpad->setVisible (true);
+
+        if (cab.checkScratchpad != nullptr)
+            cab.checkScratchpad->setVisible (true);
+    }
+
+    if (rememberedCab.toUserLocation)
+    {
+        if (cab.ddBank != nullptr && rememberedCab.bankId < cab.ddBank->getNumItems())
+            cab.ddBank->selectItem (rememberedCab.bankId, false);
+
+        if (cab.ddSlot != nullptr)
+            cab.ddSlot->selectByValue (rememberedCab.slot, false);
+    }
+    else if (cab.ddScratchpad != nullptr)
+        cab.ddScratchpad->selectItem (rememberedCab.slot, false);
+
+    if (cab.checkUser != nullptr)
+        cab.checkUser->setEnabled (true);
+
+    updateCabDestinationControls();
+
+    if (cab.component == nullptr)
+        return 0;
+
+    return runPanel (*cab.component, "Transmit One Cab");
+}
+
+bool OstraDevice::prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    if (openCabPanel (displayName) != 1)
+        return false;
+
+    rememberedCab = { cabBankId, cabSlot, cabToUserLocation };
+
+    const int destination = cabToUserLocation ? destinationUserCab : destinationScratchpad;
+    const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
+
+    if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
+                                         sysInfoRecord, sendList.data) ||
+        sendList.data.isEmpty())
+    {
+        sendList.data.reset();
+        warn ("An error occurred while processing the cab file. Nothing was sent.");
+        return false;
+    }
+
+    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+    return true;
+}
+
+bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    const int count = getFunctionCount (functionCabHeader);
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+    int destination = 0;
+
+    if (confirmBankSend (modelByte, 8, displayName, overwriteWarning (count, "cabs", modelName), cabBankCaptions, destination) == 0)
+        return false;
+
+    const auto* bytes = static_cast<const uint8_t*> (fileBytes.getData());
+    const uint8_t fileModel = fileBytes.getSize() > 4 ? bytes[4] : modelByte;
+
+    juce::OwnedArray<juce::MemoryBlock> pieces;
+    SysExCodec::splitMessages (fileBytes.getData(), fileBytes.getSize(), functionCabHeader, fileModel, pieces);
+
+    const int first = destination * 1024;
+    int part = 0;
+    juce::StringArray failed;
+
+    for (auto* piece : pieces)
+    {
+        const auto* pieceBytes = static_cast<const uint8_t*> (piece->getData());
+
+        // Bytes before the first header are no cab.
+        if (! hasMakerHeader (pieceBytes, (int) piece->getSize(), 0))
+            continue;
+
+        juce::MemoryBlock upload;
+
+        if (CabIRProcessor::buildIrUpload (piece->getData(), piece->getSize(), destinationUserCab, (uint32_t) ((first + part) & 0xFFFF),
+                                           firmwareRecord, sysInfoRecord, upload) &&
+            ! upload.isEmpty())
+            sendList.data.append (upload.getData(), upload.getSize());
+        else
+            failed.add (juce::String (part + 1));
+
+        ++part;
+    }
+
+    if (failed.isEmpty())
+    {
+        sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+        return true;
+    }
+
+    // One box for all failing cabs, and the player decides whether the rest goes.
+    const juce::String problem = "An error occurred while processing the cab bank.";
+
+    if (sendList.data.isEmpty())
+    {
+        warn (problem + "\n\nNo cab of the file could be processed. Nothing was sent.");
+        return false;
+    }
+
+    const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (part) + " cabs cannot be sent (cab " + failed.joinIntoString (", ") + " of the file). Send the others?";
+
+    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question))
+    {
+        sendList.data.reset();
+        return false;
+    }
+
+    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+    return true;
+}
+
+//==============================================================================
+bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    auto& system = sendPanels.system;
+    const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
+    const juce::String warning = juce::String ("Warning!\n\n") + "If you continue, you will overwrite Global Blocks, Global Settings (Global, I/O, MIDI/Remote, and Tuner), "
+                                                                 "and Foot Control Settings. A System Backup file does NOT overwrite presets or firmware.\n\n" +
+                                 "Please ensure the target system has the same firmware version as the system where the backup was created.";
+
+    if (system.labelFileName != nullptr)
+        system.labelFileName->setText (displayName, juce::dontSendNotification);
+
+    if (system.labelFileType != nullptr)
+        system.labelFileType->setText ("You have selected an " + modelName + " System Backup file.", juce::dontSendNotification);
+
+    if (system.labelInfo != nullptr)
+        system.labelInfo->setText (warning, juce::dontSendNotification);
+
+    if (system.component == nullptr || runPanel (*system.component, "Transmit System File") != 1)
+        return false;
+
+    sendList.data = fileBytes;
+    return true;
+}
+
+bool OstraDevice::prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList)
+{
+    SendFileRewrites::retargetMessages (fileBytes, modelByte, sendList.data);
+
+    const uint8_t payload[] = { 0x04, 0x04, 0x00, 0x00 };
+    SysExCodec::buildFrame (sendList.leadIn, 0x04, payload, (int) sizeof (payload), modelByte);
+    sendList.leadInReplyCount = 0;
+    sendList.leadInDelayMs = 3000;
+    return true;
+}
