@@ -198,8 +198,11 @@ TEST_F (SongSetListDlgWithUnit, theFirstRefreshReadsEverythingOnceAndThePanesSho
     // SetUp's first refresh: 128 song names, parameter 119, the active setlist, four setlist names,
     // the 32 slots of setlist 2 and the 18 values of song 0's sections (184 reads), then the counter.
     ASSERT_TRUE (showsTheUnit());
-    unit->clearLog();
+
+    // Whatever the first dialog still has on its way is answered before the count starts.
     configuration->bulkPeriodMs = 0; // nothing more until a change
+    ASSERT_TRUE (runMessageLoopUntil ([&] { dialog->processPending(); return engine->getNumQueuedTransactions() == 0 && unit->waitUntilIdle (1) && dialog->getNumPending() == 0; }, waitMs));
+    unit->clearLog();
     auto fresh = std::make_unique<SongSetListDlg> (SongSetListDlg::Services { [this]
     {
         PageServices pages;
