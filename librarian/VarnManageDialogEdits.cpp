@@ -3,6 +3,7 @@
 #include "comm/SysExCodec.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
+#include "core/KeyShortcutTables.h"
 #include "core/MenuCommandRecord.h"
 #include "device/BlockRecord.h"
 #include "device/CorvaDeviceManager.h"
@@ -30,27 +31,6 @@ namespace
         { 2538, "Audition to Scratchpad", "", "Varn-Manage", on }, { separator }, { 2100, "Select All", "", "Varn-Manage", on }, { separator },
         { 2109, "Revert Selected to Saved", "", "Varn-Manage", on }, { endOfTable }
     };
-
-    /** The keys the menu shows beside its commands; the window's key handler does what they say. */
-    juce::String shortcutTextOf (int commandId)
-    {
-        const auto command = juce::ModifierKeys::commandModifier;
-
-        switch (commandId)
-        {
-            case 2105: return juce::KeyPress ('X', command, 0).getTextDescriptionWithIcons();
-            case 2103: return juce::KeyPress ('C', command, 0).getTextDescriptionWithIcons();
-            case 2104: return juce::KeyPress ('V', command, 0).getTextDescriptionWithIcons();
-            case 2101: return juce::KeyPress (juce::KeyPress::F2Key).getTextDescriptionWithIcons();
-            case 2107: return juce::KeyPress ('I', command, 0).getTextDescriptionWithIcons();
-            case 2108: return juce::KeyPress ('E', command, 0).getTextDescriptionWithIcons();
-            case 2100: return juce::KeyPress ('A', command, 0).getTextDescriptionWithIcons();
-            case 2106: return juce::KeyPress (juce::KeyPress::returnKey).getTextDescriptionWithIcons();
-            case 2109: return juce::KeyPress ('Z', command, 0).getTextDescriptionWithIcons();
-            case 2102: return juce::KeyPress (juce::KeyPress::backspaceKey).getTextDescriptionWithIcons();
-            default: return {};
-        }
-    }
 
     constexpr const char* programTitle = "Ostra-Edit";
     constexpr const char* ampResetRefused = "The \"Resets Amp Blocks\" operation can not be run.\n\nThere are presets marked for modifications. "
@@ -165,7 +145,7 @@ juce::PopupMenu VarnManageDialog::buildListPopupMenu()
         juce::PopupMenu::Item item (row->name);
         item.setID (row->commandId);
         item.setEnabled (isEnabled (row->commandId));
-        item.shortcutKeyDescription = shortcutTextOf (row->commandId);
+        item.shortcutKeyDescription = KeyShortcutTables::getShortcutText (KeyShortcutTables::librarianListKeys, row->commandId);
         menu.addItem (item);
     }
 
