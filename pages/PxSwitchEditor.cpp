@@ -1,5 +1,7 @@
 #include "pages/PxSwitchEditor.h"
 
+#include "device/DeviceManagerThread.h"
+
 #include "controls/CorvaControlManager.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
@@ -71,6 +73,8 @@ PxSwitchEditor::~PxSwitchEditor()
 {
     if (listening && deviceManager != nullptr)
         deviceManager->removeChangeListener (this);
+
+    holdBlockStates (false);
 }
 
 juce::Component* PxSwitchEditor::findWidget (const juce::String& name) const
@@ -127,6 +131,7 @@ void PxSwitchEditor::refreshFromDevice()
         firmwareMinor = deviceManager->getFirmwareVersion().minor;
         setModelByte (model);
 
+        holdBlockStates (true);
         watchValid = deviceManager->getGatedParameterPair (watchBlock1, watchParam1, watchBlock2, watchParam2);
 
         if (! listening)
@@ -153,6 +158,7 @@ void PxSwitchEditor::closePage()
         deviceManager->removeChangeListener (this);
 
     listening = false;
+    holdBlockStates (false);
 
     for (auto* name : { "editLayoutNumber", "editLayoutName" })
         if (auto* readout = dynamic_cast<KELEffectParam*> (findWidget (name)))
@@ -165,6 +171,22 @@ void PxSwitchEditor::closePage()
 
     if (isVisible())
         setVisible (false);
+}
+
+void PxSwitchEditor::holdBlockStates (bool hold)
+{
+    auto* polling = deviceManager != nullptr ? deviceManager->getPollingThread() : nullptr;
+
+    if (polling == nullptr || hold == blockStatesHeld)
+        return;
+
+    blockStatesHeld = hold;
+
+    // Only this page's own hold ends here: the tuner's stays in force.
+    if (hold)
+        polling->holdPolling (DeviceManagerThread::heldByLayoutEditor, false, true);
+    else
+        polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
 }
 
 void PxSwitchEditor::visibilityChanged()
@@ -686,7 +708,11 @@ void PxSwitchEditor::onParameterState (const ParamStateRecord& state)
 
         auto& tile = tiles[(size_t) (i % 12)];
         auto& target = tap ? (isFunction ? tile.tapFunction : tile.tapCategory) : (isFunction ? tile.holdFunction : tile.holdCategory);
-        target.report (value);
+
+        // A tap category that becomes the looper's has its function's definition read once.
+        if (target.report (value) && tap && ! isFunction && value == looperCategory)
+            tile.looper = true;
+
         target.text = state.text;
         refreshTileLabels (i % 12);
         refreshRingColour (i % 12);

@@ -82,6 +82,9 @@ public:
     /** Called when the page is hidden: stops listening, cancels requests and turns EZ mode off. */
     void closePage();
 
+    /** While the page shows, the device manager reads no block states (the polling thread's block-state hold). */
+    void holdBlockStates (bool hold);
+
     /** The heartbeat's refresh step while connected (see the class comment); queueLength is the engine's. */
     void refreshStep (uint32_t nowMs, uint32_t bulkPeriodMs, int queueLength);
 
@@ -171,6 +174,7 @@ protected:
     {
         Tracked texts, ring, tapCategory, tapFunction, holdCategory, holdFunction, tapValue1, holdValue1, override;
         int32_t overrideValue = -1;
+        bool looper = false; ///< the tap category became the looper's: its function's definition is read once
     };
 
     struct FunctionState
@@ -234,6 +238,8 @@ private:
     int miniDisplayLayout = -1;
     bool pendingExport = false;
     bool listening = false;
+    bool blockStatesHeld = false;
+    static constexpr int32_t looperCategory = 8;
     bool refreshing = false;
     bool refreshAll = true;
     uint32_t lastBulkMs = 0;

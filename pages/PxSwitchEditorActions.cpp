@@ -1,5 +1,7 @@
 #include "pages/PxSwitchEditor.h"
 
+#include <utility>
+
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
@@ -652,6 +654,9 @@ void PxSwitchEditor::requestTileValues (int s, bool force, uint32_t nowMs)
 
     if (due (tile.tapFunction, force, nowMs))
         requestValueAndText (layoutBlock, 108 + i);
+
+    if (std::exchange (tile.looper, false))
+        requestParamInfo (layoutBlock, 108 + i);
 
     if (due (tile.holdCategory, force, nowMs))
         requestValueAndText (layoutBlock, 972 + i);

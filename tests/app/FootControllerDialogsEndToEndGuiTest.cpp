@@ -3,6 +3,7 @@
 #include "layout/KELEffectParam.h"
 #include "pages/PxCsMidiDlg.h"
 #include "pages/PxHostedDialog.h"
+#include "device/DeviceManagerThread.h"
 #include "pages/FootswitchCtrl.h"
 #include "pages/PPSwitchEditor.h"
 #include "pages/PxSwitchEditor.h"
@@ -196,6 +197,9 @@ TEST_F (FootControllerDialogs, aPerPresetPlaceholdersEditOpensItsSwitchInThePerP
     ASSERT_TRUE (perform (2406));
     auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.isShowing(); }, 5000));
+    auto* polling = application->getSingletons()->getDeviceManager()->getPollingThread();
+    ASSERT_NE (polling, nullptr);
+    EXPECT_TRUE (polling->isStatePollingHeld()) << "no block states are read while the layout editor shows";
     auto* edit = dynamic_cast<juce::Button*> (layoutEditor.findWidget ("btnTapPPEdit"));
     ASSERT_NE (edit, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shownValue (*layoutEditor.getFunctionDropDown (true, 0)) == 9
@@ -210,4 +214,5 @@ TEST_F (FootControllerDialogs, aPerPresetPlaceholdersEditOpensItsSwitchInThePerP
         << perPreset.getSelectedSwitch();
     EXPECT_EQ (perPreset.getViewMode(), 1);
     EXPECT_FALSE (layoutEditor.isVisible());
+    EXPECT_FALSE (application->getSingletons()->getDeviceManager()->getPollingThread()->isStatePollingHeld());
 }

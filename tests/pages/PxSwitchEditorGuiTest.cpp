@@ -1,4 +1,5 @@
 #include "EditorPageRig.h"
+#include "comm/ParamCodec.h"
 #include "core/DialogService.h"
 #include "device/TransactionReaper.h"
 #include "pages/OstraPxSwitchEditor.h"
@@ -493,4 +494,31 @@ TEST_F (LayoutEditorWithUnit, aChannelFunctionOffersTheChannelsOfTheBlockItsValu
     set (layoutBlock, 324, 500);
     ASSERT_TRUE (tickUntil ([this] { return editor->getFunctionDropDown (true, 4)->getSelectedIndex() < 0; }));
     EXPECT_EQ (channelChoice->getNumItems(), 1);
+}
+
+TEST_F (LayoutEditorWithUnit, aLooperTileHasItsFunctionsDefinitionReadOnce)
+{
+    set (layoutBlock, 2, 8); // switch 3 taps the looper
+    unit->clearLog();
+    ASSERT_NO_FATAL_FAILURE (showPage());
+
+    const auto definitionRequests = [this]
+    {
+        int count = 0;
+
+        for (const auto& message : unit->getReceivedMessages())
+            if (ParamMessageHalf half; ParamCodec::parse (message, half) && half.requestId == 28 && half.a == layoutBlock && half.b == 108 + 2)
+                ++count;
+
+        return count;
+    };
+
+    EXPECT_TRUE (tickUntil ([&] { return definitionRequests() == 1; })) << definitionRequests();
+
+    // Read again, the same category asks nothing more.
+    for (int i = 0; i < 10; ++i)
+        tick();
+
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (definitionRequests(), 1);
 }
