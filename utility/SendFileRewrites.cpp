@@ -51,7 +51,8 @@ namespace SendFileRewrites
 {
     void retargetPresets (uint8_t model, const juce::MemoryBlock& source, int firstPreset, juce::MemoryBlock& target)
     {
-        if (&source == &target)
+        // An empty source is not copied (the framework's copy would pass null to memcpy).
+        if (&source == &target || source.isEmpty())
         {
             target.reset();
             return;

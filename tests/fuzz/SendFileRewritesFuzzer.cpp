@@ -38,7 +38,8 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const juce::MemoryBlock file (data, size);
+    // An empty input may come as a null pointer, which the block must not copy from.
+    const auto file = size > 0 ? juce::MemoryBlock (data, size) : juce::MemoryBlock();
     const int first = size > 0 ? data[0] * 4 : 0;
 
     juce::MemoryBlock renumbered;
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     auto preset = file;
 
-    if (! SendFileRewrites::pointPresetAtEditBuffer (preset) && preset != file)
+    // (Empty blocks are not compared: the framework's comparison would pass null to memcmp.)
+    if (! SendFileRewrites::pointPresetAtEditBuffer (preset) && ! file.isEmpty() && preset != file)
         __builtin_trap();
 
     if (preset.getSize() != file.getSize())
