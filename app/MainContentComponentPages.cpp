@@ -296,6 +296,11 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
                 }
             };
             actions.showBubble = [this] (const juce::String& text) { showBubbleMessage (text, -1); };
+            actions.storeInBlockLibrary = [library = services.blockLibrary] (juce::OwnedArray<BlockRecord>& records)
+            {
+                if (library != nullptr)
+                    library->addBlocksAndWrite (records);
+            };
             manager->setHostActions (std::move (actions));
             return manager;
         }

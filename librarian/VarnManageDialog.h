@@ -114,6 +114,8 @@ public:
     {
         std::function<void()> closeFolderBrowser;                 ///< the folder-scan dialog, when shown, goes with it
         std::function<void (const juce::String&)> showBubble;     ///< a short notice over the pages
+        /** Takes the block records an export job read into the block library and writes its files (message thread). */
+        std::function<void (juce::OwnedArray<BlockRecord>& records)> storeInBlockLibrary;
     };
 
     void setHostActions (HostActions actions) { hostActions = std::move (actions); }

@@ -7,7 +7,6 @@
 #include "core/MenuCommandRecord.h"
 #include "device/BlockRecord.h"
 #include "device/CorvaDeviceManager.h"
-#include "pages/BlockLibraryManager.h"
 
 namespace
 {
@@ -560,17 +559,11 @@ void VarnManageDialog::takeExportedBlocks (VarnManageThread& job)
 {
     auto& records = job.getExportedBlocks();
 
-    if (blockLibrary == nullptr)
-    {
-        records.clear();
-        return;
-    }
-
     // The records join the library here, on the message thread, where the library's pages use it.
-    while (! records.isEmpty())
-        blockLibrary->addBlock (std::unique_ptr<BlockRecord> (records.removeAndReturn (0)));
+    if (hostActions.storeInBlockLibrary)
+        hostActions.storeInBlockLibrary (records);
 
-    blockLibrary->writeBlockFiles();
+    records.clear();
 }
 
 void VarnManageDialog::clearAmpResetMarks()

@@ -187,6 +187,14 @@ uint16_t BlockLibraryManager::takeNextEntryId()
     return id;
 }
 
+void BlockLibraryManager::addBlocksAndWrite (juce::OwnedArray<BlockRecord>& records)
+{
+    while (! records.isEmpty())
+        addBlock (std::unique_ptr<BlockRecord> (records.removeAndReturn (0)));
+
+    writeBlockFiles();
+}
+
 uint16_t BlockLibraryManager::addBlock (std::unique_ptr<BlockRecord> record)
 {
     if (record == nullptr)

@@ -116,6 +116,9 @@ public:
     */
     uint16_t addBlock (std::unique_ptr<BlockRecord> record);
 
+    /** addBlock for each record (the array is emptied), then writeBlockFiles. Message thread. */
+    void addBlocksAndWrite (juce::OwnedArray<BlockRecord>& records);
+
     /**
         Removes the entry with that uuid, first deleting its file when asked to and it has one (a
         deletion that fails shows the "Library" warning). False when no entry has the uuid.

@@ -74,6 +74,9 @@ protected:
         pageServices.configuration = configuration.get();
         pageServices.blockLibrary = &library;
         dialog = std::make_unique<OstraVarnManageDialog> (pageServices);
+        VarnManageDialog::HostActions actions;
+        actions.storeInBlockLibrary = [this] (juce::OwnedArray<BlockRecord>& records) { library.addBlocksAndWrite (records); };
+        dialog->setHostActions (std::move (actions));
         window = std::make_unique<GridWindow> (*dialog);
         dialog->showTab (0, nullptr);
 
