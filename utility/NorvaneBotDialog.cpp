@@ -62,11 +62,6 @@ void NorvaneBotDialog::chooseDevice (int choiceIndex)
     }
 }
 
-void NorvaneBotDialog::selectSendFile (const juce::String& path)
-{
-    sendFilePath = path;
-}
-
 void NorvaneBotDialog::timerCallback()
 {
     tick (juce::Time::getMillisecondCounter());

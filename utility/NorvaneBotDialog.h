@@ -1,7 +1,9 @@
 #pragma once
 
+#include "online/FirmwareFeedInfo.h"
 #include "utility/ComponentComm.h"
 #include "utility/nbDevice.h"
+#include "utility/nbPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +13,11 @@
 #include <vector>
 
 class MidiProcessing;
+class OstraFirmwareUpdate;
 class SkinManager;
+class SysExTransaction;
+class nbFirmwarePanel;
+class nbMultiFirmwarePanel;
 
 /**
     The main panel of Norvane-Bot, the built-in firmware and backup utility, shown in a modal
@@ -27,8 +33,9 @@ class SkinManager;
     Message thread only.
 */
 class NorvaneBotDialog : public juce::Component,
-                         public ComponentComm,
-                         private juce::Timer
+                         public juce::ChangeListener,
+                         private juce::Timer,
+                         public ComponentComm
 {
 public:
     /** A firmware version the player chose to skip: the model byte first. */
@@ -138,6 +145,118 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+
+    //==============================================================================
+    // Transfer and backup engine, backup files, firmware update checks and change notifications
+    // (NorvaneBotDialogTransfer.cpp, NorvaneBotDialogBackup.cpp, NorvaneBotDialogUpdateCheck.cpp,
+    // NorvaneBotDialogNotifications.cpp).
+
+    /** Takes the bytes as the file to send: classified by the device, refused with its text or kept. */
+    void setSendFileData (const juce::MemoryBlock& data, const juce::String& path, bool fromPanel);
+
+    /** Begin: in send mode starts sending the chosen file, in receive mode shows the backup options. */
+    void startTransfer();
+
+    /** OK on the backup options panel: starts the backup of what it asks for. */
+    void startBackup();
+
+    /** Download on the firmware offer: the checker fetches the offered firmware in a window of its own. */
+    void startFirmwareDownload();
+
+    /** The firmware offer was closed: its skip box sets or removes the connected model's skip entry. */
+    void updateSkipListFromPanel();
+
+    /** Sends the backup request in flight again, or the device's next one. */
+    void sendBackupRequest();
+
+    /** Writes the collected backup data into the receive folder and empties it; false when the write failed. */
+    bool writeBackupFile (bool partial);
+
+    /** Runs one firmware feed check (the tick calls it). */
+    void checkFirmwareFeed();
+
+    /** Whether the skip list holds this version, or a newer one, for the model. */
+    bool isSkipped (uint8_t model, int32_t major, int32_t minor) const;
+
+    /** The largest file read to be sent: more than any firmware image of the unit. */
+    static constexpr size_t maxSendFileBytes = 64 * 1024 * 1024;
+
+    /** A backup stops before it holds more than this in memory (far more than any backup of the unit). */
+    static constexpr size_t maxBackupBytes = 64 * 1024 * 1024;
+
+    /** A backup request that fails is sent again at most this often, each time this long after its failure. */
+    static constexpr int maxBackupRetries = 3;
+    static constexpr uint32_t backupResendDelayMs = 1501;
+
+    /** Deletes a transaction at once when the engine has let go of it, else once it does. */
+    struct ReleasedByEngine
+    {
+        void operator() (SysExTransaction* transaction) const;
+    };
+
+    juce::MemoryBlock sendData;
+    juce::String sendDisplayName;
+    uint32_t sendFileKind = 0;
+    std::unique_ptr<SysExTransaction, ReleasedByEngine> backupRequest;
+    uint32_t backupExpectedCount = 1; ///< the request's reply count as its builder set it, for a resend
+    juce::String backupFileName;
+    juce::String backupNamePrefix;
+    juce::MemoryBlock backupData;
+    bool writeFileAfterRequest = false;
+    bool resendPending = false;
+    int32_t retryCount = 0;
+    uint32_t timeoutTime = 0;
+    juce::String itemName;
+    double itemProgress = 0.0;
+    bool waiting = false;
+    uint32_t completionTime = 0;
+    bool messagePending = false;
+    juce::String messageText;
+    juce::StringArray writtenBackupFiles; ///< the files the current or last backup wrote, in order
+    double shownProgress = 0.0;           ///< what the progress bar shows
+    bool showsPercentage = true;
+    juce::String progressText; ///< what the progress label says
+
+    bool feedCheckOutstanding = false;
+    uint32_t feedCheckStartTime = 0;
+    uint32_t feedCheckInterval = 10000;
+    std::unique_ptr<OstraFirmwareUpdate> checker;
+    bool feedCheckDone = false;
+    bool feedCheckRunning = false; ///< a check is under way: its fetch keeps the message loop (and this timer) running
+    bool firmwareAvailable = false;
+    bool downloadInProgress = false;
+    juce::String latestVersionText;
+    int32_t latestMajor = 0, latestMinor = 0;
+    FirmwareFeedInfo feedInfo;
+    juce::String firmwareAvailableText, firmwareReadyText; ///< the texts of the two firmware link buttons
+
+    //==============================================================================
+    // STAND-INS until the window's construction and housekeeping land (their names as they declare them).
+    struct SkippedFirmware
+    {
+        uint8_t model = 0;
+        int32_t major = 0;
+        int32_t minor = 0;
+    };
+    std::vector<SkippedFirmware> skipList;
+    bool forceOffer = false;
+    bool sendMode = true;
+    bool sendFromPanel = false;
+    bool cancelPending = false;
+    nbPanel* backupPanel = nullptr;
+    nbPanel* multiFirmwarePanel = nullptr;
+    std::unique_ptr<nbFirmwarePanel> firmwarePanel;
+    juce::PropertySet* testSettings = nullptr;
+    juce::PropertySet* getUserSettings() const { return testSettings; }
+    juce::String getTransferFolder (bool send) const;
+    void setTransferFolder (bool send, const juce::String& path);
+    void cancelTransfer();
+    void panelSendData (const juce::MemoryBlock& data);
+    void panelCancelTransfer();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void queueMessage (const juce::String& text);
+    void setMainControlsVisible (bool) {}
+
     //==============================================================================
     std::vector<nbDevice*> devices; ///< not owned
     DeviceChoiceList deviceChoices;
@@ -171,6 +290,24 @@ private:
     void reopenChosenPorts (uint32_t now);
     bool deviceUsesInput() const { return device == nullptr || device->usesInputPort(); }
     bool deviceUsesOutput() const { return device == nullptr || device->usesOutputPort(); }
+
+    // Transfer and backup engine, firmware update checks, change notifications.
+    void runTransferMachines (uint32_t now, bool reachable);
+    void runSendMachine (uint32_t now);
+    bool endTransfer (uint32_t state, uint32_t now);
+    void runBackupMachine (uint32_t now);
+    void endBackup (juce::String text, bool writePartial);
+    void updateProgressDisplay();
+    void updateMultiFirmwarePanel();
+    void resetTransferState();
+    void showBackupOptions();
+    bool firmwareFileLooksWhole (const juce::MemoryBlock& data, juce::String& problem) const;
+    void runFeedCheckStep (uint32_t now);
+    void setFirmwareButtonTexts (const juce::String& available, const juce::String& ready);
+    void openFirmwareOffer();
+    void saveDownloadedFirmware();
+    void takeDownloadResult();
+    void fillMultiFirmwarePanel (const juce::MemoryBlock& archive);
     void selectPort (bool input, const juce::String& name);
 
     MidiProcessing* engine = nullptr;

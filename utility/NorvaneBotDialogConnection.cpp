@@ -24,7 +24,9 @@ bool NorvaneBotDialog::isReachable() const
 
 void NorvaneBotDialog::tick (uint32_t now)
 {
-    if (isReachable())
+    const bool reachable = isReachable();
+
+    if (reachable)
     {
         if (device != nullptr)
         {
@@ -39,6 +41,7 @@ void NorvaneBotDialog::tick (uint32_t now)
         handleUnreachable (now);
     }
 
+    runTransferMachines (now, reachable);
     checkTimeouts();
 }
 
@@ -246,8 +249,8 @@ void NorvaneBotDialog::resetDeviceState()
     sysInfoQuery.outstanding = sysInfoQuery.sentSinceReset = false;
     versionText.clear();
     labelConnected.setText ({}, juce::dontSendNotification);
-    sendFilePath.clear();
     forcedCheck = false;
+    resetTransferState();
 
     if (engine != nullptr)
         engine->getMultiMessageSender().forgetOutcome();
