@@ -175,6 +175,12 @@ public:
     /** Runs one firmware feed check (the tick calls it). */
     void checkFirmwareFeed();
 
+    /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
+    void openFirmwareOffer();
+
+    /** "btnFirmwareReady" clicked with the Command key: saves the downloaded firmware where the player chooses. */
+    void saveDownloadedFirmware();
+
     /** Whether the skip list holds this version, or a newer one, for the model. */
     bool isSkipped (uint8_t model, int32_t major, int32_t minor) const;
 
@@ -304,8 +310,6 @@ private:
     bool firmwareFileLooksWhole (const juce::MemoryBlock& data, juce::String& problem) const;
     void runFeedCheckStep (uint32_t now);
     void setFirmwareButtonTexts (const juce::String& available, const juce::String& ready);
-    void openFirmwareOffer();
-    void saveDownloadedFirmware();
     void takeDownloadResult();
     void fillMultiFirmwarePanel (const juce::MemoryBlock& archive);
     void selectPort (bool input, const juce::String& name);
