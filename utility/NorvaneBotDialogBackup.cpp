@@ -143,7 +143,7 @@ void NorvaneBotDialog::showBackupOptions()
     panel->firmwareVersion = versionRecord;
     panel->systemInformation = sysInfoRecord;
     panel->deviceInfoChanged();
-    panel->setListener (dynamic_cast<nbPanel::Listener*> (this));
+    panel->setListener (this);
     panel->setVisible (true);
     addAndMakeVisible (panel);
     backupPanel = panel;

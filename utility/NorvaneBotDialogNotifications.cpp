@@ -19,6 +19,12 @@ namespace
 {
     constexpr const char* dialogTitle = "Ostra-Edit";
 
+    bool isClick (juce::ChangeBroadcaster* source)
+    {
+        auto* binding = KELEffectParam::fromChangeSource (source);
+        return binding != nullptr && binding->getEventCode() == ParamEvent::clicked;
+    }
+
     void warn (const juce::String& text)
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
@@ -53,6 +59,22 @@ void NorvaneBotDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
         return;
+
+    if (btnFirmwareAvailable != nullptr && source == static_cast<juce::ChangeBroadcaster*> (btnFirmwareAvailable.get()))
+    {
+        if (isClick (source))
+            openFirmwareOffer();
+
+        return;
+    }
+
+    if (btnFirmwareReady != nullptr && source == static_cast<juce::ChangeBroadcaster*> (btnFirmwareReady.get()))
+    {
+        if (isClick (source) && juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown())
+            saveDownloadedFirmware();
+
+        return;
+    }
 
     if (checker != nullptr && source == static_cast<juce::ChangeBroadcaster*> (checker.get()))
         takeDownloadResult();
@@ -126,7 +148,7 @@ void NorvaneBotDialog::fillMultiFirmwarePanel (const juce::MemoryBlock& archive)
 
     panel->setFiles (files);
     panel->engine = engine;
-    panel->setListener (dynamic_cast<nbPanel::Listener*> (this));
+    panel->setListener (this);
     addAndMakeVisible (panel);
     multiFirmwarePanel = panel;
     setMainControlsVisible (false);
@@ -139,7 +161,7 @@ void NorvaneBotDialog::openFirmwareOffer()
         return;
 
     auto panel = std::make_unique<nbFirmwarePanel>();
-    const auto* tree = skin.getComponentTree();
+    const auto* tree = skin != nullptr ? skin->getComponentTree() : nullptr;
     const auto* section = tree != nullptr ? tree->getChildByName ("nbFirmwarePanel") : nullptr;
 
     if (section != nullptr)
@@ -156,14 +178,14 @@ void NorvaneBotDialog::openFirmwareOffer()
 
             if (label != nullptr)
             {
-                *label = makeLabel (skin, *widget);
+                *label = makeLabel (*skin, *widget);
                 panel->addAndMakeVisible (label->get());
             }
             else if (name == "btnDownload" || name == "btnSkip")
             {
                 auto& slot = name == "btnDownload" ? panel->btnDownload : panel->btnSkip;
 
-                if ((slot = makePaintedButton (skin, *widget)) != nullptr)
+                if ((slot = makePaintedButton (*skin, *widget)) != nullptr)
                 {
                     slot->addChangeListener (panel.get());
                     panel->addAndMakeVisible (slot.get());
@@ -190,7 +212,7 @@ void NorvaneBotDialog::openFirmwareOffer()
                 const auto fontSize = (float) widget->getDoubleAttribute ("fontSize", 14.0);
                 auto font = juce::Font (fontSize);
 
-                if (auto* typeface = skin.getFont (widget->getStringAttribute ("font")))
+                if (auto* typeface = skin->getFont (widget->getStringAttribute ("font")))
                     font = juce::Font (juce::Typeface::Ptr (typeface)).withHeight (fontSize);
 
                 panel->checkSkipLookAndFeel.font = font;
@@ -228,7 +250,7 @@ void NorvaneBotDialog::openFirmwareOffer()
     if (firmwarePanel->checkSkip != nullptr)
         firmwarePanel->checkSkip->setToggleState (false, juce::dontSendNotification);
 
-    firmwarePanel->setListener (dynamic_cast<nbPanel::Listener*> (this));
+    firmwarePanel->setListener (this);
     addAndMakeVisible (firmwarePanel.get());
     firmwarePanel->grabKeyboardFocus();
     setMainControlsVisible (false);

@@ -6,6 +6,8 @@
 #include "core/DataFiles.h"
 #include "core/DialogService.h"
 #include "utility/nbMultiFirmwarePanel.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELProgressBar.h"
 
 namespace
 {
@@ -240,7 +242,7 @@ void NorvaneBotDialog::startTransfer()
     sender.setNoReplyExpected (! device->usesInputPort() || ! plan.awaitReplies);
 
     const uint8_t model = versionOk ? answeringModel : anyModel;
-    const uint32_t interval = bufferDelaySlider.isVisible() ? (uint32_t) juce::jmax (0.0, bufferDelaySlider.getValue()) : 1u;
+    const uint32_t interval = sliderBufDelay != nullptr && sliderBufDelay->isVisible() ? (uint32_t) juce::jmax (0.0, sliderBufDelay->getValue()) : 1u;
 
     if (! sender.setData (plan.data.getData(), plan.data.getSize(), model) || ! sender.start (interval))
         return;
@@ -400,6 +402,24 @@ bool NorvaneBotDialog::endTransfer (uint32_t state, uint32_t now)
 }
 
 void NorvaneBotDialog::updateProgressDisplay()
+{
+    computeProgress();
+
+    if (progressBar != nullptr)
+    {
+        progressBar->setProgress (shownProgress);
+
+        if (progressBar->getProgressText().isNotEmpty())
+            progressBar->setProgressText ({});
+
+        progressBar->setPercentageDisplay (showsPercentage);
+    }
+
+    if (labelProgress != nullptr && labelProgress->getText() != progressText)
+        labelProgress->setText (progressText, juce::dontSendNotification);
+}
+
+void NorvaneBotDialog::computeProgress()
 {
     if (sendMode)
     {

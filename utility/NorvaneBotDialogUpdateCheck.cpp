@@ -5,6 +5,11 @@
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELPaintedButton.h"
 
+void NorvaneBotDialog::CheckerDeleter::operator() (OstraFirmwareUpdate* update) const
+{
+    delete update;
+}
+
 void NorvaneBotDialog::runFeedCheckStep (uint32_t now)
 {
     // The check's fetch keeps the message loop running, and with it this timer: a tick inside the
@@ -49,8 +54,7 @@ void NorvaneBotDialog::checkFirmwareFeed()
     juce::Component::SafePointer<NorvaneBotDialog> self (this);
 
     checker.reset();
-    checker = std::make_unique<OstraFirmwareUpdate> (&skin, deviceEntry.model, versionRecord.major, versionRecord.minor, versionText,
-                                                     getUserSettings());
+    checker.reset (new OstraFirmwareUpdate (skin, deviceEntry.model, versionRecord.major, versionRecord.minor, versionText, getUserSettings()));
     checker->addChangeListener (this);
 
     FirmwareFeedInfo found;
@@ -97,16 +101,18 @@ void NorvaneBotDialog::checkFirmwareFeed()
 
 void NorvaneBotDialog::setFirmwareButtonTexts (const juce::String& available, const juce::String& ready)
 {
-    if (firmwareAvailableText != available)
-    {
-        firmwareAvailableText = available;
-        repaint();
-    }
+    firmwareAvailableText = available;
+    firmwareReadyText = ready;
 
-    if (firmwareReadyText != ready)
+    // A button's text is changed, and the button redrawn, only when it differs.
+    for (auto [button, text] : { std::pair<KELPaintedButton*, juce::String>{ btnFirmwareAvailable.get(), available },
+                                 std::pair<KELPaintedButton*, juce::String>{ btnFirmwareReady.get(), ready } })
     {
-        firmwareReadyText = ready;
-        repaint();
+        if (button != nullptr && button->getLabelText() != text)
+        {
+            button->setName (text);
+            button->repaint();
+        }
     }
 }
 

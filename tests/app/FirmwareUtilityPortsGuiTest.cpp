@@ -81,7 +81,7 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         engine.getPortIdentifier (true, inputWhileOpen);
         engine.getPortIdentifier (false, outputWhileOpen);
         adoptedInput = utility.getInputPortName();
-        connectedText = utility.labelConnected.getText();
+        connectedText = utility.labelConnected->getText();
 
         if (auto* window = utility.getTopLevelComponent())
             keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "NorvaneBotConnected");

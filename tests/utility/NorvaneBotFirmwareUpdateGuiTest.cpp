@@ -47,12 +47,12 @@ namespace
             ASSERT_TRUE (server.isRunning());
             unit->getState().setParameter (1, 0, 83, 1.0f);
             installedMajor = unit->getState().getFirmwareMajor();
-            settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
-            settings.setValue (OnlineSettings::timeoutKey, 3000);
             server.setText ("/notes/firmware.txt", "What is new in this firmware.");
 
-            dialog = std::make_unique<NorvaneBotDialog> (engine.get(), *utilitySkin);
-            dialog->testSettings = &settings;
+            dialog = std::make_unique<NorvaneBotDialog> (engine.get(), utilitySkin.get());
+            ASSERT_NE (dialog->getUserSettings(), nullptr);
+            dialog->getUserSettings()->setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
+            dialog->getUserSettings()->setValue (OnlineSettings::timeoutKey, 3000);
             dialog->setTransferFolder (false, folder.getFolder().getFullPathName());
             dialog->addDevice (device.device);
             dialog->chooseDevice (0);
@@ -93,7 +93,6 @@ namespace
         TempUserFolders userFolders;
         TempFolder folder;
         LocalHttpServer server;
-        juce::PropertySet settings;
         std::unique_ptr<SkinManager> utilitySkin = loadUtilitySkin();
         SkinnedOstraDevice device;
         std::unique_ptr<NorvaneBotDialog> dialog;

@@ -59,11 +59,10 @@ namespace
     {
         Utility (MidiProcessing& engine, const juce::String& portName, const juce::File& receiveFolder)
         {
-            dialog = std::make_unique<NorvaneBotDialog> (&engine, skin);
+            dialog = std::make_unique<NorvaneBotDialog> (&engine, nullptr);
             dialog->addDevice (unit.device);
             dialog->chooseDevice (0);
             dialog->adoptOpenPorts (portName, portName);
-            dialog->testSettings = &settings;
             dialog->setTransferFolder (false, receiveFolder.getFullPathName());
 
             // The confirmation panels answer as the player would: Send, to the bank chosen in the menu.
@@ -99,8 +98,6 @@ namespace
             choose (unit);
         }
 
-        SkinManager skin;
-        juce::PropertySet settings;
         SkinnedOstraDevice unit;
         std::unique_ptr<NorvaneBotDialog> dialog;
     };
@@ -165,6 +162,7 @@ namespace
 
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement{ dialogs };
+        TempUserFolders userFolders;
         TempFolder folder, files;
         std::unique_ptr<Utility> utility;
     };
