@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -259,6 +260,44 @@ public:
     void paint (juce::Graphics& g) override;
 
     //==============================================================================
+    // Housekeeping and user actions: the controls refreshed every tick, the activity lamp,
+    // dropped files, queued messages, painting and the panels' buttons
+    // (NorvaneBotDialogHousekeeping.cpp); what the buttons of the main view do
+    // (NorvaneBotDialogActions.cpp).
+
+    /** The web pages of the four help links. */
+    static constexpr const char* manualAddress = "https://www.norvane.com/support/norvane-bot/manual";
+    static constexpr const char* videoAddress = "https://www.norvane.com/support/norvane-bot/video";
+    static constexpr const char* forumAddress = "https://forum.norvane.com/";
+    static constexpr const char* supportAddress = "https://www.norvane.com/support/";
+
+    /** The activity lamp stays lit, and then dark, at least this long. */
+    static constexpr uint32_t lampMinimumMs = 50;
+
+    /** Lights the lamp for MIDI traffic since the last look (every tick, before the controls are refreshed). */
+    void blinkActivityLamp (uint32_t now);
+
+    /** Brings every control in line with the window's state (every tick); a control the skin did not make is skipped. */
+    void refreshControls();
+
+    /**
+        Queues a message for the player, shown in an information box titled "Ostra-Edit" by the
+        asynchronous update. Messages are shown one at a time in the order queued; none replaces
+        another that has not been shown yet.
+    */
+    void queueMessage (const juce::String& text);
+
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+    /** Whether a file is being dragged over the window (the drop area is outlined). */
+    bool isDragHighlighted() const noexcept { return dragHighlight; }
+
+    /** Whether the Command key is held (choosing a device then offers its firmware again); tests replace it. */
+    std::function<bool()> isCommandKeyHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown(); };
+
+    //==============================================================================
     // Transfer and backup engine, backup files, firmware update checks and change notifications
     // (NorvaneBotDialogTransfer.cpp, NorvaneBotDialogBackup.cpp, NorvaneBotDialogUpdateCheck.cpp,
     // NorvaneBotDialogNotifications.cpp).
@@ -353,9 +392,6 @@ public:
     int32_t latestMajor = 0, latestMinor = 0;
     FirmwareFeedInfo feedInfo;
     juce::String firmwareAvailableText, firmwareReadyText; ///< the texts of the two firmware link buttons
-
-    /** Queues a message for the player (the housekeeping shows them, one box each, in order). */
-    void queueMessage (const juce::String& text);
 
     //==============================================================================
     // Members the opener sets after construction
@@ -514,6 +550,20 @@ private:
     juce::String versionText;
     bool sysInfoOk = false;
     SysInfoRecord sysInfoRecord;
+
+    // Housekeeping and user actions
+    void refreshPortDropDown (bool input, bool open, bool usedByDevice, bool entryChosen);
+    void closePanels();
+    void openHelpLink (const char* address);
+    juce::PopupMenu buildDeviceMenu() const;
+    void chooseDeviceFromMenu();
+    void choosePortFromMenu (bool input);
+
+    uint32_t lampShownAt = 0;
+    uint32_t lampHiddenAt = 0;
+    bool dragHighlight = false;
+    juce::StringArray laterMessages; ///< queued behind messageText, shown after it in order
+    bool showingMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)
 };

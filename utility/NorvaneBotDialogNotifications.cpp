@@ -70,7 +70,7 @@ void NorvaneBotDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (btnFirmwareReady != nullptr && source == static_cast<juce::ChangeBroadcaster*> (btnFirmwareReady.get()))
     {
-        if (isClick (source) && juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown())
+        if (isClick (source) && isCommandKeyHeld != nullptr && isCommandKeyHeld())
             saveDownloadedFirmware();
 
         return;

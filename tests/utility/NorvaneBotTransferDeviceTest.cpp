@@ -156,7 +156,7 @@ namespace
             window().startBackup();
             ASSERT_TRUE (window().isBusy());
             ASSERT_TRUE (runMessageLoopUntil ([this]
-                                              { return ! window().isBusy(); },
+                                              { return ! window().isBusy() && ! window().messagePending; },
                                               60000));
         }
 
@@ -365,7 +365,7 @@ TEST_F (NorvaneBotTransfer, aBackupWrittenToFilesRestoresAFreshUnit)
             restorer.dialog->startTransfer();
             ASSERT_TRUE (restorer.dialog->isBusy());
             ASSERT_TRUE (runMessageLoopUntil ([&]
-                                              { return ! restorer.dialog->isBusy(); },
+                                              { return ! restorer.dialog->isBusy() && ! restorer.dialog->messagePending; },
                                               60000));
             EXPECT_FALSE (shownContaining ("error")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes[0].text);
         }
@@ -450,7 +450,7 @@ TEST_F (NorvaneBotTransfer, aCancelledBackupWritesWhatItHasAsAPartialFile)
     window().cancelTransfer();
     EXPECT_TRUE (window().progressText.isEmpty() || window().progressText.endsWith (" (Cancel pending)"));
     ASSERT_TRUE (runMessageLoopUntil ([this]
-                                      { return ! window().isBusy(); },
+                                      { return ! window().isBusy() && ! window().messagePending; },
                                       waitMs));
 
     ASSERT_TRUE (shown ("Backup has been cancelled.\nPartial backup file written to disk."));
