@@ -87,6 +87,23 @@ namespace
         return PresetTranslator::unpackWords (replies, static_cast<const uint8_t*> (replies.getData())[4], image);
     }
 
+    /** The first "name (N).syx" beside the file that does not exist yet, from N = 2 on. */
+    juce::File numberedSibling (const juce::File& file)
+    {
+        const auto base = file.getFileNameWithoutExtension();
+        const auto extension = file.getFileExtension();
+
+        for (int number = 2; number < 100000; ++number)
+        {
+            auto candidate = file.getSiblingFile (base + " (" + juce::String (number) + ")" + extension);
+
+            if (! candidate.exists())
+                return candidate;
+        }
+
+        return file.getNonexistentSibling (true);
+    }
+
     /** The name with "-partial" put before its ".syx" (or after the whole name when it has none). */
     juce::String partialName (juce::String name)
     {
@@ -341,7 +358,7 @@ bool NorvaneBotDialog::writeBackupFile (bool partial)
     // A backup never replaces a file: one of the same name (an earlier run in the same second, a
     // file the player put there) keeps its place and the new one is numbered beside it.
     if (target.exists())
-        target = target.getNonexistentSibling (true);
+        target = numberedSibling (target);
 
     const auto result = writeDataFile (target.getFullPathName(), backupData);
     backupData.reset();

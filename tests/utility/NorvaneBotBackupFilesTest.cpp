@@ -78,7 +78,7 @@ TEST_F (NorvaneBotBackupFiles, namesComeFromTheDeviceOrFromTheData)
         { "a name without the extension, partial", system, "dump.bin", true, "dump.bin-partial.syx" },
         { "a preset", presetDump ("Clean Tone"), {}, false, "Ostra-Clean Tone.syx" },
         { "a preset whose name holds / and :", presetDump ("Lead/Solo: A"), {}, false, "Ostra-LeadSolo A.syx" },
-        { "a cab with letters outside ASCII", cabDump ("Caf\xe9 Room"), {}, false, "Ostra-Caf  Room.syx" },
+        { "a cab with letters outside ASCII", cabDump (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 Room"))), {}, false, "Ostra-Caf  Room.syx" },
         { "neither a preset nor a cab", system, {}, false, "Ostra-Unnamed.syx" },
         { "a partial preset", presetDump ("Clean Tone"), {}, true, "Ostra-Clean Tone-partial.syx" },
     };

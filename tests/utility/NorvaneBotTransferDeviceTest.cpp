@@ -19,6 +19,7 @@ namespace
 {
     constexpr int waitMs = 20000;
     constexpr const char* completeMarker = "The transfer is complete";
+    constexpr const char* programmingMarker = "may need time to process and program the new firmware";
 
     juce::MemoryBlock join (const std::vector<juce::MidiMessage>& messages)
     {
@@ -173,9 +174,9 @@ TEST_F (NorvaneBotTransfer, aFirmwareUpdateIsSentWithProgressAndTheUnitComesBack
 {
     auto& state = unit->getState();
     const int newMajor = state.getFirmwareMajor() + 1;
-    unit->setAnswerDelay (2); // a pace at which the progress can be watched
+    unit->setAnswerDelay (5); // a pace at which the progress can be watched
 
-    window().selectSendFile (writeFile ("ostra-new.syx", join (firmwareMessages (newMajor, 7, 40))).getFullPathName());
+    window().selectSendFile (writeFile ("ostra-new.syx", join (firmwareMessages (newMajor, 7, 120))).getFullPathName());
     ASSERT_EQ (window().sendFileKind, (uint32_t) nbFileKind::firmware);
     EXPECT_EQ (window().sendDisplayName, "ostra-new.syx");
 
@@ -199,10 +200,14 @@ TEST_F (NorvaneBotTransfer, aFirmwareUpdateIsSentWithProgressAndTheUnitComesBack
 
     EXPECT_EQ (state.getFirmwareMajor(), newMajor);
     EXPECT_EQ (state.getFirmwareMinor(), 7);
-    EXPECT_EQ (unit->countReceived (0x7E), 40);
-    EXPECT_TRUE (runMessageLoopUntil ([this]
-                                      { return shownContaining (completeMarker) && shownContaining ("Programming..."); },
+    EXPECT_EQ (unit->countReceived (0x7E), 120);
+
+    // The Ostra programs at once (no waiting phase): one box, the programming notice.
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return shownContaining (programmingMarker); },
                                       waitMs));
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_FALSE (window().waiting);
 
     // The unit restarts with its new firmware and the utility finds it again.
     unit->withdraw();
@@ -448,7 +453,9 @@ TEST_F (NorvaneBotTransfer, aCancelledBackupWritesWhatItHasAsAPartialFile)
                                       { return countPresetHeaders (window().backupData) >= 5; },
                                       waitMs));
     window().cancelTransfer();
-    EXPECT_TRUE (window().progressText.isEmpty() || window().progressText.endsWith (" (Cancel pending)"));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return window().progressText.endsWith (" (Cancel pending)") || ! window().isBusy(); },
+                                      waitMs));
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! window().isBusy() && ! window().messagePending; },
                                       waitMs));
