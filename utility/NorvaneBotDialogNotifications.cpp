@@ -199,6 +199,8 @@ void NorvaneBotDialog::openFirmwareOffer()
                 editor.setMultiLine (true, true);
                 editor.setBounds (parseSkinRectangle (widget->getStringAttribute ("bounds")));
                 editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+                editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+                editor.setColour (juce::TextEditor::textColourId, juce::Colours::black);
                 panel->addAndMakeVisible (editor);
             }
             else if (name == "checkSkip")
@@ -252,7 +254,8 @@ void NorvaneBotDialog::openFirmwareOffer()
 
     firmwarePanel->setListener (this);
     addAndMakeVisible (firmwarePanel.get());
-    firmwarePanel->grabKeyboardFocus();
+    if (firmwarePanel->isShowing())
+        firmwarePanel->grabKeyboardFocus();
     setMainControlsVisible (false);
 }
 
