@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online/FirmwareFeedInfo.h"
+#include "utility/nbFirmwareCheck.h"
 #include "skin/SkinShapeDesc.h"
 #include "utility/ComponentComm.h"
 #include "utility/nbDevice.h"
@@ -21,7 +21,6 @@ class KELPaintedButton;
 class KELProgressBar;
 class MidiProcessing;
 class NorvaneBotSettings;
-class OstraFirmwareUpdate;
 class RectTextButton;
 class SkinManager;
 class SysExTransaction;
@@ -377,20 +376,17 @@ public:
     bool feedCheckOutstanding = false;
     uint32_t feedCheckStartTime = 0;
     uint32_t feedCheckInterval = 10000;
-    /** Deletes the checker where its type is known (it stops its download first). */
-    struct CheckerDeleter
-    {
-        void operator() (OstraFirmwareUpdate* update) const;
-    };
+    /** Makes the firmware check (the opener hands the online services' one in); none: no check runs. */
+    nbFirmwareCheck::Factory makeFirmwareCheck;
 
-    std::unique_ptr<OstraFirmwareUpdate, CheckerDeleter> checker;
+    std::unique_ptr<nbFirmwareCheck> checker;
     bool feedCheckDone = false;
     bool feedCheckRunning = false; ///< a check is under way: its fetch keeps the message loop (and this timer) running
     bool firmwareAvailable = false;
     bool downloadInProgress = false;
     juce::String latestVersionText;
     int32_t latestMajor = 0, latestMinor = 0;
-    FirmwareFeedInfo feedInfo;
+    nbFeedInfo feedInfo;
     juce::String firmwareAvailableText, firmwareReadyText; ///< the texts of the two firmware link buttons
 
     //==============================================================================

@@ -5,7 +5,6 @@
 #include "core/DialogService.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
-#include "online/OstraFirmwareUpdate.h"
 #include "skin/CheckBoxDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"

@@ -301,7 +301,7 @@ void NorvaneBotDialog::resetTransferState()
     feedCheckDone = false;
     feedCheckOutstanding = false;
     firmwareAvailable = false;
-    feedInfo = FirmwareFeedInfo();
+    feedInfo = nbFeedInfo();
     forceOffer = false;
     setFirmwareButtonTexts ({}, {});
 }

@@ -1,14 +1,8 @@
 #include "utility/NorvaneBotDialog.h"
 
-#include "online/OstraFirmwareUpdate.h"
 #include "utility/nbFirmwarePanel.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELPaintedButton.h"
-
-void NorvaneBotDialog::CheckerDeleter::operator() (OstraFirmwareUpdate* update) const
-{
-    delete update;
-}
 
 void NorvaneBotDialog::runFeedCheckStep (uint32_t now)
 {
@@ -54,10 +48,20 @@ void NorvaneBotDialog::checkFirmwareFeed()
     juce::Component::SafePointer<NorvaneBotDialog> self (this);
 
     checker.reset();
-    checker.reset (new OstraFirmwareUpdate (skin, deviceEntry.model, versionRecord.major, versionRecord.minor, versionText, getUserSettings()));
+
+    if (makeFirmwareCheck != nullptr)
+        checker = makeFirmwareCheck (skin, deviceEntry.model, versionRecord.major, versionRecord.minor, versionText, getUserSettings());
+
+    if (checker == nullptr)
+    {
+        feedCheckDone = true;
+        feedCheckOutstanding = false;
+        return;
+    }
+
     checker->addChangeListener (this);
 
-    FirmwareFeedInfo found;
+    nbFeedInfo found;
     int result = checker->checkForUpdate (found);
 
     if (self == nullptr)
@@ -66,10 +70,10 @@ void NorvaneBotDialog::checkFirmwareFeed()
     feedInfo = found;
     checker->getLatestVersionText (latestVersionText, latestMajor, latestMinor);
 
-    if (forceOffer && result == KELFirmwareUpdate::nothingNewer && feedInfo.model != 0)
-        result = KELFirmwareUpdate::installableUpdate;
+    if (forceOffer && result == nbFirmwareCheck::nothingNewer && feedInfo.model != 0)
+        result = nbFirmwareCheck::installableUpdate;
 
-    if (result == KELFirmwareUpdate::installableUpdate)
+    if (result == nbFirmwareCheck::installableUpdate)
     {
         if (isSkipped (deviceEntry.model, latestMajor, latestMinor))
         {
@@ -82,7 +86,7 @@ void NorvaneBotDialog::checkFirmwareFeed()
             firmwareAvailable = true;
         }
     }
-    else if (result == KELFirmwareUpdate::manualUpdate)
+    else if (result == nbFirmwareCheck::manualUpdate)
     {
         setFirmwareButtonTexts ("Firmware " + latestVersionText + " is available.", {});
         firmwareAvailable = true;
@@ -91,7 +95,7 @@ void NorvaneBotDialog::checkFirmwareFeed()
     {
         setFirmwareButtonTexts ({}, {});
 
-        if (result == KELFirmwareUpdate::nothingNewer)
+        if (result == nbFirmwareCheck::nothingNewer)
             firmwareAvailable = false;
     }
 

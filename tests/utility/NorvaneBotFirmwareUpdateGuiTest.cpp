@@ -1,8 +1,8 @@
 #include "../device/SimulatedJobFixture.h"
 
+#include "app/UtilityFirmwareCheck.h"
 #include "device/TransactionReaper.h"
 #include "online/OnlineSettings.h"
-#include "online/OstraFirmwareUpdate.h"
 #include "sim/SimulatedSystemTransfers.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageLoop.h"
@@ -50,6 +50,7 @@ namespace
             server.setText ("/notes/firmware.txt", "What is new in this firmware.");
 
             dialog = std::make_unique<NorvaneBotDialog> (engine.get(), utilitySkin.get());
+            dialog->makeFirmwareCheck = UtilityFirmwareCheck::makeFactory();
             ASSERT_NE (dialog->getUserSettings(), nullptr);
             dialog->getUserSettings()->setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
             dialog->getUserSettings()->setValue (OnlineSettings::timeoutKey, 3000);
