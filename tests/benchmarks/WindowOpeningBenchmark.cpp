@@ -23,6 +23,7 @@
 #include "utility/NorvaneBotDialog.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -55,6 +56,14 @@ namespace
     }
 
     double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    /** The processor time this thread has used, in ms: set beside a wall time, what of it was work. */
+    double threadCpuMs()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
 
     /** Turns the message loop in 1 ms steps until condition holds; false at the time-out. */
     bool turnLoopUntil (const std::function<bool()>& condition, double timeoutMs)
@@ -304,8 +313,10 @@ namespace
             }
 
             const auto shownAt = now();
+            const auto paintCpuFrom = threadCpuMs();
             paintOnce (*shown);
             const auto paintedAt = now();
+            const auto paintCpuMs = threadCpuMs() - paintCpuFrom;
             const auto lastBusy = editor.settle (busy);
 
             if (lastBusy < 0.0)
@@ -322,7 +333,12 @@ namespace
             bestMs = juce::jmin (bestMs, endedAt - startedAt);
 
             if (firstMs < 0.0)
+            {
                 firstMs = endedAt - startedAt;
+                state.counters["first shown ms"] = shownAt - startedAt;
+                state.counters["first paint ms"] = paintedAt - shownAt;
+                state.counters["first paint cpu ms"] = paintCpuMs;
+            }
 
             window.close (editor);
 
