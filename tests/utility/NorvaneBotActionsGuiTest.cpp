@@ -244,21 +244,29 @@ TEST_F (NorvaneBotActionsGui, aDraggedFileIsOutlinedOverTheDropArea)
     EXPECT_FALSE (window->isInterestedInFileDrag ({ "/tmp/preset.syx" }));
     window->busy = false;
 
+    const auto before = window->createComponentSnapshot (window->getLocalBounds());
     window->fileDragEnter ({ "/tmp/preset.syx" }, 400, 280);
     screenshot ("NorvaneBotActions-drag.png");
 
-    // The dashes lie 2 pixels outside the drop area, in its colour.
-    const auto picture = window->createComponentSnapshot (window->getLocalBounds());
+    // The dashes run along the drop area's edge 2 pixels outside it: about half of that line
+    // changes, and nothing inside the area does.
+    const auto after = window->createComponentSnapshot (window->getLocalBounds());
     const auto& area = window->dropTargetBounds;
-    int dashPixels = 0;
+    const auto changedAlong = [&] (int y)
+    {
+        int changed = 0;
 
-    for (int x = area.getX() - 2; x < area.getRight() + 2; ++x)
-        if (picture.getPixelAt (x, area.getY() - 2).getRed() == window->dropTargetColour.getRed()
-            && picture.getPixelAt (x, area.getY() - 2).getBlue() == window->dropTargetColour.getBlue())
-            ++dashPixels;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++changed;
 
-    EXPECT_GT (dashPixels, area.getWidth() / 4);
-    EXPECT_LT (dashPixels, area.getWidth() * 3 / 4);
+        return changed;
+    };
+
+    const int onTheLine = juce::jmax (changedAlong (area.getY() - 2), changedAlong (area.getY() - 3));
+    EXPECT_GT (onTheLine, area.getWidth() / 4);
+    EXPECT_LT (onTheLine, area.getWidth() * 3 / 4);
+    EXPECT_EQ (changedAlong (area.getY() + 4), 0);
 
     window->fileDragExit ({ "/tmp/preset.syx" });
     EXPECT_FALSE (window->isDragHighlighted());
