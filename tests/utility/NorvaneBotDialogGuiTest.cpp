@@ -21,7 +21,9 @@ namespace
             dialog->setLookAndFeel (&lookAndFeel);
             host.setSize (dialog->getWidth(), dialog->getHeight());
             host.addAndMakeVisible (*dialog);
-            runMessageLoopUntil ([this] { return dialog->isShowing(); }, 5000);
+            runMessageLoopUntil ([this]
+                                 { return dialog->isShowing(); },
+                                 5000);
         }
 
         ~UtilityWindowRig()
@@ -70,8 +72,7 @@ namespace
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto pixel = image.getPixelAt (x, y);
-                matching += (std::abs (pixel.getRed() - colour.getRed()) < 8 && std::abs (pixel.getGreen() - colour.getGreen()) < 8
-                             && std::abs (pixel.getBlue() - colour.getBlue()) < 8)
+                matching += (std::abs (pixel.getRed() - colour.getRed()) < 8 && std::abs (pixel.getGreen() - colour.getGreen()) < 8 && std::abs (pixel.getBlue() - colour.getBlue()) < 8)
                                 ? 1
                                 : 0;
             }
@@ -114,7 +115,9 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     ASSERT_EQ (UtilityWindowRig::findNotesWindow(), nullptr);
 
     rig.host.clickOn (*rig.dialog->btnCopyright);
-    ASSERT_TRUE (runMessageLoopUntil ([] { return UtilityWindowRig::findNotesWindow() != nullptr; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return UtilityWindowRig::findNotesWindow() != nullptr; },
+                                      5000));
 
     auto* notes = UtilityWindowRig::findNotesWindow();
     ASSERT_NE (rig.dialog->releaseNotesEditor, nullptr);
@@ -129,13 +132,19 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     // Closed and opened again: a new window around the same notes.
     auto* editor = rig.dialog->releaseNotesEditor.get();
     notes->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([] { return UtilityWindowRig::findNotesWindow() == nullptr; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return UtilityWindowRig::findNotesWindow() == nullptr; },
+                                      5000));
 
     rig.dialog->showReleaseNotes();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return UtilityWindowRig::findNotesWindow() != nullptr; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return UtilityWindowRig::findNotesWindow() != nullptr; },
+                                      5000));
     EXPECT_EQ (rig.dialog->releaseNotesEditor.get(), editor);
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->isShowing());
 
     UtilityWindowRig::findNotesWindow()->exitModalState (0);
-    runMessageLoopUntil ([] { return UtilityWindowRig::findNotesWindow() == nullptr; }, 5000);
+    runMessageLoopUntil ([]
+                         { return UtilityWindowRig::findNotesWindow() == nullptr; },
+                         5000);
 }

@@ -1,8 +1,8 @@
+#include "utility/NorvaneBotDialog.h"
 #include "core/XmlPropertiesFile.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
-#include "utility/NorvaneBotDialog.h"
 #include "utility/NorvaneBotSettings.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbFirmwarePanel.h"
@@ -168,7 +168,7 @@ TEST_F (NorvaneBotDialogTest, skippedVersionsReadBackAsWrittenAndMalformedEntrie
     writeSettings (values);
 
     auto dialog = makeDialog (skin.get());
-    EXPECT_EQ (dialog->skipList, (List { { 18, 5, 0 }, { 18, 6, 1 } }));
+    EXPECT_EQ (dialog->skipList, (List{ { 18, 5, 0 }, { 18, 6, 1 } }));
     EXPECT_TRUE (dialog->hideLegacy);
     ASSERT_NE (dialog->checkHideLegacyDevices, nullptr);
     EXPECT_TRUE (dialog->checkHideLegacyDevices->getToggleState());
@@ -489,7 +489,8 @@ TEST_F (NorvaneBotDialogTest, browseShowAndCancelAsATable)
         bool cancelAsked;
     };
 
-    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+    const auto path = [] (const juce::File& f)
+    { return f.getFullPathName(); };
 
     const Case cases[] = {
         { "browse, file picked", Action::browse, true, file, {}, false, true, "Select a file", path (folder), "", path (file), "", false, 0, false },
@@ -538,12 +539,19 @@ TEST_F (NorvaneBotDialogTest, browseShowAndCancelAsATable)
 
         switch (c.action)
         {
-            case Action::browse: dialog->browseForFile(); break;
-            case Action::show: dialog->showFileLocation(); break;
-            case Action::cancel: dialog->cancelTransfer(); break;
+            case Action::browse:
+                dialog->browseForFile();
+                break;
+            case Action::show:
+                dialog->showFileLocation();
+                break;
+            case Action::cancel:
+                dialog->cancelTransfer();
+                break;
         }
 
-        const auto orHome = [] (const juce::String& text) { return text.isEmpty() || text == "<home>" ? home() : text; };
+        const auto orHome = [] (const juce::String& text)
+        { return text.isEmpty() || text == "<home>" ? home() : text; };
 
         const auto& choices = c.send ? dialogs.fileChoices : dialogs.folderChoices;
 
