@@ -36,7 +36,8 @@ void NorvaneBotDialog::buttonClicked (juce::Button* button)
     if (button == nullptr)
         return;
 
-    const auto is = [button] (const auto& member) { return member != nullptr && button == member.get(); };
+    const auto is = [button] (const auto& member)
+    { return member != nullptr && button == member.get(); };
 
     if (is (btnManual))
         openHelpLink (manualAddress);
@@ -78,8 +79,7 @@ void NorvaneBotDialog::openHelpLink (const char* address)
 //==============================================================================
 juce::PopupMenu NorvaneBotDialog::buildDeviceMenu() const
 {
-    const bool hidingLegacy = checkHideLegacyDevices != nullptr && checkHideLegacyDevices->isVisible()
-                              && checkHideLegacyDevices->getToggleState();
+    const bool hidingLegacy = checkHideLegacyDevices != nullptr && checkHideLegacyDevices->isVisible() && checkHideLegacyDevices->getToggleState();
 
     juce::PopupMenu menu;
     int special = -1;
@@ -161,7 +161,8 @@ void NorvaneBotDialog::chooseDeviceFromMenu()
     if (isCommandKeyHeld != nullptr && isCommandKeyHeld())
     {
         skipList.erase (std::remove_if (skipList.begin(), skipList.end(),
-                                        [model] (const SkippedFirmware& entry) { return entry.model == model; }),
+                                        [model] (const SkippedFirmware& entry)
+                                        { return entry.model == model; }),
                         skipList.end());
         forceOffer = true;
     }

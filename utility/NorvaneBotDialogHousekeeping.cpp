@@ -187,8 +187,7 @@ void NorvaneBotDialog::refreshPortDropDown (bool input, bool open, bool usedByDe
 //==============================================================================
 bool NorvaneBotDialog::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && engine != nullptr && engine->isOutputOpen() && ! busy && ! waiting
-           && backupPanel == nullptr && firmwarePanel == nullptr && multiFirmwarePanel == nullptr;
+    return files.size() == 1 && engine != nullptr && engine->isOutputOpen() && ! busy && ! waiting && backupPanel == nullptr && firmwarePanel == nullptr && multiFirmwarePanel == nullptr;
 }
 
 void NorvaneBotDialog::fileDragEnter (const juce::StringArray&, int, int)

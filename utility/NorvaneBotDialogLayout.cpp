@@ -104,8 +104,7 @@ void NorvaneBotDialog::readWidget (LayoutRecords& records, SkinManager& skinToRe
         return;
 
     // Each reader takes the names it knows; a name none of them knows changes nothing.
-    if (readPaintedValue (widget, name) || readImage (skinToRead, widget, name) || readLabel (records, skinToRead, widget, name)
-        || readShapeButton (skinToRead, widget, name))
+    if (readPaintedValue (widget, name) || readImage (skinToRead, widget, name) || readLabel (records, skinToRead, widget, name) || readShapeButton (skinToRead, widget, name))
         return;
 
     readOtherWidget (records, skinToRead, widget, name);
@@ -322,7 +321,8 @@ bool NorvaneBotDialog::readOtherWidget (LayoutRecords& records, SkinManager& ski
     {
         auto& record = records.paintedButton;
         KELPaintedButton::createFromLayout (&skinToRead, &widget, record);
-        auto& member = name == "btnFirmwareAvailable" ? btnFirmwareAvailable : name == "btnFirmwareReady" ? btnFirmwareReady : btnRecvHelp;
+        auto& member = name == "btnFirmwareAvailable" ? btnFirmwareAvailable : name == "btnFirmwareReady" ? btnFirmwareReady
+                                                                                                          : btnRecvHelp;
         member = KELPaintedButton::create (record);
 
         if (member != nullptr)
@@ -341,7 +341,9 @@ bool NorvaneBotDialog::readOtherWidget (LayoutRecords& records, SkinManager& ski
     {
         auto& record = records.drawableButton;
         KELDrawableButton::createFromLayout (&skinToRead, &widget, record);
-        auto& member = name == "btnManual" ? btnManual : name == "btnVideo" ? btnVideo : name == "btnForum" ? btnForum : btnSupport;
+        auto& member = name == "btnManual" ? btnManual : name == "btnVideo" ? btnVideo
+                                                     : name == "btnForum"   ? btnForum
+                                                                            : btnSupport;
         member = KELDrawableButton::create (record);
         member->juce::Component::setName (name);
         member->setWantsKeyboardFocus (false);
@@ -458,8 +460,7 @@ juce::String NorvaneBotDialog::makeVersionLabel() const
     const auto minor = versionOverride ? versionMinor : defaultVersion[1];
     const auto revision = versionOverride ? versionRevision : defaultVersion[2];
 
-    return juce::String::fromUTF8 ("\xc2\xa9 ") + juce::String (year) + " The Ostra-Edit developers." + " Norvane-Bot Version"
-           + juce::String::formatted (" %d.%d.%d.", (int) major, (int) minor, (int) revision);
+    return juce::String::fromUTF8 ("\xc2\xa9 ") + juce::String (year) + " The Ostra-Edit developers." + " Norvane-Bot Version" + juce::String::formatted (" %d.%d.%d.", (int) major, (int) minor, (int) revision);
 }
 
 void NorvaneBotDialog::setMainControlsVisible (bool visible)

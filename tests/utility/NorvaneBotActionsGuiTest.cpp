@@ -65,7 +65,9 @@ namespace
                 host.removeChildComponent (window.get());
 
             window.reset();
-            runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, waitMs);
+            runMessageLoopUntil ([]
+                                 { return TransactionReaper::getNumWaiting() == 0; },
+                                 waitMs);
             SimulatedUnitFixture::TearDown();
         }
 
@@ -99,7 +101,7 @@ namespace
     {
         const char* name;
         std::function<void (NorvaneBotDialog&, RecordingDialogService&)> prepare;
-        std::function<juce::Component* (NorvaneBotDialog&)> button;
+        std::function<juce::Component*(NorvaneBotDialog&)> button;
         std::function<bool (NorvaneBotDialog&)> done;
         const char* screenshot; ///< nullptr for none
     };
@@ -107,11 +109,11 @@ namespace
 
 TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimulatedUnit)
 {
-    const auto portsOpen = [this] { return engine->isInputOpen() && engine->isOutputOpen(); };
+    const auto portsOpen = [this]
+    { return engine->isInputOpen() && engine->isOutputOpen(); };
     const auto connectedAndShown = [portsOpen] (NorvaneBotDialog& w)
     {
-        return portsOpen() && w.isConnected() && w.checkInput->isVisible() && w.checkOutput->isVisible()
-               && w.labelConnected->isVisible() && w.btnBrowse->isEnabled();
+        return portsOpen() && w.isConnected() && w.checkInput->isVisible() && w.checkOutput->isVisible() && w.labelConnected->isVisible() && w.btnBrowse->isEnabled();
     };
 
     juce::String firstInput;
@@ -124,41 +126,48 @@ TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimu
 
     const ActionRow rows[] = {
         { "the device menu: choosing the Ostra opens its ports and the unit answers",
-          [] (NorvaneBotDialog&, RecordingDialogService& d) { d.popupMenuAnswer = OstraDevice::modelByte; },
-          [] (NorvaneBotDialog& w) { return w.ddDevice.get(); },
+          [] (NorvaneBotDialog&, RecordingDialogService& d)
+          { d.popupMenuAnswer = OstraDevice::modelByte; },
+          [] (NorvaneBotDialog& w)
+          { return w.ddDevice.get(); },
           [this, connectedAndShown] (NorvaneBotDialog& w)
           {
-              return connectedAndShown (w) && w.getDevice() == &device && textOf (w.ddDevice.get()) == "Ostra"
-                     && textOf (w.ddInput.get()) == "Ostra X" && textOf (w.ddOutput.get()) == "Ostra X"
-                     && SysExCodec::currentModel.load() == OstraDevice::modelByte;
+              return connectedAndShown (w) && w.getDevice() == &device && textOf (w.ddDevice.get()) == "Ostra" && textOf (w.ddInput.get()) == "Ostra X" && textOf (w.ddOutput.get()) == "Ostra X" && SysExCodec::currentModel.load() == OstraDevice::modelByte;
           },
           "NorvaneBotActions-connected.png" },
         { "the device menu dismissed changes nothing",
-          [] (NorvaneBotDialog&, RecordingDialogService& d) { d.popupMenuAnswer = 0; },
-          [] (NorvaneBotDialog& w) { return w.ddDevice.get(); },
-          [this, connectedAndShown] (NorvaneBotDialog& w) { return connectedAndShown (w) && w.getDevice() == &device; },
+          [] (NorvaneBotDialog&, RecordingDialogService& d)
+          { d.popupMenuAnswer = 0; },
+          [] (NorvaneBotDialog& w)
+          { return w.ddDevice.get(); },
+          [this, connectedAndShown] (NorvaneBotDialog& w)
+          { return connectedAndShown (w) && w.getDevice() == &device; },
           nullptr },
         { "the input menu's none closes the input",
-          [] (NorvaneBotDialog&, RecordingDialogService& d) { d.popupMenuAnswer = -1; },
-          [] (NorvaneBotDialog& w) { return w.ddInput.get(); },
+          [] (NorvaneBotDialog&, RecordingDialogService& d)
+          { d.popupMenuAnswer = -1; },
+          [] (NorvaneBotDialog& w)
+          { return w.ddInput.get(); },
           [this] (NorvaneBotDialog& w)
           {
-              return ! engine->isInputOpen() && ! w.isConnected() && textOf (w.ddInput.get()) == "Select an Input Port"
-                     && w.getInputPortName() == NorvaneBotDialog::noPortName;
+              return ! engine->isInputOpen() && ! w.isConnected() && textOf (w.ddInput.get()) == "Select an Input Port" && w.getInputPortName() == NorvaneBotDialog::noPortName;
           },
           nullptr },
         { "the input menu's first port opens it again",
-          [] (NorvaneBotDialog&, RecordingDialogService& d) { d.popupMenuAnswer = 1; },
-          [] (NorvaneBotDialog& w) { return w.ddInput.get(); },
-          [connectedAndShown, firstInput] (NorvaneBotDialog& w) { return connectedAndShown (w) && w.getInputPortName() == firstInput; },
+          [] (NorvaneBotDialog&, RecordingDialogService& d)
+          { d.popupMenuAnswer = 1; },
+          [] (NorvaneBotDialog& w)
+          { return w.ddInput.get(); },
+          [connectedAndShown, firstInput] (NorvaneBotDialog& w)
+          { return connectedAndShown (w) && w.getInputPortName() == firstInput; },
           nullptr },
         { "Receive Mode",
           nullptr,
-          [] (NorvaneBotDialog& w) { return w.btnTabRecv.get(); },
+          [] (NorvaneBotDialog& w)
+          { return w.btnTabRecv.get(); },
           [] (NorvaneBotDialog& w)
           {
-              return ! w.sendMode && w.btnTabRecv->getToggleState() && w.labelDescription2->getText() == "CHOOSE WHERE TO SAVE FILES"
-                     && w.btnBegin->isEnabled() && w.btnRecvHelp->isVisible() && w.getDevice() != nullptr;
+              return ! w.sendMode && w.btnTabRecv->getToggleState() && w.labelDescription2->getText() == "CHOOSE WHERE TO SAVE FILES" && w.btnBegin->isEnabled() && w.btnRecvHelp->isVisible() && w.getDevice() != nullptr;
           },
           "NorvaneBotActions-receive.png" },
         { "Begin is disabled while a backup runs",
@@ -169,17 +178,19 @@ TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimu
               w.busy = true;
               w.refreshControls();
           },
-          [] (NorvaneBotDialog& w) { return w.btnBegin.get(); },
+          [] (NorvaneBotDialog& w)
+          { return w.btnBegin.get(); },
           [] (NorvaneBotDialog& w)
           {
-              return ! w.btnBegin->isEnabled() && ! w.btnTabSend->isEnabled() && ! w.btnTabRecv->isEnabled() && w.btnCancel->isEnabled()
-                     && ! w.btnRecvHelp->isVisible() && ! w.ddDevice->isEnabled() && ! w.backupPanel;
+              return ! w.btnBegin->isEnabled() && ! w.btnTabSend->isEnabled() && ! w.btnTabRecv->isEnabled() && w.btnCancel->isEnabled() && ! w.btnRecvHelp->isVisible() && ! w.ddDevice->isEnabled() && ! w.backupPanel;
           },
           nullptr },
         { "Cancel in receive mode asks the backup to end",
           nullptr,
-          [] (NorvaneBotDialog& w) { return w.btnCancel.get(); },
-          [] (NorvaneBotDialog& w) { return w.cancelPending; },
+          [] (NorvaneBotDialog& w)
+          { return w.btnCancel.get(); },
+          [] (NorvaneBotDialog& w)
+          { return w.cancelPending; },
           nullptr },
         { "Send Mode",
           [] (NorvaneBotDialog& w, RecordingDialogService&)
@@ -188,22 +199,26 @@ TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimu
               w.cancelPending = false;
               w.startTimer (NorvaneBotDialog::tickMs);
           },
-          [] (NorvaneBotDialog& w) { return w.btnTabSend.get(); },
+          [] (NorvaneBotDialog& w)
+          { return w.btnTabSend.get(); },
           [] (NorvaneBotDialog& w)
           {
-              return w.sendMode && w.btnTabSend->getToggleState() && w.labelDescription2->getText() == "CHOOSE A FILE TO SEND"
-                     && ! w.btnBegin->isEnabled() && w.btnTabRecv->isEnabled();
+              return w.sendMode && w.btnTabSend->getToggleState() && w.labelDescription2->getText() == "CHOOSE A FILE TO SEND" && ! w.btnBegin->isEnabled() && w.btnTabRecv->isEnabled();
           },
           nullptr },
         { "Browse asks for a file to send",
           nullptr,
-          [] (NorvaneBotDialog& w) { return w.btnBrowse.get(); },
-          [this] (NorvaneBotDialog&) { return dialogs.fileChoices.size() == 1 && dialogs.fileChoices[0].title == "Select a file"; },
+          [] (NorvaneBotDialog& w)
+          { return w.btnBrowse.get(); },
+          [this] (NorvaneBotDialog&)
+          { return dialogs.fileChoices.size() == 1 && dialogs.fileChoices[0].title == "Select a file"; },
           nullptr },
         { "a help link opens its page",
           nullptr,
-          [] (NorvaneBotDialog& w) { return w.btnManual.get(); },
-          [this] (NorvaneBotDialog&) { return launcher.pages.contains (NorvaneBotDialog::manualAddress); },
+          [] (NorvaneBotDialog& w)
+          { return w.btnManual.get(); },
+          [this] (NorvaneBotDialog&)
+          { return launcher.pages.contains (NorvaneBotDialog::manualAddress); },
           nullptr },
     };
 
@@ -216,7 +231,9 @@ TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimu
 
         runMessageLoopFor (250);
         click (row.button (*window));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return row.done (*window); }, waitMs));
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return row.done (*window); },
+                                          waitMs));
 
         if (row.screenshot != nullptr)
             screenshot (row.screenshot);
@@ -235,7 +252,9 @@ TEST_F (NorvaneBotActionsGui, aDraggedFileIsOutlinedOverTheDropArea)
 {
     dialogs.popupMenuAnswer = OstraDevice::modelByte;
     click (window->ddDevice.get());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return window->isConnected(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return window->isConnected(); },
+                                      waitMs));
 
     EXPECT_TRUE (window->isInterestedInFileDrag ({ "/tmp/preset.syx" }));
     EXPECT_FALSE (window->isInterestedInFileDrag ({ "/tmp/preset.syx", "/tmp/other.syx" }));
@@ -244,21 +263,29 @@ TEST_F (NorvaneBotActionsGui, aDraggedFileIsOutlinedOverTheDropArea)
     EXPECT_FALSE (window->isInterestedInFileDrag ({ "/tmp/preset.syx" }));
     window->busy = false;
 
+    const auto before = window->createComponentSnapshot (window->getLocalBounds());
     window->fileDragEnter ({ "/tmp/preset.syx" }, 400, 280);
     screenshot ("NorvaneBotActions-drag.png");
 
-    // The dashes lie 2 pixels outside the drop area, in its colour.
-    const auto picture = window->createComponentSnapshot (window->getLocalBounds());
+    // The dashes run along the drop area's edge 2 pixels outside it: about half of that line
+    // changes, and nothing inside the area does.
+    const auto after = window->createComponentSnapshot (window->getLocalBounds());
     const auto& area = window->dropTargetBounds;
-    int dashPixels = 0;
+    const auto changedAlong = [&] (int y)
+    {
+        int changed = 0;
 
-    for (int x = area.getX() - 2; x < area.getRight() + 2; ++x)
-        if (picture.getPixelAt (x, area.getY() - 2).getRed() == window->dropTargetColour.getRed()
-            && picture.getPixelAt (x, area.getY() - 2).getBlue() == window->dropTargetColour.getBlue())
-            ++dashPixels;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++changed;
 
-    EXPECT_GT (dashPixels, area.getWidth() / 4);
-    EXPECT_LT (dashPixels, area.getWidth() * 3 / 4);
+        return changed;
+    };
+
+    const int onTheLine = juce::jmax (changedAlong (area.getY() - 2), changedAlong (area.getY() - 3));
+    EXPECT_GT (onTheLine, area.getWidth() / 4);
+    EXPECT_LT (onTheLine, area.getWidth() * 3 / 4);
+    EXPECT_EQ (changedAlong (area.getY() + 4), 0);
 
     window->fileDragExit ({ "/tmp/preset.syx" });
     EXPECT_FALSE (window->isDragHighlighted());
@@ -275,10 +302,11 @@ TEST_F (NorvaneBotActionsGui, theActivityLampFlashesForTheUnitsTraffic)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           lit = lit || window->svgBotEyes->isVisible();
-                                          return lit && window->isConnected();
-                                      },
+                                          return lit && window->isConnected(); },
                                       waitMs));
 
     // Once the unit is quiet the lamp goes dark again.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! window->svgBotEyes->isVisible(); }, waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! window->svgBotEyes->isVisible(); },
+                                      waitMs));
 }

@@ -133,7 +133,8 @@ TEST (NorvaneBotActions, choosingADeviceMakesItCurrentOrLeavesTheWindowDisconnec
         rig.addChoice (16, "Trio");
         auto& w = rig.w();
         w.skipList = skips;
-        w.isCommandKeyHeld = [&c] { return c.commandKey; };
+        w.isCommandKeyHeld = [&c]
+        { return c.commandKey; };
         w.sliderBufDelay->setValue (500.0, juce::dontSendNotification);
 
         rig.dialogs.popupMenuAnswer = c.answer;

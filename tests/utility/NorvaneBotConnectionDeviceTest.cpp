@@ -142,7 +142,8 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
                                       { return utility.getVersionQuery().sentTime != firstSent; },
                                       waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
-    EXPECT_TRUE (! utility.labelConnected->isVisible() || utility.labelConnected->getText().isEmpty()); // the skin's "Connected" shows only once connected
+    EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own "Connected" stays, hidden
+    EXPECT_FALSE (utility.labelConnected->isVisible());
     EXPECT_FALSE (utility.wasInitialRequestSent());
 
     unit->setSilent (false);
