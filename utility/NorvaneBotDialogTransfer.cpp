@@ -87,10 +87,6 @@ void NorvaneBotDialog::setSendFileData (const juce::MemoryBlock& data, const juc
     if (kind == nbFileKind::refused || kind == nbFileKind::otherModel)
         return refuse (refusal);
 
-    // Nothing the device recognises would only make Begin do nothing: say so now.
-    if (kind == nbFileKind::nothing)
-        return refuse ("The selected data is not a file that can be sent to the " + device->getModelName() + ".");
-
     juce::String problem;
 
     if (nbFileKind::isFirmwareLike (kind) && ! firmwareFileLooksWhole (data, problem))
@@ -203,6 +199,13 @@ void NorvaneBotDialog::startTransfer()
     if (sender.isBusy())
     {
         queueMessage ("Another transfer to the device is in progress. Please try again when it has finished.");
+        return;
+    }
+
+    // A file the device does not recognise would make Begin do nothing: the player is told why.
+    if (sendFileKind == nbFileKind::nothing)
+    {
+        queueMessage ("The selected file holds nothing that can be sent to the " + device->getModelName() + ".");
         return;
     }
 
