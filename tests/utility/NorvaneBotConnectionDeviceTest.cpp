@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraDevice.h"
+#include "widgets/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 
