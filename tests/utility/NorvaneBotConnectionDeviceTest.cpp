@@ -142,7 +142,8 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
                                       { return utility.getVersionQuery().sentTime != firstSent; },
                                       waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
-    EXPECT_TRUE (utility.labelConnected->getText().isEmpty());
+    EXPECT_FALSE (utility.isConnected());
+    EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own text until the unit answers
     EXPECT_FALSE (utility.wasInitialRequestSent());
 
     unit->setSilent (false);
