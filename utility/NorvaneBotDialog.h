@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -255,6 +256,60 @@ public:
     void paint (juce::Graphics& g) override;
 
     //==============================================================================
+    // Housekeeping and user actions: the controls refreshed every tick, the activity lamp,
+    // dropped files, queued messages, painting and the panels' buttons
+    // (NorvaneBotDialogHousekeeping.cpp); what the buttons of the main view do
+    // (NorvaneBotDialogActions.cpp).
+
+    /** The web pages of the four help links. */
+    static constexpr const char* manualAddress = "https://www.norvane.com/support/norvane-bot/manual";
+    static constexpr const char* videoAddress = "https://www.norvane.com/support/norvane-bot/video";
+    static constexpr const char* forumAddress = "https://forum.norvane.com/";
+    static constexpr const char* supportAddress = "https://www.norvane.com/support/";
+
+    /** The activity lamp stays lit, and then dark, at least this long. */
+    static constexpr uint32_t lampMinimumMs = 50;
+
+    /** Lights the lamp for MIDI traffic since the last look (every tick, before the controls are refreshed). */
+    void blinkActivityLamp (uint32_t now);
+
+    /** Brings every control in line with the window's state (every tick); a control the skin did not make is skipped. */
+    void refreshControls();
+
+    /**
+        Queues a message for the player, shown in an information box titled "Ostra-Edit" by the
+        asynchronous update. Messages are shown one at a time in the order queued; none replaces
+        another that has not been shown yet.
+    */
+    void queueMessage (const juce::String& text);
+
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+    /** Whether a file is being dragged over the window (the drop area is outlined). */
+    bool isDragHighlighted() const noexcept { return dragHighlight; }
+
+    /** Whether the Command key is held (choosing a device then offers its firmware again); tests replace it. */
+    std::function<bool()> isCommandKeyHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown(); };
+
+    //==============================================================================
+    // Stand-ins for what the transfer engine and the firmware check own, used by the housekeeping
+    // and the actions (bodies in NorvaneBotDialogStandIns.cpp); replaced when those land.
+    void startTransfer();
+    void startBackup();
+    void startFirmwareDownload();
+    void updateSkipListFromPanel();
+    bool waiting = false;
+    juce::MemoryBlock sendData;
+    juce::String sendDisplayName;
+    uint32_t sendFileKind = 0;
+    bool messagePending = false;
+    juce::String messageText;
+    bool firmwareAvailable = false;
+    juce::Component* checker = nullptr;
+
+    //==============================================================================
     // Members the opener sets after construction
     std::vector<nbDevice*> devices; ///< not owned
     DeviceChoiceList deviceChoices;
@@ -394,6 +449,20 @@ private:
     juce::String versionText;
     bool sysInfoOk = false;
     SysInfoRecord sysInfoRecord;
+
+    // Housekeeping and user actions
+    void refreshPortDropDown (bool input, bool open, bool usedByDevice, bool entryChosen);
+    void closePanels();
+    void openHelpLink (const char* address);
+    juce::PopupMenu buildDeviceMenu() const;
+    void chooseDeviceFromMenu();
+    void choosePortFromMenu (bool input);
+
+    uint32_t lampShownAt = 0;
+    uint32_t lampHiddenAt = 0;
+    bool dragHighlight = false;
+    juce::StringArray laterMessages; ///< queued behind messageText, shown after it in order
+    bool showingMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)
 };

@@ -25,6 +25,9 @@ bool NorvaneBotDialog::isReachable() const
 
 void NorvaneBotDialog::tick (uint32_t now)
 {
+    blinkActivityLamp (now);
+    refreshControls();
+
     if (isReachable())
     {
         if (device != nullptr)

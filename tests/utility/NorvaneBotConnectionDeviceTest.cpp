@@ -143,7 +143,8 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
                                       waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
     EXPECT_FALSE (utility.isConnected());
-    EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own text until the unit answers
+    EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own "Connected" stays, hidden
+    EXPECT_FALSE (utility.labelConnected->isVisible());
     EXPECT_FALSE (utility.wasInitialRequestSent());
 
     unit->setSilent (false);
