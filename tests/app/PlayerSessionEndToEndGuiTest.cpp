@@ -1,0 +1,660 @@
+#include "EditorEndToEndFixture.h"
+
+#include "app/PageStandIn.h"
+#include "core/UserFolders.h"
+#include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
+#include "librarian/LibrarianTestFiles.h"
+#include "librarian/PickerWindow.h"
+#include "librarian/VarnManageDialog.h"
+#include "online/FakeExchange.h"
+#include "online/MoxVarnChangeDlg.h"
+#include "online/VarnChangeWindow.h"
+#include "pages/PPSwitchEditor.h"
+#include "pages/PresetLevelingWindow.h"
+#include "pages/PxLayoutFile.h"
+#include "pages/PxSwitchEditor.h"
+#include "pages/SongSetListDlg.h"
+#include "pages/TunerContent.h"
+#include "sim/SimulatedCabinets.h"
+#include "sim/SimulatedSetlists.h"
+#include "sim/SimulatedStateFile.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/VarnexReadout.h"
+
+#include <csignal>
+#include <functional>
+#include <set>
+
+// A player's long session in the whole editor against ostra-sim as its own process, one test a
+// stage, in the order a player meets them: the unit and the player's folders live through the
+// whole suite, the editor is quit after each stage and started again for the next. The last stage
+// stops the unit, reads what it stored back from its state file and compares it with what the
+// session meant to store, then starts both again and finds everything where it was.
+//
+// The same session runs a second time against a unit that misbehaves: a tenth of its replies come
+// late, go missing or arrive corrupt, and it is unplugged once in the middle of a save. There each
+// operation either ends right or says what failed, and nothing stored is damaged: every slot holds
+// what the session stored or, where the editor said the operation failed, what it held before.
+
+namespace
+{
+    /** ostra-sim as its own process that can be stopped as Ctrl-C stops it, so that it keeps its state file. */
+    class StoppableUnit
+    {
+    public:
+        explicit StoppableUnit (const juce::File& folder)
+            : pidFile (folder.getChildFile ("unit.pid")), stateFile (folder.getChildFile ("unit-state.bin"))
+        {
+        }
+
+        ~StoppableUnit()
+        {
+            if (process.isRunning())
+            {
+                process.kill();
+                process.waitForProcessToFinish (5000);
+            }
+        }
+
+        /** Starts the unit from its state file (a fresh unit when there is none) and waits until its front panel answers. */
+        bool start()
+        {
+            pidFile.deleteFile();
+
+            // The shell writes its process id, then becomes ostra-sim: the id is the unit's.
+            const juce::StringArray arguments { "/bin/sh", "-c", "echo $$ > \"$0\" && exec \"$@\"", pidFile.getFullPathName(),
+                                                SimulatorProcess::find().getFullPathName(), "--state", stateFile.getFullPathName() };
+            return process.start (arguments, 0)
+                && runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
+                                                        .value_or (juce::String()).startsWith ("ok"); },
+                                        15000);
+        }
+
+        /** Stops the unit cleanly (it saves its state file on the way out). */
+        bool stop()
+        {
+            const auto pid = pidFile.loadFileAsString().trim().getIntValue();
+
+            if (pid <= 0 || ::kill (pid, SIGTERM) != 0)
+                return false;
+
+            return process.waitForProcessToFinish (20000);
+        }
+
+        /** What the unit stored, as its state file says. */
+        bool read (SimulatedUnitState& state) const { return SimulatedStateFile::load (state, stateFile).wasOk(); }
+
+        juce::ChildProcess process;
+        juce::File pidFile, stateFile;
+    };
+
+    /** One thing the session asked the unit to keep: how to tell the new value and the old one. */
+    struct Intent
+    {
+        juce::String what;
+        std::function<bool (const SimulatedUnitState&)> holdsNew, holdsOld;
+        bool failureSaid = false;
+    };
+
+    /** What lives through a whole session: the player's folders, the unit, and what the session meant to store. */
+    struct SessionWorld
+    {
+        TempUserFolders folders;
+        FakeExchange exchange;
+        StoppableUnit unit { folders.getRoot() };
+        SimulatedUnitState before;
+        std::vector<Intent> intents;
+        std::set<int> storedPresets, storedUserCabs;
+        juce::File layoutFile { folders.getRoot().getChildFile ("Live Rig.pxlayout") };
+        int sessionPreset = -1;
+        bool started = false;
+    };
+
+    constexpr uint16_t layoutBlock = 199, perPresetBlock = 200;
+    constexpr int ringParam = 4618, switchesPerLayout = 48, perPresetRingParam = 1069;
+    const juce::String setlistName ("Tour 2027");
+
+    SimulatedUnitState::Preset presetIn (const SimulatedUnitState& state, int number) { return state.getPreset (number); }
+
+    /** Whether a stored preset holds this value of a block's parameter on one of its channels. */
+    bool presetHolds (const SimulatedUnitState::Preset& preset, uint16_t blockId, uint16_t paramId, float value)
+    {
+        for (int channel = 0; channel < 4; ++channel)
+            if (const auto found = preset.values.find (SimulatedUnitState::parameterKey (blockId, channel, paramId)); found != preset.values.end() && found->second == value)
+                return true;
+
+        return false;
+    }
+
+    /** The setlist (0 to 3) of this name, -1 when none has it. */
+    int setlistNamed (const SimulatedUnitState& state, const juce::String& name)
+    {
+        for (int setlist = 0; setlist < 4; ++setlist)
+            if (SimulatedSetlists::getName (state, SimulatedSetlists::firstSetlistName + (uint32_t) (setlist * SimulatedSetlists::nameParameters)) == name)
+                return setlist;
+
+        return -1;
+    }
+
+    std::optional<SimulatedUnitState::Cabinet> userCabIn (const SimulatedUnitState& state, int slot)
+    {
+        return SimulatedCabinets::getCabinet (state, SimulatedCabinets::userBank, slot);
+    }
+} // namespace
+
+//==============================================================================
+template <bool misbehaving>
+class PlayerSessionStages : public EditorEndToEnd
+{
+public:
+    static void SetUpTestSuite()
+    {
+        world = std::make_unique<SessionWorld>();
+
+        if (! SimulatorProcess::find().existsAsFile())
+            return;
+
+        ::setenv ("OSTRA_USER_ROOT", world->folders.getRoot().getFullPathName().toRawUTF8(), 1);
+        ::setenv ("OSTRA_ONLINE_SERVICE_ADDRESS", world->exchange.getBaseAddress().toRawUTF8(), 1);
+
+        // What a fresh unit holds: started once and stopped, so that its state file says.
+        world->started = world->unit.start() && world->unit.stop() && world->unit.read (world->before) && world->unit.start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        world.reset();
+        ::unsetenv ("OSTRA_USER_ROOT");
+        ::setenv ("OSTRA_ONLINE_SERVICE_ADDRESS", "http://127.0.0.1:9/", 1); // as the test runner leaves it: a closed port
+    }
+
+protected:
+    void SetUp() override
+    {
+        EditorEndToEnd::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (world->started) << "the unit did not start";
+
+        // The session's folders, not the test's: they hold the unit's sockets and the player's files.
+        UserFolders::setRootOverride (world->folders.getRoot());
+        ASSERT_EQ (::setenv ("OSTRA_USER_ROOT", world->folders.getRoot().getFullPathName().toRawUTF8(), 1), 0);
+
+        if (world->unit.process.isRunning())
+            startPlaying();
+    }
+
+    void TearDown() override
+    {
+        if (application != nullptr)
+            tellUnit ("fault clear");
+
+        EditorEndToEnd::TearDown();
+    }
+
+    /** Starts the editor, waits until it has read the unit, and lets the unit misbehave from then on. */
+    void startPlaying()
+    {
+        ASSERT_TRUE (startEditor());
+        ASSERT_TRUE (waitUntilSettled());
+
+        if (misbehaving)
+        {
+            ASSERT_TRUE (tellUnit ("fault seed " + juce::String (7 + (int) world->intents.size())).startsWith ("ok"));
+            ASSERT_TRUE (tellUnit ("fault fractions 0.04 0.03 0.03 900").startsWith ("ok"));
+        }
+    }
+
+    /** The session's picture of a stage, named by the session it belongs to. */
+    void keepStage (const char* stage)
+    {
+        keepPicture ((juce::String (misbehaving ? "Misbehaving-" : "Session-") + stage).toRawUTF8());
+    }
+
+    /** Whether the editor has told the player something went wrong (every box it shows is recorded). */
+    bool saidSomething() const { return ! dialogs.messageBoxes.empty() || ! dialogs.okCancelBoxes.empty(); }
+
+    /**
+        Waits until the unit holds what an edit meant. A steady unit must get there; a misbehaving
+        one may not, but then the editor must have said so.
+    */
+    bool reaches (const std::function<bool()>& condition, const char* what, int timeoutMs = 15000)
+    {
+        if (runMessageLoopUntil (condition, timeoutMs))
+            return true;
+
+        if (! misbehaving)
+            ADD_FAILURE() << what << ": the unit never got there";
+        else if (! saidSomething())
+            ADD_FAILURE() << what << ": neither done nor said";
+
+        return false;
+    }
+
+    void intend (const juce::String& what, std::function<bool (const SimulatedUnitState&)> holdsNew,
+                 std::function<bool (const SimulatedUnitState&)> holdsOld, bool failureSaid)
+    {
+        world->intents.push_back ({ what, std::move (holdsNew), std::move (holdsOld), failureSaid });
+    }
+
+    static float unitValue (const SimulatedUnitState& state, uint16_t blockId, int paramId)
+    {
+        return state.getParameter (blockId, 0, paramId);
+    }
+
+    //==============================================================================
+    void everyPageIsBuilt()
+    {
+        auto& content = *window().getMainContent();
+
+        for (int slot = 0; slot < MainContentComponent::numPageSlots; ++slot)
+        {
+            auto* page = content.getPage ((MainContentComponent::PageSlot) slot);
+            ASSERT_NE (page, nullptr) << "slot " << slot;
+            EXPECT_EQ (dynamic_cast<PageStandIn*> (page), nullptr) << "slot " << slot << " holds a stand-in of " << page->getName();
+            EXPECT_EQ (dynamic_cast<WindowStandIn*> (page), nullptr) << "slot " << slot << " holds a window stand-in";
+        }
+    }
+
+    //==============================================================================
+    // Stage 1: a preset edited in the grid, a block page and a scene, and saved.
+    void editAndSaveAPreset()
+    {
+        world->sessionPreset = presetOnUnit();
+        ASSERT_GE (world->sessionPreset, 0);
+        keepStage ("1-started");
+
+        int newRow = -1, newColumn = -1;
+        uint16_t newBlock = 0;
+        findCellAndBlockToInsert (newRow, newColumn, newBlock);
+        ASSERT_GE (newRow, 0) << "no empty cell beside a block";
+        click (*grid().getCell (newRow, newColumn));
+        ASSERT_TRUE (perform (newBlock * 65536 + insertCommand));
+        const auto inserted = reaches ([&] { return cellOnUnit (newRow, newColumn).first == newBlock; }, "the inserted block");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("1-block-inserted");
+
+        // A knob of the block page.
+        KELRotaryKnob* knob = nullptr;
+        openBlockWithAKnob (knob);
+        ASSERT_NE (knob, nullptr);
+        const auto knobBlock = knob->blockId;
+        const auto knobParam = knob->paramId;
+        const auto valueBefore = parameterOnUnit (knobBlock, knobParam);
+        ASSERT_TRUE (valueBefore.has_value());
+        drag (*knob, { 0.0f, -50.0f });
+        reaches ([&] { return parameterOnUnit (knobBlock, knobParam) != valueBefore; }, "the turned knob");
+        const auto turned = steadyParameterOnUnit (knobBlock, knobParam);
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("1-knob-turned");
+
+        // Scene 2, and the inserted block bypassed in it.
+        ASSERT_TRUE (perform (1110));
+        reaches ([] { return tellUnit ("status").contains (" scene 1 "); }, "scene 2");
+        click (*grid().getCell (newRow, newColumn));
+        ASSERT_TRUE (perform (1206));
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("1-scene-2-bypassed");
+
+        // The performance page opens over the grid.
+        ASSERT_TRUE (perform (2514));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getMainContent()->getPage (MainContentComponent::performControls)->isShowing(); }, 5000));
+        keepStage ("1-performance-controls");
+        ASSERT_TRUE (perform (2514));
+
+        // Saved with its key: the unit keeps it.
+        ASSERT_TRUE (pressKey (juce::KeyPress ('S', juce::ModifierKeys::commandModifier, 0)));
+        const auto saved = reaches ([] { return ! isEditedOnUnit(); }, "the saved preset");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("1-saved");
+
+        const auto number = world->sessionPreset;
+        const auto said = ! (inserted && saved);
+        world->storedPresets.insert (number);
+        intend ("the saved preset's new block", [=] (const SimulatedUnitState& s) { return presetIn (s, number).grid[(size_t) (newColumn * SimulatedUnitState::gridRows + newRow)].blockId == newBlock; },
+                [this, number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
+
+        if (turned.has_value())
+            intend ("the saved preset's turned knob", [=] (const SimulatedUnitState& s) { return presetHolds (presetIn (s, number), knobBlock, knobParam, *turned); },
+                    [this, number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
+    }
+
+    //==============================================================================
+    // Stage 2: the librarian reorders presets and cabinets, and SAVE writes them.
+    VarnManageDialog& librarian() { return page<VarnManageDialog> (MainContentComponent::managerDialog); }
+
+    bool librarianIdle() { return runMessageLoopUntil ([this] { return librarian().getThread() == nullptr; }, 60000); }
+
+    juce::String rowName (int row) { return librarian().getMemoryList()->getCell (row)->getItem().nameText; }
+
+    void runListCommand (std::initializer_list<int> rows, int commandId)
+    {
+        auto* list = librarian().getMemoryList();
+        list->setSelected (-1, false, false, false);
+
+        for (const auto row : rows)
+            list->setSelected (row, true, false, false);
+
+        librarian().performListCommand (commandId);
+        ASSERT_TRUE (librarianIdle());
+    }
+
+    /** SAVE, and whether it wrote everything (no slot left marked and nothing said). */
+    bool saveLibrarian (bool unplugMidway)
+    {
+        if (unplugMidway)
+            tellUnit ("fault vanish 12");
+
+        librarian().saveChanges();
+        const auto ended = librarianIdle();
+        EXPECT_TRUE (ended) << "the save never ended";
+
+        if (unplugMidway)
+        {
+            EXPECT_TRUE (tellUnit ("fault republish").startsWith ("ok"));
+            EXPECT_TRUE (waitForConnection (true)) << "the unit came back";
+        }
+
+        return ended && ! librarian().getCurrentState().slots.hasMarkedSlots() && ! saidSomething();
+    }
+
+    void reorderInTheLibrarian()
+    {
+        // Presets: one moved two slots on (cut and pasted), one copied.
+        ASSERT_TRUE (perform (1302));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return librarian().isShowing() && rowName (30).isNotEmpty(); }, 30000));
+        ASSERT_TRUE (librarianIdle());
+        keepStage ("2-librarian");
+
+        constexpr int moved = 30, movedTo = 32, copied = 3, copiedTo = 33;
+        runListCommand ({ moved }, VarnManageDialog::cmdCut);
+        runListCommand ({ movedTo }, VarnManageDialog::cmdPaste);
+        runListCommand ({ copied }, VarnManageDialog::cmdCopy);
+        runListCommand ({ copiedTo }, VarnManageDialog::cmdPaste);
+        EXPECT_EQ (rowName (movedTo), world->before.getPresetName (moved));
+        keepStage ("2-presets-reordered");
+
+        const auto wrote = saveLibrarian (misbehaving);
+        keepStage ("2-presets-saved");
+
+        for (const auto& [slot, from] : { std::pair<int, int> { movedTo, moved }, { copiedTo, copied } })
+        {
+            world->storedPresets.insert (slot);
+            intend ("preset " + juce::String (slot) + " holds preset " + juce::String (from),
+                    [this, slot = slot, from = from] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, from); },
+                    [this, slot = slot] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, slot); }, ! wrote);
+        }
+
+        world->storedPresets.insert (moved);
+        intend ("preset " + juce::String (moved) + " is empty", [] (const SimulatedUnitState& s) { return presetIn (s, moved).blank; },
+                [this] (const SimulatedUnitState& s) { return presetIn (s, moved) == presetIn (world->before, moved); }, ! wrote);
+
+        dialogs.messageBoxes.clear();
+        dialogs.okCancelBoxes.clear();
+
+        // Cabinets: the user bank's first cabinet copied into an empty user slot.
+        ASSERT_TRUE (perform (1303));
+        ASSERT_TRUE (librarianIdle());
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return librarian().isShowing() && librarian().getCurrentState().slots.getKind() != 0; }, 30000));
+        ASSERT_TRUE (librarianIdle());
+
+        int source = -1, target = -1;
+
+        for (int slot = 0; slot < 64; ++slot)
+            if (const auto cab = userCabIn (world->before, slot); cab.has_value())
+            {
+                if (! cab->isEmpty() && source < 0)
+                    source = slot;
+                else if (cab->isEmpty() && target < 0)
+                    target = slot;
+            }
+
+        ASSERT_GE (source, 0);
+        ASSERT_GE (target, 0);
+        ASSERT_EQ (rowName (source), userCabIn (world->before, source)->name) << "the cabinet tab lists the user bank";
+        keepStage ("2-cabinets");
+
+        runListCommand ({ source }, VarnManageDialog::cmdCopy);
+        runListCommand ({ target }, VarnManageDialog::cmdPaste);
+        const auto cabWrote = saveLibrarian (false);
+        keepStage ("2-cabinets-saved");
+
+        world->storedUserCabs.insert (target);
+        intend ("user cabinet " + juce::String (target) + " holds cabinet " + juce::String (source),
+                [this, source, target] (const SimulatedUnitState& s) { const auto c = userCabIn (s, target); return c.has_value() && c->words == userCabIn (world->before, source)->words; },
+                [this, target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! cabWrote);
+
+        librarian().closeDialog();
+    }
+
+    //==============================================================================
+    // Stage 3: a setlist renamed in the setlist dialog.
+    void editASetlist()
+    {
+        ASSERT_TRUE (perform (2547));
+        auto& setlists = page<SongSetListDlg> (MainContentComponent::setlistDialog);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.isShowing(); }, 5000));
+        ASSERT_TRUE (waitUntilSettled());
+        auto* name = setlists.getSetlistNameField();
+        ASSERT_NE (name, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return name->getText().isNotEmpty(); }, 15000));
+        keepStage ("3-setlists");
+
+        name->setText (setlistName);
+        name->sendParamEvent (ParamEvent::valueEntered, true, 0);
+
+        const auto named = [] { for (int n = 1; n <= 4; ++n) if (tellUnit ("setlist " + juce::String (n)).contains ("\"" + setlistName + "\"")) return true; return false; };
+        const auto done = reaches (named, "the renamed setlist");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("3-setlist-renamed");
+
+        intend ("a setlist named " + setlistName, [] (const SimulatedUnitState& s) { return setlistNamed (s, setlistName) >= 0; },
+                [] (const SimulatedUnitState& s) { return setlistNamed (s, setlistName) < 0; }, ! done);
+        pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    //==============================================================================
+    // Stage 4: a foot-controller layout edited, saved to a file and loaded into another layout;
+    // a per-preset switch of the current preset edited and the preset saved.
+    void editTheFootController()
+    {
+        ASSERT_TRUE (perform (2406));
+        auto& layouts = page<PxSwitchEditor> (MainContentComponent::switchEditor);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return layouts.isShowing(); }, 5000));
+        ASSERT_TRUE (waitUntilSettled());
+
+        constexpr int layout = 4, otherLayout = 7, theSwitch = 2, colour = 9;
+        layouts.setLayout (layout, false);
+        layouts.bindSwitchControls (theSwitch);
+        layouts.setRingColour (colour);
+        const auto ringOf = [] (int l) { return parameterOnUnit (layoutBlock, (uint16_t) (ringParam + switchesPerLayout * l + theSwitch)); };
+        const auto coloured = reaches ([&] { return ringOf (layout) == std::optional<float> ((float) colour); }, "the ring colour");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("4-layout-edited");
+
+        // Saved to a file and loaded into another layout.
+        dialogs.fileChoiceAnswer = world->layoutFile;
+        layouts.layoutMenuAction (6);
+        ASSERT_TRUE (waitUntilSettled());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return world->layoutFile.existsAsFile(); }, 15000)) << "the layout file";
+        PxLayoutFile::Header header;
+        PxLayoutDataArray read;
+        ASSERT_TRUE (PxLayoutFile::read (world->layoutFile, header, read).wasOk());
+        ASSERT_EQ (read.size(), 1);
+
+        layouts.setLayout (otherLayout, false);
+        layouts.layoutMenuAction (5);
+        const auto loaded = reaches ([&] { return ringOf (otherLayout) == std::optional<float> ((float) colour); }, "the loaded layout");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("4-layout-loaded");
+
+        for (const auto l : { layout, otherLayout })
+        {
+            const auto key = ringParam + switchesPerLayout * l + theSwitch;
+            intend ("layout " + juce::String (l + 1) + "'s ring colour", [=] (const SimulatedUnitState& s) { return unitValue (s, layoutBlock, key) == (float) colour; },
+                    [this, key] (const SimulatedUnitState& s) { return unitValue (s, layoutBlock, key) == unitValue (world->before, layoutBlock, key); },
+                    ! (coloured && loaded));
+        }
+
+        // A per-preset switch of the current preset: its ring, and the preset saved.
+        ASSERT_TRUE (perform (2513));
+        auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing(); }, 5000));
+        ASSERT_TRUE (waitUntilSettled());
+        constexpr int perPresetSwitch = 2, perPresetColour = 1;
+        perPreset.getTile (perPresetSwitch)->triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.getSelectedSwitch() == perPresetSwitch; }, 5000));
+        auto* swatch = dynamic_cast<KELEffectParam*> (perPreset.getSwatch (perPresetColour));
+        ASSERT_NE (swatch, nullptr);
+        swatch->sendParamEvent (ParamEvent::clicked, true, 0);
+        const auto ppParam = (uint16_t) (perPresetRingParam + perPresetSwitch);
+        const auto ringed = reaches ([&] { return parameterOnUnit (perPresetBlock, ppParam) == std::optional<float> ((float) perPresetColour); }, "the per-preset ring");
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("4-per-preset-switch");
+
+        ASSERT_TRUE (perform (1118));
+        const auto saved = reaches ([] { return ! isEditedOnUnit(); }, "the preset saved with its switch");
+        ASSERT_TRUE (waitUntilSettled());
+
+        const auto number = presetOnUnit();
+        world->storedPresets.insert (number);
+        intend ("the saved preset's per-preset ring", [=] (const SimulatedUnitState& s)
+                { return presetHolds (presetIn (s, number), perPresetBlock, ppParam, (float) perPresetColour); },
+                [] (const SimulatedUnitState&) { return true; }, ! (ringed && saved));
+        perform (2513);
+    }
+
+    //==============================================================================
+    // Stage 5: the tuner and the levelling window; every page is built.
+    void openTheTools()
+    {
+        everyPageIsBuilt();
+
+        ASSERT_TRUE (perform (1301));
+        auto& tuner = page<TunerContent> (MainContentComponent::tuner);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner.isShowing(); }, 5000));
+        reaches ([&] { return tuner.getNoteText().trim().isNotEmpty(); }, "a tuner reading");
+        keepStage ("5-tuner");
+        tuner.close();
+
+        ASSERT_TRUE (perform (2515));
+        auto* leveling = dynamic_cast<PresetLevelingWindow*> (window().getMainContent()->getPage (MainContentComponent::levelingWindow));
+        ASSERT_NE (leveling, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 10000));
+        runMessageLoopFor (300);
+        keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-5-leveling" : "Session-5-leveling");
+        leveling->closeButtonPressed();
+    }
+
+    //==============================================================================
+    // Stage 6: the preset exchange on the local server: a search, an audition and a preset stored.
+    void useTheExchange()
+    {
+        const juce::String downloadedName ("Exchange Lead");
+        world->exchange.serveFile (false, "preset-002.syx", LibrarianTestFiles::presetFile (downloadedName));
+
+        ASSERT_TRUE (perform (1310));
+        auto* exchangeWindow = dynamic_cast<VarnChangeWindow*> (window().getMainContent()->getPage (MainContentComponent::exchangeWindow));
+        ASSERT_NE (exchangeWindow, nullptr);
+        auto& browser = exchangeWindow->getBrowser();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return exchangeWindow->isVisible() && browser.getResults (0).size() > 1; }, 20000))
+            << "the opening search found the server's presets";
+        runMessageLoopFor (300);
+        keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-6-exchange" : "Session-6-exchange");
+
+        browser.getCurrentTable()->selectRow (1);
+        runMessageLoopFor (50);
+        ASSERT_EQ (browser.getResults (0)[1].filename, "preset-002.syx");
+
+        // Auditioned: the unit's edit buffer takes it, and the control bar names it.
+        browser.auditionSelection();
+        reaches ([&] { return bar().getReadout ("editPresetName") != nullptr && bar().getReadout ("editPresetName")->getText().trim() == downloadedName; },
+                 "the auditioned preset", 20000);
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("6-auditioned");
+
+        // Stored: the picker asks where, and the unit keeps it there.
+        constexpr int storedAt = 40;
+        dialogs.messageBoxes.clear();
+        browser.saveSelectionToDevice();
+        auto& picker = page<PickerWindow> (MainContentComponent::picker);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
+        runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
+        picker.selectItem ((uint32_t) storedAt);
+        picker.saveSelection();
+        EXPECT_FALSE (picker.isShowing());
+        ASSERT_TRUE (waitUntilSettled());
+        const auto storedIt = ! saidSomething();
+        keepStage ("6-stored");
+        exchangeWindow->closeButtonPressed();
+
+        world->storedPresets.insert (storedAt);
+        intend ("the exchange's preset stored at " + juce::String (storedAt), [=] (const SimulatedUnitState& s) { return presetIn (s, storedAt).name == downloadedName; },
+                [this] (const SimulatedUnitState& s) { return presetIn (s, storedAt) == presetIn (world->before, storedAt); }, ! storedIt);
+    }
+
+    //==============================================================================
+    // Stage 7: quit, stop the unit, read what it stored, start both again and find it all.
+    void findEverythingAfterARestart()
+    {
+        quitEditor();
+        ASSERT_TRUE (world->unit.stop()) << "the unit did not stop";
+        SimulatedUnitState stored;
+        ASSERT_TRUE (world->unit.read (stored));
+
+        for (const auto& intent : world->intents)
+        {
+            const auto holdsNew = intent.holdsNew (stored);
+
+            if (misbehaving && intent.failureSaid)
+                EXPECT_TRUE (holdsNew || intent.holdsOld (stored)) << intent.what << ": neither the new value nor the old";
+            else
+                EXPECT_TRUE (holdsNew) << intent.what;
+        }
+
+        // Nothing else changed: every other preset and user cabinet is as it was.
+        for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+            if (world->storedPresets.count (number) == 0)
+                EXPECT_TRUE (presetIn (stored, number) == presetIn (world->before, number)) << "preset " << number << " changed";
+
+        for (int slot = 0; slot < 1024; ++slot)
+            if (world->storedUserCabs.count (slot) == 0)
+                EXPECT_TRUE (userCabIn (stored, slot) == userCabIn (world->before, slot)) << "user cabinet " << slot << " changed";
+
+        // The layout file on disk reads whole.
+        PxLayoutFile::Header header;
+        PxLayoutDataArray layouts;
+        EXPECT_TRUE (PxLayoutFile::read (world->layoutFile, header, layouts).wasOk());
+
+        // Both start again: the editor shows the preset the unit stored.
+        ASSERT_TRUE (world->unit.start());
+        ASSERT_NO_FATAL_FAILURE (startPlaying());
+        tellUnit ("fault clear");
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
+        keepStage ("7-restarted");
+    }
+
+    static inline std::unique_ptr<SessionWorld> world;
+};
+
+using PlayerSession = PlayerSessionStages<false>;
+using MisbehavingPlayerSession = PlayerSessionStages<true>;
+
+TEST_F (PlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
+TEST_F (PlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
+TEST_F (PlayerSession, stage3_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (PlayerSession, stage4_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
+TEST_F (PlayerSession, stage5_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
+TEST_F (PlayerSession, stage6_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
+TEST_F (PlayerSession, stage7_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
+
+TEST_F (MisbehavingPlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
+TEST_F (MisbehavingPlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
+TEST_F (MisbehavingPlayerSession, stage3_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (MisbehavingPlayerSession, stage4_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
+TEST_F (MisbehavingPlayerSession, stage5_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
+TEST_F (MisbehavingPlayerSession, stage6_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
+TEST_F (MisbehavingPlayerSession, stage7_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
