@@ -4,6 +4,8 @@
 #include "core/UserFolders.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
+#include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleImport.h"
 #include "librarian/LibrarianTestFiles.h"
 #include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
@@ -19,9 +21,13 @@
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedStateFile.h"
+#include "widgets/CabNameLabel.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/VarnexReadout.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <set>
@@ -135,6 +141,24 @@ namespace
                 return setlist;
 
         return -1;
+    }
+
+    /** A small mono 44.1 kHz 24-bit WAV of a decaying noise burst: an impulse response as a player records one. */
+    juce::File writeImpulseResponse (const juce::File& file)
+    {
+        juce::AudioBuffer<float> buffer (1, 2000);
+        juce::Random random (7);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, i < 5 ? 0.0f : 0.8f * std::exp ((float) -i / 250.0f) * (random.nextFloat() * 2.0f - 1.0f));
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 1, 24, {}, 0));
+
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+            return {};
+
+        return file;
     }
 
     std::optional<SimulatedUnitState::Cabinet> userCabIn (const SimulatedUnitState& state, int slot)
@@ -431,7 +455,132 @@ protected:
     }
 
     //==============================================================================
-    // Stage 3: a setlist renamed in the setlist dialog.
+    // Stage 3: an impulse response imported into a user cabinet through the Cab block's page.
+    void importAnImpulseResponse()
+    {
+        constexpr uint16_t cabBlock = 62;
+        constexpr int bankParam = 0, numberParam = 4;
+
+        // The second empty user slot (the librarian's copy went to the first).
+        int target = -1;
+
+        for (int slot = 0, empties = 0; slot < 64 && target < 0; ++slot)
+            if (const auto cab = userCabIn (world->before, slot); cab.has_value() && cab->isEmpty() && ++empties == 2)
+                target = slot;
+
+        ASSERT_GE (target, 0);
+
+        // The Cab block in the grid, its first slot naming the target, set on the unit's front panel.
+        int cell = -1;
+
+        for (int i = 0; i < SimulatedUnitState::numGridCells && cell < 0; ++i)
+            if (cellOnUnit (i % SimulatedUnitState::gridRows, i / SimulatedUnitState::gridRows).first == cabBlock)
+                cell = i;
+
+        for (int i = SimulatedUnitState::numGridCells - 1; i >= 0 && cell < 0; --i)
+            if (cellOnUnit (i % SimulatedUnitState::gridRows, i / SimulatedUnitState::gridRows).first == 0
+                && tellUnit ("block " + juce::String (i) + " " + juce::String (cabBlock)).startsWith ("ok"))
+                cell = i;
+
+        ASSERT_GE (cell, 0);
+        ASSERT_TRUE (tellUnit ("param 62 " + juce::String (bankParam) + " " + juce::String (SimulatedCabinets::userBank)).startsWith ("ok"));
+        ASSERT_TRUE (tellUnit ("param 62 " + juce::String (numberParam) + " " + juce::String (target)).startsWith ("ok"));
+        auto& tile = *grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tile.getBlockId() == cabBlock; }, 15000));
+        ASSERT_TRUE (waitUntilSettled());
+        click (tile);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == cabBlock && editor().getNumPageControls() > 0; }, 10000));
+
+        CabNameLabel* label = nullptr;
+
+        for (int i = 0; i < editor().getNumPageControls() && label == nullptr; ++i)
+            label = dynamic_cast<CabNameLabel*> (editor().getPageControl (i));
+
+        ASSERT_NE (label, nullptr) << "the Cab page has a cabinet name";
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("3-cab-page");
+
+        const auto wav = writeImpulseResponse (world->folders.getRoot().getChildFile ("Green Room.wav"));
+        ASSERT_TRUE (wav.existsAsFile());
+        label->importIrFiles (wav.getFullPathName());
+        const auto stored = reaches ([&] { return tellUnit ("cab 2 " + juce::String (target + 1)).startsWith ("ok cab 2 " + juce::String (target + 1) + " = Green Room"); },
+                                     "the imported cabinet", 30000);
+        ASSERT_TRUE (waitUntilSettled());
+        keepStage ("3-ir-imported");
+
+        world->storedUserCabs.insert (target);
+        intend ("user cabinet " + juce::String (target) + " holds the imported impulse response",
+                [=] (const SimulatedUnitState& s) { const auto c = userCabIn (s, target); return c.has_value() && c->name == "Green Room" && ! c->isEmpty(); },
+                [this, target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! stored);
+
+        // The preset as stored again: the Cab block was a front-panel edit of this stage only.
+        ASSERT_TRUE (tellUnit ("preset " + juce::String (presetOnUnit())).startsWith ("ok"));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return ! isEditedOnUnit(); }, 10000));
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    //==============================================================================
+    /** Chooses this number in the shared picker as the player does, once it shows. */
+    void chooseInPicker (uint32_t number)
+    {
+        auto& picker = page<PickerWindow> (MainContentComponent::picker);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
+        runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
+        picker.selectItem (number);
+        picker.saveSelection();
+        EXPECT_FALSE (picker.isShowing());
+    }
+
+    // Stage 4: the current preset exported as a bundle and imported into another slot.
+    void exportAndImportABundle()
+    {
+        const auto bundleFile = world->folders.getRoot().getChildFile ("Session.kelBundle");
+        ASSERT_TRUE (perform (1005));
+        auto& exportDialog = page<PresetCabBundleExport> (MainContentComponent::bundleExportDialog);
+        const auto shown = reaches ([&] { return exportDialog.isShowing(); }, "the bundle read from the unit", 30000);
+        ASSERT_TRUE (waitUntilSettled());
+
+        if (! shown)
+            return; // the unit's answers went astray and the editor said so
+
+        keepStage ("4-bundle-export");
+        dialogs.fileChoiceAnswer = bundleFile;
+        ASSERT_TRUE (exportDialog.exportBundle());
+        ASSERT_TRUE (bundleFile.existsAsFile());
+        exportDialog.close();
+
+        // Opened as a file: the import dialog places the preset where the player picks.
+        constexpr int importedAt = 41;
+        const auto source = presetOnUnit();
+        ASSERT_TRUE (application->getSingletons()->getCommandTarget()->openFile (bundleFile, true));
+        auto& importDialog = page<PresetCabBundleImport> (MainContentComponent::bundleImportDialog);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return importDialog.isShowing(); }, 5000));
+        ASSERT_GE (importDialog.getModel().getNumRows(), 1);
+
+        if (importDialog.getModel().getNumRows() > 1)
+            importDialog.autoPickClicked(); // its cabinets go where the dialog finds room
+
+        importDialog.getModel().returnKeyPressed (0);
+        ASSERT_NO_FATAL_FAILURE (chooseInPicker ((uint32_t) importedAt));
+
+        keepStage ("4-bundle-import");
+        dialogs.messageBoxes.clear();
+        importDialog.importClicked();
+        ASSERT_TRUE (waitUntilSettled());
+        const auto imported = ! saidSomething() && ! importDialog.isVisible();
+        keepStage ("4-bundle-imported");
+
+        if (importDialog.isVisible())
+            importDialog.close();
+
+        world->storedPresets.insert (importedAt);
+        intend ("the bundle's preset imported at " + juce::String (importedAt),
+                [=] (const SimulatedUnitState& s) { return presetIn (s, importedAt).name == presetIn (s, source).name; },
+                [this] (const SimulatedUnitState& s) { return presetIn (s, importedAt) == presetIn (world->before, importedAt); }, ! imported);
+    }
+
+    //==============================================================================
+    // Stage 5: a setlist renamed in the setlist dialog.
     void editASetlist()
     {
         ASSERT_TRUE (perform (2547));
@@ -441,7 +590,7 @@ protected:
         auto* name = setlists.getSetlistNameField();
         ASSERT_NE (name, nullptr);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return name->getText().isNotEmpty(); }, 15000));
-        keepStage ("3-setlists");
+        keepStage ("5-setlists");
 
         name->setText (setlistName);
         name->sendParamEvent (ParamEvent::valueEntered, true, 0);
@@ -449,7 +598,7 @@ protected:
         const auto named = [] { for (int n = 1; n <= 4; ++n) if (tellUnit ("setlist " + juce::String (n)).contains ("\"" + setlistName + "\"")) return true; return false; };
         const auto done = reaches (named, "the renamed setlist");
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("3-setlist-renamed");
+        keepStage ("5-setlist-renamed");
 
         intend ("a setlist named " + setlistName, [] (const SimulatedUnitState& s) { return setlistNamed (s, setlistName) >= 0; },
                 [] (const SimulatedUnitState& s) { return setlistNamed (s, setlistName) < 0; }, ! done);
@@ -457,7 +606,7 @@ protected:
     }
 
     //==============================================================================
-    // Stage 4: a foot-controller layout edited, saved to a file and loaded into another layout;
+    // Stage 6: a foot-controller layout edited, saved to a file and loaded into another layout;
     // a per-preset switch of the current preset edited and the preset saved.
     void editTheFootController()
     {
@@ -473,7 +622,7 @@ protected:
         const auto ringOf = [] (int l) { return parameterOnUnit (layoutBlock, (uint16_t) (ringParam + switchesPerLayout * l + theSwitch)); };
         const auto coloured = reaches ([&] { return ringOf (layout) == std::optional<float> ((float) colour); }, "the ring colour");
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("4-layout-edited");
+        keepStage ("6-layout-edited");
 
         // Saved to a file and loaded into another layout.
         dialogs.fileChoiceAnswer = world->layoutFile;
@@ -489,7 +638,7 @@ protected:
         layouts.layoutMenuAction (5);
         const auto loaded = reaches ([&] { return ringOf (otherLayout) == std::optional<float> ((float) colour); }, "the loaded layout");
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("4-layout-loaded");
+        keepStage ("6-layout-loaded");
 
         for (const auto l : { layout, otherLayout })
         {
@@ -513,7 +662,7 @@ protected:
         const auto ppParam = (uint16_t) (perPresetRingParam + perPresetSwitch);
         const auto ringed = reaches ([&] { return parameterOnUnit (perPresetBlock, ppParam) == std::optional<float> ((float) perPresetColour); }, "the per-preset ring");
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("4-per-preset-switch");
+        keepStage ("6-per-preset-switch");
 
         ASSERT_TRUE (perform (1118));
         const auto saved = reaches ([] { return ! isEditedOnUnit(); }, "the preset saved with its switch");
@@ -528,7 +677,7 @@ protected:
     }
 
     //==============================================================================
-    // Stage 5: the tuner and the levelling window; every page is built.
+    // Stage 7: the tuner and the levelling window; every page is built.
     void openTheTools()
     {
         everyPageIsBuilt();
@@ -537,7 +686,7 @@ protected:
         auto& tuner = page<TunerContent> (MainContentComponent::tuner);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner.isShowing(); }, 5000));
         reaches ([&] { return tuner.getNoteText().trim().isNotEmpty(); }, "a tuner reading");
-        keepStage ("5-tuner");
+        keepStage ("7-tuner");
         tuner.close();
 
         ASSERT_TRUE (perform (2515));
@@ -545,12 +694,12 @@ protected:
         ASSERT_NE (leveling, nullptr);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 10000));
         runMessageLoopFor (300);
-        keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-5-leveling" : "Session-5-leveling");
+        keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-7-leveling" : "Session-7-leveling");
         leveling->closeButtonPressed();
     }
 
     //==============================================================================
-    // Stage 6: the preset exchange on the local server: a search, an audition and a preset stored.
+    // Stage 8: the preset exchange on the local server: a search, an audition and a preset stored.
     void useTheExchange()
     {
         const juce::String downloadedName ("Exchange Lead");
@@ -563,7 +712,7 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ([&] { return exchangeWindow->isVisible() && browser.getResults (0).size() > 1; }, 20000))
             << "the opening search found the server's presets";
         runMessageLoopFor (300);
-        keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-6-exchange" : "Session-6-exchange");
+        keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-8-exchange" : "Session-8-exchange");
 
         browser.getCurrentTable()->selectRow (1);
         runMessageLoopFor (50);
@@ -574,21 +723,16 @@ protected:
         reaches ([&] { return bar().getReadout ("editPresetName") != nullptr && bar().getReadout ("editPresetName")->getText().trim() == downloadedName; },
                  "the auditioned preset", 20000);
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("6-auditioned");
+        keepStage ("8-auditioned");
 
         // Stored: the picker asks where, and the unit keeps it there.
         constexpr int storedAt = 40;
         dialogs.messageBoxes.clear();
         browser.saveSelectionToDevice();
-        auto& picker = page<PickerWindow> (MainContentComponent::picker);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
-        runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
-        picker.selectItem ((uint32_t) storedAt);
-        picker.saveSelection();
-        EXPECT_FALSE (picker.isShowing());
+        ASSERT_NO_FATAL_FAILURE (chooseInPicker ((uint32_t) storedAt));
         ASSERT_TRUE (waitUntilSettled());
         const auto storedIt = ! saidSomething();
-        keepStage ("6-stored");
+        keepStage ("8-stored");
         exchangeWindow->closeButtonPressed();
 
         world->storedPresets.insert (storedAt);
@@ -597,7 +741,7 @@ protected:
     }
 
     //==============================================================================
-    // Stage 7: quit, stop the unit, read what it stored, start both again and find it all.
+    // Stage 9: quit, stop the unit, read what it stored, start both again and find it all.
     void findEverythingAfterARestart()
     {
         quitEditor();
@@ -634,7 +778,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE (startPlaying());
         tellUnit ("fault clear");
         ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
-        keepStage ("7-restarted");
+        keepStage ("9-restarted");
     }
 
     static inline std::unique_ptr<SessionWorld> world;
@@ -645,16 +789,20 @@ using MisbehavingPlayerSession = PlayerSessionStages<true>;
 
 TEST_F (PlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
 TEST_F (PlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
-TEST_F (PlayerSession, stage3_aSetlistIsRenamed) { editASetlist(); }
-TEST_F (PlayerSession, stage4_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
-TEST_F (PlayerSession, stage5_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
-TEST_F (PlayerSession, stage6_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
-TEST_F (PlayerSession, stage7_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
+TEST_F (PlayerSession, stage3_anImpulseResponseIsImportedIntoAUserCabinet) { importAnImpulseResponse(); }
+TEST_F (PlayerSession, stage4_aBundleIsExportedAndImportedIntoAnotherSlot) { exportAndImportABundle(); }
+TEST_F (PlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (PlayerSession, stage6_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
+TEST_F (PlayerSession, stage7_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
+TEST_F (PlayerSession, stage8_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
+TEST_F (PlayerSession, stage9_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
 
 TEST_F (MisbehavingPlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
 TEST_F (MisbehavingPlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
-TEST_F (MisbehavingPlayerSession, stage3_aSetlistIsRenamed) { editASetlist(); }
-TEST_F (MisbehavingPlayerSession, stage4_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
-TEST_F (MisbehavingPlayerSession, stage5_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
-TEST_F (MisbehavingPlayerSession, stage6_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
-TEST_F (MisbehavingPlayerSession, stage7_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
+TEST_F (MisbehavingPlayerSession, stage3_anImpulseResponseIsImportedIntoAUserCabinet) { importAnImpulseResponse(); }
+TEST_F (MisbehavingPlayerSession, stage4_aBundleIsExportedAndImportedIntoAnotherSlot) { exportAndImportABundle(); }
+TEST_F (MisbehavingPlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (MisbehavingPlayerSession, stage6_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
+TEST_F (MisbehavingPlayerSession, stage7_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
+TEST_F (MisbehavingPlayerSession, stage8_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
+TEST_F (MisbehavingPlayerSession, stage9_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
