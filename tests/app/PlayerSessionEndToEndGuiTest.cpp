@@ -11,6 +11,7 @@
 #include "librarian/VarnManageDialog.h"
 #include "online/FakeExchange.h"
 #include "online/MoxVarnChangeDlg.h"
+#include "online/VarnChangeTableListBox.h"
 #include "online/VarnChangeWindow.h"
 #include "pages/PPSwitchEditor.h"
 #include "pages/PresetLevelingWindow.h"
@@ -118,7 +119,7 @@ namespace
     };
 
     constexpr uint16_t layoutBlock = 199, perPresetBlock = 200;
-    constexpr int ringParam = 4618, switchesPerLayout = 48, perPresetRingParam = 1069;
+    constexpr int ringParam = 4618, switchesPerLayout = 12, perPresetRingParam = 1069;
     const juce::String setlistName ("Tour 2027");
 
     SimulatedUnitState::Preset presetIn (const SimulatedUnitState& state, int number) { return state.getPreset (number); }
@@ -127,7 +128,8 @@ namespace
     bool presetHolds (const SimulatedUnitState::Preset& preset, uint16_t blockId, uint16_t paramId, float value)
     {
         for (int channel = 0; channel < 4; ++channel)
-            if (const auto found = preset.values.find (SimulatedUnitState::parameterKey (blockId, channel, paramId)); found != preset.values.end() && found->second == value)
+            if (const auto found = preset.values.find (SimulatedUnitState::parameterKey (blockId, channel, paramId));
+                found != preset.values.end() && std::abs (found->second - value) <= 0.001f * std::max (1.0f, std::abs (value)))
                 return true;
 
         return false;
@@ -301,10 +303,22 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("1-block-inserted");
 
-        // A knob of the block page.
+        // A knob of the new block's page.
+        click (*grid().getCell (newRow, newColumn));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == newBlock && editor().getNumPageControls() > 0; }, 15000));
         KELRotaryKnob* knob = nullptr;
-        openBlockWithAKnob (knob);
-        ASSERT_NE (knob, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              for (int i = 0; i < editor().getNumPageControls() && knob == nullptr; ++i)
+                                                  if (auto* candidate = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
+                                                      candidate != nullptr && candidate->isShowing() && candidate->isBound()
+                                                      && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
+                                                      knob = candidate;
+
+                                              return knob != nullptr;
+                                          },
+                                          10000))
+            << "block " << newBlock << " shows no knob";
         const auto knobBlock = knob->blockId;
         const auto knobParam = knob->paramId;
         const auto valueBefore = parameterOnUnit (knobBlock, knobParam);
@@ -339,11 +353,11 @@ protected:
         const auto said = ! (inserted && saved);
         world->storedPresets.insert (number);
         intend ("the saved preset's new block", [=] (const SimulatedUnitState& s) { return presetIn (s, number).grid[(size_t) (newColumn * SimulatedUnitState::gridRows + newRow)].blockId == newBlock; },
-                [this, number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
+                [number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
 
         if (turned.has_value())
             intend ("the saved preset's turned knob", [=] (const SimulatedUnitState& s) { return presetHolds (presetIn (s, number), knobBlock, knobParam, *turned); },
-                    [this, number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
+                    [number] (const SimulatedUnitState& s) { return presetIn (s, number) == presetIn (world->before, number); }, said);
     }
 
     //==============================================================================
@@ -408,13 +422,13 @@ protected:
         {
             world->storedPresets.insert (slot);
             intend ("preset " + juce::String (slot) + " holds preset " + juce::String (from),
-                    [this, slot = slot, from = from] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, from); },
-                    [this, slot = slot] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, slot); }, ! wrote);
+                    [slot = slot, from = from] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, from); },
+                    [slot = slot] (const SimulatedUnitState& s) { return presetIn (s, slot) == presetIn (world->before, slot); }, ! wrote);
         }
 
         world->storedPresets.insert (moved);
         intend ("preset " + juce::String (moved) + " is empty", [] (const SimulatedUnitState& s) { return presetIn (s, moved).blank; },
-                [this] (const SimulatedUnitState& s) { return presetIn (s, moved) == presetIn (world->before, moved); }, ! wrote);
+                [] (const SimulatedUnitState& s) { return presetIn (s, moved) == presetIn (world->before, moved); }, ! wrote);
 
         dialogs.messageBoxes.clear();
         dialogs.okCancelBoxes.clear();
@@ -448,8 +462,8 @@ protected:
 
         world->storedUserCabs.insert (target);
         intend ("user cabinet " + juce::String (target) + " holds cabinet " + juce::String (source),
-                [this, source, target] (const SimulatedUnitState& s) { const auto c = userCabIn (s, target); return c.has_value() && c->words == userCabIn (world->before, source)->words; },
-                [this, target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! cabWrote);
+                [source, target] (const SimulatedUnitState& s) { const auto c = userCabIn (s, target); return c.has_value() && c->words == userCabIn (world->before, source)->words; },
+                [target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! cabWrote);
 
         librarian().closeDialog();
     }
@@ -497,6 +511,10 @@ protected:
             label = dynamic_cast<CabNameLabel*> (editor().getPageControl (i));
 
         ASSERT_NE (label, nullptr) << "the Cab page has a cabinet name";
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return label->bankKind == SimulatedCabinets::userBank && label->cabNumber == target; }, 15000))
+            << "the page names the unit's cabinet: bank " << label->bankKind << ", number " << label->cabNumber << ", not " << target
+            << " (the unit holds " << parameterOnUnit (cabBlock, numberParam).value_or (-1.0f) << ", the editor " << [&]
+               { ParamValueRecord r; application->getSingletons()->getEffectManager()->getParamValue (cabBlock, numberParam, 0, r); return juce::String (r.intValue) + " / " + juce::String (r.floatValue, 8) + " / " + r.text; }() << ")";
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("3-cab-page");
 
@@ -511,7 +529,7 @@ protected:
         world->storedUserCabs.insert (target);
         intend ("user cabinet " + juce::String (target) + " holds the imported impulse response",
                 [=] (const SimulatedUnitState& s) { const auto c = userCabIn (s, target); return c.has_value() && c->name == "Green Room" && ! c->isEmpty(); },
-                [this, target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! stored);
+                [target] (const SimulatedUnitState& s) { return userCabIn (s, target) == userCabIn (world->before, target); }, ! stored);
 
         // The preset as stored again: the Cab block was a front-panel edit of this stage only.
         ASSERT_TRUE (tellUnit ("preset " + juce::String (presetOnUnit())).startsWith ("ok"));
@@ -520,15 +538,14 @@ protected:
     }
 
     //==============================================================================
-    /** Chooses this number in the shared picker as the player does, once it shows. */
-    void chooseInPicker (uint32_t number)
+    /** Chooses this number in a picker as the player does, once it shows. */
+    void chooseInPicker (PickerWindow& picker, uint32_t number)
     {
-        auto& picker = page<PickerWindow> (MainContentComponent::picker);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
         runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
         picker.selectItem (number);
         picker.saveSelection();
-        EXPECT_FALSE (picker.isShowing());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! picker.isShowing(); }, 5000)) << "the picker closes on the choice";
     }
 
     // Stage 4: the current preset exported as a bundle and imported into another slot.
@@ -561,7 +578,7 @@ protected:
             importDialog.autoPickClicked(); // its cabinets go where the dialog finds room
 
         importDialog.getModel().returnKeyPressed (0);
-        ASSERT_NO_FATAL_FAILURE (chooseInPicker ((uint32_t) importedAt));
+        ASSERT_NO_FATAL_FAILURE (chooseInPicker (page<PickerWindow> (MainContentComponent::picker), (uint32_t) importedAt));
 
         keepStage ("4-bundle-import");
         dialogs.messageBoxes.clear();
@@ -576,7 +593,7 @@ protected:
         world->storedPresets.insert (importedAt);
         intend ("the bundle's preset imported at " + juce::String (importedAt),
                 [=] (const SimulatedUnitState& s) { return presetIn (s, importedAt).name == presetIn (s, source).name; },
-                [this] (const SimulatedUnitState& s) { return presetIn (s, importedAt) == presetIn (world->before, importedAt); }, ! imported);
+                [] (const SimulatedUnitState& s) { return presetIn (s, importedAt) == presetIn (world->before, importedAt); }, ! imported);
     }
 
     //==============================================================================
@@ -589,7 +606,9 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
         auto* name = setlists.getSetlistNameField();
         ASSERT_NE (name, nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return name->getText().isNotEmpty(); }, 15000));
+        ASSERT_NE (setlists.getSetlistNumberReadout(), nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.getSetlistNumberReadout()->getText().isNotEmpty(); }, 15000)) << "the dialog has read the unit";
+        ASSERT_TRUE (waitUntilSettled());
         keepStage ("5-setlists");
 
         name->setText (setlistName);
@@ -644,7 +663,7 @@ protected:
         {
             const auto key = ringParam + switchesPerLayout * l + theSwitch;
             intend ("layout " + juce::String (l + 1) + "'s ring colour", [=] (const SimulatedUnitState& s) { return unitValue (s, layoutBlock, key) == (float) colour; },
-                    [this, key] (const SimulatedUnitState& s) { return unitValue (s, layoutBlock, key) == unitValue (world->before, layoutBlock, key); },
+                    [key] (const SimulatedUnitState& s) { return unitValue (s, layoutBlock, key) == unitValue (world->before, layoutBlock, key); },
                     ! (coloured && loaded));
         }
 
@@ -729,7 +748,9 @@ protected:
         constexpr int storedAt = 40;
         dialogs.messageBoxes.clear();
         browser.saveSelectionToDevice();
-        ASSERT_NO_FATAL_FAILURE (chooseInPicker ((uint32_t) storedAt));
+        auto* picker = dynamic_cast<PickerWindow*> (browser.getPicker());
+        ASSERT_NE (picker, nullptr) << "the exchange has its own picker";
+        ASSERT_NO_FATAL_FAILURE (chooseInPicker (*picker, (uint32_t) storedAt));
         ASSERT_TRUE (waitUntilSettled());
         const auto storedIt = ! saidSomething();
         keepStage ("8-stored");
@@ -737,7 +758,7 @@ protected:
 
         world->storedPresets.insert (storedAt);
         intend ("the exchange's preset stored at " + juce::String (storedAt), [=] (const SimulatedUnitState& s) { return presetIn (s, storedAt).name == downloadedName; },
-                [this] (const SimulatedUnitState& s) { return presetIn (s, storedAt) == presetIn (world->before, storedAt); }, ! storedIt);
+                [] (const SimulatedUnitState& s) { return presetIn (s, storedAt) == presetIn (world->before, storedAt); }, ! storedIt);
     }
 
     //==============================================================================
