@@ -39,10 +39,11 @@
 // stops the unit, reads what it stored back from its state file and compares it with what the
 // session meant to store, then starts both again and finds everything where it was.
 //
-// The same session runs a second time against a unit that misbehaves: a tenth of its replies come
-// late, go missing or arrive corrupt, and it is unplugged once in the middle of a save. There each
-// operation either ends right or says what failed, and nothing stored is damaged: every slot holds
-// what the session stored or, where the editor said the operation failed, what it held before.
+// The same session runs a second time against a unit that misbehaves while the editor stores
+// something on it: a tenth of its replies come late, go missing or arrive corrupt, and it is
+// unplugged once in the middle of the librarian's save. There each operation either ends right or
+// says what failed, and nothing stored is damaged: every slot holds what the session stored or,
+// where the editor said the operation failed, what it held before; nothing else has changed.
 
 namespace
 {
@@ -221,17 +222,35 @@ protected:
         EditorEndToEnd::TearDown();
     }
 
-    /** Starts the editor, waits until it has read the unit, and lets the unit misbehave from then on. */
+    /** Starts the editor and waits until it has read the unit. */
     void startPlaying()
     {
         ASSERT_TRUE (startEditor());
         ASSERT_TRUE (waitUntilSettled());
+    }
 
-        if (misbehaving)
-        {
-            ASSERT_TRUE (tellUnit ("fault seed " + juce::String (7 + (int) world->intents.size())).startsWith ("ok"));
-            ASSERT_TRUE (tellUnit ("fault fractions 0.04 0.03 0.03 900").startsWith ("ok"));
-        }
+    /**
+        In the misbehaving session, from here on a tenth of the unit's replies come late, go missing
+        or arrive corrupt: around each operation that stores something on the unit, where a reply
+        gone astray could damage what the unit keeps.
+    */
+    void misbehave()
+    {
+        if (! misbehaving)
+            return;
+
+        EXPECT_TRUE (tellUnit ("fault seed " + juce::String (7 + (int) world->intents.size())).startsWith ("ok"));
+        EXPECT_TRUE (tellUnit ("fault fractions 0.04 0.03 0.03 900").startsWith ("ok"));
+    }
+
+    /** The unit answers well again; what the editor still has on its way is answered before the stage goes on. */
+    void behave()
+    {
+        if (! misbehaving)
+            return;
+
+        EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
+        EXPECT_TRUE (waitUntilSettled());
     }
 
     /** The session's picture of a stage, named by the session it belongs to. */
@@ -344,8 +363,10 @@ protected:
         ASSERT_TRUE (perform (2514));
 
         // Saved with its key: the unit keeps it.
+        misbehave();
         ASSERT_TRUE (pressKey (juce::KeyPress ('S', juce::ModifierKeys::commandModifier, 0)));
         const auto saved = reaches ([] { return ! isEditedOnUnit(); }, "the saved preset");
+        behave();
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("1-saved");
 
@@ -383,10 +404,16 @@ protected:
     /** SAVE, and whether it wrote everything (no slot left marked and nothing said). */
     bool saveLibrarian (bool unplugMidway)
     {
-        if (unplugMidway)
-            tellUnit ("fault vanish 12");
-
+        misbehave();
         librarian().saveChanges();
+
+        // Unplugged once the save is under way, and plugged back once it has ended.
+        if (unplugMidway)
+        {
+            runMessageLoopUntil ([this] { return librarian().getThread() == nullptr; }, 400);
+            EXPECT_TRUE (tellUnit ("fault withdraw").startsWith ("ok"));
+        }
+
         const auto ended = librarianIdle();
         EXPECT_TRUE (ended) << "the save never ended";
 
@@ -395,6 +422,8 @@ protected:
             EXPECT_TRUE (tellUnit ("fault republish").startsWith ("ok"));
             EXPECT_TRUE (waitForConnection (true)) << "the unit came back";
         }
+
+        behave();
 
         return ended && ! librarian().getCurrentState().slots.hasMarkedSlots() && ! saidSomething();
     }
@@ -412,7 +441,7 @@ protected:
         runListCommand ({ movedTo }, VarnManageDialog::cmdPaste);
         runListCommand ({ copied }, VarnManageDialog::cmdCopy);
         runListCommand ({ copiedTo }, VarnManageDialog::cmdPaste);
-        EXPECT_EQ (rowName (movedTo), world->before.getPresetName (moved));
+        EXPECT_EQ (rowName (movedTo), world->before.getPresetName (moved)) << "the librarian's list shows the move";
         keepStage ("2-presets-reordered");
 
         const auto wrote = saveLibrarian (misbehaving);
@@ -520,9 +549,11 @@ protected:
 
         const auto wav = writeImpulseResponse (world->folders.getRoot().getChildFile ("Green Room.wav"));
         ASSERT_TRUE (wav.existsAsFile());
+        misbehave();
         label->importIrFiles (wav.getFullPathName());
         const auto stored = reaches ([&] { return tellUnit ("cab 2 " + juce::String (target + 1)).startsWith ("ok cab 2 " + juce::String (target + 1) + " = Green Room"); },
                                      "the imported cabinet", 30000);
+        behave();
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("3-ir-imported");
 
@@ -582,8 +613,10 @@ protected:
 
         keepStage ("4-bundle-import");
         dialogs.messageBoxes.clear();
+        misbehave();
         importDialog.importClicked();
         ASSERT_TRUE (waitUntilSettled());
+        behave();
         const auto imported = ! saidSomething() && ! importDialog.isVisible();
         keepStage ("4-bundle-imported");
 
@@ -611,11 +644,13 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("5-setlists");
 
+        misbehave();
         name->setText (setlistName);
         name->sendParamEvent (ParamEvent::valueEntered, true, 0);
 
         const auto named = [] { for (int n = 1; n <= 4; ++n) if (tellUnit ("setlist " + juce::String (n)).contains ("\"" + setlistName + "\"")) return true; return false; };
         const auto done = reaches (named, "the renamed setlist");
+        behave();
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("5-setlist-renamed");
 
@@ -637,6 +672,7 @@ protected:
         constexpr int layout = 4, otherLayout = 7, theSwitch = 2, colour = 9;
         layouts.setLayout (layout, false);
         layouts.bindSwitchControls (theSwitch);
+        misbehave();
         layouts.setRingColour (colour);
         const auto ringOf = [] (int l) { return parameterOnUnit (layoutBlock, (uint16_t) (ringParam + switchesPerLayout * l + theSwitch)); };
         const auto coloured = reaches ([&] { return ringOf (layout) == std::optional<float> ((float) colour); }, "the ring colour");
@@ -656,6 +692,7 @@ protected:
         layouts.setLayout (otherLayout, false);
         layouts.layoutMenuAction (5);
         const auto loaded = reaches ([&] { return ringOf (otherLayout) == std::optional<float> ((float) colour); }, "the loaded layout");
+        behave();
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("6-layout-loaded");
 
@@ -677,6 +714,7 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.getSelectedSwitch() == perPresetSwitch; }, 5000));
         auto* swatch = dynamic_cast<KELEffectParam*> (perPreset.getSwatch (perPresetColour));
         ASSERT_NE (swatch, nullptr);
+        misbehave();
         swatch->sendParamEvent (ParamEvent::clicked, true, 0);
         const auto ppParam = (uint16_t) (perPresetRingParam + perPresetSwitch);
         const auto ringed = reaches ([&] { return parameterOnUnit (perPresetBlock, ppParam) == std::optional<float> ((float) perPresetColour); }, "the per-preset ring");
@@ -685,6 +723,7 @@ protected:
 
         ASSERT_TRUE (perform (1118));
         const auto saved = reaches ([] { return ! isEditedOnUnit(); }, "the preset saved with its switch");
+        behave();
         ASSERT_TRUE (waitUntilSettled());
 
         const auto number = presetOnUnit();
@@ -747,11 +786,13 @@ protected:
         // Stored: the picker asks where, and the unit keeps it there.
         constexpr int storedAt = 40;
         dialogs.messageBoxes.clear();
+        misbehave();
         browser.saveSelectionToDevice();
         auto* picker = dynamic_cast<PickerWindow*> (browser.getPicker());
         ASSERT_NE (picker, nullptr) << "the exchange has its own picker";
         ASSERT_NO_FATAL_FAILURE (chooseInPicker (*picker, (uint32_t) storedAt));
         ASSERT_TRUE (waitUntilSettled());
+        behave();
         const auto storedIt = ! saidSomething();
         keepStage ("8-stored");
         exchangeWindow->closeButtonPressed();
