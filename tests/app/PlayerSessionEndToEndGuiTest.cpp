@@ -1,4 +1,6 @@
 #include "EditorEndToEndFixture.h"
+#include "NorvaneBotSessionSupport.h"
+#include "StoppableUnit.h"
 
 #include "app/PageStandIn.h"
 #include "core/UserFolders.h"
@@ -28,8 +30,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <set>
 
@@ -47,56 +49,6 @@
 
 namespace
 {
-    /** ostra-sim as its own process that can be stopped as Ctrl-C stops it, so that it keeps its state file. */
-    class StoppableUnit
-    {
-    public:
-        explicit StoppableUnit (const juce::File& folder)
-            : pidFile (folder.getChildFile ("unit.pid")), stateFile (folder.getChildFile ("unit-state.bin"))
-        {
-        }
-
-        ~StoppableUnit()
-        {
-            if (process.isRunning())
-            {
-                process.kill();
-                process.waitForProcessToFinish (5000);
-            }
-        }
-
-        /** Starts the unit from its state file (a fresh unit when there is none) and waits until its front panel answers. */
-        bool start()
-        {
-            pidFile.deleteFile();
-
-            // The shell writes its process id, then becomes ostra-sim: the id is the unit's.
-            const juce::StringArray arguments { "/bin/sh", "-c", "echo $$ > \"$0\" && exec \"$@\"", pidFile.getFullPathName(),
-                                                SimulatorProcess::find().getFullPathName(), "--state", stateFile.getFullPathName() };
-            return process.start (arguments, 0)
-                && runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
-                                                        .value_or (juce::String()).startsWith ("ok"); },
-                                        15000);
-        }
-
-        /** Stops the unit cleanly (it saves its state file on the way out). */
-        bool stop()
-        {
-            const auto pid = pidFile.loadFileAsString().trim().getIntValue();
-
-            if (pid <= 0 || ::kill (pid, SIGTERM) != 0)
-                return false;
-
-            return process.waitForProcessToFinish (20000);
-        }
-
-        /** What the unit stored, as its state file says. */
-        bool read (SimulatedUnitState& state) const { return SimulatedStateFile::load (state, stateFile).wasOk(); }
-
-        juce::ChildProcess process;
-        juce::File pidFile, stateFile;
-    };
-
     /** One thing the session asked the unit to keep: how to tell the new value and the old one. */
     struct Intent
     {
@@ -116,6 +68,7 @@ namespace
         std::set<int> storedPresets, storedUserCabs;
         juce::File layoutFile { folders.getRoot().getChildFile ("Live Rig.pxlayout") };
         bool layoutFileWritten = false;
+        juce::StringArray backupFiles;
         int sessionPreset = -1;
         bool started = false;
     };
@@ -759,7 +712,165 @@ protected:
     }
 
     //==============================================================================
-    // Stage 8: the preset exchange on the local server: a search, an audition and a preset stored.
+    // Stages 8 to 10: Norvane-Bot, opened with F10 from the running editor.
+
+    /** Opens the utility as the player does, plays the steps in it and waits until it has closed and the editor has the unit again. */
+    void inNorvaneBot (std::vector<NorvaneBotSession::Step> steps)
+    {
+        NorvaneBotSession::Script script (*window().getMainContent(), std::move (steps));
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F10Key)));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return script.hasClosed(); }, 90000)) << "the utility never closed";
+        EXPECT_TRUE (script.failedStep.isEmpty()) << "not done in the utility: " << script.failedStep;
+        ASSERT_TRUE (waitForConnection (true)) << "the editor did not take the unit back";
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    bool shownContaining (const juce::String& part) const
+    {
+        return std::any_of (dialogs.messageBoxes.begin(), dialogs.messageBoxes.end(), [&] (const auto& box) { return box.text.contains (part); });
+    }
+
+    // Stage 8: the unit's settings and its first bank backed up to files in the session's folder.
+    void backUpTheUnit()
+    {
+        using namespace NorvaneBotSession;
+        const auto folder = world->folders.getRoot().getChildFile ("Backups");
+        ASSERT_TRUE (folder.createDirectory());
+        dialogs.messageBoxes.clear();
+
+        ASSERT_NO_FATAL_FAILURE (inNorvaneBot ({ connected(),
+                        { "Receive mode", [&] (NorvaneBotDialog& u)
+                          {
+                              u.setTransferFolder (false, folder.getFullPathName());
+                              u.buttonClicked (u.btnTabRecv.get());
+                              return ! u.sendMode && keepWindow (u, "EditorEndToEnd-Session-8-norvane-bot");
+                          } },
+                        { "the backup options", [] (NorvaneBotDialog& u)
+                          {
+                              u.buttonClicked (u.btnBegin.get());
+                              return u.backupPanel != nullptr && u.backupPanel->isShowing();
+                          } },
+                        { "the backup begun", [] (NorvaneBotDialog& u)
+                          {
+                              auto& options = *ostraOf (u)->getBackupDialog();
+                              options.selectMode (true, false, false, false);
+                              options.changeAllOptions (0);
+                              options.SystemToggle->setToggleState (true, juce::dontSendNotification);
+                              options.PresetBankAToggle->setToggleState (true, juce::dontSendNotification);
+                              keepWindow (u, "EditorEndToEnd-Session-8-backup-options");
+                              options.buttonClicked (options.getOkayButton());
+                              return u.isBusy();
+                          } },
+                        finished ("the backup"),
+                        { "the written files", [] (NorvaneBotDialog& u)
+                          {
+                              world->backupFiles = u.writtenBackupFiles;
+                              return keepWindow (u, "EditorEndToEnd-Session-8-backed-up");
+                          } } }));
+
+        EXPECT_TRUE (shownContaining ("Backup complete.")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
+        ASSERT_EQ (world->backupFiles.size(), 2);
+
+        for (const auto& path : world->backupFiles)
+            EXPECT_TRUE (juce::File (path).existsAsFile() && juce::File (path).isAChildOf (folder) && juce::File (path).getSize() > 0) << path;
+
+        keepStage ("8-backed-up");
+    }
+
+    // Stage 9: a fresh unit takes the backup through Norvane-Bot and then holds what the unit held.
+    void restoreIntoAFreshUnit()
+    {
+        using namespace NorvaneBotSession;
+        ASSERT_EQ (world->backupFiles.size(), 2) << "no backup to restore";
+
+        // The backed-up unit is put aside; a fresh one takes its place.
+        quitEditor();
+        ASSERT_TRUE (world->unit.stop());
+        const auto backedUp = world->folders.getRoot().getChildFile ("unit-state-backed-up.bin");
+        ASSERT_TRUE (world->unit.stateFile.moveFileTo (backedUp));
+        ASSERT_TRUE (world->unit.start());
+        ASSERT_NO_FATAL_FAILURE (startPlaying());
+        dialogs.messageBoxes.clear();
+
+        std::vector<Step> steps { connected() };
+
+        for (const auto& path : world->backupFiles)
+        {
+            steps.push_back ({ "sent " + path, [this, path] (NorvaneBotDialog& u)
+                               {
+                                   answerSendPanels (*ostraOf (u));
+                                   dialogs.popupMenuAnswer = 1; // bank A
+                                   u.selectSendFile (path);
+                                   u.buttonClicked (u.btnBegin.get());
+                                   return u.isBusy();
+                               } });
+            steps.push_back (finished ("the restore of " + path));
+        }
+
+        steps.push_back ({ "the picture", [] (NorvaneBotDialog& u) { return keepWindow (u, "EditorEndToEnd-Session-9-restored"); } });
+        ASSERT_NO_FATAL_FAILURE (inNorvaneBot (std::move (steps)));
+        EXPECT_FALSE (shownContaining ("error")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
+        keepStage ("9-restored");
+
+        // Read back, the fresh unit holds what the backup took: the settings, the layouts and the first bank.
+        quitEditor();
+        ASSERT_TRUE (world->unit.stop());
+        SimulatedUnitState restored, original;
+        ASSERT_TRUE (world->unit.read (restored));
+        ASSERT_TRUE (SimulatedStateFile::load (original, backedUp).wasOk());
+        EXPECT_FALSE (restored.hasSameContentsAs (world->before)) << "nothing was restored";
+        EXPECT_EQ (restored.getUnitName(), original.getUnitName());
+
+        for (int slot = 0; slot < SimulatedUnitState::presetsPerBank; ++slot)
+            EXPECT_TRUE (presetIn (restored, slot) == presetIn (original, slot)) << "preset " << slot;
+
+        for (int key = ringParam; key < ringParam + 8 * switchesPerLayout; ++key)
+            EXPECT_EQ (unitValue (restored, layoutBlock, key), unitValue (original, layoutBlock, key)) << "layout parameter " << key;
+
+        // The session goes on with the unit it backed up.
+        ASSERT_TRUE (world->unit.stateFile.deleteFile() && backedUp.moveFileTo (world->unit.stateFile));
+        ASSERT_TRUE (world->unit.start());
+    }
+
+    // Stage 10: a firmware file sent through Norvane-Bot; the unit reports the new version and the editor finds it again.
+    void updateTheFirmware()
+    {
+        using namespace NorvaneBotSession;
+        auto& identity = *application->getSingletons()->getDeviceManager();
+        const auto installed = identity.getFirmwareVersion();
+        const int major = (int) installed.major & ~0x40, minor = (int) installed.minor + 1;
+        const auto image = world->folders.getRoot().getChildFile ("ostra-update.syx");
+        const auto data = firmwareImage (major, minor);
+        ASSERT_TRUE (image.replaceWithData (data.getData(), data.getSize()));
+        dialogs.messageBoxes.clear();
+
+        ASSERT_NO_FATAL_FAILURE (inNorvaneBot ({ connected(),
+                        { "the firmware file sent", [&] (NorvaneBotDialog& u)
+                          {
+                              u.selectSendFile (image.getFullPathName());
+                              u.buttonClicked (u.btnBegin.get());
+                              return u.sendFileKind == (uint32_t) nbFileKind::firmware && u.isBusy();
+                          } },
+                        finished ("the firmware update"),
+                        { "the programming notice", [this] (NorvaneBotDialog& u)
+                          { return shownContaining ("may need time to process and program the new firmware") && keepWindow (u, "EditorEndToEnd-Session-10-firmware-sent"); } } }));
+
+        ASSERT_TRUE (tellUnit ("status").contains (juce::String::formatted (" firmware %d.%02d", major, minor))) << tellUnit ("status");
+
+        // The unit restarts with its new firmware; the editor finds it again and reads the new version.
+        ASSERT_TRUE (tellUnit ("fault replug").startsWith ("ok"));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return window().isConnectedToUnit() && identity.isVersionValid()
+                                                       && (int) (identity.getFirmwareVersion().major & ~0x40u) == major
+                                                       && (int) identity.getFirmwareVersion().minor == minor; },
+                                          20000))
+            << "the editor reads " << (int) identity.getFirmwareVersion().major << "." << (int) identity.getFirmwareVersion().minor;
+        ASSERT_TRUE (waitUntilSettled());
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
+        keepStage ("10-firmware-updated");
+    }
+
+    //==============================================================================
+    // Stage 11: the preset exchange on the local server: a search, an audition and a preset stored.
     void useTheExchange()
     {
         const juce::String downloadedName ("Exchange Lead");
@@ -772,7 +883,7 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ([&] { return exchangeWindow->isVisible() && browser.getResults (0).size() > 1; }, 20000))
             << "the opening search found the server's presets";
         runMessageLoopFor (300);
-        keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-8-exchange" : "Session-8-exchange");
+        keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-11-exchange" : "Session-11-exchange");
 
         browser.getCurrentTable()->selectRow (1);
         runMessageLoopFor (50);
@@ -783,7 +894,7 @@ protected:
         reaches ([&] { return bar().getReadout ("editPresetName") != nullptr && bar().getReadout ("editPresetName")->getText().trim() == downloadedName; },
                  "the auditioned preset", 20000);
         ASSERT_TRUE (waitUntilSettled());
-        keepStage ("8-auditioned");
+        keepStage ("11-auditioned");
 
         // Stored: the picker asks where, and the unit keeps it there.
         constexpr int storedAt = 40;
@@ -796,7 +907,7 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
         behave();
         const auto storedIt = ! saidSomething();
-        keepStage ("8-stored");
+        keepStage ("11-stored");
         exchangeWindow->closeButtonPressed();
 
         world->storedPresets.insert (storedAt);
@@ -805,7 +916,7 @@ protected:
     }
 
     //==============================================================================
-    // Stage 9: quit, stop the unit, read what it stored, start both again and find it all.
+    // Stage 12: quit, stop the unit, read what it stored, start both again and find it all.
     void findEverythingAfterARestart()
     {
         quitEditor();
@@ -845,7 +956,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE (startPlaying());
         tellUnit ("fault clear");
         ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
-        keepStage ("9-restarted");
+        keepStage ("12-restarted");
     }
 
     static inline std::unique_ptr<SessionWorld> world;
@@ -861,12 +972,15 @@ TEST_F (PlayerSession, stage4_aBundleIsExportedAndImportedIntoAnotherSlot) { exp
 TEST_F (PlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
 TEST_F (PlayerSession, stage6_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
 TEST_F (PlayerSession, stage7_theTunerAndLevelingOpenAndEveryPageIsBuilt) { openTheTools(); }
-TEST_F (PlayerSession, stage8_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
-TEST_F (PlayerSession, stage9_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
+TEST_F (PlayerSession, stage8_norvaneBotBacksUpTheUnitToFiles) { backUpTheUnit(); }
+TEST_F (PlayerSession, stage9_theBackupRestoresAFreshUnit) { restoreIntoAFreshUnit(); }
+TEST_F (PlayerSession, stage10_norvaneBotUpdatesTheFirmwareAndTheEditorReconnects) { updateTheFirmware(); }
+TEST_F (PlayerSession, stage11_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
+TEST_F (PlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
 
 // Against the misbehaving unit: the stages that store presets, cabinets and the unit's settings.
 TEST_F (MisbehavingPlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
 TEST_F (MisbehavingPlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
 TEST_F (MisbehavingPlayerSession, stage3_anImpulseResponseIsImportedIntoAUserCabinet) { importAnImpulseResponse(); }
 TEST_F (MisbehavingPlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
-TEST_F (MisbehavingPlayerSession, stage9_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
+TEST_F (MisbehavingPlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/MainContentComponent.h"
+#include "sim/SimulatedSystemTransfers.h"
+#include "support/Screenshots.h"
+#include "utility/NorvaneBotDialog.h"
+#include "utility/OstraBackupDialog.h"
+#include "utility/OstraDevice.h"
+#include "utility/nbDeviceTypes.h"
+#include "utility/nbPanel.h"
+#include "widgets/KELDrawableButton.h"
+#include "widgets/RectTextButton.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// Norvane-Bot as a player meets it in the running editor: its window is modal, so the player's
+// steps run from a timer while it is open, each waiting for what it needs before it acts.
+
+namespace NorvaneBotSession
+{
+    /** One thing the player does or waits for in the utility; true when it is done. */
+    struct Step
+    {
+        juce::String what;
+        std::function<bool (NorvaneBotDialog&)> done;
+    };
+
+    /**
+        Plays the steps in order while the utility's window is open, then closes the window. A step
+        that is not done within its time ends the script: the window is closed and the step named.
+    */
+    class Script : private juce::Timer
+    {
+    public:
+        Script (MainContentComponent& contentToWatch, std::vector<Step> stepsToPlay, int msPerStep = 30000)
+            : content (contentToWatch), steps (std::move (stepsToPlay)), ticksPerStep (msPerStep / tickMs)
+        {
+            startTimer (tickMs);
+        }
+
+        ~Script() override { stopTimer(); }
+
+        bool hasClosed() const noexcept { return closed && content.getFirmwareUtility() == nullptr; }
+
+        juce::String failedStep;
+
+    private:
+        static constexpr int tickMs = 30;
+
+        void timerCallback() override
+        {
+            auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+            auto* utility = content.getFirmwareUtility();
+
+            if (closed || modal == nullptr || utility == nullptr)
+                return;
+
+            while (next < steps.size() && steps[next].done (*utility))
+            {
+                ++next;
+                ticks = 0;
+            }
+
+            if (next < steps.size() && ++ticks <= ticksPerStep)
+                return;
+
+            if (next < steps.size())
+                failedStep = steps[next].what;
+
+            stopTimer();
+            closed = true;
+            modal->exitModalState (0);
+        }
+
+        MainContentComponent& content;
+        std::vector<Step> steps;
+        size_t next = 0;
+        int ticks = 0, ticksPerStep;
+        bool closed = false;
+    };
+
+    /** Keeps a picture of the utility's whole window. */
+    inline bool keepWindow (NorvaneBotDialog& utility, const juce::String& name)
+    {
+        if (auto* window = utility.getTopLevelComponent())
+            keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), name.toRawUTF8());
+
+        return true;
+    }
+
+    /** The Ostra's device object the utility in the editor works with. */
+    inline OstraDevice* ostraOf (NorvaneBotDialog& utility) { return dynamic_cast<OstraDevice*> (utility.getDevice()); }
+
+    /** Connected to the unit and told who it is. */
+    inline Step connected()
+    {
+        return { "the utility connected", [] (NorvaneBotDialog& utility) { return utility.isConnected() && utility.isSysInfoOk() && ostraOf (utility) != nullptr; } };
+    }
+
+    /** The transfer (or backup) has ended and its closing message has been shown. */
+    inline Step finished (const juce::String& what)
+    {
+        return { what, [] (NorvaneBotDialog& utility) { return ! utility.isBusy() && ! utility.messagePending; } };
+    }
+
+    /**
+        The confirmation panels of a restore answer as the player would: Send, to the bank the
+        file came from (the menu answers with it, as the dialog service is told).
+    */
+    inline void answerSendPanels (OstraDevice& device)
+    {
+        device.panelRunner = [&device] (juce::Component&, const juce::String&)
+        {
+            auto& bank = device.sendPanels.bank;
+
+            if (bank.btnBank != nullptr && bank.btnBank->isVisible())
+                device.buttonClicked (bank.btnBank.get());
+
+            device.buttonClicked (device.getLastFileKind() == nbFileKind::systemBackup ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
+            return device.lastPanelResult == 1 ? 1 : 0;
+        };
+    }
+
+    /** A firmware image of the unit's family that installs major.minor: a header, a few data messages, an end. */
+    inline juce::MemoryBlock firmwareImage (int major, int minor)
+    {
+        std::vector<uint16_t> words (8 * SimulatedSystemTransfers::wordsPerDataMessage);
+
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = (uint16_t) (i * 7919u + 13u);
+
+        juce::MemoryBlock block;
+
+        for (const auto& message : SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionFirmwareHeader, words, major, minor))
+            block.append (message.getRawData(), (size_t) message.getRawDataSize());
+
+        return block;
+    }
+} // namespace NorvaneBotSession
