@@ -106,10 +106,7 @@ namespace NorvaneBotSession
         return { what, [] (NorvaneBotDialog& utility) { return ! utility.isBusy() && ! utility.messagePending; } };
     }
 
-    /**
-        The confirmation panels of a restore answer as the player would: Send, to the bank the
-        file came from (the menu answers with it, as the dialog service is told).
-    */
+    /** The confirmation panels of a restore answer as the player would: Send. */
     inline void answerSendPanels (OstraDevice& device)
     {
         device.panelRunner = [&device] (juce::Component&, const juce::String&)
