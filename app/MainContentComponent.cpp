@@ -7,6 +7,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "controls/OstraControlManager.h"
 #include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
 #include "app/DefaultCommandKeys.h"
@@ -108,6 +109,10 @@ MainContentComponent::~MainContentComponent()
 
     firmwareUtility.reset();
 
+    if (auto* container = OstraSingletonContainer::getRunning())
+        if (auto* controls = container->getControlManager(); controls != nullptr && controls->stateDrawables == &cabIconStates)
+            controls->stateDrawables = nullptr;
+
     for (auto slot = (int) numPageSlots; --slot >= 0;)
         pages[(size_t) slot].reset();
 
@@ -188,6 +193,15 @@ void MainContentComponent::readSharedSkinResources()
         copyIcon ("iconZenRes", imageDepot->cabIconHighResolution);
         copyIcon ("iconDeepRes", imageDepot->cabIconFullResolution);
     }
+
+    // The cabinet pickers take a cabinet's resolution icon (its state 0, 1 or 2) from the control manager.
+    cabIconStates.states[0] = imageDepot->cabIconStandard.get();
+    cabIconStates.states[1] = imageDepot->cabIconHighResolution.get();
+    cabIconStates.states[2] = imageDepot->cabIconFullResolution.get();
+
+    if (auto* container = OstraSingletonContainer::getRunning())
+        if (auto* controls = container->getControlManager(); controls != nullptr && controls->stateDrawables == nullptr)
+            controls->stateDrawables = &cabIconStates;
 }
 
 //==============================================================================

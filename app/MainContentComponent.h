@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandPageActions.h"
+#include "controls/CorvaControlManager.h"
 #include "pages/PageHost.h"
 #include "pages/PageServices.h"
 
@@ -184,6 +185,7 @@ private:
     CorvaDeviceManager* deviceManager = nullptr;
     GlobalConfiguration* settings = nullptr;
     ImageDepot* imageDepot = nullptr;
+    CorvaControlManager::StateDrawables cabIconStates;
     StringTable* stringStore = nullptr;
     SkinManager* skinManager = nullptr;
     MainAppWindow* mainWindow = nullptr;
