@@ -296,7 +296,17 @@ double MainContentComponent::getScaleFactor() const
     if (mainWindow == nullptr || mainWindow->getMainContent() == nullptr)
         return 1.0;
 
-    return (double) mainWindow->getMainContent()->getWidth() / (double) designWidth;
+    // A content of another shape than the design (a window the system sized) shows the whole
+    // design, as large as it fits, centred: nothing is cut and no band is left on one side only.
+    const auto* content = mainWindow->getMainContent();
+    return juce::jmin ((double) content->getWidth() / (double) designWidth, (double) content->getHeight() / (double) designHeight);
+}
+
+juce::Point<int> MainContentComponent::getScaledOrigin() const
+{
+    const auto factor = getScaleFactor();
+    return { juce::jmax (0, (int) std::floor ((getWidth() - designWidth * factor) * 0.5)),
+             juce::jmax (0, (int) std::floor ((getHeight() - designHeight * factor) * 0.5)) };
 }
 
 //==============================================================================
@@ -308,6 +318,7 @@ void MainContentComponent::paint (juce::Graphics& g)
 void MainContentComponent::resized()
 {
     const auto factor = getScaleFactor();
+    const auto origin = getScaledOrigin();
 
     for (auto slot : scaledPages)
     {
@@ -315,13 +326,16 @@ void MainContentComponent::resized()
         {
             page->setScaleFactor (factor);
             page->applyScale (true);
+
+            if (auto* component = dynamic_cast<juce::Component*> (page); component != nullptr && ! origin.isOrigin())
+                component->setTransform (component->getTransform().translated ((float) origin.x, (float) origin.y));
         }
     }
 
     if (progressBar != nullptr)
     {
-        const auto scaled = [factor = getScaleFactor()] (int value) { return (int) std::nearbyint (value * factor); };
-        progressBar->setBounds (scaled (progressBarDesignBounds.getX()), scaled (progressBarDesignBounds.getY()),
+        const auto scaled = [factor] (int value) { return (int) std::nearbyint (value * factor); };
+        progressBar->setBounds (origin.x + scaled (progressBarDesignBounds.getX()), origin.y + scaled (progressBarDesignBounds.getY()),
                                 scaled (progressBarDesignBounds.getWidth()), scaled (progressBarDesignBounds.getHeight()));
     }
 }
