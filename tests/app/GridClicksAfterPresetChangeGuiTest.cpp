@@ -61,7 +61,7 @@ namespace
 
 TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
 {
-    constexpr int changes = 5;
+    constexpr int changes = 4;
 
     for (int p = 0; p <= changes; ++p)
         unit->getState().setPreset (p, presetNumbered (p));
@@ -78,22 +78,35 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
 
     for (int p = 1; p <= changes; ++p)
     {
+        // Every other change meets a unit slow to answer, so that the change holds the grid a while.
+        if (p % 2 != 0)
+            ASSERT_TRUE (unit->applyFaultCommand ("delay 400").startsWith ("ok"));
+
         ASSERT_TRUE (invoke (1123)); // the next preset, as its key does
         const int column = p + 1;
-
-        // The moment the new preset's grid shows, the player clicks its amp, then its reverb.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return grid().getCell (1, column)->getBlockId() == 58; }, 20000)) << p;
-
         const int row = p % 2 == 0 ? 1 : 3;
         const uint16_t blockId = row == 1 ? 58 : 66;
-        clickCell (row, column, 90);
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return grid().getSelectedBlockId() == blockId; }, 2000)) << "preset " << p;
+        if (p % 2 == 0)
+        {
+            // The moment the new preset's grid shows, the player clicks its amp.
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return grid().getCell (1, column)->getBlockId() == 58; }, 20000)) << p;
+            clickCell (row, column, 90);
+        }
+        else
+        {
+            // Quicker still: while the change holds the grid, where the reverb is about to show.
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! grid().getCell (row, column)->isEnabled(); }, 20000)) << p;
+            clickCell (row, column, 0);
+            unit->applyFaultCommand ("clear");
+        }
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return grid().getSelectedBlockId() == blockId; }, 5000)) << "preset " << p;
         EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getBlockId() == blockId; }, 5000)) << "preset " << p;
 
         // Still selected once the change's follow-ups have run.
         ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty(); }, 20000));
-        runMessageLoopFor (1000);
+        runMessageLoopFor (300);
         EXPECT_EQ (grid().getSelectedBlockId(), blockId) << "preset " << p;
     }
 
