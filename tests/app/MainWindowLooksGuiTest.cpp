@@ -4,7 +4,9 @@
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
+#include "layout/KELEffectParam.h"
 #include "skin/KelLookAndFeel.h"
+#include "widgets/ParamValueBubble.h"
 
 // What the player sees of the main window against the simulated unit, picture by picture: the
 // pictures are kept under the build folder and looked at; the tests check what can be measured.
@@ -117,4 +119,54 @@ TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
         }
 
     EXPECT_EQ (boxes, 2);
+}
+
+TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    grid().selectCellWithBlockId (58, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; }, 10000));
+    runMessageLoopFor (300);
+
+    ParamValueBubble* bubble = nullptr;
+
+    for (auto* child : editor().getChildren())
+        if (auto* found = dynamic_cast<ParamValueBubble*> (child))
+            bubble = found;
+
+    ASSERT_NE (bubble, nullptr);
+
+    // The knob nearest the top of the page: its bubble would lie over the grid's column handles.
+    juce::Component* topKnob = nullptr;
+
+    for (int i = 0; i < editor().getNumPageControls(); ++i)
+        if (auto* control = editor().getPageControl (i); dynamic_cast<KELEffectParam*> (control) != nullptr && control->isShowing()
+                                                         && (topKnob == nullptr || control->getY() < topKnob->getY()))
+            topKnob = control;
+
+    ASSERT_NE (topKnob, nullptr);
+    auto* peer = window().getPeer();
+    auto time = juce::Time::currentTimeMillis();
+    const auto hover = [&] (juce::Point<float> at)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time += 50);
+    };
+
+    hover (window().getLocalPoint (topKnob, topKnob->getLocalBounds().getCentre().toFloat()));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bubble->isVisible(); }, 5000));
+    keepWindow ("main-window-value-bubble");
+
+    const auto bubbleArea = window().getLocalArea (bubble, bubble->getLocalBounds());
+    const auto* columns = grid().getColumnSelector();
+    ASSERT_NE (columns, nullptr);
+    EXPECT_FALSE (bubbleArea.intersects (window().getLocalArea (columns, columns->getLocalBounds()))) << bubbleArea.toString();
+    EXPECT_TRUE (editor().getLocalBounds().contains (bubble->getBounds())) << bubble->getBounds().toString();
+
+    // Another block chosen while the pointer still rests on the knob: the bubble goes with the page.
+    grid().selectCellWithBlockId (62, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == 62; }, 10000));
+    runMessageLoopFor (1500);
+    EXPECT_FALSE (bubble->isVisible());
+    hover ({ -10.0f, -10.0f });
 }
