@@ -298,8 +298,14 @@ double MainContentComponent::getScaleFactor() const
 
     // A content of another shape than the design (a window the system sized) shows the whole
     // design, as large as it fits, centred: nothing is cut and no band is left on one side only.
+    // A height that only rounds the design's shape (within a pixel) keeps the width's scale.
     const auto* content = mainWindow->getMainContent();
-    return juce::jmin ((double) content->getWidth() / (double) designWidth, (double) content->getHeight() / (double) designHeight);
+    const auto byWidth = (double) content->getWidth() / (double) designWidth;
+
+    if (designHeight * byWidth <= content->getHeight() + 1.0)
+        return byWidth;
+
+    return (double) content->getHeight() / (double) designHeight;
 }
 
 juce::Point<int> MainContentComponent::getScaledOrigin() const
