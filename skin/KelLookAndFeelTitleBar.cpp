@@ -168,7 +168,8 @@ void KelLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, int, 
             return;
 
         const auto& image = set.upImage.getImage();
-        const auto scaled = [scale] (int value) { return juce::roundToInt ((float) value * scale); };
+        const auto scaled = [scale] (int value)
+        { return juce::roundToInt ((float) value * scale); };
         button->setBounds (titleBarWidth + scaled (set.positionX), scaled (set.positionY), scaled (image.getWidth()), scaled (image.getHeight()));
     };
 

@@ -66,7 +66,7 @@ namespace
 TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
 {
     ShowingDialogs boxes;
-    DialogService::ScopedReplacement replacement { boxes };
+    DialogService::ScopedReplacement replacement{ boxes };
 
     SimulatedUnitState::Preset preset;
     preset.name = "Bundle Source";
@@ -76,8 +76,8 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
 
     start (shippedEditorSkin());
     auto* manager = services().getDeviceManager();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return application->getMainWindow()->isConnectedToUnit() && manager->getOperationQueue().isEmpty()
-                                                   && manager->isPresetValid(); },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return application->getMainWindow()->isConnectedToUnit() && manager->getOperationQueue().isEmpty() && manager->isPresetValid(); },
                                       60000));
 
     ASSERT_TRUE (unit->applyFaultCommand (GetParam().target).startsWith ("ok"));
@@ -88,7 +88,9 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
     ASSERT_TRUE (application->getCommandManager().invoke (info, false));
 
     auto& exportBundle = manager->getOperation (OperationId::exportPresetBundle);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return exportBundle.active == 0 && ! boxes.asyncMessageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return exportBundle.active == 0 && ! boxes.asyncMessageBoxes.empty(); },
+                                      30000));
 
     // Another couple of seconds of heartbeat (and of the unit's faults) add nothing.
     runMessageLoopFor (60 * MainAppWindow::heartbeatMs);
@@ -119,14 +121,19 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
     ASSERT_NE (ok, nullptr);
     EXPECT_EQ (ok->getButtonText(), "OK");
     clickThroughPeer (*box, box->getLocalPoint (ok, ok->getLocalBounds().getCentre()).toFloat());
-    EXPECT_TRUE (runMessageLoopUntil ([] { return openBoxes().empty(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return openBoxes().empty(); },
+                                      5000));
 
     // The editor goes on: the grid and the bar take input again.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty(); }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return manager->getOperationQueue().isEmpty(); },
+                                      10000));
     EXPECT_EQ (boxes.messageBoxes.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P (UnitFaults, BundleFailure,
-                          testing::Values (Fault { "refused-block-list", "target id=46", "refuse 50" },
-                                           Fault { "garbled-preset-dump", "target fn=0x03", "garble 50" }),
-                          [] (const testing::TestParamInfo<Fault>& info) { return juce::String (info.param.name).replace ("-", "_").toStdString(); });
+                          testing::Values (Fault{ "refused-block-list", "target id=46", "refuse 50" },
+                                           Fault{ "garbled-preset-dump", "target fn=0x03", "garble 50" }),
+                          [] (const testing::TestParamInfo<Fault>& info)
+                          { return juce::String (info.param.name).replace ("-", "_").toStdString(); });

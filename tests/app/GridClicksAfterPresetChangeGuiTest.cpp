@@ -69,8 +69,8 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
     unit->getState().setCurrentPreset (0);
     start (shippedEditorSkin());
     auto* manager = services().getDeviceManager();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty()
-                                                   && grid().getCell (1, 1)->getBlockId() == 58; },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty() && grid().getCell (1, 1)->getBlockId() == 58; },
                                       60000));
 
     auto* editor = dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor));
@@ -90,22 +90,36 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
         if (p % 2 == 0)
         {
             // The moment the new preset's grid shows, the player clicks its amp.
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return grid().getCell (1, column)->getBlockId() == 58; }, 20000)) << p;
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return grid().getCell (1, column)->getBlockId() == 58; },
+                                              20000))
+                << p;
             clickCell (row, column, 90);
         }
         else
         {
             // Quicker still: while the change holds the grid, where the reverb is about to show.
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! grid().getCell (row, column)->isEnabled(); }, 20000)) << p;
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return ! grid().getCell (row, column)->isEnabled(); },
+                                              20000))
+                << p;
             clickCell (row, column, 0);
             unit->applyFaultCommand ("clear");
         }
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return grid().getSelectedBlockId() == blockId; }, 5000)) << "preset " << p;
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getBlockId() == blockId; }, 5000)) << "preset " << p;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return grid().getSelectedBlockId() == blockId; },
+                                          5000))
+            << "preset " << p;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return editor->getBlockId() == blockId; },
+                                          5000))
+            << "preset " << p;
 
         // Still selected once the change's follow-ups have run.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty(); }, 20000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return manager->getOperationQueue().isEmpty(); },
+                                          20000));
         runMessageLoopFor (300);
         EXPECT_EQ (grid().getSelectedBlockId(), blockId) << "preset " << p;
     }

@@ -1,10 +1,10 @@
 #include "ApplicationTestSupport.h"
 
 #include "device/CorvaDeviceManager.h"
+#include "layout/KELEffectParam.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
-#include "layout/KELEffectParam.h"
 #include "skin/KelLookAndFeel.h"
 #include "widgets/ParamValueBubble.h"
 
@@ -22,15 +22,14 @@ namespace
             preset.name = "First Day";
             preset.grid[(size_t) (1 * 6 + 1)] = { 58, 0 };
             preset.grid[(size_t) (2 * 6 + 1)] = { 62, 1 << 1 };
-            preset.grid[(size_t) (3 * 6 + 1)] = { 98, 1 << 1 };  // Formant 1
+            preset.grid[(size_t) (3 * 6 + 1)] = { 98, 1 << 1 }; // Formant 1
             preset.grid[(size_t) (4 * 6 + 1)] = { 66, 1 << 1 };
             unit->getState().setCurrentContents (preset);
 
             start (shippedEditorSkin());
             auto* manager = services().getDeviceManager();
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty()
-                                                           && grid().getCell (1, 3) != nullptr && grid().getCell (1, 3)->getBlockId() == 98
-                                                           && grid().getCell (1, 3)->isStateValid(); },
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty() && grid().getCell (1, 3) != nullptr && grid().getCell (1, 3)->getBlockId() == 98 && grid().getCell (1, 3)->isStateValid(); },
                                               60000));
             runMessageLoopFor (300);
         }
@@ -69,7 +68,9 @@ TEST_F (MainWindowLooks, aSelectedBlockAndTheMaskingToggle)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
     grid().selectCellWithBlockId (58, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == 58 && editor().isPageBuilt(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == 58 && editor().isPageBuilt(); },
+                                      10000));
     keepWindow ("main-window-amp-selected");
 }
 
@@ -94,7 +95,9 @@ TEST_F (MainWindowLooks, theLibrarianAndSetlistMenusShowTheirArrows)
     application->getCommandManager().invoke (presets, false);
     auto* manager = content().getPage (MainContentComponent::managerDialog);
     ASSERT_NE (manager, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->isShowing(); }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return manager->isShowing(); },
+                                      20000));
     runMessageLoopFor (500);
     keepWindow ("librarian-browser-menu-title");
 }
@@ -102,7 +105,7 @@ TEST_F (MainWindowLooks, theLibrarianAndSetlistMenusShowTheirArrows)
 TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
 {
     JuceDialogService shown;
-    DialogService::ScopedReplacement replacement { shown };
+    DialogService::ScopedReplacement replacement{ shown };
     start (shippedEditorSkin());
     shown.showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", "Preset-Cab Bundle: Unable to read the current preset.");
     shown.showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", "Preset+Cab Bundle is not supported by this firmware.");
@@ -125,7 +128,9 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
     grid().selectCellWithBlockId (58, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
+                                      10000));
     runMessageLoopFor (300);
 
     ParamValueBubble* bubble = nullptr;
@@ -140,8 +145,7 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     juce::Component* topKnob = nullptr;
 
     for (int i = 0; i < editor().getNumPageControls(); ++i)
-        if (auto* control = editor().getPageControl (i); dynamic_cast<KELEffectParam*> (control) != nullptr && control->isShowing()
-                                                         && (topKnob == nullptr || control->getY() < topKnob->getY()))
+        if (auto* control = editor().getPageControl (i); dynamic_cast<KELEffectParam*> (control) != nullptr && control->isShowing() && (topKnob == nullptr || control->getY() < topKnob->getY()))
             topKnob = control;
 
     ASSERT_NE (topKnob, nullptr);
@@ -154,7 +158,9 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     };
 
     hover (window().getLocalPoint (topKnob, topKnob->getLocalBounds().getCentre().toFloat()));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return bubble->isVisible(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble->isVisible(); },
+                                      5000));
     keepWindow ("main-window-value-bubble");
 
     const auto bubbleArea = window().getLocalArea (bubble, bubble->getLocalBounds());
@@ -165,7 +171,9 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
 
     // Another block chosen while the pointer still rests on the knob: the bubble goes with the page.
     grid().selectCellWithBlockId (62, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == 62; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == 62; },
+                                      10000));
     runMessageLoopFor (1500);
     EXPECT_FALSE (bubble->isVisible());
     hover ({ -10.0f, -10.0f });

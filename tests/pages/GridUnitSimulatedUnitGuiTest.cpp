@@ -222,8 +222,10 @@ TEST_F (GridWithSimulatedUnit, aMovedBlocksCablesFollowItOrVanishAsTheUnitReport
     // The amp (row 1, column 1) feeds the cab (row 1, column 2). Dragged down its column to row 3,
     // it keeps feeding the cab: the cable follows it.
     window->drag (window->centreOf (cell (1, 1)), window->centreOf (cell (3, 1)));
-    ASSERT_TRUE (settle ([this] { return cell (3, 1).getBlockId() == 58 && cell (1, 1).getBlockId() == 0; }));
-    ASSERT_TRUE (tickUntil ([&] { return gridShowsTheUnits() && cablesAreTheUnits(); }));
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 1).getBlockId() == 58 && cell (1, 1).getBlockId() == 0; }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return gridShowsTheUnits() && cablesAreTheUnits(); }));
     EXPECT_EQ (onUnit (1, 2).inputMask, 1 << 3);
     ASSERT_EQ (page->getCables().size(), 1);
     EXPECT_EQ (page->getCables()[0]->fromCell.row, 3);
@@ -233,8 +235,10 @@ TEST_F (GridWithSimulatedUnit, aMovedBlocksCablesFollowItOrVanishAsTheUnitReport
     // Dragged along its row into column 0, it no longer sits beside the cab: the cable vanishes,
     // and none is left drawn from the cell it left.
     window->drag (window->centreOf (cell (3, 1)), window->centreOf (cell (3, 0)));
-    ASSERT_TRUE (settle ([this] { return cell (3, 0).getBlockId() == 58 && cell (3, 1).getBlockId() == 0; }));
-    ASSERT_TRUE (tickUntil ([&] { return gridShowsTheUnits() && cablesAreTheUnits(); }));
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 0).getBlockId() == 58 && cell (3, 1).getBlockId() == 0; }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return gridShowsTheUnits() && cablesAreTheUnits(); }));
     EXPECT_EQ (onUnit (1, 2).inputMask, 0);
     EXPECT_TRUE (page->getCables().isEmpty());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
