@@ -6,6 +6,7 @@
 #include "comm/SysExCodec.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
+#include "app/UtilityFirmwareCheck.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/NorvaneBotLookAndFeel.h"
 #include "utility/OstraDevice.h"
@@ -69,6 +70,7 @@ void MainContentComponent::launchFirmwareUtility()
     device.createPanel (utilitySkin);
 
     firmwareUtility = std::make_unique<NorvaneBotDialog> (engine, &utilitySkin);
+    firmwareUtility->makeFirmwareCheck = UtilityFirmwareCheck::makeFactory();
     auto& panel = *firmwareUtility;
     panel.setLookAndFeel (utilityLookAndFeel.get());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utility/nbFirmwareCheck.h"
 #include "skin/SkinShapeDesc.h"
 #include "utility/ComponentComm.h"
 #include "utility/nbDevice.h"
@@ -22,8 +23,10 @@ class MidiProcessing;
 class NorvaneBotSettings;
 class RectTextButton;
 class SkinManager;
+class SysExTransaction;
 class nbFirmwarePanel;
 class nbFirmwarePanelLnF;
+class nbMultiFirmwarePanel;
 
 /** A firmware version the player chose to skip for one model: offered again only when a newer one comes. */
 struct SkippedFirmware
@@ -294,20 +297,97 @@ public:
     std::function<bool()> isCommandKeyHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown(); };
 
     //==============================================================================
-    // Stand-ins for what the transfer engine and the firmware check own, used by the housekeeping
-    // and the actions (bodies in NorvaneBotDialogStandIns.cpp); replaced when those land.
+    // Transfer and backup engine, backup files, firmware update checks and change notifications
+    // (NorvaneBotDialogTransfer.cpp, NorvaneBotDialogBackup.cpp, NorvaneBotDialogUpdateCheck.cpp,
+    // NorvaneBotDialogNotifications.cpp).
+
+    /** Takes the bytes as the file to send: classified by the device, refused with its text or kept. */
+    void setSendFileData (const juce::MemoryBlock& data, const juce::String& path, bool fromPanel);
+
+    /** Begin: in send mode starts sending the chosen file, in receive mode shows the backup options. */
     void startTransfer();
+
+    /** OK on the backup options panel: starts the backup of what it asks for. */
     void startBackup();
+
+    /** Download on the firmware offer: the checker fetches the offered firmware in a window of its own. */
     void startFirmwareDownload();
+
+    /** The firmware offer was closed: its skip box sets or removes the connected model's skip entry. */
     void updateSkipListFromPanel();
-    bool waiting = false;
+
+    /** Sends the backup request in flight again, or the device's next one. */
+    void sendBackupRequest();
+
+    /** Writes the collected backup data into the receive folder and empties it; false when the write failed. */
+    bool writeBackupFile (bool partial);
+
+    /** Runs one firmware feed check (the tick calls it). */
+    void checkFirmwareFeed();
+
+    /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
+    void openFirmwareOffer();
+
+    /** "btnFirmwareReady" clicked with the Command key: saves the downloaded firmware where the player chooses. */
+    void saveDownloadedFirmware();
+
+    /** Whether the skip list holds this version, or a newer one, for the model. */
+    bool isSkipped (uint8_t model, int32_t major, int32_t minor) const;
+
+    /** The largest file read to be sent: more than any firmware image of the unit. */
+    static constexpr size_t maxSendFileBytes = 64 * 1024 * 1024;
+
+    /** A backup stops before it holds more than this in memory (far more than any backup of the unit). */
+    static constexpr size_t maxBackupBytes = 64 * 1024 * 1024;
+
+    /** A backup request that fails is sent again at most this often, each time this long after its failure. */
+    static constexpr int maxBackupRetries = 3;
+    static constexpr uint32_t backupResendDelayMs = 1501;
+
+    /** Deletes a transaction at once when the engine has let go of it, else once it does. */
+    struct ReleasedByEngine
+    {
+        void operator() (SysExTransaction* transaction) const;
+    };
+
     juce::MemoryBlock sendData;
     juce::String sendDisplayName;
     uint32_t sendFileKind = 0;
+    std::unique_ptr<SysExTransaction, ReleasedByEngine> backupRequest;
+    uint32_t backupExpectedCount = 1; ///< the request's reply count as its builder set it, for a resend
+    juce::String backupFileName;
+    juce::String backupNamePrefix;
+    juce::MemoryBlock backupData;
+    bool writeFileAfterRequest = false;
+    bool resendPending = false;
+    int32_t retryCount = 0;
+    uint32_t timeoutTime = 0;
+    juce::String itemName;
+    double itemProgress = 0.0;
+    bool waiting = false;
+    uint32_t completionTime = 0;
     bool messagePending = false;
     juce::String messageText;
+    juce::StringArray writtenBackupFiles; ///< the files the current or last backup wrote, in order
+    double shownProgress = 0.0;           ///< what the progress bar shows
+    bool showsPercentage = true;
+    juce::String progressText; ///< what the progress label says
+
+    bool feedCheckOutstanding = false;
+    uint32_t feedCheckStartTime = 0;
+    uint32_t feedCheckInterval = 10000;
+    /** Makes the firmware check (the opener hands the online services' one in); none: no check runs. */
+    nbFirmwareCheck::Factory makeFirmwareCheck;
+
+    std::unique_ptr<nbFirmwareCheck> checker;
+    bool feedCheckDone = false;
+    bool feedCheckRunning = false; ///< a check is under way: its fetch keeps the message loop (and this timer) running
     bool firmwareAvailable = false;
-    juce::Component* checker = nullptr;
+    bool downloadInProgress = false;
+    juce::String latestVersionText;
+    int32_t latestMajor = 0, latestMinor = 0;
+    nbFeedInfo feedInfo;
+    juce::String firmwareAvailableText, firmwareReadyText; ///< the texts of the two firmware link buttons
 
     //==============================================================================
     // Members the opener sets after construction
@@ -429,6 +509,23 @@ private:
     bool deviceUsesInput() const { return device == nullptr || device->usesInputPort(); }
     bool deviceUsesOutput() const { return device == nullptr || device->usesOutputPort(); }
     void selectPort (bool input, const juce::String& name);
+
+    // Transfer and backup engine, firmware update checks, change notifications.
+    void runTransferMachines (uint32_t now, bool reachable);
+    void runSendMachine (uint32_t now);
+    bool endTransfer (uint32_t state, uint32_t now);
+    void runBackupMachine (uint32_t now);
+    void endBackup (juce::String text, bool writePartial);
+    void updateProgressDisplay();
+    void computeProgress();
+    void updateMultiFirmwarePanel();
+    void resetTransferState();
+    void showBackupOptions();
+    bool firmwareFileLooksWhole (const juce::MemoryBlock& data, juce::String& problem) const;
+    void runFeedCheckStep (uint32_t now);
+    void setFirmwareButtonTexts (const juce::String& available, const juce::String& ready);
+    void takeDownloadResult();
+    void fillMultiFirmwarePanel (const juce::MemoryBlock& archive);
 
 
     MidiProcessing* engine = nullptr;

@@ -28,7 +28,9 @@ void NorvaneBotDialog::tick (uint32_t now)
     blinkActivityLamp (now);
     refreshControls();
 
-    if (isReachable())
+    const bool reachable = isReachable();
+
+    if (reachable)
     {
         if (device != nullptr)
         {
@@ -43,6 +45,7 @@ void NorvaneBotDialog::tick (uint32_t now)
         handleUnreachable (now);
     }
 
+    runTransferMachines (now, reachable);
     checkTimeouts();
 }
 
@@ -252,8 +255,8 @@ void NorvaneBotDialog::resetDeviceState()
     versionText.clear();
     if (labelConnected != nullptr)
         labelConnected->setText ({}, juce::dontSendNotification);
-    sendFilePath.clear();
     forceOffer = false;
+    resetTransferState();
 
     if (engine != nullptr)
         engine->getMultiMessageSender().forgetOutcome();

@@ -100,8 +100,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         versionQueriesAtClose = unit->countReceived (0x08);
         return true; });
 
-    // The player presses F10.
-    ASSERT_TRUE (application->getCommandManager().getKeyMappings()->keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
+    // The player gives the command that F10 is mapped to ("Norvane-Bot...").
+    ASSERT_TRUE (services().getCommandTarget()->perform (juce::ApplicationCommandTarget::InvocationInfo (1300)));
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return driver.closed && content().getFirmwareUtility() == nullptr; },
                                       30000));

@@ -142,6 +142,7 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
                                       { return utility.getVersionQuery().sentTime != firstSent; },
                                       waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
+    EXPECT_FALSE (utility.isConnected());
     EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own "Connected" stays, hidden
     EXPECT_FALSE (utility.labelConnected->isVisible());
     EXPECT_FALSE (utility.wasInitialRequestSent());

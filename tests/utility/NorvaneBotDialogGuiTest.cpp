@@ -124,8 +124,8 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->isReadOnly());
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->isMultiLine());
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->getText().startsWith ("Norvane-Bot Release Notes"));
-    EXPECT_EQ (rig.dialog->releaseNotesContent->getWidth(), 800);
-    EXPECT_EQ (rig.dialog->releaseNotesContent->getHeight(), 500);
+    EXPECT_EQ (rig.dialog->releaseNotesEditor->getWidth(), 800);
+    EXPECT_EQ (rig.dialog->releaseNotesEditor->getHeight(), 500);
     EXPECT_TRUE (rig.dialog->isShowing());
     saveScreenshot (notes->createComponentSnapshot (notes->getLocalBounds()), "norvane-bot-release-notes.png");
 
