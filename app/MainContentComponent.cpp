@@ -310,7 +310,23 @@ double MainContentComponent::getScaleFactor() const
     if (mainWindow == nullptr || mainWindow->getMainContent() == nullptr)
         return 1.0;
 
-    return (double) mainWindow->getMainContent()->getWidth() / (double) designWidth;
+    // A content of another shape than the design (a window the system sized) shows the whole
+    // design, as large as it fits, centred: nothing is cut and no band is left on one side only.
+    // A height that only rounds the design's shape (within a pixel) keeps the width's scale.
+    const auto* content = mainWindow->getMainContent();
+    const auto byWidth = (double) content->getWidth() / (double) designWidth;
+
+    if (designHeight * byWidth <= content->getHeight() + 1.0)
+        return byWidth;
+
+    return (double) content->getHeight() / (double) designHeight;
+}
+
+juce::Point<int> MainContentComponent::getScaledOrigin() const
+{
+    const auto factor = getScaleFactor();
+    return { juce::jmax (0, (int) std::floor ((getWidth() - designWidth * factor) * 0.5)),
+             juce::jmax (0, (int) std::floor ((getHeight() - designHeight * factor) * 0.5)) };
 }
 
 //==============================================================================
@@ -322,6 +338,7 @@ void MainContentComponent::paint (juce::Graphics& g)
 void MainContentComponent::resized()
 {
     const auto factor = getScaleFactor();
+    const auto origin = getScaledOrigin();
 
     for (auto slot : scaledPages)
     {
@@ -329,13 +346,16 @@ void MainContentComponent::resized()
         {
             page->setScaleFactor (factor);
             page->applyScale (true);
+
+            if (auto* component = dynamic_cast<juce::Component*> (page); component != nullptr && ! origin.isOrigin())
+                component->setTransform (component->getTransform().translated ((float) origin.x, (float) origin.y));
         }
     }
 
     if (progressBar != nullptr)
     {
-        const auto scaled = [factor = getScaleFactor()] (int value) { return (int) std::nearbyint (value * factor); };
-        progressBar->setBounds (scaled (progressBarDesignBounds.getX()), scaled (progressBarDesignBounds.getY()),
+        const auto scaled = [factor] (int value) { return (int) std::nearbyint (value * factor); };
+        progressBar->setBounds (origin.x + scaled (progressBarDesignBounds.getX()), origin.y + scaled (progressBarDesignBounds.getY()),
                                 scaled (progressBarDesignBounds.getWidth()), scaled (progressBarDesignBounds.getHeight()));
     }
 }
