@@ -181,6 +181,8 @@ private:
     void matchReceivedMessages();
     void finishInFlightWhenDone();
     void sendNextTransaction();
+    bool startAtOnce (SysExTransaction& transaction);
+    void sendInFlight (SysExTransaction& transaction);
     void checkPorts();
     bool isOpenPortListed (bool input) const;
     void cancelMarkedTransactions();
@@ -188,8 +190,16 @@ private:
     void setInFlight (SysExTransaction* transaction);
 
     //==============================================================================
-    // Written only by the engine thread (under queueLock, so that others may compare with it there).
-    SysExTransaction* inFlight = nullptr;
+    // Written under queueLock: set by the engine's thread, or by a requester whose transaction is
+    // sent at once (only when it is null); let go of only by the engine's thread.
+    std::atomic<SysExTransaction*> inFlight { nullptr };
+
+    // When the engine's thread means to wake next at the latest (millisecond counter); under queueLock.
+    uint32_t plannedWakeMs = 0;
+
+    // Held while a transaction is taken for sending and sent, by the engine or a requester; taken
+    // before queueLock, and by a requester only when free.
+    juce::CriticalSection sendLock;
 
     CommPort commPort;
 
