@@ -315,6 +315,34 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     EXPECT_LT (elapsed, 250u);
 }
 
+TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
+{
+    openAndStart();
+    peer->setResponder (nullptr);
+
+    // Queued from a job's thread with nothing in flight, it is sent by that thread while the engine
+    // sleeps towards a later deadline of its own; its time-out still ends it on time.
+    auto t = makeTransaction (versionRequest, 150);
+    uint32_t queuedAt = 0, releasedAt = 0;
+
+    std::thread requester ([&]
+                           {
+                               queuedAt = juce::Time::getMillisecondCounter();
+                               engine->queueTransaction (t.get());
+
+                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 2000)
+                                   t->waitForRelease (100);
+
+                               releasedAt = juce::Time::getMillisecondCounter();
+                           });
+    requester.join();
+
+    EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
+    EXPECT_EQ (peer->getRequests().size(), 1u);
+    EXPECT_GT (releasedAt - queuedAt, 150u);
+    EXPECT_LT (releasedAt - queuedAt, 250u);
+}
+
 TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePassAfterSending)
 {
     openAndStart();
