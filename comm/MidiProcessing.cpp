@@ -135,10 +135,6 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         isPaused = paused;
     }
 
-    // Never waited for: a sender busy with a transaction means one is in flight anyway. The message
-    // thread always leaves the sending to the engine, so that it never waits on a slow port.
-    const juce::ScopedTryLock sendScope (sendLock, ! juce::MessageManager::existsAndIsCurrentThread());
-
     {
         const juce::ScopedLock sl (queueLock);
 
@@ -163,52 +159,11 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
             while (position > 0 && queue.getUnchecked (position - 1)->background)
                 --position;
 
-        if (position == 0 && sendScope.isLocked() && startAtOnce (*transaction))
-        {
-            // Outside the queue's lock, inside the sender's: nothing the engine sends next can overtake it.
-            sendInFlight (*transaction);
-            return;
-        }
-
         queue.insert (position, transaction);
     }
 
     // Once the queue is free again, so that the engine woken here can take the transaction at once.
     wakeEvent.signal();
-}
-
-bool MidiProcessing::startAtOnce (SysExTransaction& transaction)
-{
-    // Under queueLock and sendLock. With nothing in flight and nothing queued, the transaction would
-    // be the next one the engine sends: it goes in flight here instead and its requester sends it,
-    // in the same order, without waiting for the engine's thread to wake only to send it. Matching,
-    // time-outs and letting go stay the engine's.
-    if (inFlight.load() != nullptr || transaction.isCancelRequested() || ! usePorts.load())
-        return false;
-
-    {
-        const juce::ScopedLock sl (connectionLock);
-
-        if (! outputOpen)
-            return false;
-    }
-
-    const auto now = juce::Time::getMillisecondCounter();
-    transaction.setLastActivityMs (now);
-    inFlight = &transaction;
-
-    // The engine sleeps until a deadline it planned without this transaction: it is woken only when
-    // this transaction's time-out comes first (its answer wakes it anyway).
-    if (SysExTransaction::elapsedMs (now, plannedWakeMs) > transaction.timeoutMs)
-        wakeEvent.signal();
-
-    return true;
-}
-
-void MidiProcessing::sendInFlight (SysExTransaction& transaction)
-{
-    commPort.sendMessageNow (transaction.request);
-    commPort.markSent();
 }
 
 bool MidiProcessing::start (bool withInput, bool withOutput)
@@ -317,8 +272,9 @@ void MidiProcessing::releaseEverything()
 {
     const juce::ScopedLock sl (queueLock);
 
-    if (auto* transaction = inFlight.load())
+    if (inFlight != nullptr)
     {
+        auto* transaction = inFlight;
         setInFlight (nullptr);
         release (*transaction, SysExTransaction::timedOut);
     }
@@ -450,7 +406,7 @@ void MidiProcessing::run()
         matchReceivedMessages();
         finishInFlightWhenDone();
 
-        if (inFlight.load() == nullptr)
+        if (inFlight == nullptr)
             sendNextTransaction();
 
         received.clear();
@@ -472,34 +428,32 @@ int MidiProcessing::nextWaitMs()
     // it), a queued transaction, a purge or a stop. Between them it sleeps until the next deadline
     // it keeps itself: the time-out of the transaction in flight or the next port check. An engine
     // waiting for an answer therefore costs nothing until the answer comes, and an idle one nothing.
-    const juce::ScopedLock sl (queueLock);
     const auto now = juce::Time::getMillisecondCounter();
-    auto* transaction = inFlight.load();
-    uint32_t wait = idleWaitMs;
+    uint32_t untilDeadline = idleWaitMs;
 
-    // Queued with nothing in flight: the pass just made could not send it (it is sent on the next).
-    if (transaction == nullptr && ! queue.isEmpty())
-        wait = passWaitMs;
-
-    if (transaction != nullptr)
     {
-        const auto sinceActivity = SysExTransaction::elapsedMs (transaction->getLastActivityMs(), now);
+        const juce::ScopedLock sl (queueLock);
 
-        // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
-        wait = juce::jmin (wait, transaction->timeoutMs >= sinceActivity ? transaction->timeoutMs - sinceActivity + 1 : 0);
+        // Queued with nothing in flight: the pass just made could not send it (it is sent on the next).
+        if (inFlight == nullptr && ! queue.isEmpty())
+            return passWaitMs;
+
+        if (inFlight != nullptr)
+        {
+            const auto sinceActivity = SysExTransaction::elapsedMs (inFlight->getLastActivityMs(), now);
+
+            // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
+            untilDeadline = inFlight->timeoutMs >= sinceActivity ? inFlight->timeoutMs - sinceActivity + 1 : 0;
+        }
     }
 
-    if (usePorts)
-    {
-        const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, now);
-        wait = juce::jmin (wait, sinceCheck >= portCheckIntervalMs ? 0u : portCheckIntervalMs - sinceCheck);
-    }
+    if (! usePorts)
+        return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, untilDeadline));
 
-    wait = juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, wait);
+    const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, now);
+    const auto untilPortCheck = sinceCheck >= portCheckIntervalMs ? 0u : portCheckIntervalMs - sinceCheck;
 
-    // Read by a requester that sends at once (under this lock), to know whether to wake the engine.
-    plannedWakeMs = now + wait;
-    return static_cast<int> (wait);
+    return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, juce::jmin (untilDeadline, untilPortCheck)));
 }
 
 void MidiProcessing::takeReceivedMessages()
@@ -517,10 +471,6 @@ void MidiProcessing::takeReceivedMessages()
 
 void MidiProcessing::matchReceivedMessages()
 {
-    // Only this thread lets go of the transaction in flight; a requester may only put one in flight
-    // when there is none, after sending it, so a reply taken here can only be the one read now.
-    auto* transaction = inFlight.load();
-
     for (const auto metadata : received)
     {
         if (metadata.numBytes < 1 || metadata.data[0] != 0xF0)
@@ -530,13 +480,13 @@ void MidiProcessing::matchReceivedMessages()
         const auto message = metadata.getMessage();
         uint8_t answered = 0, expected = 0;
 
-        if (ReplyMatcher::matchReply (message, transaction))
+        if (ReplyMatcher::matchReply (message, inFlight))
         {
             unansweredSinceMs = 0;
             const juce::ScopedLock sl (otherModelLock);
             otherModelSinceMatch = false;
         }
-        else if (ReplyMatcher::isFromOtherModel (message, transaction, answered, expected))
+        else if (ReplyMatcher::isFromOtherModel (message, inFlight, answered, expected))
         {
             const juce::ScopedLock sl (otherModelLock);
             otherModelSinceMatch = true;
@@ -548,21 +498,19 @@ void MidiProcessing::matchReceivedMessages()
 
 void MidiProcessing::finishInFlightWhenDone()
 {
-    auto* transaction = inFlight.load();
-
-    if (transaction == nullptr)
+    if (inFlight == nullptr)
         return;
 
-    if (transaction->getExpectedCount() == 0)
-        transaction->setStatus (SysExTransaction::complete);
+    if (inFlight->getExpectedCount() == 0)
+        inFlight->setStatus (SysExTransaction::complete);
 
-    const auto status = transaction->getRawStatus();
+    const auto status = inFlight->getRawStatus();
     const auto now = juce::Time::getMillisecondCounter();
     bool finished = status == SysExTransaction::complete;
 
-    if (! finished && transaction->getLastActivityMs() != 0 && transaction->hasTimedOut (now))
+    if (! finished && inFlight->getLastActivityMs() != 0 && inFlight->hasTimedOut (now))
     {
-        transaction->setStatus (SysExTransaction::timedOut);
+        inFlight->setStatus (SysExTransaction::timedOut);
         finished = true;
 
         if (unansweredSinceMs.load() == 0)
@@ -571,6 +519,7 @@ void MidiProcessing::finishInFlightWhenDone()
 
     if (finished)
     {
+        auto* transaction = inFlight;
         setInFlight (nullptr);
         transaction->setInEngine (false);
     }
@@ -578,9 +527,6 @@ void MidiProcessing::finishInFlightWhenDone()
 
 void MidiProcessing::sendNextTransaction()
 {
-    // Held from taking the transaction until it is sent, so that a requester's own send (see
-    // queueTransaction) never overtakes it.
-    const juce::ScopedLock sendScope (sendLock);
     SysExTransaction* next = nullptr;
 
     {
@@ -621,7 +567,8 @@ void MidiProcessing::sendNextTransaction()
 
     if (usePorts)
     {
-        sendInFlight (*next);
+        commPort.sendMessageNow (next->request);
+        commPort.markSent();
         return;
     }
 

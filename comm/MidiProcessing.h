@@ -57,9 +57,9 @@ public:
     //==============================================================================
     /**
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
-        While paused, a cancellable transaction is marked for cancellation. A null pointer does nothing.
-        Transactions go out in the order queued, except that one not marked background goes before the
-        background ones still queued; off the message thread, one with nothing ahead is sent at once.
+        While paused, a cancellable transaction is marked for cancellation. A null pointer does
+        nothing. Transactions go out in the order queued, except that one not marked background
+        goes before the background ones still queued. Any thread.
     */
     void queueTransaction (SysExTransaction* transaction);
 
@@ -181,8 +181,6 @@ private:
     void matchReceivedMessages();
     void finishInFlightWhenDone();
     void sendNextTransaction();
-    bool startAtOnce (SysExTransaction& transaction);
-    void sendInFlight (SysExTransaction& transaction);
     void checkPorts();
     bool isOpenPortListed (bool input) const;
     void cancelMarkedTransactions();
@@ -190,16 +188,8 @@ private:
     void setInFlight (SysExTransaction* transaction);
 
     //==============================================================================
-    // Written under queueLock: set by the engine's thread, or by a requester whose transaction is
-    // sent at once (only when it is null); let go of only by the engine's thread.
-    std::atomic<SysExTransaction*> inFlight { nullptr };
-
-    // When the engine's thread means to wake next at the latest (millisecond counter); under queueLock.
-    uint32_t plannedWakeMs = 0;
-
-    // Held while a transaction is taken for sending and sent, by the engine or a requester; taken
-    // before queueLock, and by a requester only when free.
-    juce::CriticalSection sendLock;
+    // Written only by the engine thread (under queueLock, so that others may compare with it there).
+    SysExTransaction* inFlight = nullptr;
 
     CommPort commPort;
 

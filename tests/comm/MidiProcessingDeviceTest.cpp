@@ -315,13 +315,12 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     EXPECT_LT (elapsed, 250u);
 }
 
-TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, aTransactionQueuedFromAJobsThreadTimesOutJustAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
 
-    // Queued from a job's thread with nothing in flight, it is sent by that thread while the engine
-    // sleeps towards a later deadline of its own; its time-out still ends it on time.
+    // Queued from a job's thread, which sleeps on the transaction's event, not the message loop.
     auto t = makeTransaction (versionRequest, 150);
     uint32_t queuedAt = 0, releasedAt = 0;
 
