@@ -39,7 +39,8 @@
       a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
     - The model names are made up for the simulated unit.
     - A cabinet's four cabinet choices (parameters 4 to 7) are whole numbers bank x 1024 + number
-      (banks 0 to 4); their text is the number, a blank and the bank's letter ("3 B"). The pitch
+      (banks 0 to 4); their text is the number counted from 1, a blank and the bank's letter ("3 B" for
+      bank 1, number 2). The pitch
       shifter's tonic (107) is a note name.
 */
 #include "sim/SimulatedDefinitions.h"

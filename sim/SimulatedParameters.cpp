@@ -195,7 +195,7 @@ juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t par
     if (isCabinetChoice (blockId, paramId))
     {
         const auto choice = (int) std::lround (value);
-        return juce::String (choice % 1024) + " " + juce::String::charToString ((juce::juce_wchar) ('A' + choice / 1024));
+        return juce::String (choice % 1024 + 1) + " " + juce::String::charToString ((juce::juce_wchar) ('A' + choice / 1024));
     }
 
     if (shape->hasDefinition)

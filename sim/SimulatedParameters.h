@@ -41,7 +41,7 @@
       the other requests show its number.
     - The tempo (block 2, parameter 32) answers its value in beats per minute, not normalised, with
       the text "120 BPM" (upper case, as the unit shows it). A cabinet choice shows as "3 B" (the
-      cabinet's number and its bank's letter). The global block's values (the global scale among
+      cabinet's number counted from 1, as the unit's screen shows it, and its bank's letter). The global block's values (the global scale among
       them) have no definition and show as whole numbers.
 
     Pure functions of the state they are given: any thread (the state has its own lock).

@@ -74,7 +74,9 @@ TEST (SimulatedParameters, setsStepsAndReadsAWholeNumberWithinItsRange)
 
     const auto valueAndText = ask (unit, 26, found->blockId, found->paramId);
     EXPECT_NEAR (ParamCodec::floatOfBits (valueAndText.value), 3.0f / range, 1.0e-6f);
-    EXPECT_TRUE (textOf (valueAndText).startsWith (juce::String ((int) minimum + 3)));
+    // The text starts with the number; a cabinet's number is shown counted from 1, as on the unit's screen.
+    const auto shown = (int) minimum + 3 + (SimulatedParameters::isCabinetChoice (found->blockId, found->paramId) ? 1 : 0);
+    EXPECT_TRUE (textOf (valueAndText).startsWith (juce::String (shown))) << textOf (valueAndText);
     EXPECT_TRUE (state.isEdited());
 }
 

@@ -331,8 +331,11 @@ TEST (SimulatedPresetEditing, theTempoTheCabinetAndTheTonicShowAsTheEditorReadsT
     EXPECT_FLOAT_EQ (ParamCodec::floatOfBits (tempo.value), 120.0f);
     EXPECT_EQ (textOf (tempo), "120 BPM");
 
-    ask (unit, 9, 62, 5, bitsOf (1027.0f));
+    // Bank 1, cabinet 2 (from 0): the screen counts cabinets from 1, and the editor takes one off again.
+    ask (unit, 9, 62, 5, bitsOf (1026.0f));
     EXPECT_EQ (textOf (ask (unit, 26, 62, 5)), "3 B");
+    ask (unit, 9, 62, 4, bitsOf (0.0f));
+    EXPECT_EQ (textOf (ask (unit, 26, 62, 4)), "1 A");
 
     ask (unit, 9, 110, 107, bitsOf (1.0f));
     EXPECT_EQ (textOf (ask (unit, 26, 110, 107)), "C#");

@@ -1,0 +1,6 @@
+#include "utility/NorvaneBotDialog.h"
+
+void NorvaneBotDialog::timerCallback()
+{
+    tick (juce::Time::getMillisecondCounter());
+}
