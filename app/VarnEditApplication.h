@@ -18,6 +18,7 @@ class OstraGlobalConfiguration;
 class OstraImageDepot;
 class OstraSkinManager;
 class StringTable;
+class WindowRepaintPump;
 
 /**
     The editor's application object, the one instance the program entry creates.
@@ -103,6 +104,7 @@ private:
     EmbeddedSkins::Archive editorSkinArchive;
     std::unique_ptr<SingleInstanceLock> instanceLock;
     bool anotherInstanceRunning = false;
+    std::unique_ptr<WindowRepaintPump> repaintPump; // made before the window, gone after it
     std::unique_ptr<MainAppWindow> mainWindow;
     OstraSingletonContainer container;
 
