@@ -82,6 +82,9 @@ public:
     //==============================================================================
     MainAppWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** What paints the windows while the main window lives (null before it is made and after shutdown). */
+    WindowRepaintPump* getRepaintPump() const noexcept { return repaintPump.get(); }
+
     /** The layout files that start-up read into the layout manager, in the order it read them. */
     const juce::StringArray& getLoadedLayoutFiles() const noexcept { return loadedLayoutFiles; }
 
