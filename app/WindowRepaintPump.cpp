@@ -15,7 +15,8 @@ namespace
 class WindowRepaintPump::Hook final : public juce::CachedComponentImage
 {
 public:
-    Hook (WindowRepaintPump& pumpToTell, juce::Component& windowToWatch) : pump (pumpToTell), window (windowToWatch) {}
+    Hook (WindowRepaintPump& pumpToTell, juce::Component& windowToWatch)
+        : pump (pumpToTell), window (windowToWatch) {}
 
     // A window on the desktop is painted by its peer and never through its cached image; should it
     // become a child, it paints as it would without one.
@@ -93,7 +94,8 @@ void WindowRepaintPump::sweep()
 
 void WindowRepaintPump::watchDesktopWindows()
 {
-    watched.removeIf ([] (const auto& entry) { return entry.getComponent() == nullptr; });
+    watched.removeIf ([] (const auto& entry)
+                      { return entry.getComponent() == nullptr; });
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)

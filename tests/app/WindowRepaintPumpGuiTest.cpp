@@ -65,14 +65,18 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
 
         // The sweep watches the new window and paints what waits in it.
         EXPECT_FALSE (pump.isWatching (window));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { pump.sweep(); return window.counter.paints > 0; }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { pump.sweep(); return window.counter.paints > 0; },
+                                          10000));
         EXPECT_TRUE (pump.isWatching (window));
 
         // A repaint asked for is painted by the pump on its own, with no sweep.
         const auto paintsBefore = window.counter.paints;
         const auto framesBefore = pump.getFramesPainted();
         window.counter.repaint();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return window.counter.paints > paintsBefore; }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return window.counter.paints > paintsBefore; },
+                                          10000));
         EXPECT_GT (pump.getFramesPainted(), framesBefore);
 
         // A window that rests paints nothing.
