@@ -9,6 +9,8 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/NorvaneBotLookAndFeel.h"
 #include "utility/OstraDevice.h"
+#include "widgets/RectTextButton.h"
+#include "widgets/ShapeButtonBuilder.h"
 
 #include <algorithm>
 
@@ -24,6 +26,13 @@ namespace
         const bool outputOpened = ! withOutput || engine.openPortByIdentifier (false, output);
 
         return inputOpened && outputOpened && engine.start (withInput, withOutput);
+    }
+
+    /** Writes the text into the normal, over and pressed labels of a button; it repaints only when the text changed. */
+    void setAllStateLabels (RectTextButton& button, const juce::String& text)
+    {
+        for (int32_t state = 0; state < 3; ++state)
+            setStateLabelText (button, state, text);
     }
 } // namespace
 
@@ -59,18 +68,20 @@ void MainContentComponent::launchFirmwareUtility()
 
     device.createPanel (utilitySkin);
 
-    firmwareUtility = std::make_unique<NorvaneBotDialog> (engine, utilitySkin);
+    firmwareUtility = std::make_unique<NorvaneBotDialog> (engine, &utilitySkin);
     auto& panel = *firmwareUtility;
     panel.setLookAndFeel (utilityLookAndFeel.get());
 
     panel.addDevice (device);
 
-    panel.reopensPortsPeriodically = false;
-    panel.versionOverridden = true;
-    panel.shownVersionMajor = embeddedUtilityVersion[0];
-    panel.shownVersionMinor = embeddedUtilityVersion[1];
-    panel.shownVersionBuild = embeddedUtilityVersion[2];
-    panel.versionLabel.setText (panel.makeVersionLabel(), juce::dontSendNotification);
+    panel.mayReopenPorts = false;
+    panel.versionOverride = true;
+    panel.versionMajor = embeddedUtilityVersion[0];
+    panel.versionMinor = embeddedUtilityVersion[1];
+    panel.versionRevision = embeddedUtilityVersion[2];
+
+    if (panel.btnCopyright != nullptr)
+        setAllStateLabels (*panel.btnCopyright, panel.makeVersionLabel());
 
     const auto editorModel = SysExCodec::currentModel.load();
     panel.disconnect (true);
@@ -89,7 +100,7 @@ void MainContentComponent::launchFirmwareUtility()
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&panel);
     options.dialogTitle = "Norvane-Bot";
-    options.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = false;
@@ -108,16 +119,15 @@ void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceI
                                             const juce::String& editorInput, const juce::String& editorOutput)
 {
     const auto choice = panel.deviceChoices[(size_t) choiceIndex];
-    panel.deviceNameLabel.setText (choice.name, juce::dontSendNotification);
+
+    if (panel.ddDevice != nullptr)
+        setAllStateLabels (*panel.ddDevice, choice.name);
 
     // The device that serves the choice is not current yet: both ports are taken.
     const bool withInput = panel.getDevice() == nullptr || panel.getDevice()->usesInputPort();
     const bool withOutput = panel.getDevice() == nullptr || panel.getDevice()->usesOutputPort();
 
     panel.resetDeviceState();
-    panel.chosenInputIdentifier = editorInput;
-    panel.chosenOutputIdentifier = editorOutput;
-    panel.inputChosen = panel.outputChosen = true;
 
     if (engine != nullptr)
     {
@@ -135,7 +145,10 @@ void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceI
     }
 
     SysExCodec::currentModel.store (choice.model);
-    panel.bufferDelaySlider.setValue (choice.bufferDelay, juce::dontSendNotification);
+
+    if (panel.sliderBufDelay != nullptr)
+        panel.sliderBufDelay->setValue (choice.bufferDelay, juce::dontSendNotification);
+
     panel.chooseDevice (choiceIndex);
 
     // The engine re-reads the port lists on its own timer whatever the device says, so the
@@ -143,11 +156,11 @@ void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceI
 
     if (juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown())
     {
-        auto& skipped = panel.skippedVersions;
+        auto& skipped = panel.skipList;
         skipped.erase (std::remove_if (skipped.begin(), skipped.end(),
-                                       [&choice] (const NorvaneBotDialog::SkippedVersion& v) { return v.bytes[0] == choice.model; }),
+                                       [&choice] (const SkippedFirmware& entry) { return entry.model == choice.model; }),
                        skipped.end());
-        panel.forcedCheck = true;
+        panel.forceOffer = true;
     }
 }
 

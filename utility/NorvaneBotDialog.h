@@ -1,21 +1,52 @@
 #pragma once
 
+#include "skin/SkinShapeDesc.h"
 #include "utility/ComponentComm.h"
 #include "utility/nbDevice.h"
+#include "utility/nbPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class KELDrawableButton;
+class KELLabelComponent;
+class KELPaintedButton;
+class KELProgressBar;
 class MidiProcessing;
+class NorvaneBotSettings;
+class RectTextButton;
 class SkinManager;
+class nbFirmwarePanel;
+class nbFirmwarePanelLnF;
+
+/** A firmware version the player chose to skip for one model: offered again only when a newer one comes. */
+struct SkippedFirmware
+{
+    uint8_t model = 0;
+    int32_t major = 0;
+    int32_t minor = 0; ///< the revision
+
+    bool operator== (const SkippedFirmware& other) const noexcept
+    {
+        return model == other.model && major == other.major && minor == other.minor;
+    }
+};
 
 /**
     The main panel of Norvane-Bot, the built-in firmware and backup utility, shown in a modal
-    window over the editor (MainContentComponent opens it).
+    window over the editor (MainContentComponent opens it, builds a new one for every opening and
+    deletes it when the window closes).
+
+    Every widget, its bounds, colours and texts come from the "NorvaneBotDialog" section of the
+    utility's own skin (NorvaneBotDialogLayout.cpp); a widget the skin does not make stays null,
+    and everything that uses one tests it first. The utility keeps its folders and options in a
+    settings file of its own ("Norvane-Bot.settings"), read once when the panel is built.
 
     Its 100 ms timer watches the connection: while the chosen device's ports are open it asks the
     unit for its firmware version and system information until they are answered (again when an
@@ -27,48 +58,102 @@ class SkinManager;
     Message thread only.
 */
 class NorvaneBotDialog : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::ChangeListener,
+                         public juce::Timer,
+                         public juce::FileDragAndDropTarget,
+                         public juce::AsyncUpdater,
                          public ComponentComm,
-                         private juce::Timer
+                         public nbPanel::Listener
 {
 public:
-    /** A firmware version the player chose to skip: the model byte first. */
-    struct SkippedVersion
-    {
-        std::array<uint8_t, 12> bytes{};
-    };
+    //==============================================================================
+    // Construction, settings and layout (NorvaneBotDialog.cpp, NorvaneBotDialogLayout.cpp)
 
-    /** One of the two identity queries: whether it waits for an answer, when it was last sent. */
-    struct QueryState
-    {
-        bool outstanding = false;
-        bool sentSinceReset = false;
-        uint32_t sentTime = 0;
-        uint32_t intervalMs = 3000;
-    };
+    /** The panel's size, whatever the skin says. */
+    static constexpr int panelWidth = 850;
+    static constexpr int panelHeight = 538;
 
-    /** The name of the port choice that opens no port. */
-    static constexpr const char* noPortName = "<< none >>";
+    /** The version the label shows while none is set. */
+    static constexpr int defaultVersion[3] = { 1, 3, 21 };
 
-    /** The tick period of the window's timer. */
-    static constexpr int tickMs = 100;
+    /** The settings keys of the utility's own settings file. */
+    static constexpr const char* sendDirKey = "SEND_DIR";
+    static constexpr const char* receiveDirKey = "RCV_DIR";
+    static constexpr const char* windowStateKey = "MAIN_WINDOW_STATE3";
+    static constexpr const char* hideLegacyKey = "HIDE_LEGACY";
+    static constexpr const char* skippedFirmwareKey = "SKIP_FW";
 
-    /** How often the chosen ports are tried again while the unit cannot be reached. */
-    static constexpr uint32_t reopenIntervalMs = 1001;
+    /**
+        The panel, talking through the engine (may be nullptr) and drawn from the utility's skin
+        (may be nullptr: no widgets then). Reads the settings, lays the panel out from the skin,
+        makes the bubble, sizes itself to 850 by 538 and starts its 100 ms timer.
+    */
+    NorvaneBotDialog (MidiProcessing* engineToUse, SkinManager* utilitySkin);
 
-    /** The panel, talking through the engine (may be nullptr) and drawn from the utility's skin. */
-    NorvaneBotDialog (MidiProcessing* engineToUse, SkinManager& utilitySkin);
-
+    /** Takes the panels out, writes the skipped versions and the hide-legacy box back into the settings. */
     ~NorvaneBotDialog() override;
 
-    /** "Norvane-Bot <version>", the shown version when it is overridden. */
+    /** The settings of the utility's own file; how they are made is NorvaneBotSettings'. */
+    static juce::PropertiesFile::Options makeSettingsOptions (juce::InterProcessLock* lock);
+
+    /** The skipped versions a SKIP_FW text names ("[18,5,0];[18,6,1];"); malformed entries and model 0 are left out. */
+    static std::vector<SkippedFirmware> parseSkippedFirmware (const juce::String& text);
+
+    /** The SKIP_FW text of the list: "[%d,%d,%d];" per entry, nothing between; empty for an empty list. */
+    static juce::String formatSkippedFirmware (const std::vector<SkippedFirmware>& list);
+
+    /** The user settings of the utility's file, or nullptr when none can be had. */
+    juce::PropertySet* getUserSettings() const;
+
+    /** The folder remembered for the Send tab (SEND_DIR) or the Receive tab (RCV_DIR); empty when none or no settings. */
+    juce::String getTransferFolder (bool send) const;
+
+    /** Remembers the folder for the Send or the Receive tab; nothing without settings. */
+    void setTransferFolder (bool send, const juce::String& path);
+
+    /** Reads the utility's skin and makes the widgets; called once by the constructor. */
+    void loadSkin (SkinManager* skinToRead);
+
+    /** A copy of the skin drawing the element's "image" names, placed at its "positionX", "positionY"; nullptr when none. */
+    static std::unique_ptr<juce::DrawableComposite> createPositionedImage (const SkinManager* skinToRead, const juce::XmlElement* element);
+
+    /** The version label's text: a rights notice for the year, then " Norvane-Bot Version %d.%d.%d.". */
     juce::String makeVersionLabel() const;
+
+    /** Shows or hides the step labels and titles, the choosers, Browse, the folder field, Show, Begin, the progress bar and Cancel. */
+    void setMainControlsVisible (bool visible);
+
+    //==============================================================================
+    // Button operations (NorvaneBotDialogButtons.cpp)
+
+    /** Switches to the Send tab (true) or the Receive tab (false), taking panels out on the way. */
+    void setSendMode (bool send);
+
+    /** Opens the release notes of the utility's skin archive in a window of their own. */
+    void showReleaseNotes();
+
+    /** Lets the player pick a file to send (Send tab) or the folder to save backups in (Receive tab). */
+    void browseForFile();
+
+    /** Shows the chosen file or the tab's folder in the system's file browser. */
+    void showFileLocation();
+
+    /** Stops the transfer (Send tab) or asks the backup to end (Receive tab). */
+    void cancelTransfer();
+
+    /** The index of the device choice for the model byte, or -1. */
+    int findDeviceChoice (uint8_t model) const noexcept;
+
+    /**
+        Shows a file selected in the system's file browser, or opens a folder with the system
+        (openFolder true), as showFileLocation() asks; tests put their own in place.
+    */
+    std::function<void (const juce::File& target, bool openFolder)> revealFile;
 
     //==============================================================================
     /** Registers a device (not owned) and appends its choices to the device menu's list. */
     void addDevice (nbDevice& deviceToAdd);
-
-    /** The index of the device choice for the model byte, or -1. */
-    int findDeviceChoice (uint8_t model) const noexcept { return deviceChoices.indexOf (model); }
 
     /**
         Makes the choice at the index the chosen one and the first device serving its model the
@@ -82,6 +167,27 @@ public:
     /** The chosen device entry; its model byte is 0xFE while none is chosen. */
     const DeviceChoiceRecord& getDeviceEntry() const noexcept { return deviceEntry; }
 
+    //==============================================================================
+    // Connection (NorvaneBotDialogConnection.cpp)
+
+    /** The name of the port choice that opens no port. */
+    static constexpr const char* noPortName = "<< none >>";
+
+    /** The tick period of the window's timer. */
+    static constexpr int tickMs = 100;
+
+    /** How often the chosen ports are tried again while the unit cannot be reached. */
+    static constexpr uint32_t reopenIntervalMs = 1001;
+
+    /** One of the two identity queries: whether it waits for an answer, when it was last sent. */
+    struct QueryState
+    {
+        bool outstanding = false;
+        bool sentSinceReset = false;
+        uint32_t sentTime = 0;
+        uint32_t intervalMs = 3000;
+    };
+
     /** Closes the engine's input and opens the one of that name (none for "<< none >>" or empty), restarting the engine. */
     void selectInputPort (const juce::String& name);
 
@@ -94,7 +200,7 @@ public:
 
     /**
         Takes over ports that someone else (the editor) opened: remembers their names as the chosen
-        ones without touching the engine.
+        ones, with state 1 each, without touching the engine.
     */
     void adoptOpenPorts (const juce::String& inputName, const juce::String& outputName);
 
@@ -104,13 +210,6 @@ public:
     /** Back to the state of a device that has not answered yet. */
     void resetDeviceState();
 
-    /** Takes the file at the path as the one to send. */
-    void selectSendFile (const juce::String& path);
-
-    /** Whether the utility is talking to a unit (sending a file, taking a backup): it must not be closed then. */
-    bool isBusy() const noexcept { return busy; }
-
-    //==============================================================================
     /** Whether the unit can be reached: the engine runs and every port the device uses is open. */
     bool isReachable() const;
 
@@ -130,39 +229,197 @@ public:
     /** One tick of the window's timer, at the given millisecond counter value (tests call it directly). */
     void tick (uint32_t now);
 
-    //==============================================================================
     void firmwareVersionReceived (const FirmwareVersionRecord& record, bool ok) override;
     void systemInfoReceived (const SysInfoRecord& record, bool ok) override;
     void replyReceived (const SysExTransaction& request, int requestLength, uint32_t flags) override;
 
+    //==============================================================================
+    // The running window: clicks, drops, queued messages, painting, panels, transfers
+    // (bodies in the files of each concern)
+
+    /** Takes the file at the path as the one to send. */
+    void selectSendFile (const juce::String& path);
+
+    /** Whether the utility is talking to a unit (sending a file, taking a backup): it must not be closed then. */
+    bool isBusy() const noexcept { return busy; }
+
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void handleAsyncUpdate() override;
+    void panelOkayClicked() override;
+    void panelCancelClicked() override;
+    void panelSendData (const juce::MemoryBlock& data) override;
+    void panelCancelTransfer() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     //==============================================================================
+    // Housekeeping and user actions: the controls refreshed every tick, the activity lamp,
+    // dropped files, queued messages, painting and the panels' buttons
+    // (NorvaneBotDialogHousekeeping.cpp); what the buttons of the main view do
+    // (NorvaneBotDialogActions.cpp).
+
+    /** The web pages of the four help links. */
+    static constexpr const char* manualAddress = "https://www.norvane.com/support/norvane-bot/manual";
+    static constexpr const char* videoAddress = "https://www.norvane.com/support/norvane-bot/video";
+    static constexpr const char* forumAddress = "https://forum.norvane.com/";
+    static constexpr const char* supportAddress = "https://www.norvane.com/support/";
+
+    /** The activity lamp stays lit, and then dark, at least this long. */
+    static constexpr uint32_t lampMinimumMs = 50;
+
+    /** Lights the lamp for MIDI traffic since the last look (every tick, before the controls are refreshed). */
+    void blinkActivityLamp (uint32_t now);
+
+    /** Brings every control in line with the window's state (every tick); a control the skin did not make is skipped. */
+    void refreshControls();
+
+    /**
+        Queues a message for the player, shown in an information box titled "Ostra-Edit" by the
+        asynchronous update. Messages are shown one at a time in the order queued; none replaces
+        another that has not been shown yet.
+    */
+    void queueMessage (const juce::String& text);
+
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+    /** Whether a file is being dragged over the window (the drop area is outlined). */
+    bool isDragHighlighted() const noexcept { return dragHighlight; }
+
+    /** Whether the Command key is held (choosing a device then offers its firmware again); tests replace it. */
+    std::function<bool()> isCommandKeyHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown(); };
+
+    //==============================================================================
+    // Stand-ins for what the transfer engine and the firmware check own, used by the housekeeping
+    // and the actions (bodies in NorvaneBotDialogStandIns.cpp); replaced when those land.
+    void startTransfer();
+    void startBackup();
+    void startFirmwareDownload();
+    void updateSkipListFromPanel();
+    bool waiting = false;
+    juce::MemoryBlock sendData;
+    juce::String sendDisplayName;
+    uint32_t sendFileKind = 0;
+    bool messagePending = false;
+    juce::String messageText;
+    bool firmwareAvailable = false;
+    juce::Component* checker = nullptr;
+
+    //==============================================================================
+    // Members the opener sets after construction
     std::vector<nbDevice*> devices; ///< not owned
     DeviceChoiceList deviceChoices;
-    bool reopensPortsPeriodically = true;
-    bool versionOverridden = false;
-    int shownVersionMajor = 0;
-    int shownVersionMinor = 0;
-    int shownVersionBuild = 0;
-    juce::String chosenInputIdentifier;
-    juce::String chosenOutputIdentifier;
-    bool inputChosen = false;
-    bool outputChosen = false;
-    std::unique_ptr<juce::InterProcessLock> portLock;
-    std::vector<SkippedVersion> skippedVersions;
-    bool forcedCheck = false;
-    bool busy = false; ///< set while a transfer to or from the unit runs
-    juce::String sendFilePath;
+    bool mayReopenPorts = true;   ///< the timer may reopen the chosen ports by itself; the opener clears it
+    bool versionOverride = false; ///< the version label shows the three numbers below
+    int32_t versionMajor = 0;
+    int32_t versionMinor = 0;
+    int32_t versionRevision = 0;
+    int inputPortState = 0;  ///< 1 once a chosen input port name is set
+    int outputPortState = 0; ///< 1 once a chosen output port name is set
+    bool forceOffer = false; ///< offer the feed's firmware even when it is not newer (the editor asked for an update)
+    std::unique_ptr<juce::InterProcessLock> portLock; ///< an empty holder: the window never takes the device lock
 
-    juce::Label versionLabel;
-    juce::Label deviceNameLabel;
-    juce::Label labelConnected;
-    juce::Slider bufferDelaySlider;
+    //==============================================================================
+    // Settings (read by the constructor)
+    juce::InterProcessLock prefsLock{ "Prefs Lock" }; ///< guards the settings file against other processes
+    std::unique_ptr<NorvaneBotSettings> appProperties;
+    juce::String windowState;  ///< MAIN_WINDOW_STATE3, read only
+    bool hideLegacy = false;   ///< the "Hide Legacy Devices" box (HIDE_LEGACY)
+    std::vector<SkippedFirmware> skipList; ///< SKIP_FW: at most one entry per model byte
+
+    //==============================================================================
+    // The state the button operations read (kept by the transfer and backup engine)
+    bool sendMode = true;       ///< the Send tab is active; false: the Receive tab
+    bool busy = false;          ///< set while a transfer to or from the unit runs
+    juce::String sendFilePath;  ///< the file chosen for sending; empty for none or bytes from a download
+    bool sendFromPanel = false; ///< the bytes to send are a download held in memory, never written to disk
+    bool cancelPending = false; ///< the player cancelled the backup; it ends when the request in flight is answered
+
+    /** Panels shown instead of the main controls: two the device lends, one the window owns. */
+    nbPanel* backupPanel = nullptr;        ///< the backup options panel (the device's)
+    nbPanel* multiFirmwarePanel = nullptr; ///< the multi-file firmware panel (the device's)
+    std::unique_ptr<nbFirmwarePanel> firmwarePanel;
+
+    //==============================================================================
+    // Look read from the skin
+    juce::Font bubbleFont;
+    float bubbleFontSize = 0.0f;
+    juce::Colour bubbleTextColour, bubbleBackgroundColour;
+    int bubblePopTime = 0;
+
+    /** One of the four numbered circles drawn behind the step labels. */
+    struct StepCircle
+    {
+        juce::Colour colour;
+        juce::Rectangle<float> bounds;
+    };
+
+    juce::Colour backgroundColour;
+    juce::ColourGradient backgroundGradient;
+    juce::Rectangle<int> gradientBounds;
+    SkinShapeDesc backgroundField;
+    std::array<StepCircle, 4> stepCircles;
+    juce::Rectangle<int> dropTargetBounds;
+    juce::Colour dropTargetColour{ juce::Colours::yellow };
+
+    //==============================================================================
+    // Widgets made from the skin, each null when the skin has none of its name
+    std::unique_ptr<juce::Drawable> imgLogo;
+    std::unique_ptr<juce::DrawableComposite> svgBot, svgBotEyeLids, svgBotEyes, svgTitle, svgHelpBalloon;
+    std::unique_ptr<RectTextButton> btnTabSend, btnTabRecv;
+    std::unique_ptr<KELLabelComponent> labelStep1, labelStep2, labelStep3, labelStep4;
+    std::unique_ptr<KELLabelComponent> labelDescription1, labelDescription2, labelDescription3, labelDescription4;
+    std::unique_ptr<RectTextButton> btnBrowse, btnBegin, btnCancel;
+    std::unique_ptr<RectTextButton> ddDevice, ddInput, ddOutput;
+    std::unique_ptr<RectTextButton> btnCopyright, btnCheckUpdate;
+    std::unique_ptr<KELLabelComponent> labelProgress, labelConnected;
+    std::unique_ptr<juce::DrawableComposite> checkConnected, checkInput, checkOutput, checkTransmit;
+    std::unique_ptr<KELPaintedButton> btnFirmwareAvailable, btnFirmwareReady;
+    std::unique_ptr<juce::TextEditor> editorDirectory;
+    std::unique_ptr<KELProgressBar> progressBar;
+    std::unique_ptr<RectTextButton> btnShowFile;
+    std::unique_ptr<KELDrawableButton> btnManual, btnVideo, btnForum, btnSupport;
+    std::unique_ptr<KELLabelComponent> labelBufDelay;
+    std::unique_ptr<juce::Slider> sliderBufDelay;
+    std::unique_ptr<KELPaintedButton> btnRecvHelp;
+    std::unique_ptr<nbFirmwarePanelLnF> hideLegacyLookAndFeel; ///< declared before the box: it outlives it
+    std::unique_ptr<juce::ToggleButton> checkHideLegacyDevices;
+
+    std::unique_ptr<juce::BubbleMessageComponent> bubble;
+
+    //==============================================================================
+    // The release notes window
+    juce::DialogWindow::LaunchOptions releaseNotesOptions;
+    std::unique_ptr<juce::Component> releaseNotesContent;
+    std::unique_ptr<juce::TextEditor> releaseNotesEditor;
+
+    /** The release notes text of a skin archive: its member named exactly "Norvane-Bot-Release-Notes.txt"; empty when none. */
+    static juce::String readReleaseNotes (const void* archiveData, size_t archiveSize);
 
 private:
-    void timerCallback() override;
+    void readSettings();
+    void checkTransferFolder (const char* key);
+    void writeSettingsBack();
+    void makeBubble();
+    void takePanelOut (nbPanel* panel);
+    /** What the layout reads into one record per kind of widget. */
+    struct LayoutRecords;
+
+    void readWidget (LayoutRecords& records, SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& name);
+    bool readPaintedValue (const juce::XmlElement& widget, const juce::String& name);
+    bool readImage (SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& name);
+    bool readLabel (LayoutRecords& records, SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& name);
+    bool readShapeButton (SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& name);
+    bool readOtherWidget (LayoutRecords& records, SkinManager& skinToRead, const juce::XmlElement& widget, const juce::String& name);
+    void makeBufferDelaySlider (const juce::XmlElement& widget);
+    void makeHideLegacyBox (LayoutRecords& records, SkinManager& skinToRead, const juce::XmlElement& widget);
+    void addWidget (juce::Component& widget, bool visible);
+
+    // Connection
     void runQueries (uint32_t now);
     void runQuery (QueryState& query, bool answered, uint32_t now, bool firmwareVersion);
     void sendInitialRequest();
@@ -173,8 +430,9 @@ private:
     bool deviceUsesOutput() const { return device == nullptr || device->usesOutputPort(); }
     void selectPort (bool input, const juce::String& name);
 
+
     MidiProcessing* engine = nullptr;
-    SkinManager& skin;
+    SkinManager* skin = nullptr;
 
     nbDevice* device = nullptr;
     DeviceChoiceRecord deviceEntry;
@@ -191,6 +449,20 @@ private:
     juce::String versionText;
     bool sysInfoOk = false;
     SysInfoRecord sysInfoRecord;
+
+    // Housekeeping and user actions
+    void refreshPortDropDown (bool input, bool open, bool usedByDevice, bool entryChosen);
+    void closePanels();
+    void openHelpLink (const char* address);
+    juce::PopupMenu buildDeviceMenu() const;
+    void chooseDeviceFromMenu();
+    void choosePortFromMenu (bool input);
+
+    uint32_t lampShownAt = 0;
+    uint32_t lampHiddenAt = 0;
+    bool dragHighlight = false;
+    juce::StringArray laterMessages; ///< queued behind messageText, shown after it in order
+    bool showingMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)
 };

@@ -2,6 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
+#include "widgets/KELLabelComponent.h"
 
 namespace
 {
@@ -24,6 +25,9 @@ bool NorvaneBotDialog::isReachable() const
 
 void NorvaneBotDialog::tick (uint32_t now)
 {
+    blinkActivityLamp (now);
+    refreshControls();
+
     if (isReachable())
     {
         if (device != nullptr)
@@ -94,7 +98,7 @@ void NorvaneBotDialog::handleUnreachable (uint32_t now)
     if (knowsAnythingOfTheUnit())
         resetDeviceState();
 
-    if (reopensPortsPeriodically && now - lastReopenAttempt >= reopenIntervalMs)
+    if (mayReopenPorts && now - lastReopenAttempt >= reopenIntervalMs)
         reopenChosenPorts (now);
 }
 
@@ -136,14 +140,16 @@ void NorvaneBotDialog::firmwareVersionReceived (const FirmwareVersionRecord& rec
         connected = true;
         juce::String name;
         SysExCodec::describeDevice (record, name, versionText);
-        labelConnected.setText ("Connected (FW: " + versionText + ")", juce::dontSendNotification);
+        if (labelConnected != nullptr)
+            labelConnected->setText ("Connected (FW: " + versionText + ")", juce::dontSendNotification);
 
         if (device != nullptr)
             device->storeDeviceInfo (answeringModel, versionRecord, sysInfoRecord);
     }
     else
     {
-        labelConnected.setText ({}, juce::dontSendNotification);
+        if (labelConnected != nullptr)
+            labelConnected->setText ({}, juce::dontSendNotification);
     }
 }
 
@@ -206,6 +212,7 @@ void NorvaneBotDialog::adoptOpenPorts (const juce::String& inputName, const juce
 {
     inputPortName = inputName;
     outputPortName = outputName;
+    inputPortState = outputPortState = 1;
 }
 
 void NorvaneBotDialog::disconnect (bool forgetDevice)
@@ -222,9 +229,7 @@ void NorvaneBotDialog::disconnect (bool forgetDevice)
 
     inputPortName.clear();
     outputPortName.clear();
-    chosenInputIdentifier.clear();
-    chosenOutputIdentifier.clear();
-    inputChosen = outputChosen = false;
+    inputPortState = outputPortState = 0;
 
     if (portLock != nullptr)
     {
@@ -245,9 +250,10 @@ void NorvaneBotDialog::resetDeviceState()
     versionQuery.outstanding = versionQuery.sentSinceReset = false;
     sysInfoQuery.outstanding = sysInfoQuery.sentSinceReset = false;
     versionText.clear();
-    labelConnected.setText ({}, juce::dontSendNotification);
+    if (labelConnected != nullptr)
+        labelConnected->setText ({}, juce::dontSendNotification);
     sendFilePath.clear();
-    forcedCheck = false;
+    forceOffer = false;
 
     if (engine != nullptr)
         engine->getMultiMessageSender().forgetOutcome();

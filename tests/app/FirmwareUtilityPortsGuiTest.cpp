@@ -6,6 +6,8 @@
 #include "comm/SysExCodec.h"
 #include "device/OstraDeviceManager.h"
 #include "utility/NorvaneBotDialog.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/RectTextButton.h"
 
 #include <functional>
 
@@ -68,7 +70,9 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     engine.getInputName (true, editorInputName);
     const auto editorModel = SysExCodec::currentModel.load();
 
-    juce::String inputWhileOpen, outputWhileOpen, adoptedInput, connectedText;
+    juce::String inputWhileOpen, outputWhileOpen, adoptedInput, connectedText, versionLabel, deviceMenuText;
+    uint8_t chosenModel = 0;
+    bool reopensPorts = true;
     bool identified = false;
     int versionQueriesAtClose = 0;
 
@@ -81,7 +85,11 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         engine.getPortIdentifier (true, inputWhileOpen);
         engine.getPortIdentifier (false, outputWhileOpen);
         adoptedInput = utility.getInputPortName();
-        connectedText = utility.labelConnected.getText();
+        connectedText = utility.labelConnected->getText();
+        versionLabel = utility.btnCopyright->getAppearance (RectTextButton::normal).label.text;
+        deviceMenuText = utility.ddDevice->getAppearance (RectTextButton::normal).label.text;
+        chosenModel = utility.getDeviceEntry().model;
+        reopensPorts = utility.mayReopenPorts;
 
         if (auto* window = utility.getTopLevelComponent())
             keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "NorvaneBotConnected");
@@ -92,7 +100,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         versionQueriesAtClose = unit->countReceived (0x08);
         return true; });
 
-    content().openFirmwareUtilityLater ({}); // as "Norvane-Bot..." (F10) asks for it
+    // The player presses F10.
+    ASSERT_TRUE (application->getCommandManager().getKeyMappings()->keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return driver.closed && content().getFirmwareUtility() == nullptr; },
                                       30000));
@@ -103,6 +112,12 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     EXPECT_EQ (outputWhileOpen, editorOutput);
     EXPECT_EQ (adoptedInput, editorInputName);
     EXPECT_TRUE (connectedText.startsWith ("Connected (FW: "));
+
+    // The opener chose the Ostra, set the version shown and left the port watch to the editor.
+    EXPECT_TRUE (versionLabel.endsWith ("Norvane-Bot Version 3.0.24.")) << versionLabel;
+    EXPECT_EQ (deviceMenuText, "Ostra");
+    EXPECT_EQ (chosenModel, 18);
+    EXPECT_FALSE (reopensPorts);
 
     // Closed, the editor has them back, speaks for its model again and identifies the unit anew.
     juce::String inputAfter, outputAfter;

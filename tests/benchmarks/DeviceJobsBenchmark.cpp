@@ -11,6 +11,7 @@
 #include "sim/SimulatedUnitPorts.h"
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -170,8 +171,65 @@ static void ReadAllCabinetNames (benchmark::State& state)
 BENCHMARK (ReadAll512PresetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 BENCHMARK (ReadAllCabinetNames)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
 
+namespace
+{
+    /** Request and answer exchanges of one preset written by the librarian: select the slot, ten
+        image messages each accepted by the unit, store, read the stored name back. */
+    constexpr int exchangesPerPresetWrite = 13;
+
+    /**
+        Runs one librarian job over the items fill adds, the message loop turning meanwhile (the
+        writes send their messages from a timer on the message thread, as in the librarian
+        window); the failure's text, or null when every item ended done.
+    */
+    const char* runLibrarianJob (DeviceRig& rig, int code, const std::function<void (VarnManageThread&)>& fill,
+                                 std::vector<juce::MemoryBlock>* dumps = nullptr)
+    {
+        VarnManageThread::Services services;
+        services.midi = rig.engine.get();
+        services.deviceManager = rig.manager.get();
+        VarnManageThread job (rig.manager->getDeviceInformation(), services);
+        job.setJobCode (code);
+        fill (job);
+
+        if (! job.startThread())
+            return "the librarian job did not start";
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 240000;
+
+        while (job.isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        if (job.isThreadRunning())
+        {
+            job.stopAndWait();
+            return "the librarian job did not end";
+        }
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+        {
+            if (! job.getJobItem (i)->done)
+                return "a preset was not read or written";
+
+            if (dumps != nullptr)
+                dumps->push_back (job.getJobItem (i)->data);
+        }
+
+        return nullptr;
+    }
+
+    /** Sets the bare limit of a job beside its time: the ping-pong times its request count. */
+    void reportBareLimit (benchmark::State& state, const DeviceRig& rig, int exchanges)
+    {
+        rig.reportBesidePingPong (state, -1.0);
+        state.counters["exchanges"] = exchanges;
+        state.counters["bare limit ms"] = rig.pingPongMicros * exchanges / 1000.0;
+    }
+} // namespace
+
 // The librarian's read job over every preset of the unit: 512 dumps (a 0x03 request answered by ten
 // messages, 16 KB of image each), as "Export" or a move of every slot reads them before it is applied.
+// Its bare limit is 512 ping-pongs.
 static void LibrarianReadAll512Presets (benchmark::State& state)
 {
     DeviceRig rig;
@@ -184,35 +242,67 @@ static void LibrarianReadAll512Presets (benchmark::State& state)
 
     for (auto _ : state)
     {
-        VarnManageThread::Services services;
-        services.midi = rig.engine.get();
-        services.deviceManager = rig.manager.get();
-        VarnManageThread job (rig.manager->getDeviceInformation(), services);
-        job.setJobCode (VarnManageThread::jobReadPresets);
-
-        for (int n = 0; n < 512; ++n)
-            job.addJobItem (n, n);
-
-        if (! job.startThread() || ! job.waitForThreadToExit (240000))
+        if (const auto* failure = runLibrarianJob (rig, VarnManageThread::jobReadPresets, [] (VarnManageThread& job)
+                                                   {
+                                                       for (int n = 0; n < 512; ++n)
+                                                           job.addJobItem (n, n);
+                                                   }))
         {
-            job.stopAndWait();
-            state.SkipWithError ("the read job did not end");
+            state.SkipWithError (failure);
             return;
         }
-
-        for (int i = 0; i < job.getNumJobItems(); ++i)
-            if (! job.getJobItem (i)->done)
-            {
-                state.SkipWithError ("a preset was not read");
-                return;
-            }
     }
 
     state.counters["presets/s"] = benchmark::Counter (512.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
-    rig.reportBesidePingPong (state, -1.0);
+    reportBareLimit (state, rig, 512);
 }
 
 BENCHMARK (LibrarianReadAll512Presets)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+// The librarian's write job over every preset of the unit, as SAVE after a change of every slot:
+// each of the 512 dumps (read once before) written back into its own slot, the unit left as it was.
+// Its bare limit is 13 ping-pongs a preset.
+static void LibrarianWriteAll512Presets (benchmark::State& state)
+{
+    DeviceRig rig;
+
+    if (rig.failure != nullptr)
+    {
+        state.SkipWithError (rig.failure);
+        return;
+    }
+
+    std::vector<juce::MemoryBlock> dumps;
+
+    if (const auto* failure = runLibrarianJob (rig, VarnManageThread::jobReadPresets, [] (VarnManageThread& job)
+                                               {
+                                                   for (int n = 0; n < 512; ++n)
+                                                       job.addJobItem (n, n);
+                                               },
+                                               &dumps))
+    {
+        state.SkipWithError (failure);
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        if (const auto* failure = runLibrarianJob (rig, VarnManageThread::jobWritePresets, [&dumps] (VarnManageThread& job)
+                                                   {
+                                                       for (int n = 0; n < 512; ++n)
+                                                           job.addJobItem (n, n, dumps[(size_t) n], 0, {});
+                                                   }))
+        {
+            state.SkipWithError (failure);
+            return;
+        }
+    }
+
+    state.counters["presets/s"] = benchmark::Counter (512.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+    reportBareLimit (state, rig, 512 * exchangesPerPresetWrite);
+}
+
+BENCHMARK (LibrarianWriteAll512Presets)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
 
 // "Get Preset Data" of a stored preset (a 0x03 request answered by ten messages, 16 KB of image),
 // then "Paste Preset" of that dump into another slot (ten messages, each acknowledged by the unit).

@@ -2,10 +2,12 @@
 
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
+#include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraDevice.h"
+#include "widgets/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,10 @@ namespace
             previousModel = SysExCodec::currentModel.load();
             SysExCodec::currentModel.store (ostra);
             unit->getState().setParameter (1, 0, 83, 1.0f); // the unit counts its presets from 1
+
+            // The utility's own skin makes the window's widgets, the connection text among them.
+            const auto archive = EmbeddedSkins::getUtilitySkinArchive();
+            ASSERT_TRUE (skin.loadSkinArchive (archive.data, archive.size).wasOk());
         }
 
         void TearDown() override
@@ -73,7 +79,7 @@ namespace
         /** The utility on the engine's open ports, with the device chosen. */
         NorvaneBotDialog& openUtility (nbDevice& device)
         {
-            dialog = std::make_unique<NorvaneBotDialog> (engine.get(), skin);
+            dialog = std::make_unique<NorvaneBotDialog> (engine.get(), &skin);
             dialog->addDevice (device);
             dialog->chooseDevice (0);
             dialog->adoptOpenPorts ("Ostra X", "Ostra X");
@@ -108,7 +114,7 @@ TEST_F (NorvaneBotConnection, identifiesTheUnitAndAsksForItsNumberingBaseOnce)
 
     juce::String name, version;
     SysExCodec::describeDevice (utility.getVersionRecord(), name, version);
-    EXPECT_EQ (utility.labelConnected.getText(), "Connected (FW: " + version + ")");
+    EXPECT_EQ (utility.labelConnected->getText(), "Connected (FW: " + version + ")");
     EXPECT_EQ (utility.getVersionText(), version);
     EXPECT_EQ (utility.getAnsweringModel(), ostra);
     EXPECT_EQ (device.getDeviceModel(), ostra);
@@ -136,14 +142,15 @@ TEST_F (NorvaneBotConnection, aSilentUnitIsAskedAgainOnlyAfterThreeSecondsAndIde
                                       { return utility.getVersionQuery().sentTime != firstSent; },
                                       waitMs));
     EXPECT_GT (utility.getVersionQuery().sentTime - firstSent, 3000u);
-    EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
+    EXPECT_FALSE (utility.labelConnected->getText().startsWith ("Connected (FW: ")); // the skin's own "Connected" stays, hidden
+    EXPECT_FALSE (utility.labelConnected->isVisible());
     EXPECT_FALSE (utility.wasInitialRequestSent());
 
     unit->setSilent (false);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return utility.isConnected() && device.getPresetNumberBase() == 1; },
                                       waitMs));
-    EXPECT_TRUE (utility.labelConnected.getText().startsWith ("Connected (FW: "));
+    EXPECT_TRUE (utility.labelConnected->getText().startsWith ("Connected (FW: "));
     EXPECT_EQ (numberingBaseRequests(), 1);
 }
 
@@ -157,7 +164,7 @@ TEST_F (NorvaneBotConnection, anotherModelAnsweringIsNotTakenAsConnected)
                                       waitMs));
     EXPECT_FALSE (utility.isConnected());
     EXPECT_EQ (utility.getAnsweringModel(), ostra);
-    EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
+    EXPECT_TRUE (utility.labelConnected->getText().isEmpty());
 
     // The version is known: it is not asked again, and the device's request waits for a unit of its model.
     runMessageLoopFor (3500);
@@ -179,7 +186,7 @@ TEST_F (NorvaneBotConnection, anUnpluggedUnitIsForgottenAndFoundAgainOnItsPorts)
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return ! utility.isReachable() && ! utility.isConnected(); },
                                       waitMs));
-    EXPECT_TRUE (utility.labelConnected.getText().isEmpty());
+    EXPECT_TRUE (utility.labelConnected->getText().isEmpty());
     EXPECT_TRUE (utility.sendFilePath.isEmpty());
     EXPECT_FALSE (utility.isVersionOk());
 
