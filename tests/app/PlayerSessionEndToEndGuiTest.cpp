@@ -796,7 +796,7 @@ protected:
 
         for (const auto& path : world->backupFiles)
         {
-            steps.push_back ({ "sent " + path, [this, path] (NorvaneBotDialog& u)
+            steps.push_back ({ "sent " + path, [path] (NorvaneBotDialog& u)
                                {
                                    answerSendPanels (*ostraOf (u));
                                    u.selectSendFile (path);
