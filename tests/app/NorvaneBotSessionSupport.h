@@ -92,18 +92,23 @@ namespace NorvaneBotSession
     }
 
     /** The Ostra's device object the utility in the editor works with. */
-    inline OstraDevice* ostraOf (NorvaneBotDialog& utility) { return dynamic_cast<OstraDevice*> (utility.getDevice()); }
+    inline OstraDevice* ostraOf (NorvaneBotDialog& utility)
+    {
+        return dynamic_cast<OstraDevice*> (utility.getDevice());
+    }
 
     /** Connected to the unit and told who it is. */
     inline Step connected()
     {
-        return { "the utility connected", [] (NorvaneBotDialog& utility) { return utility.isConnected() && utility.isSysInfoOk() && ostraOf (utility) != nullptr; } };
+        return { "the utility connected", [] (NorvaneBotDialog& utility)
+                 { return utility.isConnected() && utility.isSysInfoOk() && ostraOf (utility) != nullptr; } };
     }
 
     /** The transfer (or backup) has ended and its closing message has been shown. */
     inline Step finished (const juce::String& what)
     {
-        return { what, [] (NorvaneBotDialog& utility) { return ! utility.isBusy() && ! utility.messagePending; } };
+        return { what, [] (NorvaneBotDialog& utility)
+                 { return ! utility.isBusy() && ! utility.messagePending; } };
     }
 
     /** The confirmation panels of a restore answer as the player would: Send. */
