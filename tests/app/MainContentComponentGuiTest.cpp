@@ -179,6 +179,13 @@ TEST_F (ApplicationFixture, theEditorSkinFillsTheBubbleStyleAndTheSharedMenuReso
     EXPECT_NE (depot.cabIconStandard, nullptr);
     EXPECT_NE (depot.cabIconHighResolution, nullptr);
     EXPECT_NE (depot.cabIconFullResolution, nullptr);
+
+    // The cabinet pickers take a cabinet's resolution icon from the control manager.
+    const auto* icons = services().getControlManager() != nullptr ? services().getControlManager()->stateDrawables : nullptr;
+    ASSERT_NE (icons, nullptr);
+    EXPECT_EQ (icons->states[0], depot.cabIconStandard.get());
+    EXPECT_EQ (icons->states[1], depot.cabIconHighResolution.get());
+    EXPECT_EQ (icons->states[2], depot.cabIconFullResolution.get());
     EXPECT_NE (depot.blockLibraryMenuBlockImage, nullptr);
     EXPECT_NE (depot.blockLibraryMenuChannelImage, nullptr);
 }

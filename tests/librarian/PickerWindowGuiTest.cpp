@@ -493,3 +493,31 @@ TEST_F (PickerWindowTest, thePushpinKeepsTheWindowOpenAndMultipleSelectionFollow
     EXPECT_TRUE (runMessageLoopUntil ([this] { return ! picker->getList()->multiSelection; }, 5000));
     EXPECT_FALSE (picker->isPinned());
 }
+
+TEST_F (PickerWindowTest, theSongPickerTakesItsOwnSkinLayout)
+{
+    window.reset();
+    picker = std::make_unique<PickerWindow> (PickerWindow::Services { &skin, &settings, &depot }, 1280, 932, "SetListSongsPicker");
+    window = std::make_unique<GridWindow> (*picker);
+
+    EXPECT_EQ (picker->getDialogBounds(), juce::Rectangle<int> (140, 29, 1000, 874));
+    EXPECT_EQ (picker->getList()->getBounds(), juce::Rectangle<int> (170, 89, 940, 801));
+    ASSERT_NE (picker->getSearchEditor(), nullptr);
+    EXPECT_EQ (picker->getJumpButton (0), nullptr);
+
+    juce::Array<PresetPicker::Item> songs;
+
+    for (int i = 0; i < 128; ++i)
+    {
+        PresetPicker::Item item;
+        item.number = (uint32_t) i;
+        item.numberText = juce::String (i + 1).paddedLeft ('0', 3);
+        item.name = i % 7 == 3 ? juce::String ("<EMPTY>") : "Song " + juce::String (i + 1);
+        songs.add (item);
+    }
+
+    picker->showPicker (&counter, songs, "SONGS", 5, false);
+    picker->setTitle (true, "SONGS"); // as the setlist dialog shows it
+    keepPicture ("song-picker");
+    EXPECT_TRUE (picker->isPickerShown());
+}
