@@ -38,10 +38,9 @@ QuickBuildPanel::QuickBuildPanel (MainWindowServices* ownerWindow, const PageSer
 }
 
 QuickBuildPanel::QuickBuildPanel (MainWindowServices* ownerWindow, const SkinManager* skin, ImageDepot* depot)
-    : imageDepot (depot),
-      skinManager (skin),
-      mainWindow (ownerWindow)
+    : imageDepot (depot)
 {
+    juce::ignoreUnused (ownerWindow);
     readSkin (skin);
 
     designRectangle = getDesignArea();

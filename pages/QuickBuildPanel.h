@@ -87,8 +87,6 @@ private:
     CorvaDeviceManager* deviceManager = nullptr;
     GlobalConfiguration* settings = nullptr;
     ImageDepot* imageDepot = nullptr;
-    const SkinManager* skinManager = nullptr;
-    MainWindowServices* mainWindow = nullptr;
 
     juce::Point<int> blockSpacing;
     BlockCellStyle tileStyle;

@@ -64,9 +64,7 @@ SceneManagerPanel::SceneManagerPanel (MainWindowServices* ownerWindow, const Pag
       mainWindow (ownerWindow),
       pageServices (services),
       deviceManager (services.deviceManager),
-      settings (services.configuration),
       commandTarget (services.commandTarget),
-      imageDepot (services.imageDepot),
       skinManager (services.skinManager),
       controlManager (services.controlManager)
 {

@@ -130,9 +130,7 @@ private:
     MainWindowServices* mainWindow = nullptr;
     PageServices pageServices;
     CorvaDeviceManager* deviceManager = nullptr;
-    CorvaGlobalConfiguration* settings = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
-    ImageDepot* imageDepot = nullptr;
     SkinManager* skinManager = nullptr;
     CorvaControlManager* controlManager = nullptr;
 

@@ -25,7 +25,6 @@
 SequencerDialog::SequencerDialog (const PageServices& services)
     : MoxComponentComm (services.comm()),
       skinManager (services.skinManager),
-      controlManager (services.controlManager),
       layoutManager (services.layoutManager),
       deviceManager (services.deviceManager),
       effectManager (services.effectManager)

@@ -140,7 +140,6 @@ private:
     int currentChannel() const;
 
     SkinManager* skinManager = nullptr;
-    CorvaControlManager* controlManager = nullptr;
     EffectLayoutManager* layoutManager = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
 
