@@ -221,7 +221,11 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     const auto cabBefore = wordsIn (state(), targetCab);
     dialogs.messageBoxes.clear();
 
-    dialog->setBundle (manager->getBundleRecord());
+    const juce::TemporaryFile file (".kelBundle");
+    ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
+    PresetCabBundleData bundle;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
+    dialog->setBundle (bundle);
     ASSERT_EQ (dialog->getModel().getNumRows(), 2);
     dialog->getModel().returnKeyPressed (0);
     picker.answer (PresetPicker::resultConfirmed, { (uint32_t) targetPreset });
