@@ -137,6 +137,25 @@ void MainAppWindow::applyTitleBarSettings()
     repaint (getTitleBarArea());
 }
 
+void MainAppWindow::resized()
+{
+    // The title bar keeps the window's proportions: at a third of the normal size it is a third
+    // as high, so the content keeps the design's shape and the buttons fit the bar.
+    if (auto* application = CorvaApplication::getRunning(); application != nullptr && normalWidth > 0)
+    {
+        if (const auto skinHeight = application->getLookAndFeel().titleBarHeight; skinHeight > 0)
+        {
+            const auto scale = juce::jmin (1.0, (double) getWidth() / (double) normalWidth);
+            const auto wanted = juce::jmax (minimumTitleBarHeight, juce::roundToInt (skinHeight * scale));
+
+            if (wanted != getTitleBarHeight())
+                setTitleBarHeight (wanted); // lays the window out again
+        }
+    }
+
+    juce::DocumentWindow::resized();
+}
+
 juce::Component* MainAppWindow::getPage (int slot) const
 {
     return mainContent != nullptr ? mainContent->getPage ((MainContentComponent::PageSlot) slot) : nullptr;

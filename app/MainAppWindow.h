@@ -150,6 +150,12 @@ public:
 
     void maximiseButtonPressed() override { applyFullScreenSize(); }
 
+    /** Lays the window out; below the normal size the title bar and its buttons shrink with it. */
+    void resized() override;
+
+    /** The lowest title bar, in pixels, however small the window. */
+    static constexpr int minimumTitleBarHeight = 12;
+
     /** The window size that shows the content at its design size. */
     int getNormalWidth() const noexcept { return normalWidth; }
     int getNormalHeight() const noexcept { return normalHeight; }

@@ -7,6 +7,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/MainWindowPageServices.h"
 #include "app/PageStandIn.h"
+#include "controls/OstraControlManager.h"
 #include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
 #include "app/DefaultCommandKeys.h"
@@ -108,6 +109,10 @@ MainContentComponent::~MainContentComponent()
 
     firmwareUtility.reset();
 
+    if (auto* container = OstraSingletonContainer::getRunning())
+        if (auto* controls = container->getControlManager(); controls != nullptr && controls->stateDrawables == &cabIconStates)
+            controls->stateDrawables = nullptr;
+
     for (auto slot = (int) numPageSlots; --slot >= 0;)
         pages[(size_t) slot].reset();
 
@@ -188,6 +193,15 @@ void MainContentComponent::readSharedSkinResources()
         copyIcon ("iconZenRes", imageDepot->cabIconHighResolution);
         copyIcon ("iconDeepRes", imageDepot->cabIconFullResolution);
     }
+
+    // The cabinet pickers take a cabinet's resolution icon (its state 0, 1 or 2) from the control manager.
+    cabIconStates.states[0] = imageDepot->cabIconStandard.get();
+    cabIconStates.states[1] = imageDepot->cabIconHighResolution.get();
+    cabIconStates.states[2] = imageDepot->cabIconFullResolution.get();
+
+    if (auto* container = OstraSingletonContainer::getRunning())
+        if (auto* controls = container->getControlManager(); controls != nullptr && controls->stateDrawables == nullptr)
+            controls->stateDrawables = &cabIconStates;
 }
 
 //==============================================================================
@@ -296,7 +310,23 @@ double MainContentComponent::getScaleFactor() const
     if (mainWindow == nullptr || mainWindow->getMainContent() == nullptr)
         return 1.0;
 
-    return (double) mainWindow->getMainContent()->getWidth() / (double) designWidth;
+    // A content of another shape than the design (a window the system sized) shows the whole
+    // design, as large as it fits, centred: nothing is cut and no band is left on one side only.
+    // A height that only rounds the design's shape (within a pixel) keeps the width's scale.
+    const auto* content = mainWindow->getMainContent();
+    const auto byWidth = (double) content->getWidth() / (double) designWidth;
+
+    if (designHeight * byWidth <= content->getHeight() + 1.0)
+        return byWidth;
+
+    return (double) content->getHeight() / (double) designHeight;
+}
+
+juce::Point<int> MainContentComponent::getScaledOrigin() const
+{
+    const auto factor = getScaleFactor();
+    return { juce::jmax (0, (int) std::floor ((getWidth() - designWidth * factor) * 0.5)),
+             juce::jmax (0, (int) std::floor ((getHeight() - designHeight * factor) * 0.5)) };
 }
 
 //==============================================================================
@@ -308,6 +338,7 @@ void MainContentComponent::paint (juce::Graphics& g)
 void MainContentComponent::resized()
 {
     const auto factor = getScaleFactor();
+    const auto origin = getScaledOrigin();
 
     for (auto slot : scaledPages)
     {
@@ -315,13 +346,16 @@ void MainContentComponent::resized()
         {
             page->setScaleFactor (factor);
             page->applyScale (true);
+
+            if (auto* component = dynamic_cast<juce::Component*> (page); component != nullptr && ! origin.isOrigin())
+                component->setTransform (component->getTransform().translated ((float) origin.x, (float) origin.y));
         }
     }
 
     if (progressBar != nullptr)
     {
-        const auto scaled = [factor = getScaleFactor()] (int value) { return (int) std::nearbyint (value * factor); };
-        progressBar->setBounds (scaled (progressBarDesignBounds.getX()), scaled (progressBarDesignBounds.getY()),
+        const auto scaled = [factor] (int value) { return (int) std::nearbyint (value * factor); };
+        progressBar->setBounds (origin.x + scaled (progressBarDesignBounds.getX()), origin.y + scaled (progressBarDesignBounds.getY()),
                                 scaled (progressBarDesignBounds.getWidth()), scaled (progressBarDesignBounds.getHeight()));
     }
 }

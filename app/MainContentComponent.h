@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandPageActions.h"
+#include "controls/CorvaControlManager.h"
 #include "pages/PageHost.h"
 #include "pages/PageServices.h"
 
@@ -77,8 +78,11 @@ public:
     const juce::StringArray& getListenerWiring() const noexcept { return listenerWiring; }
 
     //==============================================================================
-    /** The scale of the pages: the main window's content width over the design width; 1.0 before the window has adopted its content. */
+    /** The scale of the pages: the largest at which the whole design fits the main window's content; 1.0 before the window has adopted its content. */
     double getScaleFactor() const;
+
+    /** Where the scaled design's top-left corner lies: the design is centred when the content has another shape. */
+    juce::Point<int> getScaledOrigin() const;
 
     /**
         Closes the open pop-up panels and dialogs, in a fixed order: the picker, the preferences
@@ -184,6 +188,7 @@ private:
     CorvaDeviceManager* deviceManager = nullptr;
     GlobalConfiguration* settings = nullptr;
     ImageDepot* imageDepot = nullptr;
+    CorvaControlManager::StateDrawables cabIconStates;
     StringTable* stringStore = nullptr;
     SkinManager* skinManager = nullptr;
     MainAppWindow* mainWindow = nullptr;

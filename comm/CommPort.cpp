@@ -340,8 +340,8 @@ void CommPort::addReceivedMessage (const juce::MidiMessage& message)
         receivedFlag = true;
     }
 
-    if (auto* thread = threadToWake.load())
-        thread->notify();
+    if (auto* event = wakeOnReceive.load())
+        event->signal();
 }
 
 void CommPort::markSent()

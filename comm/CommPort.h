@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "comm/WakeEvent.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdint>
@@ -181,11 +183,11 @@ public:
     void addReceivedMessage (const juce::MidiMessage& message);
 
     /**
-        A thread to wake (juce::Thread::notify) whenever a message has been buffered, so that the
-        engine need not spin while it waits for an answer; nullptr for none. The thread must outlive
-        the open input. Any thread.
+        An event to signal whenever a message has been buffered (after the buffer's lock is let go),
+        so that the engine need not spin while it waits for an answer; nullptr for none. The event
+        must outlive the open input. Any thread.
     */
-    void setThreadToWakeOnReceive (juce::Thread* thread) noexcept { threadToWake.store (thread); }
+    void setWakeOnReceive (const WakeEvent* event) noexcept { wakeOnReceive.store (event); }
 
     /**
         The longest message the input buffer keeps. juce::MidiBuffer records each event's length
@@ -208,7 +210,7 @@ public:
     static constexpr size_t maxBufferedBytes = 8 * 1024 * 1024;
 
 private:
-    std::atomic<juce::Thread*> threadToWake { nullptr };
+    std::atomic<const WakeEvent*> wakeOnReceive { nullptr };
     bool openInputRecord (const MidiPortIdentity& record);
     bool openOutputRecord (const MidiPortIdentity& record);
     bool closeInputLocked();

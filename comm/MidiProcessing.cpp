@@ -75,7 +75,8 @@ void MidiProcessing::deleteInstance()
 MidiProcessing::MidiProcessing()
     : juce::Thread ("MidiProcessing")
 {
-    commPort.setThreadToWakeOnReceive (this);
+    commPort.setWakeOnReceive (&wakeEvent);
+    addListener (this);
     refreshDeviceLists();
     startTimer (timerIntervalMs);
 }
@@ -83,6 +84,7 @@ MidiProcessing::MidiProcessing()
 MidiProcessing::~MidiProcessing()
 {
     stopTimer();
+    removeListener (this);
     multiMessageSender.stop();
     stop();
 
@@ -133,31 +135,35 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         isPaused = paused;
     }
 
-    const juce::ScopedLock sl (queueLock);
-
-    if (! accepting)
     {
-        // A stopped engine sends nothing; holding the request would leave its requester polling for ever.
-        release (*transaction, SysExTransaction::timedOut);
-        return;
+        const juce::ScopedLock sl (queueLock);
+
+        if (! accepting)
+        {
+            // A stopped engine sends nothing; holding the request would leave its requester polling for ever.
+            release (*transaction, SysExTransaction::timedOut);
+            return;
+        }
+
+        if (isPaused)
+            transaction->requestCancel();
+
+        transaction->setStatus (SysExTransaction::pending);
+        transaction->setInEngine (true);
+
+        // Edits and operations go before reads that only refresh the display; among themselves, and
+        // among the reads, the order stays as queued.
+        int position = queue.size();
+
+        if (! transaction->background)
+            while (position > 0 && queue.getUnchecked (position - 1)->background)
+                --position;
+
+        queue.insert (position, transaction);
     }
 
-    if (isPaused)
-        transaction->requestCancel();
-
-    transaction->setStatus (SysExTransaction::pending);
-    transaction->setInEngine (true);
-
-    // Edits and operations go before reads that only refresh the display; among themselves, and
-    // among the reads, the order stays as queued.
-    int position = queue.size();
-
-    if (! transaction->background)
-        while (position > 0 && queue.getUnchecked (position - 1)->background)
-            --position;
-
-    queue.insert (position, transaction);
-    notify();
+    // Once the queue is free again, so that the engine woken here can take the transaction at once.
+    wakeEvent.signal();
 }
 
 bool MidiProcessing::start (bool withInput, bool withOutput)
@@ -235,7 +241,7 @@ void MidiProcessing::stop()
     }
 
     signalThreadShouldExit();
-    notify();
+    wakeEvent.signal();
 
     if (! waitForThreadToExit (stopWarningMs))
     {
@@ -310,7 +316,7 @@ void MidiProcessing::requestPurge()
         purgeRequested = true;
     }
 
-    notify();
+    wakeEvent.signal();
 }
 
 //==============================================================================
@@ -407,8 +413,13 @@ void MidiProcessing::run()
         checkPorts();
         cancelMarkedTransactions();
 
-        wait (nextWaitMs());
+        wakeEvent.wait (nextWaitMs());
     }
+}
+
+void MidiProcessing::exitSignalSent()
+{
+    wakeEvent.signal();
 }
 
 int MidiProcessing::nextWaitMs()

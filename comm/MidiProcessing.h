@@ -3,6 +3,7 @@
 #include "comm/CommPort.h"
 #include "comm/DeviceLock.h"
 #include "comm/SysExMultiMsgTimer.h"
+#include "comm/WakeEvent.h"
 
 #include <juce_events/juce_events.h>
 
@@ -33,7 +34,8 @@ class SysExTransaction;
     before a transaction's locks.
 */
 class MidiProcessing : public juce::Thread,
-                       public juce::Timer
+                       public juce::Timer,
+                       private juce::Thread::Listener
 {
 public:
     /**
@@ -171,6 +173,9 @@ public:
 private:
     void run() override;
 
+    /** Wakes the thread when it is asked to exit, however that is asked. */
+    void exitSignalSent() override;
+
     int nextWaitMs();
     void takeReceivedMessages();
     void matchReceivedMessages();
@@ -234,6 +239,10 @@ private:
     juce::CriticalSection lifecycleLock;
 
     juce::MidiBuffer received; // engine thread only
+
+    // What the engine's thread sleeps on between passes: set by a received message (the port sets
+    // it), a queued transaction, a purge or a stop. Signalled only with no lock of the engine held.
+    WakeEvent wakeEvent;
 
     // Last, so that it is destroyed first, while the queue it may still touch is alive.
     SysExMultiMsgTimer multiMessageSender { this, 3000 };

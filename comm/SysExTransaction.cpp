@@ -115,13 +115,21 @@ bool SysExTransaction::isInEngine() const
 
 void SysExTransaction::setInEngine (bool held)
 {
-    const juce::ScopedLock sl (inEngineLock);
-    inEngine = held;
+    std::shared_ptr<WakeEvent> toSignal;
 
-    if (held)
-        releaseEvent.reset();
-    else
-        releaseEvent.signal();
+    {
+        const juce::ScopedLock sl (inEngineLock);
+        inEngine = held;
+
+        if (held)
+            releaseEvent->reset();
+        else
+            toSignal = releaseEvent;
+    }
+
+    // Outside the lock: the requester woken here asks for the status at once.
+    if (toSignal != nullptr)
+        toSignal->signal();
 }
 
 bool SysExTransaction::waitForRelease (int maximumWaitMs) const
@@ -129,13 +137,13 @@ bool SysExTransaction::waitForRelease (int maximumWaitMs) const
     if (! isInEngine())
         return true;
 
-    releaseEvent.wait (maximumWaitMs);
+    releaseEvent->wait (maximumWaitMs);
     return ! isInEngine();
 }
 
 void SysExTransaction::interruptWait() const
 {
-    releaseEvent.signal();
+    releaseEvent->signal();
 }
 
 uint32_t SysExTransaction::getLastActivityMs() const

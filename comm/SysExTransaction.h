@@ -3,8 +3,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "comm/WakeEvent.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 /**
@@ -145,10 +148,11 @@ private:
     bool inEngine = false;
     juce::CriticalSection inEngineLock;
 
-    // Signalled under inEngineLock when the engine lets go, so that the requester, who may delete
-    // the transaction as soon as it sees the engine has let go, can never see that before the signal.
+    // Signalled when the engine lets go, just after inEngineLock is let go (so that the woken
+    // requester finds it free). The engine signals through its own reference, since the requester
+    // may delete the transaction the moment it sees that the engine has let go.
     // Automatic reset: the one waiting requester consumes it, and a signal given before it waits is kept.
-    juce::WaitableEvent releaseEvent;
+    const std::shared_ptr<WakeEvent> releaseEvent { std::make_shared<WakeEvent>() };
 
     uint32_t expectedCount = 1;
     juce::CriticalSection expectedLock;

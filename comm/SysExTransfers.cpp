@@ -450,7 +450,8 @@ namespace SysExCodec
                 }
                 else if (fn == family.data)
                 {
-                    if (! appendDumpData (family, m, collected))
+                    // Data ahead of the header is a stray message of another dump: the replies are not one dump.
+                    if (! headerSeen || ! appendDumpData (family, m, collected))
                         return false;
                 }
                 else if (fn == family.end)

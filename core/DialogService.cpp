@@ -3,6 +3,19 @@
 namespace
 {
     DialogService* replacementService = nullptr;
+
+    /**
+        Asks every window of the program to paint itself again: a menu or box that has just gone
+        leaves no picture of itself behind where the system did not ask for that area again.
+    */
+    void repaintWindows()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
+                window->repaint();
+    }
 }
 
 DialogService& DialogService::getInstance()
@@ -39,7 +52,9 @@ void JuceDialogService::showMessageBox (juce::MessageBoxIconType icon, const juc
     JUCE_ASSERT_MESSAGE_THREAD
 
     // The program is built with modal loops permitted, so the box blocks until dismissed.
+    juce::PopupMenu::dismissAllActiveMenus();
     juce::AlertWindow::showMessageBox (icon, title, text);
+    repaintWindows();
 }
 
 int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
@@ -49,7 +64,9 @@ int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::P
     // Runs a modal loop until the menu is dismissed (modal loops are permitted in this program).
     // The framework shows a menu through a non-const call, so a copy is shown.
     auto shownMenu = menu;
-    return shownMenu.showMenu (options);
+    const auto chosen = shownMenu.showMenu (options);
+    repaintWindows();
+    return chosen;
 }
 
 bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
@@ -57,7 +74,10 @@ bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const ju
     JUCE_ASSERT_MESSAGE_THREAD
 
     // Blocks until answered (modal loops are permitted in this program).
-    return juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    const auto answer = juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
+    repaintWindows();
+    return answer;
 }
 
 int JuceDialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
@@ -66,12 +86,17 @@ int JuceDialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const 
     JUCE_ASSERT_MESSAGE_THREAD
 
     // Blocks until answered (modal loops are permitted in this program).
-    return juce::AlertWindow::showYesNoCancelBox (icon, title, text, button1, button2, button3, nullptr, nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    const auto answer = juce::AlertWindow::showYesNoCancelBox (icon, title, text, button1, button2, button3, nullptr, nullptr);
+    repaintWindows();
+    return answer;
 }
 
 void JuceDialogService::showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    juce::PopupMenu::dismissAllActiveMenus();
+    repaintWindows();
     juce::AlertWindow::showMessageBoxAsync (icon, title, text);
 }
 
@@ -79,7 +104,10 @@ bool JuceDialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType ico
                                                     const juce::String& firstButtonText, const juce::String& secondButtonText)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return juce::AlertWindow::showOkCancelBox (icon, title, text, firstButtonText, secondButtonText, nullptr, nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    const auto answer = juce::AlertWindow::showOkCancelBox (icon, title, text, firstButtonText, secondButtonText, nullptr, nullptr);
+    repaintWindows();
+    return answer;
 }
 
 std::optional<juce::File> JuceDialogService::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)

@@ -2,6 +2,11 @@
 
 #include "core/UserFolders.h"
 
+#if JUCE_LINUX
+ #include <poll.h>
+ #include <sys/inotify.h>
+#endif
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
  #include <sys/file.h>
@@ -10,6 +15,92 @@
 #endif
 
 #include <cstdlib>
+
+#if JUCE_LINUX
+/** A thread asleep on the folder's inotify events (a file written or renamed into it); each wakes the owner. */
+class SingleInstanceLock::FolderWatch final : private juce::Thread
+{
+public:
+    /** A watch of folder that calls onArrival from its thread; nullptr when the folder cannot be watched. */
+    static std::unique_ptr<FolderWatch> start (const juce::File& folder, std::function<void()> onArrival)
+    {
+        std::unique_ptr<FolderWatch> watch (new FolderWatch (std::move (onArrival)));
+
+        if (watch->events < 0 || ::pipe2 (watch->wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            return nullptr;
+
+        if (::inotify_add_watch (watch->events, folder.getFullPathName().toRawUTF8(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+            return nullptr;
+
+        if (! watch->startThread())
+            return nullptr;
+
+        return watch;
+    }
+
+    ~FolderWatch() override
+    {
+        signalThreadShouldExit();
+
+        if (wake[1] >= 0)
+        {
+            const char byte = 0;
+            [[maybe_unused]] const auto written = ::write (wake[1], &byte, 1);
+        }
+
+        stopThread (-1);
+
+        for (const int fd : { events, wake[0], wake[1] })
+            if (fd >= 0)
+                ::close (fd);
+    }
+
+private:
+    explicit FolderWatch (std::function<void()> onArrivalToCall)
+        : juce::Thread ("NoticeWatch"),
+          onArrival (std::move (onArrivalToCall)),
+          events (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
+    {
+    }
+
+    void run() override
+    {
+        alignas (inotify_event) char buffer[4096];
+
+        while (! threadShouldExit())
+        {
+            pollfd entries[] = { { events, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
+
+            if (::poll (entries, 2, -1) < 0 && errno != EINTR)
+                return;
+
+            if ((entries[1].revents & POLLIN) != 0 || threadShouldExit())
+                return;
+
+            if ((entries[0].revents & POLLIN) == 0)
+                continue;
+
+            // What arrived is read from the folder itself; the events only say that something did.
+            while (::read (events, buffer, sizeof (buffer)) > 0)
+            {
+            }
+
+            onArrival();
+        }
+    }
+
+    std::function<void()> onArrival;
+    int events = -1;
+    int wake[2] = { -1, -1 };
+};
+#else
+/** No folder watch here: the timer looks. */
+class SingleInstanceLock::FolderWatch
+{
+public:
+    static std::unique_ptr<FolderWatch> start (const juce::File&, std::function<void()>) { return nullptr; }
+};
+#endif
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 /** An open lock file with the advisory lock on it; closing the file lets go of the lock. */
@@ -45,7 +136,7 @@ bool SingleInstanceLock::acquire()
     }
 
     holder = std::make_unique<Holder> (fd);
-    startTimer (noticePollMs);
+    startWatching();
     return true;
 }
 #else
@@ -70,7 +161,7 @@ bool SingleInstanceLock::acquire()
         return false;
 
     holder = std::move (candidate);
-    startTimer (noticePollMs);
+    startWatching();
     return true;
 }
 #endif
@@ -83,8 +174,22 @@ SingleInstanceLock::SingleInstanceLock (const juce::String& lockName, const juce
 
 SingleInstanceLock::~SingleInstanceLock()
 {
+    folderWatch.reset();
+    cancelPendingUpdate();
     stopTimer();
     holder.reset();
+}
+
+void SingleInstanceLock::startWatching()
+{
+    folderWatch = FolderWatch::start (folder, [this]
+                                      { triggerAsyncUpdate(); });
+
+    if (folderWatch == nullptr)
+        startTimer (noticePollMs);
+
+    // A notice left before the watch began is read as well.
+    triggerAsyncUpdate();
 }
 
 bool SingleInstanceLock::isHeld() const noexcept
@@ -127,6 +232,16 @@ bool SingleInstanceLock::sendNotice (const juce::String& text) const
 }
 
 void SingleInstanceLock::timerCallback()
+{
+    readNotices();
+}
+
+void SingleInstanceLock::handleAsyncUpdate()
+{
+    readNotices();
+}
+
+void SingleInstanceLock::readNotices()
 {
     if (holder == nullptr)
         return;

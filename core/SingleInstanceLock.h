@@ -12,9 +12,12 @@
     leaves there and hands each to onNotice; the second start leaves its notice and stops.
 
     The lock is the operating system's advisory file lock: it ends with the process that holds it,
-    however that process ends. Message thread (the notice watch is a timer).
+    however that process ends. On Linux a thread of the lock sleeps until a file arrives in the
+    folder (inotify) and the notices are read on the message thread then; elsewhere, or when the
+    folder cannot be watched, a timer looks every noticePollMs. Message thread.
 */
-class SingleInstanceLock : private juce::Timer
+class SingleInstanceLock : private juce::Timer,
+                           private juce::AsyncUpdater
 {
 public:
     /** A lock named name in folder (created, readable by the user only, when missing). */
@@ -40,7 +43,10 @@ public:
     static constexpr int noticePollMs = 200;
 
 private:
+    void startWatching();
+    void readNotices();
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     juce::String noticePrefix() const;
 
     juce::String name;
@@ -48,6 +54,9 @@ private:
 
     struct Holder;
     std::unique_ptr<Holder> holder;
+
+    class FolderWatch;
+    std::unique_ptr<FolderWatch> folderWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleInstanceLock)
 };

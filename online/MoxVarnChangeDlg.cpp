@@ -1,6 +1,7 @@
 #include "online/MoxVarnChangeDlg.h"
 
 #include "comm/SysExClassification.h"
+#include "controls/CorvaControlManager.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
 #include "files/CabIRProcessor.h"
@@ -277,6 +278,16 @@ void MoxVarnChangeDlg::showCabPicker()
         item.numberText = labels[i];
         item.nameText = names[i].trim();
         item.dimmed = item.nameText == "<EMPTY>";
+
+        const auto* icons = device.controlManager != nullptr ? device.controlManager->stateDrawables : nullptr;
+        const auto state = i < values.size() ? (int) values[i] : -1;
+
+        if (! item.dimmed && icons != nullptr && juce::isPositiveAndBelow (state, 3) && icons->states[state] != nullptr)
+        {
+            item.icon = std::shared_ptr<const juce::Drawable> (icons->states[state]->createCopy());
+            item.showIcon = true;
+        }
+
         items.push_back (item);
     }
 

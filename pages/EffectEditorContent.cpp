@@ -311,9 +311,16 @@ void EffectEditorContent::mouseEnter (const juce::MouseEvent& e)
 
     if (show)
     {
-        const auto area = control->getBoundsInParent();
-        valueBubble->setTopLeftPosition (area.getX() + area.getWidth() / 2 - valueBubble->getWidth() / 2,
-                                         area.getY() - valueBubble->getHeight());
+        // Above the control, inside the page: over the top row it goes below, never out over the grid.
+        const auto area = getLocalArea (control->getParentComponent(), control->getBoundsInParent());
+        auto top = area.getY() - valueBubble->getHeight();
+
+        if (top < 0)
+            top = area.getBottom();
+
+        valueBubble->setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - valueBubble->getWidth()),
+                                                       area.getX() + area.getWidth() / 2 - valueBubble->getWidth() / 2),
+                                         top);
         valueBubble->toFront (false);
         valueBubble->setParamText (binding->getName());
         valueBubble->setValueText (binding->valueText);
@@ -361,7 +368,8 @@ void EffectEditorContent::paint (juce::Graphics& g)
     if (blockId != 0)
         KELControlField::paintField (g, fieldBlockIcon);
 
-    if (pageBuilt == 0)
+    // With no block shown the overview takes the page: no divider or field of the last block's page runs through it.
+    if (pageBuilt == 0 || blockId == 0)
         return;
 
     for (const auto* shape : { &fieldSeparator, &paramFieldStroke, &paramPageStroke, &paramFieldFill, &paramPageFill })

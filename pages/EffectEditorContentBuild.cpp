@@ -407,8 +407,9 @@ void EffectEditorContent::clearPageControls()
 
     pageControls.clear (true);
 
+    // A change still pending would show the bubble for a control that is gone, and nothing would hide it.
     if (valueBubble != nullptr)
-        valueBubble->setVisible (false);
+        valueBubble->hideNow();
 
     if (embeddedPanel != nullptr)
     {

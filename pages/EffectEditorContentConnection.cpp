@@ -39,6 +39,12 @@ void EffectEditorContent::setConnected (bool isConnected)
         readRefusals = 0;
         updateReadErrorNotice();
     }
+    else if (blockId == 0)
+    {
+        // Connected with no block chosen: the page shows the preset's overview until one is.
+        updatePresetSceneLabels();
+        updateBlockHeader();
+    }
 
     fillBlockTypeList (false);
     repaint();

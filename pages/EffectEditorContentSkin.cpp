@@ -58,7 +58,7 @@ namespace
         label.addListener (listener);
     }
 
-    constexpr int numOverviewLabels = 3 + 2 * EffectEditorContent::numScenes;
+    [[maybe_unused]] constexpr int numOverviewLabels = 3 + 2 * EffectEditorContent::numScenes;
 } // namespace
 
 //==============================================================================

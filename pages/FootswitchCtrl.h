@@ -115,6 +115,19 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    /**
+        A click given in code (triggerClick) as the framework handles it; on a tile that is not on
+        screen it ends the press flash at once, which otherwise only a paint ends, so that the
+        button's timer does not tick for as long as the tile stays hidden.
+    */
+    void handleCommandMessage (int commandId) override
+    {
+        juce::Button::handleCommandMessage (commandId);
+
+        if (! isShowing())
+            juce::Button::visibilityChanged();
+    }
     void timerCallback() override;
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override;

@@ -265,6 +265,9 @@ private:
         int column = 0;
     } pendingSelectCell;
 
+    /** A click on a tile while the grid was held by an operation, chosen when the grid takes input again. */
+    PendingCell clickWhileHeld;
+
     struct PendingBlock
     {
         bool isSet = false;

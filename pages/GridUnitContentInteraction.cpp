@@ -246,6 +246,18 @@ void GridUnitContent::setGridEnabled (bool shouldBeEnabled)
 
     if (rowSelector != nullptr)
         rowSelector->setEnabled (shouldBeEnabled);
+
+    if (shouldBeEnabled && clickWhileHeld.isSet)
+    {
+        clickWhileHeld.isSet = false;
+
+        if (auto* cell = getCell (clickWhileHeld.row, clickWhileHeld.column); cell != nullptr && cell->isEnabled())
+        {
+            pendingSelectCell.isSet = false;
+            pendingSelectBlockId.isSet = false;
+            cell->setToggleState (true, juce::sendNotificationSync);
+        }
+    }
 }
 
 void GridUnitContent::resetGrid()
@@ -288,7 +300,14 @@ void GridUnitContent::mouseDown (const juce::MouseEvent& event)
     int row = 0, column = 0;
 
     if (findCell (event.eventComponent, row, column))
+    {
+        // A plain click on a tile while an operation holds the grid (a preset change, say) is not
+        // lost: the tile is chosen as soon as the grid takes input again.
+        if (! event.eventComponent->isEnabled() && connected && event.mods.isLeftButtonDown() && ! event.mods.isAnyModifierKeyDown())
+            clickWhileHeld = { true, row, column };
+
         return;
+    }
 
     const auto position = event.getEventRelativeTo (this).position;
 

@@ -233,6 +233,7 @@ void GridUnitContent::setConnected (bool isConnected)
     polledBlockList = PresetBlockList();
     pendingSelectCell.isSet = false;
     pendingSelectBlockId.isSet = false;
+    clickWhileHeld.isSet = false;
     gridFocusMode = false;
     untoggleAllCables();
     deselectAllJacks();

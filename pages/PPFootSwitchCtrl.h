@@ -81,6 +81,19 @@ public:
     juce::String tapCategoryText, tapFunctionText, holdCategoryText, holdFunctionText;
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /**
+        A click given in code (triggerClick) as the framework handles it; on a tile that is not on
+        screen it ends the press flash at once, which otherwise only a paint ends, so that the
+        button's timer does not tick for as long as the tile stays hidden.
+    */
+    void handleCommandMessage (int commandId) override
+    {
+        juce::Button::handleCommandMessage (commandId);
+
+        if (! isShowing())
+            juce::Button::visibilityChanged();
+    }
     void applyScale (bool applyTransform) override { applyScaleToComponent (*this, applyTransform); }
 
 private:

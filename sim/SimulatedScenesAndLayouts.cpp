@@ -225,6 +225,26 @@ namespace
         return true;
     }
 
+    /** An empty cell feeds nothing: the cables the cells of the next column take from one are dropped. */
+    void dropCablesFromEmptyCells (SimulatedUnitState& state)
+    {
+        constexpr int rows = SimulatedUnitState::gridRows;
+        const auto grid = state.getCurrentGrid();
+
+        for (int cell = rows; cell < SimulatedUnitState::numGridCells; ++cell)
+        {
+            auto entry = grid[(size_t) cell];
+            const auto previousColumn = cell / rows - 1;
+
+            for (int r = 0; r < rows; ++r)
+                if (((entry.inputMask >> r) & 1) != 0 && grid[(size_t) (previousColumn * rows + r)].blockId == 0)
+                    entry.inputMask = (uint16_t) (entry.inputMask & ~(1 << r));
+
+            if (! (entry == grid[(size_t) cell]))
+                state.setGridCell (cell, entry);
+        }
+    }
+
     /** Request 54: the block, column or row at the grid position one step in a direction; false when refused. */
     bool moveBlock (SimulatedUnitState& state, uint32_t direction)
     {
@@ -253,8 +273,32 @@ namespace
             if (grid[(size_t) position].blockId == 0 || grid[(size_t) target].blockId != 0)
                 return false;
 
-            state.setGridCell (target, grid[(size_t) position]);
+            // The block's cables follow it up or down its column; moved to another column it no
+            // longer sits beside the blocks it joined, and its cables go. None is left at the empty cell.
+            const bool sameColumn = toColumn == column;
+            auto moved = grid[(size_t) position];
+
+            if (! sameColumn)
+                moved.inputMask = 0;
+
+            state.setGridCell (target, moved);
             state.setGridCell (position, {});
+
+            for (int r = 0; column + 1 < columns && r < rows; ++r)
+            {
+                const auto fed = (column + 1) * rows + r;
+                auto entry = state.getCurrentGrid()[(size_t) fed];
+
+                if (((entry.inputMask >> row) & 1) == 0)
+                    continue;
+
+                entry.inputMask = (uint16_t) (entry.inputMask & ~(1 << row));
+
+                if (sameColumn)
+                    entry.inputMask = (uint16_t) (entry.inputMask | (1 << toRow));
+
+                state.setGridCell (fed, entry);
+            }
         }
         else
         {
@@ -305,6 +349,7 @@ namespace
         const auto grid = state.getCurrentGrid();
         state.setGridCell (first, grid[(size_t) second]);
         state.setGridCell (second, grid[(size_t) first]);
+        dropCablesFromEmptyCells (state);
         return true;
     }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -134,7 +135,12 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
         ++messagesHandled;
     }
 
-    notify();
+    // A reply due at once leaves from here, as a unit answers the moment it has read a request;
+    // only what must wait (an answer delay, a late or held reply, a withdrawal) is the worker's.
+    sendDueReplies (true);
+
+    if (needsWorker())
+        notify();
 }
 
 void SimulatedUnitPorts::logReceived (const juce::MidiMessage& message)
@@ -318,8 +324,6 @@ void SimulatedUnitPorts::run()
 {
     while (! threadShouldExit())
     {
-        juce::MidiMessage toSend;
-        bool haveReply = false;
         bool shouldWithdrawNow = false;
         int waitMs = longestIdleWaitMs;
 
@@ -346,22 +350,6 @@ void SimulatedUnitPorts::run()
                     waitMs = juce::jlimit (1, longestIdleWaitMs, (int) std::ceil (withdrawAt - now));
                 }
             }
-            else if (! pendingReplies.empty())
-            {
-                const auto first = pendingReplies.begin();
-
-                if (first->first <= now)
-                {
-                    toSend = first->second;
-                    pendingReplies.erase (first);
-                    haveReply = ! withdrawn;
-                    repliesBeingSent += haveReply ? 1 : 0;
-                }
-                else
-                {
-                    waitMs = juce::jlimit (1, longestIdleWaitMs, (int) std::ceil (first->first - now));
-                }
-            }
         }
 
         if (shouldWithdrawNow)
@@ -374,25 +362,81 @@ void SimulatedUnitPorts::run()
             continue;
         }
 
-        if (! haveReply)
-        {
-            wait (waitMs);
+        if (sendDueReplies (false))
             continue;
-        }
 
         {
-            // Counted before it leaves, so that whoever has received it also sees it counted.
             const juce::ScopedLock sl (lock);
-            ++repliesSent;
+
+            if (withdrawAt <= 0.0 && ! pendingReplies.empty())
+                waitMs = juce::jlimit (1, longestIdleWaitMs, (int) std::ceil (pendingReplies.begin()->first - nowMs()));
+
+            if (haveHeldReply)
+                waitMs = juce::jlimit (1, waitMs, (int) std::ceil (heldReplyDueAt - nowMs()));
         }
+
+        wait (waitMs);
+    }
+}
+
+bool SimulatedUnitPorts::sendDueReplies (bool onReceivingThread)
+{
+    // One sender at a time, so that the replies leave in the queue's order whichever thread sends.
+    // The receiving thread never waits for either lock: the worker may hold them while a
+    // withdrawal waits for that very thread. What it cannot send now, the worker sends.
+    std::optional<juce::ScopedLock> sendScope, pairScope;
+    std::optional<juce::ScopedTryLock> sendTry, pairTry;
+
+    if (onReceivingThread)
+    {
+        sendTry.emplace (sendLock);
+
+        if (! sendTry->isLocked())
+            return false;
+
+        pairTry.emplace (pairLock);
+
+        if (! pairTry->isLocked())
+            return false;
+    }
+    else
+    {
+        sendScope.emplace (sendLock);
+        pairScope.emplace (pairLock);
+    }
+
+    bool sentAny = false;
+
+    for (;;)
+    {
+        std::optional<juce::MidiMessage> toSend;
 
         {
-            const juce::ScopedLock pl (pairLock);
+            const juce::ScopedLock sl (lock);
 
-            if (pair != nullptr)
-                pair->sendToHost (toSend);
+            if (withdrawAt > 0.0 || pendingReplies.empty() || pendingReplies.begin()->first > nowMs())
+                return sentAny;
+
+            const auto first = pendingReplies.begin();
+
+            if (! withdrawn)
+            {
+                // Counted before it leaves, so that whoever has received it also sees it counted.
+                toSend.emplace (first->second);
+                ++repliesBeingSent;
+                ++repliesSent;
+            }
+
+            pendingReplies.erase (first);
         }
 
+        if (! toSend.has_value())
+            continue;
+
+        if (pair != nullptr)
+            pair->sendToHost (*toSend);
+
+        sentAny = true;
         const juce::ScopedLock sl (lock);
         --repliesBeingSent;
 
@@ -406,6 +450,12 @@ void SimulatedUnitPorts::run()
             withdrawAt = nowMs() + vanishGraceMs;
         }
     }
+}
+
+bool SimulatedUnitPorts::needsWorker() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! pendingReplies.empty() || haveHeldReply || withdrawAt > 0.0;
 }
 
 //==============================================================================

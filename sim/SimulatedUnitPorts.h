@@ -21,9 +21,11 @@
     answers and one that does not.
 
     Every message the program sends is logged, answered by the responder, and the replies go
-    through the fault injector and then onto a queue that the unit's own worker thread sends from,
-    each after the answer delay, so replies never reach the program on the thread that delivered
-    the request.
+    through the fault injector and then onto a queue, each due after the answer delay. A reply due at
+    once is sent by the thread that received the request, as soon as it has been answered; the
+    unit's own worker thread sends what is due later (delayed, late and held replies). Either way a
+    reply reaches the program through the pair's own delivery, never on the thread that delivered
+    the request, and the replies leave in the queue's order.
 
     Faults are deterministic: the fractions of faulty replies and the byte a corruption flips come
     from a random generator seeded at construction (setFaultSeed). The counted faults (drop,
@@ -255,6 +257,15 @@ private:
     void applyValueErrors (const juce::MidiMessage& request, std::vector<juce::MidiMessage>& replies) const;
     void run() override;
 
+    /**
+        Sends, in order, every queued reply whose time has come; whether any was sent. On the thread
+        that received the request it gives up at once when the pair is busy, and the worker sends.
+    */
+    bool sendDueReplies (bool onReceivingThread);
+
+    /** Whether the worker has something to wait for: a reply not yet due, a held reply or a withdrawal. */
+    bool needsWorker() const;
+
     std::unique_ptr<VirtualPortPair> (*publisher) (const juce::String&, const juce::String&) = nullptr;
     juce::String publishedInputName, publishedOutputName;
 
@@ -309,7 +320,10 @@ private:
 
     mutable juce::WaitableEvent messageReceived;
 
-    // The pair is replaced by a replug; the worker sends under this lock, never while holding the other.
+    // Held by whoever sends replies (the receiving thread or the worker), before the pair's lock.
+    juce::CriticalSection sendLock;
+
+    // The pair is replaced by a replug; replies are sent under this lock, never while holding the other.
     juce::CriticalSection pairLock;
     std::unique_ptr<VirtualPortPair> pair;
 

@@ -99,6 +99,12 @@ public:
     /** The window name that marks the main window, whose title bar shows the icon and the connection status. */
     static constexpr const char* mainWindowName = "Ostra-Edit";
 
+    /** How much smaller than the skin's a title bar of the given height draws its buttons, icon and text (1 at the skin's height or above). */
+    float getTitleBarScale (int shownHeight) const noexcept;
+
+    /** The column left of a box's text that the alert window keeps for its icon, in pixels. */
+    static constexpr int alertIconColumnWidth = 80;
+
     /** The framework's whitesmoke, in which other windows' names are drawn. */
     static constexpr uint32_t windowNameColour = 0xFFF5F5F5;
 
@@ -109,6 +115,7 @@ public:
     juce::MouseCursor getMouseCursorFor (juce::Component&) override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
                             bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,

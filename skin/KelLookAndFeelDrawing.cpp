@@ -1,5 +1,5 @@
-// KelLookAndFeel's drawing of popup menus, menu bars, tooltips, the corner resizer, table headers
-// and the focus outline.
+// KelLookAndFeel's drawing of popup menus, menu bars, tooltips, the corner resizer, table headers,
+// message boxes and the focus outline.
 
 #include "skin/KelLookAndFeel.h"
 
@@ -18,6 +18,56 @@ void KelLookAndFeel::WindowProperties::drawOutline (juce::Graphics& g, int width
 {
     g.setColour (juce::Colours::white);
     g.drawRoundedRectangle ({ 0.0f, 0.0f, (float) width, (float) height }, 3.0f, 1.0f);
+}
+
+//==============================================================================
+void KelLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                   juce::TextLayout& textLayout)
+{
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
+
+    int iconSpace = 0;
+    const auto type = alert.getAlertType();
+
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        // The icon stays whole inside the column the window keeps for it, clear of the title.
+        iconSpace = alertIconColumnWidth;
+        const int size = juce::jlimit (16, 52, textArea.getHeight() - 8);
+        const auto iconArea = juce::Rectangle<int> (textArea.getX() + 4, textArea.getY() + 4, size, size).toFloat();
+
+        juce::Path shape;
+        juce::Colour colour;
+        juce::juce_wchar character = '!';
+
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            shape.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
+                               iconArea.getX(), iconArea.getBottom());
+            shape = shape.createPathWithRoundedCorners (4.0f);
+            colour = juce::Colour (0xFFD83A1E);
+        }
+        else
+        {
+            shape.addEllipse (iconArea);
+            colour = juce::Colour (0xFF1F8FA0);
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        }
+
+        g.setColour (colour);
+        g.fillPath (shape);
+
+        const auto glyphArea = type == juce::MessageBoxIconType::WarningIcon ? iconArea.withTrimmedTop (size * 0.3f) : iconArea;
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font ((float) size * 0.6f, juce::Font::bold));
+        g.drawText (juce::String::charToString (character), glyphArea, juce::Justification::centred, false);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textArea.withTrimmedLeft (iconSpace).toFloat());
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (alert.getLocalBounds());
 }
 
 //==============================================================================

@@ -147,17 +147,30 @@ juce::Button* KelLookAndFeel::createDocumentWindowButton (int buttonType)
     return button;
 }
 
-void KelLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, int, int, int titleBarWidth, int,
+float KelLookAndFeel::getTitleBarScale (int shownHeight) const noexcept
+{
+    // A bar lower than the skin's (a small window) shrinks what it holds alike; never grows it.
+    if (titleBarHeight <= 0 || shownHeight <= 0 || shownHeight >= titleBarHeight)
+        return 1.0f;
+
+    return (float) shownHeight / (float) titleBarHeight;
+}
+
+void KelLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, int, int, int titleBarWidth, int shownHeight,
                                                     juce::Button* minimiseButton, juce::Button* maximiseButton,
                                                     juce::Button* closeButton, bool)
 {
-    const auto place = [titleBarWidth] (juce::Button* button, const ImageSet& set)
+    const auto scale = getTitleBarScale (shownHeight);
+
+    const auto place = [titleBarWidth, scale] (juce::Button* button, const ImageSet& set)
     {
         if (button == nullptr)
             return;
 
         const auto& image = set.upImage.getImage();
-        button->setBounds (titleBarWidth + set.positionX, set.positionY, image.getWidth(), image.getHeight());
+        const auto scaled = [scale] (int value)
+        { return juce::roundToInt ((float) value * scale); };
+        button->setBounds (titleBarWidth + scaled (set.positionX), scaled (set.positionY), scaled (image.getWidth()), scaled (image.getHeight()));
     };
 
     place (closeButton, closeButtonImages);
@@ -195,16 +208,18 @@ void KelLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, j
         return;
     }
 
-    font.setHeight (titleFontSize);
+    const auto scale = getTitleBarScale (height);
+    font.setHeight (titleFontSize * scale);
     g.setFont (font);
 
     if (icon == nullptr)
         return;
 
     g.setOpacity (isActive ? 1.0f : 0.6f);
-    g.drawImageAt (*icon, connectedIconX, connectedIconY);
+    const auto iconArea = juce::Rectangle<float> ((float) connectedIconX, (float) connectedIconY, (float) icon->getWidth(), (float) icon->getHeight()) * scale;
+    g.drawImage (*icon, iconArea, juce::RectanglePlacement::stretchToFit);
 
     const juce::String status (connected ? " Connected!" : " Disconnected!");
     const auto textWidth = (int) std::ceil (font.getStringWidthFloat (status));
-    g.drawText (status, connectedIconX + icon->getWidth(), 1, textWidth, height, juce::Justification::centredLeft, true);
+    g.drawText (status, juce::roundToInt (iconArea.getRight()), 1, textWidth, height, juce::Justification::centredLeft, true);
 }

@@ -235,8 +235,10 @@ void MoxBlockComponent::paintButton (juce::Graphics& g, bool isMouseOver, bool i
                 if (style.hasFont)
                     g.setFont (style.font);
 
-                g.drawFittedText (information, 0, 2 * borderWidth, getWidth(), getHeight() / 2 - borderWidth,
-                                  juce::Justification::centred, 1, 0.8f);
+                // The whole tile inside its border (no overlay is drawn in this mode): a long name
+                // takes a second line or a narrower face rather than being cut.
+                const auto inside = getLocalBounds().reduced (juce::jmax (2, 2 * borderWidth));
+                g.drawFittedText (information, inside, juce::Justification::centred, 2, 0.7f);
             }
         }
         else

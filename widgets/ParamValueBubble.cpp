@@ -106,6 +106,14 @@ void ParamValueBubble::requestVisibility (bool show, int delayMs)
     targetVisible = show;
 }
 
+void ParamValueBubble::hideNow()
+{
+    stopTimer();
+    pending = false;
+    targetVisible = false;
+    setVisible (false);
+}
+
 void ParamValueBubble::timerCallback()
 {
     stopTimer();

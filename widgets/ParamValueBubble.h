@@ -64,6 +64,9 @@ public:
     /** Stops a pending change, then starts the timer with the delay for the wanted visibility. */
     void requestVisibility (bool show, int delayMs);
 
+    /** Hides the bubble at once and drops a pending change (its control is gone). */
+    void hideNow();
+
     bool isChangePending() const noexcept { return pending; }
     bool getTargetVisibility() const noexcept { return targetVisible; }
     bool hasBackground() const noexcept { return background != nullptr; }

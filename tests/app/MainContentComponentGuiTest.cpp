@@ -179,6 +179,13 @@ TEST_F (ApplicationFixture, theEditorSkinFillsTheBubbleStyleAndTheSharedMenuReso
     EXPECT_NE (depot.cabIconStandard, nullptr);
     EXPECT_NE (depot.cabIconHighResolution, nullptr);
     EXPECT_NE (depot.cabIconFullResolution, nullptr);
+
+    // The cabinet pickers take a cabinet's resolution icon from the control manager.
+    const auto* icons = services().getControlManager() != nullptr ? services().getControlManager()->stateDrawables : nullptr;
+    ASSERT_NE (icons, nullptr);
+    EXPECT_EQ (icons->states[0], depot.cabIconStandard.get());
+    EXPECT_EQ (icons->states[1], depot.cabIconHighResolution.get());
+    EXPECT_EQ (icons->states[2], depot.cabIconFullResolution.get());
     EXPECT_NE (depot.blockLibraryMenuBlockImage, nullptr);
     EXPECT_NE (depot.blockLibraryMenuChannelImage, nullptr);
 }
@@ -213,8 +220,13 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
     SysExCodec::currentModel.store (3);
 
+    // The utility reads the file it is handed: the last one requested is a real file.
+    const juce::TemporaryFile firmwareFile (".syx");
+    ASSERT_TRUE (firmwareFile.getFile().replaceWithData ("\xF0\x00\xF7", 3));
+    const auto lastPath = firmwareFile.getFile().getFullPathName();
+
     content().openFirmwareUtilityLater ("/first.syx");
-    content().openFirmwareUtilityLater ("/tmp/firmware.syx");
+    content().openFirmwareUtilityLater (lastPath);
 
     auto closer = std::make_unique<UtilityWindowCloser> (content());
     runMessageLoopFor (600);
@@ -224,7 +236,7 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     EXPECT_FALSE (closer->nativeTitleBar);
     EXPECT_FALSE (closer->resizable);
     EXPECT_TRUE (closer->slotFilledWhileOpen);
-    EXPECT_EQ (closer->sendFile, "/tmp/firmware.syx");
+    EXPECT_EQ (closer->sendFile, lastPath);
     closer.reset();
     EXPECT_EQ (content().getFirmwareUtility(), nullptr);
     EXPECT_TRUE (content().getPendingFirmwareFile().isEmpty());

@@ -336,10 +336,64 @@ static void PresetDumpAndPaste (benchmark::State& state)
 
 BENCHMARK (PresetDumpAndPaste)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 
+namespace
+{
+    /**
+        A job's thread that sends one kind of request through the job thread's own request function
+        (sendRequest) in batches, as a job does between its answers: the benchmark's own thread is the
+        message thread, which a job never is.
+    */
+    class RequestLoop final : private juce::Thread
+    {
+    public:
+        RequestLoop (DeviceManagerThread& jobToUse, uint32_t requestIdToUse, uint32_t argumentToUse)
+            : juce::Thread ("RequestLoop"), job (jobToUse), requestId (requestIdToUse), argument (argumentToUse)
+        {
+            startThread();
+        }
+
+        ~RequestLoop() override
+        {
+            signalThreadShouldExit();
+            start.signal();
+            stopThread (10000);
+        }
+
+        /** Sends count requests one after another on the loop's thread; false when one was not answered. */
+        bool runBatch (int count)
+        {
+            batchSize = count;
+            start.signal();
+            return done.wait (60000) && answeredAll;
+        }
+
+    private:
+        void run() override
+        {
+            while (start.wait (-1) && ! threadShouldExit())
+            {
+                answeredAll = true;
+
+                for (int i = 0; i < batchSize && answeredAll; ++i)
+                    answeredAll = job.sendRequest (requestId, argument, 0, 0);
+
+                done.signal();
+            }
+        }
+
+        DeviceManagerThread& job;
+        const uint32_t requestId, argument;
+        int batchSize = 0;
+        bool answeredAll = false;
+        juce::WaitableEvent start, done;
+    };
+}
+
 // One request and its answer as a job sees it: a function-0x01 request sent by the job thread's own
-// request function (sendRequest), through the engine and a socket to ostra-sim and back, the job
-// woken by its answer. Set beside the bare socket ping-pong of the same run; the aim is a ratio of
-// ping-pong to request of at least 0.5.
+// request function (sendRequest) on a job's thread, through the engine and a socket to ostra-sim and
+// back, the job woken by its answer. Arg 0 asks for the block list, arg 1 for a block's state. Set
+// beside the bare socket ping-pong of the same run; the aim is a ratio of ping-pong to request of at
+// least 0.5.
 static void JobRequestRoundTrip (benchmark::State& state)
 {
     DeviceRig rig;
@@ -351,20 +405,21 @@ static void JobRequestRoundTrip (benchmark::State& state)
     }
 
     auto thread = rig.manager->createDeviceManagerThread (rig.manager->getDeviceInformation(), {});
+    const auto requestId = state.range (0) == 0 ? DeviceManagerThread::blockListRequestId : DeviceManagerThread::blockStateRequestId;
+    RequestLoop loop (*thread, requestId, state.range (0) == 0 ? 0u : 2u);
+    constexpr int requestsPerBatch = 64;
     const auto startedAt = juce::Time::getMillisecondCounterHiRes();
     int64_t requests = 0;
 
     for (auto _ : state)
     {
-        const auto requestId = state.range (0) == 0 ? DeviceManagerThread::blockListRequestId : DeviceManagerThread::blockStateRequestId;
-
-        if (! thread->sendRequest (requestId, state.range (0) == 0 ? 0u : 2u, 0, 0))
+        if (! loop.runBatch (requestsPerBatch))
         {
             state.SkipWithError ("the unit did not answer a request");
             return;
         }
 
-        ++requests;
+        requests += requestsPerBatch;
     }
 
     const auto micros = (juce::Time::getMillisecondCounterHiRes() - startedAt) * 1000.0 / (double) juce::jmax<int64_t> (1, requests);
@@ -373,4 +428,4 @@ static void JobRequestRoundTrip (benchmark::State& state)
     rig.reportBesidePingPong (state, micros);
 }
 
-BENCHMARK (JobRequestRoundTrip)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (JobRequestRoundTrip)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);

@@ -315,6 +315,33 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     EXPECT_LT (elapsed, 250u);
 }
 
+TEST_F (MidiProcessingDeviceTest, aTransactionQueuedFromAJobsThreadTimesOutJustAfterItsTimeOut)
+{
+    openAndStart();
+    peer->setResponder (nullptr);
+
+    // Queued from a job's thread, which sleeps on the transaction's event, not the message loop.
+    auto t = makeTransaction (versionRequest, 150);
+    uint32_t queuedAt = 0, releasedAt = 0;
+
+    std::thread requester ([&]
+                           {
+                               queuedAt = juce::Time::getMillisecondCounter();
+                               engine->queueTransaction (t.get());
+
+                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 2000)
+                                   t->waitForRelease (100);
+
+                               releasedAt = juce::Time::getMillisecondCounter();
+                           });
+    requester.join();
+
+    EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
+    EXPECT_EQ (peer->getRequests().size(), 1u);
+    EXPECT_GT (releasedAt - queuedAt, 150u);
+    EXPECT_LT (releasedAt - queuedAt, 250u);
+}
+
 TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePassAfterSending)
 {
     openAndStart();

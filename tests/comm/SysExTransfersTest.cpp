@@ -569,6 +569,10 @@ TEST (SysExTransfers, anIncompleteOrDisorderedDumpIsRejected)
         foreign.insert (foreign.begin() + 1, frame (r.model, 0x08, { 1, 2 }));
         cases.push_back ({ "a message of another function", foreign });
 
+        auto strayFirst = replies;
+        strayFirst.insert (strayFirst.begin(), replies[1]);
+        cases.push_back ({ "a stray data message ahead of the header", strayFirst });
+
         for (const auto& c : cases)
             EXPECT_FALSE (assembleReplies (r, c.replies, words)) << c.name;
     }

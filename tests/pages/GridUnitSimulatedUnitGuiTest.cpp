@@ -195,3 +195,52 @@ TEST_F (GridWithSimulatedUnit, aRowMoveThatChangesNothingKeepsEveryCable)
     EXPECT_EQ (cell (1, 2).getBlockId(), 62);
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "grid-after-empty-row-move.png");
 }
+
+TEST_F (GridWithSimulatedUnit, aMovedBlocksCablesFollowItOrVanishAsTheUnitReports)
+{
+    // Whether every cable on the page joins two blocks, and the page shows exactly the unit's cables.
+    const auto cablesAreTheUnits = [this]
+    {
+        int expected = 0;
+
+        for (int column = 1; column < 14; ++column)
+            for (int row = 0; row < 6; ++row)
+                for (int from = 0; from < 6; ++from)
+                    if ((onUnit (row, column).inputMask >> from) & 1)
+                        ++expected;
+
+        if (page->getCables().size() != expected)
+            return false;
+
+        for (const auto* cable : page->getCables())
+            if (cell (cable->fromCell.row, cable->fromCell.column).getBlockId() == 0 || cell (cable->toCell.row, cable->toCell.column).getBlockId() == 0)
+                return false;
+
+        return true;
+    };
+
+    // The amp (row 1, column 1) feeds the cab (row 1, column 2). Dragged down its column to row 3,
+    // it keeps feeding the cab: the cable follows it.
+    window->drag (window->centreOf (cell (1, 1)), window->centreOf (cell (3, 1)));
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 1).getBlockId() == 58 && cell (1, 1).getBlockId() == 0; }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return gridShowsTheUnits() && cablesAreTheUnits(); }));
+    EXPECT_EQ (onUnit (1, 2).inputMask, 1 << 3);
+    ASSERT_EQ (page->getCables().size(), 1);
+    EXPECT_EQ (page->getCables()[0]->fromCell.row, 3);
+    EXPECT_EQ (page->getCables()[0]->fromCell.column, 1);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "grid-block-moved-down-its-column.png");
+
+    // Dragged along its row into column 0, it no longer sits beside the cab: the cable vanishes,
+    // and none is left drawn from the cell it left.
+    window->drag (window->centreOf (cell (3, 1)), window->centreOf (cell (3, 0)));
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 0).getBlockId() == 58 && cell (3, 1).getBlockId() == 0; }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return gridShowsTheUnits() && cablesAreTheUnits(); }));
+    EXPECT_EQ (onUnit (1, 2).inputMask, 0);
+    EXPECT_TRUE (page->getCables().isEmpty());
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "grid-block-moved-along-its-row.png");
+}

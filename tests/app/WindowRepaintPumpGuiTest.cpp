@@ -1,0 +1,89 @@
+#include "app/WindowRepaintPump.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The pump that paints the windows when something in them asks: a real window under Xvfb.
+
+namespace
+{
+    /** A child that counts its paints. */
+    struct PaintCounter : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::darkgrey);
+            ++paints;
+        }
+
+        int paints = 0;
+    };
+
+    /** A window on the desktop holding a counter. */
+    struct CountedWindow : juce::Component
+    {
+        CountedWindow()
+        {
+            setOpaque (true);
+            addAndMakeVisible (counter);
+            setBounds (40, 40, 200, 120);
+            counter.setBounds (10, 10, 60, 40);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+        PaintCounter counter;
+    };
+
+    std::vector<std::optional<double>> displayRates()
+    {
+        std::vector<std::optional<double>> rates;
+
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            rates.push_back (display.verticalFrequencyHz);
+
+        return rates;
+    }
+} // namespace
+
+TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackTheirRates)
+{
+    const auto rates = displayRates();
+    ASSERT_FALSE (rates.empty());
+
+    {
+        WindowRepaintPump pump;
+
+        for (const auto& rate : displayRates())
+            EXPECT_EQ (rate, std::optional<double> (WindowRepaintPump::restingFrameRateHz));
+
+        CountedWindow window;
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+
+        // The sweep watches the new window and paints what waits in it.
+        EXPECT_FALSE (pump.isWatching (window));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { pump.sweep(); return window.counter.paints > 0; },
+                                          10000));
+        EXPECT_TRUE (pump.isWatching (window));
+
+        // A repaint asked for is painted by the pump on its own, with no sweep.
+        const auto paintsBefore = window.counter.paints;
+        const auto framesBefore = pump.getFramesPainted();
+        window.counter.repaint();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return window.counter.paints > paintsBefore; },
+                                          10000));
+        EXPECT_GT (pump.getFramesPainted(), framesBefore);
+
+        // A window that rests paints nothing.
+        const auto restingPaints = window.counter.paints;
+        runMessageLoopFor (200);
+        EXPECT_EQ (window.counter.paints, restingPaints);
+    }
+
+    EXPECT_EQ (displayRates(), rates);
+}
