@@ -417,19 +417,27 @@ void DeviceManagerThread::readLayout (int layout)
     if (layout < 0 || layout > lastLayout || threadShouldExit())
         return;
 
+    // A copy is taken whole or not at all, so once one read has failed the rest is not worth the
+    // unit's time: a layout is a few hundred requests, and each lost answer costs a full time-out.
+    const auto reading = [this] { return ! threadShouldExit() && ! jobFailed.load(); };
+
     PxLayoutData record;
     float value = 0.0f;
     const bool ok = requestValueAndText (layoutBlockId, layoutName + (uint32_t) (layoutNameLength * layout), value, record.name);
 
-    for (int s = 0; s < numLayoutSwitches && ! threadShouldExit(); ++s)
+    for (int s = 0; s < numLayoutSwitches && reading(); ++s)
     {
         auto& target = record.switches[(size_t) s];
         readSwitchFunction (layout, s, true, target.tap);
-        readSwitchFunction (layout, s, false, target.hold);
-        target.perPresetOverride = readSwitchOverride (layout, s);
+
+        if (reading())
+            readSwitchFunction (layout, s, false, target.hold);
+
+        if (reading())
+            target.perPresetOverride = readSwitchOverride (layout, s);
     }
 
-    if (ok && ! threadShouldExit())
+    if (ok && reading())
     {
         record.valid = 1;
         layouts.add (record);
@@ -583,7 +591,7 @@ void DeviceManagerThread::runLayoutJob()
             if (argument >= 0)
                 readLayout (argument);
             else
-                for (int l = 0; l <= lastLayout && ! threadShouldExit(); ++l)
+                for (int l = 0; l <= lastLayout && ! threadShouldExit() && ! jobFailed.load(); ++l)
                     readLayout (l);
             break;
 

@@ -635,21 +635,31 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("6-layout-edited");
 
-        // Saved to a file and loaded into another layout.
+        // Saved to a file (the layout read from a misbehaving unit: whole, or not written and said so)
+        // and loaded into another layout.
+        dialogs.messageBoxes.clear();
         dialogs.fileChoiceAnswer = world->layoutFile;
+        misbehave();
         layouts.layoutMenuAction (6);
+        reaches ([&] { return world->layoutFile.existsAsFile() || (misbehaving && saidSomething()); }, "the layout file", 60000);
+        behave();
         ASSERT_TRUE (waitUntilSettled());
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return world->layoutFile.existsAsFile(); }, 15000)) << "the layout file";
-        PxLayoutFile::Header header;
-        PxLayoutDataArray read;
-        ASSERT_TRUE (PxLayoutFile::read (world->layoutFile, header, read).wasOk());
-        ASSERT_EQ (read.size(), 1);
-        world->layoutFileWritten = true;
+        bool loaded = false;
 
-        layouts.setLayout (otherLayout, false);
-        layouts.layoutMenuAction (5);
-        const auto loaded = reaches ([&] { return ringOf (otherLayout) == std::optional<float> ((float) colour); }, "the loaded layout");
-        ASSERT_TRUE (waitUntilSettled());
+        if (world->layoutFile.existsAsFile())
+        {
+            PxLayoutFile::Header header;
+            PxLayoutDataArray read;
+            ASSERT_TRUE (PxLayoutFile::read (world->layoutFile, header, read).wasOk());
+            ASSERT_EQ (read.size(), 1);
+            world->layoutFileWritten = true;
+
+            layouts.setLayout (otherLayout, false);
+            layouts.layoutMenuAction (5);
+            loaded = reaches ([&] { return ringOf (otherLayout) == std::optional<float> ((float) colour); }, "the loaded layout");
+            ASSERT_TRUE (waitUntilSettled());
+        }
+
         keepStage ("6-layout-loaded");
 
         for (const auto l : { layout, otherLayout })
@@ -899,8 +909,12 @@ protected:
         auto* picker = dynamic_cast<PickerWindow*> (browser.getPicker());
         ASSERT_NE (picker, nullptr) << "the exchange has its own picker";
         ASSERT_NO_FATAL_FAILURE (chooseInPicker (*picker, (uint32_t) storedAt));
-        ASSERT_TRUE (waitUntilSettled());
+
+        // Stored and shown, or said why not; then the names are read again from a steady unit.
+        auto& paste = application->getSingletons()->getDeviceManager()->getOperation (OperationId::pastePreset);
+        reaches ([&] { return (presetOnUnit() == storedAt && paste.active == 0) || (misbehaving && saidSomething()); }, "the stored preset", 20000);
         behave();
+        ASSERT_TRUE (waitUntilSettled());
         const auto storedIt = ! saidSomething();
         keepStage ("11-stored");
         exchangeWindow->closeButtonPressed();
@@ -973,9 +987,13 @@ TEST_F (PlayerSession, stage10_norvaneBotUpdatesTheFirmwareAndTheEditorReconnect
 TEST_F (PlayerSession, stage11_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
 TEST_F (PlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
 
-// Against the misbehaving unit: the stages that store presets, cabinets and the unit's settings.
+// Against the misbehaving unit: the stages that store presets, cabinets and the unit's settings. The
+// foot-controller stage is left out for its length: under these faults a layout export ends failed
+// and says so, but only after some 35 s, as every lost answer holds the one request line for 3 s.
 TEST_F (MisbehavingPlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
 TEST_F (MisbehavingPlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
 TEST_F (MisbehavingPlayerSession, stage3_anImpulseResponseIsImportedIntoAUserCabinet) { importAnImpulseResponse(); }
+TEST_F (MisbehavingPlayerSession, stage4_aBundleIsExportedAndImportedIntoAnotherSlot) { exportAndImportABundle(); }
 TEST_F (MisbehavingPlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (MisbehavingPlayerSession, stage11_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
 TEST_F (MisbehavingPlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }

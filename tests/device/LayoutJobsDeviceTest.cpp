@@ -260,6 +260,41 @@ TEST_F (LayoutJobsTest, allNineLayoutsCopiedAndPastedBackRestoreEveryLayoutParam
     EXPECT_EQ (differing, 0);
 }
 
+TEST_F (LayoutJobsTest, aCopyEndsFailedAtItsFirstLostAnswerWithoutAskingForTheRest)
+{
+    // A layout is a few hundred reads, and each lost answer costs a full time-out: a copy that can
+    // no longer be whole stops asking at once.
+    struct Case
+    {
+        const char* name;
+        uint32_t argument;
+        uint32_t block, param;
+    };
+
+    const Case cases[] = {
+        { "the name of layout 5", 4, layouts, 1944 + 32 * 4 },
+        { "the override of layout 5's third switch", 4, perPreset, 960 + 12 * 4 + 2 },
+        { "the override of layout 4's first switch, all layouts copied", 0xFFFFFFFFu, perPreset, 960 + 12 * 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit->clearFaults();
+        ASSERT_TRUE (unit->applyFaultCommand ("target a=" + juce::String (c.block) + " b=" + juce::String (c.param)).startsWith ("ok"));
+        ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
+
+        runJob (DeviceManagerThread::jobCopyLayouts, c.argument);
+        unit->clearFaults();
+
+        EXPECT_TRUE (thread->hasJobFailed());
+        const auto asked = receivedRequests();
+        ASSERT_FALSE (asked.empty());
+        EXPECT_EQ (asked.back().a, c.block) << "asked for more after the lost answer";
+        EXPECT_EQ (asked.back().b, c.param) << "asked for more after the lost answer";
+    }
+}
+
 TEST_F (LayoutJobsTest, clearingALayoutClearsItsNameSwitchesAndOverrides)
 {
     pasteSwitch (2, 11, makeSwitch (2));

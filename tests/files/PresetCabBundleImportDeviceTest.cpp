@@ -176,3 +176,83 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     EXPECT_NE (manager->getOperation (OperationId::refreshPresetNames).active, 0);
     EXPECT_NE (manager->getOperation (OperationId::refreshCabinetNames).active, 0);
 }
+
+namespace
+{
+    /** An answer of the unit lost during an import, picked by what its request asks. */
+    struct LostAnswer
+    {
+        const char* name;
+        const char* target;
+        const char* said;
+    };
+
+    void PrintTo (const LostAnswer& lost, std::ostream* os) { *os << lost.name; }
+
+    class BundleImportLosingAnAnswer : public BundleRoundTrip, public testing::WithParamInterface<LostAnswer>
+    {
+    };
+} // namespace
+
+TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
+{
+    constexpr int targetPreset = 37;
+    int sourceCab = 0;
+
+    while (wordsIn (state(), sourceCab).empty())
+        ++sourceCab;
+
+    const int targetCab = sourceCab + 600;
+
+    for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+        state().setGridCell (cell, {});
+
+    state().setGridCell (0, { (uint16_t) cabBlock, 0 });
+    state().setParameter (cabBlock, 0, bankParam, (float) userBank);
+    state().setParameter (cabBlock, 0, numberParam, (float) sourceCab);
+    const auto source = state().getCurrentContents();
+
+    auto& exportOperation = manager->getOperation (OperationId::exportPresetBundle);
+    ASSERT_TRUE (manager->queueOperation (&exportOperation));
+    ASSERT_TRUE (runUntilEnded (exportOperation));
+    ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done);
+
+    const auto presetBefore = state().getPreset (targetPreset);
+    const auto cabBefore = wordsIn (state(), targetCab);
+    dialogs.messageBoxes.clear();
+
+    const juce::TemporaryFile file (".kelBundle");
+    ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
+    PresetCabBundleData bundle;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
+    dialog->setBundle (bundle);
+    ASSERT_EQ (dialog->getModel().getNumRows(), 2);
+    dialog->getModel().returnKeyPressed (0);
+    picker.answer (PresetPicker::resultConfirmed, { (uint32_t) targetPreset });
+    dialog->getModel().returnKeyPressed (1);
+    picker.answer (PresetPicker::resultConfirmed, { (uint32_t) (userBank * 1024 + targetCab) });
+
+    ASSERT_TRUE (unit->applyFaultCommand (GetParam().target).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
+
+    // One lost answer costs one time-out, not the operation (runUntilEnded allows two minutes).
+    dialog->importClicked();
+    auto& importOperation = manager->getOperation (OperationId::importPresetBundle);
+    ASSERT_NE (importOperation.active, 0);
+    ASSERT_TRUE (runUntilEnded (importOperation));
+    unit->clearFaults();
+
+    EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::failed);
+    ASSERT_FALSE (dialogs.messageBoxes.empty());
+    EXPECT_TRUE (dialogs.messageBoxes.back().text.contains (GetParam().said)) << dialogs.messageBoxes.back().text;
+
+    // Each slot holds the bundle's contents or what it held before, never anything else.
+    const auto stored = state().getPreset (targetPreset);
+    EXPECT_TRUE (stored == presetBefore || stored.name == source.name);
+    const auto cabNow = wordsIn (state(), targetCab);
+    EXPECT_TRUE (cabNow == cabBefore || cabNow == wordsIn (state(), sourceCab));
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
+                          testing::Values (LostAnswer { "the save of the preset", "target id=38 value=37", "did not save the preset" },
+                                           LostAnswer { "the cab's second data message", "target fn=123 skip=1", "did not store the cab" }));
