@@ -24,6 +24,10 @@ const VarnChangeResult* VarnChange::getSelectedResult (int tab) const
 
 bool VarnChange::download (int tab, juce::MemoryBlock& data, juce::String& fileName)
 {
+    // Only the preset (0) and cabinet (1) tabs list files.
+    if (tab != 0 && tab != 1)
+        return false;
+
     const auto autoAudition = isAutoAuditionOn();
     const auto* result = getSelectedResult (tab);
 
@@ -92,9 +96,6 @@ void VarnChange::countDownload (int kind)
 //==============================================================================
 void VarnChange::auditionSelection()
 {
-    if (currentTab != 0 && currentTab != 1)
-        return;
-
     juce::MemoryBlock data;
     juce::String fileName;
 
@@ -112,9 +113,6 @@ void VarnChange::auditionSelection()
 
 void VarnChange::saveSelectionToDevice()
 {
-    if (currentTab != 0 && currentTab != 1)
-        return;
-
     juce::MemoryBlock data;
     juce::String fileName;
 
@@ -129,9 +127,6 @@ void VarnChange::saveSelectionToDevice()
 
 void VarnChange::saveSelectionToDisk()
 {
-    if (currentTab != 0 && currentTab != 1)
-        return;
-
     juce::MemoryBlock data;
     juce::String fileName;
 
