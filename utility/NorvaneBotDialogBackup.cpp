@@ -2,6 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
 #include "core/DataFiles.h"
 #include "core/DialogService.h"
 #include "device/TransactionReaper.h"
@@ -85,6 +86,43 @@ namespace
 
         std::vector<uint8_t> image;
         return PresetTranslator::unpackWords (replies, static_cast<const uint8_t*> (replies.getData())[4], image);
+    }
+
+    /**
+        Whether a settings backup's replies stand in their order: its header first, its end last
+        and only its data between. The unit sends them at once, so a reply that came late lands
+        after the end; kept in that order the file would not restore, and it is asked for again.
+        Replies of any other kind pass.
+    */
+    bool backupRepliesInOrder (const SysExTransaction& transaction)
+    {
+        const auto count = transaction.getNumResponses();
+        std::vector<uint8_t> functions;
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::MidiMessage message;
+
+            if (! transaction.getResponse (message, (unsigned int) i) || message.getRawDataSize() < 6)
+                return false;
+
+            functions.push_back (message.getRawData()[5]);
+        }
+
+        for (const uint8_t header : { SysExCodec::functionBackupHeader, SysExCodec::functionEarlyBackupHeader })
+        {
+            const auto ofFamily = [header] (uint8_t function) { return function >= header && function <= header + 2; };
+
+            if (std::none_of (functions.begin(), functions.end(), ofFamily))
+                continue;
+
+            if (functions.size() < 2 || functions.front() != header || functions.back() != header + 2)
+                return false;
+
+            return std::all_of (functions.begin() + 1, functions.end() - 1, [header] (uint8_t function) { return function == header + 1; });
+        }
+
+        return true;
     }
 
     /** The first "name (N).syx" beside the file that does not exist yet, from N = 2 on. */
@@ -255,12 +293,11 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     if (answeredWhole)
     {
         backupRequest->getAllResponseBytes (replies);
-        answeredWhole = repliesReadWhole (replies);
+        answeredWhole = backupRepliesInOrder (*backupRequest) && repliesReadWhole (replies);
     }
 
     if (answeredWhole)
     {
-
         if (backupData.getSize() + replies.getSize() > maxBackupBytes)
         {
             endBackup ("The backup holds more data than expected and has been stopped.", true);
@@ -299,8 +336,8 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     }
     else if (status != SysExTransaction::pending)
     {
-        // Timed out, answered with the wrong number of replies, or dropped by the engine (paused
-        // communication): asked again, and after the last try the run ends.
+        // Timed out, answered with the wrong number of replies or out of their order, or dropped by
+        // the engine (paused communication): asked again, and after the last try the run ends.
         if (retryCount >= maxBackupRetries)
         {
             cancelPending = false;

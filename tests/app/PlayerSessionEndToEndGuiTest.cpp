@@ -722,157 +722,16 @@ protected:
     }
 
     //==============================================================================
-    // Stages 8 to 10: Norvane-Bot, opened with F10 from the running editor.
-
-    /** Opens the utility as the player does, plays the steps in it and waits until it has closed and the editor has the unit again. */
-    void inNorvaneBot (std::vector<NorvaneBotSession::Step> steps)
-    {
-        NorvaneBotSession::Script script (*window().getMainContent(), std::move (steps));
-        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F10Key)));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return script.hasClosed(); }, 90000)) << "the utility never closed";
-        EXPECT_TRUE (script.failedStep.isEmpty()) << "not done in the utility: " << script.failedStep;
-        ASSERT_TRUE (waitForConnection (true)) << "the editor did not take the unit back";
-        ASSERT_TRUE (waitUntilSettled());
-    }
-
-    bool shownContaining (const juce::String& part) const
-    {
-        return std::any_of (dialogs.messageBoxes.begin(), dialogs.messageBoxes.end(), [&] (const auto& box) { return box.text.contains (part); });
-    }
-
-    // Stage 8: the unit's settings backed up to a file in the session's folder. (Its preset banks
-    // are left out here: the utility asks for one preset a tick, some 13 s a bank.)
-    void backUpTheUnit()
-    {
-        using namespace NorvaneBotSession;
-        const auto folder = world->folders.getRoot().getChildFile ("Backups");
-        ASSERT_TRUE (folder.createDirectory());
-        dialogs.messageBoxes.clear();
-
-        ASSERT_NO_FATAL_FAILURE (inNorvaneBot ({ connected(),
-                        { "Receive mode", [&] (NorvaneBotDialog& u)
-                          {
-                              u.setTransferFolder (false, folder.getFullPathName());
-                              u.buttonClicked (u.btnTabRecv.get());
-                              return ! u.sendMode && keepWindow (u, "EditorEndToEnd-Session-8-norvane-bot-receive");
-                          } },
-                        { "the backup options", [] (NorvaneBotDialog& u)
-                          {
-                              u.buttonClicked (u.btnBegin.get());
-                              return u.backupPanel != nullptr && u.backupPanel->isShowing();
-                          } },
-                        { "the backup begun", [] (NorvaneBotDialog& u)
-                          {
-                              auto& options = *ostraOf (u)->getBackupDialog();
-                              options.selectMode (true, false, false, false);
-                              options.changeAllOptions (0);
-                              options.SystemToggle->setToggleState (true, juce::dontSendNotification);
-                              keepWindow (u, "EditorEndToEnd-Session-8-norvane-bot-options");
-                              options.buttonClicked (options.getOkayButton());
-                              return u.isBusy();
-                          } },
-                        finished ("the backup"),
-                        { "the written files", [] (NorvaneBotDialog& u)
-                          {
-                              world->backupFiles = u.writtenBackupFiles;
-                              return u.btnBegin->isEnabled() && keepWindow (u, "EditorEndToEnd-Session-8-norvane-bot-backed-up");
-                          } } }));
-
-        EXPECT_TRUE (shownContaining ("Backup complete.")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
-        ASSERT_EQ (world->backupFiles.size(), 1);
-
-        for (const auto& path : world->backupFiles)
-            EXPECT_TRUE (juce::File (path).existsAsFile() && juce::File (path).isAChildOf (folder) && juce::File (path).getSize() > 0) << path;
-
-        keepStage ("8-backed-up");
-    }
-
-    // Stage 9: a fresh unit takes the backup through Norvane-Bot and then holds what the unit held.
-    void restoreIntoAFreshUnit()
-    {
-        using namespace NorvaneBotSession;
-        ASSERT_EQ (world->backupFiles.size(), 1) << "no backup to restore";
-
-        // The backed-up unit is put aside; a fresh one takes its place.
-        quitEditor();
-        ASSERT_TRUE (world->unit.stop());
-        const auto backedUp = world->folders.getRoot().getChildFile ("unit-state-backed-up.bin");
-        ASSERT_TRUE (world->unit.stateFile.moveFileTo (backedUp));
-        ASSERT_TRUE (world->unit.start());
-        ASSERT_NO_FATAL_FAILURE (startPlaying());
-        dialogs.messageBoxes.clear();
-
-        std::vector<Step> steps { connected() };
-
-        for (const auto& path : world->backupFiles)
-        {
-            steps.push_back ({ "sent " + path, [path] (NorvaneBotDialog& u)
-                               {
-                                   answerSendPanels (*ostraOf (u));
-                                   u.selectSendFile (path);
-                                   u.buttonClicked (u.btnBegin.get());
-                                   return u.isBusy();
-                               } });
-            steps.push_back (finished ("the restore of " + path));
-        }
-
-        steps.push_back ({ "the picture", [] (NorvaneBotDialog& u) { return u.btnBegin->isEnabled() && keepWindow (u, "EditorEndToEnd-Session-9-norvane-bot-restored"); } });
-        ASSERT_NO_FATAL_FAILURE (inNorvaneBot (std::move (steps)));
-        EXPECT_FALSE (shownContaining ("error")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
-        keepStage ("9-restored");
-
-        // Read back, the fresh unit holds what the backup took: the settings and the foot-controller layouts.
-        quitEditor();
-        ASSERT_TRUE (world->unit.stop());
-        SimulatedUnitState restored, original;
-        ASSERT_TRUE (world->unit.read (restored));
-        ASSERT_TRUE (SimulatedStateFile::load (original, backedUp).wasOk());
-        EXPECT_EQ (restored.getUnitName(), original.getUnitName());
-
-        for (int key = ringParam; key < ringParam + 8 * switchesPerLayout; ++key)
-            EXPECT_EQ (unitValue (restored, layoutBlock, key), unitValue (original, layoutBlock, key)) << "layout parameter " << key;
-
-        // The session goes on with the unit it backed up.
-        ASSERT_TRUE (world->unit.stateFile.deleteFile() && backedUp.moveFileTo (world->unit.stateFile));
-        ASSERT_TRUE (world->unit.start());
-    }
-
-    // Stage 10: a firmware file sent through Norvane-Bot; the unit reports the new version and the editor finds it again.
-    void updateTheFirmware()
-    {
-        using namespace NorvaneBotSession;
-        auto& identity = *application->getSingletons()->getDeviceManager();
-        const auto installed = identity.getFirmwareVersion();
-        const int major = (int) installed.major & ~0x40, minor = (int) installed.minor + 1;
-        const auto image = world->folders.getRoot().getChildFile ("ostra-update.syx");
-        const auto data = firmwareImage (major, minor);
-        ASSERT_TRUE (image.replaceWithData (data.getData(), data.getSize()));
-        dialogs.messageBoxes.clear();
-
-        ASSERT_NO_FATAL_FAILURE (inNorvaneBot ({ connected(),
-                        { "the firmware file sent", [&] (NorvaneBotDialog& u)
-                          {
-                              u.selectSendFile (image.getFullPathName());
-                              u.buttonClicked (u.btnBegin.get());
-                              return u.sendFileKind == (uint32_t) nbFileKind::firmware && u.isBusy();
-                          } },
-                        finished ("the firmware update"),
-                        { "the programming notice", [this] (NorvaneBotDialog& u)
-                          { return shownContaining ("may need time to process and program the new firmware") && u.btnBegin->isEnabled() && keepWindow (u, "EditorEndToEnd-Session-10-norvane-bot-firmware-sent"); } } }));
-
-        ASSERT_TRUE (tellUnit ("status").contains (juce::String::formatted (" firmware %d.%02d", major, minor))) << tellUnit ("status");
-
-        // The unit restarts with its new firmware; the editor finds it again and reads the new version.
-        ASSERT_TRUE (tellUnit ("fault replug").startsWith ("ok"));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return window().isConnectedToUnit() && identity.isVersionValid()
-                                                       && (int) (identity.getFirmwareVersion().major & ~0x40u) == major
-                                                       && (int) identity.getFirmwareVersion().minor == minor; },
-                                          20000))
-            << "the editor reads " << (int) identity.getFirmwareVersion().major << "." << (int) identity.getFirmwareVersion().minor;
-        ASSERT_TRUE (waitUntilSettled());
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
-        keepStage ("10-firmware-updated");
-    }
+    // Stages 8 to 10: Norvane-Bot, opened with F10 from the running editor (PlayerSessionNorvaneBotStages.h).
+    void inNorvaneBot (std::vector<NorvaneBotSession::Step> steps);
+    bool shownContaining (const juce::String& part) const;
+    bool saidTransferFailed() const;
+    NorvaneBotSession::Step unitMisbehaves();
+    NorvaneBotSession::Step unitBehaves();
+    void backUpTheUnit();
+    bool backUpOnce (const juce::File& folder, bool faulty);
+    void restoreIntoAFreshUnit();
+    void updateTheFirmware();
 
     //==============================================================================
     // Stage 11: the preset exchange on the local server: a search, an audition and a preset stored.
@@ -971,6 +830,8 @@ protected:
     static inline std::unique_ptr<SessionWorld> world;
 };
 
+#include "PlayerSessionNorvaneBotStages.h"
+
 using PlayerSession = PlayerSessionStages<false>;
 using MisbehavingPlayerSession = PlayerSessionStages<true>;
 
@@ -987,13 +848,16 @@ TEST_F (PlayerSession, stage10_norvaneBotUpdatesTheFirmwareAndTheEditorReconnect
 TEST_F (PlayerSession, stage11_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
 TEST_F (PlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }
 
-// Against the misbehaving unit: the stages that store presets, cabinets and the unit's settings. The
-// foot-controller stage is left out for its length: under these faults a layout export ends failed
-// and says so, but only after some 35 s, as every lost answer holds the one request line for 3 s.
+// Against the misbehaving unit: the stages that store presets, cabinets, layouts and the unit's
+// settings, and Norvane-Bot's backup, restore and firmware update.
 TEST_F (MisbehavingPlayerSession, stage1_aPresetEditedInGridPageAndSceneIsSaved) { editAndSaveAPreset(); }
 TEST_F (MisbehavingPlayerSession, stage2_theLibrarianReordersPresetsAndCabinetsAndSaves) { reorderInTheLibrarian(); }
 TEST_F (MisbehavingPlayerSession, stage3_anImpulseResponseIsImportedIntoAUserCabinet) { importAnImpulseResponse(); }
 TEST_F (MisbehavingPlayerSession, stage4_aBundleIsExportedAndImportedIntoAnotherSlot) { exportAndImportABundle(); }
 TEST_F (MisbehavingPlayerSession, stage5_aSetlistIsRenamed) { editASetlist(); }
+TEST_F (MisbehavingPlayerSession, stage6_aLayoutAndAPerPresetSwitchAreEditedSavedAndLoaded) { editTheFootController(); }
+TEST_F (MisbehavingPlayerSession, stage8_norvaneBotBacksUpTheUnitToFiles) { backUpTheUnit(); }
+TEST_F (MisbehavingPlayerSession, stage9_theBackupRestoresAFreshUnit) { restoreIntoAFreshUnit(); }
+TEST_F (MisbehavingPlayerSession, stage10_norvaneBotUpdatesTheFirmwareAndTheEditorReconnects) { updateTheFirmware(); }
 TEST_F (MisbehavingPlayerSession, stage11_theExchangeIsSearchedAuditionedAndAPresetStored) { useTheExchange(); }
 TEST_F (MisbehavingPlayerSession, stage12_everythingIsWhereItWasAfterARestart) { findEverythingAfterARestart(); }

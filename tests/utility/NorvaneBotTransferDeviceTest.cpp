@@ -441,6 +441,40 @@ TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
     }
 }
 
+TEST_F (NorvaneBotTransfer, aSettingsBackupWhoseReplyCameOutOfOrderIsAskedForAgainAndWrittenInOrder)
+{
+    const auto settings = [] (SkinnedOstraDevice& u)
+    { u.chooseAllOptions ({ u.dialog().SystemToggle.get() }); };
+    ASSERT_NO_FATAL_FAILURE (runBackup (settings));
+    ASSERT_TRUE (shown ("Backup complete."));
+    ASSERT_EQ (window().writtenBackupFiles.size(), 1);
+    juce::MemoryBlock clean;
+    ASSERT_TRUE (juce::File (window().writtenBackupFiles[0]).loadFileAsData (clean));
+
+    // The unit sends the header, its data and the end at once; the header (skip 0) or the first
+    // data message (skip 1) comes late, well within the request's time, after the end.
+    for (const int skip : { 0, 1 })
+    {
+        SCOPED_TRACE (skip);
+        dialogs.messageBoxes.clear();
+        const int asked = unit->countReceived (SimulatedSystemTransfers::functionBackupRequest);
+        SimulatedUnitPorts::FaultTarget target;
+        target.function = SimulatedSystemTransfers::functionBackupRequest;
+        target.skip = skip;
+        unit->setFaultTarget (target);
+        unit->answerNextLate (1, 600);
+
+        ASSERT_NO_FATAL_FAILURE (runBackup (settings));
+        EXPECT_TRUE (shown ("Backup complete."));
+        EXPECT_EQ (unit->countReceived (SimulatedSystemTransfers::functionBackupRequest), asked + 2); // asked again, once
+        ASSERT_EQ (window().writtenBackupFiles.size(), 1);
+        juce::MemoryBlock again;
+        ASSERT_TRUE (juce::File (window().writtenBackupFiles[0]).loadFileAsData (again));
+        EXPECT_TRUE (again == clean) << "the file holds the replies as they came";
+        unit->setFaultTarget ({});
+    }
+}
+
 TEST_F (NorvaneBotTransfer, aCancelledBackupWritesWhatItHasAsAPartialFile)
 {
     unit->setAnswerDelay (2);
