@@ -74,7 +74,7 @@ namespace
     };
 
     constexpr uint16_t layoutBlock = 199, perPresetBlock = 200;
-    constexpr int ringParam = 4618, switchesPerLayout = 12, perPresetRingParam = 1069;
+    constexpr int ringParam = 4618, switchesPerLayout = 12, perPresetRingParam = 1069, perPresetPreset = 45;
     const juce::String setlistName ("Tour 2027");
 
     SimulatedUnitState::Preset presetIn (const SimulatedUnitState& state, int number) { return state.getPreset (number); }
@@ -670,7 +670,18 @@ protected:
                     ! (coloured && loaded));
         }
 
-        // A per-preset switch of the current preset: its ring, and the preset saved.
+        // A per-preset switch of a preset of its own (so that what earlier stages stored stays
+        // theirs to check): its ring, and the preset saved.
+        ASSERT_TRUE (tellUnit ("preset " + juce::String (perPresetPreset)).startsWith ("ok"));
+        auto& deviceManager = *application->getSingletons()->getDeviceManager();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              PresetBlockList list;
+                                              return deviceManager.copyPresetBlockList (list) && (int) list.getPresetNumber() == perPresetPreset && gridShowsTheUnit();
+                                          },
+                                          15000))
+            << "the editor follows the unit to preset " << perPresetPreset;
+        ASSERT_TRUE (waitUntilSettled());
         ASSERT_TRUE (perform (2513));
         auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing(); }, 5000));
@@ -692,6 +703,7 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
 
         const auto number = presetOnUnit();
+        EXPECT_EQ (number, perPresetPreset);
         world->storedPresets.insert (number);
         intend ("the saved preset's per-preset ring", [=] (const SimulatedUnitState& s)
                 { return presetHolds (presetIn (s, number), perPresetBlock, ppParam, (float) perPresetColour); },
