@@ -111,7 +111,8 @@ namespace
 
         for (const uint8_t header : { SysExCodec::functionBackupHeader, SysExCodec::functionEarlyBackupHeader })
         {
-            const auto ofFamily = [header] (uint8_t function) { return function >= header && function <= header + 2; };
+            const auto ofFamily = [header] (uint8_t function)
+            { return function >= header && function <= header + 2; };
 
             if (std::none_of (functions.begin(), functions.end(), ofFamily))
                 continue;
@@ -119,7 +120,8 @@ namespace
             if (functions.size() < 2 || functions.front() != header || functions.back() != header + 2)
                 return false;
 
-            return std::all_of (functions.begin() + 1, functions.end() - 1, [header] (uint8_t function) { return function == header + 1; });
+            return std::all_of (functions.begin() + 1, functions.end() - 1, [header] (uint8_t function)
+                                { return function == header + 1; });
         }
 
         return true;

@@ -12,7 +12,10 @@ void PlayerSessionStages<misbehaving>::inNorvaneBot (std::vector<NorvaneBotSessi
 {
     NorvaneBotSession::Script script (*window().getMainContent(), std::move (steps));
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F10Key)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return script.hasClosed(); }, 90000)) << "the utility never closed";
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return script.hasClosed(); },
+                                      90000))
+        << "the utility never closed";
     EXPECT_TRUE (script.failedStep.isEmpty()) << "not done in the utility: " << script.failedStep;
     tellUnit ("fault clear");
     ASSERT_TRUE (waitForConnection (true)) << "the editor did not take the unit back";
@@ -22,7 +25,8 @@ void PlayerSessionStages<misbehaving>::inNorvaneBot (std::vector<NorvaneBotSessi
 template <bool misbehaving>
 bool PlayerSessionStages<misbehaving>::shownContaining (const juce::String& part) const
 {
-    return std::any_of (dialogs.messageBoxes.begin(), dialogs.messageBoxes.end(), [&] (const auto& box) { return box.text.contains (part); });
+    return std::any_of (dialogs.messageBoxes.begin(), dialogs.messageBoxes.end(), [&] (const auto& box)
+                        { return box.text.contains (part); });
 }
 
 /** Whether the utility has told the player that a transfer failed, and how. */
@@ -69,18 +73,18 @@ bool PlayerSessionStages<misbehaving>::backUpOnce (const juce::File& folder, boo
     const auto picture = juce::String ("EditorEndToEnd-") + (misbehaving ? "Misbehaving" : "Session") + "-8-norvane-bot-";
     juce::StringArray written;
 
-    std::vector<Step> steps { connected(),
-                              { "Receive mode", [&] (NorvaneBotDialog& u)
-                                {
-                                    u.setTransferFolder (false, folder.getFullPathName());
-                                    u.buttonClicked (u.btnTabRecv.get());
-                                    return ! u.sendMode && keepWindow (u, picture + "receive");
-                                } },
-                              { "the backup options", [] (NorvaneBotDialog& u)
-                                {
-                                    u.buttonClicked (u.btnBegin.get());
-                                    return u.backupPanel != nullptr && u.backupPanel->isShowing();
-                                } } };
+    std::vector<Step> steps{ connected(),
+                             { "Receive mode", [&] (NorvaneBotDialog& u)
+                               {
+                                   u.setTransferFolder (false, folder.getFullPathName());
+                                   u.buttonClicked (u.btnTabRecv.get());
+                                   return ! u.sendMode && keepWindow (u, picture + "receive");
+                               } },
+                             { "the backup options", [] (NorvaneBotDialog& u)
+                               {
+                                   u.buttonClicked (u.btnBegin.get());
+                                   return u.backupPanel != nullptr && u.backupPanel->isShowing();
+                               } } };
 
     if (faulty)
         steps.push_back (unitMisbehaves());
@@ -162,7 +166,7 @@ void PlayerSessionStages<misbehaving>::restoreIntoAFreshUnit()
     ASSERT_NO_FATAL_FAILURE (startPlaying());
     dialogs.messageBoxes.clear();
 
-    std::vector<Step> steps { connected() };
+    std::vector<Step> steps{ connected() };
 
     for (const auto& path : world->backupFiles)
     {
@@ -179,7 +183,8 @@ void PlayerSessionStages<misbehaving>::restoreIntoAFreshUnit()
     }
 
     const auto picture = juce::String ("EditorEndToEnd-") + (misbehaving ? "Misbehaving" : "Session") + "-9-norvane-bot-restored";
-    steps.push_back ({ "the picture", [picture] (NorvaneBotDialog& u) { return u.btnBegin->isEnabled() && keepWindow (u, picture); } });
+    steps.push_back ({ "the picture", [picture] (NorvaneBotDialog& u)
+                       { return u.btnBegin->isEnabled() && keepWindow (u, picture); } });
     ASSERT_NO_FATAL_FAILURE (inNorvaneBot (std::move (steps)));
     const auto failed = saidTransferFailed();
     EXPECT_TRUE (failed || shownContaining ("Transfer complete!")) << "the restore ended without a word";
@@ -252,8 +257,7 @@ void PlayerSessionStages<misbehaving>::updateTheFirmware()
                                              unitBehaves(),
                                              { "the programming notice or what failed", [&] (NorvaneBotDialog& u)
                                                {
-                                                   return (shownContaining (programming) || (misbehaving && saidTransferFailed()))
-                                                          && u.btnBegin->isEnabled() && keepWindow (u, picture);
+                                                   return (shownContaining (programming) || (misbehaving && saidTransferFailed())) && u.btnBegin->isEnabled() && keepWindow (u, picture);
                                                } } }));
 
     const auto updated = shownContaining (programming);
@@ -272,12 +276,13 @@ void PlayerSessionStages<misbehaving>::updateTheFirmware()
 
     // The unit restarts with its firmware; the editor finds it again and reads its version.
     ASSERT_TRUE (tellUnit ("fault replug").startsWith ("ok"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window().isConnectedToUnit() && identity.isVersionValid()
-                                                   && (int) (identity.getFirmwareVersion().major & ~0x40u) == major
-                                                   && (int) identity.getFirmwareVersion().minor == expectedMinor; },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window().isConnectedToUnit() && identity.isVersionValid() && (int) (identity.getFirmwareVersion().major & ~0x40u) == major && (int) identity.getFirmwareVersion().minor == expectedMinor; },
                                       20000))
         << "the editor reads " << (int) identity.getFirmwareVersion().major << "." << (int) identity.getFirmwareVersion().minor;
     ASSERT_TRUE (waitUntilSettled());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return gridShowsTheUnit(); },
+                                      15000));
     keepStage ("10-firmware-updated");
 }
