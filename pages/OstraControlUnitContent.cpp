@@ -145,13 +145,9 @@ void OstraControlUnitContent::refreshFromDevice()
     const auto period = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
     const bool covered = mainWindow != nullptr && mainWindow->isAnyPopupPanelVisible();
 
-    // One round of asking at a time, and behind the edits and operations: a unit that answers late
-    // or not at all would otherwise see the same questions queued again every period, and every
-    // operation waiting behind them (a lost answer holds the line for its whole time-out).
-    if (stateValid && ! covered && period != 0 && now - lastPollMs > period && getNumPendingPageReads() == 0)
+    if (stateValid && ! covered && period != 0 && now - lastPollMs > period)
     {
         lastPollMs = now;
-        const ScopedPageReads reads (*this);
         auto& tracked = getTrackedBlocks();
 
         const auto ask = [&] (uint16_t block, TimedHold& hold, auto&& send)

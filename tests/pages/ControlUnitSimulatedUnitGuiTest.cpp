@@ -201,29 +201,3 @@ TEST_F (ControlBarWithSimulatedUnit, aSceneChangeTheUnitRefusesGivesTheBarBackWi
     EXPECT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == juce::String::formatted ("S%02d", unit->getState().getCurrentScene() + 1); }));
     EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
 }
-
-TEST_F (ControlBarWithSimulatedUnit, aUnitThatStopsAnsweringIsAskedOneRoundAtATimeBehindTheEdits)
-{
-    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test"; }));
-
-    // Every answer is lost from here on: each question holds the line for its whole time-out.
-    ASSERT_TRUE (unit->applyFaultCommand ("drop-fraction 1").startsWith ("ok"));
-    const auto periodMs = (uint32_t) configuration->refreshPeriodMs.load();
-    const auto startedAt = juce::Time::getMillisecondCounter();
-    int mostPending = 0;
-
-    // Twenty of the bar's periods, far less than one time-out: none of its questions is answered.
-    ASSERT_TRUE (tickUntil ([&]
-                            {
-                                mostPending = std::max (mostPending, bar->getNumPending());
-                                return juce::Time::getMillisecondCounter() - startedAt >= 20 * periodMs;
-                            }));
-
-    // One round is out and nothing more is asked until it has ended; its questions wait behind edits.
-    EXPECT_GT (mostPending, 0);
-    EXPECT_LE (mostPending, 16) << "the bar asked again while its questions were unanswered";
-
-    EXPECT_GT (bar->getNumPendingPageReads(), 0) << "the bar's questions go before edits";
-
-    ASSERT_TRUE (unit->applyFaultCommand ("clear").startsWith ("ok"));
-}
