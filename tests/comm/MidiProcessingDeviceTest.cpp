@@ -315,12 +315,13 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     EXPECT_LT (elapsed, 250u);
 }
 
-TEST_F (MidiProcessingDeviceTest, aTransactionQueuedFromAJobsThreadTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
 
-    // Queued from a job's thread, which sleeps on the transaction's event, not the message loop.
+    // Queued from a job's thread with nothing in flight, it is sent by that thread while the engine
+    // sleeps towards a later deadline of its own; its time-out still ends it on time.
     auto t = makeTransaction (versionRequest, 150);
     uint32_t queuedAt = 0, releasedAt = 0;
 
@@ -667,4 +668,73 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);
+}
+
+TEST_F (MidiProcessingDeviceTest, requestsSentByTheirOwnThreadsAndByTheEngineNeverOverlapAndEachIsLetGo)
+{
+    openAndStart();
+
+    // Job threads that send their own requests the moment the previous one is let go, while the
+    // message thread keeps queueing requests that the engine's thread sends. The engine must never
+    // send a queued request over one a job thread has just put in flight: that one would be
+    // forgotten (its job waiting for ever) and its answer taken by the other.
+    constexpr int jobs = 4, perJob = 300;
+    std::atomic<int> jobsLeft { jobs }, wrongAnswers { 0 }, notLetGo { 0 }, notComplete { 0 };
+    std::vector<std::thread> requesters;
+
+    const auto requestAndCheck = [&] (int id, const std::function<bool (SysExTransaction&)>& waitForFinal)
+    {
+        auto t = makeTransaction (parameterMessage (id));
+        engine->queueTransaction (t.get());
+
+        if (! waitForFinal (*t))
+        {
+            ++notLetGo;
+            static_cast<void> (t.release()); // leaking beats deleting what the engine may still hold
+            return false;
+        }
+
+        juce::MidiMessage reply;
+
+        if (t->getStatus() != SysExTransaction::complete)
+            ++notComplete;
+        else if (! t->getResponse (reply, 0) || requestIdOf (reply) != id)
+            ++wrongAnswers;
+
+        return true;
+    };
+
+    for (int j = 0; j < jobs; ++j)
+    {
+        requesters.emplace_back ([&, j]
+                                 {
+                                     const auto sleepOnRelease = [] (SysExTransaction& t)
+                                     {
+                                         const auto start = juce::Time::getMillisecondCounter();
+
+                                         while (t.getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 5000)
+                                             t.waitForRelease (100);
+
+                                         return t.getStatus() != 0;
+                                     };
+
+                                     for (int i = 0; i < perJob && requestAndCheck (1 + j * perJob + i, sleepOnRelease); ++i)
+                                     {
+                                     }
+
+                                     --jobsLeft;
+                                 });
+    }
+
+    for (int id = 2000; jobsLeft > 0; id = id < 4000 ? id + 1 : 2000)
+        if (! requestAndCheck (id, [] (SysExTransaction& t) { return waitUntilFinal (t, 5000); }))
+            break;
+
+    for (auto& requester : requesters)
+        requester.join();
+
+    EXPECT_EQ (notLetGo.load(), 0);
+    EXPECT_EQ (notComplete.load(), 0);
+    EXPECT_EQ (wrongAnswers.load(), 0);
+    EXPECT_FALSE (peer->sawOverlap());
 }
