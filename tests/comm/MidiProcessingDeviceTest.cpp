@@ -669,28 +669,37 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     requester.join();
     EXPECT_GT (finished.load(), 10);
 }
-
 TEST_F (MidiProcessingDeviceTest, requestsSentByTheirOwnThreadsAndByTheEngineNeverOverlapAndEachIsLetGo)
 {
     openAndStart();
 
-    // Job threads that send their own requests the moment the previous one is let go, while the
-    // message thread keeps queueing requests that the engine's thread sends. The engine must never
-    // send a queued request over one a job thread has just put in flight: that one would be
-    // forgotten (its job waiting for ever) and its answer taken by the other.
-    constexpr int jobs = 4, perJob = 300;
+    // Job threads send their own edits the moment the previous one is let go, while a reader keeps
+    // display refreshes queued (background, so an edit goes ahead of them) for the engine's thread
+    // to send, and others look at the queue. The engine must never send a queued request over one a
+    // job's thread has just put in flight: that one would be forgotten (its job waiting for ever)
+    // and its answer taken by the other.
+    constexpr int jobs = 3, perJob = 1500, refreshesQueued = 4;
     std::atomic<int> jobsLeft { jobs }, wrongAnswers { 0 }, notLetGo { 0 }, notComplete { 0 };
-    std::vector<std::thread> requesters;
+    std::atomic<int> nextRefreshId { 3000 };
+    std::vector<std::thread> threads;
 
-    const auto requestAndCheck = [&] (int id, const std::function<bool (SysExTransaction&)>& waitForFinal)
+    const auto waitForRelease = [] (SysExTransaction& t)
     {
-        auto t = makeTransaction (parameterMessage (id));
-        engine->queueTransaction (t.get());
+        const auto start = juce::Time::getMillisecondCounter();
 
-        if (! waitForFinal (*t))
+        while (t.getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 5000)
+            t.waitForRelease (100);
+
+        return t.getStatus() != 0;
+    };
+
+    // False when the transaction was never let go (it is then leaked: the engine may still hold it).
+    const auto check = [&] (std::unique_ptr<SysExTransaction> t, int id)
+    {
+        if (! waitForRelease (*t))
         {
             ++notLetGo;
-            static_cast<void> (t.release()); // leaking beats deleting what the engine may still hold
+            static_cast<void> (t.release());
             return false;
         }
 
@@ -706,32 +715,55 @@ TEST_F (MidiProcessingDeviceTest, requestsSentByTheirOwnThreadsAndByTheEngineNev
 
     for (int j = 0; j < jobs; ++j)
     {
-        requesters.emplace_back ([&, j]
-                                 {
-                                     const auto sleepOnRelease = [] (SysExTransaction& t)
-                                     {
-                                         const auto start = juce::Time::getMillisecondCounter();
+        threads.emplace_back ([&, j]
+                              {
+                                  for (int i = 0; i < perJob; ++i)
+                                  {
+                                      const int id = 1 + j * perJob + i;
+                                      auto t = makeTransaction (parameterMessage (id));
+                                      engine->queueTransaction (t.get());
 
-                                         while (t.getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 5000)
-                                             t.waitForRelease (100);
+                                      if (! check (std::move (t), id))
+                                          break;
+                                  }
 
-                                         return t.getStatus() != 0;
-                                     };
-
-                                     for (int i = 0; i < perJob && requestAndCheck (1 + j * perJob + i, sleepOnRelease); ++i)
-                                     {
-                                     }
-
-                                     --jobsLeft;
-                                 });
+                                  --jobsLeft;
+                              });
     }
 
-    for (int id = 2000; jobsLeft > 0; id = id < 4000 ? id + 1 : 2000)
-        if (! requestAndCheck (id, [] (SysExTransaction& t) { return waitUntilFinal (t, 5000); }))
-            break;
+    threads.emplace_back ([&]
+                          {
+                              std::deque<std::pair<std::unique_ptr<SysExTransaction>, int>> queued;
 
-    for (auto& requester : requesters)
-        requester.join();
+                              while (jobsLeft > 0 || ! queued.empty())
+                              {
+                                  while (jobsLeft > 0 && queued.size() < refreshesQueued)
+                                  {
+                                      const int id = nextRefreshId++ % 8000 + 3000;
+                                      auto t = makeTransaction (parameterMessage (id));
+                                      t->background = true;
+                                      engine->queueTransaction (t.get());
+                                      queued.emplace_back (std::move (t), id);
+                                  }
+
+                                  auto oldest = std::move (queued.front());
+                                  queued.pop_front();
+
+                                  if (! check (std::move (oldest.first), oldest.second))
+                                      break;
+                              }
+                          });
+
+    for (int lookers = 0; lookers < 2; ++lookers)
+        threads.emplace_back ([&]
+                              {
+                                  while (jobsLeft > 0)
+                                      if (engine->getNumQueuedTransactions() > refreshesQueued + jobs)
+                                          break;
+                              });
+
+    for (auto& thread : threads)
+        thread.join();
 
     EXPECT_EQ (notLetGo.load(), 0);
     EXPECT_EQ (notComplete.load(), 0);
