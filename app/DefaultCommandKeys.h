@@ -13,8 +13,12 @@
 */
 namespace DefaultCommandKeys
 {
-    /** Table A: the 45 main default keys, then a record with command 0. */
-    extern const CommandKeyRecord defaultCommandKeys[46];
+    /**
+        Table A: the 45 main default keys, then a record with command 0. Its rows are kept with the
+        other key tables (KeyShortcutTables::mainDefaultKeys), which build the browser pane's table
+        from them.
+    */
+    inline constexpr const CommandKeyRecord (&defaultCommandKeys)[46] = KeyShortcutTables::mainDefaultKeys;
 
     /** Table B: the 15 further default keys, then a record with command 0. */
     extern const CommandKeyRecord extraCommandKeys[16];

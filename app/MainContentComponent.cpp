@@ -10,7 +10,7 @@
 #include "controls/OstraControlManager.h"
 #include "pages/EffectEditorContent.h"
 #include "librarian/VarnManageDialog.h"
-#include "app/DefaultCommandKeys.h"
+#include "core/KeyShortcutTables.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/MoxBrowserList.h"
 #include "comm/MidiProcessing.h"
@@ -26,6 +26,7 @@
 #include "skin/OstraSkinManager.h"
 #include "utility/NorvaneBotDialog.h"
 #include "widgets/KELProgressBar.h"
+#include "widgets/MoxBubbleMessage.h"
 
 #include <cmath>
 
@@ -244,7 +245,7 @@ void MainContentComponent::wireListeners()
         listenerWiring.add (registration.name);
     }
 
-    // The librarian's browser pane opens the folder-scan dialog and shows its commands' default keys.
+    // The librarian's browser pane opens the folder-scan dialog and labels its items from its own key table.
     if (auto* manager = dynamic_cast<VarnManageDialog*> (getPage (Slot::managerDialog)))
     {
         manager->setFolderChooser (dynamic_cast<BrowserChooserDlg*> (getPage (Slot::folderBrowser)));
@@ -252,8 +253,8 @@ void MainContentComponent::wireListeners()
         if (auto* pane = manager->getBrowserList())
             pane->shortcutFor = [] (int commandId)
             {
-                const auto* record = DefaultCommandKeys::findDefaultKey (commandId);
-                const auto key = record != nullptr ? DefaultCommandKeys::toKeyPress (*record) : std::nullopt;
+                const auto* record = KeyShortcutTables::findKey (KeyShortcutTables::browserMenuKeys, commandId);
+                const auto key = record != nullptr ? KeyShortcutTables::toKeyPress (*record) : std::nullopt;
                 return key.value_or (juce::KeyPress());
             };
     }
@@ -351,6 +352,10 @@ void MainContentComponent::resized()
                 component->setTransform (component->getTransform().translated ((float) origin.x, (float) origin.y));
         }
     }
+
+    // A message on screen follows the new size.
+    if (auto* messageBubble = dynamic_cast<MoxBubbleMessage*> (bubble.get()); messageBubble != nullptr && messageBubble->isVisible())
+        layOutBubble (*messageBubble);
 
     if (progressBar != nullptr)
     {

@@ -19,6 +19,7 @@ class ImageDepot;
 class KELProgressBar;
 class MainAppWindow;
 class MidiProcessing;
+class MoxBubbleMessage;
 class MainWindowPageServices;
 class NorvaneBotDialog;
 class SkinManager;
@@ -138,10 +139,11 @@ public:
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 
     /**
-        Shows a message in the bubble (MoxBubbleMessage) pointing at the top centre of the content for
+        Shows a message in the bubble (MoxBubbleMessage) pointing at the top centre of the pages for
         durationMs milliseconds (below 0: bubbleDisplayTimeMs; 0: until the next mouse click), in the
-        bubble font at bubbleFontHeight times the pages' scale; a newer message replaces it. The
-        bubble also goes at the next mouse click when it was on screen as the message came.
+        bubble font at bubbleFontHeight and laid out within the bubble's text width, both times the
+        pages' scale; a newer message replaces it. A message on screen follows the window's size.
+        The bubble also goes at the next mouse click when it was on screen as the message came.
     */
     void showBubbleMessage (const juce::String& text, int durationMs) override;
 
@@ -178,6 +180,7 @@ private:
     void addPage (PageSlot slot, std::unique_ptr<juce::Component> page, bool makeVisible);
     void wireListeners();
     void unwireListeners();
+    void layOutBubble (MoxBubbleMessage& messageBubble);
     void launchFirmwareUtility();
     void takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine, const juce::String& editorInput,
                           const juce::String& editorOutput);

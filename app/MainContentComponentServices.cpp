@@ -218,20 +218,10 @@ void MainContentComponent::showBubbleMessage (const juce::String& text, int dura
 
     bubbleText = text;
     messageBubble->setName (text);
-
-    // The text follows the pages' scale: half the window, half the skin's font size.
-    auto font = bubbleFont;
-    font.setHeight (bubbleFontHeight * (float) getScaleFactor());
-
-    juce::AttributedString message;
-    message.append (text, font, juce::Colour (bubbleTextColour));
-
     messageBubble->setAlwaysOnTop (true);
     messageBubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (bubbleBackgroundColour));
-    messageBubble->textLayout.createLayoutWithBalancedLineLengths (message, messageBubble->maxTextWidth);
+    layOutBubble (*messageBubble);
 
-    // Pointing at the top centre of the content.
-    messageBubble->setPosition (juce::Rectangle<int> (getWidth() / 2, 0, 1, 1));
     messageBubble->setAlpha (1.0f);
     messageBubble->setVisible (true);
     messageBubble->toFront (false);
@@ -246,4 +236,32 @@ void MainContentComponent::showBubbleMessage (const juce::String& text, int dura
 
     messageBubble->startTimer (77);
     messageBubble->repaint();
+}
+
+void MainContentComponent::layOutBubble (MoxBubbleMessage& messageBubble)
+{
+    // The bubble follows the pages' scale like the boxes drawn on them: its text at the skin's
+    // font size and its width limit times the scale, so that it keeps its shape at any window
+    // size, pointing at the top centre of the pages as they are drawn.
+    // The lines are balanced at the design size and kept at every scale (the balancing steps by
+    // whole pixels, so balancing again at another size could break the lines elsewhere).
+    const auto messageAt = [this] (float fontHeight)
+    {
+        auto font = bubbleFont;
+        font.setHeight (fontHeight);
+        juce::AttributedString message;
+        message.append (bubbleText, font, juce::Colour (bubbleTextColour));
+        return message;
+    };
+
+    juce::TextLayout atDesignSize;
+    atDesignSize.createLayoutWithBalancedLineLengths (messageAt (bubbleFontHeight), messageBubble.maxTextWidth);
+
+    const auto factor = (float) getScaleFactor();
+    messageBubble.textLayout.createLayout (messageAt (bubbleFontHeight * factor), atDesignSize.getWidth() * factor * 1.001f);
+    // Always below that point: the framework would put it beside the point in a window wider
+    // than twice its height, half of it above the window.
+    messageBubble.setAllowedPlacement (juce::BubbleComponent::below);
+    messageBubble.setPosition (juce::Rectangle<int> (getWidth() / 2, getScaledOrigin().y, 1, 1));
+    messageBubble.repaint();
 }

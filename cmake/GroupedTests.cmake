@@ -4,8 +4,9 @@
 # the display, loading a large Debug program) is paid once per suite rather than once per case.
 # The suites are listed when ctest starts, as gtest_discover_tests does in its PRE_TEST mode.
 # LAUNCHER runs each entry through a command (tests/support/run-with-display for GUI tests).
+# A suite named in LEAK_CHECKED fails when the framework reports leaked objects as its process ends.
 function (ostra_add_grouped_tests runner)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "" "TIMEOUT;PREFIX" "LABELS;LAUNCHER")
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "TIMEOUT;PREFIX" "LABELS;LAUNCHER;LEAK_CHECKED")
     set (script "${CMAKE_CURRENT_BINARY_DIR}/${runner}-suites.cmake")
     set (labels "${arg_LABELS}")
     set (launcher)
@@ -14,6 +15,7 @@ function (ostra_add_grouped_tests runner)
     endforeach()
     file (GENERATE OUTPUT "${script}" CONTENT "\
 set (runner \"$<TARGET_FILE:${runner}>\")
+set (leakChecked \"${arg_LEAK_CHECKED}\")
 if (NOT EXISTS \"\${runner}\")
     add_test (${runner}_NOT_BUILT \"\${runner}\")
     return()
@@ -30,6 +32,10 @@ foreach (line IN LISTS lines)
         set (suite \"\${CMAKE_MATCH_1}\")
         add_test (\"${arg_PREFIX}.\${suite}\"${launcher} \"\${runner}\" \"--gtest_filter=\${suite}.*\")
         set_tests_properties (\"${arg_PREFIX}.\${suite}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${arg_TIMEOUT})
+        list (FIND leakChecked \"\${suite}\" checked)
+        if (NOT checked EQUAL -1)
+            set_tests_properties (\"${arg_PREFIX}.\${suite}\" PROPERTIES FAIL_REGULAR_EXPRESSION \"Leaked objects detected\")
+        endif()
     endif()
 endforeach()
 ")

@@ -40,57 +40,79 @@ namespace
 
 namespace KeyShortcutTables
 {
-    const CommandKeyRecord browserMenuKeys[49] = {
-        { 1000, 'S', commandControlShift },
-        { 1001, 'I', commandControlShift },
-        { 1006, 'A', commandControlShift },
-        { 1002, 'X', commandControlShift },
-        { 1100, macBackspace, commandShift },
-        { 1101, 'I', commandShift },
-        { 1104, macF5, 0 },
-        { 1105, macF12, commandShift },
-        { 1108, macF2, 0 },
-        { 1118, 'S', command },
-        { 1119, 'S', commandShift },
-        { 1109, '1', command },
-        { 1110, '2', command },
-        { 1111, '3', command },
-        { 1112, '4', command },
-        { 1113, '5', command },
-        { 1114, '6', command },
-        { 1115, '7', command },
-        { 1116, '8', command },
-        { 1117, 'P', 0 },
-        { 1122, 'G', command },
-        { 1123, macPageUp, command },
-        { 1124, macPageDown, command },
-        { 1218, macPageDown, 0 },
-        { 1219, macPageUp, 0 },
-        { 1200, 'X', command },
-        { 1201, 'C', command },
-        { 1202, 'V', command },
-        { 1203, macBackspace, 0 },
-        { 1208, 'I', command },
-        { 1205, 'D', command },
-        { 1206, ' ', 0 },
-        { 1215, ' ', shift },
-        { 1214, ' ', commandShift },
-        { 1207, 'X', 0 },
-        { 1700, 'B', command },
-        { 1301, 'T', command },
-        { 1302, 'M', command },
-        { 1312, 'K', command },
-        { 1400, 'P', command },
-        { 1402, 'W', shift },
-        { 1401, 'W', commandShift },
-        { 1404, macF8, 0 },
-        { 1500, 'G', commandShift },
-        { 2209, ' ', 0 },
-        { 2207, 'F', 0 },
-        { 2208, 'U', 0 },
-        { 2200, 'B', command },
+    // The main default keys, in three runs around the places where the browser pane's table holds
+    // the three preset commands that have no menu name.
+#define OSTRA_MAIN_KEYS_TO_IMPORT       \
+    { 1000, 'S', commandControlShift }, \
+    { 1001, 'I', commandControlShift }
+
+#define OSTRA_MAIN_KEYS_TO_CLEAR        \
+    { 1002, 'X', commandControlShift }, \
+    { 1100, macBackspace, commandShift }
+
+#define OSTRA_MAIN_KEYS_FROM_REVERT    \
+    { 1105, macF12, commandShift },    \
+    { 1108, macF2, 0 },                \
+    { 1118, 'S', command },            \
+    { 1119, 'S', commandShift },       \
+    { 1109, '1', command },            \
+    { 1110, '2', command },            \
+    { 1111, '3', command },            \
+    { 1112, '4', command },            \
+    { 1113, '5', command },            \
+    { 1114, '6', command },            \
+    { 1115, '7', command },            \
+    { 1116, '8', command },            \
+    { 1117, 'P', 0 },                  \
+    { 1122, 'G', command },            \
+    { 1123, macPageUp, command },      \
+    { 1124, macPageDown, command },    \
+    { 1218, macPageDown, 0 },          \
+    { 1219, macPageUp, 0 },            \
+    { 1200, 'X', command },            \
+    { 1201, 'C', command },            \
+    { 1202, 'V', command },            \
+    { 1203, macBackspace, 0 },         \
+    { 1208, 'I', command },            \
+    { 1205, 'D', command },            \
+    { 1206, ' ', 0 },                  \
+    { 1215, ' ', shift },              \
+    { 1214, ' ', commandShift },       \
+    { 1207, 'X', 0 },                  \
+    { 1700, 'B', command },            \
+    { 1301, 'T', command },            \
+    { 1302, 'M', command },            \
+    { 1312, 'K', command },            \
+    { 1400, 'P', command },            \
+    { 1402, 'W', shift },              \
+    { 1401, 'W', commandShift },       \
+    { 1404, macF8, 0 },                \
+    { 1500, 'G', commandShift },       \
+    { 2209, ' ', 0 },                  \
+    { 2207, 'F', 0 },                  \
+    { 2208, 'U', 0 },                  \
+    { 2200, 'B', command }
+
+    const CommandKeyRecord mainDefaultKeys[46] = {
+        OSTRA_MAIN_KEYS_TO_IMPORT,
+        OSTRA_MAIN_KEYS_TO_CLEAR,
+        OSTRA_MAIN_KEYS_FROM_REVERT,
         { 0, 0, 0 },
     };
+
+    const CommandKeyRecord browserMenuKeys[49] = {
+        OSTRA_MAIN_KEYS_TO_IMPORT,
+        { 1006, 'A', commandControlShift },
+        OSTRA_MAIN_KEYS_TO_CLEAR,
+        { 1101, 'I', commandShift },
+        { 1104, macF5, 0 },
+        OSTRA_MAIN_KEYS_FROM_REVERT,
+        { 0, 0, 0 },
+    };
+
+#undef OSTRA_MAIN_KEYS_TO_IMPORT
+#undef OSTRA_MAIN_KEYS_TO_CLEAR
+#undef OSTRA_MAIN_KEYS_FROM_REVERT
 
     const CommandKeyRecord librarianListKeys[11] = {
         { 2105, 'X', command },

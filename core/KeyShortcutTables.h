@@ -28,16 +28,24 @@ struct CommandKeyRecord
 };
 
 /**
-    The key tables the preset and cab manager's context menus label their items from, and the
-    labelling itself. The tables only label: the menus' owners carry the commands out.
+    The main default key table, the key tables the preset and cab manager's context menus label
+    their items from, and the labelling itself. The tables only label: the menus' owners carry the commands out.
 
     Constant data and pure functions; any thread (the texts are made on the message thread).
 */
 namespace KeyShortcutTables
 {
     /**
-        The browser pane's popup menu reads this one: the application's main default keys with the
-        three preset commands that have no menu name (1006, 1101 and 1104), 48 records and the end.
+        The application's main default keys (DefaultCommandKeys::defaultCommandKeys, the editor's
+        table A): 45 records and the end. Kept here so that the browser pane's table is built from
+        the same rows.
+    */
+    extern const CommandKeyRecord mainDefaultKeys[46];
+
+    /**
+        The browser pane's popup menu reads this one: the rows of mainDefaultKeys in their order,
+        with the three preset commands that have no menu name (1006 after 1001, 1101 and 1104 after
+        1100), 48 records and the end.
     */
     extern const CommandKeyRecord browserMenuKeys[49];
 

@@ -15,6 +15,73 @@ namespace
 {
     const juce::String notAValidSkinFile ("Not a valid Skin file");
 
+    /** The framework's own name for a generic font family of SVG and CSS ("sans-serif", "serif", "monospace"); empty for any other. */
+    juce::String frameworkFamilyFor (const juce::String& family)
+    {
+        const auto name = family.trim().unquoted().trim().toLowerCase();
+
+        if (name == "sans-serif")
+            return juce::Font::getDefaultSansSerifFontName();
+
+        if (name == "serif")
+            return juce::Font::getDefaultSerifFontName();
+
+        if (name == "monospace")
+            return juce::Font::getDefaultMonospacedFontName();
+
+        return {};
+    }
+
+    /*  A drawing's text in a generic font family takes the framework's default font of that kind.
+        The framework's reader would look for a typeface named "sans-serif", find none, and measure
+        the text with an empty typeface (all ascent, no descent) while drawing it with the fallback
+        font: the bottoms of "g", "p" and "y" would fall outside the text's bounds and be cut off.
+        The reader takes a font size as the font's point height; a size given beside the family is
+        made the point height that keeps the text as tall as the skin was drawn for (the empty
+        typeface's height was its size). */
+    void useFrameworkFontFamilies (juce::XmlElement& svg)
+    {
+        juce::Array<juce::XmlElement*> pending { &svg };
+
+        while (! pending.isEmpty())
+        {
+            auto* element = pending.removeAndReturn (pending.size() - 1);
+
+            if (const auto family = frameworkFamilyFor (element->getStringAttribute ("font-family")); family.isNotEmpty())
+            {
+                element->setAttribute ("font-family", family);
+                const auto size = element->getStringAttribute ("font-size").trim();
+
+                if (size.isNotEmpty() && size.containsOnly ("0123456789."))
+                {
+                    const auto heightOfHundredPoints = juce::Font (family, 100.0f, juce::Font::plain).withPointHeight (100.0f).getHeight();
+                    const auto pointsPerHeight = heightOfHundredPoints > 0.0f ? 100.0f / heightOfHundredPoints : 1.0f;
+                    element->setAttribute ("font-size", (double) (size.getFloatValue() * pointsPerHeight));
+                }
+            }
+
+            if (element->hasAttribute ("style"))
+            {
+                auto declarations = juce::StringArray::fromTokens (element->getStringAttribute ("style"), ";", "");
+                bool changed = false;
+
+                for (auto& declaration : declarations)
+                    if (declaration.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase ("font-family"))
+                        if (const auto family = frameworkFamilyFor (declaration.fromFirstOccurrenceOf (":", false, false)); family.isNotEmpty())
+                        {
+                            declaration = "font-family:" + family;
+                            changed = true;
+                        }
+
+                if (changed)
+                    element->setAttribute ("style", declarations.joinIntoString (";"));
+            }
+
+            for (auto* child : element->getChildIterator())
+                pending.add (child);
+        }
+    }
+
     /** A number as a standard output stream writes it by default: six significant digits, so 2.0 reads "2". */
     juce::String formatVersion (double version)
     {
@@ -303,6 +370,7 @@ juce::String SkinManager::addDrawable (const juce::String& path, const juce::Mem
             if (cost.isOverTime())
                 return overTimeReason();
 
+            useFrameworkFontFamilies (*svg);
             drawable = juce::Drawable::createFromSVG (*svg);
         }
     }

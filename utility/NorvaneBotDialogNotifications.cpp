@@ -253,8 +253,7 @@ void NorvaneBotDialog::openFirmwareOffer()
 
     firmwarePanel->setListener (this);
     addAndMakeVisible (firmwarePanel.get());
-    if (firmwarePanel->isShowing())
-        firmwarePanel->grabKeyboardFocus();
+    firmwarePanel->takeFocusWhenShown();
     setMainControlsVisible (false);
 }
 

@@ -5,10 +5,68 @@
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 
+/**
+    Waits for the panel to come on screen and then gives it the keyboard focus. A window that has
+    only just been shown may not take the focus yet (the system maps it a moment later): the panel
+    then tries again for a short while, and stops once it has the focus.
+*/
+class nbFirmwarePanel::FocusWhenShown : private juce::ComponentMovementWatcher,
+                                        private juce::Timer
+{
+public:
+    explicit FocusWhenShown (nbFirmwarePanel& panelToFocus)
+        : juce::ComponentMovementWatcher (&panelToFocus),
+          panel (panelToFocus)
+    {
+    }
+
+    ~FocusWhenShown() override
+    {
+        stopTimer();
+    }
+
+    /** Takes the focus when the panel is on screen; without it yet, tries again shortly. */
+    void tryNow()
+    {
+        if (! waiting || ! panel.isShowing())
+        {
+            stopTimer(); // off screen again: the next showing tries anew
+            return;
+        }
+
+        panel.grabKeyboardFocus();
+
+        if (panel.hasKeyboardFocus (true) || ++attempts >= maximumAttempts)
+        {
+            waiting = false;
+            stopTimer();
+            return;
+        }
+
+        startTimer (retryMs);
+    }
+
+private:
+    static constexpr int retryMs = 50;
+    static constexpr int maximumAttempts = 40;
+
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override {}
+    void componentVisibilityChanged() override { tryNow(); }
+    void timerCallback() override { tryNow(); }
+
+    nbFirmwarePanel& panel;
+    bool waiting = true;
+    int attempts = 0;
+};
+
+//==============================================================================
 nbFirmwarePanel::nbFirmwarePanel() = default;
 
 nbFirmwarePanel::~nbFirmwarePanel()
 {
+    focusWhenShown.reset();
+
     // The check box lets go of its look before the look goes.
     if (checkSkip != nullptr)
         checkSkip->setLookAndFeel (nullptr);
@@ -51,4 +109,10 @@ bool nbFirmwarePanel::keyPressed (const juce::KeyPress& key)
 
     btnSkip->triggerClick();
     return true;
+}
+
+void nbFirmwarePanel::takeFocusWhenShown()
+{
+    focusWhenShown = std::make_unique<FocusWhenShown> (*this);
+    focusWhenShown->tryNow();
 }

@@ -32,6 +32,12 @@ public:
     /** Escape clicks Skip. */
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /**
+        Gives the panel the keyboard focus: at once when it is on screen, else as soon as it comes
+        on screen (its window shown), never while it is not.
+    */
+    void takeFocusWhenShown();
+
     std::unique_ptr<KELLabelComponent> labelTitle, labelVersion, labelImportant, labelDescription1, labelDescription2;
     std::unique_ptr<juce::TextEditor> editorReleaseNotes;
     std::unique_ptr<KELPaintedButton> btnDownload, btnSkip;
@@ -39,5 +45,8 @@ public:
     nbFirmwarePanelLnF checkSkipLookAndFeel;
 
 private:
+    class FocusWhenShown;
+    std::unique_ptr<FocusWhenShown> focusWhenShown;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (nbFirmwarePanel)
 };

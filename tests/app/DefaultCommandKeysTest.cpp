@@ -1,4 +1,5 @@
 #include "app/DefaultCommandKeys.h"
+#include "core/KeyShortcutTables.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,43 @@ TEST (DefaultCommandKeys, aKeyCodeTheTranslationDoesNotKnowGivesNoKey)
 {
     for (const int32_t code : { 0xF709 /* F6 */, (int) 'a', (int) '!', 0 })
         EXPECT_FALSE (DefaultCommandKeys::toKeyPress ({ 1, code, 0 }).has_value()) << code;
+}
+
+TEST (DefaultCommandKeys, theBrowserPanesTableIsTableAWithTheThreeUnnamedPresetCommandsInPlace)
+{
+    // The three rows only the browser pane's table holds, each with the place it has there.
+    const struct
+    {
+        int index;
+        CommandKeyRecord record;
+    } browserOnly[] = {
+        { 2, { 1006, 'A', 11 } },
+        { 5, { 1101, 'I', 9 } },
+        { 6, { 1104, 0xF708 /* F5 */, 0 } },
+    };
+
+    const auto same = [] (const CommandKeyRecord& a, const CommandKeyRecord& b)
+    { return a.commandId == b.commandId && a.keyCode == b.keyCode && a.modifierFlags == b.modifierFlags; };
+
+    const auto* browser = KeyShortcutTables::browserMenuKeys;
+    const auto* tableA = DefaultCommandKeys::defaultCommandKeys;
+    size_t b = 0, m = 0, extra = 0;
+
+    for (; browser[b].commandId != 0; ++b)
+    {
+        if (extra < std::size (browserOnly) && browserOnly[extra].index == (int) b)
+        {
+            EXPECT_TRUE (same (browser[b], browserOnly[extra].record)) << "row " << b;
+            ++extra;
+            continue;
+        }
+
+        EXPECT_TRUE (same (browser[b], tableA[m])) << "row " << b << ": " << browser[b].commandId << " against " << tableA[m].commandId;
+        ++m;
+    }
+
+    EXPECT_EQ (extra, std::size (browserOnly));
+    EXPECT_EQ (b, 48u);
+    EXPECT_EQ (m, 45u);
+    EXPECT_EQ (tableA[m].commandId, 0);
 }

@@ -10,6 +10,12 @@ namespace
 {
     using Slot = MainContentComponent::PageSlot;
 
+    /** The space between the bubble's bounds and its box (the framework's distance from the target). */
+    constexpr int bubbleMargin = 15;
+
+    /** The block editor's notice while the unit's block definitions are read again. */
+    const juce::String definitionsNotice ("Reading Block Definitions.\n\nThis occurs when saved definitions do not match those in the connected device.\n");
+
     class ServicesFixture : public ApplicationFixture
     {
     protected:
@@ -185,6 +191,58 @@ TEST_F (ServicesFixture, theBubblePointsAtTheTopCentreWithItsFontScaledWithTheWi
     EXPECT_NEAR (bubble->getBounds().getCentreX(), content().getWidth() / 2, 1);
 }
 
+TEST_F (ServicesFixture, theBubbleKeepsItsShapeAtTheWindowsScaleAndFollowsTheWindowWhileItShows)
+{
+    auto* bubble = dynamic_cast<MoxBubbleMessage*> (content().getBubble());
+    ASSERT_NE (bubble, nullptr);
+    auto& w = *application->getMainWindow();
+    const auto designWidth = MainContentComponent::designWidth;
+    const auto designHeight = MainContentComponent::designHeight;
+
+    content().showBubbleMessage (definitionsNotice, 10000);
+    const auto fullScale = content().getScaleFactor();
+    const auto fullText = juce::Point<double> ((double) bubble->textLayout.getWidth(), (double) bubble->textLayout.getHeight()) / fullScale;
+    const auto fullLines = bubble->textLayout.getNumLines();
+
+    const struct
+    {
+        const char* what;
+        int width, height;
+    } sizes[] = {
+        { "half", designWidth / 2, designHeight / 2 },
+        { "small", 480, 350 },
+        { "wide and low", 1500, 500 },
+        { "narrow and tall", 700, 1000 },
+        { "the design", designWidth, designHeight },
+    };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.what);
+
+        // The window changes while the message shows: the bubble follows without being shown again.
+        w.setContentComponentSize (size.width, size.height);
+        ASSERT_EQ (content().getWidth(), size.width);
+        const auto scale = content().getScaleFactor();
+        const auto origin = content().getScaledOrigin();
+
+        // The same lines, the text as much smaller or larger as the pages.
+        EXPECT_TRUE (bubble->isVisible());
+        EXPECT_EQ (bubble->textLayout.getNumLines(), fullLines);
+        EXPECT_NEAR ((double) bubble->textLayout.getWidth(), fullText.x * scale, 1.0 + fullText.x * scale * 0.03);
+        EXPECT_NEAR ((double) bubble->textLayout.getHeight(), fullText.y * scale, 1.0 + fullText.y * scale * 0.03);
+
+        // It hangs below the top centre of the pages as drawn (its arrow reaching up to it), its
+        // box inside them, whatever the window's shape.
+        const auto pages = juce::Rectangle<int> (origin.x, origin.y, (int) std::ceil (designWidth * scale), (int) std::ceil (designHeight * scale));
+        const auto box = bubble->getBounds().reduced (bubbleMargin);
+        EXPECT_NEAR (bubble->getBounds().getCentreX(), size.width / 2, 1);
+        EXPECT_LE (bubble->getY(), origin.y);
+        EXPECT_GT (box.getY(), origin.y);
+        EXPECT_TRUE (pages.contains (box)) << pages.toString() << " against " << box.toString();
+    }
+}
+
 TEST_F (ServicesFixture, theBubbleUsesThePopTimeForMinusOneAndStaysForZero)
 {
     content().showBubbleMessage ("held", 0);
@@ -222,4 +280,35 @@ TEST_F (ApplicationFixture, theBubbleAsThePlayerSeesIt)
     const auto* bubble = content().getBubble();
     EXPECT_TRUE (bubble->isShowing());
     EXPECT_EQ (content().bubbleTextColour, 0xFF222222u);
+}
+
+TEST_F (ApplicationFixture, theDefinitionsNoticeAsThePlayerSeesItAtSmallAndOddSizes)
+{
+    const auto editorSkin = EmbeddedSkins::getEditorSkinArchive();
+    start (juce::MemoryBlock (editorSkin.data, editorSkin.size));
+    auto& w = *application->getMainWindow();
+    const auto* bubble = content().getBubble();
+
+    const struct
+    {
+        const char* picture;
+        int width, height;
+    } sizes[] = {
+        { "main-window-definitions-notice-small", 640, 466 },
+        { "main-window-definitions-notice-wide", 1400, 600 },
+        { "main-window-definitions-notice-tall", 800, 900 },
+    };
+
+    content().showBubbleMessage (definitionsNotice, 10000);
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.picture);
+        w.setContentComponentSize (size.width, size.height);
+        runMessageLoopFor (100);
+        keepScreenshot (w.createComponentSnapshot (w.getLocalBounds()), size.picture);
+
+        EXPECT_TRUE (bubble->isShowing());
+        EXPECT_TRUE (content().getLocalBounds().contains (bubble->getBounds().reduced (bubbleMargin)));
+    }
 }

@@ -92,6 +92,8 @@ namespace
     class VarnChangeOnTheUnit : public SimulatedUnitFixture
     {
     protected:
+        static void TearDownTestSuite() { releaseShippedExchangeSkin(); }
+
         void SetUp() override
         {
             savedModel = SysExCodec::currentModel.load();

@@ -40,6 +40,8 @@ namespace
     class VarnChangeBrowser : public testing::Test
     {
     protected:
+        static void TearDownTestSuite() { releaseShippedExchangeSkin(); }
+
         void SetUp() override
         {
             browser = std::make_unique<RecordingBrowser> (VarnChange::Services { &shippedExchangeSkin(), &settings.settings, nullptr });

@@ -15,17 +15,35 @@
 
 #include <gtest/gtest.h>
 
-/** The editor skin the program ships, loaded once for the whole run. */
+/**
+    The editor skin the program ships, loaded once for a suite of tests. A suite that uses it ends
+    with releaseShippedExchangeSkin() (its fixture's TearDownTestSuite): the skin's pictures, fonts
+    and typefaces then go while the framework still runs, not among the static objects at exit, after
+    the framework's leak counters.
+*/
+inline std::unique_ptr<OstraSkinManager>& shippedExchangeSkinHolder()
+{
+    static std::unique_ptr<OstraSkinManager> skin;
+    return skin;
+}
+
 inline SkinManager& shippedExchangeSkin()
 {
-    static OstraSkinManager skin;
-    static const bool loaded = [&]
+    auto& skin = shippedExchangeSkinHolder();
+
+    if (skin == nullptr)
     {
+        skin = std::make_unique<OstraSkinManager>();
         const auto archive = EmbeddedSkins::getEditorSkinArchive();
-        return skin.loadSkinArchive (archive.data, archive.size).wasOk();
-    }();
-    EXPECT_TRUE (loaded);
-    return skin;
+        EXPECT_TRUE (skin->loadSkinArchive (archive.data, archive.size).wasOk());
+    }
+
+    return *skin;
+}
+
+inline void releaseShippedExchangeSkin()
+{
+    shippedExchangeSkinHolder().reset();
 }
 
 /** The result names of a tab of the browser, in order. */

@@ -5,6 +5,7 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/NorvaneBotLookAndFeel.h"
 #include "utility/UtilityTestSupport.h"
+#include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/RectTextButton.h"
 #include "widgets/WidgetTestHost.h"
@@ -147,4 +148,40 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     runMessageLoopUntil ([]
                          { return UtilityWindowRig::findNotesWindow() == nullptr; },
                          5000);
+}
+
+TEST (NorvaneBotDialogGui, theHelpLinksShowTheirLettersWhole)
+{
+    UtilityWindowRig rig;
+    rig.showTab (true);
+    const auto picture = rig.snapshot();
+
+    // The lowest row of each link's own blue, from the top of its button.
+    const auto lowestInkRow = [&picture] (const juce::Component& link)
+    {
+        const auto area = link.getBounds().getIntersection (picture.getBounds());
+        int lowest = -1;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto pixel = picture.getPixelAt (x, y); pixel.getBlue() > pixel.getRed() + 60 && pixel.getBlue() > 120)
+                    lowest = y - link.getY();
+
+        return lowest;
+    };
+
+    const auto& d = *rig.dialog;
+    ASSERT_TRUE (d.btnManual != nullptr && d.btnVideo != nullptr && d.btnForum != nullptr && d.btnSupport != nullptr);
+
+    // "Owner's Manual" and "Video Tutorials" stand on their baseline; the "y" of "Player Forum" and
+    // the "p" of "Contact Support" reach well below it.
+    const auto baseline = juce::jmax (lowestInkRow (*d.btnManual), lowestInkRow (*d.btnVideo));
+    ASSERT_GT (baseline, 0);
+
+    for (const auto* link : { d.btnForum.get(), d.btnSupport.get() })
+    {
+        EXPECT_GE (lowestInkRow (*link), baseline + 2) << link->getName() << " " << link->getBounds().toString();
+    }
+
+    saveScreenshot (picture.getClippedImage ({ 0, 70, 210, 140 }), "norvane-bot-help-balloon.png");
 }

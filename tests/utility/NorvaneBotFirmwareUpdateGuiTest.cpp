@@ -14,6 +14,7 @@
 #include "utility/nbFirmwarePanel.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/WidgetTestHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -234,4 +235,34 @@ TEST_F (NorvaneBotFirmwareUpdate, skippedVersionsForcedOffersAndManualUpdates)
     dialog->firmwarePanel->checkSkip->setToggleState (false, juce::dontSendNotification);
     dialog->updateSkipListFromPanel();
     EXPECT_TRUE (dialog->skipList.empty());
+}
+
+TEST_F (NorvaneBotFirmwareUpdate, anOfferOpenedOffScreenTakesTheFocusOnceItsWindowShows)
+{
+    serveFeed (installedMajor + 1, 5, true);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialog->feedCheckDone && dialog->firmwareAvailable; },
+                                      waitMs));
+
+    // Off screen the offer asks nothing of the framework's focus (which would assert) and has none.
+    testing::internal::CaptureStderr();
+    dialog->openFirmwareOffer();
+    const auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ (printed.find ("JUCE Assertion"), std::string::npos) << printed;
+    ASSERT_NE (dialog->firmwarePanel, nullptr);
+    auto* offer = dialog->firmwarePanel.get();
+    EXPECT_FALSE (offer->hasKeyboardFocus (true));
+
+    // Its window shows: the offer takes the focus.
+    WidgetTestHost host;
+    host.setSize (dialog->getWidth(), dialog->getHeight());
+    host.addAndMakeVisible (*dialog);
+    EXPECT_TRUE (runMessageLoopUntil ([offer]
+                                      { return offer->hasKeyboardFocus (true); },
+                                      waitMs));
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    EXPECT_TRUE (offer == focused || offer->isParentOf (focused));
+    host.removeChildComponent (dialog.get());
 }
