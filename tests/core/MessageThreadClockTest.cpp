@@ -58,11 +58,12 @@ TEST (MessageThreadClock, aStoppedClockTicksNoMoreWhileAnotherGoesOn)
 TEST (MessageThreadClock, aClockDeletedInItsOwnTickOrBeforeItsDescriptorIsReadLeavesNothingBehind)
 {
     int ticks = 0;
-    auto clock = std::make_unique<MessageThreadClock> ([&]
-                                                       {
-                                                           ++ticks;
-                                                           clock.reset();
-                                                       });
+    std::unique_ptr<MessageThreadClock> clock;
+    clock = std::make_unique<MessageThreadClock> ([&]
+                                                  {
+                                                      ++ticks;
+                                                      clock.reset();
+                                                  });
     clock->start (5);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return clock == nullptr; }, 10000));
 
