@@ -58,12 +58,11 @@ TEST (MessageThreadClock, aStoppedClockTicksNoMoreWhileAnotherGoesOn)
 TEST (MessageThreadClock, aClockDeletedInItsOwnTickOrBeforeItsDescriptorIsReadLeavesNothingBehind)
 {
     int ticks = 0;
-    std::unique_ptr<MessageThreadClock> clock;
-    clock = std::make_unique<MessageThreadClock> ([&]
-                                                  {
-                                                      ++ticks;
-                                                      clock.reset();
-                                                  });
+    auto clock = std::make_unique<MessageThreadClock> ([&]
+                                                       {
+                                                           ++ticks;
+                                                           clock.reset();
+                                                       });
     clock->start (5);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return clock == nullptr; }, 10000));
 
