@@ -4,7 +4,6 @@
 #include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
 #include "app/MainContentPageActions.h"
-#include "core/MessageThreadClock.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
@@ -88,13 +87,12 @@ MainAppWindow::MainAppWindow()
     // The ports are opened by the first heartbeat; a second unit on the ports asks the player first.
     showDeviceChooserIfTwoUnits();
     setVisible (true);
-    heartbeat = std::make_unique<MessageThreadClock> ([this] { timerCallback(); });
-    heartbeat->start (heartbeatMs);
+    startTimer (heartbeatMs);
 }
 
 MainAppWindow::~MainAppWindow()
 {
-    heartbeat.reset();
+    stopTimer();
 
     if (auto* application = CorvaApplication::getRunning())
     {

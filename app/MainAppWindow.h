@@ -19,7 +19,6 @@ class KELFirmwareUpdate;
 class SkinManager;
 class MainContentComponent;
 class MainContentPageActions;
-class MessageThreadClock;
 class MidiProcessing;
 class MostRecentPresetList;
 class StringTable;
@@ -41,7 +40,8 @@ class StringTable;
 */
 class MainAppWindow : public juce::DocumentWindow,
                       public juce::ChangeBroadcaster,
-                      public juce::ChangeListener
+                      public juce::ChangeListener,
+                      private juce::Timer
 {
 public:
     /** The heartbeat's period. */
@@ -57,7 +57,7 @@ public:
     CorvaGlobalConfiguration* getSettings() const noexcept { return settings; }
 
     /** One heartbeat (see the class comment); waits for nothing. */
-    void timerCallback();
+    void timerCallback() override;
 
     /** One call of the device-operation pump with this window's services and connection state (DeviceOperationPump). */
     void pumpDeviceOperations();
@@ -309,9 +309,6 @@ private:
     bool inDeviceHalf = false; // set while a tick runs its device half (events, ports, pump, pause)
     bool deviceChooserOpen = false;
     std::unique_ptr<MainContentPageActions> pageActions;
-
-    /** Calls timerCallback every heartbeatMs with one wake-up of the message thread. */
-    std::unique_ptr<MessageThreadClock> heartbeat;
 
     juce::CriticalSection windowLock;
     int32_t portsChangedFlag = 0;
