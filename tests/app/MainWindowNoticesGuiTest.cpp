@@ -134,11 +134,24 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 5000));
             auto* manager = services().getDeviceManager();
             auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
-            // The connection queues the identification itself; queueing it again is refused then.
-            manager->queueOperation (&identify);
+            // The connection queues the identification itself. Queueing it again here would identify
+            // the unit a second time whenever the first had already ended, and each identification
+            // clears the window's actions and queues its own update check.
             ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && manager->getFirmwareVersion().minor == (uint32_t) minor; },
                                               operationTimeoutMs));
             ASSERT_EQ (manager->getFirmwareVersion().minor, (uint32_t) minor);
+
+            // A fresh editor reads the unit's definitions after "Initialization" (window action 1);
+            // the actions a test queues must not meet it, so the start ends once it has run.
+            bool definitionsRead = false;
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              {
+                                                  auto& w = window();
+                                                  definitionsRead = definitionsRead || w.getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction;
+                                                  return definitionsRead && w.getCurrentAction() == 0 && w.getPendingActions().isEmpty()
+                                                         && manager->getOperationQueue().isEmpty();
+                                              },
+                                              operationTimeoutMs));
         }
 
         /** Queues a window action and lets the heartbeat run until no action is current or waiting. */
@@ -219,7 +232,8 @@ TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionU
     w.timerCallback();
     EXPECT_TRUE (content().isUpdatePending());
     EXPECT_EQ (w.getCurrentAction(), (uint32_t) MainAppWindow::firmwareUpdateCheckAction);
-    EXPECT_EQ (w.getPendingActions(), (juce::Array<uint32_t> { 4 }));
+    const auto pending = w.getPendingActions();
+    EXPECT_EQ (std::vector<uint32_t> (pending.begin(), pending.end()), (std::vector<uint32_t> { 4 }));
 
     // The utility (not opened in this test) is not open at the next tick: action 3 ends, 4 runs.
     content().cancelPendingUpdate();

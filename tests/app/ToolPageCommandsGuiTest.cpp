@@ -78,7 +78,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         }
         else if (row.acted != nullptr)
         {
-            EXPECT_TRUE (row.acted());
+            EXPECT_TRUE (runMessageLoopUntil (row.acted, 10000));
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;
         }
         else
