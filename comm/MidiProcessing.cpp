@@ -8,9 +8,7 @@ namespace
 {
     constexpr uint32_t portCheckIntervalMs = 1001;
     constexpr uint32_t listRefreshIntervalMs = 2001;
-    // The message-thread timer only refreshes the port lists (every listRefreshIntervalMs); it need
-    // not wake the program ten times a second for that (a refresh comes 2.0 to 2.5 s apart).
-    constexpr int timerIntervalMs = 500;
+    constexpr int timerIntervalMs = 100;
     constexpr int passWaitMs = 1;
     constexpr uint32_t idleWaitMs = 250;
 
