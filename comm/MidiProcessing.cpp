@@ -135,6 +135,11 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         isPaused = paused;
     }
 
+    // Never waited for: a sender busy with a transaction means one is in flight anyway. The message
+    // thread always leaves the sending to the engine, so that it never waits on a slow port.
+    const juce::ScopedTryLock sendScope (sendLock, ! juce::MessageManager::existsAndIsCurrentThread());
+    bool wakeEngine = true;
+
     {
         const juce::ScopedLock sl (queueLock);
 
@@ -159,11 +164,55 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
             while (position > 0 && queue.getUnchecked (position - 1)->background)
                 --position;
 
-        queue.insert (position, transaction);
+        if (position == 0 && sendScope.isLocked() && startAtOnce (*transaction, wakeEngine))
+        {
+            // Inside both locks: the engine can neither send another transaction over it nor let go of
+            // it (a stop, say) before it has gone out.
+            sendInFlight (*transaction);
+        }
+        else
+        {
+            queue.insert (position, transaction);
+        }
     }
 
     // Once the queue is free again, so that the engine woken here can take the transaction at once.
-    wakeEvent.signal();
+    if (wakeEngine)
+        wakeEvent.signal();
+}
+
+bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngine)
+{
+    // Under queueLock and sendLock. With nothing in flight and nothing queued ahead of it, the
+    // transaction would be the next one the engine sends: it goes in flight here instead and its
+    // requester sends it, in the same order, without waiting for the engine's thread to wake only to
+    // send it. Matching, time-outs and letting go stay the engine's. One that expects no reply is left
+    // to the engine, which completes it on the pass that sends it.
+    if (inFlight.load() != nullptr || transaction.isCancelRequested() || transaction.getExpectedCount() == 0 || ! usePorts.load())
+        return false;
+
+    {
+        const juce::ScopedLock sl (connectionLock);
+
+        if (! outputOpen)
+            return false;
+    }
+
+    const auto now = juce::Time::getMillisecondCounter();
+    transaction.setLastActivityMs (now);
+    inFlight = &transaction;
+
+    // The engine sleeps until a deadline it planned without this transaction: it is woken only when
+    // this transaction's time-out comes first (its answer wakes it anyway). A deadline already past
+    // (the engine is between its passes) reads as far off, and wakes it too.
+    wakeEngine = SysExTransaction::elapsedMs (now, plannedWakeMs) > transaction.timeoutMs;
+    return true;
+}
+
+void MidiProcessing::sendInFlight (SysExTransaction& transaction)
+{
+    commPort.sendMessageNow (transaction.request);
+    commPort.markSent();
 }
 
 bool MidiProcessing::start (bool withInput, bool withOutput)
@@ -272,9 +321,8 @@ void MidiProcessing::releaseEverything()
 {
     const juce::ScopedLock sl (queueLock);
 
-    if (inFlight != nullptr)
+    if (auto* transaction = inFlight.load())
     {
-        auto* transaction = inFlight;
         setInFlight (nullptr);
         release (*transaction, SysExTransaction::timedOut);
     }
@@ -406,7 +454,7 @@ void MidiProcessing::run()
         matchReceivedMessages();
         finishInFlightWhenDone();
 
-        if (inFlight == nullptr)
+        if (inFlight.load() == nullptr)
             sendNextTransaction();
 
         received.clear();
@@ -428,32 +476,34 @@ int MidiProcessing::nextWaitMs()
     // it), a queued transaction, a purge or a stop. Between them it sleeps until the next deadline
     // it keeps itself: the time-out of the transaction in flight or the next port check. An engine
     // waiting for an answer therefore costs nothing until the answer comes, and an idle one nothing.
+    const juce::ScopedLock sl (queueLock);
     const auto now = juce::Time::getMillisecondCounter();
-    uint32_t untilDeadline = idleWaitMs;
+    auto* transaction = inFlight.load();
+    uint32_t wait = idleWaitMs;
 
+    // Queued with nothing in flight: the pass just made could not send it (it is sent on the next).
+    if (transaction == nullptr && ! queue.isEmpty())
+        wait = passWaitMs;
+
+    if (transaction != nullptr)
     {
-        const juce::ScopedLock sl (queueLock);
+        const auto sinceActivity = SysExTransaction::elapsedMs (transaction->getLastActivityMs(), now);
 
-        // Queued with nothing in flight: the pass just made could not send it (it is sent on the next).
-        if (inFlight == nullptr && ! queue.isEmpty())
-            return passWaitMs;
-
-        if (inFlight != nullptr)
-        {
-            const auto sinceActivity = SysExTransaction::elapsedMs (inFlight->getLastActivityMs(), now);
-
-            // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
-            untilDeadline = inFlight->timeoutMs >= sinceActivity ? inFlight->timeoutMs - sinceActivity + 1 : 0;
-        }
+        // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
+        wait = juce::jmin (wait, transaction->timeoutMs >= sinceActivity ? transaction->timeoutMs - sinceActivity + 1 : 0);
     }
 
-    if (! usePorts)
-        return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, untilDeadline));
+    if (usePorts)
+    {
+        const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, now);
+        wait = juce::jmin (wait, sinceCheck >= portCheckIntervalMs ? 0u : portCheckIntervalMs - sinceCheck);
+    }
 
-    const auto sinceCheck = SysExTransaction::elapsedMs (lastPortCheckMs, now);
-    const auto untilPortCheck = sinceCheck >= portCheckIntervalMs ? 0u : portCheckIntervalMs - sinceCheck;
+    wait = juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, wait);
 
-    return static_cast<int> (juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, juce::jmin (untilDeadline, untilPortCheck)));
+    // Read by a requester that sends at once (under this lock), to know whether to wake the engine.
+    plannedWakeMs = now + wait;
+    return static_cast<int> (wait);
 }
 
 void MidiProcessing::takeReceivedMessages()
@@ -471,6 +521,10 @@ void MidiProcessing::takeReceivedMessages()
 
 void MidiProcessing::matchReceivedMessages()
 {
+    // Only this thread lets go of the transaction in flight; a requester may only put one in flight
+    // when there is none, after sending it, so a reply taken here can only be the one read now.
+    auto* transaction = inFlight.load();
+
     for (const auto metadata : received)
     {
         if (metadata.numBytes < 1 || metadata.data[0] != 0xF0)
@@ -480,13 +534,13 @@ void MidiProcessing::matchReceivedMessages()
         const auto message = metadata.getMessage();
         uint8_t answered = 0, expected = 0;
 
-        if (ReplyMatcher::matchReply (message, inFlight))
+        if (ReplyMatcher::matchReply (message, transaction))
         {
             unansweredSinceMs = 0;
             const juce::ScopedLock sl (otherModelLock);
             otherModelSinceMatch = false;
         }
-        else if (ReplyMatcher::isFromOtherModel (message, inFlight, answered, expected))
+        else if (ReplyMatcher::isFromOtherModel (message, transaction, answered, expected))
         {
             const juce::ScopedLock sl (otherModelLock);
             otherModelSinceMatch = true;
@@ -498,19 +552,21 @@ void MidiProcessing::matchReceivedMessages()
 
 void MidiProcessing::finishInFlightWhenDone()
 {
-    if (inFlight == nullptr)
+    auto* transaction = inFlight.load();
+
+    if (transaction == nullptr)
         return;
 
-    if (inFlight->getExpectedCount() == 0)
-        inFlight->setStatus (SysExTransaction::complete);
+    if (transaction->getExpectedCount() == 0)
+        transaction->setStatus (SysExTransaction::complete);
 
-    const auto status = inFlight->getRawStatus();
+    const auto status = transaction->getRawStatus();
     const auto now = juce::Time::getMillisecondCounter();
     bool finished = status == SysExTransaction::complete;
 
-    if (! finished && inFlight->getLastActivityMs() != 0 && inFlight->hasTimedOut (now))
+    if (! finished && transaction->getLastActivityMs() != 0 && transaction->hasTimedOut (now))
     {
-        inFlight->setStatus (SysExTransaction::timedOut);
+        transaction->setStatus (SysExTransaction::timedOut);
         finished = true;
 
         if (unansweredSinceMs.load() == 0)
@@ -519,7 +575,6 @@ void MidiProcessing::finishInFlightWhenDone()
 
     if (finished)
     {
-        auto* transaction = inFlight;
         setInFlight (nullptr);
         transaction->setInEngine (false);
     }
@@ -527,10 +582,19 @@ void MidiProcessing::finishInFlightWhenDone()
 
 void MidiProcessing::sendNextTransaction()
 {
+    // Held from taking the transaction until it is sent, so that a requester's own send (see
+    // queueTransaction) never overtakes it.
+    const juce::ScopedLock sendScope (sendLock);
     SysExTransaction* next = nullptr;
 
     {
         const juce::ScopedLock sl (queueLock);
+
+        // Looked at again under both locks: since this thread last saw nothing in flight, a requester
+        // may have sent its own transaction, and sending the next one over it would leave two in
+        // flight, the requester's forgotten (never let go, its answer taken by the other).
+        if (inFlight.load() != nullptr)
+            return;
 
         while (! queue.isEmpty())
         {
@@ -567,8 +631,7 @@ void MidiProcessing::sendNextTransaction()
 
     if (usePorts)
     {
-        commPort.sendMessageNow (next->request);
-        commPort.markSent();
+        sendInFlight (*next);
         return;
     }
 

@@ -30,8 +30,8 @@ class SysExTransaction;
     cancelled end with status 2 (never answered), the cancellable queued ones with status 3.
     A transaction queued while the engine is stopped ends with status 2 at once.
 
-    Lock order where two are held together: the pause lock before the queue lock, the queue lock
-    before a transaction's locks.
+    Lock order where two are held together: the pause lock before the queue lock, the send lock
+    before the queue lock, the queue lock before a transaction's locks and the ports' locks.
 */
 class MidiProcessing : public juce::Thread,
                        public juce::Timer,
@@ -57,9 +57,9 @@ public:
     //==============================================================================
     /**
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
-        While paused, a cancellable transaction is marked for cancellation. A null pointer does
-        nothing. Transactions go out in the order queued, except that one not marked background
-        goes before the background ones still queued. Any thread.
+        While paused, a cancellable transaction is marked for cancellation. A null pointer does nothing.
+        Transactions go out in the order queued, except that one not marked background goes before the
+        background ones still queued; off the message thread, one with nothing ahead is sent at once.
     */
     void queueTransaction (SysExTransaction* transaction);
 
@@ -181,6 +181,8 @@ private:
     void matchReceivedMessages();
     void finishInFlightWhenDone();
     void sendNextTransaction();
+    bool startAtOnce (SysExTransaction& transaction, bool& wakeEngine);
+    void sendInFlight (SysExTransaction& transaction);
     void checkPorts();
     bool isOpenPortListed (bool input) const;
     void cancelMarkedTransactions();
@@ -188,8 +190,16 @@ private:
     void setInFlight (SysExTransaction* transaction);
 
     //==============================================================================
-    // Written only by the engine thread (under queueLock, so that others may compare with it there).
-    SysExTransaction* inFlight = nullptr;
+    // Written under queueLock: set by the engine's thread, or by a requester whose transaction is
+    // sent at once (only when it is null); let go of only by the engine's thread.
+    std::atomic<SysExTransaction*> inFlight { nullptr };
+
+    // When the engine's thread means to wake next at the latest (millisecond counter); under queueLock.
+    uint32_t plannedWakeMs = 0;
+
+    // Held while a transaction is taken for sending and sent, by the engine or a requester; taken
+    // before queueLock, and by a requester only when free.
+    juce::CriticalSection sendLock;
 
     CommPort commPort;
 

@@ -17,11 +17,37 @@ namespace
     // this much more covers the engine's pass and a stop in progress.
     constexpr uint32_t releaseMarginMs = 1000;
 
+    // The pacing thread looks at its state at least this often while a message is in flight.
+    constexpr int pacerCheckMs = 50;
+
+    // An acknowledgement carries the acknowledged function and the result: F0 00 01 74 model 64 fn result checksum F7.
+    constexpr int acknowledgementSize = 10;
+    constexpr int acknowledgedFunctionIndex = 6;
+    constexpr int resultIndex = 7;
+    constexpr int modelByteIndex = 4;
+    constexpr uint8_t firstThirdGenerationModel = 0x10;
+
     uint8_t functionOf (const juce::MidiMessage& message)
     {
         return message.getRawDataSize() > functionByteIndex ? message.getRawData()[functionByteIndex] : 0;
     }
 } // namespace
+
+/** The thread that sends each next message of a quick stream as soon as the one before was accepted. */
+class SysExMultiMsgTimer::Pacer : public juce::Thread
+{
+public:
+    explicit Pacer (SysExMultiMsgTimer& ownerToUse)
+        : juce::Thread ("SysExMultiMsgSender"),
+          owner (ownerToUse)
+    {
+    }
+
+    void run() override { owner.pace (*this); }
+
+private:
+    SysExMultiMsgTimer& owner;
+};
 
 SysExMultiMsgTimer::SysExMultiMsgTimer (MidiProcessing* engineToUse, uint32_t defaultTimeout)
     : engine (engineToUse),
@@ -32,16 +58,35 @@ SysExMultiMsgTimer::SysExMultiMsgTimer (MidiProcessing* engineToUse, uint32_t de
 SysExMultiMsgTimer::~SysExMultiMsgTimer()
 {
     stopTimer();
-
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (state == running || state == restarting)
-            state = stopped;
-    }
+    stop();
+    stopPacer();
 
     const juce::ScopedLock sl (mainLock);
     retireInFlight();
     waitForRetirees();
+}
+
+void SysExMultiMsgTimer::stopPacer()
+{
+    std::unique_ptr<Pacer> thread;
+
+    {
+        const juce::ScopedLock sl (mainLock);
+        thread = std::move (pacer);
+
+        if (inFlight != nullptr)
+            inFlight->interruptWait();
+    }
+
+    if (thread == nullptr)
+        return;
+
+    thread->signalThreadShouldExit();
+    pacerWake.signal();
+
+    // It sleeps at most pacerCheckMs at a time and holds no lock while it does.
+    [[maybe_unused]] const bool ended = thread->stopThread (10000);
+    jassert (ended);
 }
 
 //==============================================================================
@@ -105,30 +150,90 @@ bool SysExMultiMsgTimer::start (uint32_t interval)
     errorCode = 0;
     progress = 0.0;
 
+    // Without an engine the timer's first tick ends the run, as it always has.
+    quick = engine != nullptr && period <= quickestIntervalMs;
+    restartPending = false;
+
     if (engine != nullptr && leadMessage != nullptr)
     {
         queueInFlight (leadMessage->getRawData(), static_cast<size_t> (leadMessage->getRawDataSize()),
                        leadTimeoutMs, leadExpectsReply != 0 ? 1u : 0u);
         restartPending = true;
+        leadDueMs = juce::Time::getMillisecondCounter() + leadIntervalMs;
 
         if (leadIntervalMs != 0)
             period = leadIntervalMs;
     }
 
     setState (running);
-    startTimer (static_cast<int> (std::max<uint32_t> (period, 1)));
+
+    if (quick)
+    {
+        if (pacer == nullptr)
+            pacer = std::make_unique<Pacer> (*this);
+
+        if (! pacer->isThreadRunning() && ! pacer->startThread())
+        {
+            finish (stopped); // no thread, nothing would ever be sent
+            return true;
+        }
+
+        pacerWake.signal();
+    }
+    else
+    {
+        startTimer (static_cast<int> (std::max<uint32_t> (period, 1)));
+    }
+
     return true;
 }
 
 void SysExMultiMsgTimer::stop()
 {
-    const juce::ScopedLock sl (stateLock);
+    // Under mainLock: a step in progress on another thread ends before the state changes, so no
+    // message of the stream is queued once this returns.
+    const juce::ScopedLock sl (mainLock);
 
-    if (state == running || state == restarting)
     {
+        const juce::ScopedLock stateSl (stateLock);
+
+        if (state != running && state != restarting)
+            return;
+
         stopTimer();
-        state = stopped;
     }
+
+    setState (stopped);
+
+    if (inFlight != nullptr)
+        inFlight->interruptWait();
+
+    pacerWake.signal();
+}
+
+bool SysExMultiMsgTimer::waitWhileBusy (int timeoutMs) const
+{
+    std::unique_lock<std::mutex> sl (endMutex);
+    const auto wakesBefore = wakeCount;
+    const auto hasEnded = [this, wakesBefore]
+    { return ! isBusy() || wakeCount != wakesBefore; };
+
+    if (timeoutMs < 0)
+        endCondition.wait (sl, hasEnded);
+    else
+        endCondition.wait_for (sl, std::chrono::milliseconds (timeoutMs), hasEnded);
+
+    return ! isBusy();
+}
+
+void SysExMultiMsgTimer::wakeWaiters() const
+{
+    {
+        const std::lock_guard<std::mutex> sl (endMutex);
+        ++wakeCount;
+    }
+
+    endCondition.notify_all();
 }
 
 //==============================================================================
@@ -207,6 +312,68 @@ void SysExMultiMsgTimer::timerCallback()
 {
     const juce::ScopedLock sl (mainLock);
 
+    // A tick left over from an earlier run with a longer interval leaves a quick run to its thread.
+    if (quick)
+        return;
+
+    advance();
+}
+
+void SysExMultiMsgTimer::pace (juce::Thread& thread)
+{
+    while (! thread.threadShouldExit())
+    {
+        std::shared_ptr<SysExTransaction> awaited;
+        int leadWaitMs = 0;
+        bool active = false;
+
+        {
+            const juce::ScopedLock sl (mainLock);
+            active = quick && getState() == running;
+
+            if (active && inFlight != nullptr && inFlight->getStatus() == SysExTransaction::pending)
+            {
+                awaited = inFlight;
+            }
+            else if (active && restartPending && leadIntervalMs != 0)
+            {
+                const auto now = juce::Time::getMillisecondCounter();
+                const auto remaining = static_cast<int32_t> (leadDueMs - now);
+                leadWaitMs = std::max (0, static_cast<int> (remaining));
+            }
+        }
+
+        if (! active)
+        {
+            pacerWake.wait (-1);
+            continue;
+        }
+
+        if (awaited != nullptr)
+        {
+            // A message that never reached the engine is let go of at once; the short sleep keeps
+            // such a case from spinning.
+            if (awaited->waitForRelease (pacerCheckMs) && awaited->getStatus() == SysExTransaction::pending)
+                pacerWake.wait (1);
+
+            continue;
+        }
+
+        if (leadWaitMs > 0)
+        {
+            pacerWake.wait (std::min (leadWaitMs, pacerCheckMs));
+            continue;
+        }
+
+        const juce::ScopedLock sl (mainLock);
+
+        if (quick)
+            advance();
+    }
+}
+
+void SysExMultiMsgTimer::advance()
+{
     if (getState() != running)
         return;
 
@@ -228,7 +395,7 @@ void SysExMultiMsgTimer::timerCallback()
         {
             restartPending = false;
 
-            if (leadIntervalMs != 0)
+            if (leadIntervalMs != 0 && ! quick)
                 startTimer (static_cast<int> (std::max<uint32_t> (getIntervalMs(), 1)));
         }
 
@@ -322,11 +489,21 @@ bool SysExMultiMsgTimer::checkMessageInFlight (Outcome& outcome)
         if (! inFlight->getResponse (reply, i))
             break;
 
-        AckRecord ack;
-        if (SysExCodec::parseAck (reply, ack) && ack.function == function && ack.result != 0)
+        bool isAcknowledgement = false;
+        uint8_t result = 0;
+
+        if (! readAcknowledgement (reply, function, isAcknowledgement, result))
+        {
+            // An acknowledgement too short to hold its result may hide a refusal: the message
+            // counts as not accepted, and the stream ends as if it had not been answered.
+            outcome = Outcome::timedOut;
+            return true;
+        }
+
+        if (isAcknowledgement && result != 0)
         {
             // The failed transaction stays in flight until the next start, for whoever looks at it.
-            errorCode = ack.result;
+            errorCode = result;
             return true;
         }
     }
@@ -335,11 +512,34 @@ bool SysExMultiMsgTimer::checkMessageInFlight (Outcome& outcome)
     return true;
 }
 
+bool SysExMultiMsgTimer::readAcknowledgement (const juce::MidiMessage& reply, uint8_t function, bool& isAcknowledgement, uint8_t& result)
+{
+    const auto* bytes = reply.getRawData();
+    const auto size = reply.getRawDataSize();
+    isAcknowledgement = false;
+
+    if (bytes == nullptr || size <= acknowledgedFunctionIndex || bytes[0] != sysExStart || bytes[functionByteIndex] != SysExCodec::functionAck || bytes[acknowledgedFunctionIndex] != function)
+        return true; // not this message's acknowledgement: nothing to judge it by
+
+    // A third-generation frame ends in a checksum, so its result needs the whole ten bytes; one cut
+    // short (a result of 0 would be its checksum) may hide a refusal. Earlier units' frames are read
+    // as they always were.
+    const bool isThirdGeneration = bytes[modelByteIndex] >= firstThirdGenerationModel;
+    const int neededSize = isThirdGeneration ? acknowledgementSize : resultIndex + 1;
+
+    if (size < neededSize)
+        return false;
+
+    isAcknowledgement = true;
+    result = bytes[resultIndex];
+    return true;
+}
+
 void SysExMultiMsgTimer::queueInFlight (const void* bytes, size_t size, uint32_t timeoutMs, uint32_t expectedCount)
 {
     jassert (inFlight == nullptr); // the one before must have been retired
 
-    inFlight = std::make_unique<SysExTransaction> (timeoutMs);
+    inFlight = std::make_shared<SysExTransaction> (timeoutMs);
     SysExCodec::assignMessage (inFlight->request, juce::MidiMessage (bytes, static_cast<int> (size)));
     inFlight->setExpectedCount (expectedCount);
 
@@ -397,8 +597,20 @@ void SysExMultiMsgTimer::forgetOutcome()
 
 void SysExMultiMsgTimer::setState (uint32_t newState)
 {
-    const juce::ScopedLock sl (stateLock);
-    state = newState;
+    {
+        const juce::ScopedLock sl (stateLock);
+        state = newState;
+    }
+
+    if (newState != running && newState != restarting)
+    {
+        // Taken after the state changed: a waiter either sees the new state or is asleep for the signal.
+        {
+            const std::lock_guard<std::mutex> sl (endMutex);
+        }
+
+        endCondition.notify_all();
+    }
 }
 
 //==============================================================================
@@ -456,7 +668,7 @@ void SysExMultiMsgTimer::waitForRetirees()
         jassertfalse;
         for (auto& transaction : retired)
         {
-            [[maybe_unused]] auto* leaked = transaction.release();
+            [[maybe_unused]] auto* leaked = new std::shared_ptr<SysExTransaction> (transaction);
         }
 
         retired.clear();

@@ -134,10 +134,16 @@ bool VarnManageThread::stopAndWait (int timeoutMs)
 
 void VarnManageThread::exitSignalSent()
 {
-    const juce::ScopedLock sl (waitLock);
+    {
+        const juce::ScopedLock sl (waitLock);
 
-    if (waitingOn != nullptr)
-        waitingOn->interruptWait();
+        if (waitingOn != nullptr)
+            waitingOn->interruptWait();
+    }
+
+    // An upload in progress sleeps on the sender instead.
+    if (services.midi != nullptr)
+        services.midi->getMultiMessageSender().wakeWaiters();
 }
 
 juce::String VarnManageThread::getCabSlotLabel (int bank, int slot)
@@ -331,20 +337,20 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
 
     auto& sender = services.midi->getMultiMessageSender();
 
+    // Another transfer still going (a page's paste, say): it is waited for, never cut off.
     while (sender.isBusy())
     {
         if (threadShouldExit())
             return false;
 
-        wait (1);
+        sender.waitWhileBusy (waitSliceMs);
     }
 
-    if (! sender.setData (data.getData(), data.getSize(), modelByte) || ! sender.start (1))
+    // The quickest interval: each message goes as soon as the unit has accepted the one before.
+    if (! sender.setData (data.getData(), data.getSize(), modelByte) || ! sender.start (SysExMultiMsgTimer::quickestIntervalMs))
         return false;
 
-    auto state = sender.getState();
-
-    while (state < SysExMultiMsgTimer::stopped)
+    while (! sender.waitWhileBusy (waitSliceMs))
     {
         if (threadShouldExit())
         {
@@ -352,10 +358,9 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
             sender.stop();
             return false;
         }
-
-        wait (1);
-        state = sender.getState();
     }
 
-    return state == SysExMultiMsgTimer::done;
+    // Only an upload every message of which the unit accepted counts; a run whose outcome was
+    // forgotten meanwhile (idle) does not.
+    return sender.getState() == SysExMultiMsgTimer::done;
 }

@@ -315,12 +315,13 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     EXPECT_LT (elapsed, 250u);
 }
 
-TEST_F (MidiProcessingDeviceTest, aTransactionQueuedFromAJobsThreadTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
 
-    // Queued from a job's thread, which sleeps on the transaction's event, not the message loop.
+    // Queued from a job's thread with nothing in flight, it is sent by that thread while the engine
+    // sleeps towards a later deadline of its own; its time-out still ends it on time.
     auto t = makeTransaction (versionRequest, 150);
     uint32_t queuedAt = 0, releasedAt = 0;
 
@@ -667,4 +668,105 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);
+}
+TEST_F (MidiProcessingDeviceTest, requestsSentByTheirOwnThreadsAndByTheEngineNeverOverlapAndEachIsLetGo)
+{
+    openAndStart();
+
+    // Job threads send their own edits the moment the previous one is let go, while a reader keeps
+    // display refreshes queued (background, so an edit goes ahead of them) for the engine's thread
+    // to send, and others look at the queue. The engine must never send a queued request over one a
+    // job's thread has just put in flight: that one would be forgotten (its job waiting for ever)
+    // and its answer taken by the other.
+    constexpr int jobs = 3, perJob = 1500, refreshesQueued = 4;
+    std::atomic<int> jobsLeft { jobs }, wrongAnswers { 0 }, notLetGo { 0 }, notComplete { 0 };
+    std::atomic<int> nextRefreshId { 3000 };
+    std::vector<std::thread> threads;
+
+    const auto waitForRelease = [] (SysExTransaction& t)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (t.getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 5000)
+            t.waitForRelease (100);
+
+        return t.getStatus() != 0;
+    };
+
+    // False when the transaction was never let go (it is then leaked: the engine may still hold it).
+    const auto check = [&] (std::unique_ptr<SysExTransaction> t, int id)
+    {
+        if (! waitForRelease (*t))
+        {
+            ++notLetGo;
+            static_cast<void> (t.release());
+            return false;
+        }
+
+        juce::MidiMessage reply;
+
+        if (t->getStatus() != SysExTransaction::complete)
+            ++notComplete;
+        else if (! t->getResponse (reply, 0) || requestIdOf (reply) != id)
+            ++wrongAnswers;
+
+        return true;
+    };
+
+    for (int j = 0; j < jobs; ++j)
+    {
+        threads.emplace_back ([&, j]
+                              {
+                                  for (int i = 0; i < perJob; ++i)
+                                  {
+                                      const int id = 1 + j * perJob + i;
+                                      auto t = makeTransaction (parameterMessage (id));
+                                      engine->queueTransaction (t.get());
+
+                                      if (! check (std::move (t), id))
+                                          break;
+                                  }
+
+                                  --jobsLeft;
+                              });
+    }
+
+    threads.emplace_back ([&]
+                          {
+                              std::deque<std::pair<std::unique_ptr<SysExTransaction>, int>> queued;
+
+                              while (jobsLeft > 0 || ! queued.empty())
+                              {
+                                  while (jobsLeft > 0 && queued.size() < refreshesQueued)
+                                  {
+                                      const int id = nextRefreshId++ % 8000 + 3000;
+                                      auto t = makeTransaction (parameterMessage (id));
+                                      t->background = true;
+                                      engine->queueTransaction (t.get());
+                                      queued.emplace_back (std::move (t), id);
+                                  }
+
+                                  auto oldest = std::move (queued.front());
+                                  queued.pop_front();
+
+                                  if (! check (std::move (oldest.first), oldest.second))
+                                      break;
+                              }
+                          });
+
+    for (int lookers = 0; lookers < 2; ++lookers)
+        threads.emplace_back ([&]
+                              {
+                                  while (jobsLeft > 0)
+                                      if (engine->getNumQueuedTransactions() > refreshesQueued + jobs)
+                                          break;
+                              });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (notLetGo.load(), 0);
+    EXPECT_EQ (notComplete.load(), 0);
+    EXPECT_EQ (wrongAnswers.load(), 0);
+    EXPECT_FALSE (peer->sawOverlap());
 }

@@ -62,6 +62,9 @@ namespace
         /** Given the 0-based index of the message and the message: the result to answer, or none. */
         using Rule = std::function<std::optional<uint8_t> (size_t, const juce::MidiMessage&)>;
 
+        /** A rule's answer that sends an acknowledgement cut short: the function, no result, a valid checksum. */
+        static constexpr uint8_t cutShort = 0xFF;
+
         explicit AcknowledgingPeer (const juce::String& baseName)
             : inputName (baseName + " In"), outputName (baseName + " Out"), pair (VirtualMidiPorts::publishInProcess (inputName, outputName))
         {
@@ -168,8 +171,10 @@ namespace
                 if (result.has_value())
                 {
                     lock.unlock();
-                    pair->sendToHost (frame (SysExCodec::functionAck, { static_cast<uint8_t> (functionOf (message)), *result },
-                                             message.getRawData()[4]));
+                    const auto function = static_cast<uint8_t> (functionOf (message));
+                    const auto model = message.getRawData()[4];
+                    pair->sendToHost (*result == cutShort ? frame (SysExCodec::functionAck, { function }, model)
+                                                          : frame (SysExCodec::functionAck, { function, *result }, model));
                     lock.lock();
                 }
             }
@@ -478,4 +483,97 @@ TEST (SysExMultiMsgTimer, withoutAnEngineATransferEndsAsIfTheOutputWereClosed)
                                       { return ! sender.isBusy(); },
                                       1000));
     EXPECT_EQ (sender.getState(), SysExMultiMsgTimer::outputClosed);
+}
+
+TEST_F (SysExMultiMsgTimerDeviceTest, aQuickStreamGoesOutAsEachMessageIsAcceptedWithoutTheMessageThread)
+{
+    // A preset's worth of messages; the message loop never turns while they go.
+    std::vector<juce::MidiMessage> messages{ frame (0x77, { 1, 2 }) };
+
+    for (uint8_t i = 0; i < 10; ++i)
+        messages.push_back (frame (0x78, { i, 3, 4 }));
+
+    messages.push_back (frame (0x79, { 6 }));
+    send (streamOf (messages), SysExMultiMsgTimer::quickestIntervalMs);
+
+    ASSERT_TRUE (sender->waitWhileBusy (10000));
+    EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::done);
+    EXPECT_DOUBLE_EQ (sender->getProgress(), 0.999);
+    expectRequests (peer->getRequests(), messages);
+
+    std::vector<uint32_t> counts;
+
+    for (uint32_t i = 1; i <= messages.size(); ++i)
+        counts.push_back (i);
+
+    EXPECT_EQ (peer->getSentCountsAtArrival(), counts);
+    EXPECT_FALSE (peer->sawOverlap());
+}
+
+TEST_F (SysExMultiMsgTimerDeviceTest, everyAcceptanceCheckHoldsAtTheQuickestAndAtAChosenPace)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<uint8_t> secondAnswer;
+        uint32_t expectedState;
+        size_t expectedRequests;
+    };
+
+    const Case cases[] = {
+        { "accepted", uint8_t (0), SysExMultiMsgTimer::done, 3 },
+        { "refused", uint8_t (5), SysExMultiMsgTimer::deviceError, 2 },
+        { "an acknowledgement cut short", AcknowledgingPeer::cutShort, SysExMultiMsgTimer::timedOut, 2 },
+        { "no answer", std::nullopt, SysExMultiMsgTimer::timedOut, 2 },
+    };
+
+    sender->setTimeoutForFunction (0x78, 200);
+
+    for (const uint32_t interval : { 0u, 1u, 20u })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (interval) + " ms");
+            const auto before = peer->getNumRequests();
+            const auto answer = c.secondAnswer;
+            peer->setRule ([before, answer] (size_t index, const juce::MidiMessage&)
+                           { return index == before + 1 ? answer : std::optional<uint8_t> (0); });
+
+            send (streamOf (threeMessages), interval);
+            ASSERT_TRUE (waitUntilFinished());
+            EXPECT_EQ (sender->getState(), c.expectedState);
+            EXPECT_EQ (sender->getErrorCode(), c.expectedState == SysExMultiMsgTimer::deviceError ? 5u : 0u);
+
+            // Whatever comes late, nothing more of the stream goes out after it ended.
+            runMessageLoopFor (50);
+            EXPECT_EQ (peer->getNumRequests() - before, c.expectedRequests);
+            EXPECT_FALSE (peer->sawOverlap());
+        }
+    }
+}
+
+TEST_F (SysExMultiMsgTimerDeviceTest, onceStopReturnsNoFurtherMessageOfAQuickStreamGoesOut)
+{
+    peer->setRule (acceptAll, 20);
+    juce::MemoryBlock stream;
+
+    for (uint8_t i = 0; i < 40; ++i)
+        append (stream, frame (0x78, { i }));
+
+    send (stream, SysExMultiMsgTimer::quickestIntervalMs);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return peer->getNumRequests() >= 3; },
+                                      5000));
+
+    // From another thread, as a job asked to exit stops its upload.
+    std::thread stopper ([this] { sender->stop(); });
+    stopper.join();
+    const auto sentWhenStopped = sender->getSentCount();
+
+    EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::stopped);
+    EXPECT_TRUE (sender->waitWhileBusy (0));
+    runMessageLoopFor (100);
+    EXPECT_EQ (sender->getSentCount(), sentWhenStopped);
+    EXPECT_EQ (peer->getNumRequests(), (size_t) sentWhenStopped);
+    EXPECT_LT (sentWhenStopped, 40u);
 }

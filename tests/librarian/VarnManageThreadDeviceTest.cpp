@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -427,4 +428,107 @@ TEST_F (VarnManageThreadDevice, aCabinetIsReadWrittenToAnotherUserSlotWithItsNew
 
     // The slot's name was read back from the unit.
     EXPECT_GE (unit->countReceived (0x01), 1);
+}
+
+TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnwrittenPresetDoneAndEveryPresetReadsBackWhole)
+{
+    const auto dumps = readPresets (range (80, 6));
+    ASSERT_EQ (dumps.size(), 6u);
+
+    std::vector<Preset> original;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        original.push_back (state().getPreset (n));
+
+    // Each preset is ten stored messages (a header, eight of data, the end), each accepted on its
+    // own; the faults hit the second preset's upload, the last one unplugs the unit in the middle of it.
+    using Target = SimulatedUnitPorts::FaultTarget;
+    const auto dataOfTheSecondPreset = [] { Target t; t.function = 0x78; t.skip = 8 + 3; return t; };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (SimulatedUnitPorts&)> fault;
+        bool unplugs = false;
+    };
+
+    const Case cases[] = {
+        { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, 900); } },
+        { "an acceptance lost", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); } },
+        { "a message refused", [] (SimulatedUnitPorts& u) { u.getUnit().refuseUploadMessage (10 + 4, 5); } },
+        { "an acceptance cut short", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); } },
+        { "an acceptance with a broken checksum", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.corruptNextReplies (1); } },
+        // The first preset's 13 replies (select, ten acceptances, store, name), then the select and four acceptances.
+        { "the unit unplugged mid-upload", [] (SimulatedUnitPorts& u) { u.vanishAfterReplies (13 + 1 + 4); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Preset> before;
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            before.push_back (state().getPreset (n));
+
+        // Slots 80 to 82 take the presets first read from 83 to 85.
+        auto& job = makeThread (VarnManageThread::jobWritePresets);
+        job.setRequestTimeout (300);
+        job.setTransferTimeout (600);
+        makeFaultsShort();
+
+        for (int n = 80; n < 83; ++n)
+            job.addJobItem (n, n, dumps.at (n + 3), 0, {});
+
+        c.fault (*unit);
+        runToEnd();
+        unit->clearFaults();
+        ASSERT_TRUE (unit->waitUntilIdle (5000));
+
+        int done = 0;
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+        {
+            const auto* item = job.getJobItem (i);
+            const auto stored = state().getPreset (item->number);
+            const bool isNew = stored == original[(size_t) item->number + 3];
+            const bool isOld = stored == before[(size_t) item->number];
+
+            if (item->done)
+            {
+                ++done;
+                EXPECT_TRUE (isNew) << item->number;
+            }
+            else if (c.unplugs)
+            {
+                EXPECT_TRUE (isNew || isOld) << item->number; // the store may have gone through with its answer lost
+            }
+            else
+            {
+                EXPECT_TRUE (isOld) << item->number; // an upload that was not accepted whole is never stored
+            }
+        }
+
+        EXPECT_TRUE (job.getJobItem (0)->done);
+        EXPECT_FALSE (job.getJobItem (1)->done);
+        EXPECT_LT (done, 3);
+
+        // Nothing else changed.
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            if (n < 80 || n >= 83)
+                EXPECT_TRUE (state().getPreset (n) == original[(size_t) n]) << n;
+
+        if (c.unplugs)
+            continue;
+
+        // The slots read back whole, each its own.
+        const auto after = readPresets (range (80, 3));
+        ASSERT_EQ (after.size(), 3u);
+
+        for (const auto& [number, dump] : after)
+        {
+            const auto header = headerOf (dump);
+            EXPECT_TRUE (header.valid) << number;
+            EXPECT_EQ ((int) (header.bank * 128 + header.slot), number);
+        }
+    }
 }
