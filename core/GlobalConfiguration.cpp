@@ -141,7 +141,10 @@ void GlobalConfiguration::load()
     if (! tracking)
     {
         tracking = true;
-        startTimer (juce::jlimit (10, 250, saveDelayMs / 4));
+
+        // Looked for a third of the delay apart (at most once a second): a change is written between
+        // one and one and a third delays after it, and a resting editor looks once a second.
+        startTimer (juce::jlimit (10, 1000, saveDelayMs / 3));
     }
 }
 

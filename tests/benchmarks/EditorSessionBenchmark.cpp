@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
+#include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
 #include "comm/MidiPortLayer.h"
+#include "device/OstraDeviceManager.h"
 #include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -70,8 +72,30 @@ namespace
             if (withUnit && ! runMessageLoopUntil ([this] { return application->getMainWindow()->isConnectedToUnit(); }, 10000))
                 failure = "the main window did not connect to ostra-sim";
 
-            // Whatever connection brings with it (the first reads, the first paints) is over.
-            runMessageLoopFor (2000);
+            // Whatever connection brings with it (the start-up reads, the first paints) is over: the
+            // editor has had nothing queued for the unit and no window action running for a second.
+            if (withUnit && failure == nullptr && ! waitUntilAtRest())
+                failure = "the start-up reads did not end";
+
+            runMessageLoopFor (1000);
+        }
+
+        bool waitUntilAtRest()
+        {
+            auto& window = *application->getMainWindow();
+            auto& deviceManager = *application->getSingletons()->getDeviceManager();
+            auto lastBusy = juce::Time::getMillisecondCounterHiRes();
+
+            return runMessageLoopUntil ([&]
+                                        {
+                                            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                                            if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
+                                                lastBusy = now;
+
+                                            return now - lastBusy >= 1000.0;
+                                        },
+                                        120000);
         }
 
         ~EditorSession()
