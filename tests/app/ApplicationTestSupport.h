@@ -115,6 +115,31 @@ protected:
         application->initialise ({});
     }
 
+    /**
+        Waits until the fresh editor is connected and its start-up reads have ended: the unit
+        identified, "Initialization" run, the definitions read (window action 1, which a fresh user
+        folder always needs) and nothing queued or waiting after them. The device manager's queue
+        alone runs empty between those reads, and a command given then meets the rest of them.
+    */
+    bool waitUntilStartUpReadsEnd (int timeoutMs = 60000)
+    {
+        bool definitionsRead = false;
+
+        return runMessageLoopUntil ([&]
+                                    {
+                                        auto* window = application->getMainWindow();
+                                        auto* deviceManager = services().getDeviceManager();
+
+                                        if (window == nullptr || deviceManager == nullptr || ! window->isConnectedToUnit())
+                                            return false;
+
+                                        definitionsRead = definitionsRead || window->getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction;
+                                        return definitionsRead && window->getCurrentAction() == 0 && window->getPendingActions().isEmpty()
+                                               && deviceManager->getOperationQueue().isEmpty();
+                                    },
+                                    timeoutMs);
+    }
+
     MainContentComponent& content()
     {
         jassert (application->getMainWindow() != nullptr);

@@ -141,17 +141,8 @@ namespace
                                               operationTimeoutMs));
             ASSERT_EQ (manager->getFirmwareVersion().minor, (uint32_t) minor);
 
-            // A fresh editor reads the unit's definitions after "Initialization" (window action 1);
-            // the actions a test queues must not meet it, so the start ends once it has run.
-            bool definitionsRead = false;
-            ASSERT_TRUE (runMessageLoopUntil ([&]
-                                              {
-                                                  auto& w = window();
-                                                  definitionsRead = definitionsRead || w.getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction;
-                                                  return definitionsRead && w.getCurrentAction() == 0 && w.getPendingActions().isEmpty()
-                                                         && manager->getOperationQueue().isEmpty();
-                                              },
-                                              operationTimeoutMs));
+            // The actions a test queues must not meet the start-up reads.
+            ASSERT_TRUE (waitUntilStartUpReadsEnd (operationTimeoutMs));
         }
 
         /** Queues a window action and lets the heartbeat run until no action is current or waiting. */

@@ -20,9 +20,7 @@ namespace
         {
             ApplicationFixture::SetUp();
             start (shippedEditorSkin());
-            auto* deviceManager = services().getDeviceManager();
-            ASSERT_TRUE (runMessageLoopUntil ([deviceManager] { return deviceManager->isVersionValid() && deviceManager->getOperationQueue().isEmpty(); },
-                                              60000));
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
         }
 
         void perform (int commandId)

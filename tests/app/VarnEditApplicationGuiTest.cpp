@@ -410,12 +410,7 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
 TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
 {
     start (shippedEditorSkin());
-    ASSERT_TRUE (runMessageLoopUntil ([this]
-                                      {
-                                          return application->getMainWindow()->isConnectedToUnit()
-                                                 && services().getDeviceManager()->getOperationQueue().isEmpty();
-                                      },
-                                      60000));
+    ASSERT_TRUE (waitUntilStartUpReadsEnd());
 
     // The unit numbers its presets from 1 (its global parameter 83); the editor reads that.
     ASSERT_TRUE (SimulatedFrontPanel (unit->getState()).setParameter (1, 83, 1.0f));
