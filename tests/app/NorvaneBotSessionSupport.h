@@ -6,6 +6,7 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraBackupDialog.h"
 #include "utility/OstraDevice.h"
+#include "utility/UtilityTestSupport.h"
 #include "utility/nbDeviceTypes.h"
 #include "utility/nbPanel.h"
 #include "widgets/KELDrawableButton.h"
@@ -111,20 +112,6 @@ namespace NorvaneBotSession
                  { return ! utility.isBusy() && ! utility.messagePending; } };
     }
 
-    /** The confirmation panels of a restore answer as the player would: Send. */
-    inline void answerSendPanels (OstraDevice& device)
-    {
-        device.panelRunner = [&device] (juce::Component&, const juce::String&)
-        {
-            auto& bank = device.sendPanels.bank;
-
-            if (bank.btnBank != nullptr && bank.btnBank->isVisible())
-                device.buttonClicked (bank.btnBank.get());
-
-            device.buttonClicked (device.getLastFileKind() == nbFileKind::systemBackup ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
-            return device.lastPanelResult == 1 ? 1 : 0;
-        };
-    }
 
     /** A firmware image of the unit's family that installs major.minor: a header, a few data messages, an end. */
     inline juce::MemoryBlock firmwareImage (int major, int minor)

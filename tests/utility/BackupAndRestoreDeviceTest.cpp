@@ -60,16 +60,7 @@ namespace
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement (dialogs);
         dialogs.popupMenuAnswer = destination + 1;
-        device.panelRunner = [&device] (juce::Component&, const juce::String&)
-        {
-            auto& bank = device.sendPanels.bank;
-
-            if (bank.btnBank != nullptr && bank.btnBank->isVisible())
-                device.buttonClicked (bank.btnBank.get());
-
-            device.buttonClicked (device.getLastFileKind() == nbFileKind::systemBackup ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
-            return device.lastPanelResult == 1 ? 1 : 0;
-        };
+        answerSendPanels (device);
 
         juce::String refusal;
         EXPECT_GE (device.classifyFile (file, refusal), (int) nbFileKind::preset) << refusal;

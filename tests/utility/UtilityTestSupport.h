@@ -5,6 +5,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "utility/OstraDevice.h"
+#include "widgets/KELDrawableButton.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,21 @@ inline void setClassification (nbDevice& device, int kind, const std::vector<std
     };
 
     Access::set (device, kind, counts);
+}
+
+/** The confirmation panels of a restore answer as the player would: Send (after Bank, when it shows). */
+inline void answerSendPanels (OstraDevice& device)
+{
+    device.panelRunner = [&device] (juce::Component&, const juce::String&)
+    {
+        auto& bank = device.sendPanels.bank;
+
+        if (bank.btnBank != nullptr && bank.btnBank->isVisible())
+            device.buttonClicked (bank.btnBank.get());
+
+        device.buttonClicked (device.getLastFileKind() == nbFileKind::systemBackup ? device.sendPanels.system.btnSend.get() : bank.btnSend.get());
+        return device.lastPanelResult == 1 ? 1 : 0;
+    };
 }
 
 /** Hands the device its request answered by the unit with the first preset number it shows. */
