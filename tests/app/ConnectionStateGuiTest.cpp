@@ -166,6 +166,25 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (ConnectionState, aUnitLostDuringTheFirstReadsLeavesTheBarWithoutInputUntilItIsBack)
+{
+    // The reads the loss cuts short end as failed after the pages went off; the bar must not take
+    // input again for a unit that is not there.
+    start (shippedEditorSkin());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction; }, waitMs));
+
+    auto* manager = services().getDeviceManager();
+    unit->withdraw();
+    ASSERT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty() && window().getCurrentAction() == 0; }, waitMs));
+    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    EXPECT_FALSE (bar().areControlsEnabled());
+
+    unit->republish();
+    ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!")) << pagesState();
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid() && bar().areControlsEnabled(); }, waitMs));
+}
+
 TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLetGoAndThreeIsAccepted)
 {
     struct Row
