@@ -133,7 +133,9 @@ protected:
                                         if (window == nullptr || deviceManager == nullptr || ! window->isConnectedToUnit())
                                             return false;
 
-                                        definitionsRead = definitionsRead || window->getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction;
+                                        // Seen running, or already ended (a slower test may look only after it).
+                                        definitionsRead = definitionsRead || window->getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction
+                                                          || deviceManager->getOperation (OperationId::queryAllParamDefinitions).status == (uint32_t) KelStateMachine::done;
                                         return definitionsRead && window->getCurrentAction() == 0 && window->getPendingActions().isEmpty()
                                                && deviceManager->getOperationQueue().isEmpty();
                                     },

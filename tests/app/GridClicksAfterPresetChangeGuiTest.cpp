@@ -72,6 +72,8 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty() && grid().getCell (1, 1)->getBlockId() == 58; },
                                       60000));
+    // The definitions read, which begins after the preset shows, resets the grid: it ends first.
+    ASSERT_TRUE (waitUntilStartUpReadsEnd());
 
     auto* editor = dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor));
     ASSERT_NE (editor, nullptr);

@@ -50,6 +50,9 @@ namespace
             start (shippedEditorSkin());
             ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected() && bar().isStateValid(); }, waitMs));
             ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getCommandTarget()->isReady(); }, waitMs));
+            // The start-up reads go on after the preset shows (the definitions read begins then): the
+            // tests begin once they have ended.
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
             ASSERT_TRUE (unit->waitUntilIdle (waitMs));
         }
 

@@ -31,6 +31,9 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([&]
                                               { return window().isConnectedToUnit() && manager->getOperationQueue().isEmpty() && grid().getCell (1, 3) != nullptr && grid().getCell (1, 3)->getBlockId() == 98 && grid().getCell (1, 3)->isStateValid(); },
                                               60000));
+            // The start-up reads go on after the preset shows (the definitions read begins then): the
+            // tests begin once they have ended.
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
             runMessageLoopFor (300);
         }
 
