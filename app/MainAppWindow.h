@@ -22,6 +22,7 @@ class MainContentPageActions;
 class MidiProcessing;
 class MostRecentPresetList;
 class StringTable;
+class WindowRepaintPump;
 
 /**
     The editor's main window. It builds the main content (at 1280 by 932, the design size, owned
@@ -58,6 +59,9 @@ public:
 
     /** One heartbeat (see the class comment); waits for nothing. */
     void timerCallback() override;
+
+    /** The pump that paints the windows (not owned; null: the framework paints on its own timer). Each heartbeat sweeps it last. */
+    void setRepaintPump (WindowRepaintPump* pumpToSweep) noexcept { repaintPump = pumpToSweep; }
 
     /** One call of the device-operation pump with this window's services and connection state (DeviceOperationPump). */
     void pumpDeviceOperations();
@@ -289,6 +293,7 @@ private:
     CorvaCommandTarget* commandTarget = nullptr;
     MainContentComponent* mainContent = nullptr;
     DeviceLockHolder* deviceLockHolder = nullptr;
+    WindowRepaintPump* repaintPump = nullptr;
     SkinManager* skinManager = nullptr;
     juce::ComponentBoundsConstrainer constrainer;
     int normalWidth = 0;

@@ -6,6 +6,7 @@
 #include "app/DeviceLockHolder.h"
 #include "app/DeviceOperationPump.h"
 #include "app/MainContentComponent.h"
+#include "app/WindowRepaintPump.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
@@ -66,6 +67,9 @@ void MainAppWindow::timerCallback()
 
     writePollingPeriods (paused, firmwareUtilityOpen);
     runWindowActions (firmwareUtilityOpen);
+
+    if (repaintPump != nullptr)
+        repaintPump->sweep();
 }
 
 void MainAppWindow::pumpDeviceOperations()

@@ -4,6 +4,7 @@
 #include "core/SingleInstanceLock.h"
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
+#include "app/WindowRepaintPump.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
 #include "device/OstraDeviceManager.h"
@@ -90,6 +91,7 @@ VarnEditApplication::~VarnEditApplication()
 {
     // Shutdown has deleted the window; a test that never ran it must not leave one behind the services.
     mainWindow.reset();
+    repaintPump.reset();
 }
 
 //==============================================================================
@@ -145,7 +147,13 @@ void VarnEditApplication::initialise (const juce::String&)
     loadLayouts (archive);
 
     mainWindow.reset();
+
+    // The window's frame timer reads the displays' refresh rate as the window is made.
+    if (repaintPump == nullptr)
+        repaintPump = std::make_unique<WindowRepaintPump>();
+
     mainWindow = std::make_unique<MainAppWindow>();
+    mainWindow->setRepaintPump (repaintPump.get());
 }
 
 bool VarnEditApplication::loadSkinResources()
@@ -269,6 +277,7 @@ void VarnEditApplication::systemRequestedQuit()
 void VarnEditApplication::shutdown()
 {
     mainWindow.reset();
+    repaintPump.reset();
 
     // A start that found this user's editor running opened nothing and leaves its settings alone.
     if (anotherInstanceRunning)

@@ -18,6 +18,7 @@ class OstraGlobalConfiguration;
 class OstraImageDepot;
 class OstraSkinManager;
 class StringTable;
+class WindowRepaintPump;
 
 /**
     The editor's application object, the one instance the program entry creates.
@@ -81,6 +82,9 @@ public:
     //==============================================================================
     MainAppWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** What paints the windows while the main window lives (null before it is made and after shutdown). */
+    WindowRepaintPump* getRepaintPump() const noexcept { return repaintPump.get(); }
+
     /** The layout files that start-up read into the layout manager, in the order it read them. */
     const juce::StringArray& getLoadedLayoutFiles() const noexcept { return loadedLayoutFiles; }
 
@@ -103,6 +107,7 @@ private:
     EmbeddedSkins::Archive editorSkinArchive;
     std::unique_ptr<SingleInstanceLock> instanceLock;
     bool anotherInstanceRunning = false;
+    std::unique_ptr<WindowRepaintPump> repaintPump; // made before the window, gone after it
     std::unique_ptr<MainAppWindow> mainWindow;
     OstraSingletonContainer container;
 

@@ -7,8 +7,9 @@
 namespace
 {
     constexpr uint32_t portCheckIntervalMs = 1001;
-    constexpr uint32_t listRefreshIntervalMs = 2001;
-    constexpr int timerIntervalMs = 100;
+    // The port lists are read again every two seconds, on a timer of that period (a shorter one
+    // only woke the message thread to find the time not yet come).
+    constexpr int listRefreshIntervalMs = 2001;
     constexpr int passWaitMs = 1;
     constexpr uint32_t idleWaitMs = 250;
 
@@ -78,7 +79,7 @@ MidiProcessing::MidiProcessing()
     commPort.setWakeOnReceive (&wakeEvent);
     addListener (this);
     refreshDeviceLists();
-    startTimer (timerIntervalMs);
+    startTimer (listRefreshIntervalMs);
 }
 
 MidiProcessing::~MidiProcessing()
@@ -432,16 +433,6 @@ void MidiProcessing::getPortIdentifier (bool input, juce::String& out) const
 
 void MidiProcessing::timerCallback()
 {
-    const auto now = juce::Time::getMillisecondCounter();
-
-    {
-        const juce::ScopedLock sl (listRefreshLock);
-        if (SysExTransaction::elapsedMs (lastListRefreshMs, now) < listRefreshIntervalMs)
-            return;
-
-        lastListRefreshMs = now;
-    }
-
     refreshDeviceLists();
 }
 

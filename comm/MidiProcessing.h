@@ -239,9 +239,6 @@ private:
     uint8_t otherModelAnswered = 0, otherModelExpected = 0;
     mutable juce::CriticalSection otherModelLock;
 
-    uint32_t lastListRefreshMs = 0;
-    juce::CriticalSection listRefreshLock;
-
     bool purgeRequested = false;
     juce::CriticalSection purgeLock;
 

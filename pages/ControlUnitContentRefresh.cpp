@@ -289,6 +289,10 @@ bool ControlUnitContent::isAnyTextFieldEditing() const
 
 void ControlUnitContent::setControlsEnabled (bool enabled)
 {
+    // A device event that arrives after the unit went (a read it cut short ending as failed) must not
+    // give input back to controls that have nothing to send to.
+    enabled = enabled && connected;
+
     for (auto* button : getSwitchedButtons())
         if (button != nullptr)
             button->setEnabled (enabled);

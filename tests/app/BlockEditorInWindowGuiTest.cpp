@@ -62,6 +62,10 @@ namespace
 
             start (shippedEditorSkin());
             ASSERT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid() && editor().getDeviceFirmwareMajor() != 0; }, waitMs));
+
+            // The definitions read starts after the preset shows and empties the grid's selection (and
+            // with it the block editor): the tests begin once the start-up reads have ended.
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
         }
 
         MainAppWindow& window() { return *application->getMainWindow(); }

@@ -126,10 +126,17 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
             EXPECT_TRUE (runMessageLoopUntil ([&] { return initialise.status == (uint32_t) KelStateMachine::done; }, waitMs)) << step.what;
             EXPECT_TRUE (bar().getLabel ("labelConnectedDevice")->getText().contains ("FW:")) << step.what;
             EXPECT_EQ (bar().getReadout ("editPresetNumber")->getText(), juce::String::formatted ("%03d", unit->getState().getCurrentPreset()));
-            // The block editor shows the block the grid asks for, and the bar lights the page button of the Global block.
+            // The block editor shows the block the grid asks for, and the bar lights the page button of the
+            // Global block. (The first connection reads the definitions after the preset shows, and their
+            // start empties the grid's selection and with it the editor: they end first. Later ones take
+            // them from the cache.)
+            if (&step == &steps[0])
+                ASSERT_TRUE (waitUntilStartUpReadsEnd()) << step.what;
+
             MainWindowPageServices (window(), content()).showBlockInEditor (globalBlock, true);
             EXPECT_EQ (editor().getBlockId(), globalBlock) << step.what;
-            EXPECT_TRUE (runMessageLoopUntil ([this] { return setupLit() && editor().getNumPageControls() > 0; }, waitMs)) << step.what;
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return setupLit() && editor().getNumPageControls() > 0; }, waitMs)) << step.what << ": block " << editor().getBlockId() << ", setup " << (int) setupLit() << ", controls "
+                << editor().getNumPageControls() << ", action " << window().getCurrentAction() << ", queued " << manager->getOperationQueue().size();
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-connected");
         }
         else
@@ -157,6 +164,25 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
     }
 
     EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
+TEST_F (ConnectionState, aUnitLostDuringTheFirstReadsLeavesTheBarWithoutInputUntilItIsBack)
+{
+    // The reads the loss cuts short end as failed after the pages went off; the bar must not take
+    // input again for a unit that is not there.
+    start (shippedEditorSkin());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction; }, waitMs));
+
+    auto* manager = services().getDeviceManager();
+    unit->withdraw();
+    ASSERT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty() && window().getCurrentAction() == 0; }, waitMs));
+    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    EXPECT_FALSE (bar().areControlsEnabled());
+
+    unit->republish();
+    ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!")) << pagesState();
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid() && bar().areControlsEnabled(); }, waitMs));
 }
 
 TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLetGoAndThreeIsAccepted)
