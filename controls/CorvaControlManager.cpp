@@ -51,6 +51,22 @@ CorvaControlManager::CorvaControlManager (const Services& givenServices)
 
 CorvaControlManager::~CorvaControlManager() = default;
 
+std::shared_ptr<const DropDownItemList> CorvaControlManager::shareValueChoices (uint16_t blockId, uint16_t paramId)
+{
+    juce::StringArray labels, texts;
+    juce::Array<int> values;
+    juce::Array<bool> flags;
+
+    if (! fillValueChoices (blockId, paramId, labels, texts, values, flags))
+        return nullptr;
+
+    // Texts and values that differ in count give no items, as a drop-down's setItems would.
+    if (auto list = KELPaintedDropDown::makeItemList (labels, texts, values, flags))
+        return list;
+
+    return std::make_shared<const DropDownItemList>();
+}
+
 const KnobStyle* CorvaControlManager::getKnobStyle (const juce::String& name) const noexcept { return findEntry (knobStyles, knobStyleNames, name); }
 const SliderStyle* CorvaControlManager::getSliderStyle (const juce::String& name) const noexcept { return findEntry (sliderStyles, sliderStyleNames, name); }
 const ToggleStyle* CorvaControlManager::getToggleStyle (const juce::String& name) const noexcept { return findEntry (toggleStyles, toggleStyleNames, name); }

@@ -10,6 +10,7 @@
 #include "layout/SliderStyle.h"
 #include "layout/ToggleStyle.h"
 #include "skin/PaintedButtonDesc.h"
+#include "widgets/KELPaintedDropDown.h"
 #include "widgets/SliderBarSkin.h"
 
 #include <array>
@@ -126,6 +127,14 @@ public:
     */
     virtual bool fillValueChoices (uint16_t blockId, uint16_t paramId, juce::StringArray& labels, juce::StringArray& texts,
                                    juce::Array<int>& values, juce::Array<bool>& flags) = 0;
+
+    /**
+        The same choices as one read-only item list (texts as names, labels as short names, flags)
+        that drop-downs share instead of each copying them; nullptr when fillValueChoices fills
+        nothing, an empty list when its texts and values differ in count. This base makes a new
+        list each time; a manager that keeps its lists hands out the same one while it holds.
+    */
+    virtual std::shared_ptr<const DropDownItemList> shareValueChoices (uint16_t blockId, uint16_t paramId);
 
     /**
         A new arrow label (the code-201 glyph), owned by the caller, from desc or, when it is nullptr,

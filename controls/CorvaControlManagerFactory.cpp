@@ -432,12 +432,10 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
         case ControlWidgetKind::dropDown:
         {
             auto dropDown = MoxDropDownCtrl::create (*getDropDownStyle (styleName));
-            juce::StringArray labels, texts;
-            juce::Array<int> values;
-            juce::Array<bool> flags;
 
-            if (fillValueChoices (blockId, paramId, labels, texts, values, flags))
-                dropDown->attachSource (picker, labels, texts, values, flags, 0);
+            // The choices of one kind of parameter are one list, which its drop-downs share.
+            if (auto choices = shareValueChoices (blockId, paramId))
+                dropDown->attachSharedSource (picker, std::move (choices), 0);
 
             return dropDown.release();
         }

@@ -33,11 +33,21 @@ public:
     bool fillValueChoices (uint16_t blockId, uint16_t paramId, juce::StringArray& labels, juce::StringArray& texts,
                            juce::Array<int>& values, juce::Array<bool>& flags) override;
 
+    /**
+        The choices fillValueChoices gives, as one item list made the first time it is asked for and
+        then handed to every drop-down of the same effect type, parameter and inputs.
+    */
+    std::shared_ptr<const DropDownItemList> shareValueChoices (uint16_t blockId, uint16_t paramId) override;
+
 private:
     // The lists fillValueChoices has made, kept to be handed out again while their inputs are the
     // same (the skin's controls of one type and parameter share them).
     struct ChoiceCache;
+    struct CachedChoices;
     std::unique_ptr<ChoiceCache> choiceCache;
+
+    /** The lists of one block's parameter, made or found in the cache; nullptr where fillValueChoices fills nothing. */
+    CachedChoices* findValueChoices (uint16_t blockId, uint16_t paramId);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraControlManager)
 };

@@ -261,17 +261,19 @@ namespace
         juce::Array<int> values;
     };
 
-    struct CachedChoices
-    {
-        ChoiceInputs inputs;
-        ChoiceLists lists;
-    };
-
     /** Effect type, parameter, whether it is a tempo parameter, whether it is the type parameter. */
     using ChoiceKey = std::tuple<int, int, bool, bool>;
 
     void buildChoiceLists (const Plan& plan, const ChoiceInputs& inputs, ChoiceLists& out);
 } // namespace
+
+/** One parameter's lists, what they were made from and, once a drop-down asked for it, their item list. */
+struct OstraControlManager::CachedChoices
+{
+    ChoiceInputs inputs;
+    ChoiceLists lists;
+    std::shared_ptr<const DropDownItemList> items;
+};
 
 /** The lists made so far, by type and parameter, each with what it was made from. */
 struct OstraControlManager::ChoiceCache
@@ -291,7 +293,38 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
                                             juce::StringArray& texts, juce::Array<int>& values, juce::Array<bool>& flags)
 {
     juce::ignoreUnused (flags);
+    const auto* found = findValueChoices (blockId, paramId);
 
+    if (found == nullptr)
+        return false;
+
+    labels = found->lists.labels;
+    texts = found->lists.texts;
+    values = found->lists.values;
+    return true;
+}
+
+std::shared_ptr<const DropDownItemList> OstraControlManager::shareValueChoices (uint16_t blockId, uint16_t paramId)
+{
+    auto* found = findValueChoices (blockId, paramId);
+
+    if (found == nullptr)
+        return nullptr;
+
+    if (found->items == nullptr)
+    {
+        const auto& lists = found->lists;
+        found->items = KELPaintedDropDown::makeItemList (lists.labels, lists.texts, lists.values, {});
+
+        if (found->items == nullptr)
+            found->items = std::make_shared<const DropDownItemList>();
+    }
+
+    return found->items;
+}
+
+OstraControlManager::CachedChoices* OstraControlManager::findValueChoices (uint16_t blockId, uint16_t paramId)
+{
     // 1: the effect type, and what the parameter is for a real block.
     const auto type = (int) OstraEffectTables::getEffectTypeIndex (blockId);
     const auto realBlock = blockId != 0 && (blockId & 0xFFC0) != 1024 && blockId <= 1023;
@@ -304,7 +337,7 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
     auto* device = services.deviceManager;
 
     if (effects == nullptr || device == nullptr)
-        return false;
+        return nullptr;
 
     uint32_t channel = 0;
     device->getBlockChannel (blockId, channel);
@@ -325,7 +358,7 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
     auto plan = planFor (type, paramId, isTempo, isTypeParam);
 
     if ((plan.needsDefinition || plan.source == Source::unitList) && ! definition.has_value())
-        return false;
+        return nullptr;
 
     if (plan.source == Source::unitList || plan.source == Source::pitchTempo)
     {
@@ -356,11 +389,7 @@ bool OstraControlManager::fillValueChoices (uint16_t blockId, uint16_t paramId, 
         found = cache.insert_or_assign (key, std::move (made)).first;
     }
 
-    const auto& lists = found->second.lists;
-    labels = lists.labels;
-    texts = lists.texts;
-    values = lists.values;
-    return true;
+    return &found->second;
 }
 
 namespace

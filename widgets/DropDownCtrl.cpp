@@ -64,7 +64,11 @@ void DropDownCtrl::applyStyle (const DropDownStyle& newStyle)
     setFieldShapes (style.field, style.fieldDisabled);
     setLabel (style.label);
     setValueLabel (style.valueLabel);
-    setLabelImage (style.imageLabel);
+
+    // A style without an image label would give an empty label of no size, which nobody sees or
+    // clicks: most drop-downs have none, and a page builds dozens of them.
+    if (style.imageLabel.valid)
+        setLabelImage (style.imageLabel);
 
     modifierIndicator = style.modifier;
     auto& indicator = modifierIndicator.bounds;

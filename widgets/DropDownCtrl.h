@@ -9,9 +9,9 @@ class SkinManager;
 
 /**
     The parameter drop-down drawn from a DropDownStyle: a painted drop-down (KELPaintedDropDown)
-    with a field shape behind the value (its own shape while disabled), the modifier indicator and
-    an image label whose picture follows the selected item's value. A click on the image label opens
-    the list like a click on the value.
+    with a field shape behind the value (its own shape while disabled), the modifier indicator and,
+    when the style describes one ("labelImage"), an image label whose picture follows the selected
+    item's value. A click on the image label opens the list like a click on the value.
 
     Built with create (the numbered picker's drop-downs) or, for device pages, through
     MoxDropDownCtrl. Owns its labels and its copy of the style. Message thread only.
@@ -44,6 +44,7 @@ public:
     int32_t updateLabelImage();
 
     const DropDownStyle& getStyle() const noexcept { return style; }
+    /** The image label; nullptr while the style describes none and setLabelImage was not called. */
     KELLabelComponent* getImageLabel() const noexcept { return imageLabel.get(); }
 
     /** The modifier indicator's look, placed on the field's bottom edge unless the style places it. */

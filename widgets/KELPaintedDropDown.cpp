@@ -54,7 +54,7 @@ KELPaintedDropDown::KELPaintedDropDown()
 KELPaintedDropDown::~KELPaintedDropDown()
 {
     stopTimer();
-    items.clear();
+    clearItems();
     captionLabel.reset();
     valueLabel.reset();
 }
@@ -118,24 +118,66 @@ void KELPaintedDropDown::setFieldShapes (const SkinShapeDesc& newField, const Sk
 void KELPaintedDropDown::setItems (const juce::StringArray& shortNames, const juce::StringArray& names,
                                    const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t indexToSelect)
 {
-    items.clear();
+    auto list = makeItemList (shortNames, names, values, itemFlags);
 
-    if (names.size() != values.size())
+    // Names and values that do not pair up leave the list empty and the shown choice as it was.
+    if (list == nullptr)
+    {
+        clearItems();
         return;
+    }
+
+    ownItems = list.get();
+    items = std::move (list);
+    selectAfterNewItems (indexToSelect);
+}
+
+std::shared_ptr<DropDownItemList> KELPaintedDropDown::makeItemList (const juce::StringArray& shortNames, const juce::StringArray& names,
+                                                                    const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags)
+{
+    if (names.size() != values.size())
+        return nullptr;
+
+    auto list = std::make_shared<DropDownItemList> ((size_t) names.size());
 
     for (int i = 0; i < names.size(); ++i)
     {
-        auto* item = items.add (new DropDownItem());
-        item->name = names[i];
-        item->value = values.getUnchecked (i);
-        item->shortName = shortNames[i];
-        item->flag = itemFlags[i];
+        auto& item = (*list)[(size_t) i];
+        item.name = names[i];
+        item.value = values.getUnchecked (i);
+        item.shortName = shortNames[i];
+        item.flag = itemFlags[i];
     }
 
-    if (indexToSelect != -1 && ! juce::isPositiveAndBelow (indexToSelect, items.size()))
+    return list;
+}
+
+void KELPaintedDropDown::setSharedItems (std::shared_ptr<const DropDownItemList> list, int32_t indexToSelect)
+{
+    items = std::move (list);
+    ownItems = nullptr;
+    selectAfterNewItems (indexToSelect);
+}
+
+void KELPaintedDropDown::selectAfterNewItems (int32_t indexToSelect)
+{
+    if (indexToSelect != -1 && ! juce::isPositiveAndBelow (indexToSelect, getNumItems()))
         indexToSelect = 0;
 
     selectItem (indexToSelect, false);
+}
+
+DropDownItemList& KELPaintedDropDown::editItems()
+{
+    // A list another drop-down may hold is copied before it changes.
+    if (ownItems == nullptr || ownItems != items.get() || items.use_count() != 1)
+    {
+        auto copy = items != nullptr ? std::make_shared<DropDownItemList> (*items) : std::make_shared<DropDownItemList>();
+        ownItems = copy.get();
+        items = std::move (copy);
+    }
+
+    return *ownItems;
 }
 
 void KELPaintedDropDown::setItemNames (const juce::StringArray& names)
@@ -154,20 +196,26 @@ void KELPaintedDropDown::setItemNames (const juce::StringArray& names)
 bool KELPaintedDropDown::addItem (const juce::String& shortName, const juce::String& itemName, int32_t value)
 {
     // Items without a short name (or without a name) are common; only real texts can clash.
-    for (const auto* item : items)
+    for (int i = 0; i < getNumItems(); ++i)
+    {
+        const auto* item = getItem (i);
+
         if ((shortName.isNotEmpty() && item->shortName == shortName) || (itemName.isNotEmpty() && item->name == itemName) || item->value == value)
             return false;
+    }
 
-    auto* item = items.add (new DropDownItem());
-    item->shortName = shortName;
-    item->name = itemName;
-    item->value = value;
+    DropDownItem item;
+    item.shortName = shortName;
+    item.name = itemName;
+    item.value = value;
+    editItems().push_back (std::move (item));
     return true;
 }
 
-void KELPaintedDropDown::clearItems (juce::OwnedArray<DropDownItem>* list)
+void KELPaintedDropDown::clearItems()
 {
-    (list != nullptr ? *list : items).clear();
+    items.reset();
+    ownItems = nullptr;
 }
 
 juce::String KELPaintedDropDown::displayTextFor (const DropDownItem& item) const
@@ -184,7 +232,7 @@ juce::String KELPaintedDropDown::displayTextFor (const DropDownItem& item) const
 bool KELPaintedDropDown::selectItem (int32_t index, bool notify)
 {
     const auto oldIndex = selectedIndex;
-    const auto* item = items[index];
+    const auto* item = getItem (index);
     juce::String text;
 
     if (item != nullptr)
@@ -229,9 +277,9 @@ bool KELPaintedDropDown::selectByValue (int32_t value, bool notify)
 
     int32_t index = -1;
 
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < getNumItems(); ++i)
     {
-        if (items.getUnchecked (i)->value == value)
+        if (getItem (i)->value == value)
         {
             index = i;
             break;
@@ -252,9 +300,9 @@ int32_t KELPaintedDropDown::selectItemByName (const juce::String& text)
         return numericValue;
     }
 
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < getNumItems(); ++i)
     {
-        if (items.getUnchecked (i)->name == text)
+        if (getItem (i)->name == text)
         {
             selectItem (i, false);
             return 1;
@@ -270,7 +318,7 @@ int32_t KELPaintedDropDown::getSelectedValue() const
     if (numericMode != 0)
         return numericValue;
 
-    const auto* item = items[chosenIndex];
+    const auto* item = getItem (chosenIndex);
     return item != nullptr ? item->value : 0;
 }
 
@@ -297,9 +345,9 @@ void KELPaintedDropDown::showPopup()
 {
     juce::PopupMenu menu;
 
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < getNumItems(); ++i)
     {
-        const auto& item = *items.getUnchecked (i);
+        const auto& item = *getItem (i);
         juce::PopupMenu::Item entry (item.name);
         entry.itemID = i + 1;
         entry.isEnabled = true;
@@ -322,7 +370,7 @@ void KELPaintedDropDown::showPopup()
     juce::Component::SafePointer<KELPaintedDropDown> safeThis (this);
     const auto result = DialogService::getInstance().showPopupMenu (menu, options);
 
-    if (safeThis == nullptr || result <= 0 || result > items.size())
+    if (safeThis == nullptr || result <= 0 || result > getNumItems())
         return;
 
     chosenIndex = result - 1;
@@ -370,7 +418,7 @@ void KELPaintedDropDown::setTooltip (const juce::String& newTooltip)
 
 uint16_t KELPaintedDropDown::getValue16() const
 {
-    const auto* item = items[selectedIndex];
+    const auto* item = getItem (selectedIndex);
     return item != nullptr ? (uint16_t) item->value : 0;
 }
 
@@ -386,7 +434,7 @@ void KELPaintedDropDown::setDeviceValue (int32_t value, uint16_t, const juce::St
 
 void KELPaintedDropDown::getSelectedText (juce::String& text) const
 {
-    const auto* item = items[selectedIndex];
+    const auto* item = getItem (selectedIndex);
     text = item != nullptr ? item->name : juce::String();
 }
 
@@ -506,7 +554,7 @@ bool KELPaintedDropDown::hasDisabledField() const noexcept
 
 void KELPaintedDropDown::stepChosenIndex (bool up)
 {
-    const auto count = items.size();
+    const auto count = getNumItems();
 
     // On an empty list there is nothing to choose; a choice of "none" would send 0.
     if (count == 0)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SkinManager;
 
@@ -30,6 +31,13 @@ struct DropDownItem
     int32_t extraValue = 0;                ///< kept and copied by derived drop-downs
     const juce::Drawable* image = nullptr; ///< shown beside the name in the pop-up menu; not owned
 };
+
+/**
+    A drop-down's choices. Drop-downs hold theirs as a read-only list that several may share
+    (setSharedItems): a page full of drop-downs of one kind keeps one list, and a drop-down whose
+    list changes gets a list of its own.
+*/
+using DropDownItemList = std::vector<DropDownItem>;
 
 /**
     The skinned parameter drop-down of the device pages and dialogs: a painted value field
@@ -118,6 +126,21 @@ public:
                    const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags, int32_t indexToSelect);
 
     /**
+        A new list as setItems makes it: one item per name, with the value of the same index and,
+        where the shorter arrays have them, its short name and flag; nullptr when names and values
+        differ in count.
+    */
+    static std::shared_ptr<DropDownItemList> makeItemList (const juce::StringArray& shortNames, const juce::StringArray& names,
+                                                           const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags);
+
+    /**
+        Replaces the list by a read-only list that other drop-downs may hold too (nothing is
+        copied; nullptr stands for an empty list), then selects indexToSelect as setItems does.
+        A later change to this drop-down's list (addItem, setItems) leaves the shared one as it is.
+    */
+    void setSharedItems (std::shared_ptr<const DropDownItemList> list, int32_t indexToSelect);
+
+    /**
         Replaces the list with the names, valued 0, 1, ... and short-named "01  ", "02  ", ...
         (numbers padded to the digits of the count, two blanks after), and selects the first.
     */
@@ -130,11 +153,8 @@ public:
     */
     bool addItem (const juce::String& shortName, const juce::String& itemName, int32_t value);
 
-    /**
-        Deletes the items of the given list, or of the drop-down's own list when list is
-        nullptr. The selection and the shown text are left as they are.
-    */
-    void clearItems (juce::OwnedArray<DropDownItem>* list = nullptr);
+    /** Empties the list. The selection and the shown text are left as they are. */
+    void clearItems();
 
     /**
         Shows the item at index (nothing for an index outside the list) and returns whether
@@ -175,10 +195,16 @@ public:
     */
     void setDisplayText (const juce::String& text);
 
-    int getNumItems() const noexcept { return items.size(); }
+    int getNumItems() const noexcept { return items != nullptr ? (int) items->size() : 0; }
 
     /** The item at index, or nullptr outside the list. */
-    const DropDownItem* getItem (int index) const noexcept { return items[index]; }
+    const DropDownItem* getItem (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, getNumItems()) ? &(*items)[(size_t) index] : nullptr;
+    }
+
+    /** The list as it is held, to share with other drop-downs; nullptr while it is empty and was never set. */
+    const std::shared_ptr<const DropDownItemList>& getSharedItems() const noexcept { return items; }
 
     /** The index of the shown item; -1 for none. */
     int32_t getSelectedIndex() const noexcept { return selectedIndex; }
@@ -322,7 +348,14 @@ protected:
     /** Opens the value label's in-place editor (numeric mode). */
     void openValueEditor();
 
-    juce::OwnedArray<DropDownItem> items;
+    /** A list of this drop-down's own, to change: a copy when the current one is shared. */
+    DropDownItemList& editItems();
+
+    /** Selects indexToSelect among the new items as setItems does: -1 nothing, outside the list the first. */
+    void selectAfterNewItems (int32_t indexToSelect);
+
+    std::shared_ptr<const DropDownItemList> items;
+    DropDownItemList* ownItems = nullptr; ///< items, when this drop-down made it and may change it
     int32_t selectedIndex = -1;
     int32_t chosenIndex = -1;
     int32_t numericValue = -1;

@@ -31,24 +31,33 @@ void MoxDropDownCtrl::attachSourceWithItems (NumberedPicker* newPicker, const st
 {
     closePicker();
     picker = newPicker;
-    clearItems();
+    auto list = std::make_shared<DropDownItemList>();
+    list->reserve (records.size());
 
     for (const auto* record : records)
     {
         if (record == nullptr)
             continue;
 
-        auto* item = items.add (new DropDownItem());
-        item->shortName = record->shortName;
-        item->name = record->name;
-        item->value = record->value;
-        item->flag = record->flag;
-        item->extraFlag = record->extraFlag;
-        item->extraValue = record->extraValue;
-        item->image = record->image;
+        DropDownItem item;
+        item.shortName = record->shortName;
+        item.name = record->name;
+        item.value = record->value;
+        item.flag = record->flag;
+        item.extraFlag = record->extraFlag;
+        item.extraValue = record->extraValue;
+        item.image = record->image;
+        list->push_back (std::move (item));
     }
 
-    selectItem (index == -1 ? -1 : (index >= 0 && index < items.size() ? index : 0), false);
+    setSharedItems (std::move (list), index);
+}
+
+void MoxDropDownCtrl::attachSharedSource (NumberedPicker* newPicker, std::shared_ptr<const DropDownItemList> list, int32_t index)
+{
+    closePicker();
+    picker = newPicker;
+    setSharedItems (std::move (list), index);
 }
 
 void MoxDropDownCtrl::showPopup()
@@ -63,7 +72,7 @@ void MoxDropDownCtrl::showPopup()
             return;
     }
 
-    if (picker == nullptr || (items.size() < pickerThreshold && ! juce::ModifierKeys::currentModifiers.isShiftDown()))
+    if (picker == nullptr || (getNumItems() < pickerThreshold && ! juce::ModifierKeys::currentModifiers.isShiftDown()))
     {
         KELPaintedDropDown::showPopup();
         return;
@@ -71,12 +80,9 @@ void MoxDropDownCtrl::showPopup()
 
     std::vector<PickerItem> entries;
 
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < getNumItems(); ++i)
     {
-        const auto* item = items.getUnchecked (i);
-
-        if (item == nullptr)
-            continue;
+        const auto* item = getItem (i);
 
         PickerItem entry;
         entry.id = i;
@@ -146,7 +152,7 @@ void MoxDropDownCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (action == NumberedPicker::numberChosen)
     {
         // Only a number that names an item counts: the page would otherwise send an unrelated value.
-        if ((int) number < items.size())
+        if ((int) number < getNumItems())
         {
             chosenIndex = (int32_t) number;
             sendEvent (ParamEvent::valueChanged);

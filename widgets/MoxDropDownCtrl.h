@@ -64,6 +64,12 @@ public:
     */
     void attachSourceWithItems (NumberedPicker* picker, const std::vector<const ItemRecord*>& records, int32_t index);
 
+    /**
+        Closes the picker if open, stores the picker and takes the read-only list, shared with
+        whoever else holds it (setSharedItems), selecting index without notifying as attachSource does.
+    */
+    void attachSharedSource (NumberedPicker* picker, std::shared_ptr<const DropDownItemList> list, int32_t index);
+
     NumberedPicker* getPicker() const noexcept { return picker; }
     bool isPickerShowing() const noexcept { return pickerShowing; }
 

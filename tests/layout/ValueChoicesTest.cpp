@@ -128,6 +128,51 @@ TEST (ValueChoices, aListIsMadeOnceAndMadeAgainWhenTheUnitsDefinitionChanges)
     EXPECT_EQ (changed.texts.size(), changed.labels.size());
 }
 
+TEST (ValueChoices, dropDownsOfOneKindShareOneItemListOfTheFilledChoices)
+{
+    ChoiceRig rig;
+    const auto reverb = blockOfType (12);
+    rig.define (reverb, 2, 0, 2, { "BETA", "alpha", "GAMMA" });
+
+    const auto lists = rig.choices (reverb, 2);
+    const auto shared = rig.controls.shareValueChoices (reverb, 2);
+    ASSERT_NE (shared, nullptr);
+    ASSERT_EQ ((int) shared->size(), lists.texts.size());
+
+    for (int i = 0; i < lists.texts.size(); ++i)
+    {
+        const auto& item = (*shared)[(size_t) i];
+        EXPECT_EQ (item.name, lists.texts[i]);
+        EXPECT_EQ (item.shortName, lists.labels[i]);
+        EXPECT_EQ (item.value, lists.values[i]);
+        EXPECT_FALSE (item.flag);
+    }
+
+    EXPECT_EQ (rig.controls.shareValueChoices (reverb, 2), shared) << "the next drop-down of the kind gets the same list";
+
+    // Scene MIDI's fixed lists: 128 numbers, and a list of no choices that still counts as filled.
+    const auto scenes = blockOfType (53);
+    const auto numbers = rig.controls.shareValueChoices (scenes, 128);
+    ASSERT_NE (numbers, nullptr);
+    ASSERT_EQ (numbers->size(), 128u);
+    EXPECT_EQ (numbers->back().name, "127");
+    EXPECT_EQ (numbers->back().value, 127);
+    const auto none = rig.controls.shareValueChoices (scenes, 300);
+    ASSERT_NE (none, nullptr);
+    EXPECT_TRUE (none->empty());
+
+    // A definition read anew makes a new list; drop-downs that hold the old one keep it whole.
+    rig.define (reverb, 2, 0, 3, { "delta" });
+    const auto changed = rig.controls.shareValueChoices (reverb, 2);
+    ASSERT_NE (changed, nullptr);
+    EXPECT_NE (changed, shared);
+    EXPECT_EQ ((int) changed->size(), rig.choices (reverb, 2).texts.size());
+    EXPECT_EQ (shared->size(), 3u);
+
+    // Where nothing is filled there is no list.
+    EXPECT_EQ (rig.controls.shareValueChoices (blockOfType (25), 33), nullptr);
+}
+
 TEST (ValueChoices, theChoiceRulesOfEachTypeAndParameter)
 {
     struct Case

@@ -211,3 +211,114 @@ TEST (MoxDropDownCtrl, theIndicatorSitsOnTheFieldsBottomEdgeUnlessPlacedAndTheDi
     style.fieldDisabled.bounds.setWidth (0.0f);
     EXPECT_TRUE (isNear (fieldColourOf (style), juce::Colour (0xff141518)));
 }
+
+TEST (MoxDropDownCtrl, dropDownsSharingOneListEachShowSelectAndOfferEveryChoice)
+{
+    WidgetTestHost host;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+    PickerWindow picker;
+
+    constexpr int count = 128;
+    juce::StringArray shortNames, names;
+    juce::Array<int32_t> values;
+
+    for (int i = 0; i < count; ++i)
+    {
+        shortNames.add (juce::String (i + 1) + "  ");
+        names.add ("Choice " + juce::String (i));
+        values.add (i * 2);
+    }
+
+    const std::shared_ptr<const DropDownItemList> shared = KELPaintedDropDown::makeItemList (shortNames, names, values, {});
+    ASSERT_NE (shared, nullptr);
+
+    auto first = MoxDropDownCtrl::create (dropDownStyle());
+    auto second = MoxDropDownCtrl::create (dropDownStyle());
+    host.addAndMakeVisible (*first);
+    host.addAndMakeVisible (*second);
+    first->attachSharedSource (nullptr, shared, 0);
+    second->attachSharedSource (&picker, shared, 5);
+    EXPECT_EQ (first->getSharedItems(), shared) << "the list is held, not copied";
+    EXPECT_EQ (second->getSharedItems(), shared);
+    EXPECT_EQ (first->getValueLabel()->getText(), "Choice 0");
+    EXPECT_EQ (second->getValueLabel()->getText(), "Choice 5");
+
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE (first->selectByValue (i * 2, false)) << i;
+        EXPECT_EQ (first->getSelectedIndex(), i);
+        EXPECT_EQ (first->getValueLabel()->getText(), names[i]);
+        EXPECT_EQ (first->getValue16(), (uint16_t) (i * 2));
+    }
+
+    EXPECT_EQ (second->getSelectedIndex(), 5) << "each drop-down keeps its own choice";
+
+    // The menu offers every choice with the shown one ticked, and a choice reports its value.
+    dialogs.popupMenuAnswer = 100;
+    first->showPopup();
+    ASSERT_EQ (dialogs.popupMenus.size(), 1u);
+    int row = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (dialogs.popupMenus[0].menu); it.next(); ++row)
+    {
+        const auto& item = it.getItem();
+        EXPECT_EQ (item.itemID, row + 1);
+        EXPECT_EQ (item.text, names[row]);
+        EXPECT_EQ (item.isTicked, row == count - 1) << row;
+    }
+
+    EXPECT_EQ (row, count);
+    EXPECT_EQ (first->getChosenIndex(), 99);
+    EXPECT_EQ (first->getSelectedValue(), 198);
+
+    // A long list opens in the picker, numbered and named.
+    second->showPopup();
+    ASSERT_TRUE (second->isPickerShowing());
+    ASSERT_EQ ((int) picker.getEntries().size(), count);
+    EXPECT_EQ (picker.getEntries()[17].numberText, "18  ");
+    EXPECT_EQ (picker.getEntries()[17].nameText, "Choice 17");
+    picker.cancel();
+
+    // A change to one drop-down's list is its own.
+    EXPECT_TRUE (second->addItem ("129  ", "Extra", 1000));
+    EXPECT_EQ (second->getNumItems(), count + 1);
+    EXPECT_NE (second->getSharedItems(), shared);
+    EXPECT_EQ (shared->size(), (size_t) count);
+    EXPECT_EQ (first->getNumItems(), count);
+    second->clearItems();
+    EXPECT_EQ (first->getNumItems(), count);
+    EXPECT_EQ (first->getItem (count - 1)->name, names[count - 1]);
+}
+
+TEST (MoxDropDownCtrl, theImageLabelIsMadeOnlyWhenTheStyleDescribesOneAndAClickOnItOpensTheList)
+{
+    WidgetTestHost host;
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+
+    auto plain = MoxDropDownCtrl::create (dropDownStyle());
+    fill (*plain, nullptr, 3);
+    EXPECT_EQ (plain->getImageLabel(), nullptr);
+    plain->selectByValue (2, false);
+    EXPECT_EQ (plain->updateLabelImage(), 2);
+
+    juce::DrawablePath icon;
+    auto style = dropDownStyle();
+    style.imageLabel.valid = true;
+    style.imageLabel.bounds = { 70, 20, 24, 20 };
+    style.itemImages = { nullptr, &icon };
+    auto pictured = MoxDropDownCtrl::create (style);
+    host.addAndMakeVisible (*pictured);
+    fill (*pictured, nullptr, 3);
+    ASSERT_NE (pictured->getImageLabel(), nullptr);
+    EXPECT_EQ (pictured->getImageLabel()->getBounds(), juce::Rectangle<int> (70, 20, 24, 20));
+    pictured->selectByValue (1, false);
+    EXPECT_EQ (pictured->updateLabelImage(), 1);
+
+    host.clickOn (*pictured->getImageLabel());
+    runMessageLoopUntil ([&]
+                         { return ! dialogs.popupMenus.empty(); },
+                         2000);
+    EXPECT_EQ (dialogs.popupMenus.size(), 1u);
+}
