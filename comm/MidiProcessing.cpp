@@ -446,7 +446,14 @@ void MidiProcessing::run()
         finishInFlightWhenDone();
 
         if (inFlight.load() == nullptr)
+        {
             sendNextTransaction();
+
+            // One that expects no reply is done once it has gone out: it is let go on the pass
+            // that sends it, not after the engine's next sleep.
+            if (auto* sent = inFlight.load(); sent != nullptr && sent->getExpectedCount() == 0)
+                finishInFlightWhenDone();
+        }
 
         received.clear();
         checkPorts();

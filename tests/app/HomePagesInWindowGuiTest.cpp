@@ -44,6 +44,10 @@ namespace
 
             start (shippedEditorSkin());
             ASSERT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid(); }, waitMs));
+
+            // The definitions read begins after the preset shows and replaces the definitions the
+            // tests set up: it ends first.
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
         }
 
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
