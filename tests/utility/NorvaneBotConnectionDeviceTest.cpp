@@ -265,6 +265,8 @@ TEST_F (NorvaneBotConnection, requestsCancelledByAPauseDoNotHoldTheQueueBack)
     RecordingQueue queue (engine.get());
     unit->setSilent (true);
     queue.requestFirmwareVersion(); // in flight, unanswered
+    // Read by the silent unit before it speaks again (otherwise it would answer it after all).
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, waitMs));
 
     engine->setCommPaused (true);
     queue.requestSystemInfo();
