@@ -61,10 +61,7 @@ std::shared_ptr<const DropDownItemList> CorvaControlManager::shareValueChoices (
         return nullptr;
 
     // Texts and values that differ in count give no items, as a drop-down's setItems would.
-    if (auto list = KELPaintedDropDown::makeItemList (labels, texts, values, flags))
-        return list;
-
-    return std::make_shared<const DropDownItemList>();
+    return KELPaintedDropDown::makeSharedItemList (labels, texts, values, flags);
 }
 
 const KnobStyle* CorvaControlManager::getKnobStyle (const juce::String& name) const noexcept { return findEntry (knobStyles, knobStyleNames, name); }

@@ -312,13 +312,7 @@ std::shared_ptr<const DropDownItemList> OstraControlManager::shareValueChoices (
         return nullptr;
 
     if (found->items == nullptr)
-    {
-        const auto& lists = found->lists;
-        found->items = KELPaintedDropDown::makeItemList (lists.labels, lists.texts, lists.values, {});
-
-        if (found->items == nullptr)
-            found->items = std::make_shared<const DropDownItemList>();
-    }
+        found->items = KELPaintedDropDown::makeSharedItemList (found->lists.labels, found->lists.texts, found->lists.values, {});
 
     return found->items;
 }

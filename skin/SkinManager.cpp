@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <map>
 #include <sstream>
 
 namespace
@@ -42,6 +43,16 @@ namespace
     void useFrameworkFontFamilies (juce::XmlElement& svg)
     {
         juce::Array<juce::XmlElement*> pending { &svg };
+        std::map<juce::String, float> pointsPerHeightOf; // by family: a font is made once, not for each text
+
+        const auto pointsPerHeight = [&pointsPerHeightOf] (const juce::String& family)
+        {
+            if (const auto known = pointsPerHeightOf.find (family); known != pointsPerHeightOf.end())
+                return known->second;
+
+            const auto heightOfHundredPoints = juce::Font (family, 100.0f, juce::Font::plain).withPointHeight (100.0f).getHeight();
+            return pointsPerHeightOf[family] = heightOfHundredPoints > 0.0f ? 100.0f / heightOfHundredPoints : 1.0f;
+        };
 
         while (! pending.isEmpty())
         {
@@ -53,11 +64,7 @@ namespace
                 const auto size = element->getStringAttribute ("font-size").trim();
 
                 if (size.isNotEmpty() && size.containsOnly ("0123456789."))
-                {
-                    const auto heightOfHundredPoints = juce::Font (family, 100.0f, juce::Font::plain).withPointHeight (100.0f).getHeight();
-                    const auto pointsPerHeight = heightOfHundredPoints > 0.0f ? 100.0f / heightOfHundredPoints : 1.0f;
-                    element->setAttribute ("font-size", (double) (size.getFloatValue() * pointsPerHeight));
-                }
+                    element->setAttribute ("font-size", (double) (size.getFloatValue() * pointsPerHeight (family)));
             }
 
             if (element->hasAttribute ("style"))

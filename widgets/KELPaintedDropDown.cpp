@@ -152,6 +152,15 @@ std::shared_ptr<DropDownItemList> KELPaintedDropDown::makeItemList (const juce::
     return list;
 }
 
+std::shared_ptr<const DropDownItemList> KELPaintedDropDown::makeSharedItemList (const juce::StringArray& shortNames, const juce::StringArray& names,
+                                                                                const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags)
+{
+    if (auto list = makeItemList (shortNames, names, values, itemFlags))
+        return list;
+
+    return std::make_shared<const DropDownItemList>();
+}
+
 void KELPaintedDropDown::setSharedItems (std::shared_ptr<const DropDownItemList> list, int32_t indexToSelect)
 {
     items = std::move (list);

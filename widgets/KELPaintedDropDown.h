@@ -133,6 +133,10 @@ public:
     static std::shared_ptr<DropDownItemList> makeItemList (const juce::StringArray& shortNames, const juce::StringArray& names,
                                                            const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags);
 
+    /** The same as a list to share: an empty list (never nullptr) when names and values differ in count. */
+    static std::shared_ptr<const DropDownItemList> makeSharedItemList (const juce::StringArray& shortNames, const juce::StringArray& names,
+                                                                       const juce::Array<int32_t>& values, const juce::Array<bool>& itemFlags);
+
     /**
         Replaces the list by a read-only list that other drop-downs may hold too (nothing is
         copied; nullptr stands for an empty list), then selects indexToSelect as setItems does.
