@@ -4,6 +4,7 @@
 #include "app/DeviceLockHolder.h"
 #include "app/MainContentComponent.h"
 #include "app/MainContentPageActions.h"
+#include "core/MessageThreadClock.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
@@ -87,12 +88,13 @@ MainAppWindow::MainAppWindow()
     // The ports are opened by the first heartbeat; a second unit on the ports asks the player first.
     showDeviceChooserIfTwoUnits();
     setVisible (true);
-    startTimer (heartbeatMs);
+    heartbeat = std::make_unique<MessageThreadClock> ([this] { timerCallback(); });
+    heartbeat->start (heartbeatMs);
 }
 
 MainAppWindow::~MainAppWindow()
 {
-    stopTimer();
+    heartbeat.reset();
 
     if (auto* application = CorvaApplication::getRunning())
     {

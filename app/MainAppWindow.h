@@ -19,6 +19,7 @@ class KELFirmwareUpdate;
 class SkinManager;
 class MainContentComponent;
 class MainContentPageActions;
+class MessageThreadClock;
 class MidiProcessing;
 class MostRecentPresetList;
 class StringTable;
@@ -41,8 +42,7 @@ class WindowRepaintPump;
 */
 class MainAppWindow : public juce::DocumentWindow,
                       public juce::ChangeBroadcaster,
-                      public juce::ChangeListener,
-                      private juce::Timer
+                      public juce::ChangeListener
 {
 public:
     /** The heartbeat's period. */
@@ -58,7 +58,7 @@ public:
     CorvaGlobalConfiguration* getSettings() const noexcept { return settings; }
 
     /** One heartbeat (see the class comment); waits for nothing. */
-    void timerCallback() override;
+    void timerCallback();
 
     /** The pump that paints the windows (not owned; null: the framework paints on its own timer). Each heartbeat sweeps it last. */
     void setRepaintPump (WindowRepaintPump* pumpToSweep) noexcept { repaintPump = pumpToSweep; }
@@ -314,6 +314,9 @@ private:
     bool inDeviceHalf = false; // set while a tick runs its device half (events, ports, pump, pause)
     bool deviceChooserOpen = false;
     std::unique_ptr<MainContentPageActions> pageActions;
+
+    /** Calls timerCallback every heartbeatMs with one wake-up of the message thread. */
+    std::unique_ptr<MessageThreadClock> heartbeat;
 
     juce::CriticalSection windowLock;
     int32_t portsChangedFlag = 0;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+/**
+    A periodic callback on the message thread that costs the program one wake-up a period.
+
+    A juce::Timer is run by the framework's timer thread, which wakes two or three times for each
+    tick (its own sleep, the message it posts, the answer it waits for) before the message thread
+    wakes for the message. On Linux this clock is a timer file descriptor among those the message
+    loop already sleeps on, so only the message thread wakes, once a tick; elsewhere, or when no
+    such descriptor can be made, it runs on a juce::Timer.
+
+    The descriptor's callback only posts the tick as a message, which the loop delivers in the same
+    wake-up: the tick runs in the message queue, after what was posted before it, as a timer's does,
+    and a box it opens runs its loop there rather than inside the loop's descriptor callbacks.
+
+    As with a juce::Timer, ticks missed while the message thread was busy are not made up, and a
+    tick that is still running (a modal loop inside it) gets another one only nestedTickMs after it
+    began. Message thread only.
+*/
+class MessageThreadClock : private juce::Timer
+{
+public:
+    /** How long a running tick waits for a nested one (the framework's timers wait as long). */
+    static constexpr uint32_t nestedTickMs = 300;
+
+    explicit MessageThreadClock (std::function<void()> onTick);
+    ~MessageThreadClock() override;
+
+    /** Starts ticking every periodMs (at least 1), or restarts with that period. */
+    void start (int periodMs);
+
+    /** Stops ticking; a tick in progress runs to its end. */
+    void stop();
+
+    bool isRunning() const noexcept { return running; }
+
+    /** Whether the ticks come from a timer file descriptor of the message loop rather than a juce::Timer. */
+    bool isOnMessageLoop() const noexcept { return descriptor >= 0; }
+
+private:
+    struct Token;
+    class TickMessage;
+
+    void timerCallback() override;
+    void postTick();
+    void tick();
+    bool startDescriptor (int periodMs);
+    void stopDescriptor();
+
+    std::function<void()> callback;
+    std::shared_ptr<Token> token;
+    juce::ReferenceCountedObjectPtr<TickMessage> tickMessage;
+    int descriptor = -1;
+    bool tickPosted = false;
+    bool running = false;
+    bool inTick = false;
+    uint32_t tickStartedMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageThreadClock)
+};

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "core/MessageThreadClock.h"
+#include "support/MessageLoop.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+TEST (MessageThreadClock, ticksOnTheMessageLoopNeverSoonerThanItsPeriod)
+{
+    constexpr int periodMs = 20;
+    std::vector<double> ticks;
+    MessageThreadClock clock ([&] { ticks.push_back (nowMs()); });
+
+    const auto startedAt = nowMs();
+    clock.start (periodMs);
+
+#if JUCE_LINUX
+    EXPECT_TRUE (clock.isOnMessageLoop());
+#endif
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ticks.size() >= 5; }, 10000));
+
+    // Missed ticks are not made up: the fifth tick comes five periods after the start at the earliest.
+    EXPECT_GE (ticks[4] - startedAt, 5.0 * periodMs - 2.0);
+    EXPECT_TRUE (clock.isRunning());
+}
+
+TEST (MessageThreadClock, aStoppedClockTicksNoMoreWhileAnotherGoesOn)
+{
+    int stoppedTicks = 0;
+    int otherTicks = 0;
+    std::unique_ptr<MessageThreadClock> stopped;
+    stopped = std::make_unique<MessageThreadClock> ([&]
+                                                    {
+                                                        ++stoppedTicks;
+                                                        stopped->stop();
+                                                    });
+    MessageThreadClock other ([&] { ++otherTicks; });
+
+    stopped->start (5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stoppedTicks == 1; }, 10000));
+    other.start (15);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return otherTicks >= 4; }, 10000));
+
+    EXPECT_EQ (stoppedTicks, 1);
+    EXPECT_FALSE (stopped->isRunning());
+
+    // Started again, it ticks again.
+    stopped->start (5);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return stoppedTicks == 2; }, 10000));
+}
+
+TEST (MessageThreadClock, aClockDeletedInItsOwnTickOrBeforeItsDescriptorIsReadLeavesNothingBehind)
+{
+    int ticks = 0;
+    std::unique_ptr<MessageThreadClock> clock;
+    clock = std::make_unique<MessageThreadClock> ([&]
+                                                  {
+                                                      ++ticks;
+                                                      clock.reset();
+                                                  });
+    clock->start (5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return clock == nullptr; }, 10000));
+
+    // A clock deleted while its descriptor is ready: the loop's late call finds it gone.
+    int otherTicks = 0;
+    auto late = std::make_unique<MessageThreadClock> ([&] { ++ticks; });
+    late->start (1);
+    juce::Thread::sleep (5);
+    late.reset();
+
+    MessageThreadClock other ([&] { ++otherTicks; });
+    other.start (10);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return otherTicks >= 3; }, 10000));
+    EXPECT_EQ (ticks, 1);
+}
+
+TEST (MessageThreadClock, aTickThatRunsTheMessageLoopGetsANestedOneOnlyAfterTheFrameworksWait)
+{
+    int ticks = 0;
+    double outerStartedAt = 0.0;
+    double nestedAt = 0.0;
+
+    MessageThreadClock clock ([&]
+                              {
+                                  if (++ticks != 1)
+                                  {
+                                      if (nestedAt == 0.0)
+                                          nestedAt = nowMs();
+                                      return;
+                                  }
+
+                                  // A box opened by the tick runs the loop until its answer.
+                                  outerStartedAt = nowMs();
+                                  runMessageLoopUntil ([&] { return ticks >= 2; }, 10000);
+                              });
+    clock.start (5);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return nestedAt != 0.0; }, 10000));
+    EXPECT_GE (nestedAt - outerStartedAt, (double) MessageThreadClock::nestedTickMs - 2.0);
+}
