@@ -95,5 +95,5 @@ CorvaApplication* CorvaApplication::getRunning()
 void CorvaApplication::createTooltipWindow()
 {
     if (tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
+        tooltipWindow = std::make_unique<RestingTooltipWindow> (tooltipDelayMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skin/KelLookAndFeel.h"
+#include "widgets/RestingTooltipWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,12 +67,12 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
     /** The tooltip window, or nullptr while tooltips are off. */
-    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    RestingTooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
     /** The framework's delay before a tip shows, 700 ms, is lengthened to this. */
     static constexpr int tooltipDelayMs = 1250;
 
-    /** Creates the tooltip window (no parent, tooltipDelayMs) unless there is one. */
+    /** Creates the tooltip window (tooltipDelayMs) unless there is one; the main window's heartbeat has it watch new windows. */
     void createTooltipWindow();
 
     /** Deletes the tooltip window. */
@@ -81,7 +82,7 @@ protected:
     KelLookAndFeel lookAndFeel;
     juce::ApplicationCommandManager commandManager;
     OstraSingletonContainer* singletons = nullptr;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<RestingTooltipWindow> tooltipWindow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaApplication)

@@ -3,6 +3,7 @@
 
 #include "app/MainAppWindow.h"
 
+#include "app/CorvaApplication.h"
 #include "app/DeviceLockHolder.h"
 #include "app/DeviceOperationPump.h"
 #include "app/MainContentComponent.h"
@@ -70,6 +71,10 @@ void MainAppWindow::timerCallback()
 
     if (repaintPump != nullptr)
         repaintPump->sweep();
+
+    if (auto* application = CorvaApplication::getRunning())
+        if (auto* tooltips = application->getTooltipWindow())
+            tooltips->watchDesktopWindows();
 }
 
 void MainAppWindow::pumpDeviceOperations()
