@@ -20,119 +20,127 @@
 #include "pages/SongSetListDlg.h"
 #include "pages/TunerContent.h"
 
+namespace
+{
+    using Slot = MainContentComponent::PageSlot;
+
+    /** What a connected step needs besides its page. */
+    struct StepContext
+    {
+        MainContentComponent& content;
+        const CorvaGlobalConfiguration* settings;
+        uint32_t nowMs;
+
+        uint32_t refreshPeriod() const { return settings != nullptr ? settings->refreshPeriodMs.load() : 0u; }
+        uint32_t slowPeriod() const { return settings != nullptr ? settings->slowPeriodMs.load() : 0u; }
+        uint32_t refreshPeriod2() const { return settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u; }
+    };
+
+    /** Runs a page kind's step when the page is of that kind. */
+    template <typename Page, typename Step>
+    bool stepIf (juce::Component* page, Step&& step)
+    {
+        if (auto* kind = dynamic_cast<Page*> (page))
+        {
+            step (*kind);
+            return true;
+        }
+
+        return false;
+    }
+
+    /** One page kind's connected step, and the slot such a page lives in (a kind in two slots has two). */
+    struct ConnectedStep
+    {
+        Slot usualSlot;
+        bool (*run) (juce::Component*, const StepContext&);
+    };
+
+    // In the order a page is tried against them when its slot is not its kind's usual one.
+    constexpr ConnectedStep connectedSteps[] = {
+        { Slot::controlBar, [] (juce::Component* page, const StepContext&)
+          { return stepIf<ControlUnitContent> (page, [] (auto& bar) { bar.refreshFromDevice(); }); } },
+        { Slot::blockGrid, [] (juce::Component* page, const StepContext&)
+          { return stepIf<GridUnitContent> (page, [] (auto& grid) { grid.refreshTick(); }); } },
+        { Slot::blockEditor, [] (juce::Component* page, const StepContext&)
+          { return stepIf<EffectEditorContent> (page, [] (auto& editor) { editor.refreshFromDevice(); }); } },
+        { Slot::tuner, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<TunerContent> (page, [&] (auto& tuner) { tuner.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::modifierDialog, [] (juce::Component* page, const StepContext&)
+          { return stepIf<ModifierDialog> (page, [] (auto& modifier) { modifier.refreshFromDevice(); }); } },
+        { Slot::sequencer, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<SequencerDialog> (page, [&] (auto& sequencer) { sequencer.refreshFromDevice (c.nowMs, c.refreshPeriod(), c.slowPeriod()); }); } },
+        { Slot::quickBuild, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<QuickBuildPanel> (page, [&] (auto& quickBuild) { quickBuild.refreshFromDevice (c.nowMs, c.refreshPeriod2()); }); } },
+        { Slot::performControls, [] (juce::Component* page, const StepContext& c)
+          {
+              return stepIf<PerformCtrlsPanel> (page, [&] (auto& perform)
+                                                {
+                                                    bool covered = false;
+
+                                                    for (auto panelSlot : MainContentComponent::popupPanels)
+                                                        if (auto* panel = c.content.getPage (panelSlot); panel != nullptr && panel->isVisible())
+                                                            covered = true;
+
+                                                    perform.refresh (c.nowMs, c.refreshPeriod(), c.slowPeriod(), covered);
+                                                });
+          } },
+        { Slot::sceneManager, [] (juce::Component* page, const StepContext& c)
+          {
+              return stepIf<SceneManagerPanel> (page, [&] (auto& scenes)
+                                                {
+                                                    auto* engine = scenes.getServices().engine;
+                                                    scenes.refreshFromDevice (engine != nullptr ? engine->getNumQueuedTransactions() : 0,
+                                                                              c.refreshPeriod(), c.nowMs);
+                                                });
+          } },
+        { Slot::perPresetSwitchEditor, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<PPSwitchEditor> (page, [&] (auto& perPreset) { perPreset.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::footConfigDialog, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<PxHostedDialog> (page, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::footDevicesDialog, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<PxHostedDialog> (page, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::switchMidiDialog, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<PxCsMidiDlg> (page, [&] (auto& switchMidi) { switchMidi.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::levelingWindow, [] (juce::Component* page, const StepContext&)
+          { return stepIf<PresetLevelingWindow> (page, [] (auto& leveling) { leveling.update(); }); } },
+        { Slot::ampInfoPopup, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<AmpInfoPopup> (page, [&] (auto& popup) { popup.refreshStep (c.nowMs, c.refreshPeriod2()); }); } },
+        // Ticked whether shown or not: it also follows its worker and writes a finished export.
+        { Slot::setlistDialog, [] (juce::Component* page, const StepContext&)
+          { return stepIf<SongSetListDlg> (page, [] (auto& setlists) { setlists.update (true); }); } },
+        { Slot::bundleImportDialog, [] (juce::Component* page, const StepContext& c)
+          { return stepIf<PresetCabBundleImport> (page, [&] (auto& bundleImport) { bundleImport.refreshSelectionStatus (c.nowMs); }); } },
+    };
+
+    /** The slots whose pages have their steps elsewhere (the foot-controller steps, the librarian). */
+    constexpr Slot slotsSteppedElsewhere[] = { Slot::switchEditor, Slot::layoutLinksDialog, Slot::managerDialog };
+} // namespace
+
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
                                                const CorvaGlobalConfiguration* settings, uint32_t nowMs)
 {
     auto* page = content.getPage (slot);
 
-    if (auto* bar = dynamic_cast<ControlUnitContent*> (page))
-    {
-        bar->refreshFromDevice();
-        return true;
-    }
+    if (page == nullptr)
+        return false;
 
-    if (auto* grid = dynamic_cast<GridUnitContent*> (page))
-    {
-        grid->refreshTick();
-        return true;
-    }
+    const StepContext context { content, settings, nowMs };
 
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (page))
-    {
-        editor->refreshFromDevice();
-        return true;
-    }
+    // A page is tried against the kind its slot holds first: a tick steps some twenty pages, and
+    // testing each against every kind cost more than most of the steps. One of another kind (or a
+    // stand-in) is still tried against them all, in order.
+    for (const auto& step : connectedSteps)
+        if (step.usualSlot == slot && step.run (page, context))
+            return true;
 
-    if (auto* tuner = dynamic_cast<TunerContent*> (page))
-    {
-        tuner->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
-        return true;
-    }
+    for (auto elsewhere : slotsSteppedElsewhere)
+        if (elsewhere == slot)
+            return false;
 
-    if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
-    {
-        modifier->refreshFromDevice();
-        return true;
-    }
-
-    if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
-    {
-        sequencer->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u,
-                                      settings != nullptr ? settings->slowPeriodMs.load() : 0u);
-        return true;
-    }
-
-    if (auto* quickBuild = dynamic_cast<QuickBuildPanel*> (page))
-    {
-        quickBuild->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
-        return true;
-    }
-
-    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
-    {
-        bool covered = false;
-
-        for (auto panelSlot : MainContentComponent::popupPanels)
-            if (auto* panel = content.getPage (panelSlot); panel != nullptr && panel->isVisible())
-                covered = true;
-
-        perform->refresh (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u,
-                          settings != nullptr ? settings->slowPeriodMs.load() : 0u, covered);
-        return true;
-    }
-
-    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
-    {
-        auto* engine = scenes->getServices().engine;
-        scenes->refreshFromDevice (engine != nullptr ? engine->getNumQueuedTransactions() : 0,
-                                   settings != nullptr ? settings->refreshPeriodMs.load() : 0u, nowMs);
-        return true;
-    }
-
-    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
-    {
-        perPreset->refreshFromDevice (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
-        return true;
-    }
-
-    const auto valuePeriod = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
-
-    if (auto* dialog = dynamic_cast<PxHostedDialog*> (page))
-    {
-        dialog->refreshFromDevice (nowMs, valuePeriod);
-        return true;
-    }
-
-    if (auto* switchMidi = dynamic_cast<PxCsMidiDlg*> (page))
-    {
-        switchMidi->refreshFromDevice (nowMs, valuePeriod);
-        return true;
-    }
-
-    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (page))
-    {
-        leveling->update();
-        return true;
-    }
-
-    if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
-    {
-        popup->refreshStep (nowMs, settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u);
-        return true;
-    }
-
-    // Ticked whether shown or not: it also follows its worker and writes a finished export.
-    if (auto* setlists = dynamic_cast<SongSetListDlg*> (page))
-    {
-        setlists->update (true);
-        return true;
-    }
-
-    if (auto* bundleImport = dynamic_cast<PresetCabBundleImport*> (page))
-    {
-        bundleImport->refreshSelectionStatus (nowMs);
-        return true;
-    }
+    for (const auto& step : connectedSteps)
+        if (step.usualSlot != slot && step.run (page, context))
+            return true;
 
     return false;
 }

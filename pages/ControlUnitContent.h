@@ -268,6 +268,30 @@ protected:
 
     bool stateValid = false;
     PresetBlockList presetBlockList;
+
+    /**
+        The texts the refresh shows, kept with what they were made from: formatting them on every
+        heartbeat cost more than the rest of the bar's refresh, so they are made again only when
+        the list, the numbering or the processor load changed. The fields are still set each time.
+    */
+    struct ShownTexts
+    {
+        bool made = false;
+        bool valid = false;
+        int offset = 0;
+        PresetBlockList list;
+        juce::String presetNumber, presetName, sceneName, sceneNumber;
+        bool edited = false;
+
+        bool cpuMade = false;
+        uint32_t cpuBits = 0;
+        juce::String cpu;
+    };
+
+    ShownTexts shownTexts;
+
+    /** The shown texts for the current list and numbering, made again when either changed. */
+    const ShownTexts& getShownTexts();
     int32_t amp1Cell = -1, amp2Cell = -1;
     int32_t amp1Channel = 0, amp2Channel = 0;
     juce::String amp1TypeName, amp2TypeName;

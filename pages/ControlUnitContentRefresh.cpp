@@ -19,6 +19,7 @@
 #include "widgets/VarnexReadout.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -70,7 +71,19 @@ void ControlUnitContent::setCpuUsage (float percentage)
         const auto warning = isCpuWarning (fraction);
 
         if (labelCpu != nullptr)
-            labelCpu->setText (juce::String::formatted ("CPU %.1f%%", (double) percentage), juce::dontSendNotification);
+        {
+            uint32_t bits = 0;
+            std::memcpy (&bits, &percentage, sizeof (bits));
+
+            if (! shownTexts.cpuMade || shownTexts.cpuBits != bits)
+            {
+                shownTexts.cpu = juce::String::formatted ("CPU %.1f%%", (double) percentage);
+                shownTexts.cpuBits = bits;
+                shownTexts.cpuMade = true;
+            }
+
+            labelCpu->setText (shownTexts.cpu, juce::dontSendNotification);
+        }
 
         show (meterCpu.get(), ! warning);
         show (btnCpuInfo.get(), warning);
@@ -147,48 +160,63 @@ void ControlUnitContent::updateDeviceText (bool useGiven, const juce::String& te
         labelConnectedDevice->setText (shown, juce::dontSendNotification);
 }
 
+const ControlUnitContent::ShownTexts& ControlUnitContent::getShownTexts()
+{
+    const auto offset = getPresetNumberOffset();
+    auto& texts = shownTexts;
+
+    if (texts.made && texts.valid == stateValid && texts.offset == offset && (! stateValid || texts.list == presetBlockList))
+        return texts;
+
+    texts.made = true;
+    texts.valid = stateValid;
+    texts.offset = offset;
+    texts.list = presetBlockList;
+    texts.presetNumber = texts.presetName = texts.sceneName = texts.sceneNumber = {};
+    texts.edited = false;
+
+    if (stateValid)
+    {
+        // The unit pads its names with blanks.
+        const auto scene = (int) presetBlockList.getScene();
+        texts.presetNumber = juce::String::formatted ("%03d", (int) presetBlockList.getPresetNumber() + offset);
+        texts.presetName = presetBlockList.getPresetName().trimEnd();
+        texts.sceneName = presetBlockList.getSceneName (scene).trimEnd();
+        texts.sceneNumber = scene >= 0 ? juce::String::formatted ("S%02d", scene + 1) : juce::String();
+        texts.edited = presetBlockList.isEdited();
+    }
+
+    return texts;
+}
+
 void ControlUnitContent::updatePresetNumber()
 {
     if (editPresetNumber == nullptr)
         return;
 
-    if (stateValid)
-        editPresetNumber->setText (juce::String::formatted ("%03d", (int) presetBlockList.getPresetNumber() + getPresetNumberOffset()));
-    else
-        editPresetNumber->setText ({});
+    editPresetNumber->setText (getShownTexts().presetNumber);
 }
 
 void ControlUnitContent::updateSceneDisplay()
 {
-    juce::String presetName, sceneName;
-    bool edited = false;
-    int scene = -1;
-
-    if (stateValid)
-    {
-        // The unit pads its names with blanks.
-        presetName = presetBlockList.getPresetName().trimEnd();
-        scene = (int) presetBlockList.getScene();
-        sceneName = presetBlockList.getSceneName (scene).trimEnd();
-        edited = presetBlockList.isEdited();
-    }
+    const auto& texts = getShownTexts();
 
     updatePresetNumber();
 
     if (editPresetName != nullptr)
-        editPresetName->setText (presetName);
+        editPresetName->setText (texts.presetName);
 
     if (editSceneName != nullptr)
-        editSceneName->setText (sceneName);
+        editSceneName->setText (texts.sceneName);
 
     if (editSceneNumber != nullptr)
-        editSceneNumber->setText (scene >= 0 ? juce::String::formatted ("S%02d", scene + 1) : juce::String());
+        editSceneNumber->setText (texts.sceneNumber);
 
     if (labelEdited != nullptr)
-        labelEdited->setVisible (edited);
+        labelEdited->setVisible (texts.edited);
 
     if (ledSave != nullptr)
-        ledSave->setEnabled (edited);
+        ledSave->setEnabled (texts.edited);
 }
 
 void ControlUnitContent::updateSceneButtons()

@@ -537,6 +537,19 @@ public:
     uint8_t blockList[640] = {};
     uint8_t incomingBlockList[640] = {};
 
+    /** The preset and scene labels' texts, made from the block list and number offset they were made from (see updatePresetSceneLabels). */
+    struct PresetSceneTexts
+    {
+        bool made = false;
+        bool listValid = false;
+        int offset = 0;
+        uint8_t list[sizeof (blockList)] = {};
+        juce::String presetNumber, presetName;
+        std::array<juce::String, numScenes> sceneNumbers, sceneNames;
+    };
+
+    PresetSceneTexts presetSceneTexts;
+
     uint16_t blockId = 0;
     uint16_t refreshedBlockId = 0xFFFF;
     uint32_t effectType = 0;

@@ -24,6 +24,8 @@
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/ParamValueBubble.h"
 
+#include <cstring>
+
 // Building the page from the editor skin, and the header and overview that follow the shown block.
 
 namespace
@@ -546,7 +548,35 @@ void EffectEditorContent::updateBlockHeader()
 //==============================================================================
 void EffectEditorContent::updatePresetSceneLabels()
 {
-    const auto list = blockListValid != 0 ? PresetBlockList::fromPayload (blockList, sizeof (blockList)) : std::nullopt;
+    // Numbered as the unit numbers its presets (from 0 or from 1).
+    const int offset = services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
+    auto& texts = presetSceneTexts;
+
+    // The texts are made again only when the list they come from (or the numbering) changed: the
+    // labels are set on every refresh, from the texts kept.
+    if (! texts.made || texts.listValid != (blockListValid != 0) || texts.offset != offset
+        || (blockListValid != 0 && std::memcmp (texts.list, blockList, sizeof (blockList)) != 0))
+    {
+        texts.made = true;
+        texts.listValid = blockListValid != 0;
+        texts.offset = offset;
+        std::memcpy (texts.list, blockList, sizeof (blockList));
+
+        const auto list = texts.listValid ? PresetBlockList::fromPayload (blockList, sizeof (blockList)) : std::nullopt;
+        texts.listValid = list.has_value();
+
+        // A name whose first byte is no printable character is shown empty.
+        const auto printable = [] (const juce::String& name) { return name.isNotEmpty() && name[0] >= ' ' && name[0] <= '~' ? name.trim() : juce::String(); };
+
+        texts.presetNumber = list ? juce::String::formatted ("Preset %0.3d:", (int) list->getPresetNumber() + offset) : juce::String();
+        texts.presetName = list ? printable (list->getPresetName()) : juce::String();
+
+        for (int i = 0; i < numScenes; ++i)
+        {
+            texts.sceneNumbers[(size_t) i] = list ? juce::String::formatted ("Scene %d:", i + 1) : juce::String();
+            texts.sceneNames[(size_t) i] = list ? printable (list->getSceneName (i)) : juce::String();
+        }
+    }
 
     const auto setName = [] (KELLabelComponent* label, const juce::String& text)
     {
@@ -554,10 +584,7 @@ void EffectEditorContent::updatePresetSceneLabels()
             label->setText (text, juce::dontSendNotification);
     };
 
-    // A name whose first byte is no printable character is shown empty.
-    const auto printable = [] (const juce::String& name) { return name.isNotEmpty() && name[0] >= ' ' && name[0] <= '~' ? name.trim() : juce::String(); };
-
-    if (! list.has_value())
+    if (! texts.listValid)
     {
         if (labelPresetNumber != nullptr)
             labelPresetNumber->setText ({}, juce::dontSendNotification);
@@ -585,20 +612,16 @@ void EffectEditorContent::updatePresetSceneLabels()
     }
 
     if (labelPresetNumber != nullptr)
-    {
-        // Numbered as the unit numbers its presets (from 0 or from 1).
-        const int offset = services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
-        labelPresetNumber->setText (juce::String::formatted ("Preset %0.3d:", (int) list->getPresetNumber() + offset), juce::dontSendNotification);
-    }
+        labelPresetNumber->setText (texts.presetNumber, juce::dontSendNotification);
 
-    setName (labelPresetName.get(), printable (list->getPresetName()));
+    setName (labelPresetName.get(), texts.presetName);
 
     for (int i = 0; i < numScenes; ++i)
     {
         if (auto* number = labelSceneNumber[(size_t) i].get())
-            number->setText (juce::String::formatted ("Scene %d:", i + 1), juce::dontSendNotification);
+            number->setText (texts.sceneNumbers[(size_t) i], juce::dontSendNotification);
 
-        setName (labelSceneName[(size_t) i].get(), printable (list->getSceneName (i)));
+        setName (labelSceneName[(size_t) i].get(), texts.sceneNames[(size_t) i]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "OstraEditorPageFixture.h"
 
+#include <cstring>
 #include <set>
 
 TEST_F (EditorPage, theHeaderAndOverviewAreBuiltFromTheSkinWithTheirGeometry)
@@ -109,6 +110,47 @@ TEST_F (EditorPage, channelButtonsFollowTheBlocksChannelCount)
 
         page->showBlock (0, false);
     }
+}
+
+TEST_F (EditorPage, thePresetAndSceneLabelsFollowEachNewListTheNumberingAndAnUnsentEdit)
+{
+    placeBlock (58, 4, 0);
+    page->connected = 1;
+    page->updatePresetSceneLabels();
+    ASSERT_EQ (page->labelSceneName[0]->getText(), "Verse");
+
+    // The unit renames a scene and the preset moves: the next update shows both.
+    auto list = *PresetBlockList::fromPayload (page->blockList, sizeof (page->blockList));
+    list.setSceneName (0, "Chorus");
+    list.setSceneName (5, "Bridge");
+    list.setPresetNumber (12);
+    std::memcpy (page->blockList, list.getBytes().data(), sizeof (page->blockList));
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Chorus");
+    EXPECT_EQ (page->labelSceneName[5]->getText(), "Bridge");
+    EXPECT_EQ (page->labelPresetNumber->getText(), "Preset 012:");
+
+    // Numbered from 1, the same list shows the next number.
+    ASSERT_NE (page->services.configuration, nullptr);
+    const auto offsetBefore = page->services.configuration->presetNumberOffset;
+    page->services.configuration->presetNumberOffset = 1;
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelPresetNumber->getText(), "Preset 013:");
+    page->services.configuration->presetNumberOffset = offsetBefore;
+
+    // A name typed but never sent gives way to the unit's on the next update; a list no longer
+    // valid empties the labels, and the same list valid again fills them again.
+    page->labelSceneName[5]->setText ("Typed", juce::dontSendNotification);
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelSceneName[5]->getText(), "Bridge");
+    page->blockListValid = 0;
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelPresetName->getText(), "");
+    EXPECT_EQ (page->labelSceneName[0]->getText(), " ");
+    page->blockListValid = 1;
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelPresetName->getText(), "Editor Test");
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Chorus");
 }
 
 TEST_F (EditorPage, theOverviewShowsThePresetWhileConnectedAndNoBlockIsShown)
