@@ -4,6 +4,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaApplication.h"
+#include "app/DesktopPointerPoll.h"
 #include "app/DeviceLockHolder.h"
 #include "app/DeviceOperationPump.h"
 #include "app/MainContentComponent.h"
@@ -75,6 +76,8 @@ void MainAppWindow::timerCallback()
     if (auto* application = CorvaApplication::getRunning())
         if (auto* tooltips = application->getTooltipWindow())
             tooltips->watchDesktopWindows();
+
+    DesktopPointerPoll::rest();
 }
 
 void MainAppWindow::pumpDeviceOperations()

@@ -2,6 +2,7 @@
 
 #include "app/CorvaApplication.h"
 #include "app/CorvaCommandTarget.h"
+#include "app/DesktopPointerPoll.h"
 #include "core/SingleInstanceLock.h"
 #include "librarian/PickerWindow.h"
 #include "widgets/KELPaintedButton.h"
@@ -86,6 +87,32 @@ TEST_F (ApplicationFixture, theTooltipWindowExistsExactlyWhenTheSettingIsOn)
         application->shutdown();
         application.reset();
     }
+}
+
+TEST_F (ApplicationFixture, atRestNothingAsksTheWindowSystemWhereThePointerIs)
+{
+    construct();
+    services().getSettings()->showTooltips = true;
+    ASSERT_TRUE (services().getSettings()->save().wasOk());
+    application->initialise ({});
+
+    auto* window = application->getMainWindow();
+    auto* tooltips = application->getTooltipWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (tooltips, nullptr);
+
+    // The editor's text fields would keep the desktop's pointer poll going (the fixture skin makes
+    // none: one stands in for them); the heartbeat rests it, and the tooltip hears the main
+    // window's pointer events instead of asking.
+    juce::TextEditor field;
+    ASSERT_TRUE (DesktopPointerPoll::isRunning());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); }, 5000));
+    runMessageLoopFor (300);
+    EXPECT_FALSE (DesktopPointerPoll::isRunning());
+    EXPECT_FALSE (tooltips->isWaiting());
+
+    application->shutdown();
+    application.reset();
 }
 
 TEST_F (ApplicationFixture, aLayoutFileThatFailsItsHeaderIsReportedOnceAndTheNextIsStillLoaded)
