@@ -38,9 +38,14 @@ public:
     PresetCabBundleData() = default;
     PresetCabBundleData (const PresetCabBundleData&) = default;
     PresetCabBundleData& operator= (const PresetCabBundleData&) = default;
+    PresetCabBundleData (PresetCabBundleData&&) noexcept = default;
+    PresetCabBundleData& operator= (PresetCabBundleData&&) noexcept = default;
     ~PresetCabBundleData() = default;
 
-    /** Back to a new record's state: version 1, no numbers, names, data or cabs. */
+    /**
+        Back to a new record's state: version 1, no numbers, names, data or cabs. Moved in, not
+        copied: the framework's copy of an empty memory block hands its copy function a null source.
+    */
     void clear() { *this = PresetCabBundleData(); }
 
     /** The format version this system writes and reads. */

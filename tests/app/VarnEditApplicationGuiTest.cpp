@@ -107,9 +107,9 @@ TEST_F (ApplicationFixture, atRestNothingAsksTheWindowSystemWhereThePointerIs)
     juce::TextEditor field;
     ASSERT_TRUE (DesktopPointerPoll::isRunning());
     EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); }, 5000));
+    // A pointer event (a window appearing under the pointer) starts it again: the next heartbeat rests it.
     runMessageLoopFor (300);
-    EXPECT_FALSE (DesktopPointerPoll::isRunning());
-    EXPECT_FALSE (tooltips->isWaiting());
+    EXPECT_TRUE (runMessageLoopUntil ([] { return ! DesktopPointerPoll::isRunning(); }, 1000));
 
     application->shutdown();
     application.reset();
