@@ -130,7 +130,7 @@ void RestingTooltipWindow::handleAsyncUpdate()
 
     // A shown tip follows the pointer onto another component at once, as does one that went a
     // moment ago; a tip over the same component stays where it is.
-    if (showing || (hiddenOnce && juce::Time::getMillisecondCounter() - lastHideMs < followOnMs))
+    if (showing || (lastHideMs.has_value() && juce::Time::getMillisecondCounter() - *lastHideMs < followOnMs))
     {
         if (changed || ! showing)
             showTip (tip);
@@ -209,7 +209,6 @@ void RestingTooltipWindow::hideTip()
     removeFromDesktop();
     setVisible (false);
     lastHideMs = juce::Time::getMillisecondCounter();
-    hiddenOnce = true;
 }
 
 void RestingTooltipWindow::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     The editor's tooltip: the tip of the component the pointer rests on, shown after a delay near
     the pointer, as the framework's juce::TooltipWindow shows it (same look-and-feel drawing,
@@ -64,8 +66,7 @@ private:
     juce::Point<int> pointerPosition, delayStart;
     juce::String tipShowing, delayTip;
     int delayMs;
-    juce::uint32 lastHideMs = 0;
-    bool hiddenOnce = false;
+    std::optional<juce::uint32> lastHideMs;
     bool dismissed = false;
     bool delayRunning = false;
 
