@@ -340,8 +340,8 @@ void CommPort::addReceivedMessage (const juce::MidiMessage& message)
         receivedFlag = true;
     }
 
-    if (auto* event = wakeOnReceive.load())
-        event->signal();
+    if (auto* listener = receiveListener.load())
+        listener->messageBuffered();
 }
 
 void CommPort::markSent()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <atomic>
-
-#include "comm/WakeEvent.h"
-
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -182,12 +179,21 @@ public:
     */
     void addReceivedMessage (const juce::MidiMessage& message);
 
+    /** Told whenever a message has been buffered. */
+    struct ReceiveListener
+    {
+        virtual ~ReceiveListener() = default;
+
+        /** Called on the input's thread after each buffered message, with no lock of the port held. */
+        virtual void messageBuffered() = 0;
+    };
+
     /**
-        An event to signal whenever a message has been buffered (after the buffer's lock is let go),
-        so that the engine need not spin while it waits for an answer; nullptr for none. The event
-        must outlive the open input. Any thread.
+        Who is told whenever a message has been buffered (after the buffer's lock is let go), so that
+        the engine need not spin while it waits for an answer; nullptr for nobody. The listener must
+        outlive the open input. Any thread.
     */
-    void setWakeOnReceive (const WakeEvent* event) noexcept { wakeOnReceive.store (event); }
+    void setReceiveListener (ReceiveListener* listener) noexcept { receiveListener.store (listener); }
 
     /**
         The longest message the input buffer keeps. juce::MidiBuffer records each event's length
@@ -210,7 +216,7 @@ public:
     static constexpr size_t maxBufferedBytes = 8 * 1024 * 1024;
 
 private:
-    std::atomic<const WakeEvent*> wakeOnReceive { nullptr };
+    std::atomic<ReceiveListener*> receiveListener { nullptr };
     bool openInputRecord (const MidiPortIdentity& record);
     bool openOutputRecord (const MidiPortIdentity& record);
     bool closeInputLocked();

@@ -76,7 +76,7 @@ void MidiProcessing::deleteInstance()
 MidiProcessing::MidiProcessing()
     : juce::Thread ("MidiProcessing")
 {
-    commPort.setWakeOnReceive (&wakeEvent);
+    commPort.setReceiveListener (this);
     addListener (this);
     refreshDeviceLists();
     startTimer (listRefreshIntervalMs);
@@ -203,10 +203,9 @@ bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngin
     transaction.setLastActivityMs (now);
     inFlight = &transaction;
 
-    // The engine sleeps until a deadline it planned without this transaction: it is woken only when
-    // this transaction's time-out comes first (its answer wakes it anyway). A deadline already past
-    // (the engine is between its passes) reads as far off, and wakes it too.
-    wakeEngine = SysExTransaction::elapsedMs (now, plannedWakeMs) > transaction.timeoutMs;
+    // The engine's thread planned its sleep without this transaction: it is woken only when this
+    // transaction's time-out comes first (its answer is taken by a pass anyway).
+    wakeEngine = engineSleepsTooLong();
     return true;
 }
 
@@ -252,7 +251,10 @@ bool MidiProcessing::start (bool withInput, bool withOutput)
     }
 
     if (isThreadRunning() || startThread (juce::Thread::Priority::normal))
+    {
+        portPasses = true;
         return true;
+    }
 
     // No thread could be made: nothing would ever send what was queued.
     {
@@ -260,6 +262,8 @@ bool MidiProcessing::start (bool withInput, bool withOutput)
         accepting = false;
     }
 
+    const juce::ScopedLock pass (passLock);
+    portPasses = false;
     releaseEverything();
     return false;
 }
@@ -308,6 +312,10 @@ void MidiProcessing::stop()
     }
 
     unansweredSinceMs = 0;
+
+    // No pass of the port's thread may run past this point: what the engine held is let go here.
+    const juce::ScopedLock pass (passLock);
+    portPasses = false;
     releaseEverything();
 }
 
@@ -441,26 +449,70 @@ void MidiProcessing::run()
 {
     while (! threadShouldExit())
     {
-        takeReceivedMessages();
-        matchReceivedMessages();
-        finishInFlightWhenDone();
-
-        if (inFlight.load() == nullptr)
         {
-            sendNextTransaction();
-
-            // One that expects no reply is done once it has gone out: it is let go on the pass
-            // that sends it, not after the engine's next sleep.
-            if (auto* sent = inFlight.load(); sent != nullptr && sent->getExpectedCount() == 0)
-                finishInFlightWhenDone();
+            // A port check may close the input and wait for its thread, which then only tries this lock.
+            const juce::ScopedLock pass (passLock);
+            exchange();
+            checkPorts();
+            cancelMarkedTransactions();
         }
-
-        received.clear();
-        checkPorts();
-        cancelMarkedTransactions();
 
         wakeEvent.wait (nextWaitMs());
     }
+}
+
+void MidiProcessing::exchange()
+{
+    takeReceivedMessages();
+    matchReceivedMessages();
+    finishInFlightWhenDone();
+
+    if (inFlight.load() == nullptr)
+    {
+        sendNextTransaction();
+
+        // One that expects no reply is done once it has gone out: it is let go on the pass
+        // that sends it, not after the engine's next sleep.
+        if (auto* sent = inFlight.load(); sent != nullptr && sent->getExpectedCount() == 0)
+            finishInFlightWhenDone();
+    }
+
+    received.clear();
+}
+
+void MidiProcessing::messageBuffered()
+{
+    bool wakeEngine = true;
+
+    if (portPasses.load())
+    {
+        // Never waited for: the engine's thread holds the lock only for a pass (or a port check that
+        // may be waiting for this very thread to end), and is woken to pass again instead.
+        const juce::ScopedTryLock pass (passLock);
+
+        if (pass.isLocked() && portPasses.load())
+        {
+            exchange();
+            wakeEngine = engineSleepsTooLong();
+        }
+    }
+
+    if (wakeEngine)
+        wakeEvent.signal();
+}
+
+bool MidiProcessing::engineSleepsTooLong()
+{
+    // The engine's thread sleeps until a deadline it planned at its last pass. It must wake sooner
+    // when the transaction in flight would time out first, or when a queued one could not go out on
+    // this pass (it goes on the engine's next). A deadline already past (the engine is between its
+    // passes) reads as far off, and wakes it too.
+    const juce::ScopedLock sl (queueLock);
+
+    if (auto* transaction = inFlight.load())
+        return SysExTransaction::elapsedMs (juce::Time::getMillisecondCounter(), plannedWakeMs) > transaction->timeoutMs;
+
+    return ! queue.isEmpty();
 }
 
 void MidiProcessing::exitSignalSent()
@@ -499,7 +551,7 @@ int MidiProcessing::nextWaitMs()
 
     wait = juce::jlimit<uint32_t> (static_cast<uint32_t> (passWaitMs), idleWaitMs, wait);
 
-    // Read by a requester that sends at once (under this lock), to know whether to wake the engine.
+    // Read by a requester that sends at once and by the port's passes (under this lock), to know whether to wake the engine.
     plannedWakeMs = now + wait;
     return static_cast<int> (wait);
 }
@@ -519,7 +571,7 @@ void MidiProcessing::takeReceivedMessages()
 
 void MidiProcessing::matchReceivedMessages()
 {
-    // Only this thread lets go of the transaction in flight; a requester may only put one in flight
+    // Only a pass lets go of the transaction in flight; a requester may only put one in flight
     // when there is none, after sending it, so a reply taken here can only be the one read now.
     auto* transaction = inFlight.load();
 

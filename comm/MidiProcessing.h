@@ -19,8 +19,15 @@ class SysExTransaction;
     thread named "MidiProcessing" that takes received messages out of the port's buffer, matches
     them to the one transaction in flight, times that transaction out, sends the next queued one
     and checks about once a second that the open ports still exist: the very ports it opened,
-    by identifier, so that a port replaced by a new one of the same name is reopened. A 100 ms timer on the
-    message thread re-reads the computer's MIDI port lists every two seconds.
+    by identifier, so that a port replaced by a new one of the same name is reopened. A timer on
+    the message thread re-reads the computer's MIDI port lists every two seconds.
+
+    The exchange (taking what was received, matching it, letting go of the transaction in flight
+    and sending the next) runs one pass at a time, under the pass lock: on the engine's thread, or,
+    while the engine runs, on the input port's thread as soon as a message is buffered there, so that
+    an answer and the next request cost no wake-up of the engine's thread. The port's thread only
+    tries the lock: when the engine's thread holds it, that thread is woken to pass again instead.
+    Time-outs, port checks and purges stay on the engine's thread.
 
     Nothing is called back: requesters queue a transaction and poll SysExTransaction::getStatus
     until it is final. Transactions are sent in queue order, one at a time for the whole program.
@@ -30,12 +37,14 @@ class SysExTransaction;
     cancelled end with status 2 (never answered), the cancellable queued ones with status 3.
     A transaction queued while the engine is stopped ends with status 2 at once.
 
-    Lock order where two are held together: the pause lock before the queue lock, the send lock
-    before the queue lock, the queue lock before a transaction's locks and the ports' locks.
+    Lock order where two are held together: the pass lock before the send lock and the queue lock,
+    the pause lock before the queue lock, the send lock before the queue lock, the queue lock before
+    a transaction's locks and the ports' locks.
 */
 class MidiProcessing : public juce::Thread,
                        public juce::Timer,
-                       private juce::Thread::Listener
+                       private juce::Thread::Listener,
+                       private CommPort::ReceiveListener
 {
 public:
     /**
@@ -176,6 +185,11 @@ private:
     /** Wakes the thread when it is asked to exit, however that is asked. */
     void exitSignalSent() override;
 
+    /** The input port's thread, after each buffered message: a pass of the exchange, or a wake-up of the engine's thread. */
+    void messageBuffered() override;
+
+    void exchange();
+    bool engineSleepsTooLong();
     int nextWaitMs();
     void takeReceivedMessages();
     void matchReceivedMessages();
@@ -190,9 +204,15 @@ private:
     void setInFlight (SysExTransaction* transaction);
 
     //==============================================================================
-    // Written under queueLock: set by the engine's thread, or by a requester whose transaction is
-    // sent at once (only when it is null); let go of only by the engine's thread.
+    // Written under queueLock: set by a pass of the exchange, or by a requester whose transaction is
+    // sent at once (only when it is null); let go of only by a pass, or by a stop once no pass runs.
     std::atomic<SysExTransaction*> inFlight { nullptr };
+
+    // Held for each pass of the exchange, by the engine's thread, the input port's or a stop.
+    juce::CriticalSection passLock;
+
+    // Whether the input port's thread may run passes: from a start until a stop (set under passLock).
+    std::atomic<bool> portPasses { false };
 
     // When the engine's thread means to wake next at the latest (millisecond counter); under queueLock.
     uint32_t plannedWakeMs = 0;
@@ -231,10 +251,10 @@ private:
     bool paused = false;
     juce::CriticalSection pauseLock;
 
-    // When a request first went unanswered since the last reply taken (0: none); engine thread writes.
+    // When a request first went unanswered since the last reply taken (0: none); written by a pass.
     std::atomic<uint32_t> unansweredSinceMs { 0 };
 
-    // What isAnsweringAsOtherModel reports; written by the engine's thread.
+    // What isAnsweringAsOtherModel reports; written by a pass.
     bool otherModelSinceMatch = false;
     uint8_t otherModelAnswered = 0, otherModelExpected = 0;
     mutable juce::CriticalSection otherModelLock;
@@ -245,10 +265,11 @@ private:
     // Serialises start and stop between the message thread and the probe thread.
     juce::CriticalSection lifecycleLock;
 
-    juce::MidiBuffer received; // engine thread only
+    juce::MidiBuffer received; // under passLock
 
-    // What the engine's thread sleeps on between passes: set by a received message (the port sets
-    // it), a queued transaction, a purge or a stop. Signalled only with no lock of the engine held.
+    // What the engine's thread sleeps on between passes: set by a received message the port's thread
+    // did not take itself, a queued transaction, a purge or a stop. Signalled only with no lock of
+    // the engine held.
     WakeEvent wakeEvent;
 
     // Last, so that it is destroyed first, while the queue it may still touch is alive.

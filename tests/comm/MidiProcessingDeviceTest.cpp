@@ -454,6 +454,53 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
     EXPECT_EQ (afterRestart->getStatus(), SysExTransaction::complete);
 }
 
+TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverythingAndSendsNothingMore)
+{
+    // Each answer is matched, and the next request sent, on the thread that read the answer; a stop
+    // in the middle of such a chain must leave nothing held and nothing going out after it.
+    for (int round = 0; round < 5; ++round)
+    {
+        openAndStart();
+        const auto before = peer->getNumRequests();
+
+        std::vector<std::unique_ptr<SysExTransaction>> transactions;
+        for (int id = 0; id < 300; ++id)
+            transactions.push_back (makeTransaction (parameterMessage (id)));
+
+        for (auto& t : transactions)
+            engine->queueTransaction (t.get());
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 3000));
+        engine->stop();
+        int complete = 0;
+
+        for (size_t i = 0; i < transactions.size(); ++i)
+        {
+            const auto status = transactions[i]->getStatus();
+            ASSERT_NE (status, 0u) << "request " << i << " still held after the stop";
+
+            if (status == SysExTransaction::complete)
+            {
+                juce::MidiMessage reply;
+                ASSERT_TRUE (transactions[i]->getResponse (reply, 0));
+                EXPECT_EQ (requestIdOf (reply), static_cast<int> (i));
+                EXPECT_EQ (complete++, static_cast<int> (i)) << "completed out of order";
+            }
+        }
+
+        EXPECT_GE (complete, 20);
+        EXPECT_LT (complete, 300);
+
+        // What went out: the answered requests and at most the one in flight at the stop (which may
+        // reach the peer after it), nothing later.
+        runMessageLoopFor (100);
+        const auto sent = static_cast<int> (peer->getNumRequests() - before);
+        EXPECT_GE (sent, complete);
+        EXPECT_LE (sent, complete + 1);
+        EXPECT_FALSE (peer->sawOverlap());
+    }
+}
+
 TEST_F (MidiProcessingDeviceTest, aPurgeRemovesMarkedTransactionsBeforeTheyReachTheHead)
 {
     openAndStart();
