@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -441,6 +442,12 @@ public:
     /** A copy of the block table's record for grid cell 0..83; an all-zero record outside. Any thread. */
     BlockStateRecord getBlockTableRecord (int cell) const;
 
+    /**
+        A count that changes whenever a record of the block table (or an own record) changes, so that
+        a reader can tell that nothing changed since it last looked. Any thread.
+    */
+    uint32_t getBlockTableGeneration() const noexcept { return blockTableGeneration.load(); }
+
     /** A copy of the own record of block 2, 199 or 201; an all-zero record for any other id. Any thread. */
     BlockStateRecord getOwnStateRecord (uint32_t blockId) const;
 
@@ -823,6 +830,7 @@ protected:
     BlockStateRecord block199State;
     BlockStateRecord block201State;
     juce::CriticalSection blockTableLock;
+    std::atomic<uint32_t> blockTableGeneration { 0 };
 
     // Results and clipboards
     juce::MemoryBlock presetDumpData;

@@ -63,9 +63,13 @@ void CorvaDeviceManager::storePolledBlockStates (const juce::Array<BlockStateRec
 {
     // The grid decides where each record goes; hold it still while the table is rebuilt.
     const juce::ScopedLock presetScope (presetLock);
+    std::array<BlockStateRecord, numGridCells> previousTable;
+    std::array<BlockStateRecord, 3> previousOwn;
 
     {
         const juce::ScopedLock tableScope (blockTableLock);
+        previousTable = blockTable;
+        previousOwn = { block2State, block199State, block201State };
         blockTable.fill ({});
         block2State = {};
         block199State = {};
@@ -93,6 +97,12 @@ void CorvaDeviceManager::storePolledBlockStates (const juce::Array<BlockStateRec
         if (cell >= 0)
             blockTable[(size_t)cell] = record;
     }
+
+    // The same states polled again change nothing a reader would see.
+    const juce::ScopedLock tableScope (blockTableLock);
+
+    if (blockTable != previousTable || previousOwn != std::array<BlockStateRecord, 3> { block2State, block199State, block201State })
+        ++blockTableGeneration;
 }
 
 void CorvaDeviceManager::clearPreset()
@@ -106,6 +116,7 @@ void CorvaDeviceManager::clearPreset()
     block2State = {};
     block199State = {};
     block201State = {};
+    ++blockTableGeneration;
 }
 
 BlockStateRecord CorvaDeviceManager::getBlockTableRecord (int cell) const

@@ -280,6 +280,17 @@ private:
     bool blockInfoShown = false;
     bool blockListValid = false;
     PresetBlockList appliedBlockList;
+
+    // What the cells last showed of the device model's block table: whether it was valid and the
+    // table's generation (set again on every change). Cleared whenever the cells are set otherwise.
+    struct ShownStates
+    {
+        bool shown = false;
+        bool valid = false;
+        uint32_t generation = 0;
+    };
+
+    ShownStates shownStates;
     PresetBlockList polledBlockList;
     uint16_t selectionBeforeMove = 0;
 

@@ -12,7 +12,18 @@ void GridUnitContent::refreshFromDevice()
 
     // While a row or column is dragged the preview must stay.
     if (dragImage != nullptr)
+    {
+        shownStates.shown = false;
         return;
+    }
+
+    // Read before the records, so that a change made while they are read shows on the next refresh.
+    const auto generation = deviceManager != nullptr ? deviceManager->getBlockTableGeneration() : 0u;
+
+    if (shownStates.shown && shownStates.valid == statesValid && shownStates.generation == generation)
+        return;
+
+    shownStates = { true, statesValid, generation };
 
     for (int i = 0; i < PresetBlockList::numCells; ++i)
     {
@@ -93,6 +104,7 @@ void GridUnitContent::placeCablesUnderTheJacks()
 
 void GridUnitContent::rebuildGeneratedComponents()
 {
+    shownStates.shown = false;
     removeAllCables();
 
     for (int i = 0; i < PresetBlockList::numCells; ++i)

@@ -260,16 +260,17 @@ void PerformCtrlsPanel::setBusy()
 
 void PerformCtrlsPanel::refresh (uint32_t nowMs, uint32_t valuePeriodMs, uint32_t modifierPeriodMs, bool covered)
 {
+    // The wait cursor is put back once, when the panel's own busy time ends: hiding it on every tick
+    // would also take away the one a running device operation shows.
     if (busy)
     {
         juce::MouseCursor::showWaitCursor();
 
         if (nowMs - busyStartMs >= busyMs)
+        {
             busy = false;
-    }
-    else
-    {
-        juce::MouseCursor::hideWaitCursor();
+            juce::MouseCursor::hideWaitCursor();
+        }
     }
 
     if (isShowing() && ! covered && ! busy)

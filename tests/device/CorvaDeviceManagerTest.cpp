@@ -335,6 +335,40 @@ TEST (CorvaDeviceManagerBlockTable, everyPassStartsFromAnEmptyTable)
     EXPECT_EQ (manager.getOwnStateRecord (2), BlockStateRecord());
 }
 
+TEST (CorvaDeviceManagerBlockTable, theGenerationChangesExactlyWhenARecordChanges)
+{
+    OstraDeviceManager manager ({});
+    manager.storePolledBlockList (gridWith ({ { 0, 58 }, { 6, 70 } }));
+
+    auto generation = manager.getBlockTableGeneration();
+    const auto changed = [&]
+    {
+        const auto now = manager.getBlockTableGeneration();
+        const bool different = now != generation;
+        generation = now;
+        return different;
+    };
+
+    manager.storePolledBlockStates ({ stateOf (58, 1), stateOf (70, 2) });
+    EXPECT_TRUE (changed());
+
+    // The same states polled again, in another order: nothing a reader would see changed.
+    manager.storePolledBlockStates ({ stateOf (70, 2), stateOf (58, 1) });
+    EXPECT_FALSE (changed());
+
+    manager.storePolledBlockStates ({ stateOf (58, 1), stateOf (70, 3) });
+    EXPECT_TRUE (changed());
+
+    // An own record counts too, and so does a record that goes.
+    manager.storePolledBlockStates ({ stateOf (58, 1), stateOf (70, 3), stateOf (201, 4) });
+    EXPECT_TRUE (changed());
+    manager.storePolledBlockStates ({ stateOf (58, 1), stateOf (70, 3) });
+    EXPECT_TRUE (changed());
+
+    manager.clearPreset();
+    EXPECT_TRUE (changed());
+}
+
 TEST (CorvaDeviceManagerBlockTable, forgettingThePresetEmptiesListAndTable)
 {
     OstraDeviceManager manager ({});
