@@ -38,6 +38,11 @@ namespace
         return list;
     }
 
+    // Set on a thread while it runs a pass or sends a request at once. A port that handed over a
+    // received message on that same thread, inside the send, would otherwise start a pass within the
+    // pass (or within the requester's send), which the recursive locks would let through.
+    thread_local bool inExchange = false;
+
     void release (SysExTransaction& transaction, uint32_t status)
     {
         transaction.setStatus (status);
@@ -169,6 +174,7 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         {
             // Inside both locks: the engine can neither send another transaction over it nor let go of
             // it (a stop, say) before it has gone out.
+            const juce::ScopedValueSetter<bool> sending (inExchange, true);
             sendInFlight (*transaction);
         }
         else
@@ -463,6 +469,7 @@ void MidiProcessing::run()
 
 void MidiProcessing::exchange()
 {
+    const juce::ScopedValueSetter<bool> passing (inExchange, true);
     takeReceivedMessages();
     matchReceivedMessages();
     finishInFlightWhenDone();
@@ -484,7 +491,7 @@ void MidiProcessing::messageBuffered()
 {
     bool wakeEngine = true;
 
-    if (portPasses.load())
+    if (portPasses.load() && ! inExchange)
     {
         // Never waited for: the engine's thread holds the lock only for a pass (or a port check that
         // may be waiting for this very thread to end), and is woken to pass again instead.
