@@ -187,9 +187,10 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
     ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
 
     // Once shown, the control is not asked again until the block changes on the unit. What the
-    // refreshes so far asked has left the engine before the unit's log starts again.
+    // refreshes so far asked has been answered (so the unit has logged it) before its log starts
+    // again: an empty queue alone may leave the last request on its way.
     page->refreshFromDevice();
-    ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0; }));
+    ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }));
     unit->clearLog();
     runMessageLoopUntil ([&]
                          {
