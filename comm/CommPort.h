@@ -58,8 +58,9 @@ private:
 
     Ports are reached through MidiPortLayer, never through JUCE's MidiInput/MidiOutput directly.
 
-    Threads: the MIDI thread only buffers messages; the communication engine's thread drains the
-    buffer, sends, and closes and reopens ports in its port check; the message thread and the
+    Threads: the MIDI thread buffers messages and tells the receive listener, which may then drain
+    the buffer and send on that thread (the engine's pass); the communication engine's thread drains
+    the buffer, sends, and closes and reopens ports in its port check; the message thread and the
     device chooser's probe thread open, close and list. Every operation is safe from any of these
     threads: replacing the open input or output and using it (sending, closing) are serialised by
     a lock per direction, so the engine's port check and a caller on the message thread never
@@ -67,7 +68,8 @@ private:
 
     Lock order where two are held together: a direction's device-list lock, then its port-object
     lock, then its identity lock or (closing the input) the input buffer lock; the input buffer
-    lock before the received-flag lock. The MIDI thread takes only the last two.
+    lock before the received-flag lock. The MIDI thread takes only the last two, and the output's
+    lock when the listener sends.
 */
 class CommPort
 {
@@ -162,7 +164,7 @@ public:
     //==============================================================================
     /**
         Sends the message at once on the open output; false when no output is open.
-        Called by the engine thread.
+        Called by the engine's passes (on its thread or the input's) and by requesters that send at once.
     */
     bool sendMessageNow (const juce::MidiMessage& message);
 
