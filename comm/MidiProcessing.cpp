@@ -300,6 +300,13 @@ void MidiProcessing::stop()
         accepting = false;
     }
 
+    // The port's thread passes no more from here on (once a pass in progress has ended), so that
+    // nothing goes out while the engine's thread finishes.
+    {
+        const juce::ScopedLock pass (passLock);
+        portPasses = false;
+    }
+
     signalThreadShouldExit();
     wakeEvent.signal();
 
@@ -319,9 +326,7 @@ void MidiProcessing::stop()
 
     unansweredSinceMs = 0;
 
-    // No pass of the port's thread may run past this point: what the engine held is let go here.
     const juce::ScopedLock pass (passLock);
-    portPasses = false;
     releaseEverything();
 }
 
