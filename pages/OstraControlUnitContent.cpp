@@ -175,8 +175,14 @@ void OstraControlUnitContent::refreshFromDevice()
             cpuRequestHold.start (now);
         }
 
+        // Re-armed: what the unit reported so far counts as seen, so a value is asked again only
+        // when its block's change counter moves; the counters themselves are asked every period.
         for (int i = 0; i < tracked.getNumEntries(); ++i)
-            tracked.getEntry (i).hold.release();
+        {
+            auto& entry = tracked.getEntry (i);
+            entry.seenValue = entry.value;
+            entry.hold.release();
+        }
 
         refreshTrackedBlocks();
     }

@@ -201,3 +201,41 @@ TEST_F (ControlBarWithSimulatedUnit, aSceneChangeTheUnitRefusesGivesTheBarBackWi
     EXPECT_TRUE (tickUntil ([&] { return text ("editSceneNumber") == juce::String::formatted ("S%02d", unit->getState().getCurrentScene() + 1); }));
     EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
 }
+
+TEST_F (ControlBarWithSimulatedUnit, atRestTheBarAsksForItsBlocksChangeCountersAndReadsAValueAgainOnlyWhenItsBlockChanged)
+{
+    SimulatedFrontPanel panel (unit->getState());
+    ASSERT_TRUE (tickUntil ([&] { return text ("editPresetName") == "Bar Test" && bar->getTempoBpm() > 0; }));
+
+    const auto valueRequests = [&] (uint32_t requestId, uint16_t block, uint16_t param)
+    {
+        int count = 0;
+
+        for (const auto& request : receivedRequests (requestId))
+            if (request.a == block && request.b == param)
+                ++count;
+
+        return count;
+    };
+
+    // A few polls to catch up with what the start changed, then everything asked so far answered.
+    runMessageLoopUntil ([&] { tick(); return false; }, 400);
+    ASSERT_TRUE (tickUntil ([&] { return engine->getNumQueuedTransactions() == 0 && bar->getNumPending() == 0; }));
+    ASSERT_TRUE (unit->waitUntilIdle (2000));
+    unit->clearLog();
+
+    // Nothing changes on the unit: the bar keeps asking for the change counters of its blocks and
+    // for the CPU load, but not for the tempo or the two global settings it has read.
+    runMessageLoopUntil ([&] { tick(); return false; }, 600);
+    EXPECT_GE (receivedRequests (MoxComponentComm::trackedBlockRequest).size(), 4u);
+    EXPECT_FALSE (receivedRequests (OstraControlUnitContent::cpuLoadRequestId).empty());
+    EXPECT_EQ (valueRequests (MoxComponentComm::valueAndTextRequest, 2, 32), 0);
+    EXPECT_EQ (valueRequests (MoxComponentComm::subId27Request, 1, 83), 0);
+    EXPECT_EQ (valueRequests (MoxComponentComm::subId27Request, 1, 78), 0);
+
+    // A tempo set on the unit moves its block's counter: the bar reads the tempo again.
+    const auto next = bar->getTempoBpm() == 150 ? 151.0f : 150.0f;
+    ASSERT_TRUE (panel.setTempo (next));
+    ASSERT_TRUE (tickUntil ([&] { return bar->getTempoBpm() == (int) next; }));
+    EXPECT_GE (valueRequests (MoxComponentComm::valueAndTextRequest, 2, 32), 1);
+}
