@@ -11,31 +11,11 @@ struct MessageThreadClock::Token
     MessageThreadClock* clock = nullptr;
 };
 
-/** The tick as a message: delivered by the message queue, it ticks the clock if the clock still lives. */
-class MessageThreadClock::TickMessage final : public juce::CallbackMessage
-{
-public:
-    explicit TickMessage (std::shared_ptr<Token> tokenToUse) : token (std::move (tokenToUse)) {}
-
-    void messageCallback() override
-    {
-        if (auto* clock = token->clock)
-        {
-            clock->tickPosted = false;
-            clock->tick();
-        }
-    }
-
-private:
-    std::shared_ptr<Token> token;
-};
-
 MessageThreadClock::MessageThreadClock (std::function<void()> onTick)
     : callback (std::move (onTick)),
       token (std::make_shared<Token>())
 {
     token->clock = this;
-    tickMessage = new TickMessage (token);
 }
 
 MessageThreadClock::~MessageThreadClock()
@@ -93,18 +73,6 @@ void MessageThreadClock::tick()
         inTick = false;
 }
 
-void MessageThreadClock::postTick()
-{
-    // One tick waits in the queue at most: a busy loop misses ticks rather than piling them up.
-    if (tickPosted)
-        return;
-
-    tickPosted = true;
-
-    if (! tickMessage->post())
-        tickPosted = false;
-}
-
 #if JUCE_LINUX
 bool MessageThreadClock::startDescriptor (int periodMs)
 {
@@ -141,7 +109,7 @@ bool MessageThreadClock::startDescriptor (int periodMs)
                                                   if (::read (readyFd, &expirations, sizeof (expirations)) != (ssize_t) sizeof (expirations))
                                                       return;
 
-                                                  clock->postTick();
+                                                  clock->tick();
                                               });
     return true;
 }

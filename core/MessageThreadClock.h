@@ -14,9 +14,11 @@
     loop already sleeps on, so only the message thread wakes, once a tick; elsewhere, or when no
     such descriptor can be made, it runs on a juce::Timer.
 
-    The descriptor's callback only posts the tick as a message, which the loop delivers in the same
-    wake-up: the tick runs in the message queue, after what was posted before it, as a timer's does,
-    and a box it opens runs its loop there rather than inside the loop's descriptor callbacks.
+    The tick runs in the descriptor's callback, without a message of its own (posting one would
+    cost a write, a read and one more poll a tick). The loop calls the callbacks of the descriptors
+    that woke it in the order of their numbers, and the message queue's is made at start-up, before
+    any clock's: messages that were waiting when the loop woke are delivered before the tick, as
+    they would be before a juce::Timer's.
 
     As with a juce::Timer, ticks missed while the message thread was busy are not made up, and a
     tick that is still running (a modal loop inside it) gets another one only nestedTickMs after it
@@ -44,19 +46,15 @@ public:
 
 private:
     struct Token;
-    class TickMessage;
 
     void timerCallback() override;
-    void postTick();
     void tick();
     bool startDescriptor (int periodMs);
     void stopDescriptor();
 
     std::function<void()> callback;
     std::shared_ptr<Token> token;
-    juce::ReferenceCountedObjectPtr<TickMessage> tickMessage;
     int descriptor = -1;
-    bool tickPosted = false;
     bool running = false;
     bool inTick = false;
     uint32_t tickStartedMs = 0;
