@@ -386,8 +386,15 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
                                        const uint8_t* payload, int payloadSize, juce::MidiMessage* reply, bool shouldMapRequestId,
                                        bool replyEchoesValue)
 {
+    return finishRequest (queueRequest (requestId, a, b, value, payload, payloadSize, shouldMapRequestId, replyEchoesValue), reply);
+}
+
+std::unique_ptr<SysExTransaction> DeviceManagerThread::queueRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
+                                                                     const uint8_t* payload, int payloadSize, bool shouldMapRequestId,
+                                                                     bool replyEchoesValue)
+{
     if (services.engine == nullptr)
-        return false;
+        return nullptr;
 
     auto& request = codec.record.request;
     request.requestId = shouldMapRequestId ? mapRequestId (requestId) : requestId;
@@ -410,6 +417,13 @@ bool DeviceManagerThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t 
     // The polling thread's reads only refresh the display: an edit queued meanwhile goes first.
     transaction->background = jobCode == jobPollDevice;
     services.engine->queueTransaction (transaction.get());
+    return transaction;
+}
+
+bool DeviceManagerThread::finishRequest (std::unique_ptr<SysExTransaction> transaction, juce::MidiMessage* reply)
+{
+    if (transaction == nullptr)
+        return false;
 
     bool accepted = false;
 

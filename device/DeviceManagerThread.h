@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class BlockLibraryLoader;
 class CorvaDeviceManager;
@@ -336,6 +337,17 @@ public:
                       const uint8_t* payload = nullptr, int payloadSize = 0,
                       juce::MidiMessage* reply = nullptr, bool mapRequestId = true,
                       bool replyEchoesValue = false);
+
+    /**
+        sendRequest in two halves, for requests that wait in the engine together: queueRequest
+        builds the request as sendRequest does and queues it without waiting (null without an
+        engine); finishRequest waits until the engine lets go of it and takes its reply as
+        sendRequest does (false for null).
+    */
+    std::unique_ptr<SysExTransaction> queueRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value,
+                                                    const uint8_t* payload = nullptr, int payloadSize = 0,
+                                                    bool mapRequestId = true, bool replyEchoesValue = false);
+    bool finishRequest (std::unique_ptr<SysExTransaction> transaction, juce::MidiMessage* reply = nullptr);
 
     /** The request id sent for id with this thread's model byte: id on models 16 to 18, else 0. */
     uint32_t mapRequestId (uint32_t id) const noexcept;
@@ -681,7 +693,7 @@ private:
     bool publishBlockList();
     void collectBlockStates();
     void publishBlockStates();
-    BlockStateRecord readStateOrZero (uint32_t blockId);
+    void readStatesOrZero (const juce::Array<uint32_t>& blockIds);
     uint32_t getListPeriodMs() const noexcept;
     uint32_t getStatePeriodMs() const noexcept;
     uint32_t nextPollWaitMs (bool listSuspended, bool stateSuspended) const;

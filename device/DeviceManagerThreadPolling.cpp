@@ -1,6 +1,10 @@
 #include "device/DeviceManagerThread.h"
 
+#include "comm/SysExTransaction.h"
 #include "core/CorvaGlobalConfiguration.h"
+
+#include <memory>
+#include <vector>
 
 // Job 1, the polling thread: the current preset's block list at a steady pace, every block's state
 // when that list changed or after a longer interval, both published under resultsLock for the
@@ -9,6 +13,9 @@
 namespace
 {
     constexpr int blockStateTries = 2;
+
+    /** How many block-state requests the polling thread queues at once (the scene rows poll only while the engine holds 19 or fewer). */
+    constexpr int stateBatchSize = 8;
 
     /** The longest the polling thread sleeps while polling rests (both periods 0): a change wakes it anyway. */
     constexpr uint32_t restWaitMs = 250;
@@ -126,25 +133,21 @@ void DeviceManagerThread::collectBlockStates()
     const juce::ScopedLock statesScope (stateListLock);
     workingStates.clearQuick();
 
+    // One state per occupied cell in cell order, then the blocks whose states the owner keeps.
+    juce::Array<uint32_t> blockIds;
+
     {
         const juce::ScopedLock listScope (blockListLock);
 
-        for (int cell = 0; cell < PresetBlockList::numCells && ! threadShouldExit(); ++cell)
-        {
-            const auto blockId = presetBlockList.getCell (cell).blockId;
-
-            if (blockId != 0)
-                workingStates.add (readStateOrZero (blockId));
-        }
+        for (int cell = 0; cell < PresetBlockList::numCells; ++cell)
+            if (const auto blockId = presetBlockList.getCell (cell).blockId; blockId != 0)
+                blockIds.add (blockId);
     }
 
     for (const auto blockId : ownStateBlockIds)
-    {
-        if (threadShouldExit())
-            break;
+        blockIds.add (blockId);
 
-        workingStates.add (readStateOrZero (blockId));
-    }
+    readStatesOrZero (blockIds);
 }
 
 void DeviceManagerThread::publishBlockStates()
@@ -154,13 +157,45 @@ void DeviceManagerThread::publishBlockStates()
     publishedStates = workingStates;
 }
 
-BlockStateRecord DeviceManagerThread::readStateOrZero (uint32_t blockId)
+void DeviceManagerThread::readStatesOrZero (const juce::Array<uint32_t>& blockIds)
 {
-    // A block whose state could not be read keeps its place as an all-zero record, which the owner
-    // matches to no cell.
-    BlockStateRecord record;
-    requestBlockState (blockId, record);
-    return record;
+    // The requests of a batch wait in the engine's queue together, so the thread sleeps once for
+    // the batch instead of once a block: the engine lets them go in the order queued, so the last
+    // one goes after every other. A block whose first try failed gets its second try once its batch
+    // is over; one whose state could not be read keeps its place as an all-zero record, which the
+    // owner matches to no cell. Nothing more is added once the thread is asked to exit.
+    for (int start = 0; start < blockIds.size() && ! threadShouldExit(); start += stateBatchSize)
+    {
+        const auto end = juce::jmin (blockIds.size(), start + stateBatchSize);
+        std::vector<std::unique_ptr<SysExTransaction>> batch;
+
+        for (int i = start; i < end; ++i)
+            batch.push_back (queueRequest (blockStateRequestId, blockIds.getUnchecked (i), 0, 0));
+
+        if (batch.back() != nullptr)
+            sendAndWait (batch.back().get());
+
+        for (int i = start; i < end; ++i)
+        {
+            // Each one is waited for (or let go of) before it is deleted, whatever happens.
+            const bool failedBefore = jobFailed.load();
+            BlockStateRecord record;
+
+            if (finishRequest (std::move (batch[(size_t) (i - start)])))
+            {
+                record = makeBlockState (codec.record.reply);
+            }
+            else if (! threadShouldExit() && sendRequest (blockStateRequestId, blockIds.getUnchecked (i), 0, 0))
+            {
+                // A try that fails before one that succeeds does not fail the job.
+                record = makeBlockState (codec.record.reply);
+                jobFailed = failedBefore;
+            }
+
+            if (! threadShouldExit())
+                workingStates.add (record);
+        }
+    }
 }
 
 //==============================================================================

@@ -446,3 +446,71 @@ TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHol
     polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
     EXPECT_FALSE (polling->isStatePollingHeld());
 }
+
+TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchAndOneRefusedTwiceKeepsItsPlaceAsAZeroRecord)
+{
+    startPolling (20, 150);
+    const auto good = waitForStates();
+    ASSERT_GE (good.size(), 4);
+
+    // A block of the first batch, and the last block of that batch.
+    const auto target = good[1].getBlockId();
+    const auto lastOfBatch = good[juce::jmin (good.size(), 8) - 1].getBlockId();
+
+    const auto positionsOf = [this] (uint32_t blockId)
+    {
+        std::vector<size_t> positions;
+        const auto requests = receivedRequests (DeviceManagerThread::blockStateRequestId);
+
+        for (size_t i = 0; i < requests.size(); ++i)
+            if (requests[i].a == blockId)
+                positions.push_back (i);
+
+        return positions;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int refusals;
+    };
+
+    for (const auto& c : { Case { "refused once", 1 }, Case { "refused twice", 2 } })
+    {
+        SCOPED_TRACE (c.name);
+
+        // The polling rests while the faults are set, so that the next pass meets them from its start.
+        configuration->blockListPeriodMs = 0;
+        configuration->blockStatePeriodMs = 0;
+        polling->notify();
+        runMessageLoopFor (300);
+        ASSERT_TRUE (unit->waitUntilIdle (5000));
+        unit->clearLog();
+        ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));
+        ASSERT_TRUE (unit->applyFaultCommand ("refuse " + juce::String (c.refusals)).startsWith ("ok"));
+        configuration->blockListPeriodMs = 20;
+        configuration->blockStatePeriodMs = 150;
+        polling->notify();
+
+        // Both tries of the block were made, the second after every first try of its batch.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 10000));
+        const auto tries = positionsOf (target);
+        EXPECT_LT (positionsOf (lastOfBatch).front(), tries[1]);
+
+        // A block read on its second try is published in its place; one refused twice leaves an
+        // all-zero record there, and every other block keeps its own.
+        juce::Array<BlockStateRecord> states;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              return polling->tryGetPublishedStates (states) && states.size() == good.size()
+                                                     && (states[1].getBlockId() == 0) == (c.refusals == 2);
+                                          },
+                                          10000));
+
+        for (int i = 0; i < good.size(); ++i)
+            if (i != 1)
+                EXPECT_EQ (states[i].getBlockId(), good[i].getBlockId()) << i;
+
+        unit->clearFaults();
+    }
+}
