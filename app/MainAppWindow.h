@@ -263,6 +263,16 @@ private:
     void handleVersionKnown();
     void handleUpdateDownloadEnded();
     void applyConnectionToPages (bool isConnected, bool windowChanged);
+
+    /** A page of the main content as its own class (or null): cast again only when its slot holds another component. */
+    struct PageCast
+    {
+        juce::Component* page = nullptr;
+        void* typed = nullptr;
+    };
+
+    template <typename PageType>
+    PageType* castPage (int slot, PageCast& cast) const;
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();
     void watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen);
@@ -302,6 +312,7 @@ private:
     uint32_t currentAction = noAction;
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
+    mutable PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;

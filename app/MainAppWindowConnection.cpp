@@ -320,23 +320,37 @@ void MainAppWindow::followUnitAgain()
     deviceManager->forgetIdentity();
 }
 
+template <typename PageType>
+PageType* MainAppWindow::castPage (int slot, PageCast& cast) const
+{
+    auto* page = mainContent != nullptr ? mainContent->getPage ((MainContentComponent::PageSlot) slot) : nullptr;
+
+    if (page != cast.page)
+    {
+        cast.page = page;
+        cast.typed = dynamic_cast<PageType*> (page);
+    }
+
+    return static_cast<PageType*> (cast.typed);
+}
+
 void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged)
 {
     if (mainContent == nullptr)
         return;
 
     // Each page keeps its own flag, so a page that missed a change catches up on the next tick.
-    if (auto* grid = dynamic_cast<GridUnitContent*> (mainContent->getPage (MainContentComponent::blockGrid)))
+    if (auto* grid = castPage<GridUnitContent> (MainContentComponent::blockGrid, gridCast))
         grid->setConnected (isConnected);
 
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (mainContent->getPage (MainContentComponent::blockEditor)))
+    if (auto* editor = castPage<EffectEditorContent> (MainContentComponent::blockEditor, editorCast))
         editor->setConnected (isConnected);
 
-    if (auto* bar = dynamic_cast<ControlUnitContent*> (mainContent->getPage (MainContentComponent::controlBar)))
+    if (auto* bar = castPage<ControlUnitContent> (MainContentComponent::controlBar, barCast))
         bar->setConnected (isConnected);
 
     // The preferences show the ports as they are, whichever way the connection went.
-    if (auto* preferences = dynamic_cast<PreferencesDialog*> (mainContent->getPage (MainContentComponent::preferences)))
+    if (auto* preferences = castPage<PreferencesDialog> (MainContentComponent::preferences, preferencesCast))
     {
         const bool inputOpen = engine != nullptr && engine->isInputOpen();
         const bool outputOpen = engine != nullptr && engine->isOutputOpen();
@@ -344,7 +358,7 @@ void MainAppWindow::applyConnectionToPages (bool isConnected, bool windowChanged
     }
 
     // The exchange window keeps its own flag: it lets go of its search once, when the unit goes.
-    if (auto* exchange = dynamic_cast<VarnChangeWindow*> (mainContent->getPage (MainContentComponent::exchangeWindow)))
+    if (auto* exchange = castPage<VarnChangeWindow> (MainContentComponent::exchangeWindow, exchangeCast))
         exchange->setConnectionState (isConnected);
 
     // What follows closes things once, when the unit goes, not on every tick without one.

@@ -52,6 +52,7 @@ void PreferencesDialog::open()
 
     refreshPages();
     showPortMarks();
+    portStatesApplied = false;
 
     if (auto* refresh = findPage ("Refresh"))
         refresh->setControlsEnabled (services.engine != nullptr && services.engine->isInputOpen() && services.engine->isOutputOpen());
@@ -240,6 +241,9 @@ void PreferencesDialog::enableAllCategories()
 
 void PreferencesDialog::setPagesEnabled (bool enabled)
 {
+    // The next port states given are applied again over what this sets.
+    portStatesApplied = false;
+
     for (const auto& category : categories)
     {
         if (category.label != nullptr)
@@ -301,6 +305,12 @@ int PreferencesDialog::getPendingControlChange() const
 
 void PreferencesDialog::showPortStates (bool inputOpen, bool outputOpen)
 {
+    // Given on every heartbeat: the pages are looked up only when the states or the pages changed.
+    if (portStatesApplied && inputOpen == inputIndicatorShown && outputOpen == outputIndicatorShown && portStatesPages == categories.size())
+        return;
+
+    portStatesApplied = true;
+    portStatesPages = categories.size();
     inputIndicatorShown = inputOpen;
     outputIndicatorShown = outputOpen;
     refreshPageEnabled = inputOpen && outputOpen;

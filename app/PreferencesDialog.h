@@ -140,6 +140,8 @@ private:
     std::vector<std::unique_ptr<PreferencesCategory>> pages;
 
     bool inputIndicatorShown = false;
+    bool portStatesApplied = false;
+    size_t portStatesPages = 0;
     bool outputIndicatorShown = false;
     bool refreshPageEnabled = false;
 
