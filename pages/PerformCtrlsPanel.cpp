@@ -342,6 +342,15 @@ void PerformCtrlsPanel::refresh (uint32_t nowMs, uint32_t valuePeriodMs, uint32_
             if (tile != nullptr)
                 tile->processPending();
 
+    // The buttons follow the selection while they can be seen (their actions check it again).
+    if (isShowing())
+        updateSelectionButtons();
+
+    processPending();
+}
+
+void PerformCtrlsPanel::updateSelectionButtons()
+{
     const auto* selected = getSelectedControl();
 
     if (auto* reset = getButton ("btnReset"))
@@ -352,8 +361,12 @@ void PerformCtrlsPanel::refresh (uint32_t nowMs, uint32_t valuePeriodMs, uint32_
 
     if (auto* paste = getButton ("btnPaste"))
         paste->setEnabled (selected != nullptr && clipboardValid);
+}
 
-    processPending();
+void PerformCtrlsPanel::visibilityChanged()
+{
+    if (isShowing())
+        updateSelectionButtons();
 }
 
 void PerformCtrlsPanel::processAllPending()

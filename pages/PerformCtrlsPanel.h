@@ -135,7 +135,11 @@ public:
     void performTargetRemoved (uint32_t blockId, uint32_t paramId) override;
     void performTargetAdded (uint32_t blockId, uint32_t paramId) override;
 
+    void visibilityChanged() override;
+
 private:
+    void updateSelectionButtons();
+
     void buildFromSkin();
     void buildArrow (const juce::XmlElement& widget, bool library);
     void buildTiles (const juce::XmlElement& placement);
