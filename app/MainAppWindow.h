@@ -272,7 +272,7 @@ private:
     };
 
     template <typename PageType>
-    PageType* castPage (int slot, PageCast& cast) const;
+    PageType* castPage (int slot, PageCast& cast);
     void restoreWindowState();
     void showDeviceChooserIfTwoUnits();
     void watchPorts (uint32_t now, bool paused, bool firmwareUtilityOpen);
@@ -312,7 +312,7 @@ private:
     uint32_t currentAction = noAction;
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
-    mutable PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
+    PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;

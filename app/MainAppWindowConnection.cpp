@@ -321,7 +321,7 @@ void MainAppWindow::followUnitAgain()
 }
 
 template <typename PageType>
-PageType* MainAppWindow::castPage (int slot, PageCast& cast) const
+PageType* MainAppWindow::castPage (int slot, PageCast& cast)
 {
     auto* page = mainContent != nullptr ? mainContent->getPage ((MainContentComponent::PageSlot) slot) : nullptr;
 

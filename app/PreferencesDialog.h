@@ -140,10 +140,10 @@ private:
     std::vector<std::unique_ptr<PreferencesCategory>> pages;
 
     bool inputIndicatorShown = false;
-    bool portStatesApplied = false;
-    size_t portStatesPages = 0;
     bool outputIndicatorShown = false;
     bool refreshPageEnabled = false;
+    bool portStatesApplied = false;
+    size_t portStatesPages = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesDialog)
 };
