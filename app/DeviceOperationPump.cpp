@@ -3,6 +3,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "app/FootControllerRefreshSteps.h"
+#include "app/PageKindMemo.h"
 #include "app/PageStandIn.h"
 #include "app/PresetViewRefreshSteps.h"
 #include "comm/MidiProcessing.h"
@@ -25,6 +26,31 @@ namespace
 
         // Shown without waiting, so that the heartbeat never waits for the user.
         DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
+    }
+
+    /** The pages the pump steps itself, besides those of the refresh steps. */
+    enum PumpKind
+    {
+        otherPage = -1,
+        standIn,
+        librarian
+    };
+
+    /** The pump's kind of each class of page met in a slot (see PageKindMemo). */
+    PageKindMemo pumpKinds;
+
+    PumpKind pumpKindOf (PageHost::PageSlot slot, juce::Component& page)
+    {
+        const auto& pageClass = typeid (page);
+
+        if (const auto remembered = pumpKinds.find (slot, pageClass))
+            return (PumpKind) *remembered;
+
+        const auto kind = dynamic_cast<PageStandIn*> (&page) != nullptr         ? standIn
+                          : dynamic_cast<VarnManageDialog*> (&page) != nullptr ? librarian
+                                                                               : otherPage;
+        pumpKinds.remember (slot, pageClass, kind);
+        return kind;
     }
 } // namespace
 
@@ -233,12 +259,15 @@ void DeviceOperationPump::runPageSteps (const Context& context)
         for (auto slot : connectedRefreshOrder)
             if (! PresetViewRefreshSteps::runConnectedStep (content, slot, context.settings, now)
                 && ! FootControllerRefreshSteps::runConnectedStep (content, slot, context.settings, queueLength, now))
-                if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
-                    page->refreshFromDevice();
+                if (auto* page = content.getPage (slot); page != nullptr && pumpKindOf (slot, *page) == standIn)
+                    static_cast<PageStandIn*> (page)->refreshFromDevice();
 
         // The librarian's browser button, and the audition the browser waits for goes to the unit.
-        if (auto* manager = dynamic_cast<VarnManageDialog*> (content.getPage (MainContentComponent::managerDialog)))
+        constexpr auto managerSlot = MainContentComponent::managerDialog;
+
+        if (auto* page = content.getPage (managerSlot); page != nullptr && pumpKindOf (managerSlot, *page) == librarian)
         {
+            auto* manager = static_cast<VarnManageDialog*> (page);
             manager->refreshBrowserButton();
             manager->pumpBrowserAudition();
         }

@@ -1,23 +1,46 @@
 #include "app/FootControllerRefreshSteps.h"
 
+#include "app/PageKindMemo.h"
+
 #include "core/CorvaGlobalConfiguration.h"
 #include "pages/PxLayoutLinksDlg.h"
 #include "pages/PxSwitchEditor.h"
+
+namespace
+{
+    /** The kind of each class of page met in a slot by the connected step. */
+    PageKindMemo connectedKinds;
+} // namespace
 
 bool FootControllerRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
                                                    const CorvaGlobalConfiguration* settings, int queueLength, uint32_t nowMs)
 {
     auto* page = content.getPage (slot);
 
-    if (auto* editor = dynamic_cast<PxSwitchEditor*> (page))
+    if (page == nullptr)
+        return false;
+
+    // Which of the two a page of this class in this slot is, found once (see PageKindMemo).
+    enum Kind { none = -1, switchEditor, layoutLinks };
+    const auto& pageClass = typeid (*page);
+    const auto remembered = connectedKinds.find (slot, pageClass);
+    const auto kind = remembered ? *remembered
+                                 : (dynamic_cast<PxSwitchEditor*> (page) != nullptr     ? switchEditor
+                                    : dynamic_cast<PxLayoutLinksDlg*> (page) != nullptr ? layoutLinks
+                                                                                       : none);
+
+    if (! remembered)
+        connectedKinds.remember (slot, pageClass, kind);
+
+    if (kind == switchEditor)
     {
-        editor->refreshStep (nowMs, settings != nullptr ? settings->bulkPeriodMs.load() : 0u, queueLength);
+        static_cast<PxSwitchEditor*> (page)->refreshStep (nowMs, settings != nullptr ? settings->bulkPeriodMs.load() : 0u, queueLength);
         return true;
     }
 
-    if (auto* links = dynamic_cast<PxLayoutLinksDlg*> (page))
+    if (kind == layoutLinks)
     {
-        links->refreshPass (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
+        static_cast<PxLayoutLinksDlg*> (page)->refreshPass (nowMs, settings != nullptr ? settings->refreshPeriodMs.load() : 0u);
         return true;
     }
 

@@ -12,7 +12,8 @@ class CorvaGlobalConfiguration;
     the engine) and the dialog's value refresh (every refresh period), each followed by the collection
     of their answers; while not connected only the collection.
 
-    Keeps no state: the pages keep theirs. Message thread only.
+    Keeps nothing of the pages (they keep their state) but which of the two each class of page in
+    each slot is. Message thread only.
 */
 struct FootControllerRefreshSteps
 {

@@ -1,5 +1,7 @@
 #include "app/PresetViewRefreshSteps.h"
 
+#include "app/PageKindMemo.h"
+
 #include "core/CorvaGlobalConfiguration.h"
 #include "files/PresetCabBundleImport.h"
 #include "pages/AmpInfoPopup.h"
@@ -36,11 +38,11 @@ namespace
         uint32_t refreshPeriod2() const { return settings != nullptr ? settings->refreshPeriod2Ms.load() : 0u; }
     };
 
-    /** Runs a page kind's step when the page is of that kind. */
+    /** Runs a page kind's step when the page is of that kind (known: a page of its class was found to be). */
     template <typename Page, typename Step>
-    bool stepIf (juce::Component* page, Step&& step)
+    bool stepIf (juce::Component* page, bool known, Step&& step)
     {
-        if (auto* kind = dynamic_cast<Page*> (page))
+        if (auto* kind = known ? static_cast<Page*> (page) : dynamic_cast<Page*> (page))
         {
             step (*kind);
             return true;
@@ -53,28 +55,28 @@ namespace
     struct ConnectedStep
     {
         Slot usualSlot;
-        bool (*run) (juce::Component*, const StepContext&);
+        bool (*run) (juce::Component*, bool known, const StepContext&);
     };
 
     // In the order a page is tried against them when its slot is not its kind's usual one.
     constexpr ConnectedStep connectedSteps[] = {
-        { Slot::controlBar, [] (juce::Component* page, const StepContext&)
-          { return stepIf<ControlUnitContent> (page, [] (auto& bar) { bar.refreshFromDevice(); }); } },
-        { Slot::blockGrid, [] (juce::Component* page, const StepContext&)
-          { return stepIf<GridUnitContent> (page, [] (auto& grid) { grid.refreshTick(); }); } },
-        { Slot::blockEditor, [] (juce::Component* page, const StepContext&)
-          { return stepIf<EffectEditorContent> (page, [] (auto& editor) { editor.refreshFromDevice(); }); } },
-        { Slot::tuner, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<TunerContent> (page, [&] (auto& tuner) { tuner.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
-        { Slot::modifierDialog, [] (juce::Component* page, const StepContext&)
-          { return stepIf<ModifierDialog> (page, [] (auto& modifier) { modifier.refreshFromDevice(); }); } },
-        { Slot::sequencer, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<SequencerDialog> (page, [&] (auto& sequencer) { sequencer.refreshFromDevice (c.nowMs, c.refreshPeriod(), c.slowPeriod()); }); } },
-        { Slot::quickBuild, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<QuickBuildPanel> (page, [&] (auto& quickBuild) { quickBuild.refreshFromDevice (c.nowMs, c.refreshPeriod2()); }); } },
-        { Slot::performControls, [] (juce::Component* page, const StepContext& c)
+        { Slot::controlBar, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<ControlUnitContent> (page, known, [] (auto& bar) { bar.refreshFromDevice(); }); } },
+        { Slot::blockGrid, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<GridUnitContent> (page, known, [] (auto& grid) { grid.refreshTick(); }); } },
+        { Slot::blockEditor, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<EffectEditorContent> (page, known, [] (auto& editor) { editor.refreshFromDevice(); }); } },
+        { Slot::tuner, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<TunerContent> (page, known, [&] (auto& tuner) { tuner.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::modifierDialog, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<ModifierDialog> (page, known, [] (auto& modifier) { modifier.refreshFromDevice(); }); } },
+        { Slot::sequencer, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<SequencerDialog> (page, known, [&] (auto& sequencer) { sequencer.refreshFromDevice (c.nowMs, c.refreshPeriod(), c.slowPeriod()); }); } },
+        { Slot::quickBuild, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<QuickBuildPanel> (page, known, [&] (auto& quickBuild) { quickBuild.refreshFromDevice (c.nowMs, c.refreshPeriod2()); }); } },
+        { Slot::performControls, [] (juce::Component* page, bool known, const StepContext& c)
           {
-              return stepIf<PerformCtrlsPanel> (page, [&] (auto& perform)
+              return stepIf<PerformCtrlsPanel> (page, known, [&] (auto& perform)
                                                 {
                                                     bool covered = false;
 
@@ -85,36 +87,39 @@ namespace
                                                     perform.refresh (c.nowMs, c.refreshPeriod(), c.slowPeriod(), covered);
                                                 });
           } },
-        { Slot::sceneManager, [] (juce::Component* page, const StepContext& c)
+        { Slot::sceneManager, [] (juce::Component* page, bool known, const StepContext& c)
           {
-              return stepIf<SceneManagerPanel> (page, [&] (auto& scenes)
+              return stepIf<SceneManagerPanel> (page, known, [&] (auto& scenes)
                                                 {
                                                     auto* engine = scenes.getServices().engine;
                                                     scenes.refreshFromDevice (engine != nullptr ? engine->getNumQueuedTransactions() : 0,
                                                                               c.refreshPeriod(), c.nowMs);
                                                 });
           } },
-        { Slot::perPresetSwitchEditor, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<PPSwitchEditor> (page, [&] (auto& perPreset) { perPreset.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
-        { Slot::footConfigDialog, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<PxHostedDialog> (page, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
-        { Slot::footDevicesDialog, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<PxHostedDialog> (page, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
-        { Slot::switchMidiDialog, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<PxCsMidiDlg> (page, [&] (auto& switchMidi) { switchMidi.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
-        { Slot::levelingWindow, [] (juce::Component* page, const StepContext&)
-          { return stepIf<PresetLevelingWindow> (page, [] (auto& leveling) { leveling.update(); }); } },
-        { Slot::ampInfoPopup, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<AmpInfoPopup> (page, [&] (auto& popup) { popup.refreshStep (c.nowMs, c.refreshPeriod2()); }); } },
+        { Slot::perPresetSwitchEditor, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<PPSwitchEditor> (page, known, [&] (auto& perPreset) { perPreset.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::footConfigDialog, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<PxHostedDialog> (page, known, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::footDevicesDialog, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<PxHostedDialog> (page, known, [&] (auto& dialog) { dialog.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::switchMidiDialog, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<PxCsMidiDlg> (page, known, [&] (auto& switchMidi) { switchMidi.refreshFromDevice (c.nowMs, c.refreshPeriod()); }); } },
+        { Slot::levelingWindow, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<PresetLevelingWindow> (page, known, [] (auto& leveling) { leveling.update(); }); } },
+        { Slot::ampInfoPopup, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<AmpInfoPopup> (page, known, [&] (auto& popup) { popup.refreshStep (c.nowMs, c.refreshPeriod2()); }); } },
         // Ticked whether shown or not: it also follows its worker and writes a finished export.
-        { Slot::setlistDialog, [] (juce::Component* page, const StepContext&)
-          { return stepIf<SongSetListDlg> (page, [] (auto& setlists) { setlists.update (true); }); } },
-        { Slot::bundleImportDialog, [] (juce::Component* page, const StepContext& c)
-          { return stepIf<PresetCabBundleImport> (page, [&] (auto& bundleImport) { bundleImport.refreshSelectionStatus (c.nowMs); }); } },
+        { Slot::setlistDialog, [] (juce::Component* page, bool known, const StepContext&)
+          { return stepIf<SongSetListDlg> (page, known, [] (auto& setlists) { setlists.update (true); }); } },
+        { Slot::bundleImportDialog, [] (juce::Component* page, bool known, const StepContext& c)
+          { return stepIf<PresetCabBundleImport> (page, known, [&] (auto& bundleImport) { bundleImport.refreshSelectionStatus (c.nowMs); }); } },
     };
 
     /** The slots whose pages have their steps elsewhere (the foot-controller steps, the librarian). */
     constexpr Slot slotsSteppedElsewhere[] = { Slot::switchEditor, Slot::layoutLinksDialog, Slot::managerDialog };
+
+    /** The connected step (its place in connectedSteps, -1 for none) of each class of page met in a slot. */
+    PageKindMemo connectedKinds;
 } // namespace
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
@@ -127,22 +132,32 @@ bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, Ma
 
     const StepContext context { content, settings, nowMs };
 
-    // A page is tried against the kind its slot holds first: a tick steps some twenty pages, and
-    // testing each against every kind cost more than most of the steps. One of another kind (or a
-    // stand-in) is still tried against them all, in order.
-    for (const auto& step : connectedSteps)
-        if (step.usualSlot == slot && step.run (page, context))
-            return true;
+    const auto& pageClass = typeid (*page);
+
+    if (const auto known = connectedKinds.find (slot, pageClass))
+        return *known >= 0 && connectedSteps[(size_t) *known].run (page, true, context);
+
+    // Found once per class of page: tried against the kind its slot holds first, then (one of
+    // another kind, or a stand-in) against them all, in order.
+    const auto found = [slot, &pageClass] (int kind)
+    {
+        connectedKinds.remember (slot, pageClass, kind);
+        return kind >= 0;
+    };
+
+    for (size_t i = 0; i < std::size (connectedSteps); ++i)
+        if (connectedSteps[i].usualSlot == slot && connectedSteps[i].run (page, false, context))
+            return found ((int) i);
 
     for (auto elsewhere : slotsSteppedElsewhere)
         if (elsewhere == slot)
-            return false;
+            return found (-1);
 
-    for (const auto& step : connectedSteps)
-        if (step.usualSlot != slot && step.run (page, context))
-            return true;
+    for (size_t i = 0; i < std::size (connectedSteps); ++i)
+        if (connectedSteps[i].usualSlot != slot && connectedSteps[i].run (page, false, context))
+            return found ((int) i);
 
-    return false;
+    return found (-1);
 }
 
 bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot)

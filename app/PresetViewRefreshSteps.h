@@ -13,7 +13,8 @@ class CorvaGlobalConfiguration;
     refresh, the quick-build tiles' availability and the amp information pop-up's data requests while
     connected, and the collection of their answered requests while not.
 
-    Keeps no state: the pages keep theirs. Message thread only.
+    Keeps nothing of the pages (they keep their state) but which step each class of page takes in
+    each slot. Message thread only.
 */
 struct PresetViewRefreshSteps
 {

@@ -136,6 +136,9 @@ void ControlUnitContent::buildFromSkin()
     if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
         return;
 
+    shownAmpLines = {};
+    switchedButtonsEnabled.reset();
+
     const juce::XmlElement* section = nullptr;
 
     for (auto* child : skinManager->getComponentTree()->getChildIterator())

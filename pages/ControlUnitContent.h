@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
@@ -295,6 +296,20 @@ protected:
     int32_t amp1Cell = -1, amp2Cell = -1;
     int32_t amp1Channel = 0, amp2Channel = 0;
     juce::String amp1TypeName, amp2TypeName;
+
+    // What the amp information labels were last set from (made again only when it changes), and
+    // whether the buttons a pop-up or an open text field disables were last enabled or not; both
+    // forgotten when the skin builds the bar again.
+    struct ShownAmpLines
+    {
+        bool made = false;
+        bool amp2Available = false;
+        int32_t cells[2] {}, channels[2] {};
+        juce::String typeNames[2];
+    };
+
+    ShownAmpLines shownAmpLines;
+    std::optional<bool> switchedButtonsEnabled;
     bool connected = false;
     juce::String connectionNote, connectionNoteDetail;
     void updateConnectionLabel();

@@ -281,6 +281,15 @@ void ControlUnitContent::updatePageButtons()
 
 void ControlUnitContent::updateAmpInfoLabels()
 {
+    auto& shown = shownAmpLines;
+
+    if (shown.made && shown.amp2Available == amp2Available && shown.cells[0] == amp1Cell && shown.cells[1] == amp2Cell
+        && shown.channels[0] == amp1Channel && shown.channels[1] == amp2Channel && shown.typeNames[0] == amp1TypeName
+        && shown.typeNames[1] == amp2TypeName)
+        return;
+
+    shown = { true, amp2Available, { amp1Cell, amp2Cell }, { amp1Channel, amp2Channel }, { amp1TypeName, amp2TypeName } };
+
     const auto line = [] (const char* prefix, int cell, int channel, const juce::String& typeName)
     {
         juce::String text (prefix);
@@ -325,6 +334,7 @@ void ControlUnitContent::setControlsEnabled (bool enabled)
         if (button != nullptr)
             button->setEnabled (enabled);
 
+    switchedButtonsEnabled = enabled;
     setTextFieldsEnabled (enabled);
 
     for (auto* label : { labelInfoAmp1.get(), labelInfoAmp2.get() })

@@ -546,6 +546,10 @@ public:
         uint8_t list[sizeof (blockList)] = {};
         juce::String presetNumber, presetName;
         std::array<juce::String, numScenes> sceneNumbers, sceneNames;
+
+        // The labels show these texts: set after every label took them (none was being edited),
+        // cleared when the texts change, when a label's text was edited and when labels are built.
+        bool labelsSet = false;
     };
 
     PresetSceneTexts presetSceneTexts;

@@ -153,6 +153,9 @@ std::unique_ptr<MoxDropDownCtrl> EffectEditorContent::createHeaderDropDown (cons
 
 bool EffectEditorContent::buildHeaderWidget (const juce::XmlElement& widget, const juce::String& name)
 {
+    // A label built now shows nothing yet.
+    presetSceneTexts.labelsSet = false;
+
     auto* skin = services.skinManager;
     const auto* element = &widget;
 
@@ -552,12 +555,12 @@ void EffectEditorContent::updatePresetSceneLabels()
     const int offset = services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
     auto& texts = presetSceneTexts;
 
-    // The texts are made again only when the list they come from (or the numbering) changed: the
-    // labels are set on every refresh, from the texts kept.
+    // The texts are made again only when the list they come from (or the numbering) changed.
     if (! texts.made || texts.listValid != (blockListValid != 0) || texts.offset != offset
         || (blockListValid != 0 && std::memcmp (texts.list, blockList, sizeof (blockList)) != 0))
     {
         texts.made = true;
+        texts.labelsSet = false;
         texts.listValid = blockListValid != 0;
         texts.offset = offset;
         std::memcpy (texts.list, blockList, sizeof (blockList));
@@ -578,9 +581,21 @@ void EffectEditorContent::updatePresetSceneLabels()
         }
     }
 
-    const auto setName = [] (KELLabelComponent* label, const juce::String& text)
+    // Set on every refresh until each label shows its text: a name being edited keeps the user's
+    // text until the editor closes, and a name edited on the page shows the unit's again.
+    if (texts.labelsSet)
+        return;
+
+    texts.labelsSet = true;
+
+    const auto setName = [&texts] (KELLabelComponent* label, const juce::String& text)
     {
-        if (label != nullptr && ! label->isBeingEdited())
+        if (label == nullptr)
+            return;
+
+        if (label->isBeingEdited())
+            texts.labelsSet = false;
+        else
             label->setText (text, juce::dontSendNotification);
     };
 

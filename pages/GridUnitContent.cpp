@@ -257,6 +257,7 @@ void GridUnitContent::createCellsAndJacks()
 {
     auto labelFont = effectBlockStyle.font;
     labelFont.setHeight ((float) ((gridBlockBounds.getHeight() - 6) / 2 - 3));
+    blocksFlagApplied = -1;
 
     for (int r = 0; r < numRows; ++r)
     {

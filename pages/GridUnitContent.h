@@ -278,6 +278,8 @@ private:
     bool gridFocusMode = false;
     SelectedCell savedSelection;
     bool blockInfoShown = false;
+    // The display mode every cell was last given (-1: cells made since, or none given yet).
+    int blocksFlagApplied = -1;
     bool blockListValid = false;
     PresetBlockList appliedBlockList;
 

@@ -157,6 +157,12 @@ void GridUnitContent::rebuildGeneratedComponents()
 
 void GridUnitContent::setAllBlocksFlag (int mode)
 {
+    // Asked on every tick: the 84 cells are looked at only when the mode changed or cells were made.
+    if (mode == blocksFlagApplied)
+        return;
+
+    blocksFlagApplied = mode;
+
     for (int r = 0; r < numRows; ++r)
         for (int c = 0; c < numColumns; ++c)
             if (auto* cell = getCell (r, c); cell != nullptr && cell->getInfoDisplayMode() != mode)

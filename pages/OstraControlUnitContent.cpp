@@ -137,9 +137,14 @@ void OstraControlUnitContent::refreshFromDevice()
         const auto* popup = findAmpInfoPopup();
         const bool buttonsUsable = (popup == nullptr || ! popup->isVisible()) && ! isAnyTextFieldEditing();
 
-        for (auto* button : getSwitchedButtons())
-            if (button != nullptr)
-                button->setEnabled (buttonsUsable);
+        if (switchedButtonsEnabled != buttonsUsable)
+        {
+            for (auto* button : getSwitchedButtons())
+                if (button != nullptr)
+                    button->setEnabled (buttonsUsable);
+
+            switchedButtonsEnabled = buttonsUsable;
+        }
     }
 
     const auto period = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
