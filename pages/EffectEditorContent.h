@@ -547,10 +547,16 @@ public:
         juce::String presetNumber, presetName;
         std::array<juce::String, numScenes> sceneNumbers, sceneNames;
 
-        // The labels show these texts: set after every label took them (none was being edited),
-        // cleared when the texts change, when a label's text was edited and when labels are built.
+        // The labels show these texts while labelsSet (every label took them, none was being edited;
+        // cleared when the texts change and when labels are built) and the labels' text revisions
+        // still add up to labelsRevision (a label whose text changed otherwise, typed for example,
+        // is set again).
         bool labelsSet = false;
+        uint32_t labelsRevision = 0;
     };
+
+    /** The sum of the text revisions of the preset and scene labels. */
+    uint32_t getPresetSceneLabelsRevision() const noexcept;
 
     PresetSceneTexts presetSceneTexts;
 

@@ -459,9 +459,6 @@ void EffectEditorContent::handlePreferencesEvent()
 //==============================================================================
 void EffectEditorContent::labelTextChanged (juce::Label* label)
 {
-    // The label shows the user's text now; the next refresh shows the unit's again.
-    presetSceneTexts.labelsSet = false;
-
     if (label == nullptr || services.deviceManager == nullptr)
         return;
 

@@ -583,7 +583,7 @@ void EffectEditorContent::updatePresetSceneLabels()
 
     // Set on every refresh until each label shows its text: a name being edited keeps the user's
     // text until the editor closes, and a name edited on the page shows the unit's again.
-    if (texts.labelsSet)
+    if (texts.labelsSet && texts.labelsRevision == getPresetSceneLabelsRevision())
         return;
 
     texts.labelsSet = true;
@@ -622,22 +622,24 @@ void EffectEditorContent::updatePresetSceneLabels()
                 name->setText (" ", juce::dontSendNotification);
             }
         }
-
-        return;
     }
-
-    if (labelPresetNumber != nullptr)
-        labelPresetNumber->setText (texts.presetNumber, juce::dontSendNotification);
-
-    setName (labelPresetName.get(), texts.presetName);
-
-    for (int i = 0; i < numScenes; ++i)
+    else
     {
-        if (auto* number = labelSceneNumber[(size_t) i].get())
-            number->setText (texts.sceneNumbers[(size_t) i], juce::dontSendNotification);
+        if (labelPresetNumber != nullptr)
+            labelPresetNumber->setText (texts.presetNumber, juce::dontSendNotification);
 
-        setName (labelSceneName[(size_t) i].get(), texts.sceneNames[(size_t) i]);
+        setName (labelPresetName.get(), texts.presetName);
+
+        for (int i = 0; i < numScenes; ++i)
+        {
+            if (auto* number = labelSceneNumber[(size_t) i].get())
+                number->setText (texts.sceneNumbers[(size_t) i], juce::dontSendNotification);
+
+            setName (labelSceneName[(size_t) i].get(), texts.sceneNames[(size_t) i]);
+        }
     }
+
+    texts.labelsRevision = getPresetSceneLabelsRevision();
 }
 
 bool EffectEditorContent::getChannelName (uint16_t forBlockId, int channel, juce::String& name) const
@@ -649,4 +651,20 @@ bool EffectEditorContent::getChannelName (uint16_t forBlockId, int channel, juce
 
     name = channelNames[channel].trim();
     return true;
+}
+
+uint32_t EffectEditorContent::getPresetSceneLabelsRevision() const noexcept
+{
+    uint32_t sum = 0;
+
+    for (const auto* label : { labelPresetNumber.get(), labelPresetName.get() })
+        if (label != nullptr)
+            sum += label->getTextRevision();
+
+    for (int i = 0; i < numScenes; ++i)
+        for (const auto* label : { labelSceneNumber[(size_t) i].get(), labelSceneName[(size_t) i].get() })
+            if (label != nullptr)
+                sum += label->getTextRevision();
+
+    return sum;
 }

@@ -479,6 +479,7 @@ void KELLabelComponent::textWasEdited()
 
 void KELLabelComponent::textWasChanged()
 {
+    ++textRevision;
     followTextInBinding();
 }
 

@@ -126,6 +126,9 @@ public:
     /** @internal */
     void focusLost (FocusChangeType cause) override;
 
+    /** Goes up by one whenever the text changes, however it was changed (set, typed, with or without notification). */
+    uint32_t getTextRevision() const noexcept { return textRevision; }
+
     //==============================================================================
     // State read at every paint and event; see the class comment for who writes what.
 
@@ -172,7 +175,7 @@ protected:
     /** Keeps the binding's name in step and reports event 10 while sendEvents. */
     void textWasEdited() override;
 
-    /** Keeps the binding's name in step with the text. */
+    /** Keeps the binding's name in step with the text, and counts the change. */
     void textWasChanged() override;
 
 private:
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<juce::Drawable> backgroundDrawable;
     juce::Rectangle<int> backgroundPlacement;
     ShadowEffect shadowEffect;
+    uint32_t textRevision = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KELLabelComponent)
 };

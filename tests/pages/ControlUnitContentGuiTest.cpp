@@ -208,6 +208,45 @@ TEST_F (ControlBar, deviceEventsDisableTheBarDuringAnOperationAndEnableItAtItsEn
     EXPECT_FALSE (bar->isStateValid());
 }
 
+TEST_F (ControlBar, anOpenTextFieldDisablesTheSwitchedButtonsUntilItClosesAndAnOperationStillDisablesThemAll)
+{
+    setPreset (3, 0, "Edited Here", 20.0f);
+    connectAndRefresh();
+    auto* tap = bar->getPaintedButton ("btnTap");
+    auto* name = bar->getReadout ("editPresetName");
+    ASSERT_TRUE (tap->isEnabled());
+
+    // Looked at on every refresh: disabled while the field is open, enabled again once it closes.
+    name->beginEditing();
+    ASSERT_TRUE (name->isValueEditorOpen());
+    bar->refreshFromDevice();
+    EXPECT_FALSE (tap->isEnabled());
+    bar->refreshFromDevice();
+    EXPECT_FALSE (tap->isEnabled());
+    name->closeValueEditor();
+    bar->refreshFromDevice();
+    EXPECT_TRUE (tap->isEnabled());
+
+    // An operation's begin disables them and its end enables them, whatever the refreshes between.
+    model.postEvent (31, 0, 0);
+    model.deliverPendingEvent();
+    bar->refreshFromDevice();
+    EXPECT_FALSE (tap->isEnabled());
+    model.postEvent (32, 0, 0);
+    model.deliverPendingEvent();
+    EXPECT_TRUE (tap->isEnabled());
+    name->beginEditing();
+    bar->refreshFromDevice();
+    EXPECT_FALSE (tap->isEnabled());
+    model.postEvent (31, 0, 0);
+    model.deliverPendingEvent();
+    model.postEvent (32, 0, 0);
+    model.deliverPendingEvent();
+    ASSERT_TRUE (tap->isEnabled());
+    bar->refreshFromDevice();
+    EXPECT_FALSE (tap->isEnabled()) << "the field is still open";
+}
+
 TEST_F (ControlBar, theConnectionStateSwitchesTheIconsAndEmptiesTheBarOnLossWithScreenshots)
 {
     setPreset (12, 2, "Lead Tone", 33.3f);

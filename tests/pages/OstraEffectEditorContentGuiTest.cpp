@@ -153,6 +153,34 @@ TEST_F (EditorPage, thePresetAndSceneLabelsFollowEachNewListTheNumberingAndAnUns
     EXPECT_EQ (page->labelSceneName[0]->getText(), "Chorus");
 }
 
+TEST_F (EditorPage, aNameChangedOutsideTheUpdateShowsTheUnitsAgainAndOneBeingEditedWaitsForItsEditor)
+{
+    placeBlock (58, 4, 0);
+    page->connected = 1;
+    page->updatePresetSceneLabels();
+    ASSERT_EQ (page->labelSceneName[0]->getText(), "Verse");
+
+    // Changed without a word to the page: the next update shows the unit's name again.
+    page->labelSceneName[0]->setText ("Typed", juce::dontSendNotification);
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Verse");
+
+    // The unit renames the scene while its name is open in the editor: the editor stays; once it
+    // closes unchanged, the next update shows the new name.
+    page->labelSceneName[0]->showEditor();
+    ASSERT_NE (page->labelSceneName[0]->getCurrentTextEditor(), nullptr);
+    auto list = *PresetBlockList::fromPayload (page->blockList, sizeof (page->blockList));
+    list.setSceneName (0, "Chorus");
+    std::memcpy (page->blockList, list.getBytes().data(), sizeof (page->blockList));
+    page->updatePresetSceneLabels();
+    EXPECT_NE (page->labelSceneName[0]->getCurrentTextEditor(), nullptr);
+    page->updatePresetSceneLabels();
+    page->labelSceneName[0]->hideEditor (true);
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Verse");
+    page->updatePresetSceneLabels();
+    EXPECT_EQ (page->labelSceneName[0]->getText(), "Chorus");
+}
+
 TEST_F (EditorPage, theOverviewShowsThePresetWhileConnectedAndNoBlockIsShown)
 {
     placeBlock (58, 4, 0);
