@@ -142,7 +142,7 @@ void MainAppWindow::noteUnitHeldElsewhere()
 
 void MainAppWindow::updateConnectionNote()
 {
-    auto* bar = dynamic_cast<ControlUnitContent*> (getPage (MainContentComponent::controlBar));
+    auto* bar = castPage<ControlUnitContent> (MainContentComponent::controlBar, barCast);
     juce::String note, detail;
     uint8_t answered = 0, expected = 0;
 

@@ -233,7 +233,10 @@ void VarnManageDialog::refreshBrowserButton()
 
     const bool shown = browserList != nullptr && browserList->getWidth() > 0;
     btnBrowserPanel->setToggleState (shown, juce::dontSendNotification);
-    btnBrowserPanel->setTooltip (shown ? "Hide Browser" : "Show Browser");
+
+    // Asked on every tick: the tip is made only when it changes.
+    if (const auto* tip = shown ? "Hide Browser" : "Show Browser"; btnBrowserPanel->getTooltip() != tip)
+        btnBrowserPanel->setTooltip (tip);
 }
 
 void VarnManageDialog::layoutPanes()
