@@ -41,16 +41,12 @@ namespace
 
     PumpKind pumpKindOf (PageHost::PageSlot slot, juce::Component& page)
     {
-        const auto& pageClass = typeid (page);
-
-        if (const auto remembered = pumpKinds.find (slot, pageClass))
-            return (PumpKind) *remembered;
-
-        const auto kind = dynamic_cast<PageStandIn*> (&page) != nullptr         ? standIn
-                          : dynamic_cast<VarnManageDialog*> (&page) != nullptr ? librarian
-                                                                               : otherPage;
-        pumpKinds.remember (slot, pageClass, kind);
-        return kind;
+        return (PumpKind) pumpKinds.kindOf (slot, page, [] (juce::Component& p)
+                                            {
+                                                return dynamic_cast<PageStandIn*> (&p) != nullptr         ? standIn
+                                                       : dynamic_cast<VarnManageDialog*> (&p) != nullptr ? librarian
+                                                                                                         : otherPage;
+                                            });
     }
 } // namespace
 

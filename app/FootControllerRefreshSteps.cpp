@@ -22,15 +22,12 @@ bool FootControllerRefreshSteps::runConnectedStep (MainContentComponent& content
 
     // Which of the two a page of this class in this slot is, found once (see PageKindMemo).
     enum Kind { none = -1, switchEditor, layoutLinks };
-    const auto& pageClass = typeid (*page);
-    const auto remembered = connectedKinds.find (slot, pageClass);
-    const auto kind = remembered ? *remembered
-                                 : (dynamic_cast<PxSwitchEditor*> (page) != nullptr     ? switchEditor
-                                    : dynamic_cast<PxLayoutLinksDlg*> (page) != nullptr ? layoutLinks
-                                                                                       : none);
-
-    if (! remembered)
-        connectedKinds.remember (slot, pageClass, kind);
+    const auto kind = connectedKinds.kindOf (slot, *page, [] (juce::Component& p)
+                                             {
+                                                 return dynamic_cast<PxSwitchEditor*> (&p) != nullptr     ? switchEditor
+                                                        : dynamic_cast<PxLayoutLinksDlg*> (&p) != nullptr ? layoutLinks
+                                                                                                         : none;
+                                             });
 
     if (kind == switchEditor)
     {

@@ -2,6 +2,8 @@
 
 #include "pages/PageHost.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <array>
 #include <optional>
 #include <typeinfo>
@@ -35,6 +37,23 @@ public:
     void remember (PageHost::PageSlot slot, const std::type_info& pageClass, int kind)
     {
         entries[(size_t) slot] = { &pageClass, kind };
+    }
+
+    /**
+        The kind of this page in this slot: the one remembered for its class, or else what
+        findKind (page) says, remembered from then on.
+    */
+    template <typename FindKind>
+    int kindOf (PageHost::PageSlot slot, juce::Component& page, FindKind&& findKind)
+    {
+        const auto& pageClass = typeid (page);
+
+        if (const auto remembered = find (slot, pageClass))
+            return *remembered;
+
+        const int kind = findKind (page);
+        remember (slot, pageClass, kind);
+        return kind;
     }
 
 private:

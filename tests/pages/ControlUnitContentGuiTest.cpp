@@ -38,6 +38,13 @@ namespace
         }
 
         const PresetStateMachine& operation (OperationId id) { return model.getOperation (id); }
+
+        /** Posts a device event and hands it to its listeners, as the heartbeat does. */
+        void deliverEvent (uint32_t code)
+        {
+            model.postEvent (code, 0, 0);
+            model.deliverPendingEvent();
+        }
     };
 } // namespace
 
@@ -193,8 +200,7 @@ TEST_F (ControlBar, deviceEventsDisableTheBarDuringAnOperationAndEnableItAtItsEn
 
     for (const auto& row : rows)
     {
-        model.postEvent (row.code, 0, 0);
-        model.deliverPendingEvent();
+        deliverEvent (row.code);
         EXPECT_EQ (bar->areControlsEnabled(), row.enabledAfter) << row.code;
         EXPECT_EQ (bar->getPaintedButton ("btnTap")->isEnabled(), row.enabledAfter) << row.code;
     }
@@ -203,8 +209,7 @@ TEST_F (ControlBar, deviceEventsDisableTheBarDuringAnOperationAndEnableItAtItsEn
     setPreset (3, 0, "Pasted");
     bar->refreshFromDevice();
     ASSERT_TRUE (bar->isStateValid());
-    model.postEvent (42, 0, 0);
-    model.deliverPendingEvent();
+    deliverEvent (42);
     EXPECT_FALSE (bar->isStateValid());
 }
 
@@ -228,20 +233,16 @@ TEST_F (ControlBar, anOpenTextFieldDisablesTheSwitchedButtonsUntilItClosesAndAnO
     EXPECT_TRUE (tap->isEnabled());
 
     // An operation's begin disables them and its end enables them, whatever the refreshes between.
-    model.postEvent (31, 0, 0);
-    model.deliverPendingEvent();
+    deliverEvent (31);
     bar->refreshFromDevice();
     EXPECT_FALSE (tap->isEnabled());
-    model.postEvent (32, 0, 0);
-    model.deliverPendingEvent();
+    deliverEvent (32);
     EXPECT_TRUE (tap->isEnabled());
     name->beginEditing();
     bar->refreshFromDevice();
     EXPECT_FALSE (tap->isEnabled());
-    model.postEvent (31, 0, 0);
-    model.deliverPendingEvent();
-    model.postEvent (32, 0, 0);
-    model.deliverPendingEvent();
+    deliverEvent (31);
+    deliverEvent (32);
     ASSERT_TRUE (tap->isEnabled());
     bar->refreshFromDevice();
     EXPECT_FALSE (tap->isEnabled()) << "the field is still open";
