@@ -87,9 +87,8 @@ void WindowRepaintPump::sweep()
     restAllDisplays();
     watchDesktopWindows();
 
-    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-        if (auto* peer = juce::ComponentPeer::getPeer (i))
-            peer->performAnyPendingRepaintsNow();
+    // What was asked for during the heartbeat is painted here with the rest: no frame of its own after it.
+    paintWindows();
 }
 
 void WindowRepaintPump::watchDesktopWindows()
@@ -112,6 +111,9 @@ void WindowRepaintPump::watchDesktopWindows()
 
 void WindowRepaintPump::repaintRequested()
 {
+    lastRequestMs = juce::Time::getMillisecondCounter();
+    repaintAsked = true;
+
     if (isTimerRunning() || isUpdatePending())
         return;
 
@@ -125,23 +127,41 @@ void WindowRepaintPump::repaintRequested()
         startTimer (juce::jmax (1, minFrameMs - sinceFrame));
 }
 
-void WindowRepaintPump::paintNow()
+void WindowRepaintPump::paintWindows()
 {
     stopTimer();
-    lastFrameMs = juce::Time::getMillisecondCounter();
-    ++framesPainted;
+    cancelPendingUpdate();
+    bool frameOnItsWay = false;
 
-    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-        if (auto* peer = juce::ComponentPeer::getPeer (i))
-            peer->performAnyPendingRepaintsNow();
+    {
+        const juce::ScopedValueSetter<bool> paintingNow (painting, true);
+
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i))
+                frameOnItsWay = ! paintWindow (*peer) || frameOnItsWay;
+    }
+
+    sendFrames();
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (repaintAsked && ! frameOnItsWay)
+    {
+        repaintAsked = false;
+        lastFrameMs = now;
+        ++framesPainted;
+    }
+
+    // The window system takes a frame within moments; one it never takes leaves the rest to the sweep.
+    if (frameOnItsWay && repaintAsked && (int) (now - lastRequestMs) < retryForMs)
+        startTimer (minFrameMs);
 }
 
 void WindowRepaintPump::handleAsyncUpdate()
 {
-    paintNow();
+    paintWindows();
 }
 
 void WindowRepaintPump::timerCallback()
 {
-    paintNow();
+    paintWindows();
 }

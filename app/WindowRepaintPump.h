@@ -22,6 +22,9 @@
     - on every sweep (the main window's heartbeat calls it): whatever is still waiting in any
       window (an expose from the window system, a window it does not watch yet, a frame the window
       system had not finished taking); the sweep also starts watching new desktop windows.
+    Each frame goes to the window system at once. A window whose last frame the window system has
+    not yet taken is painted a moment later (a frame the pump was asked for is tried again every
+    minFrameMs for up to retryForMs, then left to the sweep).
 
     A window whose cached image is already set (buffered to an image) is left alone; it is painted
     by the sweep. The pump restores the displays' refresh rates and removes its hooks when it goes.
@@ -36,6 +39,8 @@ public:
 
     /** The shortest time between two frames the pump paints, in milliseconds (the framework's own 100 Hz). */
     static constexpr int minFrameMs = 10;
+    /** How long a frame asked for is tried again while the window system still takes the last one, in milliseconds. */
+    static constexpr int retryForMs = 1000;
 
     WindowRepaintPump();
     ~WindowRepaintPump() override;
@@ -43,8 +48,10 @@ public:
     /** Paints what waits in every window and watches the desktop windows not watched yet. */
     void sweep();
 
-    /** How many frames the pump has painted on request, and how many sweeps found work (tests, measurements). */
+    /** How many frames the pump has painted that something had asked for, its own or in a sweep (tests, measurements). */
     int getFramesPainted() const noexcept { return framesPainted; }
+    /** Whether the pump is painting now, so that a paint can tell whose frame it is in (tests). */
+    bool isPainting() const noexcept { return painting; }
 
     /** Whether the pump sees the repaints of this desktop window. */
     bool isWatching (const juce::Component& window) const noexcept;
@@ -53,7 +60,11 @@ private:
     class Hook;
 
     void repaintRequested();
-    void paintNow();
+    void paintWindows();
+    /** Paints what waits in one window unless its last frame is still on its way; false then. */
+    static bool paintWindow (juce::ComponentPeer& peer);
+    /** Hands the frames painted to the window system now. */
+    static void sendFrames();
     void watchDesktopWindows();
     void restAllDisplays();
 
@@ -63,7 +74,10 @@ private:
     std::vector<std::optional<double>> originalRates;
     juce::Array<juce::Component::SafePointer<juce::Component>> watched;
     juce::uint32 lastFrameMs = 0;
+    juce::uint32 lastRequestMs = 0;
+    bool repaintAsked = false;
     int framesPainted = 0;
+    bool painting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowRepaintPump)
 };

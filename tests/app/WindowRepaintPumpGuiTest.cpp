@@ -16,9 +16,14 @@ namespace
         {
             g.fillAll (juce::Colours::darkgrey);
             ++paints;
+
+            if (pump != nullptr && pump->isPainting())
+                ++paintsByPump;
         }
 
+        const WindowRepaintPump* pump = nullptr;
         int paints = 0;
+        int paintsByPump = 0;
     };
 
     /** A window on the desktop holding a counter. */
@@ -78,6 +83,22 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
                                           { return window.counter.paints > paintsBefore; },
                                           10000));
         EXPECT_GT (pump.getFramesPainted(), framesBefore);
+
+        // Changes one after another at rest, with nothing else going on: each reaches the window in a
+        // frame of the pump's own, never waiting for the framework's resting timer (the window system
+        // takes each frame before the next can be painted; unsent, the next would wait a second).
+        window.counter.pump = &pump;
+
+        for (int change = 0; change < 5; ++change)
+        {
+            const auto paintsBeforeChange = window.counter.paints;
+            window.counter.repaint();
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return window.counter.paints > paintsBeforeChange; },
+                                              10000));
+        }
+
+        EXPECT_GE (window.counter.paintsByPump, 4);
 
         // A window that rests paints nothing.
         const auto restingPaints = window.counter.paints;
