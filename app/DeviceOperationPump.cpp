@@ -272,7 +272,7 @@ void DeviceOperationPump::runPageSteps (const Context& context)
     {
         for (auto slot : disconnectedPendingOrder)
             if (! PresetViewRefreshSteps::runDisconnectedStep (content, slot) && ! FootControllerRefreshSteps::runDisconnectedStep (content, slot))
-                if (auto* page = dynamic_cast<PageStandIn*> (content.getPage (slot)))
-                    page->processPending();
+                if (auto* page = content.getPage (slot); page != nullptr && pumpKindOf (slot, *page) == standIn)
+                    static_cast<PageStandIn*> (page)->processPending();
     }
 }

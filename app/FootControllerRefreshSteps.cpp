@@ -8,8 +8,26 @@
 
 namespace
 {
-    /** The kind of each class of page met in a slot by the connected step. */
-    PageKindMemo connectedKinds;
+    /** The kind of each class of page met in a slot (see PageKindMemo). */
+    PageKindMemo pageKinds;
+
+    /** Which of the two a page is. */
+    enum Kind
+    {
+        none = -1,
+        switchEditor,
+        layoutLinks
+    };
+
+    Kind kindOf (MainContentComponent::PageSlot slot, juce::Component& page)
+    {
+        return (Kind) pageKinds.kindOf (slot, page, [] (juce::Component& p)
+                                        {
+                                            return dynamic_cast<PxSwitchEditor*> (&p) != nullptr     ? switchEditor
+                                                   : dynamic_cast<PxLayoutLinksDlg*> (&p) != nullptr ? layoutLinks
+                                                                                                    : none;
+                                        });
+    }
 } // namespace
 
 bool FootControllerRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
@@ -20,14 +38,7 @@ bool FootControllerRefreshSteps::runConnectedStep (MainContentComponent& content
     if (page == nullptr)
         return false;
 
-    // Which of the two a page of this class in this slot is, found once (see PageKindMemo).
-    enum Kind { none = -1, switchEditor, layoutLinks };
-    const auto kind = connectedKinds.kindOf (slot, *page, [] (juce::Component& p)
-                                             {
-                                                 return dynamic_cast<PxSwitchEditor*> (&p) != nullptr     ? switchEditor
-                                                        : dynamic_cast<PxLayoutLinksDlg*> (&p) != nullptr ? layoutLinks
-                                                                                                         : none;
-                                             });
+    const auto kind = kindOf (slot, *page);
 
     if (kind == switchEditor)
     {
@@ -48,17 +59,15 @@ bool FootControllerRefreshSteps::runDisconnectedStep (MainContentComponent& cont
 {
     auto* page = content.getPage (slot);
 
-    if (auto* comm = dynamic_cast<PxSwitchEditor*> (page))
-    {
-        comm->processPending();
-        return true;
-    }
+    if (page == nullptr)
+        return false;
 
-    if (auto* links = dynamic_cast<PxLayoutLinksDlg*> (page))
-    {
-        links->processPending();
-        return true;
-    }
+    const auto kind = kindOf (slot, *page);
 
-    return false;
+    if (kind == switchEditor)
+        static_cast<PxSwitchEditor*> (page)->processPending();
+    else if (kind == layoutLinks)
+        static_cast<PxLayoutLinksDlg*> (page)->processPending();
+
+    return kind != none;
 }

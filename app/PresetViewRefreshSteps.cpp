@@ -120,6 +120,40 @@ namespace
 
     /** The connected step (its place in connectedSteps, -1 for none) of each class of page met in a slot. */
     PageKindMemo connectedKinds;
+
+    /**
+        What each page kind does on a tick while the unit is away: it still takes the answers that
+        came (the foot-controller dialogs and the levelling panel too); the setlists follow their
+        worker. In the order a page is tried against them.
+    */
+    constexpr bool (*disconnectedSteps[]) (juce::Component*, bool known) = {
+        [] (juce::Component* page, bool known) { return stepIf<ControlUnitContent> (page, known, [] (auto& bar) { bar.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<EffectEditorContent> (page, known, [] (auto& editor) { editor.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<TunerContent> (page, known, [] (auto& tuner) { tuner.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<ModifierDialog> (page, known, [] (auto& modifier) { modifier.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<SequencerDialog> (page, known, [] (auto& sequencer) { sequencer.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<PerformCtrlsPanel> (page, known, [] (auto& perform) { perform.processAllPending(); }); },
+        [] (juce::Component* page, bool known)
+        {
+            return stepIf<SceneManagerPanel> (page, known, [] (auto& scenes)
+                                              {
+                                                  scenes.processPending();
+
+                                                  for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+                                                      if (auto* row = scenes.getRow (scene))
+                                                          row->processPending();
+                                              });
+        },
+        [] (juce::Component* page, bool known) { return stepIf<PPSwitchEditor> (page, known, [] (auto& perPreset) { perPreset.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<PxHostedDialog> (page, known, [] (auto& dialog) { dialog.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<PxCsMidiDlg> (page, known, [] (auto& switchMidi) { switchMidi.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<PresetLevelingWindow> (page, known, [] (auto& leveling) { leveling.getPanel().processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<AmpInfoPopup> (page, known, [] (auto& popup) { popup.processPending(); }); },
+        [] (juce::Component* page, bool known) { return stepIf<SongSetListDlg> (page, known, [] (auto& setlists) { setlists.update (false); }); },
+    };
+
+    /** The disconnected step (its place in disconnectedSteps, -1 for none) of each class of page met in a slot. */
+    PageKindMemo disconnectedKinds;
 } // namespace
 
 bool PresetViewRefreshSteps::runConnectedStep (MainContentComponent& content, MainContentComponent::PageSlot slot,
@@ -164,88 +198,18 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
 {
     auto* page = content.getPage (slot);
 
-    if (auto* bar = dynamic_cast<ControlUnitContent*> (page))
-    {
-        bar->processPending();
-        return true;
-    }
+    if (page == nullptr)
+        return false;
 
-    if (auto* editor = dynamic_cast<EffectEditorContent*> (page))
-    {
-        editor->processPending();
-        return true;
-    }
+    // Found once per class of page, by trying the kinds in order (see PageKindMemo).
+    const auto kind = disconnectedKinds.kindOf (slot, *page, [] (juce::Component& p)
+                                                {
+                                                    for (size_t i = 0; i < std::size (disconnectedSteps); ++i)
+                                                        if (disconnectedSteps[i] (&p, false))
+                                                            return (int) i;
 
-    if (auto* tuner = dynamic_cast<TunerContent*> (page))
-    {
-        tuner->processPending();
-        return true;
-    }
+                                                    return -1;
+                                                });
 
-    if (auto* modifier = dynamic_cast<ModifierDialog*> (page))
-    {
-        modifier->processPending();
-        return true;
-    }
-
-    if (auto* sequencer = dynamic_cast<SequencerDialog*> (page))
-    {
-        sequencer->processPending();
-        return true;
-    }
-
-    if (auto* perform = dynamic_cast<PerformCtrlsPanel*> (page))
-    {
-        perform->processAllPending();
-        return true;
-    }
-
-    if (auto* scenes = dynamic_cast<SceneManagerPanel*> (page))
-    {
-        scenes->processPending();
-
-        for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
-            if (auto* row = scenes->getRow (scene))
-                row->processPending();
-        return true;
-    }
-
-    if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (page))
-    {
-        perPreset->processPending();
-        return true;
-    }
-
-    // The foot-controller dialogs and the levelling panel still take the answers that came.
-    if (auto* dialog = dynamic_cast<PxHostedDialog*> (page))
-    {
-        dialog->processPending();
-        return true;
-    }
-
-    if (auto* switchMidi = dynamic_cast<PxCsMidiDlg*> (page))
-    {
-        switchMidi->processPending();
-        return true;
-    }
-
-    if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (page))
-    {
-        leveling->getPanel().processPending();
-        return true;
-    }
-
-    if (auto* popup = dynamic_cast<AmpInfoPopup*> (page))
-    {
-        popup->processPending();
-        return true;
-    }
-
-    if (auto* setlists = dynamic_cast<SongSetListDlg*> (page))
-    {
-        setlists->update (false);
-        return true;
-    }
-
-    return false;
+    return kind >= 0 && disconnectedSteps[(size_t) kind] (page, true);
 }

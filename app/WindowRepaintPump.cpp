@@ -132,16 +132,26 @@ void WindowRepaintPump::paintWindows()
     stopTimer();
     cancelPendingUpdate();
     bool frameOnItsWay = false;
+    bool framePainted = false;
 
     {
         const juce::ScopedValueSetter<bool> paintingNow (painting, true);
 
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        {
             if (auto* peer = juce::ComponentPeer::getPeer (i))
-                frameOnItsWay = ! paintWindow (*peer) || frameOnItsWay;
+            {
+                const auto frame = paintWindow (*peer);
+                frameOnItsWay = frameOnItsWay || frame == WindowFrame::waiting;
+                framePainted = framePainted || frame == WindowFrame::painted;
+            }
+        }
     }
 
-    sendFrames();
+    // Handing the window system nothing costs a look at its connection: only after a frame.
+    if (framePainted || repaintAsked)
+        sendFrames();
+
     const auto now = juce::Time::getMillisecondCounter();
 
     if (repaintAsked && ! frameOnItsWay)

@@ -61,8 +61,16 @@ private:
 
     void repaintRequested();
     void paintWindows();
-    /** Paints what waits in one window unless its last frame is still on its way; false then. */
-    static bool paintWindow (juce::ComponentPeer& peer);
+    /** What painting a window did: painted a frame, waited for its last one, or cannot tell. */
+    enum class WindowFrame
+    {
+        painted,
+        waiting,
+        unknown
+    };
+
+    /** Paints what waits in one window unless its last frame is still on its way. */
+    static WindowFrame paintWindow (juce::ComponentPeer& peer);
     /** Hands the frames painted to the window system now. */
     static void sendFrames();
     void watchDesktopWindows();

@@ -9,7 +9,7 @@
 
 #include "app/WindowRepaintPump.h"
 
-bool WindowRepaintPump::paintWindow (juce::ComponentPeer& peer)
+WindowRepaintPump::WindowFrame WindowRepaintPump::paintWindow (juce::ComponentPeer& peer)
 {
    #if JUCE_LINUX
     if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating(); windowSystem != nullptr && windowSystem->getDisplay() != nullptr)
@@ -20,12 +20,17 @@ bool WindowRepaintPump::paintWindow (juce::ComponentPeer& peer)
         windowSystem->processPendingPaintsForWindow (window);
 
         if (windowSystem->getNumPaintsPendingForWindow (window) > 0)
-            return false;
+            return WindowFrame::waiting;
+
+        peer.performAnyPendingRepaintsNow();
+
+        // Counted only when frames go through shared memory; otherwise the pump cannot tell.
+        return windowSystem->getNumPaintsPendingForWindow (window) > 0 ? WindowFrame::painted : WindowFrame::unknown;
     }
    #endif
 
     peer.performAnyPendingRepaintsNow();
-    return true;
+    return WindowFrame::unknown;
 }
 
 void WindowRepaintPump::sendFrames()
