@@ -201,15 +201,21 @@ bool PresetViewRefreshSteps::runDisconnectedStep (MainContentComponent& content,
     if (page == nullptr)
         return false;
 
-    // Found once per class of page, by trying the kinds in order (see PageKindMemo).
-    const auto kind = disconnectedKinds.kindOf (slot, *page, [] (juce::Component& p)
-                                                {
-                                                    for (size_t i = 0; i < std::size (disconnectedSteps); ++i)
-                                                        if (disconnectedSteps[i] (&p, false))
-                                                            return (int) i;
+    const auto& pageClass = typeid (*page);
 
-                                                    return -1;
-                                                });
+    if (const auto known = disconnectedKinds.find (slot, pageClass))
+        return *known >= 0 && disconnectedSteps[(size_t) *known] (page, true);
 
-    return kind >= 0 && disconnectedSteps[(size_t) kind] (page, true);
+    // Found once per class of page by trying the kinds in order; the try that finds it also steps it.
+    for (size_t i = 0; i < std::size (disconnectedSteps); ++i)
+    {
+        if (disconnectedSteps[i] (page, false))
+        {
+            disconnectedKinds.remember (slot, pageClass, (int) i);
+            return true;
+        }
+    }
+
+    disconnectedKinds.remember (slot, pageClass, -1);
+    return false;
 }

@@ -59,8 +59,6 @@ public:
 private:
     class Hook;
 
-    void repaintRequested();
-    void paintWindows();
     /** What painting a window did: painted a frame, waited for its last one, or cannot tell. */
     enum class WindowFrame
     {
@@ -69,6 +67,8 @@ private:
         unknown
     };
 
+    void repaintRequested();
+    void paintWindows();
     /** Paints what waits in one window unless its last frame is still on its way. */
     static WindowFrame paintWindow (juce::ComponentPeer& peer);
     /** Hands the frames painted to the window system now. */
