@@ -41,12 +41,7 @@ namespace
 
     PumpKind pumpKindOf (PageHost::PageSlot slot, juce::Component& page)
     {
-        return (PumpKind) pumpKinds.kindOf (slot, page, [] (juce::Component& p)
-                                            {
-                                                return dynamic_cast<PageStandIn*> (&p) != nullptr         ? standIn
-                                                       : dynamic_cast<VarnManageDialog*> (&p) != nullptr ? librarian
-                                                                                                         : otherPage;
-                                            });
+        return (PumpKind) pumpKinds.kindAmong<PageStandIn, VarnManageDialog> (slot, page);
     }
 } // namespace
 

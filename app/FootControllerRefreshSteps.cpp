@@ -21,12 +21,7 @@ namespace
 
     Kind kindOf (MainContentComponent::PageSlot slot, juce::Component& page)
     {
-        return (Kind) pageKinds.kindOf (slot, page, [] (juce::Component& p)
-                                        {
-                                            return dynamic_cast<PxSwitchEditor*> (&p) != nullptr     ? switchEditor
-                                                   : dynamic_cast<PxLayoutLinksDlg*> (&p) != nullptr ? layoutLinks
-                                                                                                    : none;
-                                        });
+        return (Kind) pageKinds.kindAmong<PxSwitchEditor, PxLayoutLinksDlg> (slot, page);
     }
 } // namespace
 

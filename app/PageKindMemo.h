@@ -56,6 +56,25 @@ public:
         return kind;
     }
 
+    /**
+        Which of the given page classes (their place in the list, first match) this page in this slot
+        is, -1 for none; found with dynamic_cast once per class of page.
+    */
+    template <typename... Pages>
+    int kindAmong (PageHost::PageSlot slot, juce::Component& page)
+    {
+        return kindOf (slot, page, [] (juce::Component& p)
+                       {
+                           const bool matches[] = { (dynamic_cast<Pages*> (&p) != nullptr)... };
+
+                           for (int i = 0; i < (int) sizeof...(Pages); ++i)
+                               if (matches[i])
+                                   return i;
+
+                           return -1;
+                       });
+    }
+
 private:
     struct Entry
     {
