@@ -95,6 +95,7 @@ MainAppWindow::MainAppWindow()
 MainAppWindow::~MainAppWindow()
 {
     heartbeat.reset();
+    aboutBox.reset();
 
     if (auto* application = CorvaApplication::getRunning())
     {
