@@ -146,3 +146,88 @@ std::optional<juce::File> JuceDialogService::chooseFolder (const juce::String& t
 
     return std::nullopt;
 }
+
+//==============================================================================
+void JuceDialogService::showMessageBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                            std::function<void()> dismissed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::PopupMenu::dismissAllActiveMenus();
+    repaintWindows();
+    juce::AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
+                                            juce::ModalCallbackFunction::create ([dismissed = std::move (dismissed)] (int)
+                                                                                 {
+                                                                                     repaintWindows();
+
+                                                                                     if (dismissed != nullptr)
+                                                                                         dismissed(); }));
+}
+
+void JuceDialogService::showPopupMenuThen (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The framework shows a menu through a non-const call, so a copy is shown.
+    auto shownMenu = menu;
+    shownMenu.showMenuAsync (options, [chosen = std::move (chosen)] (int id)
+                             {
+                                 repaintWindows();
+
+                                 if (chosen != nullptr)
+                                     chosen (id); });
+}
+
+void JuceDialogService::showOkCancelBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                             std::function<void (bool)> answered)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // Given a callback, the framework's box returns at once and answers through it.
+    juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr,
+                                        juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result)
+                                                                             {
+                                                                                 repaintWindows();
+
+                                                                                 if (answered != nullptr)
+                                                                                     answered (result != 0); }));
+}
+
+namespace
+{
+    /** Shows the framework's own chooser (no native helper process) and tells the first file chosen, or nothing. */
+    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                        DialogService::ChosenFile chosen)
+    {
+        // The chooser keeps itself alive through its callback, which the framework lets go of
+        // before calling it.
+        auto chooser = std::make_shared<juce::FileChooser> (title, start, patterns, false);
+        chooser->launchAsync (flags, [chooser, chosen = std::move (chosen)] (const juce::FileChooser& finished)
+                              {
+                                  repaintWindows();
+                                  const auto results = finished.getResults();
+
+                                  if (chosen != nullptr)
+                                      chosen (results.isEmpty() ? std::nullopt : std::optional<juce::File> (results.getFirst())); });
+    }
+} // namespace
+
+void JuceDialogService::chooseFileToOpenThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    launchChooser (title, start, patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (chosen));
+}
+
+void JuceDialogService::chooseFileToSaveThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    launchChooser (title, start, patterns,
+                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
+                   std::move (chosen));
+}
+
+void JuceDialogService::chooseFolderThen (const juce::String& title, const juce::File& start, ChosenFile chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    launchChooser (title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (chosen));
+}

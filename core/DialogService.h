@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 /**
@@ -9,9 +10,9 @@
 
     Every alert box and pop-up menu goes through getInstance(), so that tests can put a
     recording implementation in place and see exactly what would have been shown. The default
-    implementation shows the framework's modal alert windows and menus (modal loops are
-    permitted in this program, so each call returns once the user has dismissed the box or
-    the menu).
+    implementation shows the framework's modal alert windows and menus. The waiting forms
+    (showMessageBox, showPopupMenu, ...) return once the user has answered, running a loop of
+    their own meanwhile; the ...Then forms return at once and answer through a callback.
 
     Message thread only.
 */
@@ -101,6 +102,73 @@ public:
     }
 
     //==============================================================================
+    // The same questions asked without waiting: each call shows its box, menu or chooser and
+    // returns at once, and the answer reaches the callback later from the message loop (no loop
+    // runs for it). What the caller captures in the callback must be safe to reach then: the
+    // window that asked may have gone. The defaults ask the waiting forms above and answer
+    // before they return, so that a replacement that answers at once serves both.
+
+    /** Shows a message box with one button; dismissed (may be empty) is called once it has gone. Message thread. */
+    virtual void showMessageBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                     std::function<void()> dismissed)
+    {
+        showMessageBox (icon, title, text);
+
+        if (dismissed != nullptr)
+            dismissed();
+    }
+
+    /** Shows a pop-up menu; chosen is told the id of the item chosen, or 0 when nothing was. Message thread. */
+    virtual void showPopupMenuThen (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                    std::function<void (int chosenId)> chosen)
+    {
+        const auto id = showPopupMenu (menu, options);
+
+        if (chosen != nullptr)
+            chosen (id);
+    }
+
+    /** Asks an OK/Cancel question; answered is told true for OK. Message thread. */
+    virtual void showOkCancelBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                      std::function<void (bool ok)> answered)
+    {
+        const auto ok = showOkCancelBox (icon, title, text);
+
+        if (answered != nullptr)
+            answered (ok);
+    }
+
+    /** Told the file or folder a chooser returned, or nothing when it was cancelled. */
+    using ChosenFile = std::function<void (std::optional<juce::File> chosen)>;
+
+    /** Asks for one existing file to open, as chooseFileToOpen does. Message thread. */
+    virtual void chooseFileToOpenThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen)
+    {
+        const auto file = chooseFileToOpen (title, start, patterns);
+
+        if (chosen != nullptr)
+            chosen (file);
+    }
+
+    /** Asks where to save a file, as chooseFileToSave does (warning before replacing a file). Message thread. */
+    virtual void chooseFileToSaveThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen)
+    {
+        const auto file = chooseFileToSave (title, start, patterns);
+
+        if (chosen != nullptr)
+            chosen (file);
+    }
+
+    /** Asks for a folder, as chooseFolder does. Message thread. */
+    virtual void chooseFolderThen (const juce::String& title, const juce::File& start, ChosenFile chosen)
+    {
+        const auto folder = chooseFolder (title, start);
+
+        if (chosen != nullptr)
+            chosen (folder);
+    }
+
+    //==============================================================================
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
 
@@ -141,6 +209,15 @@ public:
     std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
     std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
     std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override;
+
+    void showMessageBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                             std::function<void()> dismissed) override;
+    void showPopupMenuThen (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) override;
+    void showOkCancelBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                              std::function<void (bool)> answered) override;
+    void chooseFileToOpenThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen) override;
+    void chooseFileToSaveThen (const juce::String& title, const juce::File& start, const juce::String& patterns, ChosenFile chosen) override;
+    void chooseFolderThen (const juce::String& title, const juce::File& start, ChosenFile chosen) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)
