@@ -60,6 +60,9 @@ namespace
             ASSERT_NE (peer, nullptr);
             const auto at = window().getLocalPoint (cell, cell->getLocalBounds().getCentre().toFloat());
 
+            // The window system hands a click only to the window that shows at that point.
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->contains (at.roundToInt(), true); }, waitMs));
+
             for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
                                         juce::MouseInputSource::defaultOrientation, time += 120);
@@ -95,7 +98,9 @@ TEST_F (OnlineWaits, varnChangeOpensAtOnceTheEditorTakesClicksWhileTheExchangeTr
     ASSERT_TRUE (runMessageLoopUntil ([&] { return exchange().isShowing() && server.countRequests ("/varn-edit/search2.php") == 1; }, waitMs));
     EXPECT_TRUE (browser.isBusy());
 
-    // The editor takes the player's clicks meanwhile.
+    // The editor takes the player's clicks meanwhile (its window brought to the front, as a click on it does).
+    window().toFront (true);
+
     for (const auto& [row, blockId] : { std::pair<int, int> { 3, 66 }, std::pair<int, int> { 1, 58 } })
     {
         clickCell (row, 1);

@@ -290,6 +290,7 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilence
     for (const auto& c : cases)
     {
         c.arrange();
+        dialogs.messageBoxes.clear();
         dialogs.asyncMessageBoxes.clear();
         browser->searchBothKinds();
         idle();
@@ -302,7 +303,7 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilence
         EXPECT_EQ (labelText ("labelTabNumPresets"), "(0)") << c.what;
         EXPECT_EQ (browser->getPositionText(), "0 of 0") << c.what;
         EXPECT_FALSE (browser->getPageSelector()->isVisible()) << c.what;
-        EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
+        EXPECT_EQ (dialogs.messageBoxes.size(), dialogs.asyncMessageBoxes.size()) << c.what << ": no box waits for the player";
 
         // Silence is said once for the operation (both kinds went unanswered), the rest not at all.
         ASSERT_EQ (dialogs.asyncMessageBoxes.size(), c.timesOut ? 1u : 0u) << c.what;
@@ -466,9 +467,18 @@ TEST_F (VarnChangeBrowser, aTricklingExchangeCoversOnlyTheBrowserAndItsCancelOrT
     const auto at = window.getLocalPoint (searchButton, searchButton->getLocalBounds().getCentre().toFloat());
     auto time = juce::Time::currentTimeMillis();
 
-    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time += 120);
+    // A click as the window system hands it over, once the browser's window shows at that point.
+    const auto clickSearch = [&]
+    {
+        window.toFront (false);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->contains (at.roundToInt(), true); }, 30000));
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time += 120);
+    };
+
+    clickSearch();
 
     // After a moment the overlay says what runs and offers Cancel.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->isDimmed() && overlay->getCancelButton().isShowing(); }, 30000));
@@ -482,8 +492,8 @@ TEST_F (VarnChangeBrowser, aTricklingExchangeCoversOnlyTheBrowserAndItsCancelOrT
     EXPECT_FALSE (shown.hasSearched()) << "the next opening searches again";
     EXPECT_TRUE (runMessageLoopUntil ([] { return OnlineTask::countRunningWorkers() == 0; }, 30000));
 
-    // A search under way ends with the window too.
-    shown.searchBothKinds();
+    // Uncovered, the same click searches; and a search under way ends with the window too.
+    clickSearch();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return exchange.getSearchForms().size() == 2; }, 30000));
     EXPECT_TRUE (shown.isBusy());
     window.closeButtonPressed();
