@@ -336,7 +336,7 @@ OnlineFetch::Result OnlineFetch::fetchOnce (const juce::URL& address, const Limi
     }
     else if (! connected || stream.isError())
     {
-        // A refusal comes at once; a server that says nothing is given up after the time-out.
+        // A refusal comes at once; a server that says nothing (or too little) is given up after the time-out.
         result.outcome = nowMilliseconds() - startMs >= limits.timeoutMs ? Outcome::timedOut : Outcome::noConnection;
     }
     else if (isRedirectStatus (result.statusCode))
@@ -401,7 +401,7 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
     else if (expired)
         result.outcome = Outcome::timedOut;
     else if ((total >= 0 && received != total) || (total < 0 && stream.isError()))
-        result.outcome = Outcome::cutShort;
+        result.outcome = stream.isError() && nowMilliseconds() - startMs >= limits.timeoutMs ? Outcome::timedOut : Outcome::cutShort;
     else
         result.outcome = Outcome::complete;
 

@@ -31,7 +31,9 @@
     few time-outs instead of never. The extension per byte received lets a large file (an
     installer, a firmware) take as long as it needs while it keeps arriving at 16 KiB a second
     or more (a link far slower than any a player uses); a trickle below that is ended by the
-    deadline as timedOut. A server that never answers within the time-out also ends as timedOut.
+    deadline as timedOut. A server that never answers within the time-out, or that the connection
+    library gives up on for stalling once the time-out has passed, also ends as timedOut (a
+    connection that breaks earlier is noConnection or cutShort).
 
     Size. A fetch stops at the byte limit (a body that announces or sends more is refused, never
     stored), and reports an error status as a failure.
@@ -59,7 +61,7 @@ public:
         refusedRedirect, ///< a redirect to a refused address, down to plain http, or one too many
         noConnection,    ///< no stream could be opened, or the server answered with an error status
         tooLarge,        ///< the body announced or sent more than the limit
-        cutShort,        ///< the stream ended (or stalled) before the length it announced
+        cutShort,        ///< the stream ended before the length it announced
         timedOut,        ///< the server did not answer within the time-out, or the overall deadline passed
         cancelled        ///< cancel() was called
     };

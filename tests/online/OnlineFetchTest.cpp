@@ -217,7 +217,9 @@ TEST (OnlineFetchDeadline, aServerThatTricklesOrSaysNothingEndsAsTimedOut)
     LocalHttpServer server;
     ASSERT_TRUE (server.isRunning());
 
-    // About 200 bytes a second: above the connection library's stall limit, so only the deadline ends it.
+    // About 200 bytes a second: above the connection library's stall limit of 100 bytes a second, so
+    // the deadline ends it (on a loaded machine the trickle may dip under that limit: then the
+    // library's stall limit ends it first, which is a time-out too).
     server.setResponse ("/trickle", LocalHttpServer::Response::trickling (filledBlock (100000)));
     LocalHttpServer::Response silent;
     silent.neverAnswer = true;
@@ -241,21 +243,21 @@ TEST (OnlineFetchDeadline, theDeadlineGrowsWithWhatArrivesSoALargeFileThatKeepsC
     EXPECT_EQ (OnlineFetch::allowedMilliseconds (feed, 16 * 1024), 61000);
     EXPECT_EQ (OnlineFetch::allowedMilliseconds ({ 64 * 1024 * 1024, 15000 }, 64 * 1024 * 1024), 60000 + 4096000);
 
-    // About 40 KiB a second for 200 KiB: longer than four time-outs of one second, but never
+    // About 40 KiB a second for 300 KiB: longer than four time-outs of 1.5 seconds, but never
     // slower than the deadline's 16 KiB a second, so it arrives whole.
     LocalHttpServer server;
     ASSERT_TRUE (server.isRunning());
     LocalHttpServer::Response steady;
-    steady.body = filledBlock (200 * 1024);
+    steady.body = filledBlock (300 * 1024);
     steady.chunkBytes = 4096;
     steady.chunkDelayMs = 100;
     server.setResponse ("/installer", steady);
 
-    FetchOnThread fetch (juce::URL (server.getBaseAddress() + "installer"), { 1024 * 1024, 1000 });
+    FetchOnThread fetch (juce::URL (server.getBaseAddress() + "installer"), { 1024 * 1024, 1500 });
     const auto result = fetch.finish();
     EXPECT_FALSE (fetch.stuck);
     EXPECT_STREQ (outcomeName (result.outcome), "complete");
-    EXPECT_EQ (result.data.getSize(), (size_t) (200 * 1024));
+    EXPECT_EQ (result.data.getSize(), (size_t) (300 * 1024));
 }
 
 //==============================================================================
