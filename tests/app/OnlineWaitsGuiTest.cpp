@@ -137,7 +137,10 @@ TEST_F (OnlineWaits, theStartUpCheckEndsByItselfAndTheHelpChecksWorkAfterOneWasC
     EXPECT_GE (server.countRequests ("/Ostra-Edit/ostra-edit.xml"), 1) << "the start-up check asked the feed";
     EXPECT_TRUE (dialogs.messageBoxes.empty()) << "and, finding nothing in time, said nothing";
 
-    // Help > Check for Editor Updates: a wait window offers Cancel, and the player takes it.
+    // Help > Check for Editor Updates: a wait window offers Cancel, and the player takes it (a long
+    // time-out meanwhile, so that only the Cancel ends this check).
+    auto& user = services().getSettings()->getUserSettings();
+    user.setValue (OnlineSettings::timeoutKey, 120000);
     ASSERT_TRUE (invoke (2300));
     OnlineWaitWindow* wait = nullptr;
     ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -154,6 +157,7 @@ TEST_F (OnlineWaits, theStartUpCheckEndsByItselfAndTheHelpChecksWorkAfterOneWasC
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
     // Help > Check for Firmware Updates against the trickle: the deadline ends it, and the player is told.
+    user.setValue (OnlineSettings::timeoutKey, 1000);
     ASSERT_TRUE (invoke (2303));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return noActionRuns() && ! dialogs.messageBoxes.empty(); }, waitMs));
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);

@@ -262,12 +262,14 @@ TEST_F (UpdateDialogs, aCheckThatWaitsOffersCancelAndOneThatTricklesEndsAsTimedO
     juce::MemoryBlock longFeed (100000);
     longFeed.fillWith (' ');
     server.setResponse ("/Ostra-Edit/ostra-edit.xml", LocalHttpServer::Response::trickling (longFeed));
-    settings.setValue (OnlineSettings::timeoutKey, 1000);
 
     PaintCounter counter;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.paints > 0; }, timeoutMs));
 
-    // The player stops waiting: the wait window's Cancel ends the check, and the fetch with it.
+    // The player stops waiting: the wait window's Cancel ends the check, and the fetch with it (a
+    // long time-out meanwhile, so that only the Cancel ends it).
+    settings.setValue (OnlineSettings::timeoutKey, 120000);
+
     {
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
         auto answer = std::make_shared<int> (-1);
@@ -297,6 +299,8 @@ TEST_F (UpdateDialogs, aCheckThatWaitsOffersCancelAndOneThatTricklesEndsAsTimedO
     }
 
     // Nobody cancels: the deadline ends it, and the check says it timed out.
+    settings.setValue (OnlineSettings::timeoutKey, 1000);
+
     {
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
         EXPECT_EQ (offerAnswer (update), KELAutoUpdate::checkTimedOut);
