@@ -64,6 +64,14 @@ OstraAutoUpdate::~OstraAutoUpdate()
     answered = nullptr;
     waitWindow.reset();
     offerWindow.reset();
+
+    // A progress window that shows this component without owning it lets go of it and closes.
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+    {
+        dialog->clearContentComponent();
+        dialog->exitModalState (0);
+    }
+
     stopTimer();
     progressCancelButton.reset();
     progressBar.reset();

@@ -70,6 +70,14 @@ OstraFirmwareUpdate::~OstraFirmwareUpdate()
     checkTask.cancel();
     answered = nullptr;
     noticeWindow.reset();
+
+    // A progress window that shows this component without owning it lets go of it and closes.
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+    {
+        dialog->clearContentComponent();
+        dialog->exitModalState (0);
+    }
+
     stopTimer (downloadTimer);
     progressCancelButton.reset();
     progressBar.reset();
