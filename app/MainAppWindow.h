@@ -16,6 +16,7 @@ class GenericDialogContent;
 class KELAutoUpdate;
 class KELAutoUpdateThread;
 class KELFirmwareUpdate;
+class OnlineWaitWindow;
 class SkinManager;
 class MainContentComponent;
 class MainContentPageActions;
@@ -207,15 +208,16 @@ public:
     /**
         The program-update check (window action 2, and after the background check found an update):
         asks the program feed through a new interactive check, tells the user what it found and, when
-        the user wants the update, opens the update dialog and starts the download. Ends action 2 or 5.
-        Waits for the user's answer.
+        the user wants the update, opens the update dialog and starts the download. Ends action 2 or 5
+        once the check has answered (the feed is read on a worker; the player can cancel the wait).
     */
     void checkSoftwareUpdate();
 
     /**
         The firmware check (forFirmware, window action 3) or the factory-preset check (window action
         4): reads the firmware feed for the connected unit and tells the user what it found; the
-        firmware offer can open the firmware utility. Waits for the user's answer.
+        firmware offer can open the firmware utility. The feed is read on a worker while a wait window
+        offers Cancel; the action ends once the check has answered or been cancelled.
     */
     void checkFirmwareUpdate (bool forFirmware);
 
@@ -289,6 +291,9 @@ private:
     void startBackgroundUpdateCheck();
     void reapUpdateThread();
     void showFactoryPresetNotice();
+    void takeOfferAnswer (int result);
+    void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
+    void cancelFirmwareCheck();
     bool startEngineHoldingDeviceLock();
     void noteUnitHeldElsewhere();
     void updateConnectionNote();
@@ -336,6 +341,7 @@ private:
     std::unique_ptr<KELAutoUpdate> updateCheck;
     juce::DialogWindow::LaunchOptions updateDialogOptions;
     std::unique_ptr<KELFirmwareUpdate> firmwareCheck;
+    std::unique_ptr<OnlineWaitWindow> firmwareWait;
     juce::String latestFirmwareText;
     int32_t latestFirmwareMajor = 0;
     int32_t latestFirmwareMinor = 0;

@@ -324,6 +324,7 @@ public:
 
     /** Runs one firmware feed check (the tick calls it). */
     void checkFirmwareFeed();
+    void takeFeedCheckAnswer (int result, const nbFeedInfo& found);
 
     /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
     void openFirmwareOffer();
@@ -381,7 +382,7 @@ public:
 
     std::unique_ptr<nbFirmwareCheck> checker;
     bool feedCheckDone = false;
-    bool feedCheckRunning = false; ///< a check is under way: its fetch keeps the message loop (and this timer) running
+    bool feedCheckRunning = false; ///< a check is under way: its answer is still to come
     bool firmwareAvailable = false;
     bool downloadInProgress = false;
     juce::String latestVersionText;

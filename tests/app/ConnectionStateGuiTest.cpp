@@ -31,7 +31,16 @@ namespace
         struct ProgramCheck : public KELAutoUpdate
         {
             ProgramCheck() { setSize (300, 120); }
-            int showOffer() override { return updateWanted; }
+            void showOffer (juce::Component*, OfferCallback answered) override
+            {
+                juce::Component::SafePointer<ProgramCheck> self (this);
+                juce::MessageManager::callAsync ([self, answered]
+                                                 {
+                                                     if (self != nullptr)
+                                                         answered (updateWanted);
+                                                 });
+            }
+
             bool startDownload() override { return true; }
             int getState() const override { return notDownloaded; }
             juce::File getDownloadedFile() const override { return {}; }

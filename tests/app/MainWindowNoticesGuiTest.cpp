@@ -26,7 +26,17 @@ namespace
         struct ProgramCheck : public KELAutoUpdate
         {
             ProgramCheck (int offer, bool starts) : offerResult (offer), downloadStarts (starts) { setSize (300, 120); }
-            int showOffer() override { return offerResult; }
+            // Answered later, as the real check answers once its feed has come.
+            void showOffer (juce::Component*, OfferCallback answered) override
+            {
+                juce::Component::SafePointer<ProgramCheck> self (this);
+                juce::MessageManager::callAsync ([self, answered]
+                                                 {
+                                                     if (self != nullptr)
+                                                         answered (self->offerResult);
+                                                 });
+            }
+
             bool startDownload() override { return downloadStarts; }
             int getState() const override { return state; }
             juce::File getDownloadedFile() const override { return file; }
@@ -40,10 +50,22 @@ namespace
         {
             explicit FirmwareCheck (FakeCheckSource& sourceToUse) : source (sourceToUse) {}
 
-            int checkForUpdate (FirmwareFeedInfo& found) override
+            ~FirmwareCheck() override { *alive = false; }
+
+            void checkForUpdate (CheckCallback answered) override
             {
-                found = source.feed;
-                return source.firmwareResult;
+                if (source.firmwareAnswersAtOnce)
+                {
+                    answered (source.firmwareResult, source.feed);
+                    return;
+                }
+
+                const auto stillHere = alive;
+                juce::MessageManager::callAsync ([this, stillHere, answered]
+                                                 {
+                                                     if (*stillHere)
+                                                         answered (source.firmwareResult, source.feed);
+                                                 });
             }
 
             void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override
@@ -56,6 +78,7 @@ namespace
             juce::URL getFeedAddress() const override { return juce::URL ("https://feeds.norvane.test/ostra/firmware.xml"); }
 
             FakeCheckSource& source;
+            std::shared_ptr<bool> alive = std::make_shared<bool> (true);
         };
 
         std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet*, ProgramVersion version, uint32_t unitMajor, uint32_t unitMinor) override
@@ -80,6 +103,7 @@ namespace
         int offerResult = KELAutoUpdate::noUpdate;
         bool downloadStarts = true;
         int firmwareResult = KELFirmwareUpdate::nothingNewer;
+        bool firmwareAnswersAtOnce = false; // else later, as the real check answers once its feed has come
         FirmwareFeedInfo feed;
 
         std::vector<std::vector<int64_t>> threadsMade;
@@ -217,6 +241,8 @@ TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionU
     EXPECT_FALSE (content().isUpdatePending());
 
     // Accepted: the utility is asked for and action 3 stays current, later actions wait behind it.
+    // (Answered within the tick here: the utility asked for would otherwise open before the test looks.)
+    checks.firmwareAnswersAtOnce = true;
     dialogs.okCancelAnswer = true;
     w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
     w.queueWindowAction (MainAppWindow::factoryPresetCheckAction);
@@ -545,6 +571,8 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         window().checkSoftwareUpdate();
         auto* check = dynamic_cast<FakeCheckSource::ProgramCheck*> (window().getUpdateCheck());
         ASSERT_NE (check, nullptr) << c.what;
+        ASSERT_TRUE (runMessageLoopUntil ([check] { return check->findParentComponentOfClass<juce::DialogWindow>() != nullptr; }, operationTimeoutMs))
+            << c.what;
         check->state = c.state;
         check->file = c.file;
         check->sendSynchronousChangeMessage();
