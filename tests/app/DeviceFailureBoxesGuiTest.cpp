@@ -10,15 +10,15 @@
 
 namespace
 {
-    /** Boxes that wait as the framework's do: a box that waits runs the message loop (and the heartbeat) until it is answered. */
+    /** Counts the boxes shown through the call that once waited for the player. */
     class WaitingDialogs : public RecordingDialogService
     {
     public:
-        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                             std::function<void()> onDismissed) override
         {
-            RecordingDialogService::showMessageBox (icon, title, text);
+            RecordingDialogService::showMessageBox (icon, title, text, std::move (onDismissed));
             ++waitingBoxes;
-            runMessageLoopFor (1500); // the player reads it
         }
 
         int waitingBoxes = 0;

@@ -6,7 +6,7 @@
 
 /**
     A dialog service for tests: records every box, pop-up menu and file chooser it is asked to show and
-    answers at once (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
+    answers at once, before the call returns (a menu with popupMenuAnswer, 0 "nothing chosen" unless a test sets it; an
     OK/Cancel question with okCancelAnswer, OK unless a test sets it; a three-button
     question with threeButtonAnswer, 0 "the third button" unless a test sets it).
     Put it in force with DialogService::ScopedReplacement.
@@ -21,10 +21,23 @@ public:
         juce::String text;
     };
 
-    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                         std::function<void()> onDismissed = {}) override
     {
         messageBoxes.push_back ({ icon, title, text });
+
+        if (onDismissed)
+            onDismissed();
     }
+
+    // The asynchronous questions record through the waiting ones below and answer at once.
+    using DialogService::chooseFileToOpen;
+    using DialogService::chooseFileToSave;
+    using DialogService::chooseFolder;
+    using DialogService::showOkCancelBox;
+    using DialogService::showOkCancelBoxWithButtons;
+    using DialogService::showPopupMenu;
+    using DialogService::showThreeButtonBox;
 
     struct PopupMenuRequest
     {
