@@ -313,6 +313,7 @@ void MainAppWindow::reopenPorts()
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
+    ++portAttemptCount;
 }
 
 bool MainAppWindow::startEngineHoldingDeviceLock()
