@@ -18,10 +18,14 @@ namespace
         {
             RecordingDialogService::showMessageBox (icon, title, text);
             ++waitingBoxes;
-            runMessageLoopFor (1500); // the player reads it
+
+            // The player reads it while the heartbeat goes on.
+            if (window != nullptr)
+                waitForHeartbeats (*window, 45);
         }
 
         int waitingBoxes = 0;
+        const MainAppWindow* window = nullptr;
     };
 } // namespace
 
@@ -36,6 +40,7 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     unit->getState().setCurrentContents (preset);
 
     start (shippedEditorSkin());
+    waiting.window = application->getMainWindow();
     auto* grid = dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid));
     ASSERT_NE (grid, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -54,8 +59,8 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     ASSERT_TRUE (grid->deleteSelectedBlock());
 
     auto& deleteBlock = services().getDeviceManager()->getOperation (OperationId::deleteBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); }, 20000));
-    runMessageLoopUntil ([&] { return grid->getCell (1, 1)->isEnabled(); }, 5000);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); }, 60000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return grid->getCell (1, 1)->isEnabled(); }, 30000));
 
     int deletes = 0;
 

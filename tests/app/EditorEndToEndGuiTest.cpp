@@ -110,7 +110,8 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     // Quit with the window moved, start again: it opens where it was left, and connects again.
     window().setTopLeftPosition (140, 90);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverWindowSystemEvents()); // the window system's word on the move
+    ASSERT_TRUE (drainMessageQueue());
     const auto placeLeft = window().getBounds();
     quitEditor();
 

@@ -504,7 +504,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
     guard.stopTimer();
     EXPECT_TRUE (sawBox);
     EXPECT_EQ (shownTitle, "About Ostra-Edit");
-    runMessageLoopFor (100);
+    EXPECT_TRUE (drainMessageQueue());
     EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
@@ -557,7 +557,8 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         }
         else
         {
-            runMessageLoopFor (100);
+            // A box is shown from a message posted at the end of the download.
+            ASSERT_TRUE (drainMessageQueue()) << c.what;
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
         }
 
@@ -567,6 +568,6 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         if (auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>())
             dialog->exitModalState (0);
 
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue()) << c.what;
     }
 }

@@ -114,8 +114,17 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status,
                (uint32_t) KelStateMachine::done);
     EXPECT_FALSE (isEditedOnUnit()) << "the start-up reads changed the unit's preset";
-    runMessageLoopFor (1000); // a second of polling: the bar would have learnt an edited mark by now
+    // A CPU load set on the front panel now reaches the bar with a poll of the unit's preset taken
+    // after the start-up, which carries its edited mark too.
+    ASSERT_TRUE (tellUnit ("cpu 42.5").startsWith ("ok"));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          auto* cpu = bar().getLabel ("labelCpu");
+                                          return cpu != nullptr && cpu->getText() == "CPU 42.5%";
+                                      },
+                                      30000));
     EXPECT_FALSE (labelShows ("labelEdited"));
+    ASSERT_TRUE (tellUnit ("cpu auto").startsWith ("ok"));
     keepPicture ("P1-started-not-edited");
 
     // Turning a knob edits the preset: the unit marks it, and the bar says so.
@@ -185,7 +194,7 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
 
     // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
     // front panel stays off the block while the editor undoes (turning its channel would race the
-    // editor's own turns): the undo is over when the value the unit shows has held for a while.
+    // editor's own turns): the undo is over once everything the editor sent has reached the unit.
     ASSERT_TRUE (perform (undoCommand));
     EXPECT_EQ (steadyParameterOnUnit (reverbBlock, reverbTime), channelB);
     ASSERT_TRUE (waitUntilSettled());
@@ -216,7 +225,7 @@ TEST_F (PagesEndToEnd, aBlockShownAgainAfterAnEmptyCellOrItsOwnOutputJackShowsIt
 
     // Its own output jack, then the block again.
     click (*grid().getJack (row, column, false));
-    runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 5000);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 30000));
     click (*grid().getCell (row, column));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 5000));
     EXPECT_EQ (editor().getNumPageControls(), controls);

@@ -220,10 +220,24 @@ protected:
         Waits until the unit holds what an edit meant. A steady unit must get there; a misbehaving
         one may not, but then the editor must have said so.
     */
-    bool reaches (const std::function<bool()>& condition, const char* what, int timeoutMs = 15000)
+    bool reaches (const std::function<bool()>& condition, const char* what, int timeoutMs = 60000)
     {
-        if (runMessageLoopUntil (condition, timeoutMs))
+        // A misbehaving unit may never get there: once the editor has said something went wrong,
+        // has nothing left to do and has heard the answers to everything it sent, what it was going
+        // to reach has been reached.
+        const auto givenUp = [&] { return misbehaving && saidSomething() && isEditorIdle (*application); };
+        const auto ended = runMessageLoopUntil ([&] { return condition() || givenUp(); }, timeoutMs);
+
+        if (condition())
             return true;
+
+        if (ended && waitUntilSettled())
+        {
+            roundTripToUnit();
+
+            if (condition())
+                return true;
+        }
 
         if (! misbehaving)
             ADD_FAILURE() << what << ": the unit never got there";
@@ -359,20 +373,20 @@ protected:
     bool saveLibrarian (bool unplugMidway)
     {
         misbehave();
-        librarian().saveChanges();
 
-        // Unplugged once the save is under way, and plugged back once it has ended.
+        // Unplugged once the save is under way (the unit has answered its first requests), and
+        // plugged back once it has ended.
         if (unplugMidway)
-        {
-            runMessageLoopUntil ([this] { return librarian().getThread() == nullptr; }, 400);
-            EXPECT_TRUE (tellUnit ("fault withdraw").startsWith ("ok"));
-        }
+            EXPECT_TRUE (tellUnit ("fault vanish 3").startsWith ("ok"));
 
+        librarian().saveChanges();
         const auto ended = librarianIdle();
         EXPECT_TRUE (ended) << "the save never ended";
 
         if (unplugMidway)
         {
+            // An unplug still to come once the save has ended would come at a moment nobody chose.
+            EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
             EXPECT_TRUE (tellUnit ("fault republish").startsWith ("ok"));
             EXPECT_TRUE (waitForConnection (true)) << "the unit came back";
         }
@@ -527,7 +541,8 @@ protected:
     void chooseInPicker (PickerWindow& picker, uint32_t number)
     {
         ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
-        runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
+        // A choice made at once is taken for a stray click.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isPastChoiceGuard(); }, 30000));
         picker.selectItem (number);
         picker.saveSelection();
         EXPECT_TRUE (runMessageLoopUntil ([&] { return ! picker.isShowing(); }, 5000)) << "the picker closes on the choice";
@@ -727,8 +742,8 @@ protected:
         ASSERT_TRUE (perform (2515));
         auto* leveling = dynamic_cast<PresetLevelingWindow*> (window().getMainContent()->getPage (MainContentComponent::levelingWindow));
         ASSERT_NE (leveling, nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 10000));
-        runMessageLoopFor (300);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 30000));
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
         keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-7-leveling" : "Session-7-leveling");
         leveling->closeButtonPressed();
     }
@@ -758,11 +773,11 @@ protected:
         auto& browser = exchangeWindow->getBrowser();
         ASSERT_TRUE (runMessageLoopUntil ([&] { return exchangeWindow->isVisible() && browser.getResults (0).size() > 1; }, 20000))
             << "the opening search found the server's presets";
-        runMessageLoopFor (300);
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
         keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-11-exchange" : "Session-11-exchange");
 
         browser.getCurrentTable()->selectRow (1);
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue());
         ASSERT_EQ (browser.getResults (0)[1].filename, "preset-002.syx");
 
         // Auditioned: the unit's edit buffer takes it, and the control bar names it.

@@ -26,7 +26,7 @@ namespace
         void perform (int commandId)
         {
             services().getCommandTarget()->invokeCommand (commandId);
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         bool isShown (Slot slot) { return content().getPage (slot) != nullptr && content().getPage (slot)->isVisible(); }

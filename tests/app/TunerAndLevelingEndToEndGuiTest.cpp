@@ -147,7 +147,7 @@ TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (level->blockId, level->paramId) != before; }, 10000));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return level->valueText.isNotEmpty(); }, 10000));
 
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keepScreenshot (leveling().createComponentSnapshot (leveling().getLocalBounds()), "PresetLevelingWindow");
 
     // Ctrl+L in the window closes it and keeps its place; the command opens it again with new controls.

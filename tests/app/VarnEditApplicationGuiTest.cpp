@@ -106,10 +106,10 @@ TEST_F (ApplicationFixture, atRestNothingAsksTheWindowSystemWhereThePointerIs)
     // window's pointer events instead of asking.
     juce::TextEditor field;
     ASSERT_TRUE (DesktopPointerPoll::isRunning());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); }, 30000));
     // A pointer event (a window appearing under the pointer) starts it again: the next heartbeat rests it.
-    runMessageLoopFor (300);
-    EXPECT_TRUE (runMessageLoopUntil ([] { return ! DesktopPointerPoll::isRunning(); }, 1000));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    EXPECT_TRUE (runMessageLoopUntil ([] { return ! DesktopPointerPoll::isRunning(); }, 30000));
 
     application->shutdown();
     application.reset();
@@ -462,7 +462,7 @@ TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
 
     // Choosing number 41 (the unit's 41, the editor's 40) and Save store the current preset there.
     const auto currentName = unit->getState().getPresetName (unit->getState().getCurrentPreset()).trim();
-    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (runMessageLoopUntil ([picker] { return picker->isPastChoiceGuard(); }, 30000));
     ASSERT_TRUE (picker->getList()->selectItemById (40, true));
     picker->saveSelection();
     ASSERT_TRUE (runMessageLoopUntil ([this, &currentName] { return unit->getState().getPresetName (40).trim() == currentName; }, 60000));
@@ -491,7 +491,7 @@ TEST_F (ApplicationFixture, keyPShowsThePresetListAndAChoiceChangesTheUnitsPrese
     EXPECT_EQ (picker->getJumpButton (1)->getLabelText(), "128");
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "preset-list-picker");
 
-    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (runMessageLoopUntil ([picker] { return picker->isPastChoiceGuard(); }, 30000));
     ASSERT_TRUE (picker->getList()->selectItemById (9, true));
     picker->chooseSelection (KelScrollableListCtrl::cellChosen);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return unit->getState().getCurrentPreset() == 9; }, 60000));

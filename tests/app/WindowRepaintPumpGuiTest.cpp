@@ -1,5 +1,7 @@
 #include "app/WindowRepaintPump.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
+#include "support/WindowSystemEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +102,13 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
 
         EXPECT_GE (window.counter.paintsByPump, 4);
 
-        // A window that rests paints nothing.
+        // A window that rests paints nothing: once what the window system and the queue held has been
+        // delivered, a sweep finds nothing waiting in it and nothing posted meanwhile asks for a frame.
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (drainMessageQueue());
         const auto restingPaints = window.counter.paints;
-        runMessageLoopFor (200);
+        pump.sweep();
+        ASSERT_TRUE (drainMessageQueue());
         EXPECT_EQ (window.counter.paints, restingPaints);
     }
 
