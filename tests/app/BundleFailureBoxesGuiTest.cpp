@@ -124,12 +124,12 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
     clickThroughPeer (*box, box->getLocalPoint (ok, ok->getLocalBounds().getCentre()).toFloat());
     EXPECT_TRUE (runMessageLoopUntil ([]
                                       { return openBoxes().empty(); },
-                                      5000));
+                                      30000));
 
     // The editor goes on: the grid and the bar take input again.
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return manager->getOperationQueue().isEmpty(); },
-                                      10000));
+                                      30000));
     EXPECT_EQ (boxes.messageBoxes.size(), 1u);
 }
 

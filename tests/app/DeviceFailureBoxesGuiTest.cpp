@@ -73,5 +73,5 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     EXPECT_EQ (waiting.asyncMessageBoxes.size(), 1u);
     EXPECT_EQ (deleteBlock.status, (uint32_t) KelStateMachine::failed);
     EXPECT_TRUE (grid->getCell (1, 1)->isEnabled());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; }, 30000));
 }

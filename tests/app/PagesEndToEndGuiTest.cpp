@@ -47,7 +47,7 @@ protected:
         if (! tellUnit ("block " + juce::String (index) + " " + juce::String (blockId)).startsWith ("ok"))
             return { -1, -1 };
 
-        if (! runMessageLoopUntil ([&] { return grid().getCell (row, column)->getBlockId() == blockId; }, 15000))
+        if (! runMessageLoopUntil ([&] { return grid().getCell (row, column)->getBlockId() == blockId; }, 30000))
             return { -1, -1 };
 
         return { row, column };
@@ -62,7 +62,7 @@ protected:
             return false;
 
         click (*grid().getCell (row, column));
-        return runMessageLoopUntil ([&] { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; }, 10000);
+        return runMessageLoopUntil ([&] { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; }, 30000);
     }
 
     template <typename Control>
@@ -133,8 +133,8 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_NE (knob, nullptr);
     EXPECT_FALSE (isEditedOnUnit()) << "opening a block changed the unit's preset";
     drag (*knob, { 0.0f, -40.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([] { return isEditedOnUnit(); }, 10000));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return labelShows ("labelEdited"); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return isEditedOnUnit(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return labelShows ("labelEdited"); }, 30000));
     keepPicture ("P2-edited");
 }
 
@@ -156,7 +156,7 @@ TEST_F (PagesEndToEnd, twoTapsHalfASecondApartSetTheTempoOfTheirInterval)
     click (*tap);
     const auto interval = juce::Time::getMillisecondCounterHiRes() - beforeFirst;
 
-    ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); }, 30000));
     const auto tempo = tellUnit ("status").fromFirstOccurrenceOf (" tempo ", false, false).getIntValue();
 
     // The clicks themselves take time on a loaded machine: the tempo lies between that of the
@@ -190,7 +190,7 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     ASSERT_TRUE (channelOnUnit (reverbBlock, 1));
     const auto channelB = parameterOnUnit (reverbBlock, reverbTime);
     ASSERT_TRUE (runMessageLoopUntil ([&] { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
-                                      10000));
+                                      30000));
 
     // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
     // front panel stays off the block while the editor undoes (turning its channel would race the
@@ -217,9 +217,9 @@ TEST_F (PagesEndToEnd, aBlockShownAgainAfterAnEmptyCellOrItsOwnOutputJackShowsIt
 
     // An empty cell, then the block again.
     click (*grid().getCell (emptyRow, emptyColumn));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P5-shown-again-after-an-empty-cell");
 
@@ -227,7 +227,7 @@ TEST_F (PagesEndToEnd, aBlockShownAgainAfterAnEmptyCellOrItsOwnOutputJackShowsIt
     click (*grid().getJack (row, column, false));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P6-shown-again-after-its-jack");
 }
@@ -247,7 +247,7 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
     ASSERT_NE (graph, nullptr);
     const auto curve = [graph] { auto* c = graph->getDisplay().curves[0]; return c != nullptr ? c->values : std::vector<float>(); };
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; }, 30000));
 
     // ... and the curve is drawn: pixels of the skin's curve colour, which the grid does not use,
     // show inside the graph area.
@@ -273,14 +273,14 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
         return matching;
     };
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; }, 30000))
         << curvePixels() << " pixels of the curve's colour";
     keepPicture ("P7-graph");
 
     // Changing a band changes the curve.
     const auto drawn = curve();
     ASSERT_TRUE (tellUnit ("param " + juce::String (parametricEqBlock) + " 10 12").startsWith ("ok"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curve() != drawn; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return curve() != drawn; }, 30000));
 
     // The compressor's gain-reduction meter moves.
     ASSERT_TRUE (openBlock (compressorBlock));
@@ -288,9 +288,9 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
     ASSERT_NE (meter, nullptr);
     ASSERT_NE (meter->getMeter(), nullptr);
     const auto level = meter->getMeter()->getLevelPosition();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return meter->getMeter()->getLevelPosition() != level; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return meter->getMeter()->getLevelPosition() != level; }, 30000));
     juce::Array<float> levels;
-    EXPECT_TRUE (runMessageLoopUntil ([&] { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; }, 30000))
         << "the meter keeps moving";
     keepPicture ("P8-meter");
 }

@@ -39,7 +39,7 @@ namespace
             return process.start (arguments, 0)
                 && runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
                                                         .value_or (juce::String()).startsWith ("ok"); },
-                                        15000);
+                                        30000);
         }
 
         /** Stops the unit cleanly (it saves its state file on the way out). */

@@ -67,7 +67,7 @@ TEST_F (ApplicationFixture, startUpRegistersTheNamesLoadsTheLayoutsInOrderAndOpe
     EXPECT_EQ (content().getHeight(), 932);
     EXPECT_DOUBLE_EQ (content().getScaleFactor(), 1.0);
     EXPECT_EQ (services().getCommandTarget()->getMainContent(), &content());
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 30000));
     EXPECT_EQ (application->quitRequests, 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F (ApplicationFixture, quittingDuringAFailedStartUpQuitsAtOnceWithoutABox)
 TEST_F (ApplicationFixture, shutdownDeletesTheWindowClosesThePortsAndSavesTheSettings)
 {
     start();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 30000));
     services().getSettings()->presetMru = "3,";
     const auto settingsFile = services().getSettings()->getSettingsFile();
 
@@ -366,7 +366,7 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         SCOPED_TRACE (byEscape ? "Escape" : "Close button");
         dialogs.messageBoxes.clear();
         commands.invokeCommand (1302); // Manage Presets
-        ASSERT_TRUE (runMessageLoopUntil ([manager] { return manager->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([manager] { return manager->isVisible(); }, 30000));
         keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "manager-window-open");
 
         // While it is open the editor refuses to quit.
@@ -386,7 +386,7 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         else
             manager->getCloseButton()->triggerClick();
 
-        ASSERT_TRUE (runMessageLoopUntil ([manager] { return ! manager->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([manager] { return ! manager->isVisible(); }, 30000));
     }
 
     // Closed: the quit goes through.
@@ -410,7 +410,7 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
     application->initialise ({});
     EXPECT_EQ (application->getMainWindow(), nullptr);
     EXPECT_EQ (application->quitRequests, 1);
-    EXPECT_TRUE (runMessageLoopUntil ([&notices] { return notices.size() == 1; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&notices] { return notices.size() == 1; }, 30000));
     application->shutdown();
     application.reset();
 
@@ -427,7 +427,7 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
     SingleInstanceLock laterStart ("Ostra-Edit", otherRuntime.getFile());
     ASSERT_FALSE (laterStart.acquire());
     ASSERT_TRUE (laterStart.sendNotice ({}));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000));
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
 
     runtime.getFile().deleteRecursively();

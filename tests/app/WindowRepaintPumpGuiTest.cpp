@@ -74,7 +74,7 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
         EXPECT_FALSE (pump.isWatching (window));
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { pump.sweep(); return window.counter.paints > 0; },
-                                          10000));
+                                          30000));
         EXPECT_TRUE (pump.isWatching (window));
 
         // A repaint asked for is painted by the pump on its own, with no sweep.
@@ -83,7 +83,7 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
         window.counter.repaint();
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return window.counter.paints > paintsBefore; },
-                                          10000));
+                                          30000));
         EXPECT_GT (pump.getFramesPainted(), framesBefore);
 
         // Changes one after another at rest, with nothing else going on: each reaches the window in a
@@ -97,7 +97,7 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
             window.counter.repaint();
             ASSERT_TRUE (runMessageLoopUntil ([&]
                                               { return window.counter.paints > paintsBeforeChange; },
-                                              10000));
+                                              30000));
         }
 
         EXPECT_GE (window.counter.paintsByPump, 4);

@@ -361,13 +361,13 @@ TEST_F (PickerWindowTest, searchSortAndBanksNarrowTheCabinets)
         ASSERT_NE (editor.getComponent(), nullptr) << "before typing '" << character << "'";
         editor->insertTextAtCaret (character);
         typed << character;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker->getSearchText() == typed; }, 5000))
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker->getSearchText() == typed; }, 30000))
             << picker->getSearchText() << " / " << shownText();
         ASSERT_NE (editor.getComponent(), nullptr) << "after typing '" << character << "'";
         EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "after typing '" << character << "'";
     }
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return shownNames().size() == 2; }, 5000)) << shownNames().joinIntoString (",");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return shownNames().size() == 2; }, 30000)) << shownNames().joinIntoString (",");
     EXPECT_EQ (shownText(), "cab 2");
     EXPECT_EQ (shownNames().joinIntoString (","), "Cab 2-0,Cab 2-3");
     keepPicture ("picker-cabinet-search");

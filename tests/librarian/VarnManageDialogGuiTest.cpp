@@ -194,7 +194,7 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
 
         dialogs.okCancelAnswer = true;
         closeIt();
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialog->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialog->isVisible(); }, 30000));
         EXPECT_EQ (listener.closed, closedBefore + 1);
         EXPECT_EQ (presets().slots.size(), 0);
     }

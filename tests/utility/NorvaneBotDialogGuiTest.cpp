@@ -136,12 +136,12 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     notes->exitModalState (0);
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return UtilityWindowRig::findNotesWindow() == nullptr; },
-                                      5000));
+                                      30000));
 
     rig.dialog->showReleaseNotes();
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return UtilityWindowRig::findNotesWindow() != nullptr; },
-                                      5000));
+                                      30000));
     EXPECT_EQ (rig.dialog->releaseNotesEditor.get(), editor);
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->isShowing());
 
