@@ -299,7 +299,7 @@ private:
     uint32_t requestTimeout = requestTimeoutMs;
     uint32_t transferTimeout = transferTimeoutMs;
     std::atomic<bool> lostUnit { false };
-    std::atomic<bool> holding { false };
+    std::atomic<bool> holding{ false };
 
     juce::OwnedArray<BlockRecord> exportedBlocks;
     juce::String exportFolderName;

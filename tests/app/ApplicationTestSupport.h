@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/CorvaGlobalConfiguration.h"
-#include "core/DialogService.h"
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "app/VarnEditApplication.h"
 #include "comm/MidiPortLayer.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "support/MessageLoop.h"
@@ -40,7 +40,9 @@ protected:
 inline bool waitForHeartbeats (const MainAppWindow& window, int count, int timeoutMs = 30000)
 {
     const auto target = window.getHeartbeatCount() + (uint32_t) count;
-    return runMessageLoopUntil ([&window, target] { return window.getHeartbeatCount() >= target; }, timeoutMs);
+    return runMessageLoopUntil ([&window, target]
+                                { return window.getHeartbeatCount() >= target; },
+                                timeoutMs);
 }
 
 /**
@@ -57,7 +59,9 @@ inline bool waitForPagesToCatchUp (const MainAppWindow& window, int timeoutMs = 
 inline bool waitForPortAttempts (const MainAppWindow& window, int count, int timeoutMs = 60000)
 {
     const auto target = window.getPortAttemptCount() + (uint32_t) count;
-    return runMessageLoopUntil ([&window, target] { return window.getPortAttemptCount() >= target; }, timeoutMs);
+    return runMessageLoopUntil ([&window, target]
+                                { return window.getPortAttemptCount() >= target; },
+                                timeoutMs);
 }
 
 /**
@@ -73,8 +77,7 @@ inline bool isEditorIdle (const VarnEditApplication& application)
     if (window == nullptr || services == nullptr || services->getDeviceManager() == nullptr || services->getSettings() == nullptr)
         return false;
 
-    return services->getDeviceManager()->getOperationQueue().isEmpty() && window->getCurrentAction() == MainAppWindow::noAction
-           && window->getPendingActions().isEmpty() && services->getSettings()->pollingBusyCount <= 0;
+    return services->getDeviceManager()->getOperationQueue().isEmpty() && window->getCurrentAction() == MainAppWindow::noAction && window->getPendingActions().isEmpty() && services->getSettings()->pollingBusyCount <= 0;
 }
 
 /**
@@ -84,16 +87,21 @@ inline bool isEditorIdle (const VarnEditApplication& application)
 inline bool waitUntilEditorSettled (const VarnEditApplication& application, int timeoutMs = 60000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    const auto left = [deadline] { return (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+    const auto left = [deadline]
+    { return (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
 
     for (;;)
     {
-        if (! runMessageLoopUntil ([&application] { return isEditorIdle (application); }, left()))
+        if (! runMessageLoopUntil ([&application]
+                                   { return isEditorIdle (application); },
+                                   left()))
             return false;
 
         const auto ticks = application.getMainWindow()->getHeartbeatCount();
 
-        if (! runMessageLoopUntil ([&] { return ! isEditorIdle (application) || application.getMainWindow()->getHeartbeatCount() >= ticks + 3; }, left()))
+        if (! runMessageLoopUntil ([&]
+                                   { return ! isEditorIdle (application) || application.getMainWindow()->getHeartbeatCount() >= ticks + 3; },
+                                   left()))
             return false;
 
         if (isEditorIdle (application))

@@ -76,7 +76,9 @@ TEST_F (CommandSweep, theReleaseNotesOpenInOneWindowThatKeepsItsText)
     perform (2302);
     auto* notes = target.getReleaseNotesWindow();
     ASSERT_NE (notes, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([notes] { return notes->isShowing(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([notes]
+                                      { return notes->isShowing(); },
+                                      30000));
     EXPECT_EQ (notes->getName(), "Release Notes");
     EXPECT_EQ (notes->getContentComponent(), target.getReleaseNotesView());
 

@@ -2,9 +2,9 @@
 
 #include "ApplicationTestSupport.h"
 
-#include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "pages/GridUnitContent.h"
 #include "pages/OstraControlUnitContent.h"
@@ -79,7 +79,9 @@ protected:
         if (! unit->process.start (arguments, 0))
             return false;
 
-        return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 30000);
+        return runMessageLoopUntil ([]
+                                    { return tellUnit ("status").startsWith ("ok"); },
+                                    30000);
     }
 
     /** Pulls the unit's plug: the process is killed at once, as a cable would be pulled. */
@@ -103,8 +105,7 @@ protected:
     bool waitForConnection (bool shouldBeConnected)
     {
         return runMessageLoopUntil ([this, shouldBeConnected]
-                                    { return window().isConnectedToUnit() == shouldBeConnected
-                                             && application->getLookAndFeel().connected == shouldBeConnected; },
+                                    { return window().isConnectedToUnit() == shouldBeConnected && application->getLookAndFeel().connected == shouldBeConnected; },
                                     30000);
     }
 
@@ -294,7 +295,9 @@ protected:
         menu.toFront (true);
         menu.grabKeyboardFocus();
 
-        if (! runMessageLoopUntil ([&menu] { return menu.hasKeyboardFocus (false); }, 30000))
+        if (! runMessageLoopUntil ([&menu]
+                                   { return menu.hasKeyboardFocus (false); },
+                                   30000))
             return false;
 
         juce::ApplicationCommandTarget::InvocationInfo info (commandId);
@@ -340,7 +343,10 @@ protected:
                     continue;
 
                 click (cell);
-                ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 30000)) << blockId;
+                ASSERT_TRUE (runMessageLoopUntil ([&]
+                                                  { return editor().getBlockId() == blockId; },
+                                                  30000))
+                    << blockId;
                 // The page is built once the block's reads have ended: then it has its controls or none.
                 ASSERT_TRUE (waitUntilSettled()) << blockId;
                 ASSERT_TRUE (drainMessageQueue()) << blockId;

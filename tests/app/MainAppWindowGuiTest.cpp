@@ -39,7 +39,6 @@ namespace
                                         },
                                         operationTimeoutMs);
         }
-
     };
 } // namespace
 
@@ -120,7 +119,9 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->refreshPeriodMs == 300; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getSettings()->refreshPeriodMs == 300; },
+                                      30000));
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 300u);
     EXPECT_EQ (services().getSettings()->fastPeriodMs, 99u);
     EXPECT_EQ (services().getSettings()->slowPeriodMs, 1800u);
@@ -177,14 +178,19 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     {
         content().getPage (blocker)->setVisible (true);
         w.requestPauseToggle();
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! w.isPauseToggleRequested(); }, 30000)) << blocker;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! w.isPauseToggleRequested(); },
+                                          30000))
+            << blocker;
         EXPECT_FALSE (engine->isCommPaused()) << blocker;
         EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText) << blocker;
         content().getPage (blocker)->setVisible (false);
     }
 
     w.requestPauseToggle();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; },
+                                      30000));
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (w.getPortsChangedFlag(), 1);
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 0u);

@@ -68,14 +68,18 @@ namespace
     */
     bool waitUntilUtilityClosed (UtilityWindowCloser& closer, MainContentComponent& content)
     {
-        if (! runMessageLoopUntil ([&] { return closer.windowsSeen > 0 && content.getFirmwareUtility() == nullptr; }, 60000))
+        if (! runMessageLoopUntil ([&]
+                                   { return closer.windowsSeen > 0 && content.getFirmwareUtility() == nullptr; },
+                                   60000))
             return false;
 
         if (! drainMessageQueue())
             return false;
 
         const auto ticks = closer.ticks;
-        return runMessageLoopUntil ([&] { return closer.ticks >= ticks + 2; }, 30000);
+        return runMessageLoopUntil ([&]
+                                    { return closer.ticks >= ticks + 2; },
+                                    30000);
     }
 } // namespace
 
@@ -236,7 +240,9 @@ TEST_F (ApplicationFixture, closingTheWindowUnhooksEveryListenerItsContentAdded)
 TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEditorsPortsWithTheLastFile)
 {
     start();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getEngine()->isConnected(); },
+                                      30000));
     SysExCodec::currentModel.store (3);
 
     // The utility reads the file it is handed: the last one requested is a real file.
@@ -260,11 +266,15 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     EXPECT_EQ (content().getFirmwareUtility(), nullptr);
     EXPECT_TRUE (content().getPendingFirmwareFile().isEmpty());
     // The ports come back and the unit is identified again.
-    EXPECT_TRUE (runMessageLoopUntil ([] { return SysExCodec::currentModel.load() == 18; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return SysExCodec::currentModel.load() == 18; },
+                                      30000));
     EXPECT_TRUE (services().getEngine()->isConnected());
 
     // The commands stay off while the unit is initialised after its identification.
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getCommandTarget()->isReady(); }, 60000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getCommandTarget()->isReady(); },
+                                      60000));
 
     // Command 1300 opens it again, with a new panel and no file.
     services().getCommandTarget()->invokeDirectly (1300, false);

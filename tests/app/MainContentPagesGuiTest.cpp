@@ -271,7 +271,9 @@ TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerSh
     keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "SequencerDialog");
 
     sequencer->getCloseButton()->triggerClick();
-    EXPECT_TRUE (runMessageLoopUntil ([sequencer] { return ! sequencer->isVisible(); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([sequencer]
+                                      { return ! sequencer->isVisible(); },
+                                      30000));
 }
 
 TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAndBrowserMenu)

@@ -99,7 +99,10 @@ TEST_F (ServicesFixture, undoActsOnTheFocusedPanelThatKeepsAnUndoHistory)
         field->setBounds (5, 5, 100, 24);
         page (slot).addAndMakeVisible (field);
         field->grabKeyboardFocus();
-        EXPECT_TRUE (runMessageLoopUntil ([field] { return field->hasKeyboardFocus (false); }, 30000)) << slot;
+        EXPECT_TRUE (runMessageLoopUntil ([field]
+                                          { return field->hasKeyboardFocus (false); },
+                                          30000))
+            << slot;
         return *field;
     };
 

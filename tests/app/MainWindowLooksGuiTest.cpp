@@ -123,7 +123,10 @@ TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
 
         return count;
     };
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countBoxes() >= 2; }, 30000)) << countBoxes();
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return countBoxes() >= 2; },
+                                      30000))
+        << countBoxes();
     ASSERT_TRUE (drainMessageQueue());
     int boxes = 0;
 
@@ -190,7 +193,9 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     // What the new page's controls make of the resting pointer comes in messages and on the pages'
     // steps; the bubble then applies any change asked of it after its delay.
     ASSERT_TRUE (waitForPagesToCatchUp (window()));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! bubble->isChangePending(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! bubble->isChangePending(); },
+                                      30000));
     EXPECT_FALSE (bubble->isVisible());
     hover ({ -10.0f, -10.0f });
 }

@@ -131,7 +131,9 @@ namespace
         {
             unit->getState().setFirmwareVersion (major, minor);
             start();
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 30000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return window().isConnectedToUnit(); },
+                                              30000));
             auto* manager = services().getDeviceManager();
             auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
             // The connection queues the identification itself. Queueing it again here would identify
@@ -358,13 +360,17 @@ TEST_F (NoticesFixture, theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADown
     EXPECT_EQ (dialog->getName(), "Ostra-Edit Update");
     EXPECT_TRUE (dialog->isVisible());
     dialog->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
 
     checks.downloadStarts = false;
     runAction (MainAppWindow::programUpdateCheckAction);
     check = window().getUpdateCheck();
     ASSERT_NE (check, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
     EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
 }
 
@@ -551,7 +557,10 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
 
         if (c.text != nullptr)
         {
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000)) << c.what;
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return ! dialogs.messageBoxes.empty(); },
+                                              30000))
+                << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update") << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].text, c.text) << c.what;
         }

@@ -256,8 +256,7 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       {
                                           auto* modal = juce::Component::getCurrentlyModalComponent();
-                                          return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr;
-                                      },
+                                          return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr; },
                                       30000));
     ASSERT_TRUE (deliverWindowSystemEvents());
     ASSERT_TRUE (drainMessageQueue());
@@ -287,5 +286,7 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
     EXPECT_NE (menuWindow, nullptr);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                                      30000));
 }

@@ -47,7 +47,9 @@ protected:
         if (! tellUnit ("block " + juce::String (index) + " " + juce::String (blockId)).startsWith ("ok"))
             return { -1, -1 };
 
-        if (! runMessageLoopUntil ([&] { return grid().getCell (row, column)->getBlockId() == blockId; }, 30000))
+        if (! runMessageLoopUntil ([&]
+                                   { return grid().getCell (row, column)->getBlockId() == blockId; },
+                                   30000))
             return { -1, -1 };
 
         return { row, column };
@@ -62,7 +64,9 @@ protected:
             return false;
 
         click (*grid().getCell (row, column));
-        return runMessageLoopUntil ([&] { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; }, 30000);
+        return runMessageLoopUntil ([&]
+                                    { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; },
+                                    30000);
     }
 
     template <typename Control>
@@ -120,8 +124,7 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       {
                                           auto* cpu = bar().getLabel ("labelCpu");
-                                          return cpu != nullptr && cpu->getText() == "CPU 42.5%";
-                                      },
+                                          return cpu != nullptr && cpu->getText() == "CPU 42.5%"; },
                                       30000));
     EXPECT_FALSE (labelShows ("labelEdited"));
     ASSERT_TRUE (tellUnit ("cpu auto").startsWith ("ok"));
@@ -133,8 +136,12 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_NE (knob, nullptr);
     EXPECT_FALSE (isEditedOnUnit()) << "opening a block changed the unit's preset";
     drag (*knob, { 0.0f, -40.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([] { return isEditedOnUnit(); }, 30000));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return labelShows ("labelEdited"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return isEditedOnUnit(); },
+                                      30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return labelShows ("labelEdited"); },
+                                      30000));
     keepPicture ("P2-edited");
 }
 
@@ -156,7 +163,9 @@ TEST_F (PagesEndToEnd, twoTapsHalfASecondApartSetTheTempoOfTheirInterval)
     click (*tap);
     const auto interval = juce::Time::getMillisecondCounterHiRes() - beforeFirst;
 
-    ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); },
+                                      30000));
     const auto tempo = tellUnit ("status").fromFirstOccurrenceOf (" tempo ", false, false).getIntValue();
 
     // The clicks themselves take time on a loaded machine: the tempo lies between that of the
@@ -189,7 +198,8 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     // The unit's front panel changes the block to channel B, whose value is its own.
     ASSERT_TRUE (channelOnUnit (reverbBlock, 1));
     const auto channelB = parameterOnUnit (reverbBlock, reverbTime);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
                                       30000));
 
     // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
@@ -217,17 +227,25 @@ TEST_F (PagesEndToEnd, aBlockShownAgainAfterAnEmptyCellOrItsOwnOutputJackShowsIt
 
     // An empty cell, then the block again.
     click (*grid().getCell (emptyRow, emptyColumn));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return editor().getBlockId() == 0; },
+                                      30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == reverbBlock; },
+                                      30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P5-shown-again-after-an-empty-cell");
 
     // Its own output jack, then the block again.
     click (*grid().getJack (row, column, false));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return editor().getBlockId() == 0; },
+                                      30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == reverbBlock; },
+                                      30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P6-shown-again-after-its-jack");
 }
@@ -247,7 +265,9 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
     ASSERT_NE (graph, nullptr);
     const auto curve = [graph] { auto* c = graph->getDisplay().curves[0]; return c != nullptr ? c->values : std::vector<float>(); };
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; },
+                                      30000));
 
     // ... and the curve is drawn: pixels of the skin's curve colour, which the grid does not use,
     // show inside the graph area.
@@ -273,14 +293,18 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
         return matching;
     };
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; }, 30000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; },
+                                      30000))
         << curvePixels() << " pixels of the curve's colour";
     keepPicture ("P7-graph");
 
     // Changing a band changes the curve.
     const auto drawn = curve();
     ASSERT_TRUE (tellUnit ("param " + juce::String (parametricEqBlock) + " 10 12").startsWith ("ok"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curve() != drawn; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return curve() != drawn; },
+                                      30000));
 
     // The compressor's gain-reduction meter moves.
     ASSERT_TRUE (openBlock (compressorBlock));
@@ -288,9 +312,13 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
     ASSERT_NE (meter, nullptr);
     ASSERT_NE (meter->getMeter(), nullptr);
     const auto level = meter->getMeter()->getLevelPosition();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return meter->getMeter()->getLevelPosition() != level; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return meter->getMeter()->getLevelPosition() != level; },
+                                      30000));
     juce::Array<float> levels;
-    EXPECT_TRUE (runMessageLoopUntil ([&] { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; }, 30000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; },
+                                      30000))
         << "the meter keeps moving";
     keepPicture ("P8-meter");
 }

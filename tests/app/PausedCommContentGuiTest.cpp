@@ -123,10 +123,14 @@ TEST (PausedCommContent, aClickOrTheSpaceBarResumesAsynchronouslyAndOtherKeysAre
 
     overlay.mouseDown (pressOn (overlay));
     EXPECT_EQ (counter.invocations, 0) << "after the current event, not inside it";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.invocations == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return counter.invocations == 1; },
+                                      30000));
 
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.invocations == 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return counter.invocations == 2; },
+                                      30000));
 
     // A press that reached the overlay through a child of its own is not a press on the layer.
     juce::Component other;

@@ -225,8 +225,11 @@ protected:
         // A misbehaving unit may never get there: once the editor has said something went wrong,
         // has nothing left to do and has heard the answers to everything it sent, what it was going
         // to reach has been reached.
-        const auto givenUp = [&] { return misbehaving && saidSomething() && isEditorIdle (*application); };
-        const auto ended = runMessageLoopUntil ([&] { return condition() || givenUp(); }, timeoutMs);
+        const auto givenUp = [&]
+        { return misbehaving && saidSomething() && isEditorIdle (*application); };
+        const auto ended = runMessageLoopUntil ([&]
+                                                { return condition() || givenUp(); },
+                                                timeoutMs);
 
         if (condition())
             return true;
@@ -292,7 +295,9 @@ protected:
 
         // A knob of the new block's page.
         click (*grid().getCell (newRow, newColumn));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == newBlock && editor().getNumPageControls() > 0; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return editor().getBlockId() == newBlock && editor().getNumPageControls() > 0; },
+                                          30000));
         KELRotaryKnob* knob = nullptr;
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           {
@@ -302,8 +307,7 @@ protected:
                                                       && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
                                                       knob = candidate;
 
-                                              return knob != nullptr;
-                                          },
+                                              return knob != nullptr; },
                                           30000))
             << "block " << newBlock << " shows no knob";
         const auto knobBlock = knob->blockId;
@@ -326,7 +330,9 @@ protected:
 
         // The performance page opens over the grid.
         ASSERT_TRUE (perform (2514));
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getMainContent()->getPage (MainContentComponent::performControls)->isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return window().getMainContent()->getPage (MainContentComponent::performControls)->isShowing(); },
+                                          30000));
         keepStage ("1-performance-controls");
         ASSERT_TRUE (perform (2514));
 
@@ -497,10 +503,14 @@ protected:
         ASSERT_TRUE (tellUnit ("param 62 " + juce::String (bankParam) + " " + juce::String (SimulatedCabinets::userBank)).startsWith ("ok"));
         ASSERT_TRUE (tellUnit ("param 62 " + juce::String (numberParam) + " " + juce::String (target)).startsWith ("ok"));
         auto& tile = *grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tile.getBlockId() == cabBlock; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tile.getBlockId() == cabBlock; },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         click (tile);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == cabBlock && editor().getNumPageControls() > 0; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return editor().getBlockId() == cabBlock && editor().getNumPageControls() > 0; },
+                                          30000));
 
         CabNameLabel* label = nullptr;
 
@@ -508,10 +518,13 @@ protected:
             label = dynamic_cast<CabNameLabel*> (editor().getPageControl (i));
 
         ASSERT_NE (label, nullptr) << "the Cab page has a cabinet name";
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return label->bankKind == SimulatedCabinets::userBank && label->cabNumber == target; }, 30000))
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return label->bankKind == SimulatedCabinets::userBank && label->cabNumber == target; },
+                                          30000))
             << "the page names the unit's cabinet: bank " << label->bankKind << ", number " << label->cabNumber << ", not " << target
             << " (the unit holds " << parameterOnUnit (cabBlock, numberParam).value_or (-1.0f) << ", the editor " << [&]
-               { ParamValueRecord r; application->getSingletons()->getEffectManager()->getParamValue (cabBlock, numberParam, 0, r); return juce::String (r.intValue) + " / " + juce::String (r.floatValue, 8) + " / " + r.text; }() << ")";
+        { ParamValueRecord r; application->getSingletons()->getEffectManager()->getParamValue (cabBlock, numberParam, 0, r); return juce::String (r.intValue) + " / " + juce::String (r.floatValue, 8) + " / " + r.text; }()
+            << ")";
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("3-cab-page");
 
@@ -532,7 +545,9 @@ protected:
 
         // The preset as stored again: the Cab block was a front-panel edit of this stage only.
         ASSERT_TRUE (tellUnit ("preset " + juce::String (presetOnUnit())).startsWith ("ok"));
-        ASSERT_TRUE (runMessageLoopUntil ([] { return ! isEditedOnUnit(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([]
+                                          { return ! isEditedOnUnit(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
     }
 
@@ -540,12 +555,20 @@ protected:
     /** Chooses this number in a picker as the player does, once it shows. */
     void chooseInPicker (PickerWindow& picker, uint32_t number)
     {
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 30000)) << "the picker asks where";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return picker.isShowing(); },
+                                          30000))
+            << "the picker asks where";
         // A choice made at once is taken for a stray click.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isPastChoiceGuard(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return picker.isPastChoiceGuard(); },
+                                          30000));
         picker.selectItem (number);
         picker.saveSelection();
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! picker.isShowing(); }, 30000)) << "the picker closes on the choice";
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! picker.isShowing(); },
+                                          30000))
+            << "the picker closes on the choice";
     }
 
     // Stage 4: the current preset exported as a bundle and imported into another slot.
@@ -571,7 +594,9 @@ protected:
         const auto source = presetOnUnit();
         ASSERT_TRUE (application->getSingletons()->getCommandTarget()->openFile (bundleFile, true));
         auto& importDialog = page<PresetCabBundleImport> (MainContentComponent::bundleImportDialog);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return importDialog.isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return importDialog.isShowing(); },
+                                          30000));
         ASSERT_GE (importDialog.getModel().getNumRows(), 1);
 
         if (importDialog.getModel().getNumRows() > 1)
@@ -605,12 +630,17 @@ protected:
     {
         ASSERT_TRUE (perform (2547));
         auto& setlists = page<SongSetListDlg> (MainContentComponent::setlistDialog);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return setlists.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         auto* name = setlists.getSetlistNameField();
         ASSERT_NE (name, nullptr);
         ASSERT_NE (setlists.getSetlistNumberReadout(), nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.getSetlistNumberReadout()->getText().isNotEmpty(); }, 30000)) << "the dialog has read the unit";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return setlists.getSetlistNumberReadout()->getText().isNotEmpty(); },
+                                          30000))
+            << "the dialog has read the unit";
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("5-setlists");
 
@@ -636,7 +666,9 @@ protected:
     {
         ASSERT_TRUE (perform (2406));
         auto& layouts = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return layouts.isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return layouts.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
 
         constexpr int layout = 4, otherLayout = 7, theSwitch = 2, colour = 9;
@@ -692,18 +724,21 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           {
                                               PresetBlockList list;
-                                              return deviceManager.copyPresetBlockList (list) && (int) list.getPresetNumber() == perPresetPreset && gridShowsTheUnit();
-                                          },
+                                              return deviceManager.copyPresetBlockList (list) && (int) list.getPresetNumber() == perPresetPreset && gridShowsTheUnit(); },
                                           30000))
             << "the editor follows the unit to preset " << perPresetPreset;
         ASSERT_TRUE (waitUntilSettled());
         ASSERT_TRUE (perform (2513));
         auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return perPreset.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         constexpr int perPresetSwitch = 2, perPresetColour = 1;
         perPreset.getTile (perPresetSwitch)->triggerClick();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.getSelectedSwitch() == perPresetSwitch; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return perPreset.getSelectedSwitch() == perPresetSwitch; },
+                                          30000));
         auto* swatch = dynamic_cast<KELEffectParam*> (perPreset.getSwatch (perPresetColour));
         ASSERT_NE (swatch, nullptr);
         misbehave();
@@ -734,7 +769,9 @@ protected:
 
         ASSERT_TRUE (perform (1301));
         auto& tuner = page<TunerContent> (MainContentComponent::tuner);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner.isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tuner.isShowing(); },
+                                          30000));
         reaches ([&] { return tuner.getNoteText().trim().isNotEmpty(); }, "a tuner reading");
         keepStage ("7-tuner");
         tuner.close();
@@ -742,7 +779,9 @@ protected:
         ASSERT_TRUE (perform (2515));
         auto* leveling = dynamic_cast<PresetLevelingWindow*> (window().getMainContent()->getPage (MainContentComponent::levelingWindow));
         ASSERT_NE (leveling, nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; },
+                                          30000));
         ASSERT_TRUE (waitForPagesToCatchUp (window()));
         keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-7-leveling" : "Session-7-leveling");
         leveling->closeButtonPressed();
@@ -850,7 +889,9 @@ protected:
         ASSERT_TRUE (world->unit.start());
         ASSERT_NO_FATAL_FAILURE (startPlaying());
         tellUnit ("fault clear");
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return gridShowsTheUnit(); },
+                                          30000));
         keepStage ("12-restarted");
     }
 

@@ -379,7 +379,9 @@ TEST_F (Preferences, choosingAPortReopensItOnTheSimulatedUnitAndTheMarkFollowsWh
     dialogs.popupMenuAnswer = -1;
     click (*general.findWidgetAs<juce::Button> ("btnMidiIn"));
     EXPECT_EQ (settings().midiIn, "<< none >>");
-    ASSERT_TRUE (runMessageLoopUntil ([engine] { return ! engine->isInputOpen(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([engine]
+                                      { return ! engine->isInputOpen(); },
+                                      30000));
     EXPECT_FALSE (inputMark->isVisible());
 
     // The unit's own port opens it again and the editor finds the unit on it.
@@ -395,7 +397,9 @@ TEST_F (Preferences, choosingAPortReopensItOnTheSimulatedUnitAndTheMarkFollowsWh
     dialogs.popupMenuAnswer = ostra + 1;
     click (*general.findWidgetAs<juce::Button> ("btnMidiIn"));
     EXPECT_EQ (settings().midiIn, inputs.getReference (ostra).name);
-    ASSERT_TRUE (runMessageLoopUntil ([engine] { return engine->isInputOpen() && engine->isOutputOpen(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([engine]
+                                      { return engine->isInputOpen() && engine->isOutputOpen(); },
+                                      30000));
     EXPECT_TRUE (inputMark->isVisible());
     EXPECT_EQ (PreferencesCategory::getCaption (general.findWidgetAs<juce::Button> ("btnMidiIn")), inputs.getReference (ostra).name);
 

@@ -20,7 +20,9 @@ TEST_P (ValuesAfterFaults, aKnobShowsWhatTheUnitHoldsWhenItsAnswersGoAstray)
     ASSERT_NE (knob, nullptr) << "no block of the preset has a knob on its page";
     const auto blockId = knob->blockId;
     const auto paramId = knob->paramId;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return knobText (blockId, paramId).isNotEmpty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return knobText (blockId, paramId).isNotEmpty(); },
+                                      30000));
     const auto valueBefore = parameterOnUnit (blockId, paramId);
     ASSERT_TRUE (valueBefore.has_value());
 
@@ -30,7 +32,9 @@ TEST_P (ValuesAfterFaults, aKnobShowsWhatTheUnitHoldsWhenItsAnswersGoAstray)
     ASSERT_TRUE (tellUnit (juce::String ("fault ") + GetParam()).startsWith ("ok"));
 
     drag (*findKnob (blockId, paramId), { 0.0f, -47.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return parameterOnUnit (blockId, paramId) != valueBefore; },
+                                      30000));
 
     // An edit held back behind a late answer reaches the unit later: what counts is that the knob
     // ends on what the unit holds once the unit's value stays put.

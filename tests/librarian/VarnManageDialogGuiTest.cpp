@@ -185,7 +185,9 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
 
         dialogs.okCancelAnswer = false;
         closeIt();
-        EXPECT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.okCancelBoxes.empty(); }, 30000));
+        EXPECT_TRUE (runMessageLoopUntil ([this]
+                                          { return ! dialogs.okCancelBoxes.empty(); },
+                                          30000));
         ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
         EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Warning: your unsaved changes will be discarded.\n\nDo you want to close?");
         EXPECT_TRUE (dialog->isVisible());
@@ -194,7 +196,9 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
 
         dialogs.okCancelAnswer = true;
         closeIt();
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialog->isVisible(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return ! dialog->isVisible(); },
+                                          30000));
         EXPECT_EQ (listener.closed, closedBefore + 1);
         EXPECT_EQ (presets().slots.size(), 0);
     }

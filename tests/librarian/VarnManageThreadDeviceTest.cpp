@@ -346,7 +346,9 @@ TEST_F (VarnManageThreadDevice, aPausedJobHoldsBeforeItsFirstItemUntilResumed)
     job.setPaused (true);
     unit->clearLog();
     ASSERT_TRUE (job.startThread());
-    ASSERT_TRUE (runMessageLoopUntil ([&job] { return job.isHolding(); }, jobTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&job]
+                                      { return job.isHolding(); },
+                                      jobTimeoutMs));
     // Anything the job had sent before it held would reach the unit before a read sent now: the
     // unit has heard that read alone.
     ASSERT_TRUE (roundTripThroughEngine (*engine));

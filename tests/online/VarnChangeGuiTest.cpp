@@ -136,13 +136,17 @@ TEST_F (VarnChangeBrowser, searchesAskForTermsFieldsSetupsProductsFiltersAndSort
           {
               browser->enterFilterText ("");
               browser->getCurrentTable()->getHeader().setSortColumnId (9, false);
-              EXPECT_TRUE (runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0; }, 30000));
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0; },
+                                                30000));
           },
           { { "sortBy", "downloads" }, { "isSortedForwards", "0" }, { "filterText", "<none>" } } },
         { "a sort by name", [&]
           {
               browser->getCurrentTable()->getHeader().setSortColumnId (2, true);
-              EXPECT_TRUE (runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; }, 30000));
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; },
+                                                30000));
           },
           { { "sortBy", "name" }, { "isSortedForwards", "1" } } },
     };
@@ -363,14 +367,18 @@ TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
     shown.setModels ({ 16, 17, 18 });
     shown.startSearch (unit, 0);
     window.setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && shown.getResults (0).size() > 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing() && shown.getResults (0).size() > 2; },
+                                      30000));
     shown.getCurrentTable()->selectRow (2);
     ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowPresets.png");
 
     shown.switchToTab (1);
     shown.goToPage (2);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown.getSearchState (1).pageNumber == 2 && shown.getResults (1).size() == 15u; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shown.getSearchState (1).pageNumber == 2 && shown.getResults (1).size() == 15u; },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowCabs.png");
 

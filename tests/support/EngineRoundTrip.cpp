@@ -25,7 +25,9 @@ bool roundTripThroughEngine (MidiProcessing& engine, int timeoutMs, uint16_t blo
 
     engine.queueTransaction (transaction.get());
 
-    if (! runMessageLoopUntil ([&transaction] { return transaction->getStatus() != SysExTransaction::pending; }, timeoutMs))
+    if (! runMessageLoopUntil ([&transaction]
+                               { return transaction->getStatus() != SysExTransaction::pending; },
+                               timeoutMs))
     {
         // Still the engine's: leaked rather than freed under it.
         transaction.release();

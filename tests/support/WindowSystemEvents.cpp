@@ -4,7 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX
- #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
 #include "support/WindowSystemEvents.h"
@@ -13,7 +13,7 @@ bool deliverWindowSystemEvents()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
 
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
@@ -33,7 +33,7 @@ bool deliverWindowSystemEvents()
     // The framework's own handler for the connection: it delivers what waits in the queue.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
     return true;
-   #else
+#else
     return false;
-   #endif
+#endif
 }

@@ -92,7 +92,9 @@ TEST (MultiFirmwarePanelGui, rowsFollowTheTransferAndOnlyWholeFilesAreSent)
     host.setSize (550, 465);
     panel->setTopLeftPosition (0, 0);
     host.addAndMakeVisible (panel);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->isShowing(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return panel->isShowing(); },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (saveScreenshot (panel->createComponentSnapshot (panel->getLocalBounds()), "MultiFirmwarePanel.png").existsAsFile());
     host.removeChildComponent (panel);

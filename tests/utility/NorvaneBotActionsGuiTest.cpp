@@ -89,7 +89,10 @@ namespace
                 return drainMessageQueue();
 
             const auto target = window->getTimerTicks() + (uint32_t) count;
-            return runMessageLoopUntil ([this, target] { return window->getTimerTicks() >= target; }, 30000) && drainMessageQueue();
+            return runMessageLoopUntil ([this, target]
+                                        { return window->getTimerTicks() >= target; },
+                                        30000) &&
+                   drainMessageQueue();
         }
 
         void screenshot (const juce::String& name)

@@ -91,14 +91,18 @@ namespace
         bool waitForTicks (int count)
         {
             const auto target = dialog->getTimerTicks() + (uint32_t) count;
-            return runMessageLoopUntil ([this, target] { return dialog->getTimerTicks() >= target; }, waitMs);
+            return runMessageLoopUntil ([this, target]
+                                        { return dialog->getTimerTicks() >= target; },
+                                        waitMs);
         }
 
         /** Waits until the time has passed since then, and then for two ticks of the utility: one of them would have acted on it. */
         bool waitPast (uint32_t then, uint32_t intervalMs)
         {
-            return runMessageLoopUntil ([then, intervalMs] { return juce::Time::getMillisecondCounter() - then > intervalMs; }, waitMs)
-                   && waitForTicks (2);
+            return runMessageLoopUntil ([then, intervalMs]
+                                        { return juce::Time::getMillisecondCounter() - then > intervalMs; },
+                                        waitMs) &&
+                   waitForTicks (2);
         }
 
         int numberingBaseRequests() const

@@ -21,7 +21,9 @@ namespace
             panel().setTopLeftPosition (0, 0);
             host.addAndMakeVisible (panel());
             panel().setListener (&listener);
-            EXPECT_TRUE (runMessageLoopUntil ([this] { return panel().isShowing(); }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([this]
+                                              { return panel().isShowing(); },
+                                              30000));
             EXPECT_TRUE (drainMessageQueue());
         }
 
@@ -254,7 +256,9 @@ TEST (UtilityPanelsGui, theFileSendPanelsAreBuiltFromTheSkin)
         WidgetTestHost host;
         host.setSize (e.panel->component->getWidth(), e.panel->component->getHeight());
         host.addAndMakeVisible (e.panel->component.get());
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return e.panel->component->isShowing(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return e.panel->component->isShowing(); },
+                                          30000));
         ASSERT_TRUE (drainMessageQueue());
         // The panel is drawn over the dialog window's background, as it is shown.
         juce::Image picture (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
