@@ -315,6 +315,7 @@ void MainAppWindow::reopenPorts()
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
+    ++portAttemptCount;
 }
 
 bool MainAppWindow::startEngineHoldingDeviceLock()

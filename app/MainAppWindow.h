@@ -61,6 +61,12 @@ public:
     /** One heartbeat (see the class comment); waits for nothing. */
     void timerCallback();
 
+    /** How many heartbeats have ended: what is seen after the next ones is what they did (tests). */
+    uint32_t getHeartbeatCount() const noexcept { return heartbeatCount; }
+
+    /** How many times the heartbeat has tried to open closed ports (tests). */
+    uint32_t getPortAttemptCount() const noexcept { return portAttemptCount; }
+
     /** The pump that paints the windows (not owned; null: the framework paints on its own timer). Each heartbeat sweeps it last. */
     void setRepaintPump (WindowRepaintPump* pumpToSweep) noexcept { repaintPump = pumpToSweep; }
 
@@ -321,6 +327,8 @@ private:
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
+    uint32_t portAttemptCount = 0;
+    uint32_t heartbeatCount = 0;
 
     /** Set while the ports stay closed because another program holds the unit's device lock. */
     bool unitHeldElsewhere = false;

@@ -232,6 +232,9 @@ public:
     /** One tick of the window's timer, at the given millisecond counter value (tests call it directly). */
     void tick (uint32_t now);
 
+    /** How many ticks the window's timer has run: what is seen after the next ones is what they did (tests). */
+    uint32_t getTimerTicks() const noexcept { return timerTicks; }
+
     void firmwareVersionReceived (const FirmwareVersionRecord& record, bool ok) override;
     void systemInfoReceived (const SysInfoRecord& record, bool ok) override;
     void replyReceived (const SysExTransaction& request, int requestLength, uint32_t flags) override;
@@ -538,6 +541,7 @@ private:
     juce::String outputPortName;
     bool connected = false;
     bool initialRequestSent = false;
+    uint32_t timerTicks = 0;
     QueryState versionQuery;
     QueryState sysInfoQuery;
     uint32_t lastReopenAttempt = 0;

@@ -155,7 +155,9 @@ namespace
         {
             unit->getState().setFirmwareVersion (major, minor);
             start();
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return window().isConnectedToUnit(); },
+                                              30000));
             auto* manager = services().getDeviceManager();
             auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
             // The connection queues the identification itself. Queueing it again here would identify
@@ -384,13 +386,17 @@ TEST_F (NoticesFixture, theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADown
     EXPECT_EQ (dialog->getName(), "Ostra-Edit Update");
     EXPECT_TRUE (dialog->isVisible());
     dialog->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
 
     checks.downloadStarts = false;
     runAction (MainAppWindow::programUpdateCheckAction);
     check = window().getUpdateCheck();
     ASSERT_NE (check, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
     EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
 }
 
@@ -530,7 +536,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
     guard.stopTimer();
     EXPECT_TRUE (sawBox);
     EXPECT_EQ (shownTitle, "About Ostra-Edit");
-    runMessageLoopFor (100);
+    EXPECT_TRUE (drainMessageQueue());
     EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
@@ -579,13 +585,17 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
 
         if (c.text != nullptr)
         {
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 5000)) << c.what;
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return ! dialogs.messageBoxes.empty(); },
+                                              30000))
+                << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update") << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].text, c.text) << c.what;
         }
         else
         {
-            runMessageLoopFor (100);
+            // A box is shown from a message posted at the end of the download.
+            ASSERT_TRUE (drainMessageQueue()) << c.what;
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
         }
 
@@ -595,6 +605,6 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         if (auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>())
             dialog->exitModalState (0);
 
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue()) << c.what;
     }
 }

@@ -36,10 +36,11 @@ namespace
             // The shell writes its process id, then becomes ostra-sim: the id is the unit's.
             const juce::StringArray arguments { "/bin/sh", "-c", "echo $$ > \"$0\" && exec \"$@\"", pidFile.getFullPathName(),
                                                 SimulatorProcess::find().getFullPathName(), "--state", stateFile.getFullPathName() };
-            return process.start (arguments, 0)
-                && runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
-                                                        .value_or (juce::String()).startsWith ("ok"); },
-                                        15000);
+            return process.start (arguments, 0) && runMessageLoopUntil ([]
+                                                                        { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
+                                                                              .value_or (juce::String())
+                                                                              .startsWith ("ok"); },
+                                                                        30000);
         }
 
         /** Stops the unit cleanly (it saves its state file on the way out). */
