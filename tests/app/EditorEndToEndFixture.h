@@ -75,7 +75,7 @@ protected:
         juce::StringArray arguments { SimulatorProcess::find().getFullPathName(), "--state", stateFile().getFullPathName() };
         arguments.addArray (extraArguments);
 
-        if (! unit->process.start (arguments, 0))
+        if (! unit->start (arguments))
             return false;
 
         return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 10000);
