@@ -105,12 +105,15 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
 
 namespace
 {
-    /** Starts a stand-in for the simulator that prints this text and ends, and waits for it. */
+    /** Starts a stand-in for the simulator that prints this text and ends, and waits for it and reads its log. */
     void runStandInPrinting (const char* text)
     {
         SimulatorProcess child;
         ASSERT_TRUE (child.start ({ "/bin/sh", "-c", "printf '%s\\n' \"$0\" >&2", text }));
         ASSERT_TRUE (child.process.waitForProcessToFinish (10000));
+        const auto log = child.getLogFile();
+        child.finish();
+        log.deleteFile(); // a report made on purpose
     }
 
     void runStandInReportingARace() { runStandInPrinting ("WARNING: ThreadSanitizer: data race (pid=1)"); }
