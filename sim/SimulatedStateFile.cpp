@@ -93,6 +93,9 @@ namespace
     */
     std::optional<juce::String> readName (juce::MemoryInputStream& in, int length)
     {
+        if (length == 0)
+            return juce::String();
+
         juce::MemoryBlock bytes ((size_t) length);
 
         if (in.read (bytes.getData(), length) != length)
