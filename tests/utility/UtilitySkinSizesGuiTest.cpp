@@ -22,20 +22,21 @@ namespace
         return true;
     }
 
+    /** The utility's panels with every size and position of the skin set to the number. */
     juce::String utilitySkinWithNumbers (const juce::String& number)
     {
-        const auto n = "\"" + number + "\"";
-        return "<SKIN name=\"Test\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
-               "<OstraBackupSkin>"
-               "<Widget name=\"SystemDescription\" positionX=" + n + " positionY=" + n + " width=" + n + " height=" + n
-             + " text=\"The unit's settings, its name and its foot-controller layouts\" backgroundColor=\"ffffffff\" fontColor=\"ff000000\"/>"
-               "<Widget name=\"PresetSpinControl\" width=" + n + " spinControlRect=\"10,10,80,20\"/>"
-               "</OstraBackupSkin>"
-               "<SendFileSystem width=" + n + " height=" + n + "/>"
-               "<SendFileBank width=" + n + " height=" + n + "/>"
-               "<SendFileCab width=" + n + " height=" + n + "/>"
-               "<InformationDlg width=" + n + " height=" + n + "/>"
-               "</SKIN>";
+        const juce::String skin = "<SKIN name=\"Test\" skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
+                                  "<OstraBackupSkin>"
+                                  "<Widget name=\"SystemDescription\" positionX=\"N\" positionY=\"N\" width=\"N\" height=\"N\""
+                                  " text=\"The unit's settings, its name and its layouts\" backgroundColor=\"ffffffff\" fontColor=\"ff000000\"/>"
+                                  "<Widget name=\"PresetSpinControl\" width=\"N\" spinControlRect=\"10,10,80,20\"/>"
+                                  "</OstraBackupSkin>"
+                                  "<SendFileSystem width=\"N\" height=\"N\"/>"
+                                  "<SendFileBank width=\"N\" height=\"N\"/>"
+                                  "<SendFileCab width=\"N\" height=\"N\"/>"
+                                  "<InformationDlg width=\"N\" height=\"N\"/>"
+                                  "</SKIN>";
+        return skin.replace ("\"N\"", "\"" + number + "\"");
     }
 } // namespace
 
