@@ -117,7 +117,7 @@ juce::PopupMenu NorvaneBotDialog::buildDeviceMenu() const
 void NorvaneBotDialog::chooseDeviceFromMenu()
 {
     SafePointer<NorvaneBotDialog> self (this);
-    DialogService::getInstance().showPopupMenuThen (buildDeviceMenu(), menuAt (ddDevice.get()), [self] (int chosen)
+    DialogService::getInstance().showPopupMenu (buildDeviceMenu(), menuAt (ddDevice.get()), [self] (int chosen)
                                                     {
                                                         if (self != nullptr)
                                                             self->deviceChosenFromMenu (chosen); });
@@ -201,7 +201,7 @@ void NorvaneBotDialog::choosePortFromMenu (bool input)
         names.add (port.name);
 
     SafePointer<NorvaneBotDialog> self (this);
-    DialogService::getInstance().showPopupMenuThen (menu, menuAt (input ? ddInput.get() : ddOutput.get()), [self, input, names] (int chosen)
+    DialogService::getInstance().showPopupMenu (menu, menuAt (input ? ddInput.get() : ddOutput.get()), [self, input, names] (int chosen)
                                                     {
                                                         if (self == nullptr || chosen == 0 || chosen > names.size() || chosen < -1)
                                                             return;

@@ -144,7 +144,7 @@ void NorvaneBotDialog::browseForFile()
 
     if (send)
     {
-        dialogs.chooseFileToOpenThen ("Select a file", folderFromText (folder), "*.syx", [self, folder] (std::optional<juce::File> picked)
+        dialogs.chooseFileToOpen ("Select a file", folderFromText (folder), "*.syx", [self, folder] (std::optional<juce::File> picked)
                                       {
                                           if (self == nullptr)
                                               return;
@@ -161,7 +161,7 @@ void NorvaneBotDialog::browseForFile()
         return;
     }
 
-    dialogs.chooseFolderThen ("Choose save location", folderFromText (folder), [self, folder] (std::optional<juce::File> picked)
+    dialogs.chooseFolder ("Choose save location", folderFromText (folder), [self, folder] (std::optional<juce::File> picked)
                               {
                                   if (self != nullptr)
                                       self->setTransferFolder (false, picked.has_value() ? picked->getFullPathName() : folder); });

@@ -273,7 +273,7 @@ void NorvaneBotDialog::handleAsyncUpdate()
     SafePointer<NorvaneBotDialog> self (this);
     showingMessage = true;
 
-    DialogService::getInstance().showMessageBoxThen (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text, [self]
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text, [self]
                                                      {
                                                          if (self == nullptr)
                                                              return;

@@ -8,6 +8,7 @@
 #include "skin/CheckBoxDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/KELCheckBox.h"
@@ -210,7 +211,7 @@ void NorvaneBotDialog::openFirmwareOffer()
                 box.setColour (juce::TextButton::buttonColourId, parseSkinColour (widget->getStringAttribute ("buttonColor")));
                 box.setColour (juce::ToggleButton::textColourId, parseSkinColour (widget->getStringAttribute ("textColor")));
                 box.setBounds (parseSkinRectangle (widget->getStringAttribute ("bounds")));
-                const auto fontSize = (float) widget->getDoubleAttribute ("fontSize", 14.0);
+                const auto fontSize = SkinWidgetAttributes::readFontSize (*widget, "fontSize", 14.0f);
                 auto font = juce::Font (fontSize);
 
                 if (auto* typeface = skin->getFont (widget->getStringAttribute ("font")))
@@ -271,7 +272,7 @@ void NorvaneBotDialog::saveDownloadedFirmware()
     SafePointer<NorvaneBotDialog> self (this);
     const auto firmware = sendData;
 
-    DialogService::getInstance().chooseFileToSaveThen ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)), "*.syx",
+    DialogService::getInstance().chooseFileToSave ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)), "*.syx",
                                                        [self, firmware] (std::optional<juce::File> chosen)
                                                        {
                                                            if (self == nullptr || ! chosen.has_value() || *chosen == juce::File())
@@ -285,7 +286,7 @@ void NorvaneBotDialog::saveDownloadedFirmware()
                                                            if (! target.exists())
                                                                return self->writeDownloadedFirmware (target, firmware);
 
-                                                           DialogService::getInstance().showOkCancelBoxThen (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
+                                                           DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
                                                                                                              "The file \"" + target.getFileName() + "\" already exists. Do you want to replace it?",
                                                                                                              [self, target, firmware] (bool replace)
                                                                                                              {

@@ -248,7 +248,7 @@ void OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
 
                          const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (cabs) + " cabs cannot be sent (cab " + failed.joinIntoString (", ") + " of the file). Send the others?";
 
-                         DialogService::getInstance().showOkCancelBoxThen (juce::MessageBoxIconType::WarningIcon, dialogTitle, question,
+                         DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question,
                                                                            [sendList, ready] (bool sendTheOthers)
                                                                            {
                                                                                if (sendTheOthers)

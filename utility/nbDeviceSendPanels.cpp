@@ -8,6 +8,7 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/SendFileRewrites.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/CheckBoxBuilder.h"
@@ -155,7 +156,7 @@ void nbDevice::createPanel (SkinManager& utilitySkin)
         auto& panel = sendPanels.*(entry.panel);
         panel.clear();
         panel.component = std::make_unique<juce::Component> (entry.componentName);
-        panel.component->setSize (section->getIntAttribute ("width"), section->getIntAttribute ("height"));
+        panel.component->setSize (SkinWidgetAttributes::readInt (*section, "width", 0), SkinWidgetAttributes::readInt (*section, "height", 0));
 
         for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
         {
@@ -340,7 +341,7 @@ void nbDevice::buttonClicked (juce::Button* button)
         // The menu answers later, when the device (and its panel) may have gone.
         juce::WeakReference<nbDevice> self (this);
         const auto offered = bankChoices;
-        DialogService::getInstance().showPopupMenuThen (menu, juce::PopupMenu::Options().withTargetComponent (button), [self, offered] (int picked)
+        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button), [self, offered] (int picked)
                                                         {
                                                             auto* device = self.get();
 
@@ -436,7 +437,7 @@ void nbDevice::acceptCabDestination()
         {
             // The slot field gets the focus back once the box has gone, if it is still there.
             juce::Component::SafePointer<KELPaintedDropDown> slotField (cab.ddSlot.get());
-            DialogService::getInstance().showMessageBoxThen (juce::MessageBoxIconType::WarningIcon, dialogTitle,
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle,
                                                              juce::String::formatted ("Please enter a slot between 1 and %d.", maxCabSlot),
                                                              [slotField]
                                                              {

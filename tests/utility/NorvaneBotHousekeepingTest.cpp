@@ -235,7 +235,7 @@ namespace
     /** Keeps each message box open, as the player does, until the test dismisses it. */
     struct HoldingService : RecordingDialogService
     {
-        void showMessageBoxThen (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                                  std::function<void()> dismissed) override
         {
             RecordingDialogService::showMessageBox (icon, title, text);
