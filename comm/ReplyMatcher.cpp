@@ -328,7 +328,19 @@ namespace ReplyMatcher
             }
 
             if (fn == SysExCodec::functionAck)
-                return { acknowledgementMatches (message, *inFlight) };
+            {
+                ReplyMatch result{ acknowledgementMatches (message, *inFlight) };
+
+                // An acknowledgement carrying an error is the whole answer: the unit sends nothing
+                // after refusing, so a request of many replies ends with it instead of timing out.
+                if (result.matches && size >= 8 && d[7] != 0)
+                {
+                    result.setsExpectedCount = true;
+                    result.expectedCount = 1;
+                }
+
+                return result;
+            }
 
             return matchByRule (findRule (thirdGenerationRules, fn), message, *inFlight);
         }

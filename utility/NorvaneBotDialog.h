@@ -283,11 +283,11 @@ public:
     void refreshControls();
 
     /**
-        Queues a message for the player, shown in an information box titled "Ostra-Edit" by the
-        asynchronous update. Messages are shown one at a time in the order queued; none replaces
-        another that has not been shown yet.
+        Queues a message for the player, shown in a box titled "Ostra-Edit" (an information box
+        unless another icon is given) by the asynchronous update. Messages are shown one at a time in
+        the order queued; none replaces another that has not been shown yet.
     */
-    void queueMessage (const juce::String& text);
+    void queueMessage (const juce::String& text, juce::MessageBoxIconType icon = juce::MessageBoxIconType::InfoIcon);
 
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -376,7 +376,9 @@ public:
     uint32_t completionTime = 0;
     bool messagePending = false;
     juce::String messageText;
+    juce::MessageBoxIconType messageIcon = juce::MessageBoxIconType::InfoIcon;
     juce::StringArray writtenBackupFiles; ///< the files the current or last backup wrote, in order
+    juce::StringArray backupItemsLeft;    ///< the run's items not yet read in full when its request was asked
     double shownProgress = 0.0;           ///< what the progress bar shows
     bool showsPercentage = true;
     juce::String progressText; ///< what the progress label says
@@ -525,7 +527,10 @@ private:
     void runSendMachine (uint32_t now);
     bool endTransfer (uint32_t state, uint32_t now);
     void runBackupMachine (uint32_t now);
-    void endBackup (juce::String text, bool writePartial);
+    /** Writes the item's file when its last request was answered, then asks the next request or ends the run. */
+    void finishBackupStep();
+    /** Ends a backup run with a message; a failed run's message says what was written and what was not. */
+    void endBackup (juce::String text, bool writePartial, bool failed = false);
     void updateProgressDisplay();
     void computeProgress();
     void updateMultiFirmwarePanel();
@@ -571,6 +576,7 @@ private:
     uint32_t lampHiddenAt = 0;
     bool dragHighlight = false;
     juce::StringArray laterMessages; ///< queued behind messageText, shown after it in order
+    std::vector<juce::MessageBoxIconType> laterIcons; ///< the icon of each of laterMessages
     bool showingMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)

@@ -1,6 +1,7 @@
 #include "utility/NorvaneBotDialog.h"
 
 #include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
 #include "core/DataFiles.h"
@@ -16,6 +17,25 @@ namespace
     constexpr const char* backupExtension = ".syx";
     constexpr const char* partialMark = "-partial";
     constexpr const char* partialWritten = "\nPartial backup file written to disk.";
+
+    /** The unit's status for a cab number that holds no cab. */
+    constexpr int emptyCabSlot = 22;
+    constexpr uint8_t functionCabDumpRequest = 0x19;
+
+    /** The error status the unit answered a backup request with, alone; 0 when it answered otherwise. */
+    int refusalOf (const SysExTransaction& request)
+    {
+        juce::MidiMessage reply;
+        AckRecord ack;
+
+        if (request.getNumResponses() != 1 || ! request.getResponse (reply, 0) || ! SysExCodec::parseAck (reply, ack))
+            return 0;
+
+        if (request.request.getRawDataSize() < 6 || ack.function != request.request.getRawData()[5])
+            return 0;
+
+        return ack.result;
+    }
 
     void warn (const juce::String& text)
     {
@@ -251,6 +271,7 @@ void NorvaneBotDialog::sendBackupRequest()
         return;
 
     double progress = -1.0;
+    backupItemsLeft = device->getBackupItemsLeft();
     auto next = device->nextBackupRequest (backupNamePrefix, backupFileName, itemName, progress, writeFileAfterRequest);
     itemProgress = progress;
     backupRequest.reset (next.release());
@@ -289,8 +310,10 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     }
 
     const auto status = backupRequest->getStatus();
+    const auto refusal = status == SysExTransaction::complete ? refusalOf (*backupRequest) : 0;
     juce::MemoryBlock replies;
-    bool answeredWhole = status == SysExTransaction::complete && (uint32_t) backupRequest->getNumResponses() == backupRequest->getExpectedCount();
+    bool answeredWhole = refusal == 0 && status == SysExTransaction::complete
+                         && (uint32_t) backupRequest->getNumResponses() == backupRequest->getExpectedCount();
 
     if (answeredWhole)
     {
@@ -302,38 +325,29 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     {
         if (backupData.getSize() + replies.getSize() > maxBackupBytes)
         {
-            endBackup ("The backup holds more data than expected and has been stopped.", true);
+            endBackup ("The backup holds more data than expected and has been stopped.", true, true);
             return;
         }
 
         backupData.append (replies.getData(), replies.getSize());
+        finishBackupStep();
+    }
+    else if (refusal != 0)
+    {
+        // An empty user cab slot is refused as no cab: within a bank backup it holds nothing to
+        // keep, and the backup goes on with the next slot. Any other refusal ends the run.
+        const auto* asked = backupRequest->request.getRawData();
+        const bool withinCabBank = backupRequest->request.getRawDataSize() > 5 && asked[5] == functionCabDumpRequest && backupFileName.isNotEmpty();
 
-        if (writeFileAfterRequest)
+        if (refusal == emptyCabSlot && withinCabBank)
         {
-            writeFileAfterRequest = false;
-
-            // A file that cannot be written ends the run: the rest would fail the same way, and the
-            // player has been told why.
-            if (! writeBackupFile (false))
-            {
-                cancelPending = false;
-                backupRequest.reset();
-                busy = false;
-                return;
-            }
-        }
-
-        if (! cancelPending)
-        {
-            sendBackupRequest();
-
-            if (backupRequest == nullptr)
-                queueMessage ("Backup complete.");
+            finishBackupStep();
         }
         else
         {
             cancelPending = false;
-            endBackup ("Backup has been cancelled.", true);
+            endBackup ("The connected device returned the following error status:\n" + (device != nullptr ? device->getErrorText (refusal) : juce::String (refusal)) + "\n" + itemName, true, true);
+            return;
         }
     }
     else if (status != SysExTransaction::pending)
@@ -343,7 +357,7 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
         if (retryCount >= maxBackupRetries)
         {
             cancelPending = false;
-            endBackup ("Message timeout: " + itemName, true);
+            endBackup ("Message timeout: " + itemName, true, true);
             return;
         }
 
@@ -355,7 +369,38 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     busy = backupRequest != nullptr;
 }
 
-void NorvaneBotDialog::endBackup (juce::String text, bool writePartial)
+void NorvaneBotDialog::finishBackupStep()
+{
+    if (writeFileAfterRequest)
+    {
+        writeFileAfterRequest = false;
+
+        // A file that cannot be written ends the run: the rest would fail the same way, and the
+        // player has been told why. A bank whose every slot is empty has nothing to write.
+        if (! backupData.isEmpty() && ! writeBackupFile (false))
+        {
+            cancelPending = false;
+            backupRequest.reset();
+            busy = false;
+            return;
+        }
+    }
+
+    if (! cancelPending)
+    {
+        sendBackupRequest();
+
+        if (backupRequest == nullptr)
+            queueMessage ("Backup complete.");
+    }
+    else
+    {
+        cancelPending = false;
+        endBackup ("Backup has been cancelled.", true);
+    }
+}
+
+void NorvaneBotDialog::endBackup (juce::String text, bool writePartial, bool failed)
 {
     backupRequest.reset();
     busy = false;
@@ -367,7 +412,25 @@ void NorvaneBotDialog::endBackup (juce::String text, bool writePartial)
     }
 
     backupData.reset();
-    queueMessage (text);
+
+    if (! failed)
+    {
+        queueMessage (text);
+        return;
+    }
+
+    // A run that failed says what the player has and what is missing.
+    juce::StringArray written;
+
+    for (const auto& path : writtenBackupFiles)
+        written.add (juce::File (path).getFileName());
+
+    text << "\n\n" << (written.isEmpty() ? juce::String ("No backup file was written.") : "Written: " + written.joinIntoString (", ") + ".");
+
+    if (! backupItemsLeft.isEmpty())
+        text << "\nNot backed up: " << backupItemsLeft.joinIntoString (", ") << ".";
+
+    queueMessage (text, juce::MessageBoxIconType::WarningIcon);
 }
 
 //==============================================================================

@@ -234,15 +234,19 @@ void NorvaneBotDialog::filesDropped (const juce::StringArray& files, int, int)
 }
 
 //==============================================================================
-void NorvaneBotDialog::queueMessage (const juce::String& text)
+void NorvaneBotDialog::queueMessage (const juce::String& text, juce::MessageBoxIconType icon)
 {
     // A message queued while an earlier one is still unshown waits behind it: an error or a
     // time-out is never replaced by what follows it.
     if (messagePending)
+    {
         laterMessages.add (text);
+        laterIcons.push_back (icon);
+    }
     else
     {
         messageText = text;
+        messageIcon = icon;
         messagePending = true;
     }
 
@@ -257,6 +261,7 @@ void NorvaneBotDialog::handleAsyncUpdate()
         return;
 
     const auto text = messageText;
+    const auto icon = messageIcon;
 
     if (laterMessages.isEmpty())
     {
@@ -266,14 +271,16 @@ void NorvaneBotDialog::handleAsyncUpdate()
     else
     {
         messageText = laterMessages[0];
+        messageIcon = laterIcons.front();
         laterMessages.remove (0);
+        laterIcons.erase (laterIcons.begin());
     }
 
     // The window may have been closed by the time the box goes.
     SafePointer<NorvaneBotDialog> self (this);
     showingMessage = true;
 
-    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text, [self]
+    DialogService::getInstance().showMessageBox (icon, "Ostra-Edit", text, [self]
                                                      {
                                                          if (self == nullptr)
                                                              return;

@@ -56,6 +56,7 @@ public:
     void startBackup() override;
     std::unique_ptr<SysExTransaction> nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
                                                          double& progress, bool& itemDone) override;
+    juce::StringArray getBackupItemsLeft() const override;
 
     /** The base name of the current backup run: "yymmdd-HHMMSS" of its start, local time. */
     static juce::String makeBackupBaseName (juce::Time startTime);

@@ -155,3 +155,29 @@ std::unique_ptr<SysExTransaction> OstraDevice::nextBackupRequest (juce::String& 
 
     return request;
 }
+
+juce::StringArray OstraDevice::getBackupItemsLeft() const
+{
+    juce::StringArray left;
+
+    for (const auto code : backupQueue)
+    {
+        switch (code)
+        {
+            case itemBankA:
+            case itemBankB:
+            case itemBankC:
+            case itemBankD:
+                left.add (juce::String::formatted ("Bank %c", (char) ('A' + code - 1)));
+                break;
+            case itemPresetByNumber: left.add ("Preset " + juce::String (backupSelection.presetNumber)); break;
+            case itemCurrentPreset: left.add ("Current preset"); break;
+            case itemSystem: left.add ("System + Global Blocks + PX"); break;
+            case itemUserCabBank: left.add ("User Cab Bank 1"); break;
+            case itemCabByNumber: left.add ("User Cab " + juce::String (backupSelection.userCabNumber)); break;
+            default: break;
+        }
+    }
+
+    return left;
+}

@@ -115,6 +115,9 @@ public:
     virtual std::unique_ptr<SysExTransaction> nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
                                                                  double& progress, bool& itemDone);
 
+    /** The captions of the backup's items not yet asked for in full, the current one first. */
+    virtual juce::StringArray getBackupItemsLeft() const { return {}; }
+
     //==============================================================================
     // Texts.
 

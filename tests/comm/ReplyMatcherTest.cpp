@@ -346,6 +346,34 @@ TEST (ReplyMatcher, anAcknowledgementAmongCabinetRepliesDoesNotCompleteTheDumpEa
     }
 }
 
+TEST (ReplyMatcher, anAcknowledgementCarryingAnErrorIsTheWholeAnswerToARequestOfManyReplies)
+{
+    const ModelScope model (ostra);
+
+    struct Case
+    {
+        uint8_t result;
+        int completedAfter;
+    };
+
+    // Refused (the slot holds no cab), the request ends with the refusal; a plain acknowledgement
+    // leaves it waiting for the dump.
+    for (const auto& c : { Case{ 22, 0 }, Case{ 4, 0 }, Case{ 0, -1 } })
+    {
+        SCOPED_TRACE ((int) c.result);
+        SysExTransaction t (10000);
+        SysExCodec::buildFunction19 (t, 2048 + 7);
+        EXPECT_EQ (feed (t, { frame (ostra, 0x64, { 0x19, c.result }) }), c.completedAfter);
+        EXPECT_EQ (t.getNumResponses(), 1);
+    }
+
+    // A refusal of another request does not end this one.
+    SysExTransaction t (10000);
+    SysExCodec::buildFunction19 (t, 2048 + 7);
+    EXPECT_EQ (feed (t, { frame (ostra, 0x64, { 0x03, 22 }) }), -1);
+    EXPECT_EQ (t.getNumResponses(), 0);
+}
+
 TEST (ReplyMatcher, aPresetDumpCorrectsTheRequestsExpectedCountFromItsHeader)
 {
     const ModelScope model (ostra);

@@ -2,6 +2,7 @@
 
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedSystemTransfers.h"
 #include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
@@ -392,6 +393,72 @@ TEST_F (NorvaneBotTransfer, aBackupWrittenToFilesRestoresAFreshUnit)
     // What a system backup and bank A hold is all the fresh unit lacked.
     EXPECT_TRUE (fresh->getState().hasSameContentsAs (state));
     freshEngine.reset();
+}
+
+TEST_F (NorvaneBotTransfer, aUserCabBankBackupKeepsEveryCabInItsSlotOrderAndPassesOverTheEmptySlots)
+{
+    // Two cabs far apart among empty slots, the first slot and the last included.
+    auto& state = unit->getState();
+
+    for (int slot = 0; slot < 1024; ++slot)
+        SimulatedCabinets::clearCabinet (state, 2, slot);
+
+    ASSERT_EQ (SimulatedCabinets::writeCabinet (state, 2, 0, SimulatedCabinets::makeSeededImage (7, 2, 0, "First Room")), SimulatedCabinets::accepted);
+    ASSERT_EQ (SimulatedCabinets::writeCabinet (state, 2, 1023, SimulatedCabinets::makeSeededImage (7, 2, 1023, "Last Room")), SimulatedCabinets::accepted);
+
+    // The window asks one slot a tick; its ticks come faster here than its timer gives them, so
+    // that the 1024 slots take seconds instead of minutes.
+    ASSERT_NO_FATAL_FAILURE (utility->chooseBackup ([] (SkinnedOstraDevice& u)
+                                                    { u.chooseAllOptions ({ u.dialog().SystemToggle.get(), u.dialog().CabBank1Toggle.get() }); }));
+    window().startBackup();
+    ASSERT_TRUE (window().isBusy());
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          window().timerCallback();
+                                          return ! window().isBusy() && ! window().messagePending; },
+                                      120000))
+        << unit->countReceived (0x19) << " cab requests";
+    ASSERT_TRUE (shown ("Backup complete.")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
+    ASSERT_EQ (window().writtenBackupFiles.size(), 2);
+    const juce::File cabs (window().writtenBackupFiles[1]);
+    EXPECT_EQ (cabs.getFileName(), "Ostra-" + utility->unit.device.backupBaseName + "-user-cab-bank-1.syx");
+    EXPECT_EQ (unit->countReceived (0x19), 1024);
+
+    // Exactly the unit's two cabs, each as the unit dumps it, first slot first.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (cabs.loadFileAsData (data));
+    const auto expected = [&] (int slot)
+    {
+        juce::MemoryBlock one;
+
+        for (const auto& message : SimulatedCabinets::makeStandardMessages (SimulatedCabinets::getCabinet (state, 2, slot)->words, 2048 + slot))
+            one.append (message.getRawData(), (size_t) message.getRawDataSize());
+
+        return one;
+    };
+    juce::MemoryBlock both (expected (0));
+    both.append (expected (1023).getData(), expected (1023).getSize());
+    EXPECT_TRUE (data == both) << data.getSize() << " bytes against " << both.getSize();
+}
+
+TEST_F (NorvaneBotTransfer, aBackupThatStopsSaysWhatWasWrittenAndWhatWasNotAsAnError)
+{
+    // Every answer to a cab request is lost: the system file is written, the cab bank is not.
+    SimulatedUnitPorts::FaultTarget target;
+    target.function = 0x19;
+    unit->setFaultTarget (target);
+    unit->dropNextReplies (1000000);
+
+    ASSERT_NO_FATAL_FAILURE (runBackup ([] (SkinnedOstraDevice& u)
+                                        { u.chooseAllOptions ({ u.dialog().SystemToggle.get(), u.dialog().CabBank1Toggle.get() }); }));
+    unit->setFaultTarget ({});
+
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    const auto& box = dialogs.messageBoxes[0];
+    const auto base = utility->unit.device.backupBaseName;
+    EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (box.text, "Message timeout: User Cab Bank 1: slot 1 of 1024\n\nWritten: Ostra-" + base + "-system+gb+px.syx.\nNot backed up: User Cab Bank 1.");
+    EXPECT_FALSE (shown ("Backup complete."));
 }
 
 TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
