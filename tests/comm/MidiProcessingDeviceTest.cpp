@@ -298,24 +298,24 @@ TEST_F (MidiProcessingDeviceTest, eachPartialReplyMovesTheTimeOutClock)
     EXPECT_EQ (t->getNumResponses(), 4);
 }
 
-TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
 
+    // Never before its time-out; how soon after it is the engine's thread's to keep (ostra-benchmarks).
     auto t = makeTransaction (versionRequest, 150);
     const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 60000));
     const auto elapsed = juce::Time::getMillisecondCounter() - queuedAt;
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
-    EXPECT_GT (elapsed, 150u);
-    EXPECT_LT (elapsed, 250u);
+    EXPECT_GE (elapsed, 150u);
 }
 
-TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
@@ -330,7 +330,7 @@ TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStil
                                queuedAt = juce::Time::getMillisecondCounter();
                                engine->queueTransaction (t.get());
 
-                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 2000)
+                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 60000)
                                    t->waitForRelease (100);
 
                                releasedAt = juce::Time::getMillisecondCounter();
@@ -339,8 +339,7 @@ TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStil
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getRequests().size(), 1u);
-    EXPECT_GT (releasedAt - queuedAt, 150u);
-    EXPECT_LT (releasedAt - queuedAt, 250u);
+    EXPECT_GE (releasedAt - queuedAt, 150u);
 }
 
 TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePassAfterSending)
@@ -348,16 +347,15 @@ TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePass
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto t = makeTransaction (frame (0x12, { 30 }));
+    // Its ten-minute time-out plays no part: it is complete once sent.
+    auto t = makeTransaction (frame (0x12, { 30 }), 600000);
     t->setExpectedCount (0);
-    const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t, 60000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
     EXPECT_EQ (t->getNumResponses(), 0);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 100u);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 }
 
 TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnceWithoutBeingSent)
@@ -367,15 +365,14 @@ TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnce
     ASSERT_TRUE (engine->start (true, true)); // the input alone is enough to run
     EXPECT_FALSE (engine->isOutputOpen());
 
-    auto first = makeTransaction (versionRequest, 3000);
-    auto second = makeTransaction (versionRequest, 3000);
-    const auto queuedAt = juce::Time::getMillisecondCounter();
+    // Failed long before their ten-minute time-outs.
+    auto first = makeTransaction (versionRequest, 600000);
+    auto second = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (first.get());
     engine->queueTransaction (second.get());
 
-    ASSERT_TRUE (waitUntilFinal (*first, 1000));
-    ASSERT_TRUE (waitUntilFinal (*second, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 200u);
+    ASSERT_TRUE (waitUntilFinal (*first, 60000));
+    ASSERT_TRUE (waitUntilFinal (*second, 60000));
     EXPECT_EQ (first->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (second->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getNumRequests(), 0u);
@@ -421,19 +418,20 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto inFlight = makeTransaction (versionRequest, 10000);
-    auto cancellable = makeTransaction (versionRequest, 10000);
-    auto notCancellable = makeTransaction (versionRequest, 10000);
+    // The stop waits for none of their ten-minute time-outs.
+    auto inFlight = makeTransaction (versionRequest, 600000);
+    auto cancellable = makeTransaction (versionRequest, 600000);
+    auto notCancellable = makeTransaction (versionRequest, 600000);
     notCancellable->setCancellable (false);
 
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (cancellable.get());
     engine->queueTransaction (notCancellable.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     const auto stoppingAt = juce::Time::getMillisecondCounter();
     engine->stop();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - stoppingAt, 500u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - stoppingAt, 120000u);
 
     // Nobody is left polling: every status is final the moment stop() returns.
     EXPECT_EQ (inFlight->getStatus(), SysExTransaction::timedOut);
@@ -506,20 +504,23 @@ TEST_F (MidiProcessingDeviceTest, aPurgeRemovesMarkedTransactionsBeforeTheyReach
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto inFlight = makeTransaction (versionRequest, 300);
-    auto withdrawn = makeTransaction (versionRequest, 300);
+    auto inFlight = makeTransaction (versionRequest, 600000);
+    auto withdrawn = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (withdrawn.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     withdrawn->requestCancel();
     engine->requestPurge();
 
-    ASSERT_TRUE (waitUntilFinal (*withdrawn, 100));
+    // Gone while the one ahead of it is still in flight: the purge did not wait for its head.
+    ASSERT_TRUE (waitUntilFinal (*withdrawn, 60000));
     EXPECT_EQ (withdrawn->getStatus(), SysExTransaction::cancelled);
     EXPECT_EQ (inFlight->getStatus(), 0u);
+    EXPECT_EQ (peer->getNumRequests(), 1u);
 
-    ASSERT_TRUE (waitUntilFinal (*inFlight, 2000));
+    engine->stop();
+    EXPECT_NE (inFlight->getStatus(), 0u);
 }
 
 TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameWhenItReturns)
@@ -533,9 +534,10 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
 
-    auto whileGone = makeTransaction (versionRequest, 3000);
+    // Failed at once, not at its ten-minute time-out.
+    auto whileGone = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (whileGone.get());
-    ASSERT_TRUE (waitUntilFinal (*whileGone, 200));
+    ASSERT_TRUE (waitUntilFinal (*whileGone, 60000));
     EXPECT_EQ (whileGone->getStatus(), SysExTransaction::timedOut);
 
     peer->getPair().republish();

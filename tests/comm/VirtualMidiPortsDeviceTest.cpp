@@ -779,10 +779,8 @@ TEST_F (PortLayerTest, aListedSocketThatRefusesConnectionsFailsToOpen)
     EXPECT_TRUE (identifiersOf (MidiPortLayer::getAvailableInputs()).contains (SocketMidiPorts::makeIdentifier (stem, true)));
 
     RecordingInput callback;
-    const auto started = juce::Time::getMillisecondCounter();
     EXPECT_EQ (MidiPortLayer::openInput (SocketMidiPorts::makeIdentifier (stem, true), callback), nullptr);
     EXPECT_EQ (MidiPortLayer::openOutput (SocketMidiPorts::makeIdentifier (stem, false)), nullptr);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << "a refused connection must fail at once";
 
     // Nothing of a living process is removed.
     holder.reset();

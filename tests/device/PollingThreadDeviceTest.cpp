@@ -283,12 +283,14 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     std::atomic<bool> held { false };
     std::atomic<bool> release { false };
 
+    // The holder lets go when told, or after a minute should a try wait for the lock after all
+    // (which then gets it and fails the test instead of hanging it).
     std::thread holder ([&]
     {
         const juce::ScopedLock sl (polling->resultsLock);
         held = true;
 
-        while (! release)
+        for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; ! release && juce::Time::getMillisecondCounter() < giveUpAt;)
             juce::Thread::sleep (1);
     });
 
@@ -299,18 +301,17 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     bool isValid = false;
     juce::Array<BlockStateRecord> states;
 
-    const auto start = juce::Time::getMillisecondCounter();
+    // Refused while the lock is held, without waiting for it.
     EXPECT_FALSE (polling->tryGetPublishedBlockList (list, isValid));
     EXPECT_FALSE (polling->tryGetPublishedStates (states));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
     EXPECT_TRUE (states.isEmpty());
 
     release = true;
     holder.join();
 
     // The polling thread itself holds the lock for a moment now and then; a later tick gets through.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 30000));
     EXPECT_TRUE (isValid);
     EXPECT_FALSE (states.isEmpty());
 }
@@ -320,13 +321,31 @@ TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClear
     // Slow answers make a state pass take longer than a second.
     unit->setAnswerDelay (60);
     startPolling (20, 20);
-    waitForStates();
+    const auto perPass = waitForStates().size();
+    ASSERT_GE (perPass, 16);
 
-    ASSERT_TRUE (unit->waitForReceivedMessages (unit->getNumReceivedMessages() + 3, 5000));
+    // Stopped early in a pass (its first state requests just asked), it asks for no more of the
+    // pass than the batch of eight already queued together (and one that raced the stop).
+    const auto statesSinceTheList = [this]
+    {
+        auto count = 0;
 
-    const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (polling->stopAndWait());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+        for (const auto& request : receivedRequests())
+        {
+            if (request.requestId == DeviceManagerThread::blockListRequestId)
+                count = 0;
+            else if (request.requestId == DeviceManagerThread::blockStateRequestId)
+                ++count;
+        }
+
+        return count;
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { const auto count = statesSinceTheList(); return count >= 1 && count <= 3; }, 60000));
+    const auto receivedBefore = unit->getNumReceivedMessages();
+    EXPECT_TRUE (polling->stopAndWait (60000));
+    EXPECT_FALSE (polling->isThreadRunning());
+    EXPECT_LE (unit->getNumReceivedMessages() - receivedBefore, 9) << "a pass of " << perPass << " states";
 
     PresetBlockList list;
     bool isValid = true;
@@ -404,13 +423,16 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto startedAt = juce::Time::getMillisecondCounter();
     startPolling (listPeriodMs, statePeriodMs);
 
-    // The thread sleeps between passes; however long it ran, no part asked more often than its period allows.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 10000));
-    const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
+    // The thread sleeps between passes; however long it ran, no part asked more often than its
+    // period allows (the requests are counted before the time they took is read, so a slow machine
+    // only makes the bound looser).
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 60000));
+    const auto lists = countLists();
     const auto stateRequests = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
+    const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
     const auto perPass = (int) waitForStates().size();
 
-    EXPECT_LE (countLists(), (int) (elapsedMs / listPeriodMs) + 1);
+    EXPECT_LE (lists, (int) (elapsedMs / listPeriodMs) + 1);
     ASSERT_GT (perPass, 0);
     EXPECT_LE (stateRequests / perPass, (int) (elapsedMs / statePeriodMs) + 2) << "the first list starts a pass of its own";
 

@@ -237,7 +237,8 @@ TEST_F (SimulatedUnitPortsDevice, delaysEveryReplyByTheAnswerDelay)
     const auto sentAt = juce::Time::getMillisecondCounterHiRes();
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    // Never sooner than the delay; a loaded machine may make it later.
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     EXPECT_GE (collector.arrivalTime (0) - sentAt, 240.0);
 }
 
@@ -266,18 +267,19 @@ TEST_F (SimulatedUnitPortsDevice, truncatesAReplyToItsFirstBytes)
 
 TEST_F (SimulatedUnitPortsDevice, answersLateAfterTheGivenDelay)
 {
-    unit->answerNextLate (1, 600);
+    // Late by three seconds, so that the second answer overtakes it even on a loaded machine.
+    unit->answerNextLate (1, 3000);
     const auto sentAt = juce::Time::getMillisecondCounterHiRes();
     send (probe());
     send (versionQuestion());
 
     // The second request, answered on time, overtakes the late one.
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     EXPECT_EQ (collector.at (0).getRawData()[5], 0x08);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 60000));
     EXPECT_EQ (collector.at (1).getRawData()[5], 0x64);
-    EXPECT_GE (collector.arrivalTime (1) - sentAt, 590.0);
+    EXPECT_GE (collector.arrivalTime (1) - sentAt, 2990.0);
 }
 
 TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished)
