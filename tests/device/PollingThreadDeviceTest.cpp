@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -318,14 +319,19 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
 
 TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClearsThePublishedResults)
 {
-    // Slow answers make a state pass take longer than a second.
-    unit->setAnswerDelay (60);
+    // Slow answers make a state pass take seconds. Its requests go out in batches of eight queued
+    // together, in the order of the published states.
+    unit->setAnswerDelay (200);
     startPolling (20, 20);
-    const auto perPass = waitForStates().size();
-    ASSERT_GE (perPass, 16);
+    const auto pass = waitForStates();
+    ASSERT_GT (pass.size(), 8) << "a pass of more than one batch";
+    std::set<uint32_t> firstBatch;
 
-    // Stopped early in a pass (its first state requests just asked), it asks for no more of the
-    // pass than the batch of eight already queued together (and one that raced the stop).
+    for (int i = 0; i < 8; ++i)
+        firstBatch.insert (pass[i].getBlockId());
+
+    // Stopped early in a later pass (its first state requests just asked), it asks for nothing
+    // beyond the batch already queued: no later batch, no list.
     const auto statesSinceTheList = [this]
     {
         auto count = 0;
@@ -342,10 +348,15 @@ TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClear
     };
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { const auto count = statesSinceTheList(); return count >= 1 && count <= 3; }, 60000));
-    const auto receivedBefore = unit->getNumReceivedMessages();
+    const auto askedBefore = receivedRequests().size();
     EXPECT_TRUE (polling->stopAndWait (60000));
     EXPECT_FALSE (polling->isThreadRunning());
-    EXPECT_LE (unit->getNumReceivedMessages() - receivedBefore, 9) << "a pass of " << perPass << " states";
+
+    const auto asked = receivedRequests();
+
+    for (auto i = askedBefore; i < asked.size(); ++i)
+        EXPECT_TRUE (asked[i].requestId == DeviceManagerThread::blockStateRequestId && firstBatch.count (asked[i].a) != 0)
+            << "asked for " << asked[i].requestId << " / " << asked[i].a << " after the stop";
 
     PresetBlockList list;
     bool isValid = true;
