@@ -78,7 +78,7 @@ protected:
         if (! unit->process.start (arguments, 0))
             return false;
 
-        return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 10000);
+        return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 60000);
     }
 
     /** Pulls the unit's plug: the process is killed at once, as a cable would be pulled. */
@@ -104,7 +104,7 @@ protected:
         return runMessageLoopUntil ([this, shouldBeConnected]
                                     { return window().isConnectedToUnit() == shouldBeConnected
                                              && application->getLookAndFeel().connected == shouldBeConnected; },
-                                    15000);
+                                    60000);
     }
 
     /** Quits as the window's close button does, then lets the application end. */

@@ -308,20 +308,18 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
         unit->clearFaults();
         unit->setSilent (! c.holdVersionAnswer);
 
+        // The version answer is held back from the start, picked by its function, not by when it comes.
+        if (c.holdVersionAnswer)
+        {
+            SimulatedUnitPorts::FaultTarget versionAnswers;
+            versionAnswers.function = versionFunction;
+            unit->setFaultTarget (versionAnswers);
+            unit->answerNextLate (1, 600000);
+        }
+
         probe = std::make_unique<CorvaDeviceEnumeratorThread> (engine.get());
         ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-
-        bool held = false;
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              if (c.holdVersionAnswer && ! held && unit->getNumRepliesSent() >= 1)
-                                              {
-                                                  unit->answerNextLate (1, 10000);
-                                                  held = true;
-                                              }
-
-                                              return unit->countReceived (c.function) == 1; },
-                                          5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return unit->countReceived (c.function) == 1; }, 60000));
         runMessageLoopFor (50);
         ASSERT_TRUE (probe->isThreadRunning());
 

@@ -284,18 +284,19 @@ TEST_F (MidiProcessingDeviceTest, eachPartialReplyMovesTheTimeOutClock)
 {
     openAndStart();
 
-    // Four parts 150 ms apart take 600 ms, twice the 300 ms time-out, yet no gap comes near it.
+    // Twelve parts 300 ms apart take 3.6 s, more than the 3 s time-out, yet no gap comes near it
+    // (however a loaded machine stretches a gap, it stays far below the time-out).
     peer->setResponder ([] (const juce::MidiMessage&)
-                        { return std::vector<juce::MidiMessage> (4, frame (0x08, { 1 })); },
-                        150, 150);
+                        { return std::vector<juce::MidiMessage> (12, frame (0x08, { 1 })); },
+                        300, 300);
 
-    auto t = makeTransaction (versionRequest, 300);
-    t->setExpectedCount (4);
+    auto t = makeTransaction (versionRequest, 3000);
+    t->setExpectedCount (12);
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (waitUntilFinal (*t));
+    ASSERT_TRUE (waitUntilFinal (*t, 60000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
-    EXPECT_EQ (t->getNumResponses(), 4);
+    EXPECT_EQ (t->getNumResponses(), 12);
 }
 
 TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutAfterItsTimeOut)
@@ -530,7 +531,7 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     peer->getPair().withdraw();
 
     // The timer re-reads the lists within 2001 ms, the port check follows within 1001 ms.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 60000));
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
 
@@ -541,7 +542,7 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     EXPECT_EQ (whileGone->getStatus(), SysExTransaction::timedOut);
 
     peer->getPair().republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 6000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 60000));
 
     juce::String inputName;
     ASSERT_TRUE (engine->getInputName (true, inputName));

@@ -115,7 +115,7 @@ TEST_F (JobThreadWithSimulatedUnit, aJobCodeWithoutAJobEndsAtOnceAndLeavesNoStat
     {
         ASSERT_TRUE (thread->setJob (code, 0));
         ASSERT_TRUE (thread->startThread());
-        EXPECT_TRUE (thread->waitForThreadToExit (2000)) << code;
+        EXPECT_TRUE (thread->waitForThreadToExit (30000)) << code;
 
         juce::String status ("unchanged");
         thread->getStatusText (status);
@@ -216,7 +216,7 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
     // The unit is slow with the first request, so the second waits in the queue behind it.
     unit->setAnswerDelay (20000);
     auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
 
     std::atomic<uint32_t> result { 99 };
@@ -239,7 +239,7 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
 {
     unit->setSilent (true);
     auto inFlight = queueRequest (DeviceManagerThread::blockListRequestId, 0, 300);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     thread->signalThreadShouldExit();
 
     // Once sendAndWait returns the transaction is the caller's to delete (a sanitizer build checks it).

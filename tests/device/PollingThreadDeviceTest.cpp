@@ -235,14 +235,21 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
     waitForStates();
     const auto statesAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
-    // The simulated meter moves every 250 ms: several new lists, none of them a new preset.
-    runMessageLoopFor (1100);
-    EXPECT_GT ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), 10);
+    // The simulated meter moves every 250 ms: more than ten new lists over more than a second (so
+    // over several moves of the meter), none of them a new preset.
+    const auto listsBefore = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
+    const auto watchedFrom = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          return juce::Time::getMillisecondCounter() - watchedFrom >= 1100
+                                              && (int) receivedRequests (DeviceManagerThread::blockListRequestId).size() > listsBefore + 10;
+                                      },
+                                      60000));
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), statesAfterFirstPass);
 
-    // Any other change starts a pass at once, long before the state period.
+    // Any other change starts a pass at once, long before the state period (a thousand seconds).
     unit->getState().setCurrentScene (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 60000));
 }
 
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)

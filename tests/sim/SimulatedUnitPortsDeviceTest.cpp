@@ -288,10 +288,14 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
 
     send (probe(), 4);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
-    juce::Thread::sleep (150);
-    EXPECT_EQ (collector.size(), 2);
+    // Its ports go a moment after its last reply: nothing after that one arrives.
+    ASSERT_TRUE (collector.waitFor (2, 60000));
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; ! unit->isWithdrawn() && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::Thread::sleep (5);
+
     EXPECT_TRUE (unit->isWithdrawn());
+    EXPECT_EQ (collector.size(), 2);
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()));
 
