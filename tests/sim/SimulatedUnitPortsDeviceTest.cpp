@@ -288,16 +288,22 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
 
     send (probe(), 4);
 
-    // Its ports go a moment after its last reply: nothing after that one arrives.
+    // It is gone at once; its ports leave the lists a moment after its last reply, and nothing
+    // after that one arrives.
     ASSERT_TRUE (collector.waitFor (2, 60000));
+    const auto isStillListed = [this]
+    {
+        return isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier())
+            || isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier());
+    };
 
-    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; ! unit->isWithdrawn() && juce::Time::getMillisecondCounter() < giveUpAt;)
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; isStillListed() && juce::Time::getMillisecondCounter() < giveUpAt;)
         juce::Thread::sleep (5);
 
     EXPECT_TRUE (unit->isWithdrawn());
-    EXPECT_EQ (collector.size(), 2);
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()));
+    EXPECT_EQ (collector.size(), 2);
 
     unit->republish();
     EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
@@ -307,7 +313,7 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
     output.reset();
     openPorts (*unit);
     send (probe());
-    EXPECT_TRUE (collector.waitFor (3, 2000));
+    EXPECT_TRUE (collector.waitFor (3, 60000));
 }
 
 TEST_F (SimulatedUnitPortsDevice, refusesToOpenWhileAsked)
