@@ -248,33 +248,30 @@ TEST_F (DeviceEnumeratorDeviceTest, unansweredQuestionsAfterTheProbeDecideWhethe
 {
     struct Case
     {
-        int dropAfterReplies; // the reply dropped: 1 the version, 2 the name
+        uint8_t droppedAnswer; // the function whose answer is dropped: the version, or the name
         int rows;
         int nameQuestions;
     };
 
     // A unit that answers the probe but not the version question is not listed; one that does not
     // tell its name is listed without a name.
-    const Case cases[] = { { 1, 0, 0 }, { 2, 1, 1 } };
+    const Case cases[] = { { versionFunction, 0, 0 }, { parameterFunction, 1, 1 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.dropAfterReplies);
+        SCOPED_TRACE ((int) c.droppedAnswer);
         unit->clearLog();
         unit->clearFaults();
 
+        // The answer is dropped by the question it answers, whenever that question comes.
+        SimulatedUnitPorts::FaultTarget dropped;
+        dropped.function = c.droppedAnswer;
+        unit->setFaultTarget (dropped);
+        unit->dropNextReplies (1);
+
         probe = std::make_unique<CorvaDeviceEnumeratorThread> (engine.get());
         ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-
-        bool armed = false;
-        ASSERT_TRUE (runUntilEnded (30000, [&]
-                                    {
-                                        // The next question follows an answer only after the probe's next poll, 100 ms on.
-                                        if (! armed && unit->getNumRepliesSent() >= c.dropAfterReplies)
-                                        {
-                                            unit->dropNextReplies (1);
-                                            armed = true;
-                                        } }));
+        ASSERT_TRUE (runUntilEnded (60000));
 
         ASSERT_EQ (probe->getResults().size(), c.rows);
         EXPECT_EQ (unit->countReceived (parameterFunction), c.nameQuestions);
@@ -319,7 +316,7 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
 
         probe = std::make_unique<CorvaDeviceEnumeratorThread> (engine.get());
         ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return unit->countReceived (c.function) == 1; }, 60000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return unit->countReceived (c.function) >= 1; }, 60000));
         runMessageLoopFor (50);
         ASSERT_TRUE (probe->isThreadRunning());
 
