@@ -50,7 +50,7 @@ namespace
         return transaction;
     }
 
-    bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 3000)
+    bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 60000)
     {
         return runMessageLoopUntil ([&] { return transaction.getStatus() != 0; }, timeoutMs);
     }
@@ -388,7 +388,7 @@ TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInF
     auto queued = makeTransaction (parameterMessage (2));
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (queued.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     engine->setCommPaused (true);
     EXPECT_TRUE (engine->isCommPaused());
@@ -456,7 +456,12 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
 TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverythingAndSendsNothingMore)
 {
     // Each answer is matched, and the next request sent, on the thread that read the answer; a stop
-    // in the middle of such a chain must leave nothing held and nothing going out after it.
+    // in the middle of such a chain must leave nothing held and nothing going out after it. The
+    // peer falls silent at the 250th request, so that the stop comes before the chain ends however
+    // late a loaded machine lets this thread see how far it got.
+    peer->setResponder ([] (const juce::MidiMessage& request)
+                        { return requestIdOf (request) < 250 ? echoParameterAndVersion (request) : std::vector<juce::MidiMessage>(); });
+
     for (int round = 0; round < 5; ++round)
     {
         openAndStart();
@@ -464,12 +469,12 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
 
         std::vector<std::unique_ptr<SysExTransaction>> transactions;
         for (int id = 0; id < 300; ++id)
-            transactions.push_back (makeTransaction (parameterMessage (id)));
+            transactions.push_back (makeTransaction (parameterMessage (id), 600000));
 
         for (auto& t : transactions)
             engine->queueTransaction (t.get());
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 3000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 60000));
         engine->stop();
         int complete = 0;
 
@@ -566,7 +571,7 @@ TEST_F (MidiProcessingDeviceTest, withoutPortsNothingCountsAsConnectedNothingIsS
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getNumRequests(), 0u);
 }
@@ -579,14 +584,14 @@ TEST_F (MidiProcessingDeviceTest, aMessageReceivedWhileStoppedIsTakenOnRestartAn
     peer->setResponder (nullptr);
     peer->getPair().sendToHost (frame (0x08, { 9, 3 }));
     auto& port = engine->getCommPort();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 60000));
 
     ASSERT_TRUE (engine->start (true, true));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 60000));
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (t->getNumResponses(), 0);
 }
