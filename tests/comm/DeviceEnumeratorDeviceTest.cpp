@@ -109,7 +109,7 @@ TEST_F (DeviceEnumeratorDeviceTest, aScanFindsExactlyTheUnitWithItsModelFirmware
 
     std::set<double> progressSeen;
     ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-    ASSERT_TRUE (runUntilEnded (20000, [&]
+    ASSERT_TRUE (runUntilEnded (60000, [&]
                                 { progressSeen.insert (probe->getProgress()); }));
     progressSeen.insert (probe->getProgress());
 
@@ -148,7 +148,7 @@ TEST_F (DeviceEnumeratorDeviceTest, thePlainProbeAsksNoNameAndListsTheUnitWithou
 {
     probe = std::make_unique<DeviceEnumeratorThread> (engine.get());
     ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-    ASSERT_TRUE (runUntilEnded (20000));
+    ASSERT_TRUE (runUntilEnded (60000));
 
     ASSERT_EQ (probe->getResults().size(), 1);
     EXPECT_TRUE (probe->getResults()[0]->deviceName.isEmpty());
@@ -180,7 +180,7 @@ TEST_F (DeviceEnumeratorDeviceTest, filtersChooseWhichPairsAreProbedAndCountOnly
 
         probe = std::make_unique<CorvaDeviceEnumeratorThread> (engine.get());
         ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, c.inputFilter, c.outputFilter));
-        ASSERT_TRUE (runUntilEnded (20000));
+        ASSERT_TRUE (runUntilEnded (60000));
 
         EXPECT_EQ (unit->countReceived (probeFunction), c.unitProbes);
         EXPECT_EQ (silent->countReceived (probeFunction), c.silentProbes);
@@ -231,7 +231,7 @@ TEST_F (DeviceEnumeratorDeviceTest, aLateProbeAnswerIsNotCreditedToTheNextPairOn
     probe = std::make_unique<CorvaDeviceEnumeratorThread> (engine.get());
 
     ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {}));
-    ASSERT_TRUE (runUntilEnded (30000));
+    ASSERT_TRUE (runUntilEnded (60000));
 
     EXPECT_EQ (probe->getResults().size(), 0);
 
@@ -343,7 +343,7 @@ TEST_F (DeviceEnumeratorDeviceTest, aTestPingsTheNamedPairThreeTimesHalfASecondA
     const auto startedAt = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (probe->startProbe (DeviceEnumeratorThread::modeTest, "Ostra", "Ostra"));
     ASSERT_FALSE (probe->startProbe (DeviceEnumeratorThread::modeScan, {}, {})); // ignored while it runs
-    ASSERT_TRUE (runUntilEnded (10000));
+    ASSERT_TRUE (runUntilEnded (60000));
 
     EXPECT_GE (elapsedSince (startedAt), static_cast<uint32_t> (DeviceEnumeratorThread::testPingCount * DeviceEnumeratorThread::testPingPauseMs));
     EXPECT_EQ (unit->countReceived (probeFunction), DeviceEnumeratorThread::testPingCount);

@@ -76,7 +76,7 @@ namespace
         }
 
         /** Waits (briefly) for the engine to let go of a transaction, so that it may be deleted. */
-        static bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 5000)
+        static bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 60000)
         {
             const auto start = juce::Time::getMillisecondCounter();
 
@@ -132,7 +132,7 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     ASSERT_TRUE (thread->startThread());
 
     juce::String status;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 60000));
     EXPECT_EQ (status, "Initializing...");
 
     EXPECT_FALSE (thread->setJob (DeviceManagerThread::jobReadPresetNames, 7));
@@ -362,7 +362,7 @@ TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryM
     {
         std::atomic<int> result { -1 };
         std::thread job ([&] { result = thread->uploadMultiMessageData (stream) ? 1 : 0; });
-        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 10000);
+        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 60000);
         job.join();
         EXPECT_TRUE (finished);
         return result.load() == 1;

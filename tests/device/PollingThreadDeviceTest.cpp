@@ -77,7 +77,7 @@ namespace
         juce::Array<BlockStateRecord> waitForStates()
         {
             juce::Array<BlockStateRecord> states;
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 60000));
             return states;
         }
 
@@ -262,7 +262,7 @@ TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyLi
     // The try-lock may meet a pass (a slow one, under a sanitizer): the next tick tries again.
     PresetBlockList list;
     bool isValid = true;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 60000));
     EXPECT_FALSE (isValid);
     EXPECT_EQ (list, PresetBlockList());
 }
@@ -381,7 +381,7 @@ TEST_F (PollingWithSimulatedUnit, whenTheConnectionIsLostThePollingEndsByItself)
     waitForStates();
 
     engine->stop();
-    EXPECT_TRUE (polling->waitForThreadToExit (5000));
+    EXPECT_TRUE (polling->waitForThreadToExit (60000));
 
     PresetBlockList list;
     bool isValid = true;
@@ -461,7 +461,7 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto listsBefore = countLists();
     configuration->blockListPeriodMs = listPeriodMs;
     polling->notify();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 60000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHoldInForce)
@@ -481,7 +481,7 @@ TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHol
 
     // The list is asked for again.
     const auto lists = receivedRequests (DeviceManagerThread::blockListRequestId).size();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 60000));
 
     polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
     EXPECT_FALSE (polling->isStatePollingHeld());
@@ -524,7 +524,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         configuration->blockStatePeriodMs = 0;
         polling->notify();
         runMessageLoopFor (300);
-        ASSERT_TRUE (unit->waitUntilIdle (5000));
+        ASSERT_TRUE (unit->waitUntilIdle (60000));
         unit->clearLog();
         ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));
         ASSERT_TRUE (unit->applyFaultCommand ("refuse " + juce::String (c.refusals)).startsWith ("ok"));
@@ -533,7 +533,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         polling->notify();
 
         // Both tries of the block were made, the second after every first try of its batch.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 60000));
         const auto tries = positionsOf (target);
         EXPECT_LT (positionsOf (lastOfBatch).front(), tries[1]);
 

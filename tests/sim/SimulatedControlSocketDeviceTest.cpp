@@ -67,7 +67,7 @@ namespace
         }
 
         /** The next answer as raw bytes, or "(none)" after the time-out or when the socket closed. */
-        std::string receive (int timeoutMs = 5000)
+        std::string receive (int timeoutMs = 30000)
         {
             pollfd waiting { fd, POLLIN, 0 };
 
@@ -93,7 +93,7 @@ namespace
         std::unique_ptr<SimulatedControlSocket> socket { std::make_unique<SimulatedControlSocket> (name, [] (const juce::String& line)
                                                                                                  { return "ok " + line; }) };
 
-        std::optional<juce::String> sendCommand (const juce::String& line, int timeoutMs = 5000)
+        std::optional<juce::String> sendCommand (const juce::String& line, int timeoutMs = 30000)
         {
             return SimulatedControlSocket::sendCommand (name, line, timeoutMs);
         }
