@@ -284,19 +284,21 @@ TEST_F (MidiProcessingDeviceTest, eachPartialReplyMovesTheTimeOutClock)
 {
     openAndStart();
 
-    // Twelve parts 300 ms apart take 3.6 s, more than the 3 s time-out, yet no gap comes near it
-    // (however a loaded machine stretches a gap, it stays far below the time-out).
+    // Thirty parts 100 ms apart take at least 3 s, more than the 2 s time-out, yet no gap comes
+    // near it: a loaded machine only makes the whole longer, and would have to stretch one gap
+    // twentyfold to reach the time-out.
+    constexpr int parts = 30;
     peer->setResponder ([] (const juce::MidiMessage&)
-                        { return std::vector<juce::MidiMessage> (12, frame (0x08, { 1 })); },
-                        300, 300);
+                        { return std::vector<juce::MidiMessage> (parts, frame (0x08, { 1 })); },
+                        100, 100);
 
-    auto t = makeTransaction (versionRequest, 3000);
-    t->setExpectedCount (12);
+    auto t = makeTransaction (versionRequest, 2000);
+    t->setExpectedCount (parts);
     engine->queueTransaction (t.get());
 
     ASSERT_TRUE (waitUntilFinal (*t, 60000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
-    EXPECT_EQ (t->getNumResponses(), 12);
+    EXPECT_EQ (t->getNumResponses(), parts);
 }
 
 TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutAfterItsTimeOut)
@@ -655,7 +657,7 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
                                          engine->queueTransaction (t.get());
 
                                          const auto start = juce::Time::getMillisecondCounter();
-                                         while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 10000)
+                                         while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 60000)
                                              std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
                                          juce::MidiMessage reply;
@@ -719,7 +721,7 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     }
 
     ASSERT_TRUE (port.openOutputByName (peer->outputName, true));
-    runMessageLoopUntil ([&] { return finished > 10; }, 3000);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return finished > 10; }, 60000));
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);
