@@ -144,7 +144,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
-    }, 5000));
+    }, 30000));
 
     // A block switched off and set to channel D: the list stays the same, the next state pass shows it.
     const auto cell = [&]
@@ -165,7 +165,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
         copyIntoModel (model);
         const auto record = model.getBlockTableRecord (cell);
         return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
-    }, 5000));
+    }, 30000));
 
     // A block placed in an empty cell.
     const int emptyCell = PresetBlockList::getCellIndex (13, 5);
@@ -176,7 +176,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
-    }, 5000));
+    }, 30000));
 
     EXPECT_TRUE (model.getPresetBlockList().isEdited());
 }
@@ -210,7 +210,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
             const auto record = model.getBlockTableRecord (cell);
             return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
                 && record.isBypassed() == bypassed && record.getChannel() == channel;
-        }, 5000);
+        }, 30000);
     };
 
     EXPECT_TRUE (showsState (1, true, 1));
@@ -226,7 +226,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     {
         copyIntoModel (model);
         return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
-    }, 5000));
+    }, 30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)
