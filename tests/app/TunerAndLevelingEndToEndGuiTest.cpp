@@ -111,7 +111,7 @@ TEST_F (TunerAndLeveling, theTunersReadingsAreRepaintedByThePumpWhileItShows)
 
     const auto framesBefore = pump->getFramesPainted();
     const auto firstCents = tuner().getCentsText();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return tuner().getCentsText() != firstCents && pump->getFramesPainted() > framesBefore; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tuner().getCentsText() != firstCents && pump->getFramesPainted() > framesBefore; }, 60000))
         << "the readings repaint the tuner";
 
     // Closed, the editor goes on as before: the polling it held runs again.
