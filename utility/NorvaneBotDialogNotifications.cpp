@@ -27,7 +27,7 @@ namespace
 
     void warn (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
     }
 
     std::unique_ptr<KELLabelComponent> makeLabel (const SkinManager& skin, const juce::XmlElement& widget)
@@ -266,22 +266,39 @@ void NorvaneBotDialog::saveDownloadedFirmware()
     const auto folderText = getTransferFolder (false);
     const juce::File folder = juce::File::isAbsolutePath (folderText) ? juce::File (folderText)
                                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    auto chosen = DialogService::getInstance().chooseFileToSave ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)),
-                                                                 "*.syx");
 
-    if (! chosen.has_value() || *chosen == juce::File())
-        return;
+    // The answers come later: what is saved is the firmware held when the player asked, and a
+    // window closed meanwhile saves nothing.
+    SafePointer<NorvaneBotDialog> self (this);
+    const auto firmware = sendData;
 
-    auto target = *chosen;
+    DialogService::getInstance().chooseFileToSave ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)), "*.syx",
+                                                       [self, firmware] (std::optional<juce::File> chosen)
+                                                       {
+                                                           if (self == nullptr || ! chosen.has_value() || *chosen == juce::File())
+                                                               return;
 
-    if (! target.getFileName().endsWithIgnoreCase (".syx"))
-        target = target.getSiblingFile (target.getFileName() + ".syx");
+                                                           auto target = *chosen;
 
-    if (target.exists() && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
-                                                                           "The file \"" + target.getFileName() + "\" already exists. Do you want to replace it?"))
-        return;
+                                                           if (! target.getFileName().endsWithIgnoreCase (".syx"))
+                                                               target = target.getSiblingFile (target.getFileName() + ".syx");
 
-    const auto result = writeDataFile (target.getFullPathName(), sendData);
+                                                           if (! target.exists())
+                                                               return self->writeDownloadedFirmware (target, firmware);
+
+                                                           DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
+                                                                                                             "The file \"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                                                                                                             [self, target, firmware] (bool replace)
+                                                                                                             {
+                                                                                                                 if (replace && self != nullptr)
+                                                                                                                     self->writeDownloadedFirmware (target, firmware);
+                                                                                                             });
+                                                       });
+}
+
+void NorvaneBotDialog::writeDownloadedFirmware (const juce::File& target, const juce::MemoryBlock& firmware)
+{
+    const auto result = writeDataFile (target.getFullPathName(), firmware);
 
     if (result.failed())
     {

@@ -370,11 +370,12 @@ void OstraBackupDialog::setPresetNumberBase (int base)
 
 bool OstraBackupDialog::refuse (const juce::String& text, KELSpinControl* focusTarget)
 {
-    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
-
-    if (focusTarget != nullptr && focusTarget->getEditor().isShowing())
-        focusTarget->getEditor().grabKeyboardFocus();
-
+    // The field to mend gets the focus once the box has gone, if it is still there.
+    juce::Component::SafePointer<KELSpinControl> field (focusTarget);
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text, [field]
+                                                     {
+                                                         if (field != nullptr && field->getEditor().isShowing())
+                                                             field->getEditor().grabKeyboardFocus(); });
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "layout/OstraEffectManager.h"
 #include "librarian/VarnManageThread.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "support/MessageLoop.h"
 
 #include <functional>
 #include <vector>
@@ -111,7 +112,7 @@ namespace
                 manager->deliverPendingEvent();
                 manager->runHeadOperation();
                 manager->deliverPendingEvent();
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                runMessageLoopFor (1);
             }
 
             return operation.active == 0 && operation.status == KelStateMachine::done;
@@ -199,7 +200,7 @@ namespace
         const auto deadline = juce::Time::getMillisecondCounter() + 240000;
 
         while (job.isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            runMessageLoopFor (1);
 
         if (job.isThreadRunning())
         {

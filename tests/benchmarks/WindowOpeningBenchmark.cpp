@@ -17,6 +17,7 @@
 #include "pages/SongSetListDlg.h"
 #include "pages/SongSetListThread.h"
 #include "pages/TunerContent.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/TestServiceFactory.h"
 #include "support/X11TestDisplay.h"
@@ -65,20 +66,10 @@ namespace
         return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
     }
 
-    /** Turns the message loop in 1 ms steps until condition holds; false at the time-out. */
+    /** Turns the message loop until condition holds; false at the time-out. */
     bool turnLoopUntil (const std::function<bool()>& condition, double timeoutMs)
     {
-        const auto deadline = now() + timeoutMs;
-
-        while (! condition())
-        {
-            if (now() > deadline)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-
-        return true;
+        return runMessageLoopUntil (condition, (int) timeoutMs);
     }
 
     /**
