@@ -107,6 +107,12 @@ public:
     /** The entry with that entry id, or nullptr. Valid while the caller holds getLock(). */
     BlockRecord* getBlockByEntryId (uint16_t entryId) const;
 
+    /**
+        The work of the last load so far: entries indexed and new names tried. It grows in proportion
+        to the files read, however many share a name (tests).
+    */
+    juce::int64 getLoadSteps() const;
+
     /** Hands out name + "(N)" with the lowest N that no entry of that effect type has; false when all are taken. */
     bool makeUniqueName (uint32_t effectType, const juce::String& name, juce::String& uniqueName) const;
 
@@ -250,6 +256,7 @@ private:
     juce::File folder;
     std::unique_ptr<BlockLibraryFolderWalk> folderWalk;
     LoadIndex loadIndex;
+    juce::int64 loadSteps = 0;
     std::unique_ptr<juce::FileLogger> log;
     int failuresThisLoad = 0;
 

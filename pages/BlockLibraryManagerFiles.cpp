@@ -32,6 +32,7 @@ void BlockLibraryManager::beginLoad()
     errorsLogged = false;
     failuresThisLoad = 0;
     loadIndex = {};
+    loadSteps = 0;
     folderWalk.reset();
 
     // Opened again at the first failure of this load, when the framework trims it to its last part.
@@ -133,6 +134,12 @@ uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, 
     return id;
 }
 
+juce::int64 BlockLibraryManager::getLoadSteps() const
+{
+    const juce::ScopedLock sl (lock);
+    return loadSteps;
+}
+
 juce::String BlockLibraryManager::nameKey (uint32_t effectType, const juce::String& name)
 {
     return juce::String (effectType) + "/" + name;
@@ -153,6 +160,7 @@ void BlockLibraryManager::updateLoadIndex()
 
 void BlockLibraryManager::indexEntry (const BlockRecord& entry)
 {
+    ++loadSteps;
     ++loadIndex.names[nameKey (entry.effectType, entry.name)];
     loadIndex.paths.insert (entry.filePath);
     loadIndex.uuids.insert (entry.uuid.toString());
@@ -166,6 +174,7 @@ juce::String BlockLibraryManager::makeUniqueLoadedName (uint32_t effectType, con
 
     for (;;)
     {
+        ++loadSteps;
         const auto candidate = name + "(" + juce::String (++last) + ")";
 
         if (loadIndex.names.count (nameKey (effectType, candidate)) == 0)

@@ -81,7 +81,7 @@ protected:
 
         return runMessageLoopUntil ([]
                                     { return tellUnit ("status").startsWith ("ok"); },
-                                    30000);
+                                    60000);
     }
 
     /** Pulls the unit's plug: the process is killed at once, as a cable would be pulled. */
@@ -90,7 +90,7 @@ protected:
     /** One front-panel (or "fault ...") command to the running unit; its answer, empty when it did not answer. */
     static juce::String tellUnit (const juce::String& line)
     {
-        return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, line, 2000).value_or (juce::String());
+        return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, line, 30000).value_or (juce::String());
     }
 
     /** Builds and starts the editor as the program entry does and waits until its window is connected. */
@@ -106,7 +106,7 @@ protected:
     {
         return runMessageLoopUntil ([this, shouldBeConnected]
                                     { return window().isConnectedToUnit() == shouldBeConnected && application->getLookAndFeel().connected == shouldBeConnected; },
-                                    30000);
+                                    60000);
     }
 
     /** Quits as the window's close button does, then lets the application end. */

@@ -524,7 +524,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
         EXPECT_EQ (box->getName(), "About Ostra-Edit");
         ASSERT_TRUE (runMessageLoopUntil ([box]
                                           { return box->isShowing() && box->getPeer() != nullptr; },
-                                          5000));
+                                          30000));
 
         // Asked for again while open, the same box comes to the front.
         window().showAboutBox();
@@ -541,7 +541,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
             link->triggerClick();
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return ! launcher.opened.isEmpty(); },
-                                              5000));
+                                              30000));
             EXPECT_EQ (launcher.opened, juce::StringArray{ MainAppWindow::productPageAddress });
         }
 
@@ -549,7 +549,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
         c.close (*box);
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return shown == nullptr && window().getAboutBox() == nullptr; },
-                                          5000));
+                                          30000));
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
 

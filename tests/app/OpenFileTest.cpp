@@ -428,15 +428,14 @@ TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEm
     bank.reset();
 
     bool taken = true;
-    const auto cost = CostProbe::measure ([&] { taken = target.openFile (file, true); });
+    const auto peak = CostProbe::peakGrowthBytes ([&] { taken = target.openFile (file, true); });
 
-    // It took 3.3 s and held 144 MB: now the file, and no more presets than a unit holds.
+    // It held 144 MB (and took seconds making them): now the file, and no more presets than a unit holds.
     EXPECT_FALSE (taken);
     EXPECT_EQ (lastRefusal(), invalidText);
     EXPECT_TRUE (picker.items.isEmpty());
     EXPECT_TRUE (target.getBankFileEntries().isEmpty());
-    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (96));
-    EXPECT_LT (cost.seconds, 10.0);
+    EXPECT_LT (peak, CostProbe::mebibytes (96));
 
     // A bank of real presets beyond what the unit holds shows as many as it holds.
     target.copyDeviceInformation();

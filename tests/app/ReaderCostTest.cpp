@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
+#include <memory>
 
 // Every reader of outside data costs time and memory in proportion to its input: each is given a
-// generated input of a megabyte or so and one four times larger, of the shape that costs it most.
+// generated input of the shape that costs it most and one eight times larger. What a reader costs
+// lies mostly in the framework's calls it makes (a list walked to its end, a search of the values
+// read so far), which no counter of ours can see, so the processor time of this thread is compared.
 // (The fuzzers look for inputs that break a reader; their inputs stay small.)
 
 namespace
@@ -25,7 +27,8 @@ namespace
         const char* name;
         std::function<juce::MemoryBlock (int units)> makeInput;
         std::function<void (const juce::MemoryBlock&)> read;
-        int units; // of the smaller input
+        int units;    // of the smaller input to start from
+        int maxUnits; // the largest input the reader takes whole (beyond its limits it refuses at once)
     };
 
     juce::MemoryBlock textOf (const juce::String& text)
@@ -98,86 +101,72 @@ namespace
         out.flush();
         return data;
     }
-
-    /** The shortest of three runs: a loaded machine slows a run down, never speeds one up. */
-    CostProbe::Cost cheapestOfThree (const std::function<void()>& work)
-    {
-        CostProbe::Cost cheapest { 1.0e9, std::numeric_limits<juce::int64>::max() };
-
-        for (int run = 0; run < 3; ++run)
-        {
-            const auto cost = CostProbe::measure (work);
-            cheapest.seconds = std::min (cheapest.seconds, cost.seconds);
-            cheapest.peakGrowthBytes = std::min (cheapest.peakGrowthBytes, cost.peakGrowthBytes);
-        }
-
-        return cheapest;
-    }
 } // namespace
 
 TEST (ReaderCost, everyReaderOfOutsideDataCostsInProportionToItsInput)
 {
-    const SafeXmlParser::Limits wideXml { 64 * 1024 * 1024, 16, false, 256, 2000000 };
+    const SafeXmlParser::Limits wideXml { 64 * 1024 * 1024, 16, false, 256, 2000000 }; // 500,000 elements
 
     const Reader readers[] = {
         { "the XML parser, wide", [] (int n) { return repeated ("<r>", "<e a=\"#\" b=\"x\">t</e>", "</r>", n); },
-          [&] (const juce::MemoryBlock& d) { EXPECT_NE (SafeXmlParser::parseData (d.getData(), d.getSize(), wideXml), nullptr); }, 40000 },
+          [&] (const juce::MemoryBlock& d) { EXPECT_NE (SafeXmlParser::parseData (d.getData(), d.getSize(), wideXml), nullptr); }, 5000, 400000 },
         { "the property files", [] (int n) { return repeated ("<PROPERTIES>", "<VALUE name=\"K#\" val=\"v\"/>", "</PROPERTIES>", n); },
           [] (const juce::MemoryBlock& d)
           {
               juce::StringPairArray values;
               EXPECT_TRUE (XmlPropertiesFile::readData (d.getData(), d.getSize(), 16 * 1024 * 1024, values).wasOk());
-          }, 30000 },
+          }, 4000, 160000 },
         { "the global-scale file", [] (int n) { return repeated ("<root>", "<param value=\"#\"/>", "</root>", n); },
           [] (const juce::MemoryBlock& d)
           {
               juce::StringArray values;
               GlobalScaleFile::parse (d.getData(), d.getSize(), values);
-          }, 12000 },
+          }, 500, 4000 },
         { "the layout files", [] (int n) { return repeated ("<LAYOUT>", "<CONTROL name=\"c#\" x=\"1\" y=\"2\"/>", "</LAYOUT>", n); },
           [] (const juce::MemoryBlock& d)
           {
               juce::String error;
               LayoutFiles::parseData (d.getData(), d.getSize(), error);
-          }, 25000 },
+          }, 3000, 120000 },
         { "the SVG check", [] (int n) { return repeated ("<svg clip-path=\"url(#elsewhere)\">", "<g id=\"c#\"><rect/></g>", "</svg>", n); },
           [&] (const juce::MemoryBlock& d)
           {
               const auto svg = SafeXmlParser::parseData (d.getData(), d.getSize(), wideXml);
               ASSERT_NE (svg, nullptr);
               SkinResourceChecks::isSvgSafe (*svg);
-          }, 8000 },
+          }, 1000, 400000 },
         { "the SysEx classification", sysExPairs,
-          [] (const juce::MemoryBlock& d) { SysExCodec::classifySysExData (d.getData(), d.getSize()); }, 20000 },
+          [] (const juce::MemoryBlock& d) { SysExCodec::classifySysExData (d.getData(), d.getSize()); }, 2500, 400000 },
         { "the SysEx splitter", sysExPairs,
           [] (const juce::MemoryBlock& d)
           {
               juce::OwnedArray<juce::MemoryBlock> pieces;
               SysExCodec::splitMessages (d.getData(), d.getSize(), SysExCodec::functionPresetHeader, SysExCodec::modelOstra, pieces);
-          }, 20000 },
+          }, 2500, 400000 },
         { "the definitions cache", definitionsCache,
           [] (const juce::MemoryBlock& d)
           {
               OstraEffectManager manager;
               manager.readDefinitionsCacheData (d.getData(), d.getSize());
-          }, 10000 },
+          }, 1000, 64000 },
     };
 
     for (const auto& reader : readers)
     {
         SCOPED_TRACE (reader.name);
-        const auto small = reader.makeInput (reader.units);
-        const auto large = reader.makeInput (4 * reader.units);
 
-        const auto smallCost = cheapestOfThree ([&] { reader.read (small); });
-        const auto largeCost = cheapestOfThree ([&] { reader.read (large); });
+        // A reader that grows with the square of its input takes sixty-four times as long for
+        // eight times the input; one in proportion to it about eight times.
+        const auto growth = CostProbe::measureGrowth ([&reader] (int units)
+                                                      {
+                                                          auto input = std::make_shared<juce::MemoryBlock> (reader.makeInput (units));
+                                                          return [&reader, input] { reader.read (*input); };
+                                                      },
+                                                      reader.units, reader.maxUnits);
+        EXPECT_TRUE (growth.isInProportion()) << growth.describe();
 
-        // Four times the input costs about four times as much; a reader that grows with the
-        // square of its input would take sixteen times as long.
-        EXPECT_LT (largeCost.seconds, 9.0 * smallCost.seconds + 0.05)
-            << large.getSize() << " bytes: " << smallCost.seconds << " s, then " << largeCost.seconds << " s";
-        EXPECT_LT (largeCost.seconds, 20.0);
-        EXPECT_LT (largeCost.peakGrowthBytes, 64 * (juce::int64) large.getSize() + CostProbe::mebibytes (32))
+        const auto large = reader.makeInput (CostProbe::Growth::sizeRatio * growth.smallUnits);
+        EXPECT_LT (CostProbe::peakGrowthBytes ([&] { reader.read (large); }), 64 * (juce::int64) large.getSize() + CostProbe::mebibytes (32))
             << large.getSize() << " bytes";
     }
 }

@@ -5,7 +5,6 @@
 #include "pages/PresetLevelingWindow.h"
 #include "pages/TunerContent.h"
 #include "app/WindowRepaintPump.h"
-#include "support/CostProbe.h"
 #include "support/Screenshots.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxMeterCtrl.h"
@@ -98,13 +97,11 @@ TEST_F (TunerAndLeveling, theTunerFollowsTheUnitsReadingWhileItShowsAndHoldsTheP
     tuner().close();
 }
 
-TEST_F (TunerAndLeveling, theTunerCostsTheEditorLittleWhileItShows)
+TEST_F (TunerAndLeveling, theTunersReadingsAreRepaintedByThePumpWhileItShows)
 {
     // Shown, the tuner asks for its readings on every heartbeat and repaints what their answers
-    // change: the editor paints at most about one frame a heartbeat (not on a frame timer), and its
-    // own processor time (every thread of this process; the unit runs in its own) stays a small
-    // share of the wall time. The bounds hold with room on a loaded two-core machine in a debug
-    // build; the release figures are in the README.
+    // change, through the editor's repaint pump (not the framework's frame timer). What it costs
+    // the editor meanwhile is measured by ostra-benchmarks (theTunerShowing).
     auto* pump = application->getRepaintPump();
     ASSERT_NE (pump, nullptr);
     EXPECT_TRUE (pump->isWatching (window()));
@@ -112,17 +109,17 @@ TEST_F (TunerAndLeveling, theTunerCostsTheEditorLittleWhileItShows)
     ASSERT_TRUE (perform (1301));
     ASSERT_TRUE (tunerShowsTheUnitsNote());
 
-    constexpr int spanMs = 3000;
     const auto framesBefore = pump->getFramesPainted();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto shown = CostProbe::measure ([] { runMessageLoopFor (spanMs); });
-    const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    const auto framesPerSecond = (pump->getFramesPainted() - framesBefore) / wallSeconds;
-    tuner().close();
+    const auto firstCents = tuner().getCentsText();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tuner().getCentsText() != firstCents && pump->getFramesPainted() > framesBefore; }, 60000))
+        << "the readings repaint the tuner";
 
-    EXPECT_GT (framesPerSecond, 0.0) << "the readings repaint the tuner";
-    EXPECT_LT (framesPerSecond, 45.0);
-    EXPECT_LT (shown.seconds / wallSeconds, 0.3) << shown.seconds << " s of processor time in " << wallSeconds << " s";
+    // Closed, the editor goes on as before: the polling it held runs again.
+    tuner().close();
+    EXPECT_FALSE (tuner().isVisible());
+    ASSERT_NE (polling(), nullptr);
+    EXPECT_FALSE (polling()->isListPollingHeld());
+    EXPECT_FALSE (polling()->isStatePollingHeld());
 }
 
 TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)

@@ -73,3 +73,38 @@ static void BM_BrowserScan10000Presets (benchmark::State& state)
     scanTree (state, makeTree ("presets", 10000, BrowserScanFiles::presetDump ("Preset"), ".syx"), 0, 10000);
 }
 BENCHMARK (BM_BrowserScan10000Presets)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/*  The player's Cancel in the middle of a scan of 10,000 single-preset ".syx" files: from the
+    worker being asked to stop (as the dialog's Cancel asks it) until its thread has ended and the
+    dialog can show "Scan Canceled.". The worker stops after the file it is reading.
+*/
+static void BM_BrowserScanCancel (benchmark::State& state)
+{
+    const auto& folder = makeTree ("presets", 10000, BrowserScanFiles::presetDump ("Preset"), ".syx");
+    BrowserWorkerThread worker;
+    worker.setDeviceModel (18);
+    worker.setKind (0);
+    worker.setJob ({ folder.getFullPathName() }, true, true);
+
+    for (auto _ : state)
+    {
+        worker.clearResults();
+        worker.startThread();
+
+        // Well into the scan: some entries found, most files still to read.
+        while (worker.getNumResults() < 100 && worker.isThreadRunning())
+            juce::Thread::sleep (1);
+
+        if (! worker.isThreadRunning())
+        {
+            state.SkipWithError ("the scan ended before it could be cancelled");
+            break;
+        }
+
+        const auto askedAt = juce::Time::getMillisecondCounterHiRes();
+        worker.signalThreadShouldExit();
+        worker.waitForThreadToExit (-1);
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - askedAt) / 1000.0);
+    }
+}
+BENCHMARK (BM_BrowserScanCancel)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);

@@ -4,6 +4,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
@@ -430,3 +431,56 @@ static void JobRequestRoundTrip (benchmark::State& state)
 }
 
 BENCHMARK (JobRequestRoundTrip)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
+
+// Stopping the polling thread while it reads the unit's block list and states without a pause (as
+// Pause, a lost connection or quitting stops it): from the stop until the thread has ended. It
+// finishes the batch of requests in flight and asks nothing more.
+static void PollingStopWhileItReads (benchmark::State& state)
+{
+    DeviceRig rig;
+
+    if (rig.failure != nullptr)
+    {
+        state.SkipWithError (rig.failure);
+        return;
+    }
+
+    OstraGlobalConfiguration configuration (rig.folders.getRoot().getChildFile ("polling.settings"));
+    configuration.blockListPeriodMs = 1;
+    configuration.blockStatePeriodMs = 1;
+
+    DeviceManagerThread::Services services;
+    services.engine = rig.engine.get();
+    services.configuration = &configuration;
+    DeviceInformation information;
+    information.model = SysExCodec::modelOstra;
+
+    for (auto _ : state)
+    {
+        DeviceManagerThread polling (DeviceManagerThread::pollingThreadName, information, services);
+
+        if (! polling.setJob (DeviceManagerThread::jobPollDevice, 0) || ! polling.startThread())
+        {
+            state.SkipWithError ("the polling did not start");
+            return;
+        }
+
+        // Once a whole pass has been published the thread is reading the next.
+        juce::Array<BlockStateRecord> states;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (! (polling.tryGetPublishedStates (states) && ! states.isEmpty()) && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        const auto stoppingAt = juce::Time::getMillisecondCounterHiRes();
+        const auto stopped = polling.stopAndWait (60000);
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - stoppingAt) / 1000.0);
+
+        if (states.isEmpty() || ! stopped)
+        {
+            state.SkipWithError ("the polling published no states or did not stop");
+            return;
+        }
+    }
+}
+BENCHMARK (PollingStopWhileItReads)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);

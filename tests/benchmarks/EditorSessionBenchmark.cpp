@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainAppWindow.h"
+#include "app/MainContentComponent.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
+#include "app/WindowRepaintPump.h"
 #include "comm/MidiPortLayer.h"
 #include "device/OstraDeviceManager.h"
+#include "pages/TunerContent.h"
 #include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -14,6 +17,7 @@
 #include "support/X11TestDisplay.h"
 
 #include <cstdlib>
+#include <ctime>
 
 // The running editor's own costs once it is up: the heartbeat every 33 ms and the memory it holds.
 // The unit is ostra-sim, a process of its own, as a player's would be a device of its own.
@@ -29,6 +33,14 @@ namespace
     protected:
         void quitFramework() override {}
     };
+
+    /** The processor time of this process (every thread), in seconds. */
+    double processSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
 
     /** The resident memory of this process in kB (VmRSS of /proc/self/status), or -1. */
     double residentKilobytes()
@@ -157,7 +169,53 @@ namespace
             state.counters["RSS MB"] = residentKilobytes() / 1024.0;
         }
     }
+
+    /*  The editor while the tuner shows (opened as its menu command does), connected to ostra-sim:
+        the tuner asks for its five readings on every heartbeat and repaints what their answers
+        change. "CPU %" is the processor time of the editor's process (every thread; the unit runs in
+        its own) as a share of one core over three seconds; "frames/s" the frames the repaint pump
+        painted a second, about one a heartbeat at most (a frame timer would paint a hundred).
+    */
+    void theTunerShowing (benchmark::State& state)
+    {
+        EditorSession session (true);
+
+        if (session.failure != nullptr)
+        {
+            state.SkipWithError (session.failure);
+            return;
+        }
+
+        auto& window = *session.application->getMainWindow();
+        auto* pump = session.application->getRepaintPump();
+        auto* tuner = dynamic_cast<TunerContent*> (window.getMainContent()->getPage (MainContentComponent::tuner));
+        juce::ApplicationCommandTarget::InvocationInfo openTuner (1301);
+        openTuner.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+
+        if (pump == nullptr || tuner == nullptr || ! session.application->getSingletons()->getCommandTarget()->perform (openTuner)
+            || ! runMessageLoopUntil ([tuner] { return tuner->isShowing() && tuner->getNoteText().trim().isNotEmpty(); }, 10000))
+        {
+            state.SkipWithError ("the tuner did not show the unit's reading");
+            return;
+        }
+
+        for (auto _ : state)
+        {
+            const auto framesBefore = pump->getFramesPainted();
+            const auto processBefore = processSeconds();
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            runMessageLoopFor (3000);
+            const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+            state.SetIterationTime (wallSeconds);
+            state.counters["CPU %"] = 100.0 * (processSeconds() - processBefore) / wallSeconds;
+            state.counters["frames/s"] = (pump->getFramesPainted() - framesBefore) / wallSeconds;
+        }
+
+        tuner->close();
+    }
 } // namespace
 
 BENCHMARK (heartbeatTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (memoryOfTheConnectedEditor)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (theTunerShowing)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);

@@ -10,7 +10,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -117,3 +120,75 @@ static void EngineIdleCpu (benchmark::State& state)
     state.counters["idleCpuPercent"] = percent;
 }
 BENCHMARK (EngineIdleCpu)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+
+// How late after its time-out an unanswered request is let go, its requester asleep on it: the
+// engine's thread sleeps until the deadline of the request in flight, not until a coarse tick.
+static void EngineTimeOutLateness (benchmark::State& state)
+{
+    EngineWithAnsweringPeer rig;
+    if (! rig.started)
+    {
+        state.SkipWithError ("the virtual ports did not open");
+        return;
+    }
+
+    rig.pair->setMessageHandler (nullptr);
+    constexpr uint32_t timeoutMs = 150;
+
+    for (auto _ : state)
+    {
+        SysExTransaction transaction (timeoutMs);
+        transaction.request = parameterMessage (1);
+        const auto queuedAt = juce::Time::getMillisecondCounterHiRes();
+        rig.engine->queueTransaction (&transaction);
+
+        while (transaction.getStatus() == 0)
+            transaction.waitForRelease (1000);
+
+        if (transaction.getStatus() != SysExTransaction::timedOut)
+        {
+            state.SkipWithError ("an unanswered request did not time out");
+            break;
+        }
+
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - queuedAt - timeoutMs) / 1000.0);
+    }
+}
+BENCHMARK (EngineTimeOutLateness)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);
+
+// Stopping an engine that holds a request in flight and two queued behind it, none of them ever
+// answered: every one is let go at once, none waits for its time-out.
+static void EngineStopWithRequestsHeld (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        EngineWithAnsweringPeer rig;
+        if (! rig.started)
+        {
+            state.SkipWithError ("the virtual ports did not open");
+            return;
+        }
+
+        std::atomic<int> received { 0 };
+        rig.pair->setMessageHandler ([&received] (const juce::MidiMessage&) { ++received; });
+
+        std::vector<std::unique_ptr<SysExTransaction>> held;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            held.push_back (std::make_unique<SysExTransaction> (600000));
+            held.back()->request = parameterMessage (i + 1);
+            rig.engine->queueTransaction (held.back().get());
+        }
+
+        while (received.load() == 0)
+            std::this_thread::yield();
+
+        const auto stoppingAt = juce::Time::getMillisecondCounterHiRes();
+        rig.engine->stop();
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - stoppingAt) / 1000.0);
+
+        rig.pair->setMessageHandler (nullptr);
+    }
+}
+BENCHMARK (EngineStopWithRequestsHeld)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);

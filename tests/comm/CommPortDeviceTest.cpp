@@ -108,7 +108,7 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
 
     first.pair->sendToHost (sysExOfSize (8));
     second.pair->sendToHost (sysExOfSize (9));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 1; }, 30000));
     runMessageLoopFor (30);
 
     juce::MidiBuffer taken;
@@ -117,7 +117,7 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
     EXPECT_EQ ((*taken.begin()).numBytes, 9);
 
     ASSERT_TRUE (port().sendMessageNow (sysExOfSize (10)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 30000));
     EXPECT_EQ (first.getNumReceived(), 0u);
 
     EXPECT_FALSE (engine->openPortByIdentifier (true, "no such port"));
@@ -180,7 +180,7 @@ TEST_F (CommPortDeviceTest, aReceivedMessageLongerThanABufferedEventCanHoldIsNot
     for (const int size : { 65536, 65529, 65530, 65535, 70000, 12 })
         peer.pair->sendToHost (sysExOfSize (size));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 30000));
     runMessageLoopFor (50);
 
     juce::MidiBuffer taken;
@@ -224,7 +224,7 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
 
     ASSERT_TRUE (port().openInput (index));
     peer.pair->sendToHost (sysExOfSize (8));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 30000));
 
     // Reopening drops what the closed port left behind, and the new port delivers each message once.
     ASSERT_TRUE (port().openInput (index));
@@ -232,7 +232,7 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
     EXPECT_EQ (openInputIdentifier(), peer.pair->getInputIdentifier());
 
     peer.pair->sendToHost (sysExOfSize (9));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 30000));
     runMessageLoopFor (30);
     EXPECT_EQ (port().getNumBufferedMessages(), 1);
 }

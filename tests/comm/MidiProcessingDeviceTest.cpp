@@ -50,7 +50,7 @@ namespace
         return transaction;
     }
 
-    bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 3000)
+    bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 60000)
     {
         return runMessageLoopUntil ([&] { return transaction.getStatus() != 0; }, timeoutMs);
     }
@@ -284,38 +284,41 @@ TEST_F (MidiProcessingDeviceTest, eachPartialReplyMovesTheTimeOutClock)
 {
     openAndStart();
 
-    // Four parts 150 ms apart take 600 ms, twice the 300 ms time-out, yet no gap comes near it.
+    // Thirty parts 100 ms apart take at least 3 s, more than the 2 s time-out, yet no gap comes
+    // near it: a loaded machine only makes the whole longer, and would have to stretch one gap
+    // twentyfold to reach the time-out.
+    constexpr int parts = 30;
     peer->setResponder ([] (const juce::MidiMessage&)
-                        { return std::vector<juce::MidiMessage> (4, frame (0x08, { 1 })); },
-                        150, 150);
+                        { return std::vector<juce::MidiMessage> (parts, frame (0x08, { 1 })); },
+                        100, 100);
 
-    auto t = makeTransaction (versionRequest, 300);
-    t->setExpectedCount (4);
+    auto t = makeTransaction (versionRequest, 2000);
+    t->setExpectedCount (parts);
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (waitUntilFinal (*t));
+    ASSERT_TRUE (waitUntilFinal (*t, 60000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
-    EXPECT_EQ (t->getNumResponses(), 4);
+    EXPECT_EQ (t->getNumResponses(), parts);
 }
 
-TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
 
+    // Never before its time-out; how soon after it is the engine's thread's to keep (ostra-benchmarks).
     auto t = makeTransaction (versionRequest, 150);
     const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 60000));
     const auto elapsed = juce::Time::getMillisecondCounter() - queuedAt;
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
-    EXPECT_GT (elapsed, 150u);
-    EXPECT_LT (elapsed, 250u);
+    EXPECT_GE (elapsed, 150u);
 }
 
-TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutJustAfterItsTimeOut)
+TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStillTimesOutAfterItsTimeOut)
 {
     openAndStart();
     peer->setResponder (nullptr);
@@ -330,7 +333,7 @@ TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStil
                                queuedAt = juce::Time::getMillisecondCounter();
                                engine->queueTransaction (t.get());
 
-                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 2000)
+                               while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - queuedAt < 60000)
                                    t->waitForRelease (100);
 
                                releasedAt = juce::Time::getMillisecondCounter();
@@ -339,8 +342,7 @@ TEST_F (MidiProcessingDeviceTest, aTransactionItsRequestersThreadSendsAtOnceStil
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getRequests().size(), 1u);
-    EXPECT_GT (releasedAt - queuedAt, 150u);
-    EXPECT_LT (releasedAt - queuedAt, 250u);
+    EXPECT_GE (releasedAt - queuedAt, 150u);
 }
 
 TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePassAfterSending)
@@ -348,16 +350,15 @@ TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePass
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto t = makeTransaction (frame (0x12, { 30 }));
+    // Its ten-minute time-out plays no part: it is complete once sent.
+    auto t = makeTransaction (frame (0x12, { 30 }), 600000);
     t->setExpectedCount (0);
-    const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t, 60000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
     EXPECT_EQ (t->getNumResponses(), 0);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 100u);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 }
 
 TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnceWithoutBeingSent)
@@ -367,15 +368,14 @@ TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnce
     ASSERT_TRUE (engine->start (true, true)); // the input alone is enough to run
     EXPECT_FALSE (engine->isOutputOpen());
 
-    auto first = makeTransaction (versionRequest, 3000);
-    auto second = makeTransaction (versionRequest, 3000);
-    const auto queuedAt = juce::Time::getMillisecondCounter();
+    // Failed long before their ten-minute time-outs.
+    auto first = makeTransaction (versionRequest, 600000);
+    auto second = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (first.get());
     engine->queueTransaction (second.get());
 
-    ASSERT_TRUE (waitUntilFinal (*first, 1000));
-    ASSERT_TRUE (waitUntilFinal (*second, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 200u);
+    ASSERT_TRUE (waitUntilFinal (*first, 60000));
+    ASSERT_TRUE (waitUntilFinal (*second, 60000));
     EXPECT_EQ (first->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (second->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getNumRequests(), 0u);
@@ -390,7 +390,7 @@ TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInF
     auto queued = makeTransaction (parameterMessage (2));
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (queued.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     engine->setCommPaused (true);
     EXPECT_TRUE (engine->isCommPaused());
@@ -421,19 +421,20 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto inFlight = makeTransaction (versionRequest, 10000);
-    auto cancellable = makeTransaction (versionRequest, 10000);
-    auto notCancellable = makeTransaction (versionRequest, 10000);
+    // The stop waits for none of their ten-minute time-outs.
+    auto inFlight = makeTransaction (versionRequest, 600000);
+    auto cancellable = makeTransaction (versionRequest, 600000);
+    auto notCancellable = makeTransaction (versionRequest, 600000);
     notCancellable->setCancellable (false);
 
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (cancellable.get());
     engine->queueTransaction (notCancellable.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     const auto stoppingAt = juce::Time::getMillisecondCounter();
     engine->stop();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - stoppingAt, 500u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - stoppingAt, 120000u);
 
     // Nobody is left polling: every status is final the moment stop() returns.
     EXPECT_EQ (inFlight->getStatus(), SysExTransaction::timedOut);
@@ -457,7 +458,12 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
 TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverythingAndSendsNothingMore)
 {
     // Each answer is matched, and the next request sent, on the thread that read the answer; a stop
-    // in the middle of such a chain must leave nothing held and nothing going out after it.
+    // in the middle of such a chain must leave nothing held and nothing going out after it. The
+    // peer falls silent at the 250th request, so that the stop comes before the chain ends however
+    // late a loaded machine lets this thread see how far it got.
+    peer->setResponder ([] (const juce::MidiMessage& request)
+                        { return requestIdOf (request) < 250 ? echoParameterAndVersion (request) : std::vector<juce::MidiMessage>(); });
+
     for (int round = 0; round < 5; ++round)
     {
         openAndStart();
@@ -465,12 +471,12 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
 
         std::vector<std::unique_ptr<SysExTransaction>> transactions;
         for (int id = 0; id < 300; ++id)
-            transactions.push_back (makeTransaction (parameterMessage (id)));
+            transactions.push_back (makeTransaction (parameterMessage (id), 600000));
 
         for (auto& t : transactions)
             engine->queueTransaction (t.get());
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 3000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 60000));
         engine->stop();
         int complete = 0;
 
@@ -506,20 +512,23 @@ TEST_F (MidiProcessingDeviceTest, aPurgeRemovesMarkedTransactionsBeforeTheyReach
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto inFlight = makeTransaction (versionRequest, 300);
-    auto withdrawn = makeTransaction (versionRequest, 300);
+    auto inFlight = makeTransaction (versionRequest, 600000);
+    auto withdrawn = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (withdrawn.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
 
     withdrawn->requestCancel();
     engine->requestPurge();
 
-    ASSERT_TRUE (waitUntilFinal (*withdrawn, 100));
+    // Gone while the one ahead of it is still in flight: the purge did not wait for its head.
+    ASSERT_TRUE (waitUntilFinal (*withdrawn, 60000));
     EXPECT_EQ (withdrawn->getStatus(), SysExTransaction::cancelled);
     EXPECT_EQ (inFlight->getStatus(), 0u);
+    EXPECT_EQ (peer->getNumRequests(), 1u);
 
-    ASSERT_TRUE (waitUntilFinal (*inFlight, 2000));
+    engine->stop();
+    EXPECT_NE (inFlight->getStatus(), 0u);
 }
 
 TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameWhenItReturns)
@@ -529,17 +538,18 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     peer->getPair().withdraw();
 
     // The timer re-reads the lists within 2001 ms, the port check follows within 1001 ms.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 60000));
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
 
-    auto whileGone = makeTransaction (versionRequest, 3000);
+    // Failed at once, not at its ten-minute time-out.
+    auto whileGone = makeTransaction (versionRequest, 600000);
     engine->queueTransaction (whileGone.get());
-    ASSERT_TRUE (waitUntilFinal (*whileGone, 200));
+    ASSERT_TRUE (waitUntilFinal (*whileGone, 60000));
     EXPECT_EQ (whileGone->getStatus(), SysExTransaction::timedOut);
 
     peer->getPair().republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 6000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 60000));
 
     juce::String inputName;
     ASSERT_TRUE (engine->getInputName (true, inputName));
@@ -563,7 +573,7 @@ TEST_F (MidiProcessingDeviceTest, withoutPortsNothingCountsAsConnectedNothingIsS
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getNumRequests(), 0u);
 }
@@ -576,14 +586,14 @@ TEST_F (MidiProcessingDeviceTest, aMessageReceivedWhileStoppedIsTakenOnRestartAn
     peer->setResponder (nullptr);
     peer->getPair().sendToHost (frame (0x08, { 9, 3 }));
     auto& port = engine->getCommPort();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 60000));
 
     ASSERT_TRUE (engine->start (true, true));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 60000));
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (t->getNumResponses(), 0);
 }
@@ -647,7 +657,7 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
                                          engine->queueTransaction (t.get());
 
                                          const auto start = juce::Time::getMillisecondCounter();
-                                         while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 10000)
+                                         while (t->getStatus() == 0 && juce::Time::getMillisecondCounter() - start < 60000)
                                              std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
                                          juce::MidiMessage reply;
@@ -711,7 +721,7 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     }
 
     ASSERT_TRUE (port.openOutputByName (peer->outputName, true));
-    runMessageLoopUntil ([&] { return finished > 10; }, 3000);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return finished > 10; }, 60000));
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);

@@ -232,7 +232,7 @@ namespace
             ASSERT_TRUE (sender->start (intervalMs));
         }
 
-        bool waitUntilFinished (int timeoutMs = 5000)
+        bool waitUntilFinished (int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([this]
                                         { return ! sender->isBusy(); },
@@ -310,7 +310,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, anUnansweredMessageTimesOutAfterItsFunctio
 
     const auto started = juce::Time::getMillisecondCounter();
     send (streamOf (threeMessages));
-    ASSERT_TRUE (waitUntilFinished (5000));
+    ASSERT_TRUE (waitUntilFinished (30000));
 
     EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::timedOut);
     EXPECT_GE (juce::Time::getMillisecondCounter() - started, 200u);
@@ -390,12 +390,12 @@ TEST_F (SysExMultiMsgTimerDeviceTest, messagesThatExpectNoReplyGoOutOnePerTick)
                    { return std::optional<uint8_t>(); });
     sender->setNoReplyExpected (true);
     send (streamOf (threeMessages));
-    ASSERT_TRUE (waitUntilFinished (2000));
+    ASSERT_TRUE (waitUntilFinished (30000));
 
     EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::done);
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return peer->getNumRequests() == 3; },
-                                      1000));
+                                      30000));
     expectRequests (peer->getRequests(), threeMessages);
 }
 
@@ -447,7 +447,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, stoppingRestartingAndDestroyingWhileAMessa
     send (streamOf (threeMessages));
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return peer->getNumRequests() == 1; },
-                                      2000));
+                                      30000));
 
     sender->stop();
     EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::stopped);
@@ -468,7 +468,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, stoppingRestartingAndDestroyingWhileAMessa
     engine->queueTransaction (&other);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return other.getStatus() != 0; },
-                                      5000));
+                                      30000));
     EXPECT_EQ (other.getStatus(), SysExTransaction::complete);
 }
 
@@ -481,7 +481,7 @@ TEST (SysExMultiMsgTimer, withoutAnEngineATransferEndsAsIfTheOutputWereClosed)
     ASSERT_TRUE (sender.start (1));
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return ! sender.isBusy(); },
-                                      1000));
+                                      30000));
     EXPECT_EQ (sender.getState(), SysExMultiMsgTimer::outputClosed);
 }
 
@@ -563,7 +563,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, onceStopReturnsNoFurtherMessageOfAQuickStr
     send (stream, SysExMultiMsgTimer::quickestIntervalMs);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return peer->getNumRequests() >= 3; },
-                                      5000));
+                                      30000));
 
     // From another thread, as a job asked to exit stops its upload.
     std::thread stopper ([this] { sender->stop(); });

@@ -154,7 +154,7 @@ namespace
                                         {
                                             page->processPending();
                                             return condition();
-                                        }, 5000);
+                                        }, 30000);
         }
 
         /** The value the unit holds now, as a fresh answer reports it. */

@@ -200,10 +200,10 @@ TEST (DataFiles, aFileThatGrowsWhileItIsReadStopsAtTheLimit)
 
     constexpr size_t limit = 1024 * 1024;
     juce::MemoryBlock data;
-    const auto cost = CostProbe::measure ([&] { readDataFile (file, limit, data); });
+    const auto peak = CostProbe::peakGrowthBytes ([&] { readDataFile (file, limit, data); });
     stop = true;
     writer.join();
 
     EXPECT_LE (data.getSize(), limit);
-    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (64));
+    EXPECT_LT (peak, CostProbe::mebibytes (64));
 }

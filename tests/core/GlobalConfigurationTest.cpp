@@ -521,21 +521,21 @@ TEST_F (SettingsFile, aChangeIsWrittenOnceTheSaveDelayHasPassedSinceIt)
     auto settings = loadSettings (delayMs);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "1"; },
-                                      5000));
+                                      30000));
 
     settings->knobTracking = 2;
     runMessageLoopFor (delayMs / 2);
     EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "2"; },
-                                      5000));
+                                      30000));
 
     const auto colourFile = settings->getColourAssignmentFile();
     const auto before = colourFile.getSize();
     settings->colourAssignments.addString (0, "Clean", 3);
     EXPECT_TRUE (runMessageLoopUntil ([&colourFile, before]
                                       { return colourFile.getSize() > before; },
-                                      5000));
+                                      30000));
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 

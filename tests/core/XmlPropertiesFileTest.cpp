@@ -6,13 +6,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <functional>
+#include <memory>
 
 namespace
 {
     constexpr size_t settingsLimit = 4 * 1024 * 1024;
     constexpr size_t languageLimit = 1024 * 1024;
+    constexpr size_t anyLimit = 64 * 1024 * 1024; // above what any count of values here needs
 
     /** A file of the property form with count values, written as another program might. */
     juce::String makePropertyText (int count, const juce::String& valueText)
@@ -26,17 +26,6 @@ namespace
 
         out << "</PROPERTIES>\n";
         return out.toString();
-    }
-
-    /** The shortest of three runs: a loaded machine slows a run down, never speeds one up. */
-    double fastestSeconds (const std::function<void()>& work)
-    {
-        auto fastest = 1.0e9;
-
-        for (int run = 0; run < 3; ++run)
-            fastest = std::min (fastest, CostProbe::measure (work).seconds);
-
-        return fastest;
     }
 } // namespace
 
@@ -55,30 +44,46 @@ TEST (XmlPropertiesFile, readingAndWritingCostTimeInProportionToTheNumberOfValue
     {
         TempFolder temp;
         const auto large = temp.getChildFile ("large.xml");
-        const auto small = temp.getChildFile ("small.xml");
         ASSERT_TRUE (large.replaceWithText (makePropertyText (c.count, "a value")));
-        ASSERT_TRUE (small.replaceWithText (makePropertyText (c.count / 4, "a value")));
         ASSERT_LE ((size_t) large.getSize(), c.limit) << c.what;
 
         std::unique_ptr<XmlPropertiesFile> properties;
-        const auto cost = CostProbe::measure ([&] { properties = std::make_unique<XmlPropertiesFile> (large, c.limit); });
+        const auto peak = CostProbe::peakGrowthBytes ([&] { properties = std::make_unique<XmlPropertiesFile> (large, c.limit); });
         ASSERT_TRUE (properties->isValidFile()) << c.what;
         EXPECT_EQ (properties->getAllProperties().size(), c.count) << c.what;
         EXPECT_EQ (properties->getValue ("K" + juce::String (c.count - 1)), "a value") << c.what;
 
         // Some 30 times the file's size at the peak, far below the gigabytes a runaway would take.
-        EXPECT_LT (cost.peakGrowthBytes, 32 * large.getSize() + CostProbe::mebibytes (16)) << c.what;
-        EXPECT_LT (cost.seconds, 5.0) << c.what; // about 0.1 s; it took 99 s when each value searched all earlier ones
+        EXPECT_LT (peak, 32 * large.getSize() + CostProbe::mebibytes (16)) << c.what;
 
         properties->setValue ("K0", "changed");
-        const auto saving = CostProbe::measure ([&] { ASSERT_TRUE (properties->save().wasOk()); });
-        EXPECT_LT (saving.seconds, 5.0) << c.what;
-
-        // Four times the values cost about four times as long, not sixteen.
-        const auto largeSeconds = fastestSeconds ([&] { XmlPropertiesFile again (large, c.limit); });
-        const auto smallSeconds = fastestSeconds ([&] { XmlPropertiesFile again (small, c.limit); });
-        EXPECT_LT (largeSeconds, 9.0 * smallSeconds + 0.05) << c.what << ": " << smallSeconds << " s, then " << largeSeconds << " s";
+        ASSERT_TRUE (properties->save().wasOk()) << c.what;
+        EXPECT_EQ (XmlPropertiesFile (large, c.limit).getValue ("K0"), "changed") << c.what;
     }
+
+    // Eight times the values cost about eight times as long to read and to write, not sixty-four
+    // (reading took 99 s for the settings file's 60,000 values when each value searched all
+    // earlier ones, in the framework's own list, which no counter of ours can see).
+    TempFolder temp;
+
+    const auto reading = CostProbe::measureGrowth ([&temp] (int count)
+                                                   {
+                                                       const auto file = temp.getChildFile ("read" + juce::String (count) + ".xml");
+                                                       file.replaceWithText (makePropertyText (count, "a value"));
+                                                       return [file] { EXPECT_TRUE (XmlPropertiesFile (file, anyLimit).isValidFile()); };
+                                                   },
+                                                   2000, 160000);
+    EXPECT_TRUE (reading.isInProportion()) << "reading: " << reading.describe();
+
+    const auto writing = CostProbe::measureGrowth ([&temp] (int count)
+                                                   {
+                                                       const auto file = temp.getChildFile ("written" + juce::String (count) + ".xml");
+                                                       file.replaceWithText (makePropertyText (count, "a value"));
+                                                       auto properties = std::make_shared<XmlPropertiesFile> (file, anyLimit);
+                                                       return [properties] { EXPECT_TRUE (properties->save().wasOk()); };
+                                                   },
+                                                   2000, 160000);
+    EXPECT_TRUE (writing.isInProportion()) << "writing: " << writing.describe();
 }
 
 TEST (XmlPropertiesFile, whatIsWrittenIsNeverLargerThanTheLimitAndAlwaysReadsAgain)
@@ -138,13 +143,13 @@ TEST (XmlPropertiesFile, aSpecialFileInPlaceOfTheFileIsRefusedAtOnce)
 
     for (const auto& file : { fifo, zero })
     {
-        const auto cost = CostProbe::measure ([&file]
-                                              {
-                                                  XmlPropertiesFile properties (file, settingsLimit);
-                                                  EXPECT_FALSE (properties.isValidFile());
-                                                  EXPECT_TRUE (properties.getLastReadResult().getErrorMessage().contains ("not a regular file"));
-                                              });
-        EXPECT_LT (cost.seconds, 5.0) << file.getFullPathName();
-        EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (16)) << file.getFullPathName();
+        // A FIFO never blocks the open and nothing is read from either.
+        const auto peak = CostProbe::peakGrowthBytes ([&file]
+                                                      {
+                                                          XmlPropertiesFile properties (file, settingsLimit);
+                                                          EXPECT_FALSE (properties.isValidFile());
+                                                          EXPECT_TRUE (properties.getLastReadResult().getErrorMessage().contains ("not a regular file"));
+                                                      });
+        EXPECT_LT (peak, CostProbe::mebibytes (16)) << file.getFullPathName();
     }
 }

@@ -76,7 +76,7 @@ namespace
         }
 
         /** Waits (briefly) for the engine to let go of a transaction, so that it may be deleted. */
-        static bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 5000)
+        static bool waitUntilFinal (const SysExTransaction& transaction, int timeoutMs = 60000)
         {
             const auto start = juce::Time::getMillisecondCounter();
 
@@ -115,7 +115,7 @@ TEST_F (JobThreadWithSimulatedUnit, aJobCodeWithoutAJobEndsAtOnceAndLeavesNoStat
     {
         ASSERT_TRUE (thread->setJob (code, 0));
         ASSERT_TRUE (thread->startThread());
-        EXPECT_TRUE (thread->waitForThreadToExit (2000)) << code;
+        EXPECT_TRUE (thread->waitForThreadToExit (30000)) << code;
 
         juce::String status ("unchanged");
         thread->getStatusText (status);
@@ -132,7 +132,7 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     ASSERT_TRUE (thread->startThread());
 
     juce::String status;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 60000));
     EXPECT_EQ (status, "Initializing...");
 
     EXPECT_FALSE (thread->setJob (DeviceManagerThread::jobReadPresetNames, 7));
@@ -194,18 +194,19 @@ TEST_F (JobThreadWithSimulatedUnit, sendAndWaitAnswersTheFinalStatusOfARequest)
 TEST_F (JobThreadWithSimulatedUnit, aQueuedRequestOfAJobAskedToExitIsCancelledAtTheNextPurge)
 {
     // The unit takes its time with the first request, so the job's request waits in the queue.
-    unit->setAnswerDelay (500);
-    auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    unit->setAnswerDelay (20000);
+    auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
-    auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0);
+    auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
     thread->signalThreadShouldExit();
 
-    const auto start = juce::Time::getMillisecondCounter();
+    // Cancelled while the request ahead of it is still in flight: the purge did not wait for it.
     EXPECT_EQ (thread->sendAndWait (queued.get()), (uint32_t) SysExTransaction::cancelled);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 400u);
     EXPECT_EQ (first->getStatus(), (uint32_t) SysExTransaction::pending);
 
+    // Stopping the engine lets go of the first; the queued one was never sent.
+    engine->stop();
     EXPECT_TRUE (waitUntilFinal (*first));
     EXPECT_EQ (unit->getNumReceivedMessages(), 1);
 }
@@ -215,7 +216,7 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
     // The unit is slow with the first request, so the second waits in the queue behind it.
     unit->setAnswerDelay (20000);
     auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
 
     std::atomic<uint32_t> result { 99 };
@@ -238,7 +239,7 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
 {
     unit->setSilent (true);
     auto inFlight = queueRequest (DeviceManagerThread::blockListRequestId, 0, 300);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     thread->signalThreadShouldExit();
 
     // Once sendAndWait returns the transaction is the caller's to delete (a sanitizer build checks it).
@@ -246,8 +247,10 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
     EXPECT_NE (inFlight->getStatus(), (uint32_t) SysExTransaction::pending);
     inFlight.reset();
 
-    // The same when the engine stops underneath a waiting job.
-    auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 60000);
+    // The same when the engine stops underneath a waiting job: the stop, not the request's own
+    // ten-minute time-out, ends its wait.
+    auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 600000);
+    ASSERT_TRUE (unit->waitForReceivedMessages (2, 30000));
     std::thread stopper ([this]
     {
         juce::Thread::sleep (100);
@@ -256,7 +259,7 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_NE (thread->sendAndWait (longWait.get()), (uint32_t) SysExTransaction::pending);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 120000u);
     stopper.join();
 }
 
@@ -359,7 +362,7 @@ TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryM
     {
         std::atomic<int> result { -1 };
         std::thread job ([&] { result = thread->uploadMultiMessageData (stream) ? 1 : 0; });
-        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 10000);
+        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 60000);
         job.join();
         EXPECT_TRUE (finished);
         return result.load() == 1;

@@ -101,7 +101,7 @@ TEST (DeviceManagerThread, aThreadWithoutAnEngineRunsNoJob)
     ASSERT_TRUE (thread.startThread());
 
     // The polling job would run until told to exit; without an engine nothing runs at all.
-    EXPECT_TRUE (thread.waitForThreadToExit (2000));
+    EXPECT_TRUE (thread.waitForThreadToExit (30000));
 
     juce::String status ("unchanged");
     thread.getStatusText (status);

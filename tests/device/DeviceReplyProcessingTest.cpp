@@ -250,7 +250,7 @@ TEST_F (ReplyProcessing, aTimeOutShowsAWarningOnlyForRequestsThatAskForIt)
     manager->processReplies();
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return ! dialogs.messageBoxes.empty(); },
-                                      2000));
+                                      30000));
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "DeviceManager: Message timed out for opCode: 0x8. Recvd 0, expected 1.");

@@ -49,13 +49,13 @@ namespace
             page.reset();
             EXPECT_TRUE (runMessageLoopUntil ([]
                                               { return TransactionReaper::getNumWaiting() == 0; },
-                                              5000));
+                                              30000));
             SimulatedUnitFixture::TearDown();
             configuration.reset();
         }
 
         /** Runs the message loop, with the page polling its requests as its timer would, until the condition holds. */
-        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -111,11 +111,11 @@ TEST_F (MixinWithSimulatedUnit, threeChangesOfOneParameterBeforeTheAnswerSendOne
 
         EXPECT_EQ (page->getNumPending(), c.pendingAtOnce);
         EXPECT_EQ (configuration->pollingBusyCount, c.busyWhileWaiting);
-        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
         ASSERT_TRUE (runPageUntil ([&]
                                    { return page->getNumPending() == 0 && page->getLane (0).parked.blockId == 0; }));
-        ASSERT_TRUE (unit->waitUntilIdle (1000));
+        ASSERT_TRUE (unit->waitUntilIdle (30000));
 
         const auto requests = receivedRequests();
         ASSERT_EQ (requests.size(), c.sentValues.size());
@@ -192,7 +192,7 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
     // Let the first request time out before the page looks, then let the unit answer again.
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return first->getStatus() != SysExTransaction::pending; },
-                                      6000));
+                                      30000));
     EXPECT_EQ (first->getStatus(), SysExTransaction::timedOut);
     unit->setSilent (false);
 
@@ -253,7 +253,7 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
     page->setParameter (change (0.1f), 1, nullptr);
     page->setParameter (change (0.5f), 1, nullptr);
     page->requestValueAndText (parameter.blockId, parameter.paramId);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     EXPECT_EQ (configuration->pollingBusyCount, 1);
 
     page.reset();
@@ -263,7 +263,7 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
     // The queued request is dropped unsent; the one in flight is deleted once its answer came.
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return TransactionReaper::getNumWaiting() == 0; },
-                                      5000));
+                                      30000));
     runMessageLoopFor (100);
     EXPECT_EQ (receivedRequests().size(), 1u);
 }
@@ -274,11 +274,11 @@ TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForI
 
     page->setParameter (change (0.2f), 0, nullptr);
     auto* queued = page->requestValueAndText (parameter.blockId, parameter.paramId);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
     page->cancelPending();
     engine->requestPurge();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return queued->getStatus() == SysExTransaction::cancelled; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return queued->getStatus() == SysExTransaction::cancelled; }, 30000));
 
     page->processPending();
     EXPECT_EQ (page->getNumPending(), 2); // the first is still in flight, so the finished one behind it waits
@@ -313,6 +313,6 @@ TEST_F (MixinWithSimulatedUnit, aCallbackThatRunsTheMessageLoopDoesNotHandleItsR
                                           nesting.processPending();
                                           return nesting.getNumPending() == 0;
                                       },
-                                      5000));
+                                      30000));
     EXPECT_EQ (nesting.calls.size(), 1u);
 }

@@ -255,8 +255,8 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     manager->setFirmware (9, 2);
     manager->sendBlockQueryExtended (70);
 
-    ASSERT_TRUE (unit->waitForReceivedMessages (3, 5000));
-    ASSERT_TRUE (unit->waitUntilIdle (5000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (3, 30000));
+    ASSERT_TRUE (unit->waitUntilIdle (30000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
 
     const auto queries = receivedRequests (OstraDeviceManager::blockQueryRequestId);

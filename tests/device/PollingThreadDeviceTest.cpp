@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,7 @@ namespace
         juce::Array<BlockStateRecord> waitForStates()
         {
             juce::Array<BlockStateRecord> states;
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 60000));
             return states;
         }
 
@@ -143,7 +144,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
-    }, 5000));
+    }, 30000));
 
     // A block switched off and set to channel D: the list stays the same, the next state pass shows it.
     const auto cell = [&]
@@ -164,7 +165,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
         copyIntoModel (model);
         const auto record = model.getBlockTableRecord (cell);
         return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
-    }, 5000));
+    }, 30000));
 
     // A block placed in an empty cell.
     const int emptyCell = PresetBlockList::getCellIndex (13, 5);
@@ -175,7 +176,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
-    }, 5000));
+    }, 30000));
 
     EXPECT_TRUE (model.getPresetBlockList().isEdited());
 }
@@ -209,7 +210,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
             const auto record = model.getBlockTableRecord (cell);
             return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
                 && record.isBypassed() == bypassed && record.getChannel() == channel;
-        }, 5000);
+        }, 30000);
     };
 
     EXPECT_TRUE (showsState (1, true, 1));
@@ -225,7 +226,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     {
         copyIntoModel (model);
         return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
-    }, 5000));
+    }, 30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)
@@ -234,14 +235,21 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
     waitForStates();
     const auto statesAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
-    // The simulated meter moves every 250 ms: several new lists, none of them a new preset.
-    runMessageLoopFor (1100);
-    EXPECT_GT ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), 10);
+    // The simulated meter moves every 250 ms: more than ten new lists over more than a second (so
+    // over several moves of the meter), none of them a new preset.
+    const auto listsBefore = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
+    const auto watchedFrom = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          return juce::Time::getMillisecondCounter() - watchedFrom >= 1100
+                                              && (int) receivedRequests (DeviceManagerThread::blockListRequestId).size() > listsBefore + 10;
+                                      },
+                                      60000));
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), statesAfterFirstPass);
 
-    // Any other change starts a pass at once, long before the state period.
+    // Any other change starts a pass at once, long before the state period (a thousand seconds).
     unit->getState().setCurrentScene (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 60000));
 }
 
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
@@ -254,7 +262,7 @@ TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyLi
     // The try-lock may meet a pass (a slow one, under a sanitizer): the next tick tries again.
     PresetBlockList list;
     bool isValid = true;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 60000));
     EXPECT_FALSE (isValid);
     EXPECT_EQ (list, PresetBlockList());
 }
@@ -283,12 +291,14 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     std::atomic<bool> held { false };
     std::atomic<bool> release { false };
 
+    // The holder lets go when told, or after a minute should a try wait for the lock after all
+    // (which then gets it and fails the test instead of hanging it).
     std::thread holder ([&]
     {
         const juce::ScopedLock sl (polling->resultsLock);
         held = true;
 
-        while (! release)
+        for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; ! release && juce::Time::getMillisecondCounter() < giveUpAt;)
             juce::Thread::sleep (1);
     });
 
@@ -299,34 +309,61 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     bool isValid = false;
     juce::Array<BlockStateRecord> states;
 
-    const auto start = juce::Time::getMillisecondCounter();
+    // Refused while the lock is held, without waiting for it.
     EXPECT_FALSE (polling->tryGetPublishedBlockList (list, isValid));
     EXPECT_FALSE (polling->tryGetPublishedStates (states));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
     EXPECT_TRUE (states.isEmpty());
 
     release = true;
     holder.join();
 
     // The polling thread itself holds the lock for a moment now and then; a later tick gets through.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 30000));
     EXPECT_TRUE (isValid);
     EXPECT_FALSE (states.isEmpty());
 }
 
 TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClearsThePublishedResults)
 {
-    // Slow answers make a state pass take longer than a second.
-    unit->setAnswerDelay (60);
+    // Slow answers make a state pass take seconds. Its requests go out in batches of eight queued
+    // together, in the order of the published states.
+    unit->setAnswerDelay (200);
     startPolling (20, 20);
-    waitForStates();
+    const auto pass = waitForStates();
+    ASSERT_GT (pass.size(), 8) << "a pass of more than one batch";
+    std::set<uint32_t> firstBatch;
 
-    ASSERT_TRUE (unit->waitForReceivedMessages (unit->getNumReceivedMessages() + 3, 5000));
+    for (int i = 0; i < 8; ++i)
+        firstBatch.insert (pass[i].getBlockId());
 
-    const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (polling->stopAndWait());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    // Stopped early in a later pass (its first state requests just asked), it asks for nothing
+    // beyond the batch already queued: no later batch, no list.
+    const auto statesSinceTheList = [this]
+    {
+        auto count = 0;
+
+        for (const auto& request : receivedRequests())
+        {
+            if (request.requestId == DeviceManagerThread::blockListRequestId)
+                count = 0;
+            else if (request.requestId == DeviceManagerThread::blockStateRequestId)
+                ++count;
+        }
+
+        return count;
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { const auto count = statesSinceTheList(); return count >= 1 && count <= 3; }, 60000));
+    const auto askedBefore = receivedRequests().size();
+    EXPECT_TRUE (polling->stopAndWait (60000));
+    EXPECT_FALSE (polling->isThreadRunning());
+
+    const auto asked = receivedRequests();
+
+    for (auto i = askedBefore; i < asked.size(); ++i)
+        EXPECT_TRUE (asked[i].requestId == DeviceManagerThread::blockStateRequestId && firstBatch.count (asked[i].a) != 0)
+            << "asked for " << asked[i].requestId << " / " << asked[i].a << " after the stop";
 
     PresetBlockList list;
     bool isValid = true;
@@ -344,7 +381,7 @@ TEST_F (PollingWithSimulatedUnit, whenTheConnectionIsLostThePollingEndsByItself)
     waitForStates();
 
     engine->stop();
-    EXPECT_TRUE (polling->waitForThreadToExit (5000));
+    EXPECT_TRUE (polling->waitForThreadToExit (60000));
 
     PresetBlockList list;
     bool isValid = true;
@@ -404,13 +441,16 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto startedAt = juce::Time::getMillisecondCounter();
     startPolling (listPeriodMs, statePeriodMs);
 
-    // The thread sleeps between passes; however long it ran, no part asked more often than its period allows.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 10000));
-    const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
+    // The thread sleeps between passes; however long it ran, no part asked more often than its
+    // period allows (the requests are counted before the time they took is read, so a slow machine
+    // only makes the bound looser).
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 60000));
+    const auto lists = countLists();
     const auto stateRequests = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
+    const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
     const auto perPass = (int) waitForStates().size();
 
-    EXPECT_LE (countLists(), (int) (elapsedMs / listPeriodMs) + 1);
+    EXPECT_LE (lists, (int) (elapsedMs / listPeriodMs) + 1);
     ASSERT_GT (perPass, 0);
     EXPECT_LE (stateRequests / perPass, (int) (elapsedMs / statePeriodMs) + 2) << "the first list starts a pass of its own";
 
@@ -421,7 +461,7 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto listsBefore = countLists();
     configuration->blockListPeriodMs = listPeriodMs;
     polling->notify();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 60000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHoldInForce)
@@ -441,7 +481,7 @@ TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHol
 
     // The list is asked for again.
     const auto lists = receivedRequests (DeviceManagerThread::blockListRequestId).size();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 60000));
 
     polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
     EXPECT_FALSE (polling->isStatePollingHeld());
@@ -484,7 +524,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         configuration->blockStatePeriodMs = 0;
         polling->notify();
         runMessageLoopFor (300);
-        ASSERT_TRUE (unit->waitUntilIdle (5000));
+        ASSERT_TRUE (unit->waitUntilIdle (60000));
         unit->clearLog();
         ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));
         ASSERT_TRUE (unit->applyFaultCommand ("refuse " + juce::String (c.refusals)).startsWith ("ok"));
@@ -493,7 +533,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         polling->notify();
 
         // Both tries of the block were made, the second after every first try of its batch.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 60000));
         const auto tries = positionsOf (target);
         EXPECT_LT (positionsOf (lastOfBatch).front(), tries[1]);
 

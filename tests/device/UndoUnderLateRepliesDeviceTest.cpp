@@ -75,7 +75,7 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
             SimulatedUnitFixture::TearDown();
             configuration.reset();
         }
@@ -98,7 +98,7 @@ namespace
                                                 && page->getLane (1).parked.blockId == 0;
                                         },
                                         20000)
-                && unit->waitUntilIdle (5000);
+                && unit->waitUntilIdle (30000);
         }
 
         /** The value of the last change of the parameter the unit received. */

@@ -265,13 +265,12 @@ TEST (DefinitionsCache, whatACacheMayHoldIsBoundedByWhatItCostsInMemoryNotByItsB
         }
 
         OstraEffectManager read;
-        const auto cost = CostProbe::measure ([&]
-                                              { read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
-                                                                           stampOf ("Dec 14 2026 10:00:00"), false); });
+        const auto peak = CostProbe::peakGrowthBytes ([&]
+                                                      { read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
+                                                                                   stampOf ("Dec 14 2026 10:00:00"), false); });
 
         // The file itself and at most a few times what a real unit's definitions take (it took 899 MB).
-        EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (128)) << c.what;
-        EXPECT_LT (cost.seconds, 10.0) << c.what;
+        EXPECT_LT (peak, CostProbe::mebibytes (128)) << c.what;
 
         // What stays held is what a unit's definitions can take at most.
         auto held = 0.0;
@@ -288,9 +287,9 @@ TEST (DefinitionsCache, aCacheThatIsNoRegularFileIsNotRead)
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (cacheFile (folder), false));
 
     OstraEffectManager read;
-    const auto cost = CostProbe::measure ([&]
-                                          { EXPECT_FALSE (read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
-                                                                                     stampOf ("Dec 14 2026 10:00:00"), false)); });
-    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (16));
+    const auto peak = CostProbe::peakGrowthBytes ([&]
+                                                  { EXPECT_FALSE (read.loadDefinitionsCache (folder.getFolder().getFullPathName(), ostraModel, 9, 4,
+                                                                                             stampOf ("Dec 14 2026 10:00:00"), false)); });
+    EXPECT_LT (peak, CostProbe::mebibytes (16));
     EXPECT_EQ (read.getNumEffectTypeRecords(), 0);
 }

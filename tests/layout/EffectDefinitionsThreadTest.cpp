@@ -113,9 +113,16 @@ TEST (EffectDefinitionsThreads, aReaderNeverSeesAHalfWrittenStoreWhileAWorkerFil
         }
     });
 
-    const auto end = Clock::now() + std::chrono::seconds (1);
+    // At least a second of overlap, and at least some hundreds of writes and reads however slowly
+    // a loaded machine lets either thread run.
+    const auto started = Clock::now();
+    const auto overlapped = [&]
+    {
+        const auto elapsed = Clock::now() - started;
+        return elapsed >= std::chrono::minutes (1) || (elapsed >= std::chrono::seconds (1) && writes.load() > 500 && reads > 500);
+    };
 
-    while (Clock::now() < end)
+    while (! overlapped())
     {
         const auto param = (uint16_t) (reads % numReverbParams);
 

@@ -262,7 +262,7 @@ TEST_F (KELEffectParamOnPage, anAsynchronousEventReachesThePageOnlyThroughTheMes
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page.deliveries > 0; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (page.lastCode, ParamEvent::doubleClick);
 }
 
@@ -305,7 +305,7 @@ TEST_F (KELEffectParamOnPage, aBindingDestroyedBeforeItsEventIsDeliveredIsNeverH
     other.sendParamEvent (ParamEvent::stepUpLarge, false, 0);
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return page.deliveries == 1; },
-                                      2000));
+                                      30000));
     other.removeChangeListener (&page);
 }
 

@@ -161,7 +161,7 @@ TEST (LayoutFiles, aRejectedFileShowsItsWarningWithoutWaitingAndTheNextFileIsSti
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return dialogs.messageBoxes.size() == 2; },
-                                      2000));
+                                      30000));
 
     EXPECT_EQ (dialogs.messageBoxes[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");

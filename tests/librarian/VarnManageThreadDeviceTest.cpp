@@ -264,7 +264,7 @@ TEST_F (VarnManageThreadDevice, underDroppedLateAndGarbledRepliesEverySlotIsOldO
     }
 
     unit->clearFaults();
-    ASSERT_TRUE (unit->waitUntilIdle (5000));
+    ASSERT_TRUE (unit->waitUntilIdle (30000));
     EXPECT_GT (done, 0);
 
     // Nothing else changed.
@@ -488,7 +488,7 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
         c.fault (*unit);
         runToEnd();
         unit->clearFaults();
-        ASSERT_TRUE (unit->waitUntilIdle (5000));
+        ASSERT_TRUE (unit->waitUntilIdle (30000));
 
         int done = 0;
 

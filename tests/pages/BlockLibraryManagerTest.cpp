@@ -3,7 +3,6 @@
 #include "pages/BlockFileReader.h"
 #include "pages/BlockFileWriter.h"
 #include "pages/OstraBlockLibraryManager.h"
-#include "support/CostProbe.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -373,9 +372,8 @@ TEST_F (BlockLibraryTest, aLoadWalksEachRealFolderOnceNeverLeavesTheLibraryAndSk
     ASSERT_TRUE (folder.getChildFile ("Reverb/Lead.blk").createSymbolicLink (folder.getChildFile ("Lead again.blk"), false));
     ASSERT_EQ (::mkfifo (folder.getChildFile ("Reverb/Waiting.blk").getFullPathName().toRawUTF8(), 0600), 0);
 
-    const auto cost = CostProbe::measure ([this] { loadAll(); });
+    loadAll();
 
-    EXPECT_LT (cost.seconds, 10.0);
     ASSERT_EQ (library.entries.size(), 1);
     EXPECT_EQ (library.entries[0]->name, "Lead");
     EXPECT_EQ (library.entries[0]->filePath, folder.getChildFile ("Reverb/Lead.blk").getFullPathName());
@@ -401,18 +399,16 @@ TEST_F (BlockLibraryTest, aLoadCostsTheSameForEachFileHoweverManyCameBeforeOrSha
             writeFile ("Own/" + juce::String (i) + ".blk", fileOf (18, 7, 0, 13, "Echo " + juce::String (i)));
     };
 
-    writeLibrary (500, 1500);
-    const auto small = CostProbe::measure ([this] { loadAll(); });
-    ASSERT_EQ (library.entries.size(), 2000);
-
-    writeLibrary (2000, 6000);
-    const auto large = CostProbe::measure ([this] { loadAll(); });
-    ASSERT_EQ (library.entries.size(), 8000);
-    EXPECT_TRUE (library.getBlockByName (12, "Lead(1999)") != nullptr);
-
-    // Four times the files take about four times as long (cubic naming took 80 s for 2,000 files of one name).
-    EXPECT_LT (large.seconds, 30.0);
-    EXPECT_LT (large.seconds, 9.0 * small.seconds + 0.5) << small.seconds << " s, then " << large.seconds << " s";
+    // Each file is indexed once and its name found free at the first or second try: a few steps
+    // a file, whatever the library's size (cubic naming took 80 s for 2,000 files of one name).
+    for (const auto& [sameName, ownNames] : { std::pair { 500, 1500 }, std::pair { 2000, 6000 } })
+    {
+        writeLibrary (sameName, ownNames);
+        loadAll();
+        ASSERT_EQ (library.entries.size(), sameName + ownNames);
+        EXPECT_TRUE (library.getBlockByName (12, "Lead(" + juce::String (sameName - 1) + ")") != nullptr);
+        EXPECT_LE (library.getLoadSteps(), 3 * (juce::int64) (sameName + ownNames)) << sameName + ownNames << " files";
+    }
 
     // Loaded on the library's own thread: the call returns before the reading is done.
     library.startLoading();

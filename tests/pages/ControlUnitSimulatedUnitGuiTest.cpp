@@ -221,7 +221,7 @@ TEST_F (ControlBarWithSimulatedUnit, atRestTheBarAsksForItsBlocksChangeCountersA
     // A few polls to catch up with what the start changed, then everything asked so far answered.
     runMessageLoopUntil ([&] { tick(); return false; }, 400);
     ASSERT_TRUE (tickUntil ([&] { return engine->getNumQueuedTransactions() == 0 && bar->getNumPending() == 0; }));
-    ASSERT_TRUE (unit->waitUntilIdle (2000));
+    ASSERT_TRUE (unit->waitUntilIdle (30000));
     unit->clearLog();
 
     // Nothing changes on the unit: the bar keeps asking for the change counters of its blocks and

@@ -58,13 +58,13 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
             SimulatedJobFixture::TearDown();
             settings.reset();
         }
 
         /** Runs the message loop with the page's answers collected, as the pump does, until the condition holds. */
-        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -75,7 +75,7 @@ namespace
         }
 
         /** Runs the page's refresh step on every tick, as the pump does while connected, until the condition holds. */
-        bool refreshUntil (const std::function<bool()>& condition, int timeoutMs = 8000)
+        bool refreshUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -320,7 +320,7 @@ TEST_F (EditorWithSimulatedUnit, stepsResetsAndTypedValuesSendTheirRequests)
         SCOPED_TRACE (c.what);
         unit->clearLog();
         c.act();
-        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
         ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
 
         const auto requests = receivedRequests();
@@ -354,21 +354,21 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
 
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     auto sent = intervalsSent();
     EXPECT_EQ (sent.size(), 10u) << "the first tap clears the ten intervals";
 
     runMessageLoopFor (120);
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
     EXPECT_EQ (sent[17], 0.0f) << "the second tap sends no interval yet";
 
     runMessageLoopFor (120);
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
     EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
     EXPECT_LT (sent[17], 10.0f);
@@ -629,7 +629,7 @@ TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManag
                                           page->refreshFromDevice();
                                           return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
                                       },
-                                      8000));
+                                      30000));
 
     page.reset(); // it listens to the window, which goes with this test
 }

@@ -54,7 +54,7 @@ namespace
             window.reset();
             dialog.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
             SimulatedUnitFixture::TearDown();
         }
 

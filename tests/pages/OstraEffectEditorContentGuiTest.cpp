@@ -541,7 +541,7 @@ namespace
             if (const auto* tab = page.getTabPage (slot); tab != nullptr && tab->name == "MIDI/Remote")
                 page.selectTabFromButton (page.getTabButton (slot));
 
-        runMessageLoopUntil ([&page] { return page.embeddedPanel != nullptr; }, 5000);
+        runMessageLoopUntil ([&page] { return page.embeddedPanel != nullptr; }, 30000);
         return dynamic_cast<MidiRemotePanel*> (page.embeddedPanel.get());
     }
 } // namespace

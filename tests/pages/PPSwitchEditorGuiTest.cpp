@@ -46,7 +46,7 @@ namespace
             services().getCommandTarget()->invokeCommand (2513);
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return page().isVisible(); },
-                                              5000));
+                                              30000));
             ASSERT_TRUE (dialogs.messageBoxes.empty());
         }
 
@@ -66,7 +66,7 @@ namespace
             page().getTile (p)->triggerClick();
             ASSERT_TRUE (runMessageLoopUntil ([this, p]
                                               { return page().getSelectedSwitch() == p; },
-                                              5000));
+                                              30000));
         }
 
         /** Waits until the Functions panel shows what the unit holds for the selected switch. */
@@ -269,7 +269,7 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
     click (jump, ParamEvent::select);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getViewMode() == 1 && page().getSelectedSwitch() == 5; },
-                                      5000));
+                                      30000));
     EXPECT_TRUE (page().getTile (5)->getToggleState());
 }
 

@@ -86,7 +86,7 @@ namespace
             editor.reset();
             links.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
             SimulatedUnitFixture::TearDown();
         }
 

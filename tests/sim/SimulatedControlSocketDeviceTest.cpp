@@ -10,7 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,8 +53,21 @@ namespace
             return ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT)) == (ssize_t) bytes.size();
         }
 
+        /** Sends without waiting: 0 once sent, else the error (EAGAIN while the socket's buffer is full). */
+        int trySend (const std::string& bytes)
+        {
+            return ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t) bytes.size() ? 0 : errno;
+        }
+
+        /** Waits up to timeoutMs until the socket can take more. */
+        void waitUntilWritable (int timeoutMs)
+        {
+            pollfd waiting { fd, POLLOUT, 0 };
+            ::poll (&waiting, 1, timeoutMs);
+        }
+
         /** The next answer as raw bytes, or "(none)" after the time-out or when the socket closed. */
-        std::string receive (int timeoutMs = 5000)
+        std::string receive (int timeoutMs = 30000)
         {
             pollfd waiting { fd, POLLIN, 0 };
 
@@ -79,16 +93,11 @@ namespace
         std::unique_ptr<SimulatedControlSocket> socket { std::make_unique<SimulatedControlSocket> (name, [] (const juce::String& line)
                                                                                                  { return "ok " + line; }) };
 
-        std::optional<juce::String> sendCommand (const juce::String& line, int timeoutMs = 5000)
+        std::optional<juce::String> sendCommand (const juce::String& line, int timeoutMs = 30000)
         {
             return SimulatedControlSocket::sendCommand (name, line, timeoutMs);
         }
     };
-
-    double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
 } // namespace
 
 TEST_F (ControlSocket, bytesThatAreNotUtf8TextAreRefusedBeforeTheyBecomeAString)
@@ -136,20 +145,25 @@ TEST_F (ControlSocket, clientsThatHoldTheirPlaceOrNeverReadKeepNoOneElseWaiting)
 
     EXPECT_EQ (sendCommand ("status").value_or ("(none)"), "ok status");
 
-    // A client that sends and never reads fills its buffer; it is let go, not waited for.
+    // A client that keeps sending and never reads fills its buffer of answers: it is let go at the
+    // first answer it cannot take (its socket is closed under it), not waited for. Waiting a second
+    // for each answer it did not take kept it connected, its every request held up the others.
     RawClient deaf (name);
     ASSERT_TRUE (deaf.isConnected());
     const std::string request ("status " + std::string (2000, 'x'));
+    auto refusal = 0;
 
-    for (int i = 0; i < 2000 && deaf.send (request, false); ++i)
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
+         (refusal == 0 || refusal == EAGAIN) && juce::Time::getMillisecondCounter() < giveUpAt;)
     {
+        refusal = deaf.trySend (request);
+
+        if (refusal == EAGAIN)
+            deaf.waitUntilWritable (100);
     }
 
-    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE (refusal == EPIPE || refusal == ECONNRESET) << std::strerror (refusal);
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (sendCommand ("status").value_or ("(none)"), "ok status");
-
-    // A few milliseconds each; it took a second or more for each answer the deaf client did not take.
-    EXPECT_LT (secondsSince (started), 2.5);
+        EXPECT_EQ (sendCommand ("status", 30000).value_or ("(none)"), "ok status");
 }

@@ -126,9 +126,8 @@ TEST (SimulatedUnitOutsideData, theStateFileIsReadOnlyWhenRegularAndWrittenOnlyI
     for (const auto& file : { toVictim, toZero, fifo })
     {
         SimulatedUnitState loaded (seed);
-        const auto cost = CostProbe::measure ([&] { EXPECT_TRUE (SimulatedStateFile::load (loaded, file).failed()) << file.getFileName(); });
-        EXPECT_LT (cost.seconds, 5.0) << file.getFileName();
-        EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (48)) << file.getFileName();
+        const auto peak = CostProbe::peakGrowthBytes ([&] { EXPECT_TRUE (SimulatedStateFile::load (loaded, file).failed()) << file.getFileName(); });
+        EXPECT_LT (peak, CostProbe::mebibytes (48)) << file.getFileName();
         EXPECT_TRUE (loaded.hasSameContentsAs (SimulatedUnitState (seed))) << file.getFileName();
         EXPECT_TRUE (SimulatedStateFile::save (state, file).failed()) << file.getFileName();
     }

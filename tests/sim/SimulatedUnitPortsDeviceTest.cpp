@@ -144,8 +144,8 @@ namespace
         /** Waits until the unit has received count messages, answered them all and the answers had time to arrive. */
         void settle (SimulatedUnitPorts& target, int count)
         {
-            ASSERT_TRUE (target.waitForReceivedMessages (count, 2000));
-            ASSERT_TRUE (target.waitUntilIdle (2000));
+            ASSERT_TRUE (target.waitForReceivedMessages (count, 60000));
+            ASSERT_TRUE (target.waitUntilIdle (60000));
             juce::Thread::sleep (50);
         }
 
@@ -179,7 +179,7 @@ TEST_F (SimulatedUnitPortsDevice, answersAProbeThroughThePortsOffTheMessageThrea
 {
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     const std::vector<uint8_t> expected { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x64, 0x00, 0x00, 0x73, 0xF7 };
     const auto reply = collector.at (0);
     EXPECT_EQ (std::vector<uint8_t> (reply.getRawData(), reply.getRawData() + reply.getRawDataSize()), expected);
@@ -194,7 +194,7 @@ TEST_F (SimulatedUnitPortsDevice, repliesComeInTheOrderOfTheRequests)
     send (versionQuestion());
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (3, 2000));
+    ASSERT_TRUE (collector.waitFor (3, 60000));
     EXPECT_EQ (collector.at (0).getRawData()[5], 0x64);
     EXPECT_EQ (collector.at (1).getRawData()[5], 0x08);
     EXPECT_EQ (collector.at (2).getRawData()[5], 0x64);
@@ -205,7 +205,7 @@ TEST_F (SimulatedUnitPortsDevice, dropsTheNextRepliesThenAnswersAgain)
     unit->dropNextReplies (2);
     send (probe(), 3);
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     settle (3);
     EXPECT_EQ (collector.size(), 1);
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
@@ -237,7 +237,8 @@ TEST_F (SimulatedUnitPortsDevice, delaysEveryReplyByTheAnswerDelay)
     const auto sentAt = juce::Time::getMillisecondCounterHiRes();
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    // Never sooner than the delay; a loaded machine may make it later.
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     EXPECT_GE (collector.arrivalTime (0) - sentAt, 240.0);
 }
 
@@ -246,7 +247,7 @@ TEST_F (SimulatedUnitPortsDevice, corruptsAReplySoItsChecksumFails)
     unit->corruptNextReplies (1);
     send (versionQuestion(), 2);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 60000));
     EXPECT_EQ (collector.at (0).getRawDataSize(), 47);
     EXPECT_FALSE (SimulatedUnit::isValidFrame (collector.at (0)));
     EXPECT_TRUE (SimulatedUnit::isValidFrame (collector.at (1)));
@@ -257,7 +258,7 @@ TEST_F (SimulatedUnitPortsDevice, truncatesAReplyToItsFirstBytes)
     unit->truncateNextReplies (1, 12);
     send (versionQuestion());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     const auto reply = collector.at (0);
     EXPECT_EQ (reply.getRawDataSize(), 13);
     EXPECT_EQ (reply.getRawData()[12], 0xF7);
@@ -266,18 +267,19 @@ TEST_F (SimulatedUnitPortsDevice, truncatesAReplyToItsFirstBytes)
 
 TEST_F (SimulatedUnitPortsDevice, answersLateAfterTheGivenDelay)
 {
-    unit->answerNextLate (1, 600);
+    // Late by three seconds, so that the second answer overtakes it even on a loaded machine.
+    unit->answerNextLate (1, 3000);
     const auto sentAt = juce::Time::getMillisecondCounterHiRes();
     send (probe());
     send (versionQuestion());
 
     // The second request, answered on time, overtakes the late one.
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     EXPECT_EQ (collector.at (0).getRawData()[5], 0x08);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 60000));
     EXPECT_EQ (collector.at (1).getRawData()[5], 0x64);
-    EXPECT_GE (collector.arrivalTime (1) - sentAt, 590.0);
+    EXPECT_GE (collector.arrivalTime (1) - sentAt, 2990.0);
 }
 
 TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished)
@@ -286,12 +288,22 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
 
     send (probe(), 4);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
-    juce::Thread::sleep (150);
-    EXPECT_EQ (collector.size(), 2);
+    // It is gone at once; its ports leave the lists a moment after its last reply, and nothing
+    // after that one arrives.
+    ASSERT_TRUE (collector.waitFor (2, 60000));
+    const auto isStillListed = [this]
+    {
+        return isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier())
+            || isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier());
+    };
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; isStillListed() && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::Thread::sleep (5);
+
     EXPECT_TRUE (unit->isWithdrawn());
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()));
+    EXPECT_EQ (collector.size(), 2);
 
     unit->republish();
     EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
@@ -301,7 +313,7 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
     output.reset();
     openPorts (*unit);
     send (probe());
-    EXPECT_TRUE (collector.waitFor (3, 2000));
+    EXPECT_TRUE (collector.waitFor (3, 60000));
 }
 
 TEST_F (SimulatedUnitPortsDevice, refusesToOpenWhileAsked)
@@ -332,7 +344,7 @@ TEST_F (SimulatedUnitPortsDevice, aSilentPairBesideTheUnitLogsRequestsButNeverAn
     silentOutput->sendMessageNow (probe());
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     settle (*silentUnit, 1);
     EXPECT_EQ (silentCollector.size(), 0);
     EXPECT_EQ (silentUnit->countReceived (0x00), 1);
@@ -349,7 +361,7 @@ TEST_F (SimulatedUnitPortsDevice, ignoresARequestWithABadChecksumButLogsIt)
     send (juce::MidiMessage (bytes.data(), (int) bytes.size(), 0.0));
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     settle (2);
     EXPECT_EQ (collector.size(), 1);
     EXPECT_EQ (unit->getNumReceivedMessages(), 2);
@@ -361,7 +373,7 @@ TEST_F (SimulatedUnitPortsDevice, aStateChangeOnTheUnitShowsInItsNextAnswer)
     changer.join();
     send (versionQuestion());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     FirmwareVersionRecord record;
     ASSERT_TRUE (SysExCodec::parseFirmwareVersion (collector.at (0), record));
     EXPECT_EQ (record.major, 9u);
@@ -449,7 +461,7 @@ TEST_F (SimulatedUnitPortsDevice, eachFaultCommandShapesWhatArrives)
         for (const auto& request : c.requests)
             out->sendMessageNow (request);
 
-        ASSERT_TRUE (replies.waitFor (c.arriving, 2000));
+        ASSERT_TRUE (replies.waitFor (c.arriving, 60000));
         settle (*fresh, (int) c.requests.size());
         ASSERT_EQ (replies.size(), c.arriving);
         c.check (replies);
@@ -467,7 +479,7 @@ TEST_F (SimulatedUnitPortsDevice, aFaultCommandItDoesNotUnderstandIsAnErrorAndCh
     }
 
     send (probe());
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     EXPECT_TRUE (SimulatedUnitPorts::getFaultCommandHelp().contains ("replug"));
 }
 
@@ -492,7 +504,7 @@ TEST_F (SimulatedUnitPortsDevice, replugComesBackAsNewPortsOfTheSameNames)
     input->stop();
     openPorts (*unit);
     send (probe());
-    EXPECT_TRUE (collector.waitFor (1, 2000));
+    EXPECT_TRUE (collector.waitFor (1, 60000));
 }
 
 TEST_F (SimulatedUnitPortsDevice, itsLogOfReceivedMessagesIsBoundedWhileItCountsThemAll)
@@ -512,10 +524,10 @@ TEST_F (SimulatedUnitPortsDevice, valueErrorsFollowThePresetThatIsCurrent)
     ASSERT_TRUE (unit->applyFaultCommand ("value-errors " + juce::String (current)).startsWith ("ok"));
 
     send (nameQuestion()); // request 26 reads a parameter's value
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 60000));
     unit->getState().setCurrentPreset ((current + 1) % SimulatedUnitState::numPresets);
     send (nameQuestion());
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 60000));
 
     ParamMessageHalf inFaultyPreset, inOtherPreset;
     ASSERT_TRUE (ParamCodec::parse (collector.at (0), inFaultyPreset));

@@ -194,27 +194,15 @@ TEST (SkinResourceChecks, theSvgCheckCostsTimeInProportionToTheDrawing)
         return SafeXmlParser::parseText (svg.toString(), SafeXmlParser::Limits { 64 * 1024 * 1024, 256, false, 256, 5000000 });
     };
 
-    const auto small = drawingWith (2000);
-    const auto large = drawingWith (8000);
-    ASSERT_NE (small, nullptr);
-    ASSERT_NE (large, nullptr);
-
-    const auto seconds = [] (const juce::XmlElement& svg)
-    {
-        auto fastest = 1.0e9;
-
-        for (int run = 0; run < 3; ++run)
-            fastest = std::min (fastest, CostProbe::measure ([&svg] { EXPECT_TRUE (SkinResourceChecks::isSvgSafe (svg)); }).seconds);
-
-        return fastest;
-    };
-
-    const auto smallSeconds = seconds (*small);
-    const auto largeSeconds = seconds (*large);
-
-    // It took 29 s for 8,000 ids; four times the ids now take about four times as long.
-    EXPECT_LT (largeSeconds, 5.0);
-    EXPECT_LT (largeSeconds, 9.0 * smallSeconds + 0.05) << smallSeconds << " s, then " << largeSeconds << " s";
+    // It took 29 s for 8,000 ids; eight times the ids now take about eight times as long, not sixty-four.
+    const auto growth = CostProbe::measureGrowth ([&drawingWith] (int ids)
+                                                  {
+                                                      std::shared_ptr<juce::XmlElement> svg = drawingWith (ids);
+                                                      EXPECT_NE (svg, nullptr);
+                                                      return [svg] { EXPECT_TRUE (svg != nullptr && SkinResourceChecks::isSvgSafe (*svg)); };
+                                                  },
+                                                  500, 200000);
+    EXPECT_TRUE (growth.isInProportion()) << growth.describe();
 
     // A long chain of nested groups, each naming the next in its clip path, is still found.
     juce::String nested ("<svg>");

@@ -1,5 +1,6 @@
 #include "support/CostProbe.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstring>
 #include <fstream>
@@ -20,18 +21,35 @@ namespace
         return 0;
     }
 
-    double processorSeconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
-        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-    }
-
     /** Sets the peak resident memory back to what is resident now (Linux 4.0 on). */
     void resetPeak()
     {
         std::ofstream ("/proc/self/clear_refs") << "5";
     }
+
+    double threadSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    /** The quickest of three runs: a loaded machine slows a run down, never speeds one up. */
+    double quickestOfThree (const std::function<void()>& work)
+    {
+        auto quickest = 1.0e9;
+
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto started = threadSeconds();
+            work();
+            quickest = std::min (quickest, threadSeconds() - started);
+        }
+
+        return quickest;
+    }
+
+    constexpr double leastSmallSeconds = 0.05;
 } // namespace
 
 juce::int64 CostProbe::residentBytes()
@@ -39,16 +57,49 @@ juce::int64 CostProbe::residentBytes()
     return readStatusBytes ("VmRSS:");
 }
 
-CostProbe::Cost CostProbe::measure (const std::function<void()>& work)
+juce::int64 CostProbe::peakGrowthBytes (const std::function<void()>& work)
 {
     resetPeak();
     const auto before = residentBytes();
-    const auto started = processorSeconds();
 
     work();
 
-    Cost cost;
-    cost.seconds = processorSeconds() - started;
-    cost.peakGrowthBytes = juce::jmax ((juce::int64) 0, readStatusBytes ("VmHWM:") - before);
-    return cost;
+    return juce::jmax ((juce::int64) 0, readStatusBytes ("VmHWM:") - before);
+}
+
+juce::String CostProbe::Growth::describe() const
+{
+    return juce::String (smallUnits) + " units: " + juce::String (smallSeconds, 4) + " s, " + juce::String (sizeRatio * smallUnits)
+           + " units: " + juce::String (largeSeconds, 4) + " s (each read " + juce::String (runsEach) + " times a run)";
+}
+
+CostProbe::Growth CostProbe::measureGrowth (const WorkOfSize& workOfSize, int units, int maxLargeUnits)
+{
+    Growth growth;
+    growth.smallUnits = juce::jlimit (1, juce::jmax (1, maxLargeUnits / Growth::sizeRatio), units);
+
+    const auto timesOver = [&growth] (std::function<void()> work)
+    {
+        return [&growth, work]
+        {
+            for (int run = 0; run < growth.runsEach; ++run)
+                work();
+        };
+    };
+
+    for (;;)
+    {
+        growth.smallSeconds = quickestOfThree (timesOver (workOfSize (growth.smallUnits)));
+
+        if (growth.smallSeconds >= leastSmallSeconds || growth.runsEach >= (1 << 16))
+            break;
+
+        if ((juce::int64) Growth::sizeRatio * 2 * growth.smallUnits <= (juce::int64) maxLargeUnits)
+            growth.smallUnits *= 2;
+        else
+            growth.runsEach *= 2;
+    }
+
+    growth.largeSeconds = quickestOfThree (timesOver (workOfSize (Growth::sizeRatio * growth.smallUnits)));
+    return growth;
 }

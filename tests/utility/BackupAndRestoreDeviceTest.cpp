@@ -152,7 +152,7 @@ TEST_F (BackupAndRestoreDeviceTest, aBackupWrittenToDiskRestoresAFreshUnitToTheS
         EXPECT_TRUE (restore (unit.device, *engine, file, i == 2 ? 1 : 0));
     }
 
-    ASSERT_TRUE (fresh->waitUntilIdle (5000));
+    ASSERT_TRUE (fresh->waitUntilIdle (30000));
     EXPECT_EQ (fresh->getState().getUnitName(), "Backed Up Rig");
     EXPECT_EQ (fresh->getState().getPresetName (3), "Saved Tone");
     EXPECT_EQ (fresh->getState().getPresetName (140), "Bank B Lead");
@@ -174,7 +174,7 @@ TEST_F (BackupAndRestoreDeviceTest, aPresetBankFileGoesToTheBankThePlayerChose)
     ASSERT_TRUE (folder.getChildFile (files[0]).loadFileAsData (file));
     auto engine = connectTo ("Ostra Fresh");
     ASSERT_TRUE (restore (unit.device, *engine, file, 3)); // "Bank D (Presets 384 - 511)"
-    ASSERT_TRUE (fresh->waitUntilIdle (5000));
+    ASSERT_TRUE (fresh->waitUntilIdle (30000));
 
     for (int slot = 0; slot < 128; ++slot)
     {

@@ -261,6 +261,9 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
     RecordingQueue queue (engine.get());
     unit->dropNextReplies (1);
 
+    // The unanswered request's time-out runs from its sending, which comes after this moment:
+    // however a loaded machine delays this thread, the queue cannot empty sooner.
+    const auto queuedAt = juce::Time::getMillisecondCounter();
     queue.requestFirmwareVersion();
     queue.requestSystemInfo();
 
@@ -271,11 +274,10 @@ TEST_F (NorvaneBotConnection, theQueueHandsOnInSendingOrderAndWaitsBehindAnUnans
 
     // The version request goes unanswered: the requests behind it wait for its time-out.
     ASSERT_TRUE (unit->waitForReceivedMessages (1, waitMs));
-    const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { queue.checkTimeouts(); return queue.getNumPendingRequests() == 0; },
                                       waitMs));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2500u);
+    EXPECT_GT (juce::Time::getMillisecondCounter() - queuedAt, ComponentComm::requestTimeoutMs);
 
     const juce::String reply = "reply 1 " + juce::String (request.getRawDataSize()) + " 0";
     juce::StringArray expected;

@@ -383,7 +383,7 @@ TEST_F (NorvaneBotTransfer, aBackupWrittenToFilesRestoresAFreshUnit)
         }
     }
 
-    ASSERT_TRUE (fresh->waitUntilIdle (5000));
+    ASSERT_TRUE (fresh->waitUntilIdle (30000));
     EXPECT_EQ (fresh->getState().getUnitName(), "Backed Up Rig");
     EXPECT_EQ (fresh->getState().getPresetName (3), "Saved Tone");
 

@@ -316,7 +316,7 @@ TEST (UtilityPanelsGui, aPanelIsAModalWindowThatAnswersOnceClosedAndTheClosedWin
         ASSERT_TRUE (unit.device.isPanelOpen());
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return system.component->isShowing(); },
-                                          5000));
+                                          30000));
         auto* window = system.component->findParentComponentOfClass<juce::DialogWindow>();
         ASSERT_NE (window, nullptr);
         EXPECT_EQ (window->getName(), "Transmit System File");
@@ -332,7 +332,7 @@ TEST (UtilityPanelsGui, aPanelIsAModalWindowThatAnswersOnceClosedAndTheClosedWin
         c.close();
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return ! answers.empty(); },
-                                          5000));
+                                          30000));
         EXPECT_EQ (answers, std::vector<int>{ c.expected });
         EXPECT_FALSE (unit.device.isPanelOpen());
         EXPECT_EQ (system.component->getParentComponent(), nullptr);
@@ -353,7 +353,7 @@ TEST (UtilityPanelsGui, aPanelIsAModalWindowThatAnswersOnceClosedAndTheClosedWin
                                      { *flushed = true; });
     ASSERT_TRUE (runMessageLoopUntil ([flushed]
                                       { return *flushed; },
-                                      5000));
+                                      30000));
     EXPECT_TRUE (answers.empty());
 }
 

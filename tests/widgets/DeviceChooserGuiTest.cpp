@@ -91,7 +91,7 @@ namespace
                                     {
                                         component.grabKeyboardFocus();
                                         return component.hasKeyboardFocus (true); },
-                                    2000);
+                                    30000);
     }
 
     /**
@@ -145,7 +145,7 @@ namespace
             // The progress bar shows from the moment the scan starts until the dialog has its rows.
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return chooser->getProgressBar().isVisible(); },
-                                              2000));
+                                              30000));
             waitForScanToEnd();
         }
 
@@ -189,7 +189,7 @@ TEST_F (DeviceChooserGuiTest, aScanListsExactlyTheSimulatedUnitAndConnectChooses
     chooser->startChoosing ({}, {});
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
 
     // While the scan runs the progress bar stands where the Test button was.
     EXPECT_TRUE (chooser->isVisible());
@@ -223,7 +223,7 @@ TEST_F (DeviceChooserGuiTest, aScanListsExactlyTheSimulatedUnitAndConnectChooses
     host.clickOn (*chooser->getConnectButton());
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! recorder->results.empty() && recorder->results.back() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
 
     EXPECT_EQ (recorder->results, (std::vector<uint32_t>{ DeviceEnumerator::resultOpened, DeviceEnumerator::resultConnected }));
     EXPECT_FALSE (chooser->isVisible());
@@ -279,7 +279,7 @@ TEST_F (DeviceChooserGuiTest, returnAndDoubleClickInTheListConnectTheRow)
     pressKey (host, juce::KeyPress::returnKey);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (chooser->getChosenRow().inputName, "Ostra");
 
     // A double click on the row.
@@ -292,7 +292,7 @@ TEST_F (DeviceChooserGuiTest, returnAndDoubleClickInTheListConnectTheRow)
     doubleClickAt (host, rowCentre);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (chooser->getChosenRow().outputName, "Ostra");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
@@ -307,14 +307,14 @@ TEST_F (DeviceChooserGuiTest, returnInTheDialogScansAndEscapeCancels)
     pressKey (host, juce::KeyPress::returnKey);
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->keyPressed (juce::KeyPress ('a')));
 
     // Escape while the scan runs: closed as cancelled, and the probe no longer holds the engine.
     pressKey (host, juce::KeyPress::escapeKey);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultCancelled; },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->isVisible());
     EXPECT_FALSE (chooser->isProbing());
     EXPECT_FALSE (engine->isConnected());
@@ -330,7 +330,7 @@ TEST_F (DeviceChooserGuiTest, aSecondScanWhileTheFirstRunsDoesNothing)
     chooser->startChoosing ({}, {});
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
 
     host.clickOn (*chooser->getScanButton());
     runMessageLoopFor (100);
@@ -353,7 +353,7 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
     host.clickOn (*chooser->getTestButton());
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->getProgressBar().isVisible());
 
     // Scan is ignored while the test runs: the list keeps its row.
@@ -475,7 +475,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
         chooser.startChoosing ({}, {});
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return chooser.isProbing(); },
-                                          2000));
+                                          30000));
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return ! chooser.isProbing() && ! chooser.getProgressBar().isVisible(); },
                                           scanTimeoutMs));
@@ -490,7 +490,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
         host.clickOn (*chooser.getConnectButton());
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return chooser.getResult() == DeviceEnumerator::resultConnected; },
-                                          2000));
+                                          30000));
 
         juce::String inputName, outputName;
         int inputIndex = -1, outputIndex = -1;

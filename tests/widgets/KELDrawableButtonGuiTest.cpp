@@ -110,7 +110,7 @@ TEST (KELDrawableButton, anAcceptedReleaseReportsClickedWithTheValueOfTheButtonU
     button->onClick = [&clicks] { ++clicks; };
 
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&page] { return ! page.events.empty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&page] { return ! page.events.empty(); }, 30000));
 
     EXPECT_EQ (clicks, 1);
     ASSERT_EQ (page.events.size(), 1u);
@@ -194,7 +194,7 @@ TEST (KELDrawableButton, anIgnoredPressThatFocusesTheButtonDoesNotShowItPressed)
                                       {
                                           other.grabKeyboardFocus();
                                           return other.hasKeyboardFocus (false);
-                                      }, 2000));
+                                      }, 30000));
 
     host.pressOn (*button, right);
     EXPECT_TRUE (button->hasKeyboardFocus (false));
@@ -297,11 +297,11 @@ TEST (KELDrawableButton, afterAClickItWatchesUntilAModalComponentOpensOrCloses)
 
     juce::Component dialog;
     dialog.enterModalState (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000));
 
     dialog.exitModalState (0);
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 1000))
+    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000))
         << "the modal component has closed since the last look";
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/PaintRecorder.h"
 #include "widgets/KELGraphDisplay.h"
 #include "WidgetTestHost.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -46,13 +46,6 @@ namespace
     bool isBlank (const juce::Image& image)
     {
         return maxAlpha (image, image.getBounds()) == 0;
-    }
-
-    double millisecondsToPaint (juce::Component& component)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        paintedImageOf (component);
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
 
     void moveMouseTo (KELGraphDisplay& display, int x)
@@ -201,7 +194,11 @@ TEST (KELGraphDisplay, degenerateCurvesPaintPromptlyInEveryMode)
                 display->curves[0]->markerIndex = 0;
                 display->curves[0]->count = (int) values.size() + 5;
 
-                EXPECT_LT (millisecondsToPaint (*display), 1000.0) << values.size() << " " << mode;
+                // A piece or two per value, none far beyond the picture: huge and endless values
+                // are cut to a bounded reach before they reach the rasteriser.
+                const auto painted = recordPaint (*display);
+                EXPECT_LE (painted.shapes, 2 * (int) values.size() + 4) << values.size() << " " << mode;
+                EXPECT_LE (painted.farthestReach, 2.0e6f) << values.size() << " " << mode;
                 EXPECT_TRUE (std::isfinite (display->curves[0]->markerPoint.x));
                 EXPECT_TRUE (std::isfinite (display->curves[0]->markerPoint.y));
             }

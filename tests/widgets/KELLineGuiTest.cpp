@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "skin/TestSkinArchive.h"
+#include "support/PaintRecorder.h"
 #include "widgets/KELLine.h"
 #include "WidgetTestHost.h"
-
-#include <chrono>
 
 namespace
 {
@@ -36,13 +35,6 @@ namespace
             pattern += image.getPixelAt (x, y).getAlpha() > 127 ? '#' : '.';
 
         return pattern;
-    }
-
-    double millisecondsToPaint (juce::Component& component)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        paintedImageOf (component);
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
 }
 
@@ -177,7 +169,8 @@ TEST (KELLine, degenerateDashPatternsNeverHoldThePainter)
         desc.stop = { 1.0e6f, 2.5f };
         const auto line = KELLine::create (desc);
 
-        EXPECT_LT (millisecondsToPaint (*line), 1000.0);
+        // A line of a million pixels: a bounded number of dashes, however fine or odd the pattern.
+        EXPECT_LE (recordPaint (*line).shapes, KELLine::maxDashes + 1) << dashes.size();
         EXPECT_GT (maxAlpha (paintedImageOf (*line), { 0, 2, 40, 1 }), 0) << dashes.size();
     }
 }

@@ -108,7 +108,7 @@ namespace
                                           {
                                               dropDown.grabKeyboardFocus();
                                               return dropDown.hasKeyboardFocus (false); },
-                                          2000));
+                                          30000));
     }
 
     juce::Colour fieldColourOf (KELPaintedDropDown& dropDown)
@@ -432,7 +432,7 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     host.release();
     runMessageLoopUntil ([&]
                          { return ! dialogs.popupMenus.empty(); },
-                         2000);
+                         30000);
     recorder.deliver();
 
     ASSERT_EQ (dialogs.popupMenus.size(), 1u);
@@ -454,7 +454,7 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     host.clickOn (*dropDown->getValueLabel());
     runMessageLoopUntil ([&]
                          { return dialogs.popupMenus.size() == 2; },
-                         2000);
+                         30000);
     recorder.deliver();
     EXPECT_EQ (dialogs.popupMenus.size(), 2u);
     EXPECT_TRUE (recorder.events.empty());
@@ -765,7 +765,7 @@ TEST (KELPaintedDropDown, aTypedNumberIsReportedAndTextWithoutOneIsRefused)
     host.clickOn (label);
     runMessageLoopUntil ([&]
                          { return label.isBeingEdited(); },
-                         2000);
+                         30000);
     ASSERT_TRUE (label.isBeingEdited());
 
     // While it is open the shown value stays as typed, but the binding follows.

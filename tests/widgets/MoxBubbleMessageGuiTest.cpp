@@ -62,12 +62,12 @@ TEST_F (MoxBubbleMessageGui, aClickAnywhereHidesItAtOnceAndAnExpiryFadesItOut)
     show ("Clicked away", 0);
     host.pressAt ({ 400.0f, 300.0f });
     host.release();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 
     show ("Expires", (int64_t) juce::Time::getMillisecondCounter() + 50);
     EXPECT_TRUE (bubble.isVisible());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 }
 
@@ -82,5 +82,5 @@ TEST (MoxBubbleMessage, aBubbleNobodyOwnsDeletesItselfWhenItHides)
     bubble->mouseClickCount = juce::Desktop::getInstance().getMouseButtonClickCounter();
     bubble->startTimer (10);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&bubble] { return bubble == nullptr; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&bubble] { return bubble == nullptr; }, 30000));
 }

@@ -441,14 +441,14 @@ TEST (RectTextButton, changingALabelTextRepaintsOnlyWhenTheTextDiffers)
     button.setLabelText (Slot::normal, "B");
     runMessageLoopUntil ([&]
                          { return button.paints > settled; },
-                         1000);
+                         30000);
     EXPECT_GT (button.paints, settled);
 
     const auto afterLabel = button.paints;
     button.setMasterLabelText ("N");
     runMessageLoopUntil ([&]
                          { return button.paints > afterLabel; },
-                         1000);
+                         30000);
     EXPECT_GT (button.paints, afterLabel);
 }
 

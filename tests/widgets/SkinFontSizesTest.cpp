@@ -5,26 +5,12 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/TestSkinArchive.h"
 #include "skin/TextFieldBuilder.h"
-#include "support/CostProbe.h"
+#include "support/PaintRecorder.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
 
 // A font size from a skin is cut to what a window can show, so no painter meets text taller than
 // the screen (which took seconds to paint, or overflowed the framework's rectangle drawing).
-
-namespace
-{
-    /** Paints the component into an image of its size; how long it took. */
-    double paintSeconds (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-        return CostProbe::measure ([&]
-                                   {
-                                       juce::Graphics g (image);
-                                       component.paintEntireComponent (g, false);
-                                   }).seconds;
-    }
-} // namespace
 
 TEST (SkinFontSizes, everyFontSizeReadFromASkinIsCutToWhatAWindowCanShow)
 {
@@ -50,16 +36,16 @@ TEST (SkinFontSizes, everyFontSizeReadFromASkinIsCutToWhatAWindowCanShow)
         EXPECT_LE (field.fontSize, maxSkinFontSize);
         EXPECT_LE (field.font.getHeight(), maxSkinFontSize);
 
-        // Each paints in a moment (the check box at 32,768 took over a second).
+        // Each paints with no font taller than the cut (the check box at 32,768 took over a second).
         auto box = KELCheckBox::create (checkBox);
         ASSERT_NE (box, nullptr);
         box->setBounds (0, 0, 300, 40);
-        EXPECT_LT (paintSeconds (*box), 1.0);
+        EXPECT_LE (recordPaint (*box).tallestFont, maxSkinFontSize);
 
         auto multiLine = KELLabelComponent::create (label);
         ASSERT_NE (multiLine, nullptr);
         multiLine->setBounds (0, 0, 300, 200);
-        EXPECT_LT (paintSeconds (*multiLine), 1.0);
+        EXPECT_LE (recordPaint (*multiLine).tallestFont, maxSkinFontSize);
     }
 
     EXPECT_EQ (limitFontSize (std::numeric_limits<float>::infinity()), 0.0f);

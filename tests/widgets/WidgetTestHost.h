@@ -181,7 +181,7 @@ inline bool giveFocus (juce::Component& component)
                                 {
                                     component.grabKeyboardFocus();
                                     return component.hasKeyboardFocus (true);
-                                }, 2000);
+                                }, 30000);
 }
 
 /** The component as the framework paints it (effects and alpha included), on a transparent background. */
