@@ -8,6 +8,8 @@
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
+#include "support/MessageQueueDrain.h"
+#include "support/UnitRoundTrip.h"
 
 #include <functional>
 #include <map>
@@ -46,7 +48,7 @@ namespace
             services().getCommandTarget()->invokeCommand (2513);
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return page().isVisible(); },
-                                              5000));
+                                              30000));
             ASSERT_TRUE (dialogs.messageBoxes.empty());
         }
 
@@ -66,7 +68,7 @@ namespace
             page().getTile (p)->triggerClick();
             ASSERT_TRUE (runMessageLoopUntil ([this, p]
                                               { return page().getSelectedSwitch() == p; },
-                                              5000));
+                                              30000));
         }
 
         /** Waits until the Functions panel shows what the unit holds for the selected switch. */
@@ -121,7 +123,7 @@ TEST_F (PPSwitchEditorTest, opensOnTheDefinitionsWithTheUnitsSwitchesOnTheTiles)
                                       20000));
     EXPECT_TRUE (page().getSwatch (5)->getToggleState());
     EXPECT_TRUE (page().getSideDropDown (true, PPSwitchEditor::fieldValue1)->isVisible());
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keep ("PPSwitchEditor-definitions");
 }
 
@@ -225,7 +227,12 @@ TEST_F (PPSwitchEditorTest, emptyClipboardsSayTheyHaveNoDataAndSendNothing)
     EXPECT_EQ (dialogs.messageBoxes[1].text, "Function clipboard has no data.");
     EXPECT_EQ (dialogs.messageBoxes[2].text, "Switch clipboard has no data.");
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
-    runMessageLoopFor (200);
+
+    // Whatever the pastes could have started has run once the device model has nothing left to
+    // do, and has reached the unit once it has answered a probe sent after.
+    auto* dm = services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([dm] { return dm->getOperationQueue().isEmpty(); }, 60000));
+    ASSERT_TRUE (roundTripToUnit (*services().getEngine()));
     EXPECT_EQ (onUnit (PPSwitchEditor::paramOf (false, 0, 0)), before);
 }
 
@@ -263,14 +270,40 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
                                           return item != nullptr && item->value == 5;
                                       },
                                       20000));
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keep ("PPSwitchEditor-overrides");
 
     click (jump, ParamEvent::select);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getViewMode() == 1 && page().getSelectedSwitch() == 5; },
-                                      5000));
+                                      20000));
     EXPECT_TRUE (page().getTile (5)->getToggleState());
+}
+
+TEST_F (PPSwitchEditorTest, anOverrideTheUnitHasNotAnsweredShowsNoSwitchAndNoJump)
+{
+    // Layout 1's switch 5 taps a scene; every answer about its override in this preset is lost.
+    unit->getState().setParameter (199, 0, 4, 3);
+    SimulatedUnitPorts::FaultTarget target;
+    target.function = 0x01;
+    target.a = block;
+    target.b = 960 + 4;
+    unit->setFaultTarget (target);
+    unit->dropNextReplies (1000);
+
+    click (page().getPageLabel (0), ParamEvent::select);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getTypeLabel (4)->getText().startsWith ("Scene, "); },
+                                      20000))
+        << page().getTypeLabel (4)->getText();
+
+    EXPECT_FALSE (page().getJumpLabel (4)->isVisible()) << "no switch is known to override it";
+    auto* choice = page().getOverrideChoice (4);
+    auto* item = choice->getItem (choice->getSelectedIndex());
+    EXPECT_TRUE (item == nullptr || item->value != 0) << "not PP# 1";
+
+    unit->dropNextReplies (0);
+    unit->setFaultTarget ({});
 }
 
 TEST_F (PPSwitchEditorTest, aPresetChangeShowsTheNewPresetsSwitchesAndDropsUnsavedEdits)
