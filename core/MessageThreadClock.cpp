@@ -1,6 +1,7 @@
 #include "core/MessageThreadClock.h"
 
 #if JUCE_LINUX
+ #include <poll.h>
  #include <sys/timerfd.h>
  #include <unistd.h>
 #endif
@@ -114,6 +115,15 @@ bool MessageThreadClock::startDescriptor (int periodMs)
     return true;
 }
 
+bool MessageThreadClock::isTickWaiting() const
+{
+    if (descriptor < 0)
+        return false;
+
+    pollfd entry { descriptor, POLLIN, 0 };
+    return ::poll (&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
+
 void MessageThreadClock::stopDescriptor()
 {
     if (descriptor < 0)
@@ -125,6 +135,11 @@ void MessageThreadClock::stopDescriptor()
 }
 #else
 bool MessageThreadClock::startDescriptor (int)
+{
+    return false;
+}
+
+bool MessageThreadClock::isTickWaiting() const
 {
     return false;
 }

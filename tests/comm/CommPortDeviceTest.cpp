@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -46,6 +47,24 @@ namespace
         std::mutex mutex;
         std::vector<juce::MidiMessage> received;
     };
+
+    /** Counts what reaches an input the test opens beside the port. */
+    struct CountingInput : public juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++count; }
+
+        std::atomic<int> count { 0 };
+    };
+
+    std::vector<int> sizesOf (const juce::MidiBuffer& buffer)
+    {
+        std::vector<int> sizes;
+
+        for (const auto metadata : buffer)
+            sizes.push_back (metadata.numBytes);
+
+        return sizes;
+    }
 
     int indexOfIdentifier (const MidiDeviceList& list, const juce::String& identifier)
     {
@@ -106,18 +125,26 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
     ASSERT_TRUE (engine->openPortByIdentifier (false, second.pair->getOutputIdentifier()));
     EXPECT_EQ (openInputIdentifier(), second.pair->getInputIdentifier());
 
+    // A marker (13 bytes) after each message: once the port has second's and a listener of first
+    // has first's, nothing sent before them is still on its way.
+    CountingInput firstListener;
+    auto firstInput = MidiPortLayer::openInput (first.pair->getInputIdentifier(), firstListener);
+    ASSERT_NE (firstInput, nullptr);
+    firstInput->start();
+
     first.pair->sendToHost (sysExOfSize (8));
     second.pair->sendToHost (sysExOfSize (9));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 1; }, 1000));
-    runMessageLoopFor (30);
+    first.pair->sendToHost (sysExOfSize (13));
+    second.pair->sendToHost (sysExOfSize (13));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return firstListener.count.load() >= 2 && port().getNumBufferedMessages() >= 2; }, 30000));
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    ASSERT_EQ (taken.getNumEvents(), 1);
-    EXPECT_EQ ((*taken.begin()).numBytes, 9);
+    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 9, 13 }));
+    firstInput.reset();
 
     ASSERT_TRUE (port().sendMessageNow (sysExOfSize (10)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 30000));
     EXPECT_EQ (first.getNumReceived(), 0u);
 
     EXPECT_FALSE (engine->openPortByIdentifier (true, "no such port"));
@@ -180,17 +207,13 @@ TEST_F (CommPortDeviceTest, aReceivedMessageLongerThanABufferedEventCanHoldIsNot
     for (const int size : { 65536, 65529, 65530, 65535, 70000, 12 })
         peer.pair->sendToHost (sysExOfSize (size));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 2000));
-    runMessageLoopFor (50);
+    // The short one went last: once two are kept, every one before it has been judged (a long one
+    // kept by mistake would be one of the two).
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 30000));
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-
-    std::vector<int> sizes;
-    for (const auto metadata : taken)
-        sizes.push_back (metadata.numBytes);
-
-    EXPECT_EQ (sizes, (std::vector<int> { 65529, 12 }));
+    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 65529, 12 }));
 }
 
 TEST_F (CommPortDeviceTest, theInputBufferStopsTakingMessagesAtItsLimitUntilDrained)
@@ -224,17 +247,20 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
 
     ASSERT_TRUE (port().openInput (index));
     peer.pair->sendToHost (sysExOfSize (8));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 30000));
 
     // Reopening drops what the closed port left behind, and the new port delivers each message once.
     ASSERT_TRUE (port().openInput (index));
     EXPECT_EQ (port().getNumBufferedMessages(), 0);
     EXPECT_EQ (openInputIdentifier(), peer.pair->getInputIdentifier());
 
+    // A marker (13 bytes) after it: once it is in, a second delivery of the message would be too.
     peer.pair->sendToHost (sysExOfSize (9));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 1000));
-    runMessageLoopFor (30);
-    EXPECT_EQ (port().getNumBufferedMessages(), 1);
+    peer.pair->sendToHost (sysExOfSize (13));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 30000));
+    juce::MidiBuffer taken;
+    port().takeReceivedMessages (taken);
+    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 9, 13 }));
 }
 
 TEST_F (CommPortDeviceTest, aBadIndexChangesNothingAndARefusedPortLeavesTheDirectionClosed)

@@ -322,8 +322,9 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
                                               }
 
                                               return unit->countReceived (c.function) == 1; },
-                                          5000));
-        runMessageLoopFor (50);
+                                          30000));
+
+        // The request is out and its answer held back: the probe waits for it.
         ASSERT_TRUE (probe->isThreadRunning());
 
         const auto stoppingAt = juce::Time::getMillisecondCounter();
@@ -335,8 +336,12 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
         expectEngineStoppedWithPortsClosed();
 
         // The engine runs on without touching anything the probe deleted (the sanitizer build checks).
+        // A request through it makes it go round its queue at least once.
         ASSERT_TRUE (engine->start (false, false));
-        runMessageLoopFor (30);
+        SysExTransaction afterwards (1000);
+        SysExCodec::buildProbe (afterwards.request);
+        engine->queueTransaction (&afterwards);
+        EXPECT_TRUE (runMessageLoopUntil ([&afterwards] { return afterwards.getStatus() != SysExTransaction::pending; }, 30000));
         engine->stop();
 
         probe.reset();

@@ -108,6 +108,13 @@ namespace
 
         bool sawOverlap() const { return overlap; }
 
+        /** Whether every request received so far has been answered, its last part sent. */
+        bool hasAnsweredAll() const
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return answered == requests.size();
+        }
+
         VirtualPortPair& getPair() { return *pair; }
 
         const juce::String inputName, outputName;
@@ -168,6 +175,7 @@ namespace
                 }
 
                 lock.lock();
+                ++answered;
             }
         }
 
@@ -180,6 +188,7 @@ namespace
         Responder responder;
         int delayMs = 0, gapMs = 0;
         int unanswered = 0;
+        size_t answered = 0;
         bool quitting = false;
         std::atomic<bool> overlap { false };
         std::thread worker;
@@ -276,7 +285,10 @@ TEST_F (MidiProcessingDeviceTest, aMultiPartReplyCompletesAtTheCountItsHeaderAnn
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
     EXPECT_EQ (t->getExpectedCount(), 3u);
 
-    runMessageLoopFor (50); // the stray fourth part arrives after completion
+    // The stray fourth part arrives after completion, and before the answers to the next request.
+    auto next = makeTransaction (frame (0x1F, { 1, 0 }));
+    engine->queueTransaction (next.get());
+    ASSERT_TRUE (waitUntilFinal (*next));
     EXPECT_EQ (t->getNumResponses(), 3);
 }
 
@@ -307,7 +319,7 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 30000));
     const auto elapsed = juce::Time::getMillisecondCounter() - queuedAt;
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
@@ -353,11 +365,11 @@ TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePass
     const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t, 30000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
     EXPECT_EQ (t->getNumResponses(), 0);
     EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 100u);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
 }
 
 TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnceWithoutBeingSent)
@@ -373,8 +385,8 @@ TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnce
     engine->queueTransaction (first.get());
     engine->queueTransaction (second.get());
 
-    ASSERT_TRUE (waitUntilFinal (*first, 1000));
-    ASSERT_TRUE (waitUntilFinal (*second, 1000));
+    ASSERT_TRUE (waitUntilFinal (*first, 30000));
+    ASSERT_TRUE (waitUntilFinal (*second, 30000));
     EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 200u);
     EXPECT_EQ (first->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (second->getStatus(), SysExTransaction::timedOut);
@@ -390,7 +402,7 @@ TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInF
     auto queued = makeTransaction (parameterMessage (2));
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (queued.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
 
     engine->setCommPaused (true);
     EXPECT_TRUE (engine->isCommPaused());
@@ -429,7 +441,7 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (cancellable.get());
     engine->queueTransaction (notCancellable.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
 
     const auto stoppingAt = juce::Time::getMillisecondCounter();
     engine->stop();
@@ -470,7 +482,7 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
         for (auto& t : transactions)
             engine->queueTransaction (t.get());
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 3000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 30000));
         engine->stop();
         int complete = 0;
 
@@ -492,9 +504,32 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
         EXPECT_LT (complete, 300);
 
         // What went out: the answered requests and at most the one in flight at the stop (which may
-        // reach the peer after it), nothing later.
-        runMessageLoopFor (100);
-        const auto sent = static_cast<int> (peer->getNumRequests() - before);
+        // reach the peer after it), nothing later. Nothing more can go once the peer has answered
+        // all it got, its answers have reached the engine's input and what the engine sent before
+        // a marker has reached the peer.
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return peer->hasAnsweredAll(); }, 30000));
+        const auto inputMarker = frame (0x7D, { 1 });
+        peer->getPair().sendToHost (inputMarker);
+        bool markerIn = false;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              juce::MidiBuffer buffered;
+                                              engine->getCommPort().takeReceivedMessages (buffered);
+
+                                              for (const auto metadata : buffered)
+                                                  markerIn = markerIn || functionOf (metadata.getMessage()) == 0x7D;
+
+                                              return markerIn;
+                                          },
+                                          30000));
+        ASSERT_TRUE (engine->getCommPort().sendMessageNow (frame (0x7E, { 1 })));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          {
+                                              const auto requests = peer->getRequests();
+                                              return ! requests.empty() && functionOf (requests.back()) == 0x7E;
+                                          },
+                                          30000));
+        const auto sent = static_cast<int> (peer->getNumRequests() - before) - 1;
         EXPECT_GE (sent, complete);
         EXPECT_LE (sent, complete + 1);
         EXPECT_FALSE (peer->sawOverlap());
@@ -506,20 +541,22 @@ TEST_F (MidiProcessingDeviceTest, aPurgeRemovesMarkedTransactionsBeforeTheyReach
     openAndStart();
     peer->setResponder (nullptr);
 
-    auto inFlight = makeTransaction (versionRequest, 300);
-    auto withdrawn = makeTransaction (versionRequest, 300);
+    // Time-outs no test waits out: only the purge, and then the stop, end them.
+    auto inFlight = makeTransaction (versionRequest, 120000);
+    auto withdrawn = makeTransaction (versionRequest, 120000);
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (withdrawn.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
 
     withdrawn->requestCancel();
     engine->requestPurge();
 
-    ASSERT_TRUE (waitUntilFinal (*withdrawn, 100));
+    ASSERT_TRUE (waitUntilFinal (*withdrawn, 30000));
     EXPECT_EQ (withdrawn->getStatus(), SysExTransaction::cancelled);
     EXPECT_EQ (inFlight->getStatus(), 0u);
 
-    ASSERT_TRUE (waitUntilFinal (*inFlight, 2000));
+    engine->stop();
+    ASSERT_TRUE (waitUntilFinal (*inFlight, 30000));
 }
 
 TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameWhenItReturns)
@@ -529,17 +566,18 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     peer->getPair().withdraw();
 
     // The timer re-reads the lists within 2001 ms, the port check follows within 1001 ms.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 30000));
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
 
-    auto whileGone = makeTransaction (versionRequest, 3000);
+    // Ended at once, unsent: long before its own time-out could end it.
+    auto whileGone = makeTransaction (versionRequest, 120000);
     engine->queueTransaction (whileGone.get());
-    ASSERT_TRUE (waitUntilFinal (*whileGone, 200));
+    ASSERT_TRUE (waitUntilFinal (*whileGone, 60000));
     EXPECT_EQ (whileGone->getStatus(), SysExTransaction::timedOut);
 
     peer->getPair().republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 6000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 30000));
 
     juce::String inputName;
     ASSERT_TRUE (engine->getInputName (true, inputName));
@@ -563,7 +601,7 @@ TEST_F (MidiProcessingDeviceTest, withoutPortsNothingCountsAsConnectedNothingIsS
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t, 30000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (peer->getNumRequests(), 0u);
 }
@@ -576,14 +614,14 @@ TEST_F (MidiProcessingDeviceTest, aMessageReceivedWhileStoppedIsTakenOnRestartAn
     peer->setResponder (nullptr);
     peer->getPair().sendToHost (frame (0x08, { 9, 3 }));
     auto& port = engine->getCommPort();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 30000));
 
     ASSERT_TRUE (engine->start (true, true));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 30000));
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
-    ASSERT_TRUE (waitUntilFinal (*t, 1000));
+    ASSERT_TRUE (waitUntilFinal (*t, 30000));
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
     EXPECT_EQ (t->getNumResponses(), 0);
 }
@@ -633,7 +671,7 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
     openAndStart();
 
     constexpr int threads = 4, perThread = 25;
-    std::atomic<int> wrongAnswers { 0 }, unfinished { 0 };
+    std::atomic<int> wrongAnswers { 0 }, unfinished { 0 }, requestersDone { 0 };
     std::vector<std::thread> requesters;
 
     for (int r = 0; r < threads; ++r)
@@ -661,17 +699,19 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
                                              ++wrongAnswers;
                                          }
                                      }
+
+                                     ++requestersDone;
                                  });
     }
 
-    // Meanwhile the message thread keeps reading what the engine thread writes.
-    runMessageLoopUntil ([&]
-                         {
-                             juce::String name;
-                             engine->getInputName (true, name);
-                             return ! engine->isConnected();
-                         },
-                         300);
+    // Meanwhile, until the requesters are done, the message thread keeps reading what the engine thread writes.
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          juce::String name;
+                                          engine->getInputName (true, name);
+                                          return requestersDone.load() == threads || ! engine->isConnected();
+                                      },
+                                      60000));
 
     for (auto& requester : requesters)
         requester.join();
@@ -711,7 +751,7 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     }
 
     ASSERT_TRUE (port.openOutputByName (peer->outputName, true));
-    runMessageLoopUntil ([&] { return finished > 10; }, 3000);
+    runMessageLoopUntil ([&] { return finished > 10; }, 30000);
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);

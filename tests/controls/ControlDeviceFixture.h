@@ -38,7 +38,7 @@ protected:
     {
         rig.reset();
         page.reset();
-        EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
         SimulatedUnitFixture::TearDown();
     }
 

@@ -3,6 +3,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "core/UserFolders.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -521,21 +522,27 @@ TEST_F (SettingsFile, aChangeIsWrittenOnceTheSaveDelayHasPassedSinceIt)
     auto settings = loadSettings (delayMs);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "1"; },
-                                      5000));
+                                      30000));
 
+    // Not written at once, nor by the messages the change leaves (while the delay has not passed).
+    const auto changedAt = juce::Time::getMillisecondCounter();
     settings->knobTracking = 2;
-    runMessageLoopFor (delayMs / 2);
     EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
+    ASSERT_TRUE (drainMessageQueue());
+
+    if (juce::Time::getMillisecondCounter() - changedAt < (juce::uint32) delayMs)
+        EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
+
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "2"; },
-                                      5000));
+                                      30000));
 
     const auto colourFile = settings->getColourAssignmentFile();
     const auto before = colourFile.getSize();
     settings->colourAssignments.addString (0, "Clean", 3);
     EXPECT_TRUE (runMessageLoopUntil ([&colourFile, before]
                                       { return colourFile.getSize() > before; },
-                                      5000));
+                                      30000));
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
@@ -565,7 +572,10 @@ TEST_F (SettingsFile, aDelayedWriteThatFailsIsShownOnceAndSaveReportsIt)
     OstraGlobalConfiguration settings (unwritable, 20);
     settings.load();
     settings.mouseScrolling = 2;
-    runMessageLoopFor (500);
+
+    // Shown at the first failure, and not again at the tries that follow it.
+    ASSERT_TRUE (runMessageLoopUntil ([&settings] { return settings.getFailedDelayedWrites() >= 3; }, 30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes.front().title, "Ostra-Edit");

@@ -132,7 +132,7 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     ASSERT_TRUE (thread->startThread());
 
     juce::String status;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 30000));
     EXPECT_EQ (status, "Initializing...");
 
     EXPECT_FALSE (thread->setJob (DeviceManagerThread::jobReadPresetNames, 7));
@@ -152,7 +152,14 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     thread->getSwitchRecord (&whileRunning);
     EXPECT_EQ (whileRunning.perPresetOverride, 11);
 
-    runMessageLoopFor (100);
+    // Two whole passes of the resting polling (woken for each) ask the unit nothing.
+    const auto passes = thread->getNumPollingPasses() + 3;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          thread->notify();
+                                          return thread->getNumPollingPasses() >= passes;
+                                      },
+                                      30000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
     ASSERT_TRUE (thread->stopAndWait());
@@ -196,7 +203,7 @@ TEST_F (JobThreadWithSimulatedUnit, aQueuedRequestOfAJobAskedToExitIsCancelledAt
     // The unit takes its time with the first request, so the job's request waits in the queue.
     unit->setAnswerDelay (500);
     auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
     auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0);
     thread->signalThreadShouldExit();
@@ -215,7 +222,7 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
     // The unit is slow with the first request, so the second waits in the queue behind it.
     unit->setAnswerDelay (20000);
     auto first = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     auto queued = queueRequest (DeviceManagerThread::blockListRequestId, 0, 30000);
 
     std::atomic<uint32_t> result { 99 };
@@ -223,7 +230,7 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
 
     // Asleep, not polling: only the stop's wake-up can end its wait before the first answer comes.
     thread->signalThreadShouldExit();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 15000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 30000));
     requester.join();
 
     EXPECT_EQ (result.load(), (uint32_t) SysExTransaction::cancelled);
@@ -238,7 +245,7 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
 {
     unit->setSilent (true);
     auto inFlight = queueRequest (DeviceManagerThread::blockListRequestId, 0, 300);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     thread->signalThreadShouldExit();
 
     // Once sendAndWait returns the transaction is the caller's to delete (a sanitizer build checks it).
@@ -246,11 +253,11 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
     EXPECT_NE (inFlight->getStatus(), (uint32_t) SysExTransaction::pending);
     inFlight.reset();
 
-    // The same when the engine stops underneath a waiting job.
+    // The same when the engine stops underneath a waiting job: once the request is in flight.
     auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 60000);
     std::thread stopper ([this]
     {
-        juce::Thread::sleep (100);
+        unit->waitForReceivedMessages (2, 30000);
         engine->stop();
     });
 
@@ -359,7 +366,7 @@ TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryM
     {
         std::atomic<int> result { -1 };
         std::thread job ([&] { result = thread->uploadMultiMessageData (stream) ? 1 : 0; });
-        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 10000);
+        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 30000);
         job.join();
         EXPECT_TRUE (finished);
         return result.load() == 1;

@@ -9,6 +9,7 @@
 #include "sim/SimulatedUnitState.h"
 
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
@@ -243,14 +244,14 @@ TEST_F (ReplyProcessing, aTimeOutShowsAWarningOnlyForRequestsThatAskForIt)
 
     addFinished (versionRequest, {}, 0, SysExTransaction::timedOut);
     manager->processReplies();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue()); // a warning would be shown asynchronously, by then
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
     addFinished (versionRequest, {}, CorvaDeviceManager::requestWarnOnTimeOut, SysExTransaction::timedOut);
     manager->processReplies();
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return ! dialogs.messageBoxes.empty(); },
-                                      2000));
+                                      30000));
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "DeviceManager: Message timed out for opCode: 0x8. Recvd 0, expected 1.");

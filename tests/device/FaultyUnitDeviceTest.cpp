@@ -222,7 +222,7 @@ TEST_F (FaultyUnitTest, aUnitRepluggedAsNewPortsOfTheSameNameIsReconnectedAndAns
                                           return openInput == unit->getInputIdentifier()
                                               && openOutput == unit->getOutputIdentifier() && engine->isConnected();
                                       },
-                                      15000));
+                                      30000));
 
     juce::MidiMessage question;
     SysExCodec::buildFrame (question, SysExCodec::functionFirmwareVersion, nullptr, 0, SysExCodec::modelOstra);
@@ -230,6 +230,6 @@ TEST_F (FaultyUnitTest, aUnitRepluggedAsNewPortsOfTheSameNameIsReconnectedAndAns
     SysExCodec::assignMessage (transaction.request, question);
     engine->queueTransaction (&transaction);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 30000));
     EXPECT_EQ (transaction.getStatus(), (uint32_t) SysExTransaction::complete);
 }

@@ -12,6 +12,7 @@
 #include "device/RecordingPage.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -49,7 +50,7 @@ namespace
             page.reset();
             EXPECT_TRUE (runMessageLoopUntil ([]
                                               { return TransactionReaper::getNumWaiting() == 0; },
-                                              5000));
+                                              30000));
             SimulatedUnitFixture::TearDown();
             configuration.reset();
         }
@@ -111,7 +112,7 @@ TEST_F (MixinWithSimulatedUnit, threeChangesOfOneParameterBeforeTheAnswerSendOne
 
         EXPECT_EQ (page->getNumPending(), c.pendingAtOnce);
         EXPECT_EQ (configuration->pollingBusyCount, c.busyWhileWaiting);
-        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
         ASSERT_TRUE (runPageUntil ([&]
                                    { return page->getNumPending() == 0 && page->getLane (0).parked.blockId == 0; }));
@@ -192,13 +193,15 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
     // Let the first request time out before the page looks, then let the unit answer again.
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return first->getStatus() != SysExTransaction::pending; },
-                                      6000));
+                                      30000));
     EXPECT_EQ (first->getStatus(), SysExTransaction::timedOut);
     unit->setSilent (false);
 
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
-    runMessageLoopFor (50); // the warning box is shown asynchronously
+    // The warning box is shown asynchronously.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     const auto requests = receivedRequests();
     ASSERT_EQ (requests.size(), 2u);
@@ -248,12 +251,13 @@ TEST_F (MixinWithSimulatedUnit, aReplyWithANonZeroFlagReachesNoCallbackButTheVal
 
 TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesTheBusyCountAndFreesThemSafely)
 {
-    unit->setAnswerDelay (300);
+    // The unit holds its answers back until the test lets them go.
+    unit->setAnswerDelay (600000);
 
     page->setParameter (change (0.1f), 1, nullptr);
     page->setParameter (change (0.5f), 1, nullptr);
     page->requestValueAndText (parameter.blockId, parameter.paramId);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
     EXPECT_EQ (configuration->pollingBusyCount, 1);
 
     page.reset();
@@ -261,29 +265,34 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
     EXPECT_GE (TransactionReaper::getNumWaiting(), 1);
 
     // The queued request is dropped unsent; the one in flight is deleted once its answer came.
+    unit->setAnswerDelay (0);
+    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return TransactionReaper::getNumWaiting() == 0; },
-                                      5000));
-    runMessageLoopFor (100);
+                                      30000));
+    ASSERT_TRUE (roundTripToUnit());
     EXPECT_EQ (receivedRequests().size(), 1u);
 }
 
 TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForItAndReachesNoCallback)
 {
-    unit->setAnswerDelay (300);
+    // The unit holds its answers back until the test lets them go.
+    unit->setAnswerDelay (600000);
 
     page->setParameter (change (0.2f), 0, nullptr);
     auto* queued = page->requestValueAndText (parameter.blockId, parameter.paramId);
-    ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
 
     page->cancelPending();
     engine->requestPurge();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return queued->getStatus() == SysExTransaction::cancelled; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return queued->getStatus() == SysExTransaction::cancelled; }, 30000));
 
     page->processPending();
     EXPECT_EQ (page->getNumPending(), 2); // the first is still in flight, so the finished one behind it waits
 
     // The one in flight finishes normally and is handled; the cancelled one reaches no callback.
+    unit->setAnswerDelay (0);
+    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
     EXPECT_EQ (page->calls, (std::vector<std::string> { "onParameterState" }));
     EXPECT_EQ (receivedRequests().size(), 1u);
@@ -313,6 +322,6 @@ TEST_F (MixinWithSimulatedUnit, aCallbackThatRunsTheMessageLoopDoesNotHandleItsR
                                           nesting.processPending();
                                           return nesting.getNumPending() == 0;
                                       },
-                                      5000));
+                                      30000));
     EXPECT_EQ (nesting.calls.size(), 1u);
 }

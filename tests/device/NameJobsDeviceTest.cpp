@@ -15,6 +15,7 @@
 
 #include "device/ParameterSearch.h"
 #include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     manager->setFirmware (9, 2);
     manager->sendBlockQueryExtended (70);
 
-    ASSERT_TRUE (unit->waitForReceivedMessages (3, 5000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (3, 30000));
     ASSERT_TRUE (unit->waitUntilIdle (5000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
 
@@ -269,12 +270,12 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     EXPECT_EQ (std::make_pair (extended[0].a, extended[0].b), std::make_pair (70u, 16301u));
 
     // Reply processing takes the answered queries off the list and frees them.
-    for (int tick = 0; tick < 200 && manager->getNumRequestsAwaitingReplies() > 0; ++tick)
-    {
-        manager->processReplies();
-        juce::Thread::sleep (5);
-    }
-
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          manager->processReplies();
+                                          return manager->getNumRequestsAwaitingReplies() == 0;
+                                      },
+                                      30000));
     EXPECT_EQ (manager->getNumRequestsAwaitingReplies(), 0);
 }
 

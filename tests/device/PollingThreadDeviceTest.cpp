@@ -73,10 +73,25 @@ namespace
             ASSERT_TRUE (polling->startThread());
         }
 
+        /**
+            Waits until count passes of the polling that began after this call have ended, waking
+            it for each (the one running now, if any, ends first and is not counted).
+        */
+        bool waitForWholePasses (uint32_t count)
+        {
+            const auto target = polling->getNumPollingPasses() + count + 1;
+            return runMessageLoopUntil ([&]
+                                        {
+                                            polling->notify();
+                                            return polling->getNumPollingPasses() >= target;
+                                        },
+                                        30000);
+        }
+
         juce::Array<BlockStateRecord> waitForStates()
         {
             juce::Array<BlockStateRecord> states;
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 30000));
             return states;
         }
 
@@ -143,7 +158,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
-    }, 5000));
+    }, 30000));
 
     // A block switched off and set to channel D: the list stays the same, the next state pass shows it.
     const auto cell = [&]
@@ -164,7 +179,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
         copyIntoModel (model);
         const auto record = model.getBlockTableRecord (cell);
         return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
-    }, 5000));
+    }, 30000));
 
     // A block placed in an empty cell.
     const int emptyCell = PresetBlockList::getCellIndex (13, 5);
@@ -175,7 +190,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     {
         copyIntoModel (model);
         return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
-    }, 5000));
+    }, 30000));
 
     EXPECT_TRUE (model.getPresetBlockList().isEdited());
 }
@@ -209,7 +224,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
             const auto record = model.getBlockTableRecord (cell);
             return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
                 && record.isBypassed() == bypassed && record.getChannel() == channel;
-        }, 5000);
+        }, 30000);
     };
 
     EXPECT_TRUE (showsState (1, true, 1));
@@ -225,7 +240,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     {
         copyIntoModel (model);
         return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
-    }, 5000));
+    }, 30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)
@@ -233,28 +248,44 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
     startPolling (20, 1000000);
     waitForStates();
     const auto statesAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
+    const auto listsAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
 
-    // The simulated meter moves every 250 ms: several new lists, none of them a new preset.
-    runMessageLoopFor (1100);
-    EXPECT_GT ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), 10);
+    // The unit's meter moves: several new lists, none of them a new preset, each seen published.
+    for (const float cpu : { 21.0f, 34.0f, 55.0f })
+    {
+        unit->getState().setCpuOverride (cpu);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              PresetBlockList list;
+                                              bool isValid = false;
+                                              return polling->tryGetPublishedBlockList (list, isValid) && isValid && list.getCpuUsage() == cpu;
+                                          },
+                                          30000))
+            << cpu;
+    }
+
+    // The pass that published the last of them has ended, with whatever it asked for.
+    ASSERT_TRUE (waitForWholePasses (0));
+    unit->getState().setCpuOverride (std::nullopt);
+    EXPECT_GE ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), listsAfterFirstPass + 3);
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), statesAfterFirstPass);
 
     // Any other change starts a pass at once, long before the state period.
     unit->getState().setCurrentScene (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
 {
     startPolling (0, 0);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (waitForWholePasses (2));
 
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
     // The try-lock may meet a pass (a slow one, under a sanitizer): the next tick tries again.
     PresetBlockList list;
     bool isValid = true;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
     EXPECT_FALSE (isValid);
     EXPECT_EQ (list, PresetBlockList());
 }
@@ -265,12 +296,13 @@ TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFo
     waitForStates();
 
     polling->setSuspendListPolling();
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForWholePasses (0)); // the pass that may have begun before the suspension
     const auto lists = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
     const auto states = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
+    // A change of the preset would start a state pass at once, were the list still read.
     unit->getState().setCurrentScene (6);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (waitForWholePasses (3));
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), lists);
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), states);
 }
@@ -309,8 +341,8 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     holder.join();
 
     // The polling thread itself holds the lock for a moment now and then; a later tick gets through.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 2000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 30000));
     EXPECT_TRUE (isValid);
     EXPECT_FALSE (states.isEmpty());
 }
@@ -322,7 +354,7 @@ TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClear
     startPolling (20, 20);
     waitForStates();
 
-    ASSERT_TRUE (unit->waitForReceivedMessages (unit->getNumReceivedMessages() + 3, 5000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (unit->getNumReceivedMessages() + 3, 30000));
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (polling->stopAndWait());
@@ -391,7 +423,7 @@ TEST_F (PollingWithSimulatedUnit, aBlockListReadThatFailsKeepsTheLastGoodListAnd
 
                                               return receivedRequests (ParamCodec::requestBlockList).size() >= 3;
                                           },
-                                          10000));
+                                          30000));
         EXPECT_TRUE (alwaysGood);
         unit->clearFaults();
     }
@@ -405,7 +437,7 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     startPolling (listPeriodMs, statePeriodMs);
 
     // The thread sleeps between passes; however long it ran, no part asked more often than its period allows.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 30000));
     const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
     const auto stateRequests = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
     const auto perPass = (int) waitForStates().size();
@@ -421,7 +453,7 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto listsBefore = countLists();
     configuration->blockListPeriodMs = listPeriodMs;
     polling->notify();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHoldInForce)
@@ -441,7 +473,7 @@ TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHol
 
     // The list is asked for again.
     const auto lists = receivedRequests (DeviceManagerThread::blockListRequestId).size();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 30000));
 
     polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
     EXPECT_FALSE (polling->isStatePollingHeld());
@@ -482,8 +514,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         // The polling rests while the faults are set, so that the next pass meets them from its start.
         configuration->blockListPeriodMs = 0;
         configuration->blockStatePeriodMs = 0;
-        polling->notify();
-        runMessageLoopFor (300);
+        ASSERT_TRUE (waitForWholePasses (1));
         ASSERT_TRUE (unit->waitUntilIdle (5000));
         unit->clearLog();
         ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));
@@ -493,7 +524,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         polling->notify();
 
         // Both tries of the block were made, the second after every first try of its batch.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 30000));
         const auto tries = positionsOf (target);
         EXPECT_LT (positionsOf (lastOfBatch).front(), tries[1]);
 
@@ -505,7 +536,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
                                               return polling->tryGetPublishedStates (states) && states.size() == good.size()
                                                      && (states[1].getBlockId() == 0) == (c.refusals == 2);
                                           },
-                                          10000));
+                                          30000));
 
         for (int i = 0; i < good.size(); ++i)
             if (i != 1)

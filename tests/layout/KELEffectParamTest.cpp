@@ -2,6 +2,7 @@
 #include "layout/ParamEvent.h"
 
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST_F (KELEffectParamOnPage, anAsynchronousEventReachesThePageOnlyThroughTheMes
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page.deliveries > 0; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (page.lastCode, ParamEvent::doubleClick);
 }
 
@@ -271,7 +272,7 @@ TEST_F (KELEffectParamOnPage, twoAsynchronousEventsBeforeDeliveryReachThePageOnc
     widget->sendParamEvent (ParamEvent::stepUp, false, 3);
     widget->sendParamEvent (ParamEvent::stepDown, false, 4);
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_EQ (page.deliveries, 1);
     EXPECT_EQ (page.lastCode, ParamEvent::stepDown);
@@ -286,7 +287,7 @@ TEST_F (KELEffectParamOnPage, aSynchronousEventCancelsThePendingAsynchronousOne)
     EXPECT_EQ (page.deliveries, 1);
     EXPECT_EQ (page.lastCode, ParamEvent::select);
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (page.deliveries, 1);
 }
 
@@ -295,7 +296,7 @@ TEST_F (KELEffectParamOnPage, aBindingDestroyedBeforeItsEventIsDeliveredIsNeverH
     widget->sendParamEvent (ParamEvent::valueChanged, false, 0);
     widget.reset();
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (page.deliveries, 0);
 
     // The loop still delivers for the bindings that live on.
@@ -305,7 +306,7 @@ TEST_F (KELEffectParamOnPage, aBindingDestroyedBeforeItsEventIsDeliveredIsNeverH
     other.sendParamEvent (ParamEvent::stepUpLarge, false, 0);
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return page.deliveries == 1; },
-                                      2000));
+                                      30000));
     other.removeChangeListener (&page);
 }
 

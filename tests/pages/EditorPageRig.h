@@ -12,6 +12,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/TempUserFolders.h"
 
 #include <memory>
@@ -93,7 +94,7 @@ public:
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
         toFront (true);
-        runMessageLoopFor (30);
+        drainMessageQueue();
     }
 
     ~PageWindow() override

@@ -58,7 +58,7 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
             SimulatedJobFixture::TearDown();
             settings.reset();
         }
@@ -85,6 +85,27 @@ namespace
                                         timeoutMs);
         }
 
+        /**
+            Refreshes the page count times, each time a refresh period after the last by the clock it
+            reads, with what each refresh asked through to the unit before the next one.
+        */
+        void refreshPeriodsLater (int count)
+        {
+            if (clock == 0)
+                clock = juce::Time::getMillisecondCounter();
+
+            page->clockMs = [this] { return clock; };
+
+            for (int i = 0; i < count; ++i)
+            {
+                clock += settings->refreshPeriodMs.load() + 1;
+                page->refreshFromDevice();
+                page->processPending();
+                ASSERT_TRUE (roundTripToUnit());
+                ASSERT_TRUE (runPageUntil ([this] { return page->getNumPending() == 0; }, 30000));
+            }
+        }
+
         template <typename Control>
         Control& addControl (std::unique_ptr<Control> control, const FoundParameter& parameter)
         {
@@ -105,6 +126,7 @@ namespace
         std::unique_ptr<OstraGlobalConfiguration> settings;
         RecordingPresetPicker picker; // outlives the page, whose batch setter listens to it
         std::unique_ptr<EditorTestPage> page;
+        uint32_t clock = 0;
     };
 
     FoundParameter findParameter (int format, float minimumRange)
@@ -192,12 +214,7 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
     page->refreshFromDevice();
     ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }));
     unit->clearLog();
-    runMessageLoopUntil ([&]
-                         {
-                             page->refreshFromDevice();
-                             return false;
-                         },
-                         400);
+    ASSERT_NO_FATAL_FAILURE (refreshPeriodsLater (4));
     EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
 }
 
@@ -320,7 +337,7 @@ TEST_F (EditorWithSimulatedUnit, stepsResetsAndTypedValuesSendTheirRequests)
         SCOPED_TRACE (c.what);
         unit->clearLog();
         c.act();
-        ASSERT_TRUE (unit->waitForReceivedMessages (1, 2000));
+        ASSERT_TRUE (unit->waitForReceivedMessages (1, 30000));
         ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
 
         const auto requests = receivedRequests();
@@ -341,6 +358,10 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
     tap.blockId = tenTap;
     tap.paramId = 46;
 
+    // The taps come 400 ms apart by the clock the page times them by.
+    uint32_t clockMs = 100000;
+    page->clockMs = [&clockMs] { return clockMs; };
+
     const auto intervalsSent = [&]
     {
         runPageUntil ([&] { return page->getNumPending() == 0; });
@@ -354,24 +375,23 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
 
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     auto sent = intervalsSent();
     EXPECT_EQ (sent.size(), 10u) << "the first tap clears the ten intervals";
 
-    runMessageLoopFor (120);
+    clockMs += 400;
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
     EXPECT_EQ (sent[17], 0.0f) << "the second tap sends no interval yet";
 
-    runMessageLoopFor (120);
+    clockMs += 400;
     unit->clearLog();
     page->onControlValueChanged (&tap);
-    ASSERT_TRUE (unit->waitForReceivedMessages (10, 2000));
+    ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
-    EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
-    EXPECT_LT (sent[17], 10.0f);
+    EXPECT_NEAR (sent[17], 0.4f, 0.001f) << "the third tap sends the interval between the first two";
     EXPECT_EQ (sent[18], 0.0f);
 }
 
@@ -606,21 +626,13 @@ TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManag
     addControl (std::make_unique<KELRotaryKnob>(), number);
     page->showBlock (number.blockId, false);
 
-    const auto askedWithin = [this] (int milliseconds)
-    {
-        unit->clearLog();
-        runMessageLoopUntil ([&]
-                             {
-                                 page->refreshFromDevice();
-                                 return false;
-                             },
-                             milliseconds);
-        return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
-    };
-
-    // Covered (the quick build panel, the switch editor or the scene manager shows): nothing is asked.
+    // Covered (the quick build panel, the switch editor or the scene manager shows): nothing is
+    // asked, refresh period after refresh period.
     window.coveringShown = true;
-    EXPECT_FALSE (askedWithin (600));
+    unit->clearLog();
+    EXPECT_NO_FATAL_FAILURE (refreshPeriodsLater (6));
+    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
+    page->clockMs = nullptr;
 
     // Uncovered again: the page asks for its values.
     window.coveringShown = false;
@@ -629,7 +641,7 @@ TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManag
                                           page->refreshFromDevice();
                                           return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
                                       },
-                                      8000));
+                                      30000));
 
     page.reset(); // it listens to the window, which goes with this test
 }

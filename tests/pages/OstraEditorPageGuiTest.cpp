@@ -12,6 +12,7 @@
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
+#include "support/MessageQueueDrain.h"
 
 namespace
 {
@@ -125,7 +126,7 @@ TEST_F (EditorCabinetPicker, theCabinetPickerOffersEveryBankInGroupsOnThePresent
     EXPECT_TRUE (entry (userSlot (2))->dimmed);
     EXPECT_EQ (picker->getSelectedNumber(), userSlot (3));
 
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-cabinet-picker.png");
 
     // Choosing another block's page closes the picker.
@@ -172,8 +173,9 @@ TEST_F (EditorCabinetPicker, aChoiceSetsBankAndNumberOnTheUnitAndTheChoiceFollow
     picker->showPicker (nullptr, std::vector<PickerItem> (3), 0, "Type");
     unit->clearLog();
     picker->choose (2);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     page->processPending();
+    ASSERT_TRUE (roundTripToUnit());
     EXPECT_TRUE (requestsFor (9, 62).empty());
 
     // Cancel closes it.
@@ -321,7 +323,7 @@ TEST_F (EditorPage, pageSteppingWrapsAroundTheTabsAndTheNewPageIsReadFromTheUnit
     placeBlock (amp, 4, 0);
     page->connected = 1;
     page->showBlock (amp, false);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     int tabs = 0;
 
@@ -364,14 +366,15 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     page->connected = 1;
     page->showBlock (amp, false);
 
-    // Read the page's values from the unit before taking the picture.
-    runMessageLoopUntil ([&]
-                         {
-                             page->refreshFromDevice();
-                             page->processPending();
-                             return false;
-                         },
-                         600);
+    // Read the page's values from the unit before taking the picture: a round asked and answered.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          page->processPending();
+                                          return page->lastValueRefreshMs != 0 && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0;
+                                      },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (page->isPageBuilt());
     EXPECT_GT (page->getNumPageControls(), 10);

@@ -25,7 +25,7 @@ namespace
             editor = std::make_unique<PPSwitchEditor> (services);
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return editor->getTile (0)->getToggleState(); },
-                                              5000));
+                                              30000));
         }
 
         OstraSkinManager skin;
@@ -80,7 +80,7 @@ TEST_F (PPSwitchEditorBuild, selectionAndViewsFollowTheirRules)
     editor->getTile (4)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return editor->getSelectedSwitch() == 4; },
-                                      5000));
+                                      30000));
     EXPECT_TRUE (editor->getTile (4)->getToggleState());
     EXPECT_FALSE (editor->getTile (0)->getToggleState());
 }

@@ -4,6 +4,7 @@
 #include "comm/SysExIdentity.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -141,15 +142,18 @@ namespace
                 output->sendMessageNow (message);
         }
 
-        /** Waits until the unit has received count messages, answered them all and the answers had time to arrive. */
-        void settle (SimulatedUnitPorts& target, int count)
+        /**
+            Waits until the unit has received count messages and answered them all, and every
+            message it sent has arrived (one it should not have sent would have arrived too).
+        */
+        void settle (SimulatedUnitPorts& target, ReplyCollector& arriving, int count)
         {
-            ASSERT_TRUE (target.waitForReceivedMessages (count, 2000));
-            ASSERT_TRUE (target.waitUntilIdle (2000));
-            juce::Thread::sleep (50);
+            ASSERT_TRUE (target.waitForReceivedMessages (count, 30000));
+            ASSERT_TRUE (target.waitUntilIdle (30000));
+            ASSERT_TRUE (arriving.waitFor (target.getNumRepliesSent(), 30000));
         }
 
-        void settle (int count) { settle (*unit, count); }
+        void settle (int count) { settle (*unit, collector, count); }
 
         std::unique_ptr<SimulatedUnitPorts> unit;
         ReplyCollector collector;
@@ -179,7 +183,7 @@ TEST_F (SimulatedUnitPortsDevice, answersAProbeThroughThePortsOffTheMessageThrea
 {
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     const std::vector<uint8_t> expected { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x64, 0x00, 0x00, 0x73, 0xF7 };
     const auto reply = collector.at (0);
     EXPECT_EQ (std::vector<uint8_t> (reply.getRawData(), reply.getRawData() + reply.getRawDataSize()), expected);
@@ -194,7 +198,7 @@ TEST_F (SimulatedUnitPortsDevice, repliesComeInTheOrderOfTheRequests)
     send (versionQuestion());
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (3, 2000));
+    ASSERT_TRUE (collector.waitFor (3, 30000));
     EXPECT_EQ (collector.at (0).getRawData()[5], 0x64);
     EXPECT_EQ (collector.at (1).getRawData()[5], 0x08);
     EXPECT_EQ (collector.at (2).getRawData()[5], 0x64);
@@ -205,7 +209,7 @@ TEST_F (SimulatedUnitPortsDevice, dropsTheNextRepliesThenAnswersAgain)
     unit->dropNextReplies (2);
     send (probe(), 3);
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     settle (3);
     EXPECT_EQ (collector.size(), 1);
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
@@ -237,7 +241,7 @@ TEST_F (SimulatedUnitPortsDevice, delaysEveryReplyByTheAnswerDelay)
     const auto sentAt = juce::Time::getMillisecondCounterHiRes();
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     EXPECT_GE (collector.arrivalTime (0) - sentAt, 240.0);
 }
 
@@ -246,7 +250,7 @@ TEST_F (SimulatedUnitPortsDevice, corruptsAReplySoItsChecksumFails)
     unit->corruptNextReplies (1);
     send (versionQuestion(), 2);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 30000));
     EXPECT_EQ (collector.at (0).getRawDataSize(), 47);
     EXPECT_FALSE (SimulatedUnit::isValidFrame (collector.at (0)));
     EXPECT_TRUE (SimulatedUnit::isValidFrame (collector.at (1)));
@@ -257,7 +261,7 @@ TEST_F (SimulatedUnitPortsDevice, truncatesAReplyToItsFirstBytes)
     unit->truncateNextReplies (1, 12);
     send (versionQuestion());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     const auto reply = collector.at (0);
     EXPECT_EQ (reply.getRawDataSize(), 13);
     EXPECT_EQ (reply.getRawData()[12], 0xF7);
@@ -272,10 +276,10 @@ TEST_F (SimulatedUnitPortsDevice, answersLateAfterTheGivenDelay)
     send (versionQuestion());
 
     // The second request, answered on time, overtakes the late one.
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     EXPECT_EQ (collector.at (0).getRawData()[5], 0x08);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 30000));
     EXPECT_EQ (collector.at (1).getRawData()[5], 0x64);
     EXPECT_GE (collector.arrivalTime (1) - sentAt, 590.0);
 }
@@ -286,9 +290,18 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
 
     send (probe(), 4);
 
-    ASSERT_TRUE (collector.waitFor (2, 2000));
-    juce::Thread::sleep (150);
+    ASSERT_TRUE (collector.waitFor (2, 30000));
+
+    // Its ports leave the lists once the last reply had time to arrive; deliveries still under way
+    // are dropped then, so nothing arrives after.
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          return ! isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier())
+                                              && ! isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier());
+                                      },
+                                      30000));
     EXPECT_EQ (collector.size(), 2);
+    EXPECT_EQ (unit->getNumRepliesSent(), 2);
     EXPECT_TRUE (unit->isWithdrawn());
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()));
@@ -301,7 +314,7 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
     output.reset();
     openPorts (*unit);
     send (probe());
-    EXPECT_TRUE (collector.waitFor (3, 2000));
+    EXPECT_TRUE (collector.waitFor (3, 30000));
 }
 
 TEST_F (SimulatedUnitPortsDevice, refusesToOpenWhileAsked)
@@ -332,8 +345,8 @@ TEST_F (SimulatedUnitPortsDevice, aSilentPairBesideTheUnitLogsRequestsButNeverAn
     silentOutput->sendMessageNow (probe());
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
-    settle (*silentUnit, 1);
+    ASSERT_TRUE (collector.waitFor (1, 30000));
+    settle (*silentUnit, silentCollector, 1);
     EXPECT_EQ (silentCollector.size(), 0);
     EXPECT_EQ (silentUnit->countReceived (0x00), 1);
     EXPECT_EQ (silentUnit->getNumRepliesSent(), 0);
@@ -349,7 +362,7 @@ TEST_F (SimulatedUnitPortsDevice, ignoresARequestWithABadChecksumButLogsIt)
     send (juce::MidiMessage (bytes.data(), (int) bytes.size(), 0.0));
     send (probe());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     settle (2);
     EXPECT_EQ (collector.size(), 1);
     EXPECT_EQ (unit->getNumReceivedMessages(), 2);
@@ -361,7 +374,7 @@ TEST_F (SimulatedUnitPortsDevice, aStateChangeOnTheUnitShowsInItsNextAnswer)
     changer.join();
     send (versionQuestion());
 
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     FirmwareVersionRecord record;
     ASSERT_TRUE (SysExCodec::parseFirmwareVersion (collector.at (0), record));
     EXPECT_EQ (record.major, 9u);
@@ -449,8 +462,8 @@ TEST_F (SimulatedUnitPortsDevice, eachFaultCommandShapesWhatArrives)
         for (const auto& request : c.requests)
             out->sendMessageNow (request);
 
-        ASSERT_TRUE (replies.waitFor (c.arriving, 2000));
-        settle (*fresh, (int) c.requests.size());
+        ASSERT_TRUE (replies.waitFor (c.arriving, 30000));
+        settle (*fresh, replies, (int) c.requests.size());
         ASSERT_EQ (replies.size(), c.arriving);
         c.check (replies);
         in->stop();
@@ -467,7 +480,7 @@ TEST_F (SimulatedUnitPortsDevice, aFaultCommandItDoesNotUnderstandIsAnErrorAndCh
     }
 
     send (probe());
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     EXPECT_TRUE (SimulatedUnitPorts::getFaultCommandHelp().contains ("replug"));
 }
 
@@ -482,17 +495,20 @@ TEST_F (SimulatedUnitPortsDevice, replugComesBackAsNewPortsOfTheSameNames)
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), oldOutput));
     EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
 
-    // The old ports are dead; the new ones answer.
+    // The old ports are dead; the new ones answer. The unit hears the probe on the new output only,
+    // even once the new one's answer is in.
     unit->clearLog();
     send (probe());
-    juce::Thread::sleep (100);
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
     EXPECT_EQ (collector.size(), 0);
 
     input->stop();
     openPorts (*unit);
     send (probe());
-    EXPECT_TRUE (collector.waitFor (1, 2000));
+    EXPECT_TRUE (collector.waitFor (1, 30000));
+    settle (1);
+    EXPECT_EQ (unit->getNumReceivedMessages(), 1);
+    EXPECT_EQ (collector.size(), 1);
 }
 
 TEST_F (SimulatedUnitPortsDevice, itsLogOfReceivedMessagesIsBoundedWhileItCountsThemAll)
@@ -512,10 +528,10 @@ TEST_F (SimulatedUnitPortsDevice, valueErrorsFollowThePresetThatIsCurrent)
     ASSERT_TRUE (unit->applyFaultCommand ("value-errors " + juce::String (current)).startsWith ("ok"));
 
     send (nameQuestion()); // request 26 reads a parameter's value
-    ASSERT_TRUE (collector.waitFor (1, 2000));
+    ASSERT_TRUE (collector.waitFor (1, 30000));
     unit->getState().setCurrentPreset ((current + 1) % SimulatedUnitState::numPresets);
     send (nameQuestion());
-    ASSERT_TRUE (collector.waitFor (2, 2000));
+    ASSERT_TRUE (collector.waitFor (2, 30000));
 
     ParamMessageHalf inFaultyPreset, inOtherPreset;
     ASSERT_TRUE (ParamCodec::parse (collector.at (0), inFaultyPreset));

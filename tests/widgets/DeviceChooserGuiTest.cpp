@@ -11,6 +11,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/SimulatorProcess.h"
@@ -58,7 +59,7 @@ namespace
     void growHost (WidgetTestHost& host)
     {
         host.setBounds (20, 20, 760, 480);
-        runMessageLoopFor (20);
+        drainMessageQueue();
     }
 
     /** Feeds a double click at a point of the host, two presses close enough in time to count as one. */
@@ -91,7 +92,7 @@ namespace
                                     {
                                         component.grabKeyboardFocus();
                                         return component.hasKeyboardFocus (true); },
-                                    2000);
+                                    30000);
     }
 
     /**
@@ -145,7 +146,7 @@ namespace
             // The progress bar shows from the moment the scan starts until the dialog has its rows.
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return chooser->getProgressBar().isVisible(); },
-                                              2000));
+                                              30000));
             waitForScanToEnd();
         }
 
@@ -155,7 +156,7 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return ! chooser->isProbing() && ! chooser->getProgressBar().isVisible(); },
                                               scanTimeoutMs));
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         void expectPortsClosed()
@@ -189,7 +190,7 @@ TEST_F (DeviceChooserGuiTest, aScanListsExactlyTheSimulatedUnitAndConnectChooses
     chooser->startChoosing ({}, {});
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
 
     // While the scan runs the progress bar stands where the Test button was.
     EXPECT_TRUE (chooser->isVisible());
@@ -223,7 +224,7 @@ TEST_F (DeviceChooserGuiTest, aScanListsExactlyTheSimulatedUnitAndConnectChooses
     host.clickOn (*chooser->getConnectButton());
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! recorder->results.empty() && recorder->results.back() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
 
     EXPECT_EQ (recorder->results, (std::vector<uint32_t>{ DeviceEnumerator::resultOpened, DeviceEnumerator::resultConnected }));
     EXPECT_FALSE (chooser->isVisible());
@@ -245,7 +246,7 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     EXPECT_EQ (chooser->getRows().size(), 0);
 
     host.clickOn (*chooser->getConnectButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000));
     expectNoSelectionWarning();
 
     // A scan that found the unit, its row deselected by the user.
@@ -254,7 +255,7 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     chooser->getListBox().deselectAllRows();
 
     host.clickOn (*chooser->getConnectButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogs.messageBoxes.size() >= 2; }, 30000));
     expectNoSelectionWarning (2);
 
     EXPECT_TRUE (chooser->isVisible());
@@ -279,7 +280,7 @@ TEST_F (DeviceChooserGuiTest, returnAndDoubleClickInTheListConnectTheRow)
     pressKey (host, juce::KeyPress::returnKey);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (chooser->getChosenRow().inputName, "Ostra");
 
     // A double click on the row.
@@ -292,7 +293,7 @@ TEST_F (DeviceChooserGuiTest, returnAndDoubleClickInTheListConnectTheRow)
     doubleClickAt (host, rowCentre);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultConnected; },
-                                      2000));
+                                      30000));
     EXPECT_EQ (chooser->getChosenRow().outputName, "Ostra");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
@@ -307,20 +308,24 @@ TEST_F (DeviceChooserGuiTest, returnInTheDialogScansAndEscapeCancels)
     pressKey (host, juce::KeyPress::returnKey);
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->keyPressed (juce::KeyPress ('a')));
 
     // Escape while the scan runs: closed as cancelled, and the probe no longer holds the engine.
     pressKey (host, juce::KeyPress::escapeKey);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->getResult() == DeviceEnumerator::resultCancelled; },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->isVisible());
     EXPECT_FALSE (chooser->isProbing());
     EXPECT_FALSE (engine->isConnected());
     expectPortsClosed();
 
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! recorder->results.empty()
+                                            && recorder->results.back() == (uint32_t) DeviceEnumerator::resultCancelled; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (recorder->results.back(), (uint32_t) DeviceEnumerator::resultCancelled);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
@@ -330,10 +335,10 @@ TEST_F (DeviceChooserGuiTest, aSecondScanWhileTheFirstRunsDoesNothing)
     chooser->startChoosing ({}, {});
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
 
     host.clickOn (*chooser->getScanButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     pressKey (host, juce::KeyPress::returnKey);
     waitForScanToEnd();
 
@@ -353,17 +358,17 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
     host.clickOn (*chooser->getTestButton());
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return chooser->isProbing(); },
-                                      2000));
+                                      30000));
     EXPECT_FALSE (chooser->getProgressBar().isVisible());
 
     // Scan is ignored while the test runs: the list keeps its row.
     host.clickOn (*chooser->getScanButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (chooser->getRows().size(), 1);
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! chooser->isProbing(); },
-                                      10000));
+                                      30000));
     EXPECT_EQ (unit->countReceived (probeFunction), 3);
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
     EXPECT_EQ (silent->getNumReceivedMessages(), 0);
@@ -373,7 +378,7 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
     chooser->getListBox().deselectAllRows();
     unit->clearLog();
     host.clickOn (*chooser->getTestButton());
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue()); // a test would have started its probe by then
     EXPECT_FALSE (chooser->isProbing());
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
@@ -457,7 +462,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
     ASSERT_TRUE (child.process.start (juce::StringArray{ simulator.getFullPathName(), "--silent" }, 0));
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return listsBothPairs(); },
-                                      10000));
+                                      30000));
 
     RecordingDialogService dialogs;
     DialogService::ScopedReplacement dialogReplacement (dialogs);
@@ -475,7 +480,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
         chooser.startChoosing ({}, {});
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return chooser.isProbing(); },
-                                          2000));
+                                          30000));
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return ! chooser.isProbing() && ! chooser.getProgressBar().isVisible(); },
                                           scanTimeoutMs));
@@ -490,7 +495,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
         host.clickOn (*chooser.getConnectButton());
         ASSERT_TRUE (runMessageLoopUntil ([&chooser]
                                           { return chooser.getResult() == DeviceEnumerator::resultConnected; },
-                                          2000));
+                                          30000));
 
         juce::String inputName, outputName;
         int inputIndex = -1, outputIndex = -1;

@@ -5,6 +5,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ namespace
 
         std::vector<std::pair<int, int>> take()
         {
-            runMessageLoopFor (30);
+            drainMessageQueue();
             auto taken = actions;
             actions.clear();
             return taken;

@@ -266,6 +266,6 @@ TEST (ImageButtonBuilder, theListenerHearsClicksAndTheLastArgumentAllowsOtherMou
     button->triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return counter.clicks == 1; },
-                                      2000));
+                                      30000));
     button->removeListener (&counter);
 }

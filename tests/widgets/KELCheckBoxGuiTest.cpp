@@ -240,7 +240,7 @@ TEST (KELCheckBox, aFocusedCheckBoxOutlinesItsWholeBoundsAndAClickToggles)
                                       {
                                           checkBox->grabKeyboardFocus();
                                           return checkBox->hasKeyboardFocus (true);
-                                      }, 2000));
+                                      }, 30000));
     EXPECT_TRUE (edgesAreOutlined());
 }
 

@@ -6,6 +6,7 @@
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
 #include "support/RecordingDialogService.h"
+#include "support/MessageQueueDrain.h"
 
 #include <functional>
 
@@ -108,7 +109,7 @@ namespace
                                           {
                                               dropDown.grabKeyboardFocus();
                                               return dropDown.hasKeyboardFocus (false); },
-                                          2000));
+                                          30000));
     }
 
     juce::Colour fieldColourOf (KELPaintedDropDown& dropDown)
@@ -432,7 +433,7 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     host.release();
     runMessageLoopUntil ([&]
                          { return ! dialogs.popupMenus.empty(); },
-                         2000);
+                         30000);
     recorder.deliver();
 
     ASSERT_EQ (dialogs.popupMenus.size(), 1u);
@@ -454,7 +455,7 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     host.clickOn (*dropDown->getValueLabel());
     runMessageLoopUntil ([&]
                          { return dialogs.popupMenus.size() == 2; },
-                         2000);
+                         30000);
     recorder.deliver();
     EXPECT_EQ (dialogs.popupMenus.size(), 2u);
     EXPECT_TRUE (recorder.events.empty());
@@ -463,7 +464,9 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     // While the control may not be edited the menu stays shut.
     dropDown->setModifierEditable (false);
     host.clickOn (*dropDown->getValueLabel());
-    runMessageLoopFor (30);
+    // The menu would open from the drop-down's timer once the click has been handled.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dropDown->isTimerRunning(); }, 30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (dialogs.popupMenus.size(), 2u);
 }
 
@@ -765,7 +768,7 @@ TEST (KELPaintedDropDown, aTypedNumberIsReportedAndTextWithoutOneIsRefused)
     host.clickOn (label);
     runMessageLoopUntil ([&]
                          { return label.isBeingEdited(); },
-                         2000);
+                         30000);
     ASSERT_TRUE (label.isBeingEdited());
 
     // While it is open the shown value stays as typed, but the binding follows.

@@ -4,6 +4,7 @@
 #include "skin/TestSkinArchive.h"
 #include "widgets/WindowSplitterBuilder.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace
             positions.push_back (splitter.getPosition());
         }
 
-        void deliver() { runMessageLoopFor (30); }
+        void deliver() { drainMessageQueue(); }
 
         Codes codes;
         std::vector<juce::Point<int>> positions;

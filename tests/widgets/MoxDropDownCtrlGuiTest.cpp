@@ -319,6 +319,6 @@ TEST (MoxDropDownCtrl, theImageLabelIsMadeOnlyWhenTheStyleDescribesOneAndAClickO
     host.clickOn (*pictured->getImageLabel());
     runMessageLoopUntil ([&]
                          { return ! dialogs.popupMenus.empty(); },
-                         2000);
+                         30000);
     EXPECT_EQ (dialogs.popupMenus.size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "widgets/KELLabelComponent.h"
 #include "controls/ControlFactoryRig.h"
 #include "WidgetTestHost.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST (MoxToggleCtrl, keysAndFocusSendTheirEvents)
         ASSERT_TRUE (giveFocus (*toggle));
         BindingEventRecorder recorder (*toggle);
         EXPECT_EQ (toggle->keyPressed (c.key), c.handled) << c.what;
-        runMessageLoopFor (100); // a triggered click lands on the message loop
+        ASSERT_TRUE (drainMessageQueue()) << c.what; // a triggered click lands on the message loop
         EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
         EXPECT_EQ (toggle->getValue(), c.valueAfter) << c.what;
 
