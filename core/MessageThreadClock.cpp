@@ -120,7 +120,7 @@ bool MessageThreadClock::isTickWaiting() const
     if (descriptor < 0)
         return false;
 
-    pollfd entry { descriptor, POLLIN, 0 };
+    pollfd entry{ descriptor, POLLIN, 0 };
     return ::poll (&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
 }
 

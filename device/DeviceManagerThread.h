@@ -647,7 +647,7 @@ protected:
     juce::Array<BlockStateRecord> publishedStates;
     uint8_t suspendListPolling = 0;
     uint8_t suspendStatePolling = 0;
-    std::atomic<uint32_t> pollingPasses { 0 };
+    std::atomic<uint32_t> pollingPasses{ 0 };
 
     // The jobs' inputs and outputs: touched by the owner only while the thread is stopped.
     juce::StringArray presetNames;

@@ -53,7 +53,7 @@ namespace
     {
         void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++count; }
 
-        std::atomic<int> count { 0 };
+        std::atomic<int> count{ 0 };
     };
 
     std::vector<int> sizesOf (const juce::MidiBuffer& buffer)
@@ -136,15 +136,19 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
     second.pair->sendToHost (sysExOfSize (9));
     first.pair->sendToHost (sysExOfSize (13));
     second.pair->sendToHost (sysExOfSize (13));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return firstListener.count.load() >= 2 && port().getNumBufferedMessages() >= 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return firstListener.count.load() >= 2 && port().getNumBufferedMessages() >= 2; },
+                                      30000));
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 9, 13 }));
+    EXPECT_EQ (sizesOf (taken), (std::vector<int>{ 9, 13 }));
     firstInput.reset();
 
     ASSERT_TRUE (port().sendMessageNow (sysExOfSize (10)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return second.getNumReceived() == 1; },
+                                      30000));
     EXPECT_EQ (first.getNumReceived(), 0u);
 
     EXPECT_FALSE (engine->openPortByIdentifier (true, "no such port"));
@@ -209,11 +213,13 @@ TEST_F (CommPortDeviceTest, aReceivedMessageLongerThanABufferedEventCanHoldIsNot
 
     // The short one went last: once two are kept, every one before it has been judged (a long one
     // kept by mistake would be one of the two).
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return port().getNumBufferedMessages() >= 2; },
+                                      30000));
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 65529, 12 }));
+    EXPECT_EQ (sizesOf (taken), (std::vector<int>{ 65529, 12 }));
 }
 
 TEST_F (CommPortDeviceTest, theInputBufferStopsTakingMessagesAtItsLimitUntilDrained)
@@ -247,7 +253,9 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
 
     ASSERT_TRUE (port().openInput (index));
     peer.pair->sendToHost (sysExOfSize (8));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return port().getNumBufferedMessages() == 1; },
+                                      30000));
 
     // Reopening drops what the closed port left behind, and the new port delivers each message once.
     ASSERT_TRUE (port().openInput (index));
@@ -257,10 +265,12 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
     // A marker (13 bytes) after it: once it is in, a second delivery of the message would be too.
     peer.pair->sendToHost (sysExOfSize (9));
     peer.pair->sendToHost (sysExOfSize (13));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return port().getNumBufferedMessages() >= 2; },
+                                      30000));
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    EXPECT_EQ (sizesOf (taken), (std::vector<int> { 9, 13 }));
+    EXPECT_EQ (sizesOf (taken), (std::vector<int>{ 9, 13 }));
 }
 
 TEST_F (CommPortDeviceTest, aBadIndexChangesNothingAndARefusedPortLeavesTheDirectionClosed)

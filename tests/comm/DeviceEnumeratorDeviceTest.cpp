@@ -341,7 +341,9 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
         SysExTransaction afterwards (1000);
         SysExCodec::buildProbe (afterwards.request);
         engine->queueTransaction (&afterwards);
-        EXPECT_TRUE (runMessageLoopUntil ([&afterwards] { return afterwards.getStatus() != SysExTransaction::pending; }, 30000));
+        EXPECT_TRUE (runMessageLoopUntil ([&afterwards]
+                                          { return afterwards.getStatus() != SysExTransaction::pending; },
+                                          30000));
         engine->stop();
 
         probe.reset();

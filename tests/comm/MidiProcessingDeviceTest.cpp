@@ -319,7 +319,9 @@ TEST_F (MidiProcessingDeviceTest, anUnansweredTransactionTimesOutJustAfterItsTim
     const auto queuedAt = juce::Time::getMillisecondCounter();
     engine->queueTransaction (t.get());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return t->getStatus() != 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return t->getStatus() != 0; },
+                                      30000));
     const auto elapsed = juce::Time::getMillisecondCounter() - queuedAt;
 
     EXPECT_EQ (t->getStatus(), SysExTransaction::timedOut);
@@ -369,7 +371,9 @@ TEST_F (MidiProcessingDeviceTest, aTransactionExpectingNoReplyCompletesOnThePass
     EXPECT_EQ (t->getStatus(), SysExTransaction::complete);
     EXPECT_EQ (t->getNumResponses(), 0);
     EXPECT_LT (juce::Time::getMillisecondCounter() - queuedAt, 100u);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return peer->getNumRequests() == 1; },
+                                      30000));
 }
 
 TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnceWithoutBeingSent)
@@ -402,7 +406,9 @@ TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInF
     auto queued = makeTransaction (parameterMessage (2));
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (queued.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return peer->getNumRequests() == 1; },
+                                      30000));
 
     engine->setCommPaused (true);
     EXPECT_TRUE (engine->isCommPaused());
@@ -441,7 +447,9 @@ TEST_F (MidiProcessingDeviceTest, stoppingLetsGoOfEveryTransactionItHolds)
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (cancellable.get());
     engine->queueTransaction (notCancellable.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return peer->getNumRequests() == 1; },
+                                      30000));
 
     const auto stoppingAt = juce::Time::getMillisecondCounter();
     engine->stop();
@@ -482,7 +490,9 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
         for (auto& t : transactions)
             engine->queueTransaction (t.get());
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; },
+                                          30000));
         engine->stop();
         int complete = 0;
 
@@ -507,7 +517,9 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
         // reach the peer after it), nothing later. Nothing more can go once the peer has answered
         // all it got, its answers have reached the engine's input and what the engine sent before
         // a marker has reached the peer.
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return peer->hasAnsweredAll(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return peer->hasAnsweredAll(); },
+                                          30000));
         const auto inputMarker = frame (0x7D, { 1 });
         peer->getPair().sendToHost (inputMarker);
         bool markerIn = false;
@@ -519,15 +531,13 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
                                               for (const auto metadata : buffered)
                                                   markerIn = markerIn || functionOf (metadata.getMessage()) == 0x7D;
 
-                                              return markerIn;
-                                          },
+                                              return markerIn; },
                                           30000));
         ASSERT_TRUE (engine->getCommPort().sendMessageNow (frame (0x7E, { 1 })));
         ASSERT_TRUE (runMessageLoopUntil ([this]
                                           {
                                               const auto requests = peer->getRequests();
-                                              return ! requests.empty() && functionOf (requests.back()) == 0x7E;
-                                          },
+                                              return ! requests.empty() && functionOf (requests.back()) == 0x7E; },
                                           30000));
         const auto sent = static_cast<int> (peer->getNumRequests() - before) - 1;
         EXPECT_GE (sent, complete);
@@ -546,7 +556,9 @@ TEST_F (MidiProcessingDeviceTest, aPurgeRemovesMarkedTransactionsBeforeTheyReach
     auto withdrawn = makeTransaction (versionRequest, 120000);
     engine->queueTransaction (inFlight.get());
     engine->queueTransaction (withdrawn.get());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return peer->getNumRequests() == 1; },
+                                      30000));
 
     withdrawn->requestCancel();
     engine->requestPurge();
@@ -566,7 +578,9 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     peer->getPair().withdraw();
 
     // The timer re-reads the lists within 2001 ms, the port check follows within 1001 ms.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isConnected(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! engine->isConnected(); },
+                                      30000));
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
 
@@ -577,7 +591,9 @@ TEST_F (MidiProcessingDeviceTest, aPortThatVanishesIsClosedAndReopenedByItsNameW
     EXPECT_EQ (whileGone->getStatus(), SysExTransaction::timedOut);
 
     peer->getPair().republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return engine->isConnected(); },
+                                      30000));
 
     juce::String inputName;
     ASSERT_TRUE (engine->getInputName (true, inputName));
@@ -614,10 +630,14 @@ TEST_F (MidiProcessingDeviceTest, aMessageReceivedWhileStoppedIsTakenOnRestartAn
     peer->setResponder (nullptr);
     peer->getPair().sendToHost (frame (0x08, { 9, 3 }));
     auto& port = engine->getCommPort();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return port.getNumBufferedMessages() == 1; },
+                                      30000));
 
     ASSERT_TRUE (engine->start (true, true));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return port.getNumBufferedMessages() == 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return port.getNumBufferedMessages() == 0; },
+                                      30000));
 
     auto t = makeTransaction (versionRequest, 100);
     engine->queueTransaction (t.get());
@@ -671,7 +691,7 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
     openAndStart();
 
     constexpr int threads = 4, perThread = 25;
-    std::atomic<int> wrongAnswers { 0 }, unfinished { 0 }, requestersDone { 0 };
+    std::atomic<int> wrongAnswers{ 0 }, unfinished{ 0 }, requestersDone{ 0 };
     std::vector<std::thread> requesters;
 
     for (int r = 0; r < threads; ++r)
@@ -709,8 +729,7 @@ TEST_F (MidiProcessingDeviceTest, requestersOnSeveralThreadsEachGetTheirOwnAnswe
                                       {
                                           juce::String name;
                                           engine->getInputName (true, name);
-                                          return requestersDone.load() == threads || ! engine->isConnected();
-                                      },
+                                          return requestersDone.load() == threads || ! engine->isConnected(); },
                                       60000));
 
     for (auto& requester : requesters)
@@ -751,7 +770,9 @@ TEST_F (MidiProcessingDeviceTest, reopeningThePortsWhileTheEngineRunsIsSafe)
     }
 
     ASSERT_TRUE (port.openOutputByName (peer->outputName, true));
-    runMessageLoopUntil ([&] { return finished > 10; }, 30000);
+    runMessageLoopUntil ([&]
+                         { return finished > 10; },
+                         30000);
     done = true;
     requester.join();
     EXPECT_GT (finished.load(), 10);

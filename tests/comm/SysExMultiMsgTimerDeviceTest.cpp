@@ -265,12 +265,13 @@ namespace
                                                                           (size_t) marker->request.getRawDataSize()) == 0)
                                                           return true;
 
-                                                  return false;
-                                              },
+                                                  return false; },
                                               30000));
 
             // Deleted only once the engine has let go of it.
-            if (! runMessageLoopUntil ([&marker] { return marker->getStatus() != SysExTransaction::pending; }, 30000))
+            if (! runMessageLoopUntil ([&marker]
+                                       { return marker->getStatus() != SysExTransaction::pending; },
+                                       30000))
                 static_cast<void> (marker.release());
 
             requests.resize (markerAt);
@@ -493,7 +494,9 @@ TEST_F (SysExMultiMsgTimerDeviceTest, stoppingRestartingAndDestroyingWhileAMessa
 
     // The engine still holds the first message: starting again must not delete it under it.
     ASSERT_TRUE (sender->start (1));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return sender->getSentCount() >= 1; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return sender->getSentCount() >= 1; },
+                                      30000));
 
     // Nor may destroying the sender while its new message waits behind the old one.
     peer->watchSender (nullptr);

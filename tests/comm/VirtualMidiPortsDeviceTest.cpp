@@ -384,8 +384,7 @@ TEST_P (VirtualPortPairs, pairsWithTheSameNamesHaveDifferentIdentifiersAndOpenAp
     output->sendMessageNow (flushMarker);
     secondOutput->sendMessageNow (flushMarker);
     ASSERT_TRUE (waitUntil ([&]
-                            { return contains (callback.getReceived(), flushMarker) && contains (firstHandler.getReceived(), flushMarker)
-                                     && contains (secondHandler.getReceived(), flushMarker); },
+                            { return contains (callback.getReceived(), flushMarker) && contains (firstHandler.getReceived(), flushMarker) && contains (secondHandler.getReceived(), flushMarker); },
                             30000));
 
     EXPECT_EQ (withoutMarkers (callback.getReceived()), std::vector<Bytes> ({ { 0x90, 2, 64 } }));
@@ -488,7 +487,9 @@ TEST_P (VirtualPortPairs, messagesArriveWholeAndInOrderOffTheMessageThreadOnlyWh
     observerInput->start();
     pair->sendToHost (juce::MidiMessage::noteOn (1, 2, 0.5f));
     pair->sendToHost (flushMarker);
-    ASSERT_TRUE (waitUntil ([&] { return contains (observer.getReceived(), flushMarker); }, 30000));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return contains (observer.getReceived(), flushMarker); },
+                            30000));
     EXPECT_EQ (callback.count(), messages.size()) << "delivered after stop()";
 }
 
@@ -600,7 +601,9 @@ TEST_P (VirtualPortPairs, destroyingThePairOrThePortsWhileMessagesFlowShutsDownC
         // are allowed to arrive, but nothing sent after it went ever does: once the program's ports
         // have seen the pair go, there is nobody left to echo it.
         const auto late = juce::MidiMessage::noteOn (1, 1, 0.5f);
-        EXPECT_TRUE (waitUntil ([&] { return ! output->isAlive() && ! input->isAlive(); }, 30000));
+        EXPECT_TRUE (waitUntil ([&]
+                                { return ! output->isAlive() && ! input->isAlive(); },
+                                30000));
         output->sendMessageNow (late);
         EXPECT_FALSE (contains (callback.getReceived(), late));
     }
@@ -638,8 +641,7 @@ TEST_P (VirtualPortPairs, destroyingThePairOrThePortsWhileMessagesFlowShutsDownC
                                         if ((observerInput = MidiPortLayer::openInput (pair->getInputIdentifier(), observer)) != nullptr)
                                             observerInput->start();
 
-                                    return observer.count() > 20;
-                                },
+                                    return observer.count() > 20; },
                                 30000));
         observerInput.reset();
         keepSending = false;

@@ -154,8 +154,8 @@ namespace
             return runMessageLoopUntil ([this, &condition]
                                         {
                                             page->processPending();
-                                            return condition();
-                                        }, 30000);
+                                            return condition(); },
+                                        30000);
         }
 
         /** The value the unit holds now, as a fresh answer reports it. */

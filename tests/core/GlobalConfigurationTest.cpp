@@ -574,7 +574,9 @@ TEST_F (SettingsFile, aDelayedWriteThatFailsIsShownOnceAndSaveReportsIt)
     settings.mouseScrolling = 2;
 
     // Shown at the first failure, and not again at the tries that follow it.
-    ASSERT_TRUE (runMessageLoopUntil ([&settings] { return settings.getFailedDelayedWrites() >= 3; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&settings]
+                                      { return settings.getFailedDelayedWrites() >= 3; },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);

@@ -2,8 +2,8 @@
 
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
-#include "support/TempUserFolders.h"
 #include "support/MessageLoop.h"
+#include "support/TempUserFolders.h"
 
 #include <atomic>
 #include <thread>
@@ -469,7 +469,9 @@ TEST (CorvaDeviceManager, destructionStopsEveryWorkerThreadItStarted)
 {
     std::atomic<int> startedCount{ 0 }, endedCount{ 0 };
     auto manager = std::make_unique<ManagerWithRunningWorkers> (startedCount, endedCount);
-    ASSERT_TRUE (runMessageLoopUntil ([&startedCount] { return startedCount.load() == 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&startedCount]
+                                      { return startedCount.load() == 2; },
+                                      30000));
     EXPECT_EQ (endedCount.load(), 0);
 
     manager.reset();

@@ -132,7 +132,9 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     ASSERT_TRUE (thread->startThread());
 
     juce::String status;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { thread->getStatusText (status); return status.isNotEmpty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { thread->getStatusText (status); return status.isNotEmpty(); },
+                                      30000));
     EXPECT_EQ (status, "Initializing...");
 
     EXPECT_FALSE (thread->setJob (DeviceManagerThread::jobReadPresetNames, 7));
@@ -157,8 +159,7 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           thread->notify();
-                                          return thread->getNumPollingPasses() >= passes;
-                                      },
+                                          return thread->getNumPollingPasses() >= passes; },
                                       30000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
@@ -230,7 +231,9 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
 
     // Asleep, not polling: only the stop's wake-up can end its wait before the first answer comes.
     thread->signalThreadShouldExit();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return result.load() != 99; },
+                                      30000));
     requester.join();
 
     EXPECT_EQ (result.load(), (uint32_t) SysExTransaction::cancelled);
@@ -256,10 +259,9 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
     // The same when the engine stops underneath a waiting job: once the request is in flight.
     auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 60000);
     std::thread stopper ([this]
-    {
+                         {
         unit->waitForReceivedMessages (2, 30000);
-        engine->stop();
-    });
+        engine->stop(); });
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_NE (thread->sendAndWait (longWait.get()), (uint32_t) SysExTransaction::pending);
@@ -366,7 +368,9 @@ TEST_F (JobThreadWithSimulatedUnit, anUploadSucceedsOnlyWhenTheUnitAcceptsEveryM
     {
         std::atomic<int> result { -1 };
         std::thread job ([&] { result = thread->uploadMultiMessageData (stream) ? 1 : 0; });
-        const bool finished = runMessageLoopUntil ([&] { return result.load() >= 0; }, 30000);
+        const bool finished = runMessageLoopUntil ([&]
+                                                   { return result.load() >= 0; },
+                                                   30000);
         job.join();
         EXPECT_TRUE (finished);
         return result.load() == 1;

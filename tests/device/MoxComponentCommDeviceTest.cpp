@@ -200,7 +200,9 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
     // The warning box is shown asynchronously.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
 
     const auto requests = receivedRequests();
@@ -285,7 +287,9 @@ TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForI
 
     page->cancelPending();
     engine->requestPurge();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return queued->getStatus() == SysExTransaction::cancelled; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return queued->getStatus() == SysExTransaction::cancelled; },
+                                      30000));
 
     page->processPending();
     EXPECT_EQ (page->getNumPending(), 2); // the first is still in flight, so the finished one behind it waits
@@ -320,8 +324,7 @@ TEST_F (MixinWithSimulatedUnit, aCallbackThatRunsTheMessageLoopDoesNotHandleItsR
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           nesting.processPending();
-                                          return nesting.getNumPending() == 0;
-                                      },
+                                          return nesting.getNumPending() == 0; },
                                       30000));
     EXPECT_EQ (nesting.calls.size(), 1u);
 }

@@ -273,8 +273,7 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       {
                                           manager->processReplies();
-                                          return manager->getNumRequestsAwaitingReplies() == 0;
-                                      },
+                                          return manager->getNumRequestsAwaitingReplies() == 0; },
                                       30000));
     EXPECT_EQ (manager->getNumRequestsAwaitingReplies(), 0);
 }

@@ -83,15 +83,16 @@ namespace
             return runMessageLoopUntil ([&]
                                         {
                                             polling->notify();
-                                            return polling->getNumPollingPasses() >= target;
-                                        },
+                                            return polling->getNumPollingPasses() >= target; },
                                         30000);
         }
 
         juce::Array<BlockStateRecord> waitForStates()
         {
             juce::Array<BlockStateRecord> states;
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              { return polling->tryGetPublishedStates (states) && ! states.isEmpty(); },
+                                              30000));
             return states;
         }
 
@@ -155,10 +156,10 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setCurrentPreset (12);
     const auto expected = SimulatedPresetState::makeBlockList (state);
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
-        return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
-    }, 30000));
+        return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected); },
+                                      30000));
 
     // A block switched off and set to channel D: the list stays the same, the next state pass shows it.
     const auto cell = [&]
@@ -175,11 +176,11 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setBlockState (blockId, { true, 3 });
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
         const auto record = model.getBlockTableRecord (cell);
-        return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
-    }, 30000));
+        return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3; },
+                                      30000));
 
     // A block placed in an empty cell.
     const int emptyCell = PresetBlockList::getCellIndex (13, 5);
@@ -187,10 +188,10 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setGridCell (emptyCell, { 70, 0 });
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
-        return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
-    }, 30000));
+        return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70; },
+                                      30000));
 
     EXPECT_TRUE (model.getPresetBlockList().isEdited());
 }
@@ -219,12 +220,12 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     const auto showsState = [&] (uint32_t scene, bool bypassed, uint32_t channel)
     {
         return runMessageLoopUntil ([&]
-        {
+                                    {
             copyIntoModel (model);
             const auto record = model.getBlockTableRecord (cell);
             return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
-                && record.isBypassed() == bypassed && record.getChannel() == channel;
-        }, 30000);
+                && record.isBypassed() == bypassed && record.getChannel() == channel; },
+                                    30000);
     };
 
     EXPECT_TRUE (showsState (1, true, 1));
@@ -237,10 +238,10 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     // The preset's name, changed on the unit, reaches the list.
     ASSERT_TRUE (panel.execute ("name Panel Test").startsWith ("ok"));
     EXPECT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
-        return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
-    }, 30000));
+        return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test"; },
+                                      30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoStatePass)
@@ -258,8 +259,7 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
                                           {
                                               PresetBlockList list;
                                               bool isValid = false;
-                                              return polling->tryGetPublishedBlockList (list, isValid) && isValid && list.getCpuUsage() == cpu;
-                                          },
+                                              return polling->tryGetPublishedBlockList (list, isValid) && isValid && list.getCpuUsage() == cpu; },
                                           30000))
             << cpu;
     }
@@ -272,7 +272,9 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
 
     // Any other change starts a pass at once, long before the state period.
     unit->getState().setCurrentScene (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size() > statesAfterFirstPass; },
+                                      30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
@@ -285,7 +287,9 @@ TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyLi
     // The try-lock may meet a pass (a slow one, under a sanitizer): the next tick tries again.
     PresetBlockList list;
     bool isValid = true;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return polling->tryGetPublishedBlockList (list, isValid); },
+                                      30000));
     EXPECT_FALSE (isValid);
     EXPECT_EQ (list, PresetBlockList());
 }
@@ -341,8 +345,12 @@ TEST_F (PollingWithSimulatedUnit, theOwnerTakesTheResultsOnlyWithATryLockAndNeve
     holder.join();
 
     // The polling thread itself holds the lock for a moment now and then; a later tick gets through.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedBlockList (list, isValid); }, 30000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return polling->tryGetPublishedStates (states); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return polling->tryGetPublishedBlockList (list, isValid); },
+                                      30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return polling->tryGetPublishedStates (states); },
+                                      30000));
     EXPECT_TRUE (isValid);
     EXPECT_FALSE (states.isEmpty());
 }
@@ -421,8 +429,7 @@ TEST_F (PollingWithSimulatedUnit, aBlockListReadThatFailsKeepsTheLastGoodListAnd
                                               if (polling->tryGetPublishedStates (states))
                                                   alwaysGood = alwaysGood && states.size() == goodStates.size();
 
-                                              return receivedRequests (ParamCodec::requestBlockList).size() >= 3;
-                                          },
+                                              return receivedRequests (ParamCodec::requestBlockList).size() >= 3; },
                                           30000));
         EXPECT_TRUE (alwaysGood);
         unit->clearFaults();
@@ -437,7 +444,9 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     startPolling (listPeriodMs, statePeriodMs);
 
     // The thread sleeps between passes; however long it ran, no part asked more often than its period allows.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return countLists() >= 4; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return countLists() >= 4; },
+                                      30000));
     const auto elapsedMs = juce::Time::getMillisecondCounter() - startedAt;
     const auto stateRequests = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
     const auto perPass = (int) waitForStates().size();
@@ -453,7 +462,9 @@ TEST_F (PollingWithSimulatedUnit, eachPartAsksAtMostOncePerItsPeriodAndAPeriodGi
     const auto listsBefore = countLists();
     configuration->blockListPeriodMs = listPeriodMs;
     polling->notify();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countLists() > listsBefore; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return countLists() > listsBefore; },
+                                      30000));
 }
 
 TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHoldInForce)
@@ -473,7 +484,9 @@ TEST_F (PollingWithSimulatedUnit, aHolderReleasingItsHoldLeavesAnotherHoldersHol
 
     // The list is asked for again.
     const auto lists = receivedRequests (DeviceManagerThread::blockListRequestId).size();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return receivedRequests (DeviceManagerThread::blockListRequestId).size() > lists; },
+                                      30000));
 
     polling->releasePolling (DeviceManagerThread::heldByLayoutEditor);
     EXPECT_FALSE (polling->isStatePollingHeld());
@@ -524,7 +537,9 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         polling->notify();
 
         // Both tries of the block were made, the second after every first try of its batch.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return positionsOf (target).size() >= 2 && ! positionsOf (lastOfBatch).empty(); },
+                                          30000));
         const auto tries = positionsOf (target);
         EXPECT_LT (positionsOf (lastOfBatch).front(), tries[1]);
 
@@ -532,10 +547,7 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         // all-zero record there, and every other block keeps its own.
         juce::Array<BlockStateRecord> states;
         ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              return polling->tryGetPublishedStates (states) && states.size() == good.size()
-                                                     && (states[1].getBlockId() == 0) == (c.refusals == 2);
-                                          },
+                                          { return polling->tryGetPublishedStates (states) && states.size() == good.size() && (states[1].getBlockId() == 0) == (c.refusals == 2); },
                                           30000));
 
         for (int i = 0; i < good.size(); ++i)

@@ -365,7 +365,9 @@ TEST_F (PresetDumpTest, aLateDumpOfThePresetAskedForBeforeIsNotTakenForTheOneAsk
     SysExTransaction earlier (200);
     SysExCodec::buildFunction03 (earlier, 0, 4, 0);
     engine->queueTransaction (&earlier);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return earlier.getStatus() != SysExTransaction::pending; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return earlier.getStatus() != SysExTransaction::pending; },
+                                      30000));
     EXPECT_EQ (earlier.getStatus(), (uint32_t) SysExTransaction::timedOut);
 
     unit->setAnswerDelay (2000);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CorvaGlobalConfiguration.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
 #include "layout/OstraEffectManager.h"

@@ -7,10 +7,10 @@
 #include "sim/SimulatedUnitPorts.h"
 #include "widgets/KELProgressBar.h"
 
+#include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
-#include "device/SimulatedJobFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -778,7 +778,9 @@ TEST_F (StepRunnerTest, theJobOfAnOperationCutShortByALostConnectionIsNeverTaken
     // Plugged back, the same operation runs its own job from the start.
     unit->clearFaults();
     unit->republish();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->isConnected(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return engine->isConnected(); },
+                                      30000));
     unit->clearLog();
 
     ASSERT_TRUE (manager->queueOperation (&copy));

@@ -221,7 +221,8 @@ TEST_F (ControlBarWithSimulatedUnit, atRestTheBarAsksForItsBlocksChangeCountersA
     // Polls a refresh period apart by the clock the bar reads, each one's requests through to the
     // unit before the next.
     auto clockMs = juce::Time::getMillisecondCounter();
-    bar->setRefreshClock ([&clockMs] { return clockMs; });
+    bar->setRefreshClock ([&clockMs]
+                          { return clockMs; });
     const auto pollAPeriodLater = [&]
     {
         clockMs += configuration->refreshPeriodMs.load() + 1;

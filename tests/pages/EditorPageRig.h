@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/CorvaApplication.h"
+#include "controls/OstraControlManager.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/MoxComponentComm.h"
 #include "device/SimulatedJobFixture.h"
 #include "layout/LayoutFiles.h"
-#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/PageLayout.h"

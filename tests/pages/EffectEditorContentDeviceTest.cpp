@@ -58,7 +58,9 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedJobFixture::TearDown();
             settings.reset();
         }
@@ -94,7 +96,8 @@ namespace
             if (clock == 0)
                 clock = juce::Time::getMillisecondCounter();
 
-            page->clockMs = [this] { return clock; };
+            page->clockMs = [this]
+            { return clock; };
 
             for (int i = 0; i < count; ++i)
             {
@@ -102,7 +105,9 @@ namespace
                 page->refreshFromDevice();
                 page->processPending();
                 ASSERT_TRUE (roundTripToUnit());
-                ASSERT_TRUE (runPageUntil ([this] { return page->getNumPending() == 0; }, 30000));
+                ASSERT_TRUE (runPageUntil ([this]
+                                           { return page->getNumPending() == 0; },
+                                           30000));
             }
         }
 
@@ -360,7 +365,8 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
 
     // The taps come 400 ms apart by the clock the page times them by.
     uint32_t clockMs = 100000;
-    page->clockMs = [&clockMs] { return clockMs; };
+    page->clockMs = [&clockMs]
+    { return clockMs; };
 
     const auto intervalsSent = [&]
     {
@@ -639,8 +645,7 @@ TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManag
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           page->refreshFromDevice();
-                                          return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
-                                      },
+                                          return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty(); },
                                       30000));
 
     page.reset(); // it listens to the window, which goes with this test

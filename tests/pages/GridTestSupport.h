@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pages/MainWindowServices.h"
 #include "core/BlockIdFunctions.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "device/SimulatedJobFixture.h"
 #include "pages/GridUnitContent.h"
+#include "pages/MainWindowServices.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
@@ -224,10 +224,8 @@ public:
         // The framework's drag image deletes itself on its own timer once it sees the button up.
         auto* container = dynamic_cast<juce::DragAndDropContainer*> (&page);
         EXPECT_TRUE (runMessageLoopUntil ([container]
-                                          {
-                                              return (container == nullptr || ! container->isDragAndDropActive())
-                                                  && ! juce::Desktop::getInstance().getAnimator().isAnimating();
-                                          }, 30000));
+                                          { return (container == nullptr || ! container->isDragAndDropActive()) && ! juce::Desktop::getInstance().getAnimator().isAnimating(); },
+                                          30000));
         drainMessageQueue();
     }
 

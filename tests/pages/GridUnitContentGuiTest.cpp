@@ -1,8 +1,8 @@
 #include "pages/GridTestSupport.h"
 
 #include "skin/MOXBLOCK_IMAGES.h"
-#include "widgets/GlobalBlockLabel.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/GlobalBlockLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -531,7 +531,9 @@ TEST_F (GridPageTest, makingAnExistingCableAgainOrDoubleClickingItDisconnects)
 
     auto* cable = page->getCables()[0];
     window->doubleClickAt (window->centreOf (*cable));
-    ASSERT_TRUE (runMessageLoopUntil ([&connect] { return connect.active != 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&connect]
+                                      { return connect.active != 0; },
+                                      30000));
     EXPECT_EQ (connect.blockList, (juce::Array<uint64_t> { 20u | (26u << 8) | (2ull << 32) }));
 }
 
@@ -717,14 +719,18 @@ TEST_F (GridPageTest, draggingATileMovesItAlongItsRowOrSwapsItWithABlock)
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (2, 7)));
     const auto& move = model.getOperation (OperationId::moveBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return move.active != 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return move.active != 0; },
+                                      30000));
     EXPECT_EQ (move.gridPosition, 20u);
     EXPECT_EQ (move.number, 1u);
     EXPECT_EQ (move.loopCount, 4u);
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (0, 0)));
     const auto& swap = model.getOperation (OperationId::swapBlocks);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return swap.active != 0; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return swap.active != 0; },
+                                      30000));
     EXPECT_EQ (swap.blockId, 58u);
     EXPECT_EQ (swap.positions, (juce::Array<uint32_t> { 20, 0 }));
 }

@@ -2,9 +2,9 @@
 
 #include "layout/KELEffectParam.h"
 #include "pages/MidiRemotePanel.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELPaintedDropDown.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 

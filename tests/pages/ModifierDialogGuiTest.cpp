@@ -4,6 +4,7 @@
 #include "layout/KELEffectParam.h"
 #include "pages/ModifierDialog.h"
 #include "pages/ModifierTestSupport.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -11,7 +12,6 @@
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/VarnexReadout.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,9 @@ namespace
             window.reset();
             dialog.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedUnitFixture::TearDown();
         }
 
@@ -233,9 +235,12 @@ TEST_F (ModifierDialogWithUnit, theDialogClosesByEscapeOutsideClickOrButtonUnles
     EXPECT_EQ (panel, juce::Rectangle<int> (640 - 380, 466 - 262, 760, 525));
 
     const std::function<void()> closers[] = {
-        [&] { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
-        [&] { dialog->getCloseButton()->triggerClick(); EXPECT_TRUE (drainMessageQueue()); },
-        [&] { juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0, 0, 0, 0, dialog.get(), dialog.get(), juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+        [&]
+        { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+        [&]
+        { dialog->getCloseButton()->triggerClick(); EXPECT_TRUE (drainMessageQueue()); },
+        [&]
+        { juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0, 0, 0, 0, dialog.get(), dialog.get(), juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
               dialog->mouseDown (event); },
     };
 

@@ -4,15 +4,15 @@
 #include "device/DeviceOperationTable.h"
 #include "layout/EffectManager.h"
 #include "librarian/PickerWindow.h"
-#include "widgets/CabNameLabel.h"
-#include "widgets/MoxGraphCtrl.h"
-#include "widgets/MoxMeterCtrl.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/VarnexReadout.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/CabNameLabel.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxGraphCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
+#include "widgets/VarnexReadout.h"
 
 namespace
 {
@@ -371,8 +371,7 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
                                       {
                                           page->refreshFromDevice();
                                           page->processPending();
-                                          return page->lastValueRefreshMs != 0 && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0;
-                                      },
+                                          return page->lastValueRefreshMs != 0 && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0; },
                                       30000));
     ASSERT_TRUE (drainMessageQueue());
 

@@ -543,7 +543,9 @@ namespace
             if (const auto* tab = page.getTabPage (slot); tab != nullptr && tab->name == "MIDI/Remote")
                 page.selectTabFromButton (page.getTabButton (slot));
 
-        runMessageLoopUntil ([&page] { return page.embeddedPanel != nullptr; }, 30000);
+        runMessageLoopUntil ([&page]
+                             { return page.embeddedPanel != nullptr; },
+                             30000);
         return dynamic_cast<MidiRemotePanel*> (page.embeddedPanel.get());
     }
 } // namespace
@@ -591,7 +593,6 @@ TEST_F (EditorPage, theMidiRemotePanelsShownTabIsAskedForAsThePagesControls)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           page->refreshFromDevice();
-                                          return asked();
-                                      },
+                                          return asked(); },
                                       30000));
 }

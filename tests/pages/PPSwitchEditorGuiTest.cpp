@@ -5,11 +5,11 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
 #include "pages/PPSwitchEditor.h"
+#include "support/MessageQueueDrain.h"
+#include "support/UnitRoundTrip.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
-#include "support/MessageQueueDrain.h"
-#include "support/UnitRoundTrip.h"
 
 #include <functional>
 #include <map>
@@ -231,7 +231,9 @@ TEST_F (PPSwitchEditorTest, emptyClipboardsSayTheyHaveNoDataAndSendNothing)
     // Whatever the pastes could have started has run once the device model has nothing left to
     // do, and has reached the unit once it has answered a probe sent after.
     auto* dm = services().getDeviceManager();
-    ASSERT_TRUE (runMessageLoopUntil ([dm] { return dm->getOperationQueue().isEmpty(); }, 60000));
+    ASSERT_TRUE (runMessageLoopUntil ([dm]
+                                      { return dm->getOperationQueue().isEmpty(); },
+                                      60000));
     ASSERT_TRUE (roundTripToUnit (*services().getEngine()));
     EXPECT_EQ (onUnit (PPSwitchEditor::paramOf (false, 0, 0)), before);
 }

@@ -5,15 +5,15 @@
 #include "pages/OstraPxSwitchEditor.h"
 #include "pages/PxLayoutFile.h"
 #include "pages/PxLayoutLinksDlg.h"
-#include "sim/SimulatedScenesAndLayouts.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedScenesAndLayouts.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/VarnexReadout.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,9 @@ namespace
             editor.reset();
             links.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedUnitFixture::TearDown();
         }
 

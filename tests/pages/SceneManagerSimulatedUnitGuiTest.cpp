@@ -5,13 +5,13 @@
 #include "pages/SceneControl.h"
 #include "pages/SceneManagerPanel.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/MoxPaintedButton.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 

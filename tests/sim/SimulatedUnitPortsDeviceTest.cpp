@@ -295,10 +295,7 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
     // Its ports leave the lists once the last reply had time to arrive; deliveries still under way
     // are dropped then, so nothing arrives after.
     ASSERT_TRUE (runMessageLoopUntil ([this]
-                                      {
-                                          return ! isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier())
-                                              && ! isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier());
-                                      },
+                                      { return ! isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()) && ! isListed (MidiPortLayer::getAvailableOutputs(), unit->getOutputIdentifier()); },
                                       30000));
     EXPECT_EQ (collector.size(), 2);
     EXPECT_EQ (unit->getNumRepliesSent(), 2);

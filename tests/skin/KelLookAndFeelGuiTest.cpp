@@ -134,7 +134,9 @@ namespace
             window.addToDesktop (0);
             window.setVisible (true);
             window.toFront (true);
-            runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 30000);
+            runMessageLoopUntil ([]
+                                 { return juce::Process::isForegroundProcess(); },
+                                 30000);
         }
 
     private:

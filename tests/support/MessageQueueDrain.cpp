@@ -16,13 +16,16 @@ bool drainMessageQueue (int rounds, int timeoutMs)
         // Shared, so that a marker delivered after a failed wait has somewhere to write.
         auto delivered = std::make_shared<std::atomic<bool>> (false);
 
-        if (! juce::MessageManager::callAsync ([delivered] { *delivered = true; }))
+        if (! juce::MessageManager::callAsync ([delivered]
+                                               { *delivered = true; }))
             return false;
 
         const auto now = juce::Time::getMillisecondCounter();
         const auto left = deadline > now ? (int) (deadline - now) : 0;
 
-        if (! runMessageLoopUntil ([delivered] { return delivered->load(); }, left))
+        if (! runMessageLoopUntil ([delivered]
+                                   { return delivered->load(); },
+                                   left))
             return false;
     }
 

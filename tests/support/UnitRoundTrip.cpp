@@ -14,7 +14,9 @@ bool roundTripToUnit (MidiProcessing& engine, int timeoutMs)
     auto probe = std::make_unique<SysExTransaction> ((uint32_t) juce::jmax (1, timeoutMs / 2));
     SysExCodec::buildProbe (probe->request);
     engine.queueTransaction (probe.get());
-    runMessageLoopUntil ([&probe] { return probe->getStatus() != SysExTransaction::pending; }, timeoutMs);
+    runMessageLoopUntil ([&probe]
+                         { return probe->getStatus() != SysExTransaction::pending; },
+                         timeoutMs);
 
     // A probe the engine still holds may never be deleted: it is left to the end of the run.
     if (probe->getStatus() == SysExTransaction::pending)

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/UserFolders.h"
-#include "widgets/CorvaDeviceEnumerator.h"
-#include "widgets/DeviceChooserDesignNumbers.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "core/UserFolders.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
@@ -15,6 +13,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/SimulatorProcess.h"
+#include "widgets/CorvaDeviceEnumerator.h"
+#include "widgets/DeviceChooserDesignNumbers.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/WidgetTestHost.h"
@@ -246,7 +246,9 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     EXPECT_EQ (chooser->getRows().size(), 0);
 
     host.clickOn (*chooser->getConnectButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     expectNoSelectionWarning();
 
     // A scan that found the unit, its row deselected by the user.
@@ -255,7 +257,9 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     chooser->getListBox().deselectAllRows();
 
     host.clickOn (*chooser->getConnectButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogs.messageBoxes.size() >= 2; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.messageBoxes.size() >= 2; },
+                                      30000));
     expectNoSelectionWarning (2);
 
     EXPECT_TRUE (chooser->isVisible());
@@ -322,8 +326,7 @@ TEST_F (DeviceChooserGuiTest, returnInTheDialogScansAndEscapeCancels)
     expectPortsClosed();
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
-                                      { return ! recorder->results.empty()
-                                            && recorder->results.back() == (uint32_t) DeviceEnumerator::resultCancelled; },
+                                      { return ! recorder->results.empty() && recorder->results.back() == (uint32_t) DeviceEnumerator::resultCancelled; },
                                       30000));
     ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (recorder->results.back(), (uint32_t) DeviceEnumerator::resultCancelled);

@@ -1,9 +1,9 @@
 #include "widgets/ImageButtonBuilder.h"
 
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/WidgetTestHost.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 

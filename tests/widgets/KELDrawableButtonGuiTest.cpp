@@ -1,11 +1,11 @@
 #include "widgets/KELDrawableButton.h"
 
+#include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
-#include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,9 @@ TEST (KELDrawableButton, anAcceptedReleaseReportsClickedWithTheValueOfTheButtonU
     button->onClick = [&clicks] { ++clicks; };
 
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&page] { return ! page.events.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&page]
+                                      { return ! page.events.empty(); },
+                                      30000));
 
     EXPECT_EQ (clicks, 1);
     ASSERT_EQ (page.events.size(), 1u);
@@ -194,8 +196,8 @@ TEST (KELDrawableButton, anIgnoredPressThatFocusesTheButtonDoesNotShowItPressed)
     ASSERT_TRUE (runMessageLoopUntil ([&other]
                                       {
                                           other.grabKeyboardFocus();
-                                          return other.hasKeyboardFocus (false);
-                                      }, 30000));
+                                          return other.hasKeyboardFocus (false); },
+                                      30000));
 
     host.pressOn (*button, right);
     EXPECT_TRUE (button->hasKeyboardFocus (false));
@@ -303,11 +305,15 @@ TEST (KELDrawableButton, afterAClickItWatchesUntilAModalComponentOpensOrCloses)
 
     juce::Component dialog;
     dialog.enterModalState (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&button]
+                                      { return ! button->isTimerRunning(); },
+                                      30000));
 
     dialog.exitModalState (0);
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000))
+    ASSERT_TRUE (runMessageLoopUntil ([&button]
+                                      { return ! button->isTimerRunning(); },
+                                      30000))
         << "the modal component has closed since the last look";
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "skin/TestSkinArchive.h"
-#include "widgets/KELMultiLineLabelComponent.h"
 #include "WidgetTestHost.h"
+#include "skin/TestSkinArchive.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/KELMultiLineLabelComponent.h"
 
 namespace
 {

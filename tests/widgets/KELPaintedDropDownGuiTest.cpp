@@ -5,8 +5,8 @@
 #include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
-#include "support/RecordingDialogService.h"
 #include "support/MessageQueueDrain.h"
+#include "support/RecordingDialogService.h"
 
 #include <functional>
 
@@ -465,7 +465,9 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     dropDown->setModifierEditable (false);
     host.clickOn (*dropDown->getValueLabel());
     // The menu would open from the drop-down's timer once the click has been handled.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dropDown->isTimerRunning(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dropDown->isTimerRunning(); },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (dialogs.popupMenus.size(), 2u);
 }

@@ -2,9 +2,9 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
-#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "widgets/KELToggleButton.h"
 
 #include "WidgetTestHost.h"
-#include "support/Screenshots.h"
 #include "support/MessageQueueDrain.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 

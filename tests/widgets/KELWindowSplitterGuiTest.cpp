@@ -2,9 +2,9 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
-#include "widgets/WindowSplitterBuilder.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/WindowSplitterBuilder.h"
 
 #include <gtest/gtest.h>
 

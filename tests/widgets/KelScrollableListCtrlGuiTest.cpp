@@ -1,7 +1,7 @@
 #include "ScrollableListTestSupport.h"
 
-#include "support/Screenshots.h"
 #include "support/MessageQueueDrain.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "widgets/MoxBubbleMessage.h"
 
 #include "WidgetTestHost.h"
-#include "support/Screenshots.h"
 #include "support/MessageQueueDrain.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +68,16 @@ TEST_F (MoxBubbleMessageGui, aClickAnywhereHidesItAtOnceAndAnExpiryFadesItOut)
     show ("Clicked away", 0);
     host.pressAt ({ 400.0f, 300.0f });
     host.release();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! bubble.isVisible(); },
+                                      30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 
     show ("Expires", (int64_t) juce::Time::getMillisecondCounter() + 50);
     EXPECT_TRUE (bubble.isVisible());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! bubble.isVisible(); },
+                                      30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 }
 
@@ -88,5 +92,7 @@ TEST (MoxBubbleMessage, aBubbleNobodyOwnsDeletesItselfWhenItHides)
     bubble->mouseClickCount = juce::Desktop::getInstance().getMouseButtonClickCounter();
     bubble->startTimer (10);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&bubble] { return bubble == nullptr; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&bubble]
+                                      { return bubble == nullptr; },
+                                      30000));
 }

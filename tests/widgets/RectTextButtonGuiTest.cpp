@@ -1,10 +1,10 @@
 #include "widgets/RectTextButton.h"
 
 #include "WidgetTestHost.h"
-#include "widgets/ShapeButtonBuilder.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/ShapeButtonBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ namespace
     class RepaintRequests : public juce::CachedComponentImage
     {
     public:
-        explicit RepaintRequests (juce::Component& componentToWatch) : component (componentToWatch) {}
+        explicit RepaintRequests (juce::Component& componentToWatch)
+            : component (componentToWatch) {}
 
         void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
         bool invalidateAll() override { return ++count > 0; }
@@ -459,12 +460,17 @@ TEST (RectTextButton, changingALabelTextRepaintsOnlyWhenTheTextDiffers)
     const auto settled = button.paints;
     button.setLabelText (Slot::normal, "B");
     EXPECT_EQ (requests->count, before + 1);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return button.paints > settled; }, 30000)) << "and the window paints it";
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return button.paints > settled; },
+                                      30000))
+        << "and the window paints it";
 
     const auto afterLabel = button.paints;
     button.setMasterLabelText ("N");
     EXPECT_EQ (requests->count, before + 2);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return button.paints > afterLabel; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return button.paints > afterLabel; },
+                                      30000));
 }
 
 TEST (RectTextButton, screenshotOfSkinnedButtons)

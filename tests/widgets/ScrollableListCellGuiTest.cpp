@@ -1,7 +1,7 @@
 #include "ScrollableListTestSupport.h"
 
-#include "support/RecordingDialogService.h"
 #include "support/MessageQueueDrain.h"
+#include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,9 @@ namespace
             // The framework's drag image goes on its own timer after the release; until then a
             // list takes a new drag for the same one and ignores it.
             auto* container = from.getDragContainer();
-            EXPECT_TRUE (runMessageLoopUntil ([container] { return ! container->isDragAndDropActive(); }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([container]
+                                              { return ! container->isDragAndDropActive(); },
+                                              30000));
             drainMessageQueue();
         }
 
@@ -210,7 +212,9 @@ TEST_F (ScrollableListCellGui, aRenameToAReservedNameInAnyCaseIsRefusedAndTheEdi
     ASSERT_NE (editor, nullptr);
     editor->setText ("SCRATCHPAD");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
@@ -390,7 +394,9 @@ TEST_F (ScrollableListCellGui, aRefitWidensTheCellsAndKeepsTheSelectionOnTheSame
     renamed.nameText = "A much longer name than any before it";
     list.getCell (9)->setItem (renamed);
     list.getCell (9)->checkTextFits (renamed.numberText, renamed.nameText);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getCellWidth() > widthBefore; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return list.getCellWidth() > widthBefore; },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_GT (list.getCellWidth(), widthBefore);

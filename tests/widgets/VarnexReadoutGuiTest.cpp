@@ -39,7 +39,9 @@ namespace
         void type (const juce::String& text, const juce::KeyPress& key = juce::KeyPress (juce::KeyPress::returnKey))
         {
             host.clickOn (*readout);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return editor() != nullptr; }, 30000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return editor() != nullptr; },
+                                              30000));
             editor()->setText (text, true);
             editor()->keyPressed (key);
             recorder.deliver();
@@ -92,7 +94,9 @@ TEST (VarnexReadout, aClickOpensTheEditorOnTheNumberAndReturnCommits)
     window.readout->setText ("12.5");
 
     window.host.clickOn (*window.readout);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.editor() != nullptr; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.editor() != nullptr; },
+                                      30000));
     EXPECT_EQ (window.editor()->getText(), "12.5") << "the unit left out";
     EXPECT_TRUE (window.readout->isValueEditorOpen());
 
@@ -191,7 +195,9 @@ TEST (VarnexReadout, theWheelStepsTheOpenNumberButASidewaysScrollDoesNot)
     window.readout->wheelStepsValue = true;
     window.readout->setText ("5");
     window.host.clickOn (*window.readout);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.editor() != nullptr; }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.editor() != nullptr; },
+                                      30000));
 
     const auto wheel = [&] (float deltaX, float deltaY)
     {

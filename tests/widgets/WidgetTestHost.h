@@ -181,8 +181,8 @@ inline bool giveFocus (juce::Component& component)
     return runMessageLoopUntil ([&component]
                                 {
                                     component.grabKeyboardFocus();
-                                    return component.hasKeyboardFocus (true);
-                                }, 30000);
+                                    return component.hasKeyboardFocus (true); },
+                                30000);
 }
 
 /** The component as the framework paints it (effects and alpha included), on a transparent background. */
