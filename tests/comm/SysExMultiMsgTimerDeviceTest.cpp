@@ -250,7 +250,7 @@ namespace
             EXPECT_TRUE (drainMessageQueue());
 
             auto marker = std::make_unique<SysExTransaction> (500);
-            marker->request = frame (0x77, { 0x55 });
+            marker->request = frame (0x77, { 0x55, (uint8_t) (++markersSent & 0x7F) }); // each one its own
             engine->queueTransaction (marker.get());
 
             std::vector<juce::MidiMessage> requests;
@@ -284,6 +284,7 @@ namespace
             return messages;
         }
 
+        int markersSent = 0;
         static inline int pairNumber = 0;
         std::unique_ptr<AcknowledgingPeer> peer;
         std::unique_ptr<MidiProcessing> engine;

@@ -456,8 +456,23 @@ TEST_P (VirtualPortPairs, messagesArriveWholeAndInOrderOffTheMessageThreadOnlyWh
     auto output = MidiPortLayer::openOutput (pair->getOutputIdentifier());
     ASSERT_TRUE (input != nullptr && output != nullptr);
 
-    // Delivered before start(), or kept for after it, it would head the list checked below.
+    // A second input of the pair, started, hears a marker sent after each message below: by then
+    // the message has been handed out to every input of the pair.
+    RecordingInput observer;
+    auto observerInput = MidiPortLayer::openInput (pair->getInputIdentifier(), observer);
+    ASSERT_NE (observerInput, nullptr);
+    observerInput->start();
+    const auto markersSeen = [&observer]
+    {
+        const auto received = observer.getReceived();
+        return std::count (received.begin(), received.end(), bytesOf (flushMarker));
+    };
+
     pair->sendToHost (juce::MidiMessage::noteOn (1, 1, 0.5f));
+    pair->sendToHost (flushMarker);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return markersSeen() == 1; },
+                            30000));
     EXPECT_EQ (callback.count(), 0u) << "delivered before start()";
 
     input->start();
@@ -478,17 +493,11 @@ TEST_P (VirtualPortPairs, messagesArriveWholeAndInOrderOffTheMessageThreadOnlyWh
     EXPECT_FALSE (handler.calledOnMessageThread);
     EXPECT_FALSE (callback.hadSource);
 
-    // A second input of the pair, still started, hears a marker sent after the message: by then
-    // the message has been handed out to every input of the pair.
     input->stop();
-    RecordingInput observer;
-    auto observerInput = MidiPortLayer::openInput (pair->getInputIdentifier(), observer);
-    ASSERT_NE (observerInput, nullptr);
-    observerInput->start();
     pair->sendToHost (juce::MidiMessage::noteOn (1, 2, 0.5f));
     pair->sendToHost (flushMarker);
     ASSERT_TRUE (waitUntil ([&]
-                            { return contains (observer.getReceived(), flushMarker); },
+                            { return markersSeen() == 2; },
                             30000));
     EXPECT_EQ (callback.count(), messages.size()) << "delivered after stop()";
 }
