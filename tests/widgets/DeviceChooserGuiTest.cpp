@@ -5,6 +5,7 @@
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
 #include "core/UserFolders.h"
+#include "layout/ParamEvent.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
@@ -364,10 +365,12 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
                                       30000));
     EXPECT_FALSE (chooser->getProgressBar().isVisible());
 
-    // Scan is ignored while the test runs: the list keeps its row.
-    host.clickOn (*chooser->getScanButton());
-    ASSERT_TRUE (drainMessageQueue());
+    // Scan is ignored while the test runs: the list keeps its row. The click reaches the dialog at
+    // once (not through the message loop, which a busy machine may hold up past the test's pings).
+    ASSERT_TRUE (chooser->isProbing());
+    chooser->getScanButton()->sendParamEvent (ParamEvent::clicked, true, 0);
     EXPECT_EQ (chooser->getRows().size(), 1);
+    EXPECT_FALSE (chooser->getProgressBar().isVisible()) << "no scan started";
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! chooser->isProbing(); },
