@@ -92,13 +92,22 @@ protected:
         return text;
     }
 
-    /** Asks the unit for the page's values until the unit has answered for every control of the block (or a while has passed). */
+    /**
+        Asks the unit for the page's values until the unit has answered for every control of the
+        block, or a whole round of the page's reads begun after this call has been answered (what
+        that round did not bring, the unit does not give).
+    */
     void fillFromUnit (uint16_t block)
     {
-        runMessageLoopUntil ([&]
+        const auto roundBefore = page->lastValueRefreshMs;
+
+        EXPECT_TRUE (runMessageLoopUntil ([&]
                              {
                                  page->refreshFromDevice();
                                  page->processPending();
+
+                                 if (page->lastValueRefreshMs != roundBefore && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0)
+                                     return true;
 
                                  for (int i = 0; i < page->getNumPageControls(); ++i)
                                  {
@@ -113,7 +122,7 @@ protected:
 
                                  return true;
                              },
-                             5000);
+                             60000));
     }
 
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
