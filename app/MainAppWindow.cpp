@@ -13,6 +13,7 @@
 #include "online/KELAutoUpdate.h"
 #include "online/KELAutoUpdateThread.h"
 #include "online/KELFirmwareUpdate.h"
+#include "online/OnlineWaitWindow.h"
 #include "skin/KelLookAndFeel.h"
 #include "skin/OstraSkinManager.h"
 
@@ -113,6 +114,7 @@ MainAppWindow::~MainAppWindow()
             dialog->exitModalState (0);
     }
 
+    firmwareWait.reset();
     firmwareCheck.reset();
     updateCheck.reset();
     updateThread.reset();
@@ -313,6 +315,7 @@ void MainAppWindow::reopenPorts()
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
+    ++portAttemptCount;
 }
 
 bool MainAppWindow::startEngineHoldingDeviceLock()

@@ -16,6 +16,7 @@ class GenericDialogContent;
 class KELAutoUpdate;
 class KELAutoUpdateThread;
 class KELFirmwareUpdate;
+class OnlineWaitWindow;
 class SkinManager;
 class MainContentComponent;
 class MainContentPageActions;
@@ -59,6 +60,12 @@ public:
 
     /** One heartbeat (see the class comment); waits for nothing. */
     void timerCallback();
+
+    /** How many heartbeats have ended: what is seen after the next ones is what they did (tests). */
+    uint32_t getHeartbeatCount() const noexcept { return heartbeatCount; }
+
+    /** How many times the heartbeat has tried to open closed ports (tests). */
+    uint32_t getPortAttemptCount() const noexcept { return portAttemptCount; }
 
     /** The pump that paints the windows (not owned; null: the framework paints on its own timer). Each heartbeat sweeps it last. */
     void setRepaintPump (WindowRepaintPump* pumpToSweep) noexcept { repaintPump = pumpToSweep; }
@@ -207,15 +214,16 @@ public:
     /**
         The program-update check (window action 2, and after the background check found an update):
         asks the program feed through a new interactive check, tells the user what it found and, when
-        the user wants the update, opens the update dialog and starts the download. Ends action 2 or 5.
-        Waits for the user's answer.
+        the user wants the update, opens the update dialog and starts the download. Ends action 2 or 5
+        once the check has answered (the feed is read on a worker; the player can cancel the wait).
     */
     void checkSoftwareUpdate();
 
     /**
         The firmware check (forFirmware, window action 3) or the factory-preset check (window action
         4): reads the firmware feed for the connected unit and tells the user what it found; the
-        firmware offer can open the firmware utility. Waits for the user's answer.
+        firmware offer can open the firmware utility. The feed is read on a worker while a wait window
+        offers Cancel; the action ends once the check has answered or been cancelled.
     */
     void checkFirmwareUpdate (bool forFirmware);
 
@@ -289,6 +297,9 @@ private:
     void startBackgroundUpdateCheck();
     void reapUpdateThread();
     void showFactoryPresetNotice();
+    void takeOfferAnswer (int result);
+    void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
+    void cancelFirmwareCheck();
     bool startEngineHoldingDeviceLock();
     void noteUnitHeldElsewhere();
     void updateConnectionNote();
@@ -316,6 +327,8 @@ private:
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
+    uint32_t portAttemptCount = 0;
+    uint32_t heartbeatCount = 0;
 
     /** Set while the ports stay closed because another program holds the unit's device lock. */
     bool unitHeldElsewhere = false;
@@ -336,6 +349,7 @@ private:
     std::unique_ptr<KELAutoUpdate> updateCheck;
     juce::DialogWindow::LaunchOptions updateDialogOptions;
     std::unique_ptr<KELFirmwareUpdate> firmwareCheck;
+    std::unique_ptr<OnlineWaitWindow> firmwareWait;
     juce::String latestFirmwareText;
     int32_t latestFirmwareMajor = 0;
     int32_t latestFirmwareMinor = 0;

@@ -10,6 +10,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "comm/SysExIdentity.h"
 #include "device/OstraDeviceManager.h"
+#include "online/OnlineWaitWindow.h"
 #include "online/UpdateCheckSource.h"
 #include "skin/KelLookAndFeel.h"
 
@@ -23,6 +24,7 @@ namespace
 
     const juce::String softwareUpdateTitle ("Software Update");
     const juce::String firmwareUpdateTitle ("Firmware Update");
+    const juce::String timedOutText ("The update server did not answer in time.\nPlease try again later.");
 
     juce::String manualInstallText (const juce::String& what)
     {
@@ -104,44 +106,66 @@ void MainAppWindow::checkSoftwareUpdate()
 
     updateCheck = UpdateCheckSource::getInstance().createProgramCheck (skinManager, programVersion, getUserSettings());
 
-    if (updateCheck != nullptr)
+    // Without a check there is nothing to tell: the action ends.
+    if (updateCheck == nullptr)
     {
-        // The download's end comes back as a change message of the check.
-        updateCheck->addChangeListener (this);
+        takeOfferAnswer (KELAutoUpdate::checkCancelled);
+        return;
+    }
 
-        switch (updateCheck->showOffer())
+    // The download's end comes back as a change message of the check.
+    updateCheck->addChangeListener (this);
+
+    // The check belongs to this window: it never answers once it has been replaced or deleted.
+    auto* check = updateCheck.get();
+    updateCheck->showOffer (this, [this, check] (int result)
+                            {
+                                if (updateCheck.get() == check)
+                                    takeOfferAnswer (result);
+                            });
+}
+
+void MainAppWindow::takeOfferAnswer (int result)
+{
+    switch (result)
+    {
+        case KELAutoUpdate::noUpdate:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle, "No update available.");
+            break;
+
+        case KELAutoUpdate::installManually:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle,
+                                                         manualInstallText ("update"));
+            break;
+
+        case KELAutoUpdate::checkTimedOut:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText);
+            break;
+
+        case KELAutoUpdate::updateWanted:
         {
-            case KELAutoUpdate::noUpdate:
-                DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle, "No update available.");
+            if (updateCheck == nullptr)
                 break;
 
-            case KELAutoUpdate::installManually:
-                DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle,
-                                                             manualInstallText ("update"));
-                break;
+            updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
+            updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+            updateDialogOptions.content.setNonOwned (updateCheck.get());
+            updateDialogOptions.componentToCentreAround = this;
+            updateDialogOptions.escapeKeyTriggersCloseButton = true;
+            updateDialogOptions.useNativeTitleBar = true;
+            updateDialogOptions.resizable = false;
+            updateDialogOptions.useBottomRightCornerResizer = false;
+            updateDialogOptions.launchAsync();
 
-            case KELAutoUpdate::updateWanted:
-            {
-                updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
-                updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
-                updateDialogOptions.content.setNonOwned (updateCheck.get());
-                updateDialogOptions.componentToCentreAround = this;
-                updateDialogOptions.escapeKeyTriggersCloseButton = true;
-                updateDialogOptions.useNativeTitleBar = true;
-                updateDialogOptions.resizable = false;
-                updateDialogOptions.useBottomRightCornerResizer = false;
-                updateDialogOptions.launchAsync();
+            if (! updateCheck->startDownload())
+                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
+                    dialog->exitModalState (0);
 
-                if (! updateCheck->startDownload())
-                    if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
-                        dialog->exitModalState (0);
-
-                break;
-            }
-
-            default:
-                break;
+            break;
         }
+
+        default:
+            break;
     }
 
     if (currentAction == programUpdateCheckAction || currentAction == backgroundUpdateCheckAction)
@@ -159,59 +183,92 @@ void MainAppWindow::checkFirmwareUpdate (bool forFirmware)
     juce::String modelName, versionText;
     SysExCodec::describeDevice (unit, modelName, versionText);
 
+    firmwareWait.reset();
     firmwareCheck = UpdateCheckSource::getInstance().createFirmwareCheck (unit.model, unit.major, unit.minor, versionText,
                                                                           getUserSettings());
     firmwareFeed = {};
-    int result = KELFirmwareUpdate::nothingNewer;
 
-    if (firmwareCheck != nullptr)
+    if (firmwareCheck == nullptr)
     {
-        result = firmwareCheck->checkForUpdate (firmwareFeed);
-        firmwareCheck->getLatestVersionText (latestFirmwareText, latestFirmwareMajor, latestFirmwareMinor);
-    }
-
-    if (! forFirmware)
-    {
-        showFactoryPresetNotice();
-
-        if (currentAction == factoryPresetCheckAction)
-            currentAction = noAction;
-
+        takeFirmwareAnswer (forFirmware, KELFirmwareUpdate::nothingNewer, {});
         return;
     }
 
+    // The feed is read on a worker; after a moment a window says so and offers to stop waiting.
+    firmwareWait = std::make_unique<OnlineWaitWindow> (firmwareUpdateTitle, "Checking for firmware updates...", this, [this]
+                                                       { cancelFirmwareCheck(); });
+
+    auto* check = firmwareCheck.get();
+    firmwareCheck->checkForUpdate ([this, check, forFirmware] (int result, const FirmwareFeedInfo& feed)
+                                   {
+                                       if (firmwareCheck.get() == check)
+                                           takeFirmwareAnswer (forFirmware, result, feed);
+                                   });
+}
+
+void MainAppWindow::cancelFirmwareCheck()
+{
+    firmwareWait.reset();
+    firmwareCheck.reset();
+
+    if (currentAction == firmwareUpdateCheckAction || currentAction == factoryPresetCheckAction)
+        currentAction = noAction;
+}
+
+void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed)
+{
+    firmwareWait.reset();
+    firmwareFeed = feed;
+
+    if (firmwareCheck != nullptr)
+        firmwareCheck->getLatestVersionText (latestFirmwareText, latestFirmwareMajor, latestFirmwareMinor);
+
     auto& dialogs = DialogService::getInstance();
 
-    switch (result)
+    if (result == KELFirmwareUpdate::checkTimedOut)
     {
-        case KELFirmwareUpdate::nothingNewer:
-            dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, "No firmware updates available.");
-            break;
+        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, timedOutText);
+    }
+    else if (! forFirmware)
+    {
+        showFactoryPresetNotice();
+    }
+    else
+    {
+        switch (result)
+        {
+            case KELFirmwareUpdate::nothingNewer:
+                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, "No firmware updates available.");
+                break;
 
-        case KELFirmwareUpdate::installableUpdate:
-            if (dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
-                                         "Firmware update " + latestFirmwareText + " is available.\n"
-                                             + "Click OK to open NorvaneBot and update the device.")
-                && mainContent != nullptr)
-            {
-                firmwareUtilityOpenedByNotice = true;
+            case KELFirmwareUpdate::installableUpdate:
+                if (dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
+                                             "Firmware update " + latestFirmwareText + " is available.\n"
+                                                 + "Click OK to open NorvaneBot and update the device.")
+                    && mainContent != nullptr)
+                {
+                    firmwareUtilityOpenedByNotice = true;
 
-                if (mainContent->getFirmwareUtility() == nullptr)
-                    mainContent->openFirmwareUtilityLater ({});
-            }
+                    if (mainContent->getFirmwareUtility() == nullptr)
+                        mainContent->openFirmwareUtilityLater ({});
+                }
 
-            break;
+                break;
 
-        case KELFirmwareUpdate::manualUpdate:
-            dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, manualInstallText ("firmware update"));
-            break;
+            case KELFirmwareUpdate::manualUpdate:
+                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, manualInstallText ("firmware update"));
+                break;
 
-        default:
-            break;
+            default:
+                break;
+        }
     }
 
+    if (! forFirmware && currentAction == factoryPresetCheckAction)
+        currentAction = noAction;
+
     // Once the notice opened the firmware utility, the heartbeat ends the action when the utility has closed.
-    if (! firmwareUtilityOpenedByNotice && currentAction == firmwareUpdateCheckAction)
+    if (forFirmware && ! firmwareUtilityOpenedByNotice && currentAction == firmwareUpdateCheckAction)
         currentAction = noAction;
 }
 

@@ -18,23 +18,26 @@ namespace
 
         ~OnlineFirmwareCheck() override { update.removeChangeListener (this); }
 
-        int checkForUpdate (nbFeedInfo& feed) override
+        void checkForUpdate (CheckCallback answered) override
         {
-            FirmwareFeedInfo record;
-            const int result = update.checkForUpdate (record);
-            feed.model = record.model;
-            feed.productName = record.productName;
-            feed.latestMajor = record.latestMajor;
-            feed.latestMinor = record.latestMinor;
-            feed.firmwareAddress = record.firmwareAddress;
-            feed.isZip = record.isZip;
-            feed.zipAssets.clear();
+            update.checkForUpdate ([answered] (int result, const FirmwareFeedInfo& record)
+                                   {
+                                       nbFeedInfo feed;
+                                       feed.model = record.model;
+                                       feed.productName = record.productName;
+                                       feed.latestMajor = record.latestMajor;
+                                       feed.latestMinor = record.latestMinor;
+                                       feed.firmwareAddress = record.firmwareAddress;
+                                       feed.isZip = record.isZip;
 
-            for (const auto& asset : record.zipAssets)
-                feed.zipAssets.push_back ({ asset.fileName, asset.name, asset.description, asset.releaseNotes });
+                                       for (const auto& asset : record.zipAssets)
+                                           feed.zipAssets.push_back ({ asset.fileName, asset.name, asset.description, asset.releaseNotes });
 
-            feed.releaseNotes = record.releaseNotes;
-            return result;
+                                       feed.releaseNotes = record.releaseNotes;
+
+                                       if (answered)
+                                           answered (result, feed);
+                                   });
         }
 
         void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override

@@ -2,16 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 /**
     The one way the program asks the user something or tells the user something.
 
-    Every alert box and pop-up menu goes through getInstance(), so that tests can put a
-    recording implementation in place and see exactly what would have been shown. The default
-    implementation shows the framework's modal alert windows and menus (modal loops are
-    permitted in this program, so each call returns once the user has dismissed the box or
-    the menu).
+    Every alert box, pop-up menu and file chooser goes through getInstance(), so that tests can put a
+    recording implementation in place and see exactly what would have been shown. Every call returns
+    at once: the box, menu or chooser shows while the message loop goes on, and what follows the
+    answer runs in the callback given, on the message thread, once the user has answered. The
+    program runs no modal loop, so a callback must not rely on the state of the moment it was
+    asked: whatever it uses may be gone by then (hold components by SafePointer, objects by weak
+    reference), and whoever started a question does not start the same one again while it shows.
 
     Message thread only.
 */
@@ -21,79 +24,94 @@ public:
     virtual ~DialogService() = default;
 
     /**
-        Shows a message box with one button (the framework's default button text) and returns
-        once it has been dismissed. Message thread.
+        Shows a message box with one button (the framework's default button text) and returns at
+        once; onDismissed, when given, runs once the box has been dismissed. Message thread.
     */
-    virtual void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+    virtual void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                 std::function<void()> onDismissed = {}) = 0;
 
     /**
-        Shows a pop-up menu and returns once it has been dismissed: the id of the item chosen,
-        or 0 when nothing was chosen. A command item chosen in the menu has already been invoked
-        through its command manager when this returns. Message thread.
+        Shows a pop-up menu and returns at once; onChosen runs once the menu has been dismissed with
+        the id of the item chosen, or 0 when nothing was chosen. A command item chosen in the menu
+        has already been invoked through its command manager then. Message thread.
     */
-    virtual int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) = 0;
+    virtual void showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                std::function<void (int chosenId)> onChosen);
 
     /**
-        Asks a question with OK and Cancel buttons and returns once it has been answered: true for OK.
-        Message thread.
+        Asks a question with OK and Cancel buttons and returns at once; onAnswer runs once it has
+        been answered: true for OK. Message thread.
     */
-    virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+    virtual void showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                  std::function<void (bool ok)> onAnswer);
 
     /**
         Asks a question with three buttons, labelled button1 to button3 from left to right, and
-        returns once it has been answered: 1 for the first button, 2 for the second, 0 for the third
-        (and for Escape). Message thread.
+        returns at once; onAnswer runs once it has been answered: 1 for the first button, 2 for the
+        second, 0 for the third (and for Escape). Message thread.
     */
-    virtual int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                    const juce::String& button1, const juce::String& button2, const juce::String& button3) = 0;
+    virtual void showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                     const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                                     std::function<void (int answer)> onAnswer);
 
     /**
-        Shows a message box with one button and returns at once, without waiting for it to be
-        dismissed. The default shows it as showMessageBox does. Message thread.
+        Asks an OK/Cancel question whose two buttons carry the texts given (empty: the framework's
+        texts) and returns at once; onAnswer runs with true for the first button. Message thread.
     */
+    virtual void showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                             const juce::String& firstButtonText, const juce::String& secondButtonText,
+                                             std::function<void (bool first)> onAnswer);
+
+    /** What a file or folder chooser answers: the file chosen, or nothing when cancelled. */
+    using FileCallback = std::function<void (std::optional<juce::File> chosen)>;
+
+    /**
+        Asks for one existing file to open: the chooser is titled, starts at the file or folder
+        given and offers the patterns (";"-separated, "*.syx;*.kelBundle"). Returns at once;
+        onChosen runs with the file chosen, or nothing when cancelled. Message thread.
+    */
+    virtual void chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen);
+
+    /**
+        Asks where to save a file: the chooser is titled, starts at the file given and offers the
+        patterns; it asks before replacing an existing file. Returns at once; onChosen runs with the
+        file chosen, or nothing when cancelled. Message thread.
+    */
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen);
+
+    /**
+        Asks for a folder: the chooser is titled and starts at the folder given. Returns at once;
+        onChosen runs with the folder chosen, or nothing when cancelled. Message thread.
+    */
+    virtual void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen);
+
+    //==============================================================================
+    // Being replaced by the asynchronous calls above: each answers before it returns. Do not add callers.
+
+    virtual int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) = 0;
+    virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+    virtual int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                    const juce::String& button1, const juce::String& button2, const juce::String& button3) = 0;
     virtual void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
     {
         showMessageBox (icon, title, text);
     }
-
-    /**
-        Asks an OK/Cancel question whose two buttons carry the texts given (empty: the framework's
-        texts) and returns once answered: true for the first button. The default asks as
-        showOkCancelBox does. Message thread.
-    */
     virtual bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                                              const juce::String& firstButtonText, const juce::String& secondButtonText)
     {
         juce::ignoreUnused (firstButtonText, secondButtonText);
         return showOkCancelBox (icon, title, text);
     }
-
-    /**
-        Asks for one existing file to open: the chooser is titled, starts at the file or folder
-        given and offers the patterns (";"-separated, "*.syx;*.kelBundle"). Returns the file
-        chosen, or nothing when cancelled. The default chooses nothing. Message thread.
-    */
     virtual std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
     {
         juce::ignoreUnused (title, start, patterns);
         return std::nullopt;
     }
-
-    /**
-        Asks where to save a file: the chooser is titled, starts at the file given and offers
-        the patterns; it asks before replacing an existing file. Returns the file chosen, or
-        nothing when cancelled. The default chooses nothing. Message thread.
-    */
     virtual std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
     {
         juce::ignoreUnused (title, start, patterns);
         return std::nullopt;
     }
-
-    /**
-        Asks for a folder: the chooser is titled and starts at the folder given. Returns the folder
-        chosen, or nothing when cancelled. The default chooses nothing. Message thread.
-    */
     virtual std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start)
     {
         juce::ignoreUnused (title, start);
@@ -124,13 +142,33 @@ public:
     };
 };
 
-/** The framework's alert windows and pop-up menus. Message thread. */
+/**
+    The framework's alert windows, menus and choosers, each shown without a modal loop: a box or
+    chooser is modal to the program's windows while it shows, and answers through its callback.
+    Message thread.
+*/
 class JuceDialogService final : public DialogService
 {
 public:
-    JuceDialogService() = default;
+    JuceDialogService();
+    ~JuceDialogService() override;
 
-    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                         std::function<void()> onDismissed = {}) override;
+    void showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                        std::function<void (int)> onChosen) override;
+    void showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                          std::function<void (bool)> onAnswer) override;
+    void showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                             const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                             std::function<void (int)> onAnswer) override;
+    void showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                     const juce::String& firstButtonText, const juce::String& secondButtonText,
+                                     std::function<void (bool)> onAnswer) override;
+    void chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) override;
+    void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) override;
+    void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen) override;
+
     int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
@@ -143,5 +181,10 @@ public:
     std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override;
 
 private:
+    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, FileCallback onChosen);
+
+    /** The choosers showing: the framework's chooser must outlive its own callback. */
+    std::vector<std::unique_ptr<juce::FileChooser>> choosers;
+
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)
 };

@@ -54,23 +54,17 @@ void MessageThreadClock::tick()
     if (! running || ! callback)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
-
-    // A tick runs inside a running one (a box it opened runs the message loop) only as seldom as
-    // the framework's timers would run it.
-    if (inTick && now - tickStartedMs < nestedTickMs)
+    if (inTick)
         return;
 
     // The callback may delete this clock (as a juce::Timer may be deleted in its callback): what
     // the tick needs afterwards is held outside it.
     const auto heldToken = token;
     const auto call = callback;
-    const bool outer = ! inTick;
     inTick = true;
-    tickStartedMs = now;
     call();
 
-    if (heldToken->clock == this && outer)
+    if (heldToken->clock == this)
         inTick = false;
 }
 

@@ -20,16 +20,13 @@
     any clock's: messages that were waiting when the loop woke are delivered before the tick, as
     they would be before a juce::Timer's.
 
-    As with a juce::Timer, ticks missed while the message thread was busy are not made up, and a
-    tick that is still running (a modal loop inside it) gets another one only nestedTickMs after it
-    began. Message thread only.
+    As with a juce::Timer, ticks missed while the message thread was busy are not made up. The
+    program runs no nested message loop, so a tick never starts inside a running one. Message
+    thread only.
 */
 class MessageThreadClock : private juce::Timer
 {
 public:
-    /** How long a running tick waits for a nested one (the framework's timers wait as long). */
-    static constexpr uint32_t nestedTickMs = 300;
-
     explicit MessageThreadClock (std::function<void()> onTick);
     ~MessageThreadClock() override;
 
@@ -60,7 +57,6 @@ private:
     int descriptor = -1;
     bool running = false;
     bool inTick = false;
-    uint32_t tickStartedMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageThreadClock)
 };

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 /**
     The interactive program-update check: it reads the maker's program feed, asks the user whether
@@ -11,7 +12,8 @@
     when the download has ended (getState then says how).
 
     Made by the update-check source (UpdateCheckSource) for the main window, which owns it.
-    Message thread; the download runs on the check's own thread.
+    Message thread; the feed is read and the download runs on threads of the check's own, and
+    nothing waits for them: the check answers through callbacks.
 */
 class KELAutoUpdate : public juce::Component,
                       public juce::ChangeBroadcaster
@@ -20,9 +22,11 @@ public:
     /** What showOffer found and the user answered. */
     enum OfferResult
     {
-        noUpdate = 0,       ///< the program is current (or the feed could not be read)
-        updateWanted = 1,   ///< the user wants the newer version: start the download
-        installManually = 3 ///< the newer version has to be installed by hand
+        noUpdate = 0,        ///< the program is current (or the feed could not be read)
+        updateWanted = 1,    ///< the user wants the newer version: start the download
+        installManually = 3, ///< the newer version has to be installed by hand
+        checkTimedOut = 4,   ///< the feed did not arrive within its time-out and deadline
+        checkCancelled = 5   ///< the user stopped waiting for the feed
         // any other value: nothing more to do
     };
 
@@ -35,10 +39,18 @@ public:
         downloadError = 3
     };
 
+    /** Called once with an OfferResult or another value, on the message thread. */
+    using OfferCallback = std::function<void (int)>;
+
     ~KELAutoUpdate() override = default;
 
-    /** Fetches the program feed and asks the user; returns an OfferResult or another value. Waits for the user. */
-    virtual int showOffer() = 0;
+    /**
+        Fetches the program feed and asks the user, showing the wait and the offer around the
+        component given (may be null); answered gets the outcome. It never runs once the check has
+        been deleted (which ends a check under way), and a new showOffer ends the previous one
+        without answering it.
+    */
+    virtual void showOffer (juce::Component* centreAround, OfferCallback answered) = 0;
 
     /** Starts the download of the offered version; false when it does not start. */
     virtual bool startDownload() = 0;

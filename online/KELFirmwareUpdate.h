@@ -2,12 +2,15 @@
 
 #include "online/FirmwareFeedInfo.h"
 
+#include <functional>
+
 /**
     The firmware and factory-preset check: it reads the maker's firmware feed for the unit that the
     main window describes to it and says whether something newer is there.
 
     Made by the update-check source (UpdateCheckSource) for one check; the main window owns it and
-    replaces it at the next check. Message thread.
+    replaces it at the next check. Message thread: the feed is read on a worker thread, and the
+    answer comes back through a callback.
 */
 class KELFirmwareUpdate
 {
@@ -18,13 +21,20 @@ public:
         nothingNewer = 0,        ///< no feed, or nothing newer than the unit's firmware
         installableUpdate = 1,   ///< newer firmware that the firmware utility can install
         nothingToDo = 2,
-        manualUpdate = 3         ///< newer firmware that has to be installed by hand
+        manualUpdate = 3,        ///< newer firmware that has to be installed by hand
+        checkTimedOut = 4        ///< the feed did not arrive within its time-out and deadline
     };
+
+    /** Called once with a CheckResult and the feed's record for the unit, on the message thread. */
+    using CheckCallback = std::function<void (int result, const FirmwareFeedInfo& feed)>;
 
     virtual ~KELFirmwareUpdate() = default;
 
-    /** Reads the feed into feed and returns a CheckResult. */
-    virtual int checkForUpdate (FirmwareFeedInfo& feed) = 0;
+    /**
+        Reads the feed and answers through the callback. Deleting the check first ends it, and the
+        callback then never runs; a new check ends the previous one unanswered.
+    */
+    virtual void checkForUpdate (CheckCallback answered) = 0;
 
     /** The latest firmware's version as "%d.%02d" and its two numbers (empty and 0 before a check). */
     virtual void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const = 0;

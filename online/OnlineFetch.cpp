@@ -2,29 +2,157 @@
 
 #include "core/SafeXmlParser.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <thread>
+#include <vector>
 
 namespace
 {
     constexpr int pieceBytes = 4096;
-    constexpr int maxRedirects = 5;
+
+    int64_t nowMilliseconds() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     bool isLoopbackHost (const juce::String& host)
     {
-        return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+        return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
     }
 
-    /** The host part of an address, without a port. */
+    /** The part of an address between "scheme://" and its path, query or fragment (user, host and port). */
+    juce::String netLocationOf (const juce::String& address)
+    {
+        const auto start = address.indexOf ("://");
+
+        if (start <= 0)
+            return {};
+
+        const auto rest = address.substring (start + 3);
+        const auto end = rest.indexOfAnyOf ("/?#");
+        return end < 0 ? rest : rest.substring (0, end);
+    }
+
+    /** The host part of an address, without a port: empty when it has none, or names a user too. */
     juce::String hostOf (const juce::URL& address)
     {
-        auto domain = address.getDomain();
+        const auto location = netLocationOf (address.toString (false));
 
-        if (domain.startsWith ("["))
-            return domain.upToFirstOccurrenceOf ("]", true, false);
+        if (location.containsChar ('@'))
+            return {};
 
-        return domain.upToFirstOccurrenceOf (":", false, false);
+        if (location.startsWithChar ('['))
+            return location.upToFirstOccurrenceOf ("]", true, false);
+
+        return location.upToFirstOccurrenceOf (":", false, false);
+    }
+
+    bool isRedirectStatus (int status) noexcept
+    {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
 } // namespace
+
+//==============================================================================
+/**
+    Watches the deadlines of the fetches under way on a thread of its own: a fetch whose deadline
+    has passed is ended as timed out, even while it waits inside the connection library for a head
+    or a piece that comes a few bytes at a time. Sleeps until the earliest deadline (deadlines only
+    move later), and not at all while no fetch runs.
+*/
+class OnlineFetchDeadlines
+{
+public:
+    static OnlineFetchDeadlines& getInstance()
+    {
+        static OnlineFetchDeadlines watch;
+        return watch;
+    }
+
+    void add (OnlineFetch& fetch)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            watched.push_back (&fetch);
+
+            if (! thread.joinable())
+                thread = std::thread ([this]
+                                      { run(); });
+        }
+
+        wake.notify_all();
+    }
+
+    void remove (OnlineFetch& fetch)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        watched.erase (std::remove (watched.begin(), watched.end(), &fetch), watched.end());
+    }
+
+    ~OnlineFetchDeadlines()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            stopping = true;
+        }
+
+        wake.notify_all();
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    OnlineFetchDeadlines() = default;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+
+        while (! stopping)
+        {
+            const auto now = nowMilliseconds();
+            auto earliest = std::numeric_limits<int64_t>::max();
+
+            for (auto* fetch : watched)
+            {
+                fetch->expireIfLate (now);
+
+                if (! fetch->expired)
+                    earliest = std::min (earliest, fetch->getDeadlineMs());
+            }
+
+            if (earliest == std::numeric_limits<int64_t>::max())
+                wake.wait (guard);
+            else
+                wake.wait_for (guard, std::chrono::milliseconds (std::max ((int64_t) 1, earliest - now)));
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<OnlineFetch*> watched;
+    std::thread thread;
+    bool stopping = false;
+};
+
+/** Keeps a fetch under the deadline watch for a scope. */
+struct OnlineFetch::Hop
+{
+    explicit Hop (OnlineFetch& f) : fetch (f) { OnlineFetchDeadlines::getInstance().add (fetch); }
+    ~Hop() { OnlineFetchDeadlines::getInstance().remove (fetch); }
+
+    OnlineFetch& fetch;
+};
+
+//==============================================================================
+OnlineFetch::~OnlineFetch()
+{
+    jassert (currentStream == nullptr);
+}
 
 bool OnlineFetch::isPermittedAddress (const juce::URL& address)
 {
@@ -40,6 +168,58 @@ bool OnlineFetch::isPermittedAddress (const juce::URL& address)
     return scheme == "http" && isLoopbackHost (host);
 }
 
+bool OnlineFetch::isPermittedRedirect (const juce::URL& from, const juce::URL& to)
+{
+    if (! isPermittedAddress (to))
+        return false;
+
+    // Once secure, always secure: a redirect never hands an https fetch to plain http, not even locally.
+    return from.getScheme() != "https" || to.getScheme() == "https";
+}
+
+juce::URL OnlineFetch::resolveRedirect (const juce::URL& from, const juce::String& location)
+{
+    auto text = location.trim().upToFirstOccurrenceOf ("#", false, false);
+
+    if (text.isEmpty() || text.containsAnyOf (" \t\r\n\\") || text.length() > 4096)
+        return {};
+
+    // An absolute address: a scheme before any path, query or fragment.
+    const auto colon = text.indexOfChar (':');
+    const auto firstSeparator = text.indexOfAnyOf ("/?");
+
+    if (colon > 0 && (firstSeparator < 0 || colon < firstSeparator))
+        return juce::URL (text);
+
+    const auto base = from.toString (false);
+    const auto schemeEnd = base.indexOf ("://");
+
+    if (schemeEnd <= 0)
+        return {};
+
+    if (text.startsWith ("//"))
+        return juce::URL (base.substring (0, schemeEnd + 1) + text);
+
+    const auto pathStart = base.indexOfChar (schemeEnd + 3, '/');
+    const auto origin = pathStart < 0 ? base : base.substring (0, pathStart);
+
+    if (text.startsWithChar ('/'))
+        return juce::URL (origin + text);
+
+    const auto path = pathStart < 0 ? juce::String ("/") : base.substring (pathStart);
+
+    if (text.startsWithChar ('?'))
+        return juce::URL (origin + path + text);
+
+    return juce::URL (origin + path.upToLastOccurrenceOf ("/", true, false) + text);
+}
+
+int64_t OnlineFetch::allowedMilliseconds (const Limits& limits, int64_t received) noexcept
+{
+    return (int64_t) deadlineTimeouts * (int64_t) juce::jmax (1, limits.timeoutMs) + juce::jmax ((int64_t) 0, received) * 1000 / bytesPerGraceSecond;
+}
+
+//==============================================================================
 void OnlineFetch::cancel()
 {
     cancelled = true;
@@ -47,6 +227,40 @@ void OnlineFetch::cancel()
 
     if (currentStream != nullptr)
         currentStream->cancel();
+}
+
+void OnlineFetch::expireIfLate (int64_t nowMs)
+{
+    if (expired || nowMs < deadlineMs.load())
+        return;
+
+    expired = true;
+    const std::lock_guard<std::mutex> guard (streamLock);
+
+    if (currentStream != nullptr)
+        currentStream->cancel();
+}
+
+void OnlineFetch::noteReceived (int64_t received)
+{
+    deadlineMs = startMs + allowedMilliseconds (runningLimits, received);
+}
+
+bool OnlineFetch::openStream (juce::WebInputStream& stream)
+{
+    const std::lock_guard<std::mutex> guard (streamLock);
+
+    if (cancelled || expired)
+        return false;
+
+    currentStream = &stream;
+    return true;
+}
+
+void OnlineFetch::closeStream()
+{
+    const std::lock_guard<std::mutex> guard (streamLock);
+    currentStream = nullptr;
 }
 
 OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress, bool usePost)
@@ -59,33 +273,87 @@ OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& 
         return result;
     }
 
-    juce::WebInputStream stream (address, usePost);
-    stream.withConnectionTimeout (juce::jmax (1, limits.timeoutMs)).withNumRedirectsToFollow (maxRedirects);
+    runningLimits = limits;
+    startMs = nowMilliseconds();
+    expired = false;
+    noteReceived (0);
+    const Hop watched (*this);
 
+    auto hopAddress = address;
+    auto hopUsesPost = usePost;
+
+    for (int redirects = 0;; ++redirects)
     {
-        const std::lock_guard<std::mutex> guard (streamLock);
+        juce::String location;
+        result = fetchOnce (hopAddress, limits, progress, hopUsesPost, location);
 
-        if (cancelled)
+        if (location.isEmpty())
+            return result;
+
+        // The next address passes the same rule as the first, before anything connects to it.
+        auto next = resolveRedirect (hopAddress, location);
+
+        if (redirects >= maxRedirects || ! isPermittedRedirect (hopAddress, next))
         {
-            result.outcome = Outcome::cancelled;
+            result = {};
+            result.outcome = Outcome::refusedRedirect;
             return result;
         }
 
-        currentStream = &stream;
+        // 307 and 308 repeat the request as it was; the others ask for the new address with GET.
+        if (hopUsesPost && (result.statusCode == 307 || result.statusCode == 308))
+            next = next.withPOSTData (hopAddress.getPostDataAsMemoryBlock());
+        else
+            hopUsesPost = false;
+
+        hopAddress = next;
+    }
+}
+
+OnlineFetch::Result OnlineFetch::fetchOnce (const juce::URL& address, const Limits& limits, const ProgressCallback& progress, bool usePost,
+                                            juce::String& location)
+{
+    Result result;
+    juce::WebInputStream stream (address, usePost);
+    stream.withConnectionTimeout (juce::jmax (1, limits.timeoutMs)).withNumRedirectsToFollow (0);
+
+    if (! openStream (stream))
+    {
+        result.outcome = cancelled ? Outcome::cancelled : Outcome::timedOut;
+        return result;
     }
 
     const bool connected = stream.connect (nullptr);
     result.statusCode = connected ? stream.getStatusCode() : 0;
 
     if (cancelled)
+    {
         result.outcome = Outcome::cancelled;
-    else if (! connected || stream.isError() || result.statusCode < 200 || result.statusCode > 299)
+    }
+    else if (expired)
+    {
+        result.outcome = Outcome::timedOut;
+    }
+    else if (! connected || stream.isError())
+    {
+        // A refusal comes at once; a server that says nothing (or too little) is given up after the time-out.
+        result.outcome = nowMilliseconds() - startMs >= limits.timeoutMs ? Outcome::timedOut : Outcome::noConnection;
+    }
+    else if (isRedirectStatus (result.statusCode))
+    {
+        location = stream.getResponseHeaders()["Location"];
         result.outcome = Outcome::noConnection;
+    }
+    else if (result.statusCode < 200 || result.statusCode > 299)
+    {
+        result.outcome = Outcome::noConnection;
+    }
     else
+    {
         result = readStream (stream, limits, progress);
+    }
 
-    const std::lock_guard<std::mutex> guard (streamLock);
-    currentStream = nullptr;
+    closeStream();
     return result;
 }
 
@@ -105,7 +373,7 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
     int64_t received = 0;
     char piece[pieceBytes];
 
-    while (! cancelled && (total < 0 || received < total))
+    while (! cancelled && ! expired && (total < 0 || received < total))
     {
         const auto wanted = total < 0 ? (juce::int64) pieceBytes : juce::jmin ((juce::int64) pieceBytes, total - received);
         const auto got = stream.read (piece, (int) wanted);
@@ -122,6 +390,7 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
 
         result.data.append (piece, (size_t) got);
         received += got;
+        noteReceived (received);
 
         if (progress)
             progress (received, total);
@@ -129,8 +398,10 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
 
     if (cancelled)
         result.outcome = Outcome::cancelled;
+    else if (expired)
+        result.outcome = Outcome::timedOut;
     else if ((total >= 0 && received != total) || (total < 0 && stream.isError()))
-        result.outcome = Outcome::cutShort;
+        result.outcome = stream.isError() && nowMilliseconds() - startMs >= limits.timeoutMs ? Outcome::timedOut : Outcome::cutShort;
     else
         result.outcome = Outcome::complete;
 
@@ -138,74 +409,6 @@ OnlineFetch::Result OnlineFetch::readStream (juce::WebInputStream& stream, const
 }
 
 //==============================================================================
-OnlineFetch::Result OnlineFetch::fetchKeepingWindowsAlive (const juce::URL& address, const Limits& limits, bool usePost)
-{
-    static std::atomic<bool> busy{ false };
-
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messages == nullptr || ! messages->isThisTheMessageThread())
-    {
-        OnlineFetch fetcher;
-        return fetcher.fetch (address, limits, {}, usePost);
-    }
-
-    if (busy.exchange (true))
-        return {};
-
-    class Worker final : public juce::Thread
-    {
-    public:
-        Worker (const juce::URL& a, const Limits& l, bool post)
-            : juce::Thread ("Online Fetch"), address (a), limits (l), usePost (post) {}
-        ~Worker() override { stopThread (-1); }
-
-        void run() override
-        {
-            result = fetcher.fetch (address, limits, {}, usePost);
-            finished = true;
-        }
-
-        OnlineFetch fetcher;
-        const juce::URL address;
-        const Limits limits;
-        const bool usePost;
-        Result result;
-        std::atomic<bool> finished{ false };
-    };
-
-    /** Holds the modal state while the fetch runs: windows paint and timers run, but clicks and keys wait. */
-    struct InputBlocker final : public juce::Component
-    {
-        InputBlocker() { enterModalState (false); }
-        ~InputBlocker() override { exitModalState (0); }
-        void inputAttemptWhenModal() override {}
-    };
-
-    Worker worker (address, limits, usePost);
-    InputBlocker blocker;
-
-    if (! worker.startThread())
-    {
-        busy = false;
-        return {};
-    }
-
-    while (! worker.finished)
-    {
-        // The loop ends early once the application is quitting: then the fetch is cut short.
-        if (! messages->runDispatchLoopUntil (10))
-        {
-            worker.fetcher.cancel();
-            worker.waitForThreadToExit (-1);
-        }
-    }
-
-    worker.waitForThreadToExit (-1);
-    busy = false;
-    return std::move (worker.result);
-}
-
 juce::String OnlineFetch::asText (const juce::MemoryBlock& data)
 {
     auto* bytes = static_cast<const char*> (data.getData());

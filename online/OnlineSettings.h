@@ -15,7 +15,10 @@ namespace OnlineSettings
     constexpr const char* serviceAddressKey = "ONLINE_SERVICE_ADDRESS";
     constexpr const char* defaultServiceAddress = "https://www.norvane.com/";
 
-    /** How long connecting, or a stall while reading, may last, in milliseconds (1000 to 120000). */
+    /**
+        How long connecting, or a stall while reading, may last, in milliseconds (1000 to 120000);
+        every fetch's overall deadline is derived from it (OnlineFetch).
+    */
     constexpr const char* timeoutKey = "ONLINE_TIMEOUT_MS";
     constexpr int defaultTimeoutMs = 15000;
 

@@ -34,12 +34,15 @@ namespace
     {
         return juce::String::formatted ("%d.%02d.%02d", (int) v.major, (int) v.minor, (int) v.revision);
     }
-
-    OnlineFetch::Result fetchForMessageThread (const juce::URL& address, const OnlineFetch::Limits& limits)
-    {
-        return OnlineFetch::fetchKeepingWindowsAlive (address, limits);
-    }
 } // namespace
+
+/** What the feed's worker hands back: the record, and whether the feed came at all. */
+struct OstraAutoUpdate::FeedAnswer
+{
+    bool read = false;
+    bool timedOut = false;
+    UpdateFeedInfo info;
+};
 
 OstraAutoUpdate::OstraAutoUpdate (juce::PropertySet* s)
     : settings (s)
@@ -56,6 +59,19 @@ OstraAutoUpdate::OstraAutoUpdate (SkinManager* skin, UpdateFeed::Version running
 
 OstraAutoUpdate::~OstraAutoUpdate()
 {
+    // The offer window shows the panel without owning it: it goes first, and its answer never comes.
+    feedTask.cancel();
+    answered = nullptr;
+    waitWindow.reset();
+    offerWindow.reset();
+
+    // A progress window that shows this component without owning it lets go of it and closes.
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+    {
+        dialog->clearContentComponent();
+        dialog->exitModalState (0);
+    }
+
     stopTimer();
     progressCancelButton.reset();
     progressBar.reset();
@@ -218,13 +234,15 @@ juce::URL OstraAutoUpdate::getFeedURL() const
     return UpdateFeed::feedAddress (OnlineSettings::serviceAddress (settings));
 }
 
-bool OstraAutoUpdate::parseFeed (const juce::String& addressAttribute, UpdateFeedInfo& info) const
+void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback whenAnswered)
 {
-    return UpdateFeed::read (getFeedURL(), addressAttribute, fetchForMessageThread, OnlineSettings::timeoutMs (settings), info);
-}
+    // A new check ends the one before it without an answer.
+    feedTask.cancel();
+    waitWindow.reset();
+    offerWindow.reset();
+    answered = std::move (whenAnswered);
+    offerCentre = centreAround;
 
-int OstraAutoUpdate::showOffer()
-{
     if (progressCancelButton != nullptr)
     {
         progressCancelButton->setAlpha (1.0f);
@@ -232,10 +250,41 @@ int OstraAutoUpdate::showOffer()
     }
 
     feedInfo = {};
+    waitWindow = std::make_unique<OnlineWaitWindow> ("Software Update", "Checking for updates...", centreAround, [this]
+                                                     { endOffer (checkCancelled); });
 
-    if (! parseFeed ({}, feedInfo))
-        return noUpdate;
+    const auto address = getFeedURL();
+    const auto timeoutMs = OnlineSettings::timeoutMs (settings);
 
+    feedTask.start<FeedAnswer> (
+        [address, timeoutMs] (OnlineFetch& fetcher)
+        {
+            FeedAnswer answer;
+            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
+            {
+                auto fetched = fetcher.fetch (a, limits);
+                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
+                return fetched;
+            };
+
+            answer.read = UpdateFeed::read (address, {}, fetch, timeoutMs, answer.info);
+            return answer;
+        },
+        [this] (FeedAnswer answer)
+        { feedArrived (std::move (answer)); });
+}
+
+void OstraAutoUpdate::feedArrived (FeedAnswer answer)
+{
+    waitWindow.reset();
+
+    if (! answer.read)
+    {
+        endOffer (answer.timedOut ? checkTimedOut : noUpdate);
+        return;
+    }
+
+    feedInfo = answer.info;
     const UpdateFeed::Version offered{ feedInfo.major, feedInfo.minor, feedInfo.revision };
 
     if (UpdateFeed::compare (offered, current) > 0)
@@ -259,10 +308,10 @@ int OstraAutoUpdate::showOffer()
         if (infoCancelButton != nullptr)
             infoCancelButton->setVisible (true);
 
-        if (! runOfferDialog())
-            return 2;
-
-        return feedInfo.compatibility ? updateWanted : installManually;
+        openOfferDialog ([this] (bool okChosen)
+                         { endOffer (! okChosen ? 2 : feedInfo.compatibility ? updateWanted
+                                                                             : installManually); });
+        return;
     }
 
     if (feedInfo.eol)
@@ -283,18 +332,22 @@ int OstraAutoUpdate::showOffer()
         if (infoCancelButton != nullptr)
             infoCancelButton->setVisible (false);
 
-        runOfferDialog();
-        return 2;
+        openOfferDialog ([this] (bool)
+                         { endOffer (2); });
+        return;
     }
 
-    return noUpdate;
+    endOffer (noUpdate);
 }
 
-bool OstraAutoUpdate::runOfferDialog()
+void OstraAutoUpdate::openOfferDialog (std::function<void (bool okChosen)> closed)
 {
     // Without the panel there is nobody to ask, and nothing is downloaded unasked.
     if (infoPanel == nullptr)
-        return false;
+    {
+        closed (false);
+        return;
+    }
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Software Update";
@@ -304,15 +357,40 @@ bool OstraAutoUpdate::runOfferDialog()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = getParentComponent();
+    options.componentToCentreAround = offerCentre.getComponent();
 
-#if JUCE_MODAL_LOOPS_PERMITTED
-    const auto result = options.runModal();
-    infoPanel->setVisible (true);
-    return result == 1;
-#else
-    return false;
-#endif
+    // Modal to the other windows, but no loop: OK and Cancel end the modal state, closing or
+    // Escape hides the window (which ends it with 0), and the answer comes through the callback.
+    offerWindow.reset (options.create());
+    juce::Component::SafePointer<OstraAutoUpdate> self (this);
+    juce::Component::SafePointer<juce::DialogWindow> shown (offerWindow.get());
+
+    const auto whenClosed = [self, shown, closed] (int result)
+    {
+        // A window deleted unanswered (a new check, or this one going) answers nothing.
+        if (self == nullptr || shown == nullptr || self->offerWindow.get() != shown.getComponent())
+            return;
+
+        self->offerWindow.reset();
+        self->infoPanel->setVisible (true);
+        closed (result == 1);
+    };
+
+    offerWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+}
+
+void OstraAutoUpdate::endOffer (int result)
+{
+    feedTask.cancel();
+    waitWindow.reset();
+    offerWindow.reset();
+
+    // The callback may replace or delete this check: nothing of it is touched afterwards.
+    auto whenAnswered = std::move (answered);
+    answered = nullptr;
+
+    if (whenAnswered)
+        whenAnswered (result);
 }
 
 //==============================================================================

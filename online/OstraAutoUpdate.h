@@ -3,6 +3,8 @@
 #include "online/DownloadThreads.h"
 #include "online/KELAutoUpdate.h"
 #include "online/KELAutoUpdateThread.h"
+#include "online/OnlineTask.h"
+#include "online/OnlineWaitWindow.h"
 #include "online/UpdateFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,15 +14,17 @@ class KELLabelComponent;
 
 /**
     The editor's program update: it reads the update feed, offers a newer version in a panel named
-    "Update Info" run as the modal dialog "Software Update", and downloads the installer with a
-    progress view (the component itself: a label, a bar and a cancel button) that its owner shows.
-    Both faces are built from the skin section "AutoUpdateSkin"; without it no widget exists.
+    "Update Info" shown as the dialog "Software Update" (modal to the other windows, answered through
+    a callback), and downloads the installer with a progress view (the component itself: a label, a
+    bar and a cancel button) that its owner shows. Both faces are built from the skin section
+    "AutoUpdateSkin"; without it no widget exists.
 
     The installer is checked (size and SHA-256 where the feed gives them, the container opened
     where the feed marks it encrypted) and written through a temporary file to the folder the player
     chose; an installer already there is replaced only when the player agrees. Nothing downloaded is
-    run. The feed is read while the windows go on painting; a silent server ends the read after the
-    time-out of the settings.
+    run. The feed is read on a worker thread (OnlineTask) while a wait window ("Checking for
+    updates...", after a moment) offers Cancel; a silent or trickling server ends the read as timed
+    out (OnlineFetch's time-out and deadline, from the settings' time-out).
 
     Settings (the owner's): AUTO_UPDATE_DIR, the folder installers are saved to (the home folder
     when it names nothing); AUTO_UPDATE_SKIP_CHECK, the optional start-up toggle's state; and the
@@ -42,10 +46,7 @@ public:
     /** The feed address: the service address of the settings, then "Ostra-Edit/ostra-edit.xml". */
     juce::URL getFeedURL() const;
 
-    /** Reads the feed into info (a fresh record); false when no feed document was read. Keeps the windows painting on the message thread. */
-    bool parseFeed (const juce::String& addressAttribute, UpdateFeedInfo& info) const;
-
-    int showOffer() override;
+    void showOffer (juce::Component* centreAround, OfferCallback answered) override;
     bool startDownload() override;
     int getState() const override;
     juce::File getDownloadedFile() const override;
@@ -59,6 +60,8 @@ public:
     juce::Label* getInfoLabel() const noexcept;
     juce::Label* getProgressLabel() const noexcept;
     juce::TextEditor* getNotes() const noexcept { return infoNotes.get(); }
+    OnlineWaitWindow* getWaitWindow() const noexcept { return waitWindow.get(); }
+    juce::DialogWindow* getOfferWindow() const noexcept { return offerWindow.get(); }
     const UpdateFeedInfo& getFeedInfo() const noexcept { return feedInfo; }
     double getProgress() const noexcept { return progress->load(); }
     const juce::File& getSaveFolder() const noexcept { return saveFolder; }
@@ -71,7 +74,10 @@ private:
     void buildWidget (SkinManager& skin, const juce::XmlElement& widget);
     void loadSettings();
     void saveSkipCheck();
-    bool runOfferDialog();
+    struct FeedAnswer;
+    void feedArrived (FeedAnswer answer);
+    void openOfferDialog (std::function<void (bool okChosen)> closed);
+    void endOffer (int result);
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
 
@@ -94,6 +100,12 @@ private:
     std::unique_ptr<juce::Button> infoOkayButton, infoCancelButton, progressCancelButton;
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<KELAutoUpdateDownloadThread> downloadThread;
+
+    OnlineTask feedTask;
+    OfferCallback answered;
+    juce::Component::SafePointer<juce::Component> offerCentre;
+    std::unique_ptr<OnlineWaitWindow> waitWindow;
+    std::unique_ptr<juce::DialogWindow> offerWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraAutoUpdate)
 };

@@ -39,17 +39,20 @@ namespace
         return nullptr;
     }
 
-    OnlineFetch::Result fetchForMessageThread (const juce::URL& address, const OnlineFetch::Limits& limits)
-    {
-        return OnlineFetch::fetchKeepingWindowsAlive (address, limits);
-    }
-
     void endModalDialogOf (juce::Component* component, int result)
     {
         if (auto* dialog = component != nullptr ? component->findParentComponentOfClass<juce::DialogWindow>() : nullptr)
             dialog->exitModalState (result);
     }
 } // namespace
+
+/** What the feed's worker hands back: the record as the feed left it, and whether a product matched. */
+struct OstraFirmwareUpdate::FeedAnswer
+{
+    bool matched = false;
+    bool timedOut = false;
+    FirmwareFeedInfo record;
+};
 
 OstraFirmwareUpdate::OstraFirmwareUpdate (SkinManager* skin, uint8_t modelByte, uint32_t installedMajor, uint32_t installedRevision,
                                           const juce::String& versionText, juce::PropertySet* s)
@@ -63,6 +66,18 @@ OstraFirmwareUpdate::OstraFirmwareUpdate (SkinManager* skin, uint8_t modelByte, 
 
 OstraFirmwareUpdate::~OstraFirmwareUpdate()
 {
+    // The notice window shows the notice without owning it: it goes first, and its answer never comes.
+    checkTask.cancel();
+    answered = nullptr;
+    noticeWindow.reset();
+
+    // A progress window that shows this component without owning it lets go of it and closes.
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+    {
+        dialog->clearContentComponent();
+        dialog->exitModalState (0);
+    }
+
     stopTimer (downloadTimer);
     progressCancelButton.reset();
     progressBar.reset();
@@ -248,25 +263,80 @@ juce::URL OstraFirmwareUpdate::getFeedAddress() const
     return FirmwareFeed::feedAddress (OnlineSettings::serviceAddress (settings));
 }
 
-int OstraFirmwareUpdate::checkForUpdate (FirmwareFeedInfo& feed)
+void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
 {
+    checkTask.cancel();
+    noticeWindow.reset();
+    answered = std::move (whenAnswered);
+    const auto serial = ++checkSerial;
+
+    // Even a check that asks nothing answers later, as every check does: never from inside this call.
     if (skipCheck)
-        return nothingNewer;
+    {
+        juce::Component::SafePointer<OstraFirmwareUpdate> self (this);
+        juce::MessageManager::callAsync ([self, serial]
+                                         {
+                                             if (self != nullptr && self->checkSerial == serial)
+                                                 self->endCheck (nothingNewer);
+                                         });
+        return;
+    }
 
-    // The object's record takes every matching entry; a check that fails leaves it as it was.
-    auto working = record;
+    // The worker reads into a copy: a check that fails leaves the object's record as it was.
+    const auto address = getFeedAddress();
+    const auto model = installed.model;
+    const auto timeoutMs = OnlineSettings::timeoutMs (settings);
+    const auto startingRecord = record;
 
-    if (! FirmwareFeed::read (getFeedAddress(), installed.model, fetchForMessageThread, OnlineSettings::timeoutMs (settings), working))
-        return nothingNewer;
+    checkTask.start<FeedAnswer> (
+        [address, model, timeoutMs, startingRecord] (OnlineFetch& fetcher)
+        {
+            FeedAnswer answer;
+            answer.record = startingRecord;
+            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
+            {
+                auto fetched = fetcher.fetch (a, limits);
+                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
+                return fetched;
+            };
 
-    record = working;
-    const auto result = FirmwareFeed::resultFor (record, installed);
+            answer.matched = FirmwareFeed::read (address, model, fetch, timeoutMs, answer.record);
+            return answer;
+        },
+        [this] (FeedAnswer answer)
+        { feedArrived (std::move (answer)); });
+}
+
+void OstraFirmwareUpdate::feedArrived (FeedAnswer answer)
+{
+    if (! answer.matched)
+    {
+        endCheck (answer.timedOut ? checkTimedOut : nothingNewer);
+        return;
+    }
+
+    record = answer.record;
+    const auto result = (int) FirmwareFeed::resultFor (record, installed);
 
     if (result == FirmwareFeed::finalVersionInstalled && notice != nullptr)
-        showFinalVersionNotice();
+    {
+        showFinalVersionNotice ([this, result]
+                                { endCheck (result); });
+        return;
+    }
 
-    feed = record;
-    return (int) result;
+    endCheck (result);
+}
+
+void OstraFirmwareUpdate::endCheck (int result)
+{
+    ++checkSerial;
+    auto whenAnswered = std::move (answered);
+    answered = nullptr;
+
+    // The callback may delete this check: nothing of it is touched afterwards.
+    if (whenAnswered)
+        whenAnswered (result, record);
 }
 
 void OstraFirmwareUpdate::getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const
@@ -284,7 +354,7 @@ void OstraFirmwareUpdate::getLatestVersionText (juce::String& text, int32_t& maj
     SysExCodec::describeDevice (latest, name, text);
 }
 
-void OstraFirmwareUpdate::showFinalVersionNotice()
+void OstraFirmwareUpdate::showFinalVersionNotice (std::function<void()> closed)
 {
     juce::String latestText;
     int32_t major = 0, minor = 0;
@@ -314,9 +384,22 @@ void OstraFirmwareUpdate::showFinalVersionNotice()
     options.useNativeTitleBar = true;
     options.resizable = false;
 
-#if JUCE_MODAL_LOOPS_PERMITTED
-    options.runModal();
-#endif
+    // Modal to the other windows, but no loop: the window's end (OK, closing, Escape) comes back
+    // through the callback, and the check answers then.
+    noticeWindow.reset (options.create());
+    juce::Component::SafePointer<OstraFirmwareUpdate> self (this);
+    juce::Component::SafePointer<juce::DialogWindow> shown (noticeWindow.get());
+
+    const auto whenClosed = [self, shown, closed] (int)
+    {
+        if (self == nullptr || shown == nullptr || self->noticeWindow.get() != shown.getComponent())
+            return;
+
+        self->noticeWindow.reset();
+        closed();
+    };
+
+    noticeWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
 }
 
 //==============================================================================

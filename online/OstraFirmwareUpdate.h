@@ -3,6 +3,7 @@
 #include "online/DownloadThreads.h"
 #include "online/FirmwareFeed.h"
 #include "online/KELFirmwareUpdate.h"
+#include "online/OnlineTask.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,13 +13,14 @@ class KELLabelComponent;
 /**
     The firmware and factory-preset check for one unit, and the firmware download for the firmware
     utility. Built for one check: checkForUpdate reads the maker's firmware feed for the unit's model
-    and compares it with the installed firmware; at the end of the model's firmware line it shows the
-    final-version notice (a component named "Update Info", run modally as "Firmware Update"), when
-    the utility's skin gave it one. The component itself is the download's progress view. Both faces
+    on a worker thread and compares it with the installed firmware; at the end of the model's
+    firmware line it shows the final-version notice (a component named "Update Info", in a window
+    "Firmware Update" modal to the others, answered through a callback), when the utility's skin
+    gave it one, and answers once the notice has closed. The component itself is the download's progress view. Both faces
     come from the skin section "FirmwareUpdateSkin" ("InfoDlg", "DownloadProgressDlg"); without a
     skin (as the main window builds it) no widget exists and nothing is shown.
 
-    The feed is read while the windows keep painting; the firmware file is fetched within its bound,
+    The feed is read within OnlineFetch's time-out and deadline; the firmware file is fetched within its bound,
     checked against the size and SHA-256 the feed gives, and kept in memory for the utility.
 
     Settings (the caller's): FIRMWARE_UPDATE_SKIP_CHECK (read only), FIRMWARE_UPDATE_DIR (the home
@@ -35,7 +37,7 @@ public:
                          const juce::String& installedVersionText, juce::PropertySet* settings);
     ~OstraFirmwareUpdate() override;
 
-    int checkForUpdate (FirmwareFeedInfo& feed) override;
+    void checkForUpdate (CheckCallback answered) override;
     void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override;
     juce::URL getFeedAddress() const override;
 
@@ -66,6 +68,7 @@ public:
     juce::Label* getLinkLabel() const noexcept;
     juce::Label* getProgressLabel() const noexcept;
     juce::TextEditor* getNotes() const noexcept { return infoNotes.get(); }
+    juce::DialogWindow* getNoticeWindow() const noexcept { return noticeWindow.get(); }
 
     void mouseDown (const juce::MouseEvent& event) override;
 
@@ -74,7 +77,10 @@ private:
     void buildNoticeWidget (SkinManager& skin, const juce::XmlElement& widget);
     void buildProgressWidget (SkinManager& skin, const juce::XmlElement& widget);
     void loadSettings();
-    void showFinalVersionNotice();
+    struct FeedAnswer;
+    void feedArrived (FeedAnswer answer);
+    void showFinalVersionNotice (std::function<void()> closed);
+    void endCheck (int result);
     void buttonClicked (juce::Button* button) override;
     void timerCallback (int timerId) override;
 
@@ -99,6 +105,11 @@ private:
     std::unique_ptr<juce::Button> btnOkay, btnCancel, progressCancelButton;
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<KELFirmwareUpdateDownloadThread> downloadThread;
+
+    OnlineTask checkTask;
+    CheckCallback answered;
+    int checkSerial = 0;
+    std::unique_ptr<juce::DialogWindow> noticeWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraFirmwareUpdate)
 };

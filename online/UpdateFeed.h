@@ -73,7 +73,7 @@ namespace UpdateFeed
     bool parse (const juce::MemoryBlock& body, const juce::String& addressAttribute, bool forWindows,
                 UpdateFeedInfo& info, NotesAddresses& notes);
 
-    /** A function that fetches one address within limits (a plain fetch, or one keeping the windows alive). */
+    /** A function that fetches one address within limits (on the thread that reads the feed). */
     using Fetcher = std::function<OnlineFetch::Result (const juce::URL&, const OnlineFetch::Limits&)>;
 
     /** Fetches the feed at address and then the notes it names, filling info; false when no feed document was read. */

@@ -4,6 +4,7 @@
 #include "core/GlobalConfiguration.h"
 #include "core/IdNameTables.h"
 #include "online/OnlineSettings.h"
+#include "online/VarnChangeBusyOverlay.h"
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
 #include "skin/LabelDesc.h"
@@ -59,6 +60,9 @@ VarnChange::VarnChange (const Services& servicesToUse)
     : juce::Component ("VarnChange"),
       services (servicesToUse)
 {
+    busyOverlay = std::make_unique<VarnChangeBusyOverlay> ([this]
+                                                           { cancelRequests(); });
+    addChildComponent (*busyOverlay);
     resetSearch (true);
 }
 
@@ -331,17 +335,19 @@ void VarnChange::startSearch (const DeviceInformation& device, int numberOffset)
     if (auto* background = findWidget ("searchProductsBackground"))
         background->setVisible (! productModels.isEmpty() && currentTab == 0);
 
-    if (! searched)
+    // The window opens at once; the first results follow when the exchange has answered.
+    if (! searched && ! isBusy())
     {
-        search (1, 2, true);
-        search (1, 1, true);
+        search (1, 2, true, [this]
+                { search (1, 1, true, [this]
+                          {
+                              for (auto* table : { tableListBoxPresets.get(), tableListBoxCabs.get() })
+                                  if (table != nullptr)
+                                      table->selectRow (0);
 
-        for (auto* table : { tableListBoxPresets.get(), tableListBoxCabs.get() })
-            if (table != nullptr)
-                table->selectRow (0);
-
-        showSelection();
-        refreshPageSelector (stateOf (currentTab).pageNumber);
+                              showSelection();
+                              refreshPageSelector (stateOf (currentTab).pageNumber);
+                          }); });
     }
 
     setActive (true);
@@ -368,6 +374,9 @@ void VarnChange::resetSearch (bool full)
     if (! full)
         return;
 
+    // What was on its way answered the search being forgotten.
+    cancelRequests();
+
     const juce::ScopedLock sl (resultsLock);
     currentTab = 0;
     selectedModel = 0;
@@ -391,6 +400,10 @@ void VarnChange::resetSearch (bool full)
 
 void VarnChange::setActive (bool active)
 {
+    // Closed, the browser wants no answer: what was asked is forgotten (a reopening asks again).
+    if (! active)
+        cancelRequests();
+
     setEnabled (active);
     setVisible (active);
     setWantsKeyboardFocus (active);
@@ -510,9 +523,7 @@ void VarnChange::mouseDown (const juce::MouseEvent& e)
 
         setFilterLabelText ({});
         lastFilterText = {};
-        search (1, 0, true);
-        refreshPageSelector (1);
-        updatePositionLabel();
+        searchFromFirstPage();
     }
     else if (name == "labelTabOverlayPreset") switchToTab (0);
     else if (name == "labelTabOverlayCab") switchToTab (1);

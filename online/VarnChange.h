@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceInformation.h"
+#include "online/OnlineTask.h"
 #include "online/VarnChangeProtocol.h"
 #include "online/VarnChangeResult.h"
 #include "skin/KELResizableComponent.h"
@@ -20,6 +21,7 @@ class KELPaginationComponent;
 class KELPaintedButton;
 class KELWindowSplitter;
 class SkinManager;
+class VarnChangeBusyOverlay;
 class VarnChangeDetailsComponent;
 class VarnChangeTableListBox;
 
@@ -30,9 +32,12 @@ class VarnChangeTableListBox;
     results per kind (presets and cabinets, each on its own tab) in a table; the selected result
     is shown in words in the details pane and can be downloaded, saved to disk, auditioned on the
     unit or stored on it. Searches, the download count and downloads are requests to the
-    exchange server at the service address of the settings (ONLINE_SERVICE_ADDRESS); they block
-    the player's input under the wait cursor while the windows go on painting. A failed search
-    reads as an empty page; every reply is checked before anything of it is shown or used
+    exchange server at the service address of the settings (ONLINE_SERVICE_ADDRESS), run one at a
+    time on a worker thread (OnlineTask, bounded by OnlineFetch's time-out and deadline); each
+    operation goes on through a callback when its reply is in. Meanwhile an overlay takes the
+    browser's own input (the other windows keep theirs), and after a moment offers Cancel; closing
+    the window cancels too. A failed search reads as an empty page, and one that timed out says so
+    in a warning; every reply is checked before anything of it is shown or used
     (VarnChangeProtocol), and a downloaded file goes on only when it is what it should be
     (sendPresetToDevice and sendCabToDevice of the subclass check it before the unit sees it).
 
@@ -98,9 +103,19 @@ public:
         Runs one search: page 0 keeps the kind's page, a positive page replaces it, a negative
         page does nothing; kind 0 is the shown tab's, 1 presets, 2 cabinets, others nothing.
         With selectFirst the table's first row is selected, else the table announces its first
-        row as a selection change.
+        row as a selection change. then runs once the reply has been shown (not when the request
+        is cancelled).
     */
-    void search (int page, int kind, bool selectFirst);
+    void search (int page, int kind, bool selectFirst, std::function<void()> then = {});
+
+    /** Whether a request to the exchange is under way. */
+    bool isBusy() const noexcept { return exchangeTask.isRunning(); }
+
+    /** Ends the request under way and whatever was to follow it; the browser keeps what it showed. */
+    void cancelRequests();
+
+    /** The overlay that lies over the browser while a request runs. */
+    VarnChangeBusyOverlay* getBusyOverlay() const noexcept { return busyOverlay.get(); }
 
     /** The search of both kinds that the Search button and Return start: the shown tab's kind last. */
     void searchBothKinds();
@@ -130,12 +145,18 @@ public:
     //==============================================================================
     // Downloads (VarnChangeDownloads.cpp)
 
-    /** Downloads the selected result of the kind into data and gives its file name; false when there is none or the fetch failed. */
-    bool downloadPreset (juce::MemoryBlock& data, juce::String& fileName);
-    bool downloadCab (juce::MemoryBlock& data, juce::String& fileName);
+    /** What a download hands on: the file's bytes and its name. */
+    using Downloaded = std::function<void (const juce::MemoryBlock& data, const juce::String& fileName)>;
 
-    /** Reports the download of the selected result of a kind (1 presets, 2 cabinets) to the server. */
-    void countDownload (int kind);
+    /**
+        Downloads the selected result of the kind, counts it and shows its page again, then hands
+        the file on; nothing is handed on when there is none, or the fetch failed or was cancelled.
+    */
+    void downloadPreset (Downloaded then);
+    void downloadCab (Downloaded then);
+
+    /** Reports the download of the selected result of a kind (1 presets, 2 cabinets) to the server; then runs after. */
+    void countDownload (int kind, std::function<void()> then = {});
 
     /** The details pane's actions on the selected result of the shown tab. */
     void auditionSelection();
@@ -221,7 +242,9 @@ private:
     //==============================================================================
     // Searching (VarnChangeSearch.cpp)
     void handToTable (int tab);
+    void searchFromFirstPage();
     void updatePageSelector (int tab, bool resetToFirstPage);
+    void showSearchReply (int tab, VarnChangeProtocol::Kind protocolKind, bool selectFirst, const OnlineFetch::Result& fetched);
     void showSelection();
     void updatePositionLabel();
     void restoreTabControls();
@@ -250,8 +273,14 @@ private:
 
     //==============================================================================
     // Downloads (VarnChangeDownloads.cpp)
-    bool download (int tab, juce::MemoryBlock& data, juce::String& fileName);
+    void download (int tab, Downloaded then);
     const VarnChangeResult* getSelectedResult (int tab) const;
+
+    //==============================================================================
+    // Requests (VarnChangeRequests.cpp)
+    void request (const juce::URL& address, int64_t maxBytes, bool usePost, const juce::String& whatRuns,
+                  std::function<void (const OnlineFetch::Result&)> then);
+    void reportTimeOut (const OnlineFetch::Result& fetched);
 
     //==============================================================================
     juce::Rectangle<int> backgroundBounds;
@@ -291,6 +320,12 @@ private:
     bool suppressNextAudition = false;
     DeviceInformation deviceInfo;
     int presetNumberOffset = 0;
+
+    // The requests to the exchange, one at a time.
+    OnlineTask exchangeTask;
+    std::unique_ptr<VarnChangeBusyOverlay> busyOverlay;
+    bool timeOutReported = false;
+    bool continuingRequests = false;
 
     template <typename Type>
     Type* widget (const char* name) const

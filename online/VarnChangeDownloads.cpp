@@ -3,7 +3,6 @@
 #include "core/DataFiles.h"
 #include "core/DialogService.h"
 #include "core/GlobalConfiguration.h"
-#include "online/OnlineFetch.h"
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
 #include "widgets/KELCheckBox.h"
@@ -22,144 +21,168 @@ const VarnChangeResult* VarnChange::getSelectedResult (int tab) const
     return row >= 0 && row < (int) records.size() ? &records[(size_t) row] : nullptr;
 }
 
-bool VarnChange::download (int tab, juce::MemoryBlock& data, juce::String& fileName)
+void VarnChange::download (int tab, Downloaded then)
 {
     // Only the preset (0) and cabinet (1) tabs list files.
     if (tab != 0 && tab != 1)
-        return false;
+        return;
 
     const auto autoAudition = isAutoAuditionOn();
     const auto* result = getSelectedResult (tab);
 
     // Only a plain file name is fetched: a name from the server never reaches another path or query.
     if (result == nullptr || ! VarnChangeProtocol::isSafeFileName (result->filename))
-        return false;
-
-    fileName = result->filename;
-    const auto kind = tab == 0 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
-    const auto fetched = OnlineFetch::fetchKeepingWindowsAlive (VarnChangeProtocol::fileAddress (getServiceAddress(), kind, fileName),
-                                                                { VarnChangeProtocol::maxFileBytes, getTimeoutMs() });
-
-    if (! fetched.isComplete() || fetched.data.isEmpty())
-        return false;
-
-    data = fetched.data;
-    countDownload (tab + 1);
-
-    if (autoAudition)
-        suppressNextAudition = true;
-
-    // The page again, for its new download count; the table then announces its row without auditioning it.
-    const auto row = getSelectedRow();
-    search (stateOf (tab).pageNumber, 0, false);
-
-    if (currentTable != nullptr && row >= 0)
-        currentTable->selectRow (row, false, true);
-
-    return true;
-}
-
-bool VarnChange::downloadPreset (juce::MemoryBlock& data, juce::String& fileName)
-{
-    return download (0, data, fileName);
-}
-
-bool VarnChange::downloadCab (juce::MemoryBlock& data, juce::String& fileName)
-{
-    return download (1, data, fileName);
-}
-
-void VarnChange::countDownload (int kind)
-{
-    if (currentTable == nullptr || (kind != 1 && kind != 2))
         return;
+
+    const auto fileName = result->filename;
+    const auto kind = tab == 0 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
+
+    request (VarnChangeProtocol::fileAddress (getServiceAddress(), kind, fileName), VarnChangeProtocol::maxFileBytes, false,
+             "Downloading from the exchange...",
+             [this, tab, fileName, autoAudition, then] (const OnlineFetch::Result& fetched)
+             {
+                 if (! fetched.isComplete() || fetched.data.isEmpty())
+                     return;
+
+                 const auto data = fetched.data;
+
+                 countDownload (tab + 1, [this, tab, fileName, autoAudition, then, data]
+                                {
+                                    if (autoAudition)
+                                        suppressNextAudition = true;
+
+                                    // The page again, for its new download count; the table then announces its row without auditioning it.
+                                    const auto row = getSelectedRow();
+
+                                    search (stateOf (tab).pageNumber, 0, false, [this, row, fileName, then, data]
+                                            {
+                                                if (currentTable != nullptr && row >= 0)
+                                                    currentTable->selectRow (row, false, true);
+
+                                                then (data, fileName);
+                                            });
+                                });
+             });
+}
+
+void VarnChange::downloadPreset (Downloaded then)
+{
+    download (0, std::move (then));
+}
+
+void VarnChange::downloadCab (Downloaded then)
+{
+    download (1, std::move (then));
+}
+
+void VarnChange::countDownload (int kind, std::function<void()> then)
+{
+    const auto goOn = [then]
+    {
+        if (then)
+            then();
+    };
+
+    if (currentTable == nullptr || (kind != 1 && kind != 2))
+    {
+        goOn();
+        return;
+    }
 
     const auto* result = getSelectedResult (kind - 1);
     const auto id = result != nullptr ? result->id : -1;
 
     if (id < 0)
+    {
+        goOn();
         return;
+    }
 
     const auto protocolKind = kind == 1 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
     const auto address = VarnChangeProtocol::serviceAddress (getServiceAddress(), VarnChangeProtocol::countPath)
                              .withPOSTData (VarnChangeProtocol::buildCountBody (id, protocolKind));
-    const auto fetched = OnlineFetch::fetchKeepingWindowsAlive (address, { VarnChangeProtocol::maxReplyBytes, getTimeoutMs() }, true);
 
-    // The server's answer changes nothing here, whatever it says.
-    bool success = false;
-    juce::String message;
+    request (address, VarnChangeProtocol::maxReplyBytes, true, "Downloading from the exchange...", [goOn] (const OnlineFetch::Result& fetched)
+             {
+                 // The server's answer changes nothing here, whatever it says.
+                 bool success = false;
+                 juce::String message;
 
-    if (fetched.isComplete())
-        VarnChangeProtocol::readCountReply (fetched.data, success, message);
+                 if (fetched.isComplete())
+                     VarnChangeProtocol::readCountReply (fetched.data, success, message);
+
+                 goOn();
+             });
 }
 
 //==============================================================================
 void VarnChange::auditionSelection()
 {
-    juce::MemoryBlock data;
-    juce::String fileName;
+    const auto tab = currentTab;
 
-    if (! download (currentTab, data, fileName))
-        return;
+    download (tab, [this, tab] (const juce::MemoryBlock& downloaded, const juce::String&)
+              {
+                  auto data = downloaded;
 
-    // The controls wait for the unit only when it was given work whose end it will announce.
-    const auto handedOver = currentTab == 0
-                                ? sendPresetToDevice (data, true)
-                                : sendCabToDevice (data, true, detailsComponent != nullptr ? detailsComponent->auditionSlot : 0);
+                  // The controls wait for the unit only when it was given work whose end it will announce.
+                  const auto handedOver = tab == 0
+                                              ? sendPresetToDevice (data, true)
+                                              : sendCabToDevice (data, true, detailsComponent != nullptr ? detailsComponent->auditionSlot : 0);
 
-    if (handedOver)
-        setControlsEnabled (false);
+                  if (handedOver)
+                      setControlsEnabled (false);
+              });
 }
 
 void VarnChange::saveSelectionToDevice()
 {
-    juce::MemoryBlock data;
-    juce::String fileName;
+    const auto tab = currentTab;
 
-    if (! download (currentTab, data, fileName))
-        return;
+    download (tab, [this, tab] (const juce::MemoryBlock& downloaded, const juce::String&)
+              {
+                  auto data = downloaded;
 
-    if (currentTab == 0)
-        sendPresetToDevice (data, false);
-    else
-        sendCabToDevice (data, false, 0);
+                  if (tab == 0)
+                      sendPresetToDevice (data, false);
+                  else
+                      sendCabToDevice (data, false, 0);
+              });
 }
 
 void VarnChange::saveSelectionToDisk()
 {
-    juce::MemoryBlock data;
-    juce::String fileName;
+    const auto tab = currentTab;
 
-    if (! download (currentTab, data, fileName))
-        return;
+    download (tab, [this, tab] (const juce::MemoryBlock& data, const juce::String& fileName)
+              {
+                  juce::File start;
 
-    juce::File start;
+                  if (auto* configuration = services.configuration)
+                  {
+                      auto folder = configuration->mruDirectory;
+                      existingFolderOrDocuments (folder);
+                      start = juce::File (folder).getChildFile (fileName);
+                  }
 
-    if (auto* configuration = services.configuration)
-    {
-        auto folder = configuration->mruDirectory;
-        existingFolderOrDocuments (folder);
-        start = juce::File (folder).getChildFile (fileName);
-    }
+                  const auto chosen = DialogService::getInstance().chooseFileToSave (tab == 0 ? "Save Preset to Disk" : "Save Cab to Disk", start, "*.syx");
 
-    const auto chosen = DialogService::getInstance().chooseFileToSave (currentTab == 0 ? "Save Preset to Disk" : "Save Cab to Disk", start, "*.syx");
+                  if (! chosen.has_value() || *chosen == juce::File())
+                      return;
 
-    if (! chosen.has_value() || *chosen == juce::File())
-        return;
+                  auto path = chosen->getFullPathName();
 
-    auto path = chosen->getFullPathName();
+                  if (! chosen->hasFileExtension (".syx"))
+                      path << ".syx";
 
-    if (! chosen->hasFileExtension (".syx"))
-        path << ".syx";
+                  if (const auto written = writeDataFile (path, data); written.failed())
+                  {
+                      showWarning (written.getErrorMessage());
+                      return;
+                  }
 
-    if (const auto written = writeDataFile (path, data); written.failed())
-    {
-        showWarning (written.getErrorMessage());
-        return;
-    }
-
-    if (auto* configuration = services.configuration)
-        configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+                  if (auto* configuration = services.configuration)
+                      configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+              });
 }
 
 //==============================================================================

@@ -81,9 +81,7 @@ void VarnChange::closeField (bool isSearchField)
     if (! isSearchField && field->getText() != lastFilterText)
     {
         lastFilterText = field->getText();
-        search (1, 0, true);
-        refreshPageSelector (1);
-        updatePositionLabel();
+        searchFromFirstPage();
     }
 }
 
@@ -306,10 +304,12 @@ void VarnChange::handleTableEvent()
             break;
 
         case VarnChangeTableListBox::sortChanged:
-            search (1, 0, true);
-            refreshPageSelector (1);
-            updatePositionLabel();
-            autoStep();
+            search (1, 0, true, [this, autoStep]
+                    {
+                        refreshPageSelector (1);
+                        updatePositionLabel();
+                        autoStep();
+                    });
             break;
 
         default:
@@ -340,10 +340,8 @@ void VarnChange::paginationChanged()
     }
 
     if (code >= 1 && code <= 5 && page >= 1)
-    {
-        search (page, 0, true);
-        updatePositionLabel();
-    }
+        search (page, 0, true, [this]
+                { updatePositionLabel(); });
 }
 
 void VarnChange::splitterMoved()

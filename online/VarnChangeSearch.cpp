@@ -8,26 +8,18 @@
 
 // Searching the exchange and moving through the results: pages, tabs, page sizes, previous and next.
 
-namespace
+void VarnChange::search (int page, int kind, bool selectFirst, std::function<void()> then)
 {
-    /** Holds the wait cursor for a scope (a search blocks the player's input meanwhile). */
-    struct WaitCursor
-    {
-        WaitCursor() { juce::MouseCursor::showWaitCursor(); }
-        ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
-    };
-} // namespace
-
-void VarnChange::search (int page, int kind, bool selectFirst)
-{
-    if (page < 0 || kind < 0 || kind > 2)
-        return;
-
-    const WaitCursor waiting;
     const auto tab = kind == 0 ? currentTab : kind - 1;
 
-    if (tab != 0 && tab != 1)
+    // Nothing to ask: the operation goes on as after a search.
+    if (page < 0 || kind < 0 || kind > 2 || (tab != 0 && tab != 1))
+    {
+        if (then)
+            then();
+
         return;
+    }
 
     auto& state = stateOf (tab);
     const auto protocolKind = tab == 0 ? VarnChangeProtocol::presets : VarnChangeProtocol::cabs;
@@ -52,18 +44,31 @@ void VarnChange::search (int page, int kind, bool selectFirst)
     if (const auto* filter = widget<juce::TextEditor> ("editFilterTerms"))
         state.filterText = filter->getText();
 
-    VarnChangeProtocol::SearchRequest request;
-    request.terms = lastTerms;
-    request.field = lastField;
-    request.setup = lastSetup;
-    request.product = lastProduct;
-    request.state = state;
-    request.sentPageSize = sentPageSize;
-    request.withSort = sortColumn.isNotEmpty();
+    VarnChangeProtocol::SearchRequest searchRequest;
+    searchRequest.terms = lastTerms;
+    searchRequest.field = lastField;
+    searchRequest.setup = lastSetup;
+    searchRequest.product = lastProduct;
+    searchRequest.state = state;
+    searchRequest.sentPageSize = sentPageSize;
+    searchRequest.withSort = sortColumn.isNotEmpty();
 
     const auto address = VarnChangeProtocol::serviceAddress (getServiceAddress(), VarnChangeProtocol::searchPath)
-                             .withPOSTData (VarnChangeProtocol::buildSearchBody (request));
-    const auto fetched = OnlineFetch::fetchKeepingWindowsAlive (address, { VarnChangeProtocol::maxReplyBytes, getTimeoutMs() }, true);
+                             .withPOSTData (VarnChangeProtocol::buildSearchBody (searchRequest));
+
+    request (address, VarnChangeProtocol::maxReplyBytes, true, "Searching the exchange...",
+             [this, tab, protocolKind, selectFirst, then] (const OnlineFetch::Result& fetched)
+             {
+                 showSearchReply (tab, protocolKind, selectFirst, fetched);
+
+                 if (then)
+                     then();
+             });
+}
+
+void VarnChange::showSearchReply (int tab, VarnChangeProtocol::Kind protocolKind, bool selectFirst, const OnlineFetch::Result& fetched)
+{
+    auto& state = stateOf (tab);
 
     // No answer, an error or anything but a bounded JSON object reads as an empty page.
     const auto reply = fetched.isComplete() ? VarnChangeProtocol::parseSearchReply (fetched.data, protocolKind)
@@ -223,17 +228,34 @@ void VarnChange::updatePositionLabel()
 
 void VarnChange::searchBothKinds()
 {
-    search (1, currentTab == 0 ? 2 : 1, true);
-    search (1, currentTab == 0 ? 1 : 2, true);
-    refreshPageSelector (1);
-    updatePositionLabel();
+    // The shown tab's kind last.
+    const auto shownKind = currentTab == 0 ? 1 : 2;
+    const auto otherKind = currentTab == 0 ? 2 : 1;
+
+    search (1, otherKind, true, [this, shownKind]
+            { search (1, shownKind, true, [this]
+                      {
+                          refreshPageSelector (1);
+                          updatePositionLabel();
+                      }); });
+}
+
+void VarnChange::searchFromFirstPage()
+{
+    search (1, 0, true, [this]
+            {
+                refreshPageSelector (1);
+                updatePositionLabel();
+            });
 }
 
 void VarnChange::goToPage (int page)
 {
-    search (page, 0, true);
-    refreshPageSelector (stateOf (currentTab).pageNumber);
-    updatePositionLabel();
+    search (page, 0, true, [this]
+            {
+                refreshPageSelector (stateOf (currentTab).pageNumber);
+                updatePositionLabel();
+            });
 }
 
 void VarnChange::selectPreviousResult()
@@ -254,11 +276,20 @@ void VarnChange::selectPreviousResult()
     if (state.pageNumber - 1 < 1)
         return;
 
-    search (state.pageNumber - 1, 0, true);
-    refreshPageSelector (state.pageNumber);
-    currentTable->selectRow (juce::jmax (0, juce::jmin (state.itemsPerPage, (int) getResults (currentTab).size()) - 1));
-    currentTable->scrollToEnsureRowIsOnscreen (getSelectedRow());
-    updatePositionLabel();
+    // The page before, at its last row.
+    search (state.pageNumber - 1, 0, true, [this]
+            {
+                const auto& shown = stateOf (currentTab);
+                refreshPageSelector (shown.pageNumber);
+
+                if (currentTable != nullptr)
+                {
+                    currentTable->selectRow (juce::jmax (0, juce::jmin (shown.itemsPerPage, (int) getResults (currentTab).size()) - 1));
+                    currentTable->scrollToEnsureRowIsOnscreen (getSelectedRow());
+                }
+
+                updatePositionLabel();
+            });
 }
 
 void VarnChange::selectNextResult()
@@ -281,11 +312,7 @@ void VarnChange::selectNextResult()
     auto& state = stateOf (currentTab);
 
     if (state.pageNumber < getPageCount (currentTab))
-    {
-        search (state.pageNumber + 1, 0, true);
-        refreshPageSelector (state.pageNumber);
-        updatePositionLabel();
-    }
+        goToPage (state.pageNumber + 1);
 }
 
 void VarnChange::setResultsPerPage (int itemsPerPage)
@@ -306,16 +333,20 @@ void VarnChange::setResultsPerPage (int itemsPerPage)
     if (isAutoAuditionOn())
         suppressNextAudition = true;
 
-    search (state.pageNumber, 0, false);
+    // The same result, on the page that holds it at the new size.
+    search (state.pageNumber, 0, false, [this, itemsPerPage, absolute]
+            {
+                const auto& shown = stateOf (currentTab);
 
-    if (currentTable != nullptr)
-    {
-        const auto perPage = itemsPerPage == 1 ? juce::jmax (1, getTotal (currentTab)) : itemsPerPage;
-        currentTable->selectRow (absolute - (state.pageNumber - 1) * perPage);
-    }
+                if (currentTable != nullptr)
+                {
+                    const auto perPage = itemsPerPage == 1 ? juce::jmax (1, getTotal (currentTab)) : itemsPerPage;
+                    currentTable->selectRow (absolute - (shown.pageNumber - 1) * perPage);
+                }
 
-    refreshPageSelector (state.pageNumber);
-    showSelection();
+                refreshPageSelector (shown.pageNumber);
+                showSelection();
+            });
 }
 
 void VarnChange::switchToTab (int tab)

@@ -232,6 +232,9 @@ public:
     /** One tick of the window's timer, at the given millisecond counter value (tests call it directly). */
     void tick (uint32_t now);
 
+    /** How many ticks the window's timer has run: what is seen after the next ones is what they did (tests). */
+    uint32_t getTimerTicks() const noexcept { return timerTicks; }
+
     void firmwareVersionReceived (const FirmwareVersionRecord& record, bool ok) override;
     void systemInfoReceived (const SysInfoRecord& record, bool ok) override;
     void replyReceived (const SysExTransaction& request, int requestLength, uint32_t flags) override;
@@ -324,6 +327,7 @@ public:
 
     /** Runs one firmware feed check (the tick calls it). */
     void checkFirmwareFeed();
+    void takeFeedCheckAnswer (int result, const nbFeedInfo& found);
 
     /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
     void openFirmwareOffer();
@@ -381,7 +385,7 @@ public:
 
     std::unique_ptr<nbFirmwareCheck> checker;
     bool feedCheckDone = false;
-    bool feedCheckRunning = false; ///< a check is under way: its fetch keeps the message loop (and this timer) running
+    bool feedCheckRunning = false; ///< a check is under way: its answer is still to come
     bool firmwareAvailable = false;
     bool downloadInProgress = false;
     juce::String latestVersionText;
@@ -537,6 +541,7 @@ private:
     juce::String outputPortName;
     bool connected = false;
     bool initialRequestSent = false;
+    uint32_t timerTicks = 0;
     QueryState versionQuery;
     QueryState sysInfoQuery;
     uint32_t lastReopenAttempt = 0;

@@ -8,6 +8,7 @@
 #include "skin/CheckBoxDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/KELCheckBox.h"
@@ -210,7 +211,7 @@ void NorvaneBotDialog::openFirmwareOffer()
                 box.setColour (juce::TextButton::buttonColourId, parseSkinColour (widget->getStringAttribute ("buttonColor")));
                 box.setColour (juce::ToggleButton::textColourId, parseSkinColour (widget->getStringAttribute ("textColor")));
                 box.setBounds (parseSkinRectangle (widget->getStringAttribute ("bounds")));
-                const auto fontSize = (float) widget->getDoubleAttribute ("fontSize", 14.0);
+                const auto fontSize = SkinWidgetAttributes::readFontSize (*widget, "fontSize", 14.0f);
                 auto font = juce::Font (fontSize);
 
                 if (auto* typeface = skin->getFont (widget->getStringAttribute ("font")))

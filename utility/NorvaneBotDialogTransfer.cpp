@@ -301,6 +301,14 @@ void NorvaneBotDialog::resetTransferState()
     sendFileKind = 0;
     sendFromPanel = false;
     waiting = false;
+
+    // A feed check still under way asked for the unit before: its answer no longer applies.
+    if (feedCheckRunning)
+    {
+        checker.reset();
+        feedCheckRunning = false;
+    }
+
     feedCheckDone = false;
     feedCheckOutstanding = false;
     firmwareAvailable = false;

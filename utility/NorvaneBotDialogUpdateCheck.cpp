@@ -6,8 +6,7 @@
 
 void NorvaneBotDialog::runFeedCheckStep (uint32_t now)
 {
-    // The check's fetch keeps the message loop running, and with it this timer: a tick inside the
-    // check never starts another one (which would delete the checker under its own feet).
+    // A check under way answers through its callback; no second one starts meanwhile.
     if (feedCheckRunning || device == nullptr || ! device->checksFirmwareFeed() || ! connected || feedCheckDone)
         return;
 
@@ -44,9 +43,6 @@ void NorvaneBotDialog::checkFirmwareFeed()
     if (feedCheckRunning)
         return;
 
-    const juce::ScopedValueSetter<bool> running (feedCheckRunning, true);
-    juce::Component::SafePointer<NorvaneBotDialog> self (this);
-
     checker.reset();
 
     if (makeFirmwareCheck != nullptr)
@@ -60,13 +56,22 @@ void NorvaneBotDialog::checkFirmwareFeed()
     }
 
     checker->addChangeListener (this);
+    feedCheckRunning = true;
 
-    nbFeedInfo found;
-    int result = checker->checkForUpdate (found);
+    // The checker belongs to this window: it never answers once it (or the window) has gone.
+    auto* asked = checker.get();
+    checker->checkForUpdate ([this, asked] (int result, const nbFeedInfo& found)
+                             {
+                                 if (checker.get() != asked)
+                                     return;
 
-    if (self == nullptr)
-        return;
+                                 feedCheckRunning = false;
+                                 takeFeedCheckAnswer (result, found);
+                             });
+}
 
+void NorvaneBotDialog::takeFeedCheckAnswer (int result, const nbFeedInfo& found)
+{
     feedInfo = found;
     checker->getLatestVersionText (latestVersionText, latestMajor, latestMinor);
 

@@ -8,6 +8,7 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/SendFileRewrites.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/CheckBoxBuilder.h"
@@ -152,7 +153,7 @@ void nbDevice::createPanel (SkinManager& utilitySkin)
         auto& panel = sendPanels.*(entry.panel);
         panel.clear();
         panel.component = std::make_unique<juce::Component> (entry.componentName);
-        panel.component->setSize (section->getIntAttribute ("width"), section->getIntAttribute ("height"));
+        panel.component->setSize (SkinWidgetAttributes::readInt (*section, "width", 0), SkinWidgetAttributes::readInt (*section, "height", 0));
 
         for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
         {

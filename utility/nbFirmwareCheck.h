@@ -43,10 +43,16 @@ public:
         manualUpdate = 3
     };
 
+    /** Called once with a Result (nothingNewer when the feed cannot be read or holds nothing newer) and the feed's record. */
+    using CheckCallback = std::function<void (int result, const nbFeedInfo& feed)>;
+
     ~nbFirmwareCheck() override = default;
 
-    /** Reads the feed into feed; nothingNewer when it cannot be read or holds nothing newer. */
-    virtual int checkForUpdate (nbFeedInfo& feed) = 0;
+    /**
+        Reads the feed without holding up the message thread and answers through the callback, on
+        the message thread; deleting the check first ends it, and the callback then never runs.
+    */
+    virtual void checkForUpdate (CheckCallback answered) = 0;
 
     /** The newest firmware as "%d.%02d" and as numbers. */
     virtual void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const = 0;

@@ -10,15 +10,15 @@
 
 namespace
 {
-    /** Boxes that wait as the framework's do: a box that waits runs the message loop (and the heartbeat) until it is answered. */
+    /** Counts the boxes shown through the call that once waited for the player. */
     class WaitingDialogs : public RecordingDialogService
     {
     public:
-        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                             std::function<void()> onDismissed) override
         {
-            RecordingDialogService::showMessageBox (icon, title, text);
+            RecordingDialogService::showMessageBox (icon, title, text, std::move (onDismissed));
             ++waitingBoxes;
-            runMessageLoopFor (1500); // the player reads it
         }
 
         int waitingBoxes = 0;
@@ -54,8 +54,12 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     ASSERT_TRUE (grid->deleteSelectedBlock());
 
     auto& deleteBlock = services().getDeviceManager()->getOperation (OperationId::deleteBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); }, 20000));
-    runMessageLoopUntil ([&] { return grid->getCell (1, 1)->isEnabled(); }, 5000);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); },
+                                      60000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return grid->getCell (1, 1)->isEnabled(); },
+                                      30000));
 
     int deletes = 0;
 
@@ -68,5 +72,7 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     EXPECT_EQ (waiting.asyncMessageBoxes.size(), 1u);
     EXPECT_EQ (deleteBlock.status, (uint32_t) KelStateMachine::failed);
     EXPECT_TRUE (grid->getCell (1, 1)->isEnabled());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; },
+                                      30000));
 }

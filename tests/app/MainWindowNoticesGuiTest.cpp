@@ -26,7 +26,17 @@ namespace
         struct ProgramCheck : public KELAutoUpdate
         {
             ProgramCheck (int offer, bool starts) : offerResult (offer), downloadStarts (starts) { setSize (300, 120); }
-            int showOffer() override { return offerResult; }
+            // Answered later, as the real check answers once its feed has come.
+            void showOffer (juce::Component*, OfferCallback answered) override
+            {
+                juce::Component::SafePointer<ProgramCheck> self (this);
+                juce::MessageManager::callAsync ([self, answered]
+                                                 {
+                                                     if (self != nullptr)
+                                                         answered (self->offerResult);
+                                                 });
+            }
+
             bool startDownload() override { return downloadStarts; }
             int getState() const override { return state; }
             juce::File getDownloadedFile() const override { return file; }
@@ -40,10 +50,22 @@ namespace
         {
             explicit FirmwareCheck (FakeCheckSource& sourceToUse) : source (sourceToUse) {}
 
-            int checkForUpdate (FirmwareFeedInfo& found) override
+            ~FirmwareCheck() override { *alive = false; }
+
+            void checkForUpdate (CheckCallback answered) override
             {
-                found = source.feed;
-                return source.firmwareResult;
+                if (source.firmwareAnswersAtOnce)
+                {
+                    answered (source.firmwareResult, source.feed);
+                    return;
+                }
+
+                const auto stillHere = alive;
+                juce::MessageManager::callAsync ([this, stillHere, answered]
+                                                 {
+                                                     if (*stillHere)
+                                                         answered (source.firmwareResult, source.feed);
+                                                 });
             }
 
             void getLatestVersionText (juce::String& text, int32_t& major, int32_t& minor) const override
@@ -56,6 +78,7 @@ namespace
             juce::URL getFeedAddress() const override { return juce::URL ("https://feeds.norvane.test/ostra/firmware.xml"); }
 
             FakeCheckSource& source;
+            std::shared_ptr<bool> alive = std::make_shared<bool> (true);
         };
 
         std::unique_ptr<KELAutoUpdateThread> createUpdateThread (juce::PropertySet*, ProgramVersion version, uint32_t unitMajor, uint32_t unitMinor) override
@@ -80,6 +103,7 @@ namespace
         int offerResult = KELAutoUpdate::noUpdate;
         bool downloadStarts = true;
         int firmwareResult = KELFirmwareUpdate::nothingNewer;
+        bool firmwareAnswersAtOnce = false; // else later, as the real check answers once its feed has come
         FirmwareFeedInfo feed;
 
         std::vector<std::vector<int64_t>> threadsMade;
@@ -131,7 +155,9 @@ namespace
         {
             unit->getState().setFirmwareVersion (major, minor);
             start();
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isConnectedToUnit(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return window().isConnectedToUnit(); },
+                                              30000));
             auto* manager = services().getDeviceManager();
             auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
             // The connection queues the identification itself. Queueing it again here would identify
@@ -217,6 +243,8 @@ TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionU
     EXPECT_FALSE (content().isUpdatePending());
 
     // Accepted: the utility is asked for and action 3 stays current, later actions wait behind it.
+    // (Answered within the tick here: the utility asked for would otherwise open before the test looks.)
+    checks.firmwareAnswersAtOnce = true;
     dialogs.okCancelAnswer = true;
     w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
     w.queueWindowAction (MainAppWindow::factoryPresetCheckAction);
@@ -358,13 +386,17 @@ TEST_F (NoticesFixture, theProgramCheckTellsWhatItFoundAndClosesTheDialogOfADown
     EXPECT_EQ (dialog->getName(), "Ostra-Edit Update");
     EXPECT_TRUE (dialog->isVisible());
     dialog->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
 
     checks.downloadStarts = false;
     runAction (MainAppWindow::programUpdateCheckAction);
     check = window().getUpdateCheck();
     ASSERT_NE (check, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return check->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                      30000));
     EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
 }
 
@@ -504,7 +536,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
     guard.stopTimer();
     EXPECT_TRUE (sawBox);
     EXPECT_EQ (shownTitle, "About Ostra-Edit");
-    runMessageLoopFor (100);
+    EXPECT_TRUE (drainMessageQueue());
     EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
@@ -545,19 +577,25 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         window().checkSoftwareUpdate();
         auto* check = dynamic_cast<FakeCheckSource::ProgramCheck*> (window().getUpdateCheck());
         ASSERT_NE (check, nullptr) << c.what;
+        ASSERT_TRUE (runMessageLoopUntil ([check] { return check->findParentComponentOfClass<juce::DialogWindow>() != nullptr; }, operationTimeoutMs))
+            << c.what;
         check->state = c.state;
         check->file = c.file;
         check->sendSynchronousChangeMessage();
 
         if (c.text != nullptr)
         {
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 5000)) << c.what;
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return ! dialogs.messageBoxes.empty(); },
+                                              30000))
+                << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update") << c.what;
             EXPECT_EQ (dialogs.messageBoxes[0].text, c.text) << c.what;
         }
         else
         {
-            runMessageLoopFor (100);
+            // A box is shown from a message posted at the end of the download.
+            ASSERT_TRUE (drainMessageQueue()) << c.what;
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
         }
 
@@ -567,6 +605,6 @@ TEST_F (NoticesFixture, theEndOfAProgramDownloadShowsTheFileInItsFolderAndQuitsO
         if (auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>())
             dialog->exitModalState (0);
 
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue()) << c.what;
     }
 }

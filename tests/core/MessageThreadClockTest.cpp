@@ -99,31 +99,3 @@ TEST (MessageThreadClock, aClockDeletedInItsOwnTickOrBeforeItsDescriptorIsReadLe
     EXPECT_EQ (ticks, 1);
 }
 
-TEST (MessageThreadClock, aTickThatRunsTheMessageLoopGetsANestedOneOnlyAfterTheFrameworksWait)
-{
-    int ticks = 0;
-    double outerStartedAt = 0.0;
-    double nestedAt = 0.0;
-
-    MessageThreadClock clock ([&]
-                              {
-                                  if (++ticks != 1)
-                                  {
-                                      if (nestedAt == 0.0)
-                                          nestedAt = nowMs();
-                                      return;
-                                  }
-
-                                  // A box opened by the tick runs the loop until its answer.
-                                  outerStartedAt = nowMs();
-                                  runMessageLoopUntil ([&]
-                                                       { return ticks >= 2; },
-                                                       30000);
-                              });
-    clock.start (5);
-
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return nestedAt != 0.0; },
-                                      30000));
-    EXPECT_GE (nestedAt - outerStartedAt, (double) MessageThreadClock::nestedTickMs - 2.0);
-}

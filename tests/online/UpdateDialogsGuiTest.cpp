@@ -1,6 +1,7 @@
 #include "core/DesktopLauncher.h"
 #include "online/OnlineSettings.h"
 #include "online/OstraAutoUpdate.h"
+#include "online/OnlineWaitWindow.h"
 #include "online/OstraFirmwareUpdate.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
@@ -35,7 +36,7 @@ namespace
                 return;
             }
 
-            // Only dialogs are answered: the wait of a feed read is modal too.
+            // Only dialogs are answered (the wait window is no modal one).
             auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
 
             if (modal != nullptr && answer (*modal))
@@ -103,6 +104,35 @@ namespace
             server.setResponse ("/dl/Ostra-Edit-Setup", slowInstaller);
         }
 
+        /** Runs a program check to its answer (-1 when none came). */
+        static int offerAnswer (OstraAutoUpdate& update)
+        {
+            auto answer = std::make_shared<int> (-1);
+            update.showOffer (nullptr, [answer] (int result)
+                              { *answer = result; });
+            EXPECT_TRUE (runMessageLoopUntil ([answer] { return *answer >= 0; }, timeoutMs));
+            return *answer;
+        }
+
+        struct FirmwareAnswer
+        {
+            int result = -1;
+            FirmwareFeedInfo feed;
+        };
+
+        /** Runs a firmware check to its answer (a result of -1 when none came). */
+        static FirmwareAnswer firmwareAnswer (OstraFirmwareUpdate& update)
+        {
+            auto answer = std::make_shared<FirmwareAnswer>();
+            update.checkForUpdate ([answer] (int result, const FirmwareFeedInfo& feed)
+                                   {
+                                       answer->result = result;
+                                       answer->feed = feed;
+                                   });
+            EXPECT_TRUE (runMessageLoopUntil ([answer] { return answer->result >= 0; }, timeoutMs));
+            return *answer;
+        }
+
         LocalHttpServer server;
         juce::PropertySet settings;
         juce::TemporaryFile folder;
@@ -140,7 +170,7 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
         update.getOkayButton()->triggerClick();
         return true; });
 
-    EXPECT_EQ (update.showOffer(), KELAutoUpdate::updateWanted);
+    EXPECT_EQ (offerAnswer (update), KELAutoUpdate::updateWanted);
     EXPECT_TRUE (answerer.answered);
     EXPECT_EQ (shownTitle, "Software Update");
     EXPECT_TRUE (update.getInfoLabel()->getText().endsWith ("Version 1.04.00 is available. You have version 1.03.21 installed."))
@@ -192,14 +222,14 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
         ModalAnswerer answerer ([&] (juce::Component&)
                                 { update.getCancelButton()->triggerClick(); return true; });
-        EXPECT_EQ (update.showOffer(), 2);
+        EXPECT_EQ (offerAnswer (update), 2);
     }
 
     {
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
         ModalAnswerer answerer ([&] (juce::Component&)
                                 { update.getOkayButton()->triggerClick(); return true; });
-        EXPECT_EQ (update.showOffer(), KELAutoUpdate::installManually);
+        EXPECT_EQ (offerAnswer (update), KELAutoUpdate::installManually);
     }
 
     serveProgramFeed ("major=\"1\" minor=\"3\" revision=\"21\" compatibility=\"1\" eol=\"1\"", installer);
@@ -214,7 +244,7 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
             modal.exitModalState (0);
             return true; });
 
-        EXPECT_EQ (update.showOffer(), 2);
+        EXPECT_EQ (offerAnswer (update), 2);
         EXPECT_FALSE (cancelShown);
         EXPECT_EQ (update.getInfoLabel()->getText(), "1.3.21 is the final version of Ostra-Edit. No future updates are planned.");
         EXPECT_EQ (update.getNotes()->getText(), "Ostra-Edit 1.03.21 is the last version for this platform.");
@@ -222,47 +252,86 @@ TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)
 
     serveProgramFeed ("major=\"1\" minor=\"3\" revision=\"21\" compatibility=\"1\"", installer);
     OstraAutoUpdate current (&editorSkin, { 1, 3, 21 }, &settings);
-    EXPECT_EQ (current.showOffer(), KELAutoUpdate::noUpdate);
+    EXPECT_EQ (offerAnswer (current), KELAutoUpdate::noUpdate);
     EXPECT_EQ (server.countRequests ("/dl/Ostra-Edit-Setup"), 0);
 }
 
-TEST_F (UpdateDialogs, aSlowOrDeadServerNeverStopsTheWindowsPainting)
+TEST_F (UpdateDialogs, aCheckThatWaitsOffersCancelAndOneThatTricklesEndsAsTimedOutWhileTheWindowsGoOn)
 {
-    LocalHttpServer::Response slow;
-    const juce::String slowFeed ("<feed><VERSION major=\"1\"/></feed>");
-    slow.body.append (slowFeed.toRawUTF8(), slowFeed.getNumBytesAsUTF8());
-    slow.chunkBytes = 2;
-    slow.chunkDelayMs = 60;
-    server.setResponse ("/slow/Ostra-Edit/ostra-edit.xml", slow);
+    // About 200 bytes a second of a feed that would take minutes: only a cancel or the deadline ends it.
+    juce::MemoryBlock longFeed (100000);
+    longFeed.fillWith (' ');
+    server.setResponse ("/Ostra-Edit/ostra-edit.xml", LocalHttpServer::Response::trickling (longFeed));
 
-    LocalHttpServer::Response dead;
-    dead.neverAnswer = true;
-    server.setResponse ("/dead/Ostra-Edit/ostra-edit.xml", dead);
+    PaintCounter counter;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.paints > 0; }, timeoutMs));
 
-    for (const auto* folderName : { "slow/", "dead/" })
+    // The player stops waiting: the wait window's Cancel ends the check, and the fetch with it (a
+    // long time-out meanwhile, so that only the Cancel ends it).
+    settings.setValue (OnlineSettings::timeoutKey, 120000);
+
     {
-        settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress() + folderName);
-        PaintCounter counter;
-        runMessageLoopUntil ([&]
-                             { return counter.paints > 0; },
-                             timeoutMs);
-        const int before = counter.paints;
-
         OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
-        EXPECT_EQ (update.showOffer(), KELAutoUpdate::noUpdate) << folderName;
-        EXPECT_GT (counter.paints - before, 5) << folderName;
+        auto answer = std::make_shared<int> (-1);
+        update.showOffer (nullptr, [answer] (int result)
+                          { *answer = result; });
+        EXPECT_EQ (*answer, -1) << "the check never answers from inside showOffer";
+
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              auto* wait = update.getWaitWindow();
+                                              return wait != nullptr && wait->getWindow() != nullptr && wait->getWindow()->isShowing();
+                                          },
+                                          timeoutMs));
+        auto* window = update.getWaitWindow()->getWindow();
+        EXPECT_EQ (window->getName(), "Software Update");
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "waiting blocks no other window";
+        saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "update-checking.png");
+
+        const int paintsBefore = counter.paints;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.paints > paintsBefore; }, timeoutMs)) << "the windows go on painting";
+
+        update.getWaitWindow()->getCancelButton()->triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([answer] { return *answer >= 0; }, timeoutMs));
+        EXPECT_EQ (*answer, KELAutoUpdate::checkCancelled);
+        EXPECT_EQ (update.getWaitWindow(), nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ([] { return OnlineTask::countRunningWorkers() == 0; }, timeoutMs));
     }
+
+    // Nobody cancels: the deadline ends it, and the check says it timed out.
+    settings.setValue (OnlineSettings::timeoutKey, 1000);
+
+    {
+        OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
+        EXPECT_EQ (offerAnswer (update), KELAutoUpdate::checkTimedOut);
+        EXPECT_EQ (update.getWaitWindow(), nullptr);
+    }
+
+    // The next check against a server that answers works as ever.
+    serveProgramFeed ("major=\"1\" minor=\"3\" revision=\"21\" compatibility=\"1\"", {});
+    OstraAutoUpdate current (&editorSkin, { 1, 3, 21 }, &settings);
+    EXPECT_EQ (offerAnswer (current), KELAutoUpdate::noUpdate);
 }
 
-TEST_F (UpdateDialogs, theBackgroundCheckEndsQuietlyWithoutANetwork)
+TEST_F (UpdateDialogs, theBackgroundCheckEndsQuietlyWithoutANetworkOrAgainstATrickle)
 {
-    settings.setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:9/");
-    OstraAutoUpdateThread check (&settings, { 1, 3, 21 }, { 0xFFFFFFFFu, 0, 0 });
-    check.startThread();
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return ! check.isThreadRunning(); },
-                                      timeoutMs));
-    EXPECT_EQ (check.getResult(), 0);
+    juce::MemoryBlock longFeed (100000);
+    longFeed.fillWith (' ');
+    server.setResponse ("/trickle/Ostra-Edit/ostra-edit.xml", LocalHttpServer::Response::trickling (longFeed));
+    settings.setValue (OnlineSettings::timeoutKey, 1000);
+
+    for (const auto& address : { juce::String ("http://127.0.0.1:9/"), server.getBaseAddress() + "trickle/" })
+    {
+        settings.setValue (OnlineSettings::serviceAddressKey, address);
+        OstraAutoUpdateThread check (&settings, { 1, 3, 21 }, { 0xFFFFFFFFu, 0, 0 });
+        check.startThread();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! check.isThreadRunning(); },
+                                          timeoutMs))
+            << address;
+        EXPECT_EQ (check.getResult(), 0) << address;
+    }
+
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
     serveProgramFeed ("major=\"1\" minor=\"4\" revision=\"0\" compatibility=\"1\"", {});
@@ -334,8 +403,9 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
         update.getOkayButton()->triggerClick();
         return true; });
 
-    FirmwareFeedInfo record;
-    EXPECT_EQ (update.checkForUpdate (record), KELFirmwareUpdate::nothingToDo);
+    const auto answer = firmwareAnswer (update);
+    const auto& record = answer.feed;
+    EXPECT_EQ (answer.result, KELFirmwareUpdate::nothingToDo);
     EXPECT_TRUE (answerer.answered);
     EXPECT_FALSE (okEnabledAtFirst);
     EXPECT_EQ (update.getInfoLabel()->getText(), "5.03 is the final firmware version. No future updates are planned.");
@@ -358,9 +428,9 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return update.isShowing() && update.getRecord().firmwareSize > 0; },
                                       timeoutMs));
-    runMessageLoopUntil ([&]
-                         { return listener.messages > 0; },
-                         1500);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return listener.messages > 0; },
+                                      timeoutMs));
 
     if (auto* window = update.findParentComponentOfClass<juce::DialogWindow>())
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "firmware-download-progress.png");
@@ -384,8 +454,7 @@ TEST_F (UpdateDialogs, closingTheFirmwareProgressWindowCancelsTheDownload)
     server.setText ("/rss/firmware/firmware.xml", "<rss><PRODUCT modelID=\"18\"><VERSION major=\"6\" compatibility=\"1\"><FIRMWARE url=\"" + server.getBaseAddress() + "fw/slow.syx\"/></VERSION></PRODUCT></rss>");
 
     OstraFirmwareUpdate update (&utilitySkin, 18, 5, 3, "5.03", &settings);
-    FirmwareFeedInfo record;
-    EXPECT_EQ (update.checkForUpdate (record), KELFirmwareUpdate::installableUpdate);
+    EXPECT_EQ (firmwareAnswer (update).result, KELFirmwareUpdate::installableUpdate);
 
     struct Listener : public juce::ChangeListener
     {
@@ -408,22 +477,30 @@ TEST_F (UpdateDialogs, closingTheFirmwareProgressWindowCancelsTheDownload)
     update.removeChangeListener (&listener);
 }
 
-TEST_F (UpdateDialogs, withoutASkinTheFirmwareCheckShowsNothingAndSkipCheckAsksNothing)
+TEST_F (UpdateDialogs, withoutASkinTheFirmwareCheckShowsNothingSkipCheckAsksNothingAndATrickleTimesOut)
 {
     server.setText ("/rss/firmware/firmware.xml", "<rss><PRODUCT modelID=\"18\"><VERSION major=\"5\" revision=\"3\" eol=\"1\"/></PRODUCT></rss>");
 
     OstraFirmwareUpdate plain (nullptr, 18, 5, 3, "5.03", &settings);
-    FirmwareFeedInfo record;
-    EXPECT_EQ (plain.checkForUpdate (record), KELFirmwareUpdate::nothingToDo);
+    const auto answer = firmwareAnswer (plain);
+    EXPECT_EQ (answer.result, KELFirmwareUpdate::nothingToDo);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-    EXPECT_EQ (record.model, 18);
+    EXPECT_EQ (answer.feed.model, 18);
 
     settings.setValue ("FIRMWARE_UPDATE_SKIP_CHECK", true);
     const auto before = server.getRequestedPaths().size();
     OstraFirmwareUpdate skipped (nullptr, 18, 5, 3, "5.03", &settings);
-    FirmwareFeedInfo untouched;
-    untouched.productName = "kept";
-    EXPECT_EQ (skipped.checkForUpdate (untouched), KELFirmwareUpdate::nothingNewer);
-    EXPECT_EQ (untouched.productName, "kept");
+    const auto skippedAnswer = firmwareAnswer (skipped);
+    EXPECT_EQ (skippedAnswer.result, KELFirmwareUpdate::nothingNewer);
+    EXPECT_EQ (skippedAnswer.feed.model, 0);
     EXPECT_EQ (server.getRequestedPaths().size(), before);
+
+    // A firmware feed that trickles ends the check as timed out.
+    juce::MemoryBlock longFeed (100000);
+    longFeed.fillWith (' ');
+    server.setResponse ("/rss/firmware/firmware.xml", LocalHttpServer::Response::trickling (longFeed));
+    settings.setValue ("FIRMWARE_UPDATE_SKIP_CHECK", false);
+    settings.setValue (OnlineSettings::timeoutKey, 1000);
+    OstraFirmwareUpdate slow (nullptr, 18, 5, 3, "5.03", &settings);
+    EXPECT_EQ (firmwareAnswer (slow).result, KELFirmwareUpdate::checkTimedOut);
 }

@@ -138,7 +138,14 @@ namespace
             DeviceInformation information;
             information.model = 18;
             browser->startSearch (information, 0);
+            exchangeIdle();
             unit->clearLog();
+        }
+
+        /** Lets the browser's requests end: it goes on once the exchange has answered. */
+        void exchangeIdle()
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! browser->isBusy(); }, operationTimeoutMs));
         }
 
         void TearDown() override
@@ -189,6 +196,7 @@ TEST_F (VarnChangeOnTheUnit, aDownloadedPresetIsAuditionedThenStoredWhereThePlay
 
     // Audition: into the current preset; the controls wait for the unit's end of the paste.
     browser->auditionSelection();
+    exchangeIdle();
     EXPECT_FALSE (controlsEnabled());
     EXPECT_TRUE (browser->isPresetSendPending());
     ASSERT_TRUE (runUntilIdle());
@@ -201,6 +209,7 @@ TEST_F (VarnChangeOnTheUnit, aDownloadedPresetIsAuditionedThenStoredWhereThePlay
     ASSERT_TRUE (manager->queueOperation (&names));
     ASSERT_TRUE (runUntilIdle());
     browser->saveSelectionToDevice();
+    exchangeIdle();
     ASSERT_TRUE (picker->shown);
     EXPECT_TRUE (picker->buttonsShown);
     EXPECT_EQ (picker->listMode, PresetPicker::listModeTarget);
@@ -233,6 +242,7 @@ TEST_F (VarnChangeOnTheUnit, aDownloadedCabinetIsAuditionedInTheChosenScratchpad
     browser->getDetails()->auditionSlot = 2;
 
     browser->auditionSelection();
+    exchangeIdle();
     EXPECT_TRUE (browser->isCabSendPending());
     EXPECT_FALSE (controlsEnabled());
     ASSERT_TRUE (runUntilIdle());
@@ -243,6 +253,7 @@ TEST_F (VarnChangeOnTheUnit, aDownloadedCabinetIsAuditionedInTheChosenScratchpad
     EXPECT_EQ (scratch->words, cabWords);
 
     browser->saveSelectionToDevice();
+    exchangeIdle();
     ASSERT_TRUE (picker->shown);
 
     // (The user cabinets' names are read at start-up, not here: the picker lists what the model holds.)
@@ -266,7 +277,9 @@ TEST_F (VarnChangeOnTheUnit, aDownloadThatIsNoPresetOrCabinetNeverReachesTheUnit
     const auto before = state().getCurrentContents();
     browser->getCurrentTable()->selectRow (1);
     browser->auditionSelection();
+    exchangeIdle();
     browser->saveSelectionToDevice();
+    exchangeIdle();
 
     ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 2u);
     EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
@@ -280,6 +293,7 @@ TEST_F (VarnChangeOnTheUnit, aDownloadThatIsNoPresetOrCabinetNeverReachesTheUnit
     // A picker left with Cancel writes nothing.
     browser->getCurrentTable()->selectRow (0);
     browser->saveSelectionToDevice();
+    exchangeIdle();
     ASSERT_TRUE (picker->shown);
     picker->answer (PresetPicker::resultCancelled, 0);
     EXPECT_FALSE (picker->shown);

@@ -1,5 +1,7 @@
 #include "online/VarnChangeTestSupport.h"
+#include "online/VarnChangeBusyOverlay.h"
 #include "online/VarnChangeWindow.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
@@ -55,6 +57,13 @@ namespace
             unit.model = 18;
             browser->setModels ({ 16, 17, 18 });
             browser->startSearch (unit, 0);
+            idle();
+        }
+
+        /** Lets the requests under way end: the browser goes on once the exchange has answered. */
+        void idle()
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return ! browser->isBusy(); }, 30000));
         }
 
         std::map<juce::String, juce::String> lastForm() const
@@ -134,14 +143,19 @@ TEST_F (VarnChangeBrowser, searchesAskForTermsFieldsSetupsProductsFiltersAndSort
         { "a sort by downloads", [&]
           {
               browser->enterFilterText ("");
+              idle();
               browser->getCurrentTable()->getHeader().setSortColumnId (9, false);
-              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0; }, 10000);
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0; },
+                                                30000));
           },
           { { "sortBy", "downloads" }, { "isSortedForwards", "0" }, { "filterText", "<none>" } } },
         { "a sort by name", [&]
           {
               browser->getCurrentTable()->getHeader().setSortColumnId (2, true);
-              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; }, 10000);
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; },
+                                                30000));
           },
           { { "sortBy", "name" }, { "isSortedForwards", "1" } } },
     };
@@ -149,6 +163,7 @@ TEST_F (VarnChangeBrowser, searchesAskForTermsFieldsSetupsProductsFiltersAndSort
     for (const auto& c : cases)
     {
         c.act();
+        idle();
         const auto form = lastForm();
 
         for (const auto& [key, value] : c.expectedForm)
@@ -184,15 +199,16 @@ TEST_F (VarnChangeBrowser, pagesTurnByTheSelectorByPreviousAndNextAndKeepTheSele
         { "page 3", [&] { browser->goToPage (3); }, 3, 15, 0 },
         { "next on the last row turns the page", [&] { table->selectRow (14); browser->selectNextResult(); }, 4, 15, 0 },
         { "previous on the first row turns back to the last row", [&] { browser->selectPreviousResult(); }, 3, 15, 14 },
-        { "row 3 of page 2 at 50 a page is row 18 of page 1", [&] { browser->goToPage (2); table->selectRow (3); browser->setResultsPerPage (50); }, 1, 50, 18 },
+        { "row 3 of page 2 at 50 a page is row 18 of page 1", [&] { browser->goToPage (2); idle(); table->selectRow (3); browser->setResultsPerPage (50); }, 1, 50, 18 },
         { "all on one page keeps the result", [&] { browser->setResultsPerPage (1); }, 1, 0, 18 },
         { "back to 15 a page", [&] { browser->setResultsPerPage (15); }, 2, 15, 3 },
-        { "previous on the first page's first row stays", [&] { browser->goToPage (1); browser->selectPreviousResult(); }, 1, 15, 0 },
+        { "previous on the first page's first row stays", [&] { browser->goToPage (1); idle(); browser->selectPreviousResult(); }, 1, 15, 0 },
     };
 
     for (const auto& s : steps)
     {
         s.act();
+        idle();
         const auto form = lastForm();
         EXPECT_EQ (form.at ("pageNumber").getIntValue(), s.page) << s.what;
         EXPECT_EQ (form.at ("itemsPerPage").getIntValue(), s.perPage) << s.what;
@@ -207,9 +223,11 @@ TEST_F (VarnChangeBrowser, pagesTurnByTheSelectorByPreviousAndNextAndKeepTheSele
     // The last page: next on its last row asks for nothing more.
     const auto lastPage = (total + 14) / 15;
     browser->goToPage (lastPage);
+    idle();
     const auto searches = exchange.getSearchForms().size();
     table->selectRow ((int) browser->getResults (0).size() - 1);
     browser->selectNextResult();
+    EXPECT_FALSE (browser->isBusy());
     EXPECT_EQ (exchange.getSearchForms().size(), searches);
 }
 
@@ -225,6 +243,7 @@ TEST_F (VarnChangeBrowser, theCabinetTabKeepsItsOwnPagesAndShowsItsDetails)
     EXPECT_TRUE (browser->getDetails()->btnAuditionTo->isVisible());
 
     browser->goToPage (9);
+    idle();
     EXPECT_EQ (lastForm().at ("searchType"), "cab");
     expectPageOfLastSearch ("cabinets, page 9");
     EXPECT_EQ (browser->getResults (1).size(), 10u);
@@ -236,7 +255,7 @@ TEST_F (VarnChangeBrowser, theCabinetTabKeepsItsOwnPagesAndShowsItsDetails)
     EXPECT_FALSE (browser->getDetails()->btnAuditionTo->isVisible());
 }
 
-TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndNoMessage)
+TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilenceSaysItTimedOut)
 {
     open();
     ASSERT_GT (browser->getTotal (0), 0);
@@ -261,21 +280,25 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndNoMessa
     {
         const char* what;
         std::function<void()> arrange;
+        bool timesOut;
     };
 
     const Case cases[] = {
-        { "huge", [&] { setReply (juce::MemoryBlock ((size_t) VarnChangeProtocol::maxReplyBytes + 4096, true)); } },
-        { "deep", [&] { setReply (text ("{\"totalResults\":5,\"results\":" + juce::String::repeatedString ("[", 50000) + "]}")); } },
-        { "wrong types", [&] { setReply (text ("{\"totalResults\":\"five\",\"results\":{\"id\":1}}")); } },
-        { "an error status", [&] { setReply (text ("{\"totalResults\":5}"), 500); } },
-        { "silence", [&] { setReply ({}, 200, true); } },
-        { "a dead server", [&] { settings.settings.getUserSettings().setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); } },
+        { "huge", [&] { setReply (juce::MemoryBlock ((size_t) VarnChangeProtocol::maxReplyBytes + 4096, true)); }, false },
+        { "deep", [&] { setReply (text ("{\"totalResults\":5,\"results\":" + juce::String::repeatedString ("[", 50000) + "]}")); }, false },
+        { "wrong types", [&] { setReply (text ("{\"totalResults\":\"five\",\"results\":{\"id\":1}}")); }, false },
+        { "an error status", [&] { setReply (text ("{\"totalResults\":5}"), 500); }, false },
+        { "silence", [&] { setReply ({}, 200, true); }, true },
+        { "a dead server", [&] { settings.settings.getUserSettings().setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); }, false },
     };
 
     for (const auto& c : cases)
     {
         c.arrange();
+        dialogs.messageBoxes.clear();
+        dialogs.asyncMessageBoxes.clear();
         browser->searchBothKinds();
+        idle();
 
         EXPECT_EQ (browser->getTotal (0), 0) << c.what;
         EXPECT_TRUE (browser->getResults (0).empty()) << c.what;
@@ -285,7 +308,16 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndNoMessa
         EXPECT_EQ (labelText ("labelTabNumPresets"), "(0)") << c.what;
         EXPECT_EQ (browser->getPositionText(), "0 of 0") << c.what;
         EXPECT_FALSE (browser->getPageSelector()->isVisible()) << c.what;
-        EXPECT_TRUE (dialogs.messageBoxes.empty()) << c.what;
+        EXPECT_EQ (dialogs.messageBoxes.size(), dialogs.asyncMessageBoxes.size()) << c.what << ": no box waits for the player";
+
+        // Silence is said once for the operation (both kinds went unanswered), the rest not at all.
+        ASSERT_EQ (dialogs.asyncMessageBoxes.size(), c.timesOut ? 1u : 0u) << c.what;
+
+        if (c.timesOut)
+        {
+            EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
+            EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, "The exchange did not answer in time.\nPlease try again later.");
+        }
     }
 }
 
@@ -297,13 +329,14 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
     open();
     auto* table = browser->getCurrentTable();
     table->selectRow (1);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     ASSERT_EQ (browser->getResults (0)[1].filename, "preset-002.syx");
 
     // Saved to disk: ".syx" added, the bytes as served, the folder remembered; counted once.
     const auto target = settings.folder.getChildFile ("saved/my preset");
     dialogs.fileChoiceAnswer = target;
     browser->saveSelectionToDisk();
+    idle();
     const auto saved = target.withFileExtension (".syx");
     juce::MemoryBlock written;
     ASSERT_TRUE (saved.loadFileAsData (written));
@@ -315,6 +348,7 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
 
     // Auditioned: handed over with audition on; the controls wait for the unit.
     browser->auditionSelection();
+    idle();
     ASSERT_EQ (browser->sent.size(), 1u);
     EXPECT_TRUE (browser->sent[0].audition);
     EXPECT_EQ (browser->sent[0].data, file);
@@ -325,7 +359,9 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
     // Refused by the unit's side: the controls do not wait for an end that never comes.
     browser->unitTakesIt = false;
     browser->saveSelectionToDevice();
+    idle();
     browser->auditionSelection();
+    idle();
     ASSERT_EQ (browser->sent.size(), 3u);
     EXPECT_FALSE (browser->sent[1].audition);
     EXPECT_TRUE (browser->findWidget ("btnSearch")->isEnabled());
@@ -333,9 +369,11 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
     // A name from the server that is no plain file name is never fetched.
     exchange.presets[0].filename = "../../secret.syx";
     browser->searchBothKinds();
+    idle();
     table->selectRow (0);
     const auto requests = exchange.server.getRequests().size();
     browser->auditionSelection();
+    EXPECT_FALSE (browser->isBusy());
     EXPECT_EQ (exchange.server.getRequests().size(), requests);
     EXPECT_EQ (browser->sent.size(), 3u);
 
@@ -344,6 +382,7 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
     const auto folderBefore = settings.settings.mruDirectory;
     dialogs.fileChoiceAnswer = juce::File ("/proc/not-here/file.syx");
     browser->saveSelectionToDisk();
+    idle();
     ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
     EXPECT_EQ (settings.settings.mruDirectory, folderBefore);
@@ -362,18 +401,115 @@ TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
     shown.setModels ({ 16, 17, 18 });
     shown.startSearch (unit, 0);
     window.setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing() && ! shown.isBusy() && shown.getResults (0).size() > 2; },
+                                      30000));
     shown.getCurrentTable()->selectRow (2);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowPresets.png");
 
     shown.switchToTab (1);
     shown.goToPage (2);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! shown.isBusy() && shown.getSearchState (1).pageNumber == 2
+                                               && shown.getResults (1).size() == 15u; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowCabs.png");
 
     EXPECT_EQ (shown.getResults (1).size(), 15u);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     window.closeButtonPressed();
     EXPECT_FALSE (window.isVisible());
+}
+
+TEST_F (VarnChangeBrowser, aTricklingExchangeCoversOnlyTheBrowserAndItsCancelOrTheWindowsCloseEndsTheSearch)
+{
+    // The exchange answers searches at about 200 bytes a second: minutes for one reply. The
+    // time-out is long, so that within the test only a cancel ends a search.
+    exchange.server.setHandler ("/varn-edit/search2.php", [] (const LocalHttpServer::Request&)
+                                {
+                                    juce::MemoryBlock reply (100000);
+                                    reply.fillWith (' ');
+                                    return LocalHttpServer::Response::trickling (reply);
+                                });
+    settings.settings.getUserSettings().setValue (OnlineSettings::timeoutKey, 120000);
+
+    browser.reset();
+    VarnChangeWindow::Services services;
+    services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
+    VarnChangeWindow window (services);
+    auto& shown = window.getBrowser();
+
+    // Another window, standing in for the editor's, with a field the player types into.
+    juce::TextEditor typed;
+    typed.setSize (300, 40);
+    juce::DocumentWindow other ("Editor", juce::Colours::grey, 0);
+    other.setContentNonOwned (&typed, true);
+    other.setVisible (true);
+
+    DeviceInformation unit;
+    unit.model = 18;
+    shown.setModels ({ 16, 17, 18 });
+    shown.startSearch (unit, 0);
+    window.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && other.isShowing() && exchange.getSearchForms().size() == 1; }, 30000));
+    EXPECT_TRUE (shown.isBusy()) << "the window opened while its first search still runs";
+
+    // The other window takes the player's keys meanwhile.
+    typed.grabKeyboardFocus();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return typed.hasKeyboardFocus (false); }, 30000));
+    auto* otherPeer = other.getPeer();
+    ASSERT_NE (otherPeer, nullptr);
+    EXPECT_TRUE (otherPeer->handleKeyPress (juce::KeyPress ('a', {}, 'a')));
+    EXPECT_TRUE (otherPeer->handleKeyPress (juce::KeyPress ('b', {}, 'b')));
+    EXPECT_EQ (typed.getText(), "ab");
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    // The browser itself is covered: a click on its Search button asks the exchange nothing more.
+    auto* overlay = shown.getBusyOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_TRUE (overlay->isVisible());
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* searchButton = shown.findWidget ("btnSearch");
+    ASSERT_NE (searchButton, nullptr);
+    const auto at = window.getLocalPoint (searchButton, searchButton->getLocalBounds().getCentre().toFloat());
+    auto time = juce::Time::currentTimeMillis();
+
+    // A click as the window system hands it over, once the browser's window shows at that point.
+    const auto clickSearch = [&]
+    {
+        window.toFront (false);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->contains (at.roundToInt(), true); }, 30000));
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time += 120);
+    };
+
+    clickSearch();
+
+    // After a moment the overlay says what runs and offers Cancel.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->isDimmed() && overlay->getCancelButton().isShowing(); }, 30000));
+    EXPECT_EQ (overlay->getText(), "Searching the exchange...");
+    EXPECT_EQ (exchange.getSearchForms().size(), 1u);
+    saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowWaiting.png");
+
+    overlay->getCancelButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shown.isBusy() && ! overlay->isVisible(); }, 30000));
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_FALSE (shown.hasSearched()) << "the next opening searches again";
+    EXPECT_TRUE (runMessageLoopUntil ([] { return OnlineTask::countRunningWorkers() == 0; }, 30000));
+
+    // Uncovered, the same click searches; and a search under way ends with the window too.
+    clickSearch();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return exchange.getSearchForms().size() == 2; }, 30000));
+    EXPECT_TRUE (shown.isBusy());
+    window.closeButtonPressed();
+    EXPECT_FALSE (shown.isBusy());
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([] { return OnlineTask::countRunningWorkers() == 0; }, 30000));
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_TRUE (dialogs.asyncMessageBoxes.empty());
 }

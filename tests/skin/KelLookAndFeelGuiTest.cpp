@@ -93,35 +93,17 @@ namespace
                                                    out);
     }
 
-    /**
-        Catches the modal component that a modal call opens from inside its own loop: takes a
-        picture of it, then dismisses it.
-    */
-    class ModalCatcher : private juce::Timer
+    /** The box or menu that has just been shown, once it is laid out and on the screen; nullptr if none comes. */
+    juce::Component* waitForModalComponent()
     {
-    public:
-        ModalCatcher() { startTimer (50); }
-
-        juce::Image picture;
-
-    private:
-        void timerCallback() override
+        const auto isShown = []
         {
-            auto* modal = juce::Component::getCurrentlyModalComponent();
+            auto* shown = juce::Component::getCurrentlyModalComponent();
+            return shown != nullptr && shown->getWidth() > 0 && shown->isShowing();
+        };
 
-            if (modal == nullptr || modal->getWidth() == 0)
-                return;
-
-            if (++ticksSeen < 3) // let it lay itself out and paint once
-                return;
-
-            stopTimer();
-            picture = modal->createComponentSnapshot (modal->getLocalBounds());
-            modal->exitModalState (0);
-        }
-
-        int ticksSeen = 0;
-    };
+        return runMessageLoopUntil (isShown, 30000) ? juce::Component::getCurrentlyModalComponent() : nullptr;
+    }
 
     /** A small window of ours, brought to the front with the keyboard focus, so that this process is the foreground one. */
     class ForegroundWindow
@@ -199,10 +181,18 @@ namespace
 //==============================================================================
 TEST_F (KelLookAndFeelGui, anAlertWindowFromTheDialogServiceIsDrawnInTheSkinsColours)
 {
-    ModalCatcher catcher;
+    bool dismissed = false;
     DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                 "The unit did not answer.\nCheck the USB cable and try again.");
-    const auto& shot = catcher.picture;
+                                                 "The unit did not answer.\nCheck the USB cable and try again.",
+                                                 [&] { dismissed = true; });
+
+    // The box shows while the loop goes on, and answers once it is dismissed.
+    auto* box = waitForModalComponent();
+    ASSERT_NE (box, nullptr);
+    EXPECT_FALSE (dismissed);
+    const auto shot = box->createComponentSnapshot (box->getLocalBounds());
+    box->exitModalState (0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dismissed; }, 30000));
     ASSERT_TRUE (shot.isValid());
     keepScreenshot (shot, "alert-window");
 
@@ -227,10 +217,14 @@ TEST_F (KelLookAndFeelGui, aPopupMenuHasTheSkinsBackgroundBorderAndText)
     // of this process has had the focus yet.
     ForegroundWindow foreground;
 
-    ModalCatcher catcher;
-    const auto chosen = DialogService::getInstance().showPopupMenu (
-        menu, juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }));
-    const auto& shot = catcher.picture;
+    int chosen = -1;
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }),
+                                                [&] (int item) { chosen = item; });
+    auto* shown = waitForModalComponent();
+    ASSERT_NE (shown, nullptr);
+    const auto shot = shown->createComponentSnapshot (shown->getLocalBounds());
+    shown->exitModalState (0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return chosen >= 0; }, 30000));
     ASSERT_TRUE (shot.isValid());
     keepScreenshot (shot, "popup-menu");
 

@@ -2,13 +2,17 @@
 
 #include <chrono>
 
-LocalHttpServer::LocalHttpServer()
+LocalHttpServer::LocalHttpServer (const juce::String& loopbackAddress)
+    : address (loopbackAddress)
 {
-    for (int attempt = 0; attempt < 50 && port == 0; ++attempt)
+    // Tests never listen anywhere but on this machine's loopback range.
+    jassert (address.startsWith ("127."));
+
+    for (int attempt = 0; attempt < 50 && port == 0 && address.startsWith ("127."); ++attempt)
     {
         const int candidate = 20000 + juce::Random::getSystemRandom().nextInt (30000);
 
-        if (listener.createListener (candidate, "127.0.0.1"))
+        if (listener.createListener (candidate, address))
             port = candidate;
     }
 
@@ -37,7 +41,7 @@ LocalHttpServer::~LocalHttpServer()
 
 juce::String LocalHttpServer::getBaseAddress() const
 {
-    return "http://127.0.0.1:" + juce::String (port) + "/";
+    return "http://" + address + ":" + juce::String (port) + "/";
 }
 
 void LocalHttpServer::setResponse (const juce::String& path, const Response& response)
@@ -100,6 +104,8 @@ void LocalHttpServer::acceptLoop()
 
         if (connection == nullptr || stopping)
             continue;
+
+        ++connectionsAccepted;
 
         const std::lock_guard<std::mutex> guard (lock);
         connections.emplace_back ([this, c = connection.release()]
@@ -211,10 +217,15 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
         return;
     }
 
-    juce::String head ("HTTP/1.1 " + juce::String (response.status) + (response.status == 200 ? " OK" : " Error") + "\r\n");
+    const auto reason = response.status == 200 ? " OK" : response.status >= 300 && response.status < 400 ? " Redirect"
+                                                                                                        : " Error";
+    juce::String head ("HTTP/1.1 " + juce::String (response.status) + reason + "\r\n");
 
     if (response.announceLength)
         head << "Content-Length: " << (juce::int64) response.body.getSize() << "\r\n";
+
+    if (response.location.isNotEmpty())
+        head << "Location: " << response.location << "\r\n";
 
     head << "Connection: close\r\n\r\n";
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 /**
-    A small HTTP/1.1 server for tests on 127.0.0.1 (a free port of its own): each path answers
-    with what the test set for it, including the misbehaviours the online services must survive:
-    no length, a body cut short, a slow trickle, an error status, or no answer at all.
-    Unknown paths answer 404. Records the paths it was asked for. Any thread.
+    A small HTTP/1.1 server for tests on the loopback address (127.0.0.1 unless another loopback
+    address is given, a free port of its own): each path answers with what the test set for it,
+    including the misbehaviours the online services must survive: no length, a body cut short, a
+    slow trickle, an error status, a redirect, or no answer at all.
+    Unknown paths answer 404. Records the connections made to it and the paths it was asked for.
+    Any thread.
 */
 class LocalHttpServer
 {
@@ -28,6 +30,26 @@ public:
         int chunkBytes = 0;         ///< > 0: send the body in chunks of this size ...
         int chunkDelayMs = 0;       ///< ... with this pause before each
         bool neverAnswer = false;   ///< read the request, then say nothing until the server stops
+        juce::String location;      ///< sent as the Location header (with a 3xx status, a redirect)
+
+        /** A redirect to the address, with the status given. */
+        static Response redirectTo (const juce::String& address, int status = 302)
+        {
+            Response r;
+            r.status = status;
+            r.location = address;
+            return r;
+        }
+
+        /** The body sent at about 200 bytes a second, as a steadily slow server sends it. */
+        static Response trickling (const juce::MemoryBlock& body)
+        {
+            Response r;
+            r.body = body;
+            r.chunkBytes = 20;
+            r.chunkDelayMs = 100;
+            return r;
+        }
     };
 
     /** A request as it arrived: its method, path and body (a POST's form, up to 1 MB). */
@@ -41,15 +63,19 @@ public:
     /** Answers a request on the connection's own thread; set with setHandler. */
     using Handler = std::function<Response (const Request&)>;
 
-    LocalHttpServer();
+    /** Listens on the loopback address given (any 127.x.y.z address). */
+    explicit LocalHttpServer (const juce::String& loopbackAddress = "127.0.0.1");
     ~LocalHttpServer();
 
     /** Whether the server is listening. */
     bool isRunning() const noexcept { return port > 0; }
     int getPort() const noexcept { return port; }
 
-    /** "http://127.0.0.1:PORT/" */
+    /** "http://ADDRESS:PORT/" */
     juce::String getBaseAddress() const;
+
+    /** How many connections were accepted so far. */
+    int countConnections() const noexcept { return connectionsAccepted.load(); }
 
     void setResponse (const juce::String& path, const Response& response);
     void setText (const juce::String& path, const juce::String& text);
@@ -71,7 +97,9 @@ private:
     bool pause (int milliseconds) const;
 
     juce::StreamingSocket listener;
+    const juce::String address;
     int port = 0;
+    std::atomic<int> connectionsAccepted{ 0 };
     std::atomic<bool> stopping{ false };
     mutable std::mutex lock;
     std::map<juce::String, Response> responses;

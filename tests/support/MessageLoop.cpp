@@ -2,9 +2,17 @@
 
 #include <juce_events/juce_events.h>
 
+namespace juce
+{
+// The framework's own step of its message loop (its main loop calls it; it delivers what the
+// window system, the descriptors and the message queue hold), which the modal loops it no longer
+// builds used to wrap.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    auto* messageManager = juce::MessageManager::getInstance();
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto start = juce::Time::getMillisecondCounter();
 
     for (;;)
@@ -15,7 +23,10 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
         if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (timeoutMs))
             return condition();
 
-        messageManager->runDispatchLoopUntil (5);
+        // Everything that is waiting is delivered before the condition is asked again; with
+        // nothing waiting, the loop rests a millisecond as the framework's own loop does.
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
     }
 }
 

@@ -5,7 +5,11 @@
 /**
     Runs JUCE's message loop on the calling (message) thread until the condition holds
     or the time-out passes, so that tests drive the real timers and threads.
-    Returns whether the condition held.
+    Returns whether the condition held. The time-out only bounds a failing wait: give it room.
+
+    This is the test's own top-level loop, as the application's main loop is the program's. It may
+    not be entered from inside a callback that a loop dispatched: the test runners fail any such
+    nested loop (see NestedLoopGuard.cpp), the program's code included.
 */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs);
 

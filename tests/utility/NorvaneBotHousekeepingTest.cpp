@@ -256,7 +256,8 @@ TEST (NorvaneBotHousekeeping, aMessageQueuedWhileABoxIsOpenWaitsForItToClose)
     /** Queues another message from inside the first box, as the window's timer does while a box is open. */
     struct QueueingService : RecordingDialogService
     {
-        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                             std::function<void()> onDismissed) override
         {
             RecordingDialogService::showMessageBox (icon, title, text);
             openBoxesAtOnce = juce::jmax (openBoxesAtOnce, ++open);
@@ -268,6 +269,9 @@ TEST (NorvaneBotHousekeeping, aMessageQueuedWhileABoxIsOpenWaitsForItToClose)
             }
 
             --open;
+
+            if (onDismissed)
+                onDismissed();
         }
 
         NorvaneBotDialog* window = nullptr;

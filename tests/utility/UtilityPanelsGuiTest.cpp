@@ -1,3 +1,4 @@
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbFirmwarePanelLnF.h"
@@ -20,7 +21,10 @@ namespace
             panel().setTopLeftPosition (0, 0);
             host.addAndMakeVisible (panel());
             panel().setListener (&listener);
-            runMessageLoopFor (30);
+            EXPECT_TRUE (runMessageLoopUntil ([this]
+                                              { return panel().isShowing(); },
+                                              30000));
+            EXPECT_TRUE (drainMessageQueue());
         }
 
         ~BackupPanelRig() { host.removeChildComponent (&panel()); }
@@ -37,7 +41,7 @@ namespace
         void click (juce::Component& component)
         {
             host.clickOn (component);
-            runMessageLoopFor (20);
+            EXPECT_TRUE (drainMessageQueue());
         }
 
         struct Listener : nbPanel::Listener
@@ -252,7 +256,10 @@ TEST (UtilityPanelsGui, theFileSendPanelsAreBuiltFromTheSkin)
         WidgetTestHost host;
         host.setSize (e.panel->component->getWidth(), e.panel->component->getHeight());
         host.addAndMakeVisible (e.panel->component.get());
-        runMessageLoopFor (30);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return e.panel->component->isShowing(); },
+                                          30000));
+        ASSERT_TRUE (drainMessageQueue());
         // The panel is drawn over the dialog window's background, as it is shown.
         juce::Image picture (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
         {
@@ -279,7 +286,7 @@ TEST (UtilityPanelsGui, theClosedPanelWindowCountsAsCancel)
 
     juce::MessageManager::callAsync ([&]
                                      {
-        runMessageLoopUntil ([&] { return system.component->isShowing(); }, 5000);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return system.component->isShowing(); }, 30000));
         auto* window = system.component->findParentComponentOfClass<juce::DialogWindow>();
         ASSERT_NE (window, nullptr);
         EXPECT_EQ (window->getName(), "Transmit System File");
@@ -289,7 +296,7 @@ TEST (UtilityPanelsGui, theClosedPanelWindowCountsAsCancel)
 
     juce::MessageManager::callAsync ([&]
                                      {
-        runMessageLoopUntil ([&] { return system.component->isShowing(); }, 5000);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return system.component->isShowing(); }, 30000));
         unit.device.buttonClicked (system.btnSend.get()); });
     result = unit.device.runPanel (*system.component, "Transmit System File");
     EXPECT_EQ (result, 1);
@@ -319,7 +326,7 @@ TEST (UtilityPanelsGui, theFirmwarePanelsCheckBoxWrapsItsTextBesideABiggerTick)
     disabled.setBounds (10, 45, 400, 26);
     disabled.setEnabled (false);
     enabled.setToggleState (true, juce::dontSendNotification);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (saveScreenshot (snapshotOf (host), "FirmwarePanelCheckBox.png").existsAsFile());
 
