@@ -101,28 +101,29 @@ protected:
     {
         const auto roundBefore = page->lastValueRefreshMs;
 
-        EXPECT_TRUE (runMessageLoopUntil ([&]
-                             {
-                                 page->refreshFromDevice();
-                                 page->processPending();
+        const auto filled = [&]
+        {
+            page->refreshFromDevice();
+            page->processPending();
 
-                                 if (page->lastValueRefreshMs != roundBefore && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0)
-                                     return true;
+            if (page->lastValueRefreshMs != roundBefore && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0)
+                return true;
 
-                                 for (int i = 0; i < page->getNumPageControls(); ++i)
-                                 {
-                                     auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
-                                     ParamValueRecord answered;
+            for (int i = 0; i < page->getNumPageControls(); ++i)
+            {
+                auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
+                ParamValueRecord answered;
 
-                                     if (binding != nullptr && binding->isBound() && (binding->blockId == 0 || binding->blockId == block)
-                                         && SimulatedDefinitions::findDefinition (block, binding->paramId).has_value()
-                                         && ! rig->effects.getParamValue (block, binding->paramId, 0, answered))
-                                         return false;
-                                 }
+                if (binding != nullptr && binding->isBound() && (binding->blockId == 0 || binding->blockId == block)
+                    && SimulatedDefinitions::findDefinition (block, binding->paramId).has_value()
+                    && ! rig->effects.getParamValue (block, binding->paramId, 0, answered))
+                    return false;
+            }
 
-                                 return true;
-                             },
-                             60000));
+            return true;
+        };
+
+        EXPECT_TRUE (runMessageLoopUntil (filled, 60000));
     }
 
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
