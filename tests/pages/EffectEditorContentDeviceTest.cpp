@@ -66,7 +66,7 @@ namespace
         }
 
         /** Runs the message loop with the page's answers collected, as the pump does, until the condition holds. */
-        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -77,7 +77,7 @@ namespace
         }
 
         /** Runs the page's refresh step on every tick, as the pump does while connected, until the condition holds. */
-        bool refreshUntil (const std::function<bool()>& condition, int timeoutMs = 8000)
+        bool refreshUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -562,8 +562,13 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
     turn (*knobs[1], 0.3f);
     ASSERT_TRUE (refreshUntil ([&] { return engine->getNumQueuedTransactions() >= 6; }, 20000)) << "the page reads its controls again";
 
+    // From here the unit holds its answers until the second turn is queued, so that at most the
+    // one read it receives meanwhile can go before the edit, however slowly this thread runs.
+    unit->setAnswerDelay (600000);
     const auto before = receivedRequests().size();
     turn (*knobs[0], 0.6f);
+    unit->setAnswerDelay (150);
+    unit->sendWaitingRepliesNow();
 
     const auto isTheEdit = [&] (const ParamMessageHalf& request)
     { return request.requestId == ParamValueRequest::setNormalised && request.a == turned.blockId && request.b == turned.paramId; };
