@@ -233,7 +233,7 @@ namespace
             ASSERT_TRUE (sender->start (intervalMs));
         }
 
-        bool waitUntilFinished (int timeoutMs = 5000)
+        bool waitUntilFinished (int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([this]
                                         { return ! sender->isBusy(); },

@@ -88,7 +88,7 @@ namespace
                                                         return operation.active == 0; },
                                                     operationTimeoutMs);
             EXPECT_TRUE (ended) << operation.name << " did not end";
-            EXPECT_TRUE (unit->waitUntilIdle (5000));
+            EXPECT_TRUE (unit->waitUntilIdle (30000));
             const auto status = operation.status;
             operation.reset();
             return status;

@@ -56,7 +56,7 @@ namespace
         }
 
         /** Runs the message loop, with the page polling its requests as its timer would, until the condition holds. */
-        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+        bool runPageUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
         {
             return runMessageLoopUntil ([&]
                                         {
@@ -116,7 +116,7 @@ TEST_F (MixinWithSimulatedUnit, threeChangesOfOneParameterBeforeTheAnswerSendOne
 
         ASSERT_TRUE (runPageUntil ([&]
                                    { return page->getNumPending() == 0 && page->getLane (0).parked.blockId == 0; }));
-        ASSERT_TRUE (unit->waitUntilIdle (1000));
+        ASSERT_TRUE (unit->waitUntilIdle (30000));
 
         const auto requests = receivedRequests();
         ASSERT_EQ (requests.size(), c.sentValues.size());

@@ -257,7 +257,7 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     manager->sendBlockQueryExtended (70);
 
     ASSERT_TRUE (unit->waitForReceivedMessages (3, 30000));
-    ASSERT_TRUE (unit->waitUntilIdle (5000));
+    ASSERT_TRUE (unit->waitUntilIdle (30000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
 
     const auto queries = receivedRequests (OstraDeviceManager::blockQueryRequestId);

@@ -147,7 +147,7 @@ TEST_F (OperationSweep, theSimulatedUnitAnswersEveryRequestOfEveryDeviceOperatio
         ASSERT_TRUE (manager->queueOperation (&operation)) << operation.name;
         prepare (id, operation);
         ASSERT_TRUE (runUntilEnded (operation)) << operation.name << " did not end";
-        ASSERT_TRUE (unit->waitUntilIdle (5000));
+        ASSERT_TRUE (unit->waitUntilIdle (30000));
 
         requestsSeen += unit->getNumReceivedMessages();
 

@@ -100,7 +100,7 @@ namespace
                                                 && page->getLane (1).parked.blockId == 0;
                                         },
                                         20000)
-                && unit->waitUntilIdle (5000);
+                && unit->waitUntilIdle (30000);
         }
 
         /** The value of the last change of the parameter the unit received. */

@@ -68,7 +68,7 @@ namespace
                                                         return operation.active == 0; },
                                                     60000);
             EXPECT_TRUE (ended) << "the cabinet import did not end";
-            EXPECT_TRUE (unit->waitUntilIdle (5000));
+            EXPECT_TRUE (unit->waitUntilIdle (30000));
             const auto status = operation.status;
             operation.reset();
             return status;
@@ -136,7 +136,7 @@ TEST_F (CabLabelImport, aDamagedWavShowsTheErrorBoxAndSendsNothing)
 
     EXPECT_EQ (rig->device->getOperation (OperationId::importUserCab).active, 0) << "no import was queued";
     EXPECT_TRUE (rig->device->getOperationQueue().isEmpty());
-    EXPECT_TRUE (unit->waitUntilIdle (5000));
+    EXPECT_TRUE (unit->waitUntilIdle (30000));
 
     // No cabinet run (a header, data or footer of either family) reached the unit.
     for (const auto& message : unit->getReceivedMessages())

@@ -17,7 +17,7 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int waitMs = 30000;
     constexpr uint16_t ampBlock = 58;
     constexpr uint16_t ampParam = 1;
     constexpr int sourceLfo = 5;

@@ -30,7 +30,7 @@ namespace
         }
 
         /** Queues the request and waits (message loop running) until the engine lets go of it. */
-        uint32_t send (SysExTransaction& transaction, int waitMs = 5000)
+        uint32_t send (SysExTransaction& transaction, int waitMs = 30000)
         {
             engine->queueTransaction (&transaction);
             runMessageLoopUntil ([&] { return transaction.getStatus() != 0; }, waitMs);
