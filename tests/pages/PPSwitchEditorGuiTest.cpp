@@ -361,15 +361,16 @@ TEST_F (PPSwitchEditorTest, lateLostAndGarbledAnswersNeitherLandOnTheWrongSwitch
     ASSERT_TRUE (waitForPanel (true, PPSwitchEditor::fieldCategory, 4));
 
     // A late answer about switch 5's tap function arrives after switch 8 was selected: it stays out
-    // of the panel, which shows switch 8's.
+    // of the panel, which shows switch 8's. The unit holds it until the selection has been made.
     target.requestId = 27;
     unit->setFaultTarget (target);
-    unit->answerNextLate (1, 1500);
+    unit->answerNextLate (1, 600000);
     setOnUnit (PPSwitchEditor::paramOf (true, 1, 4), 3);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending != 0; },
                                       20000));
     select (7);
+    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (unit->waitUntilIdle (20000));
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getNumPendingPageReads() == 0 && page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending == 0; },

@@ -341,8 +341,11 @@ TEST_F (DeviceChooserGuiTest, aSecondScanWhileTheFirstRunsDoesNothing)
                                       { return chooser->isProbing(); },
                                       30000));
 
-    host.clickOn (*chooser->getScanButton());
-    ASSERT_TRUE (drainMessageQueue());
+    // The second Scan reaches the dialog at once, while the first one's probes are known to run
+    // (through the message loop, a busy machine could hold it up until they have ended).
+    ASSERT_TRUE (chooser->isProbing());
+    chooser->getScanButton()->sendParamEvent (ParamEvent::clicked, true, 0);
+    ASSERT_TRUE (chooser->isProbing());
     pressKey (host, juce::KeyPress::returnKey);
     waitForScanToEnd();
 
