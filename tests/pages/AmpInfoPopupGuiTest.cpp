@@ -142,6 +142,11 @@ TEST_F (AmpPopup, closesOnEscapeAndOnAClickOutsideButNotOnItsLauncher)
     popup->setVisible (true);
     ASSERT_TRUE (drainMessageQueue());
 
+    // The click that opened it is over once its grace has passed.
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return popup->takesOutsideClicks(); },
+                                      30000));
+
     EXPECT_FALSE (popup->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (popup->isVisible());
 
