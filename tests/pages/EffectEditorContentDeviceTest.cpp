@@ -213,6 +213,15 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
 
     ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
 
+    // A read begun before the page heard of the change may have brought the new value already: the
+    // page has taken the change in once it has seen the block's change counter as the unit has it now.
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   const auto* entry = page->getTrackedBlocks().find (number.blockId);
+                                   return entry != nullptr && entry->value == unit->getState().getChangeCounter (number.blockId)
+                                       && entry->seenValue == entry->value && knob.valueText == expected;
+                               }));
+
     // Once shown, the control is not asked again until the block changes on the unit. What the
     // refreshes so far asked has been answered (so the unit has logged it) before its log starts
     // again: an empty queue alone may leave the last request on its way.
@@ -220,7 +229,13 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
     ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }));
     unit->clearLog();
     ASSERT_NO_FATAL_FAILURE (refreshPeriodsLater (4));
-    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
+
+    juce::StringArray asked;
+
+    for (const auto& request : receivedRequests())
+        asked.add (juce::String (request.requestId) + ":" + juce::String (request.a) + "/" + juce::String (request.b));
+
+    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty()) << asked.joinIntoString (" ");
 }
 
 TEST_F (EditorWithSimulatedUnit, metersFollowTheUnitsLiveReadings)
