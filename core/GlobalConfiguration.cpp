@@ -337,9 +337,11 @@ void GlobalConfiguration::timerCallback()
     if (result.wasOk())
     {
         failureReported = false;
+        failedDelayedWrites = 0;
         return;
     }
 
+    ++failedDelayedWrites;
     lastChangeTime = now; // try again after another delay
 
     if (failureReported)

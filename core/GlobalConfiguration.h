@@ -103,6 +103,9 @@ public:
     /** The delay between the last change and the delayed write. */
     int getSaveDelayMs() const noexcept { return saveDelayMs; }
 
+    /** How many delayed writes have failed in a row (each is tried again after another delay). */
+    int getFailedDelayedWrites() const noexcept { return failedDelayedWrites; }
+
     //==============================================================================
     // Settings keys (see the key tables in the .cpp for each one's default and range).
     juce::String mainWindowState;          // MAIN_WINDOW_STATE
@@ -190,6 +193,7 @@ private:
     bool tracking = false;
     bool reportingFailure = false;
     bool failureReported = false;
+    int failedDelayedWrites = 0;
     juce::uint32 lastChangeTime = 0;
     juce::StringPairArray lastSeenProperties;
     juce::MemoryBlock lastSeenColourData;

@@ -1,6 +1,7 @@
 #include "core/MessageThreadClock.h"
 
 #if JUCE_LINUX
+ #include <poll.h>
  #include <sys/timerfd.h>
  #include <unistd.h>
 #endif
@@ -108,6 +109,15 @@ bool MessageThreadClock::startDescriptor (int periodMs)
     return true;
 }
 
+bool MessageThreadClock::isTickWaiting() const
+{
+    if (descriptor < 0)
+        return false;
+
+    pollfd entry{ descriptor, POLLIN, 0 };
+    return ::poll (&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
+
 void MessageThreadClock::stopDescriptor()
 {
     if (descriptor < 0)
@@ -119,6 +129,11 @@ void MessageThreadClock::stopDescriptor()
 }
 #else
 bool MessageThreadClock::startDescriptor (int)
+{
+    return false;
+}
+
+bool MessageThreadClock::isTickWaiting() const
 {
     return false;
 }

@@ -41,6 +41,9 @@ public:
     /** Whether the ticks come from a timer file descriptor of the message loop rather than a juce::Timer. */
     bool isOnMessageLoop() const noexcept { return descriptor >= 0; }
 
+    /** Whether a tick is due that the message loop has not taken yet (the descriptor is ready); false on a juce::Timer. */
+    bool isTickWaiting() const;
+
 private:
     struct Token;
 

@@ -310,6 +310,12 @@ public:
     bool isListPollingHeld() const;
     bool isStatePollingHeld() const;
 
+    /**
+        How many passes the polling job has finished: a pass's requests have all been answered (or
+        given up) when it ends, so a count that moved on says what the unit was asked. Any thread.
+    */
+    uint32_t getNumPollingPasses() const noexcept { return pollingPasses.load(); }
+
     //==============================================================================
     // Requests. The job's own thread; tests may call them from one other thread while the thread is stopped.
 
@@ -641,6 +647,7 @@ protected:
     juce::Array<BlockStateRecord> publishedStates;
     uint8_t suspendListPolling = 0;
     uint8_t suspendStatePolling = 0;
+    std::atomic<uint32_t> pollingPasses{ 0 };
 
     // The jobs' inputs and outputs: touched by the owner only while the thread is stopped.
     juce::StringArray presetNames;

@@ -93,6 +93,8 @@ void DeviceManagerThread::pollDevice()
             }
         }
 
+        ++pollingPasses;
+
         if (! threadShouldExit())
             wait ((int) nextPollWaitMs (listSuspended, stateSuspended));
     }

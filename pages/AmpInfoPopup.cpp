@@ -221,9 +221,14 @@ void AmpInfoPopup::refreshStep (uint32_t nowMs, uint32_t periodMs)
 }
 
 //==============================================================================
+bool AmpInfoPopup::takesOutsideClicks() const
+{
+    return isVisible() && juce::Time::getMillisecondCounter() - shownAtMs >= outsideClickGraceMs;
+}
+
 void AmpInfoPopup::mouseDown (const juce::MouseEvent& event)
 {
-    if (! isVisible() || juce::Time::getMillisecondCounter() - shownAtMs < outsideClickGraceMs)
+    if (! takesOutsideClicks())
         return;
 
     if (event.eventComponent != nullptr && event.eventComponent->getName() == launcherName)

@@ -65,6 +65,9 @@ public:
     /** The pop-up's part of the main window's refresh step (see the class comment). */
     void refreshStep (uint32_t nowMs, uint32_t periodMs);
 
+    /** Whether a click outside closes it now: it shows, and the grace after it was shown is over. */
+    bool takesOutsideClicks() const;
+
     bool isAmp2Available() const noexcept { return amp2Available; }
     const juce::StringArray& getAmpTypeNames() const noexcept { return ampTypeNames; }
 

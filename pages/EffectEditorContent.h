@@ -581,6 +581,9 @@ public:
     uint32_t lastMouseUpMs = 0;
     uint32_t tapTimes[11] = {};
     int32_t tapCount = 0;
+    /** The clock the refresh and tap tempo read, in milliseconds (the framework's counter; tests set their own). */
+    std::function<uint32_t()> clockMs = []
+    { return juce::Time::getMillisecondCounter(); };
 
     /** The cabinet choice the model subclass builds for the shared picker: its entries and their groups. */
     std::vector<PickerItem> cabPickerItems;

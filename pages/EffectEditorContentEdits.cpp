@@ -393,7 +393,7 @@ void EffectEditorContent::onTapTempo (bool clear)
         return;
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clockMs != nullptr ? clockMs() : juce::Time::getMillisecondCounter();
 
     if (tapCount >= maxTaps || (tapCount > 0 && (float) (now - tapTimes[0]) / 1000.0f > 10.0f))
         tapCount = 0;

@@ -81,7 +81,7 @@ void EffectEditorContent::refreshFromDevice()
     // manager cover it as the pop-up panels do.
     const auto covered = mainWindow != nullptr
                       && ((mainWindow->isAnyPopupPanelVisible() && cabPickerParam == noParam) || mainWindow->isCoveringPanelVisible());
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clockMs != nullptr ? clockMs() : juce::Time::getMillisecondCounter();
     const auto queueLength = services.engine != nullptr ? services.engine->getNumQueuedTransactions() : 0;
 
     bool listValid = false;

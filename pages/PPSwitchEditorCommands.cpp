@@ -197,12 +197,15 @@ void PPSwitchEditor::updateOverrideRow (int layout, int s)
     if (auto* type = typeLabels[(size_t) i].get())
         type->setText (record.layoutTapCategory.text + ", " + record.layoutTapFunction.text, juce::dontSendNotification);
 
+    // Until the unit has answered, the override is unknown, not "PP# 1": the row claims none.
+    const bool known = record.override.replyCount > 0;
     const auto value = record.override.value;
-    const bool active = value >= 0 && value < numSwitches;
+    const bool active = known && value >= 0 && value < numSwitches;
 
     if (auto* choice = overrideChoices[(size_t) i].get())
     {
-        choice->selectByValue (value, false);
+        if (known)
+            choice->selectByValue (value, false);
 
         if (auto* valueLabel = choice->getValueLabel())
         {

@@ -664,6 +664,23 @@ void SimulatedUnitPorts::refuseNextReplies (int count, uint32_t code)
     refuseCode = juce::jmax (1u, code & 0x3FFFu);
 }
 
+void SimulatedUnitPorts::sendWaitingRepliesNow()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const auto now = nowMs();
+        std::multimap<double, juce::MidiMessage> due;
+
+        // Due times never decrease along the map, so neither do these: the order stays.
+        for (const auto& [dueAt, reply] : pendingReplies)
+            due.emplace_hint (due.end(), juce::jmin (dueAt, now), reply);
+
+        pendingReplies.swap (due);
+    }
+
+    notify();
+}
+
 void SimulatedUnitPorts::duplicateNextReplies (int count)
 {
     const juce::ScopedLock sl (lock);

@@ -105,6 +105,12 @@ public:
     void answerNextLate (int count, int delayMilliseconds);
 
     /**
+        Sends at once, in their order, the replies that wait for their time (an answer delay, a late
+        answer): a test that holds an answer back for as long as it needs lets it go here.
+    */
+    void sendWaitingRepliesNow();
+
+    /**
         Makes the unit vanish right after the next count replies have been sent, as a unit unplugged
         mid-transfer: it answers nothing more, and its ports leave the lists 50 ms later, once the
         last reply has had time to arrive. 0 vanishes at once.

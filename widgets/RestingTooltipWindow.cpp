@@ -81,6 +81,11 @@ bool RestingTooltipWindow::isWatching (const juce::Component& window) const
     return false;
 }
 
+bool RestingTooltipWindow::wouldFollowOn() const
+{
+    return lastHideMs.has_value() && juce::Time::getMillisecondCounter() - *lastHideMs < followOnMs;
+}
+
 juce::String RestingTooltipWindow::getTipFor (juce::Component& component)
 {
     if (! juce::Process::isForegroundProcess() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
@@ -130,7 +135,7 @@ void RestingTooltipWindow::handleAsyncUpdate()
 
     // A shown tip follows the pointer onto another component at once, as does one that went a
     // moment ago; a tip over the same component stays where it is.
-    if (showing || (lastHideMs.has_value() && juce::Time::getMillisecondCounter() - *lastHideMs < followOnMs))
+    if (showing || wouldFollowOn())
     {
         if (changed || ! showing)
             showTip (tip);

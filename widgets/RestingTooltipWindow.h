@@ -47,6 +47,9 @@ public:
     /** Whether anything is timed now (a delay running, or a shown tip's checks). */
     bool isWaiting() const { return isTimerRunning() || isUpdatePending(); }
 
+    /** Whether a tip would show without the delay now, because one went only a moment ago. */
+    bool wouldFollowOn() const;
+
     /** The tip of a component as the framework's tooltip window finds it (none while a button is down or a modal box blocks it). */
     static juce::String getTipFor (juce::Component& component);
 

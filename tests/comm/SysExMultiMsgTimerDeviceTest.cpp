@@ -7,6 +7,7 @@
 #include "comm/SysExTransaction.h"
 #include "comm/VirtualMidiPorts.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -239,12 +240,51 @@ namespace
                                         timeoutMs);
         }
 
+        /**
+            The requests the peer received before a marker that goes through the engine after
+            whatever the sender had queued: the engine sends in order, so nothing queued before it is
+            still to come. A message the sender's timer was due to send has been sent by then too.
+        */
+        std::vector<juce::MidiMessage> requestsBeforeAMarker()
+        {
+            EXPECT_TRUE (drainMessageQueue());
+
+            auto marker = std::make_unique<SysExTransaction> (500);
+            marker->request = frame (0x77, { 0x55, (uint8_t) (++markersSent & 0x7F) }); // each one its own
+            engine->queueTransaction (marker.get());
+
+            std::vector<juce::MidiMessage> requests;
+            size_t markerAt = 0;
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              {
+                                                  requests = peer->getRequests();
+
+                                                  for (markerAt = 0; markerAt < requests.size(); ++markerAt)
+                                                      if (requests[markerAt].getRawDataSize() == marker->request.getRawDataSize()
+                                                          && std::memcmp (requests[markerAt].getRawData(), marker->request.getRawData(),
+                                                                          (size_t) marker->request.getRawDataSize()) == 0)
+                                                          return true;
+
+                                                  return false; },
+                                              30000));
+
+            // Deleted only once the engine has let go of it.
+            if (! runMessageLoopUntil ([&marker]
+                                       { return marker->getStatus() != SysExTransaction::pending; },
+                                       30000))
+                static_cast<void> (marker.release());
+
+            requests.resize (markerAt);
+            return requests;
+        }
+
         static std::vector<juce::MidiMessage> onlyThe (std::vector<juce::MidiMessage> messages, size_t count)
         {
             messages.resize (std::min (count, messages.size()));
             return messages;
         }
 
+        int markersSent = 0;
         static inline int pairNumber = 0;
         std::unique_ptr<AcknowledgingPeer> peer;
         std::unique_ptr<MidiProcessing> engine;
@@ -293,8 +333,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, aRefusalOfTheSecondMessageStopsTheTransfer
     EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::deviceError);
     EXPECT_EQ (sender->getErrorCode(), 5u);
 
-    runMessageLoopFor (100);
-    expectRequests (peer->getRequests(), onlyThe (threeMessages, 2));
+    expectRequests (requestsBeforeAMarker(), onlyThe (threeMessages, 2));
     EXPECT_EQ (sender->getSentCount(), 2u);
     EXPECT_LT (sender->getProgress(), 0.999);
 }
@@ -456,7 +495,9 @@ TEST_F (SysExMultiMsgTimerDeviceTest, stoppingRestartingAndDestroyingWhileAMessa
 
     // The engine still holds the first message: starting again must not delete it under it.
     ASSERT_TRUE (sender->start (1));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return sender->getSentCount() >= 1; },
+                                      30000));
 
     // Nor may destroying the sender while its new message waits behind the old one.
     peer->watchSender (nullptr);
@@ -545,8 +586,7 @@ TEST_F (SysExMultiMsgTimerDeviceTest, everyAcceptanceCheckHoldsAtTheQuickestAndA
             EXPECT_EQ (sender->getErrorCode(), c.expectedState == SysExMultiMsgTimer::deviceError ? 5u : 0u);
 
             // Whatever comes late, nothing more of the stream goes out after it ended.
-            runMessageLoopFor (50);
-            EXPECT_EQ (peer->getNumRequests() - before, c.expectedRequests);
+            EXPECT_EQ (requestsBeforeAMarker().size() - before, c.expectedRequests);
             EXPECT_FALSE (peer->sawOverlap());
         }
     }
@@ -572,8 +612,8 @@ TEST_F (SysExMultiMsgTimerDeviceTest, onceStopReturnsNoFurtherMessageOfAQuickStr
 
     EXPECT_EQ (sender->getState(), SysExMultiMsgTimer::stopped);
     EXPECT_TRUE (sender->waitWhileBusy (0));
-    runMessageLoopFor (100);
+    const auto requests = requestsBeforeAMarker();
     EXPECT_EQ (sender->getSentCount(), sentWhenStopped);
-    EXPECT_EQ (peer->getNumRequests(), (size_t) sentWhenStopped);
+    EXPECT_EQ (requests.size(), (size_t) sentWhenStopped);
     EXPECT_LT (sentWhenStopped, 40u);
 }

@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempUserFolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -139,10 +140,21 @@ namespace
         return runMessageLoopUntil (condition, timeoutMs);
     }
 
-    /** Long enough for a message that is wrongly on its way to arrive. */
-    void settle()
+    /**
+        A message no test sends otherwise. Sent last on a path, it arrives after everything sent
+        on that path before it: once it is in, nothing sent before it is still on its way there.
+    */
+    const juce::MidiMessage flushMarker = juce::MidiMessage::controllerEvent (16, 119, 119);
+
+    bool contains (const std::vector<Bytes>& received, const juce::MidiMessage& message)
     {
-        runMessageLoopFor (150);
+        return std::find (received.begin(), received.end(), bytesOf (message)) != received.end();
+    }
+
+    std::vector<Bytes> withoutMarkers (std::vector<Bytes> received)
+    {
+        received.erase (std::remove (received.begin(), received.end(), bytesOf (flushMarker)), received.end());
+        return received;
     }
 
     juce::StringArray identifiersOf (const juce::Array<juce::MidiDeviceInfo>& devices)
@@ -365,13 +377,19 @@ TEST_P (VirtualPortPairs, pairsWithTheSameNamesHaveDifferentIdentifiersAndOpenAp
     second->sendToHost (juce::MidiMessage::noteOn (1, 2, 0.5f));
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 3, 0.5f));
 
+    // Markers after them on each pair's paths: what went astray would have arrived before them.
+    auto secondOutput = MidiPortLayer::openOutput (second->getOutputIdentifier());
+    ASSERT_NE (secondOutput, nullptr);
+    second->sendToHost (flushMarker);
+    output->sendMessageNow (flushMarker);
+    secondOutput->sendMessageNow (flushMarker);
     ASSERT_TRUE (waitUntil ([&]
-                            { return callback.count() >= 1 && firstHandler.count() >= 1; }));
-    settle();
+                            { return contains (callback.getReceived(), flushMarker) && contains (firstHandler.getReceived(), flushMarker) && contains (secondHandler.getReceived(), flushMarker); },
+                            30000));
 
-    EXPECT_EQ (callback.getReceived(), std::vector<Bytes> ({ { 0x90, 2, 64 } }));
-    EXPECT_EQ (firstHandler.getReceived(), std::vector<Bytes> ({ { 0x90, 3, 64 } }));
-    EXPECT_EQ (secondHandler.count(), 0u);
+    EXPECT_EQ (withoutMarkers (callback.getReceived()), std::vector<Bytes> ({ { 0x90, 2, 64 } }));
+    EXPECT_EQ (withoutMarkers (firstHandler.getReceived()), std::vector<Bytes> ({ { 0x90, 3, 64 } }));
+    EXPECT_TRUE (withoutMarkers (secondHandler.getReceived()).empty());
 }
 
 TEST_P (VirtualPortPairs, aRefusingPairStaysListedButCannotBeOpenedUntilItAcceptsAgain)
@@ -438,8 +456,23 @@ TEST_P (VirtualPortPairs, messagesArriveWholeAndInOrderOffTheMessageThreadOnlyWh
     auto output = MidiPortLayer::openOutput (pair->getOutputIdentifier());
     ASSERT_TRUE (input != nullptr && output != nullptr);
 
+    // A second input of the pair, started, hears a marker sent after each message below: by then
+    // the message has been handed out to every input of the pair.
+    RecordingInput observer;
+    auto observerInput = MidiPortLayer::openInput (pair->getInputIdentifier(), observer);
+    ASSERT_NE (observerInput, nullptr);
+    observerInput->start();
+    const auto markersSeen = [&observer]
+    {
+        const auto received = observer.getReceived();
+        return std::count (received.begin(), received.end(), bytesOf (flushMarker));
+    };
+
     pair->sendToHost (juce::MidiMessage::noteOn (1, 1, 0.5f));
-    settle();
+    pair->sendToHost (flushMarker);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return markersSeen() == 1; },
+                            30000));
     EXPECT_EQ (callback.count(), 0u) << "delivered before start()";
 
     input->start();
@@ -462,7 +495,10 @@ TEST_P (VirtualPortPairs, messagesArriveWholeAndInOrderOffTheMessageThreadOnlyWh
 
     input->stop();
     pair->sendToHost (juce::MidiMessage::noteOn (1, 2, 0.5f));
-    settle();
+    pair->sendToHost (flushMarker);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return markersSeen() == 2; },
+                            30000));
     EXPECT_EQ (callback.count(), messages.size()) << "delivered after stop()";
 }
 
@@ -484,10 +520,11 @@ TEST_P (VirtualPortPairs, aWithdrawnPairStopsDeliveringAndDropsWhatTheProgramSen
     ASSERT_TRUE (waitUntil ([&]
                             { return callback.count() == 1 && handler.count() == 1; }));
 
+    // What goes on the way after the withdrawal would arrive before the messages of the new ports
+    // below, on the same paths: the checks at the end see it.
     pair->withdraw();
     pair->sendToHost (juce::MidiMessage::noteOn (1, 2, 0.5f));
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 2, 0.5f));
-    settle();
     EXPECT_EQ (callback.count(), 1u);
     EXPECT_EQ (handler.count(), 1u);
 
@@ -495,7 +532,6 @@ TEST_P (VirtualPortPairs, aWithdrawnPairStopsDeliveringAndDropsWhatTheProgramSen
     pair->republish();
     pair->sendToHost (juce::MidiMessage::noteOn (1, 3, 0.5f));
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 3, 0.5f));
-    settle();
     EXPECT_EQ (callback.count(), 1u);
     EXPECT_EQ (handler.count(), 1u);
 
@@ -507,9 +543,13 @@ TEST_P (VirtualPortPairs, aWithdrawnPairStopsDeliveringAndDropsWhatTheProgramSen
 
     pair->sendToHost (juce::MidiMessage::noteOn (1, 4, 0.5f));
     newOutput->sendMessageNow (juce::MidiMessage::noteOn (1, 4, 0.5f));
+    const auto fourth = juce::MidiMessage::noteOn (1, 4, 0.5f);
     ASSERT_TRUE (waitUntil ([&]
-                            { return newCallback.count() == 1 && handler.count() == 2; }));
-    EXPECT_EQ (callback.count(), 1u);
+                            { return contains (newCallback.getReceived(), fourth) && contains (handler.getReceived(), fourth); },
+                            30000));
+    EXPECT_EQ (newCallback.getReceived(), std::vector<Bytes> ({ bytesOf (fourth) }));
+    EXPECT_EQ (handler.getReceived(), std::vector<Bytes> ({ bytesOf (juce::MidiMessage::noteOn (1, 1, 0.5f)), bytesOf (fourth) }));
+    EXPECT_EQ (callback.getReceived(), std::vector<Bytes> ({ bytesOf (juce::MidiMessage::noteOn (1, 1, 0.5f)) }));
 }
 
 TEST_P (VirtualPortPairs, aLargeSysExPassesWholeBothWaysAndAnOversizedOneIsRefused)
@@ -535,9 +575,10 @@ TEST_P (VirtualPortPairs, aLargeSysExPassesWholeBothWaysAndAnOversizedOneIsRefus
         output->sendMessageNow (*message);
     }
 
+    // The marker went last: once it is in, an oversized message let through would be in too.
     ASSERT_TRUE (waitUntil ([&]
-                            { return callback.count() >= 2 && handler.count() >= 2; }));
-    settle();
+                            { return contains (callback.getReceived(), marker) && contains (handler.getReceived(), marker); },
+                            30000));
 
     const std::vector<Bytes> expected{ bytesOf (large), bytesOf (marker) };
     EXPECT_EQ (callback.getReceived(), expected);
@@ -566,14 +607,14 @@ TEST_P (VirtualPortPairs, destroyingThePairOrThePortsWhileMessagesFlowShutsDownC
         pair.reset();
 
         // Across processes, echoes the unit sent before it went may still be in the socket; they
-        // are allowed to arrive, but nothing sent after it went ever does.
-        if (GetParam() == PairKind::socket)
-            settle();
-
-        const auto countAfterPairWent = callback.count();
-        output->sendMessageNow (juce::MidiMessage::noteOn (1, 1, 0.5f));
-        settle();
-        EXPECT_EQ (callback.count(), countAfterPairWent);
+        // are allowed to arrive, but nothing sent after it went ever does: once the program's ports
+        // have seen the pair go, there is nobody left to echo it.
+        const auto late = juce::MidiMessage::noteOn (1, 1, 0.5f);
+        EXPECT_TRUE (waitUntil ([&]
+                                { return ! output->isAlive() && ! input->isAlive(); },
+                                30000));
+        output->sendMessageNow (late);
+        EXPECT_FALSE (contains (callback.getReceived(), late));
     }
 
     // The ports go first while another thread keeps sending to them.
@@ -598,7 +639,20 @@ TEST_P (VirtualPortPairs, destroyingThePairOrThePortsWhileMessagesFlowShutsDownC
         input.reset();
         const auto countAfterClose = callback.count();
         output.reset();
-        settle();
+
+        // The pair goes on handing out what the thread sends: a new input of it hears plenty.
+        RecordingInput observer;
+        std::unique_ptr<MidiPortInput> observerInput;
+        EXPECT_TRUE (waitUntil ([&]
+                                {
+                                    // Across processes the pair takes a new program only once it has seen the old one go.
+                                    if (observerInput == nullptr)
+                                        if ((observerInput = MidiPortLayer::openInput (pair->getInputIdentifier(), observer)) != nullptr)
+                                            observerInput->start();
+
+                                    return observer.count() > 20; },
+                                30000));
+        observerInput.reset();
         keepSending = false;
         sender.join();
         EXPECT_EQ (callback.count(), countAfterClose) << "the callback ran after its input was destroyed";
@@ -811,9 +865,9 @@ TEST_F (PortLayerTest, aPublisherThatGreetsWronglyOrSendsGarbageIsHandledSafely)
     for (const auto& bytes : std::vector<Bytes>{ { 0x01, 0x02 }, { 0x90, 0x40 }, { 0x90, 0x40, 0x80 }, { 0xb0, 0x07, 0x64, 0x00 }, { 0x90, 0x40, 0x7f } })
         publisher.send (bytes);
 
+    // The whole message went last: once it is in, the broken ones before it were read and dropped.
     ASSERT_TRUE (waitUntil ([&]
                             { return callback.count() >= 1; }));
-    settle();
     EXPECT_EQ (callback.getReceived(), std::vector<Bytes> ({ { 0x90, 0x40, 0x7f } }));
 }
 

@@ -38,7 +38,9 @@ protected:
     {
         rig.reset();
         page.reset();
-        EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+        EXPECT_TRUE (runMessageLoopUntil ([]
+                                          { return TransactionReaper::getNumWaiting() == 0; },
+                                          30000));
         SimulatedUnitFixture::TearDown();
     }
 

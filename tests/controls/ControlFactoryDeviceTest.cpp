@@ -79,7 +79,8 @@ namespace
                     if (request.a == parameter.blockId && request.b == parameter.paramId)
                         value = request.value;
 
-                return value.has_value(); }, 30000);
+                return value.has_value(); },
+                                 30000);
             return value;
         }
 

@@ -15,6 +15,7 @@
 #include "device/ParameterSearch.h"
 #include "device/RecordingPage.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,8 @@ namespace
             return runMessageLoopUntil ([this, &condition]
                                         {
                                             page->processPending();
-                                            return condition();
-                                        }, 30000);
+                                            return condition(); },
+                                        30000);
         }
 
         /** The value the unit holds now, as a fresh answer reports it. */
@@ -268,7 +269,7 @@ TEST_F (DeviceControlsWithSimulatedUnit, aFaderDragSendsCoalescedEditsAndTheUnit
         thumb->mouseDrag (mouseEvent (*thumb, { 5.0f, y + (float) thumb->getHeight() / 2.0f - (float) thumb->getY() }));
 
         if (i % 10 == 0)
-            runMessageLoopFor (1);
+            drainMessageQueue (1);
     }
 
     ASSERT_TRUE (fader->isDragging());

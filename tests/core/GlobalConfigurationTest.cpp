@@ -3,6 +3,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "core/UserFolders.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -523,9 +524,15 @@ TEST_F (SettingsFile, aChangeIsWrittenOnceTheSaveDelayHasPassedSinceIt)
                                       { return storedValue ("KNOB_TRACKING") == "1"; },
                                       30000));
 
+    // Not written at once, nor by the messages the change leaves (while the delay has not passed).
+    const auto changedAt = juce::Time::getMillisecondCounter();
     settings->knobTracking = 2;
-    runMessageLoopFor (delayMs / 2);
     EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
+    ASSERT_TRUE (drainMessageQueue());
+
+    if (juce::Time::getMillisecondCounter() - changedAt < (juce::uint32) delayMs)
+        EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
+
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "2"; },
                                       30000));
@@ -565,7 +572,12 @@ TEST_F (SettingsFile, aDelayedWriteThatFailsIsShownOnceAndSaveReportsIt)
     OstraGlobalConfiguration settings (unwritable, 20);
     settings.load();
     settings.mouseScrolling = 2;
-    runMessageLoopFor (500);
+
+    // Shown at the first failure, and not again at the tries that follow it.
+    ASSERT_TRUE (runMessageLoopUntil ([&settings]
+                                      { return settings.getFailedDelayedWrites() >= 3; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes.front().title, "Ostra-Edit");

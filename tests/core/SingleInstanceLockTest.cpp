@@ -48,7 +48,9 @@ TEST (SingleInstanceLock, theSecondStartsNoticeReachesTheRunningInstance)
         ASSERT_TRUE (secondStart.sendNotice (juce::String::repeatedString ("x", 10000)));
         ASSERT_TRUE (secondStart.sendNotice ({})); // a start without arguments
 
-        ASSERT_TRUE (runMessageLoopUntil ([&notices] { return notices.size() == 3; }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&notices]
+                                          { return notices.size() == 3; },
+                                          30000));
     }
 
     EXPECT_TRUE (std::find (notices.begin(), notices.end(), juce::String ("--open preset.syx")) != notices.end());

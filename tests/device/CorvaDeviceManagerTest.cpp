@@ -2,6 +2,7 @@
 
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
+#include "support/MessageLoop.h"
 #include "support/TempUserFolders.h"
 
 #include <atomic>
@@ -428,33 +429,36 @@ TEST (CorvaDeviceManager, theThreadFactoryNamesItsThreads)
 //==============================================================================
 namespace
 {
-    /** A worker that runs until it is asked to exit, and says when it has ended. */
+    /** A worker that runs until it is asked to exit, and says when it has begun and when it has ended. */
     class LingeringThread : public DeviceManagerThread
     {
     public:
-        explicit LingeringThread (std::atomic<int>& endedCount)
-            : DeviceManagerThread ("Lingering", {}), ended (endedCount) {}
+        LingeringThread (std::atomic<int>& startedCount, std::atomic<int>& endedCount)
+            : DeviceManagerThread ("Lingering", {}), started (startedCount), ended (endedCount) {}
 
     private:
         void run() override
         {
+            ++started;
+
             while (! threadShouldExit())
                 wait (5);
 
             ++ended;
         }
 
+        std::atomic<int>& started;
         std::atomic<int>& ended;
     };
 
     class ManagerWithRunningWorkers : public OstraDeviceManager
     {
     public:
-        explicit ManagerWithRunningWorkers (std::atomic<int>& endedCount)
+        ManagerWithRunningWorkers (std::atomic<int>& startedCount, std::atomic<int>& endedCount)
             : OstraDeviceManager ({})
         {
-            pollingThread = std::make_unique<LingeringThread> (endedCount);
-            jobThread = std::make_unique<LingeringThread> (endedCount);
+            pollingThread = std::make_unique<LingeringThread> (startedCount, endedCount);
+            jobThread = std::make_unique<LingeringThread> (startedCount, endedCount);
             pollingThread->startThread();
             jobThread->startThread();
         }
@@ -463,9 +467,11 @@ namespace
 
 TEST (CorvaDeviceManager, destructionStopsEveryWorkerThreadItStarted)
 {
-    std::atomic<int> endedCount{ 0 };
-    auto manager = std::make_unique<ManagerWithRunningWorkers> (endedCount);
-    juce::Thread::sleep (20);
+    std::atomic<int> startedCount{ 0 }, endedCount{ 0 };
+    auto manager = std::make_unique<ManagerWithRunningWorkers> (startedCount, endedCount);
+    ASSERT_TRUE (runMessageLoopUntil ([&startedCount]
+                                      { return startedCount.load() == 2; },
+                                      30000));
     EXPECT_EQ (endedCount.load(), 0);
 
     manager.reset();

@@ -64,7 +64,9 @@ namespace
                                                         return operation.active == 0 && manager->getOperationQueue().isEmpty();
                                                     },
                                                     30000);
-            runMessageLoopUntil ([&] { return ! dialogs.messageBoxes.empty(); }, 2000);
+            runMessageLoopUntil ([&]
+                                 { return ! dialogs.messageBoxes.empty(); },
+                                 30000);
             return ended;
         }
 

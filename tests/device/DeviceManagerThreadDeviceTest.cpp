@@ -152,7 +152,13 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     thread->getSwitchRecord (&whileRunning);
     EXPECT_EQ (whileRunning.perPresetOverride, 11);
 
-    runMessageLoopFor (100);
+    // Two whole passes of the resting polling (woken for each) ask the unit nothing.
+    const auto passes = thread->getNumPollingPasses() + 3;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          thread->notify();
+                                          return thread->getNumPollingPasses() >= passes; },
+                                      30000));
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
     ASSERT_TRUE (thread->stopAndWait());
@@ -224,7 +230,9 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
 
     // Asleep, not polling: only the stop's wake-up can end its wait before the first answer comes.
     thread->signalThreadShouldExit();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 15000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return result.load() != 99; },
+                                      30000));
     requester.join();
 
     EXPECT_EQ (result.load(), (uint32_t) SysExTransaction::cancelled);
@@ -252,10 +260,9 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
     auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 600000);
     ASSERT_TRUE (unit->waitForReceivedMessages (2, 30000));
     std::thread stopper ([this]
-    {
-        juce::Thread::sleep (100);
-        engine->stop();
-    });
+                         {
+        unit->waitForReceivedMessages (2, 30000);
+        engine->stop(); });
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_NE (thread->sendAndWait (longWait.get()), (uint32_t) SysExTransaction::pending);

@@ -9,6 +9,7 @@
 #include "sim/SimulatedUnitState.h"
 
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F (ReplyProcessing, aTimeOutShowsAWarningOnlyForRequestsThatAskForIt)
 
     addFinished (versionRequest, {}, 0, SysExTransaction::timedOut);
     manager->processReplies();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue()); // a warning would be shown asynchronously, by then
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 
     addFinished (versionRequest, {}, CorvaDeviceManager::requestWarnOnTimeOut, SysExTransaction::timedOut);

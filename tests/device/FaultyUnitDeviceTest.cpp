@@ -220,9 +220,8 @@ TEST_F (FaultyUnitTest, aUnitRepluggedAsNewPortsOfTheSameNameIsReconnectedAndAns
                                           engine->getPortIdentifier (true, openInput);
                                           engine->getPortIdentifier (false, openOutput);
                                           return openInput == unit->getInputIdentifier()
-                                              && openOutput == unit->getOutputIdentifier() && engine->isConnected();
-                                      },
-                                      15000));
+                                              && openOutput == unit->getOutputIdentifier() && engine->isConnected(); },
+                                      30000));
 
     juce::MidiMessage question;
     SysExCodec::buildFrame (question, SysExCodec::functionFirmwareVersion, nullptr, 0, SysExCodec::modelOstra);
@@ -230,6 +229,8 @@ TEST_F (FaultyUnitTest, aUnitRepluggedAsNewPortsOfTheSameNameIsReconnectedAndAns
     SysExCodec::assignMessage (transaction.request, question);
     engine->queueTransaction (&transaction);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return transaction.getStatus() != SysExTransaction::pending; },
+                                      30000));
     EXPECT_EQ (transaction.getStatus(), (uint32_t) SysExTransaction::complete);
 }

@@ -15,6 +15,7 @@
 
 #include "device/ParameterSearch.h"
 #include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -269,12 +270,11 @@ TEST_F (NameJobsTest, theBlockQueriesAskForTheParameterTheirFirmwareKnows)
     EXPECT_EQ (std::make_pair (extended[0].a, extended[0].b), std::make_pair (70u, 16301u));
 
     // Reply processing takes the answered queries off the list and frees them.
-    for (int tick = 0; tick < 200 && manager->getNumRequestsAwaitingReplies() > 0; ++tick)
-    {
-        manager->processReplies();
-        juce::Thread::sleep (5);
-    }
-
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          manager->processReplies();
+                                          return manager->getNumRequestsAwaitingReplies() == 0; },
+                                      30000));
     EXPECT_EQ (manager->getNumRequestsAwaitingReplies(), 0);
 }
 

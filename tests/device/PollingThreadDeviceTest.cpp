@@ -74,6 +74,20 @@ namespace
             ASSERT_TRUE (polling->startThread());
         }
 
+        /**
+            Waits until count passes of the polling that began after this call have ended, waking
+            it for each (the one running now, if any, ends first and is not counted).
+        */
+        bool waitForWholePasses (uint32_t count)
+        {
+            const auto target = polling->getNumPollingPasses() + count + 1;
+            return runMessageLoopUntil ([&]
+                                        {
+                                            polling->notify();
+                                            return polling->getNumPollingPasses() >= target; },
+                                        30000);
+        }
+
         juce::Array<BlockStateRecord> waitForStates()
         {
             juce::Array<BlockStateRecord> states;
@@ -141,7 +155,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setCurrentPreset (12);
     const auto expected = SimulatedPresetState::makeBlockList (state);
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
         return model.isPresetValid() && model.getPresetBlockList().isSameIgnoringCpuUsage (expected);
     }, 30000));
@@ -161,7 +175,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setBlockState (blockId, { true, 3 });
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
         const auto record = model.getBlockTableRecord (cell);
         return record.getBlockId() == blockId && record.isBypassed() && record.getChannel() == 3;
@@ -173,7 +187,7 @@ TEST_F (PollingWithSimulatedUnit, changesMadeOnTheUnitsFrontPanelReachTheDeviceM
     state.setGridCell (emptyCell, { 70, 0 });
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
         return model.getGridCell (13, 5).blockId == 70 && model.getBlockTableRecord (emptyCell).getBlockId() == 70;
     }, 30000));
@@ -205,7 +219,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     const auto showsState = [&] (uint32_t scene, bool bypassed, uint32_t channel)
     {
         return runMessageLoopUntil ([&]
-        {
+                                    {
             copyIntoModel (model);
             const auto record = model.getBlockTableRecord (cell);
             return model.isPresetValid() && model.getPresetBlockList().getPresetNumber() == 30 && model.getPresetBlockList().getScene() == scene
@@ -223,7 +237,7 @@ TEST_F (PollingWithSimulatedUnit, theFrontPanelsCommandsReachTheDeviceModelWithE
     // The preset's name, changed on the unit, reaches the list.
     ASSERT_TRUE (panel.execute ("name Panel Test").startsWith ("ok"));
     EXPECT_TRUE (runMessageLoopUntil ([&]
-    {
+                                      {
         copyIntoModel (model);
         return model.getPresetBlockList().getPresetName().trimEnd() == "Panel Test";
     }, 30000));
@@ -234,6 +248,7 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
     startPolling (20, 1000000);
     waitForStates();
     const auto statesAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
+    const auto listsAfterFirstPass = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
 
     // The simulated meter moves every 250 ms: more than ten new lists over more than a second (so
     // over several moves of the meter), none of them a new preset.
@@ -255,7 +270,7 @@ TEST_F (PollingWithSimulatedUnit, aListThatChangesOnlyInItsCpuUsageStartsNoState
 TEST_F (PollingWithSimulatedUnit, withBothPeriodsZeroNothingIsAskedAndTheEmptyListIsPublished)
 {
     startPolling (0, 0);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (waitForWholePasses (2));
 
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
@@ -273,12 +288,13 @@ TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFo
     waitForStates();
 
     polling->setSuspendListPolling();
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForWholePasses (0)); // the pass that may have begun before the suspension
     const auto lists = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
     const auto states = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
+    // A change of the preset would start a state pass at once, were the list still read.
     unit->getState().setCurrentScene (6);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (waitForWholePasses (3));
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockListRequestId).size(), lists);
     EXPECT_EQ ((int) receivedRequests (DeviceManagerThread::blockStateRequestId).size(), states);
 }
@@ -426,9 +442,8 @@ TEST_F (PollingWithSimulatedUnit, aBlockListReadThatFailsKeepsTheLastGoodListAnd
                                               if (polling->tryGetPublishedStates (states))
                                                   alwaysGood = alwaysGood && states.size() == goodStates.size();
 
-                                              return receivedRequests (ParamCodec::requestBlockList).size() >= 3;
-                                          },
-                                          10000));
+                                              return receivedRequests (ParamCodec::requestBlockList).size() >= 3; },
+                                          30000));
         EXPECT_TRUE (alwaysGood);
         unit->clearFaults();
     }
@@ -541,11 +556,8 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         // all-zero record there, and every other block keeps its own.
         juce::Array<BlockStateRecord> states;
         ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              return polling->tryGetPublishedStates (states) && states.size() == good.size()
-                                                     && (states[1].getBlockId() == 0) == (c.refusals == 2);
-                                          },
-                                          10000));
+                                          { return polling->tryGetPublishedStates (states) && states.size() == good.size() && (states[1].getBlockId() == 0) == (c.refusals == 2); },
+                                          30000));
 
         for (int i = 0; i < good.size(); ++i)
             if (i != 1)

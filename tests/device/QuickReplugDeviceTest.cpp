@@ -49,7 +49,9 @@ namespace
             SysExCodec::assignMessage (transaction.request, question);
             engine->queueTransaction (&transaction);
 
-            runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 10000);
+            runMessageLoopUntil ([&]
+                                 { return transaction.getStatus() != SysExTransaction::pending; },
+                                 30000);
             return transaction.getStatus() == SysExTransaction::complete;
         }
 
@@ -59,7 +61,9 @@ namespace
 
 TEST_P (QuickReplugTest, theEngineReopensPortsThatDiedUnderTheSameIdentity)
 {
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return engine->isConnected(); },
+                                      30000));
     ASSERT_TRUE (unitAnswers());
 
     juce::String inputBefore, outputBefore;
@@ -73,7 +77,9 @@ TEST_P (QuickReplugTest, theEngineReopensPortsThatDiedUnderTheSameIdentity)
     EXPECT_EQ (unit->getOutputIdentifier(), outputBefore);
 
     // Within a few port checks the unit answers again.
-    const auto answeredAgain = runMessageLoopUntil ([&] { return unitAnswers(); }, 15000);
+    const auto answeredAgain = runMessageLoopUntil ([&]
+                                                    { return unitAnswers(); },
+                                                    30000);
     EXPECT_TRUE (answeredAgain) << "the engine stayed on the dead ports";
     EXPECT_TRUE (engine->isConnected());
 }

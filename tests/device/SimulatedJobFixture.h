@@ -1,13 +1,14 @@
 #pragma once
 
-#include "core/CorvaGlobalConfiguration.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
 #include "layout/OstraEffectManager.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "support/UnitRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,9 @@ protected:
 
         return requests;
     }
+
+    /** Whatever the engine was asked to send before has reached the unit (see ::roundTripToUnit). */
+    bool roundTripToUnit (int timeoutMs = 60000) { return ::roundTripToUnit (*engine, timeoutMs); }
 
     /** The received requests with this request id. */
     std::vector<ParamMessageHalf> receivedRequests (uint32_t requestId) const

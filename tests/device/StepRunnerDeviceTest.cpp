@@ -7,9 +7,10 @@
 #include "sim/SimulatedUnitPorts.h"
 #include "widgets/KELProgressBar.h"
 
-#include "support/MessageLoop.h"
-#include "support/RecordingDialogService.h"
 #include "device/SimulatedJobFixture.h"
+#include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
+#include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ namespace
                                                         return operation.active == 0;
                                                     },
                                                     operationTimeoutMs);
-            runMessageLoopFor (20); // the time-out alert is shown after the tick
+            drainMessageQueue(); // the time-out alert is shown after the tick
             return ended;
         }
 
@@ -777,7 +778,9 @@ TEST_F (StepRunnerTest, theJobOfAnOperationCutShortByALostConnectionIsNeverTaken
     // Plugged back, the same operation runs its own job from the start.
     unit->clearFaults();
     unit->republish();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->isConnected(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return engine->isConnected(); },
+                                      30000));
     unit->clearLog();
 
     ASSERT_TRUE (manager->queueOperation (&copy));

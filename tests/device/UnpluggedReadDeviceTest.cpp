@@ -131,7 +131,9 @@ TEST_F (UnpluggedReadTest, anUnplugDuringTheCabinetNameReadMarksTheRestUnreadAnd
 
     // Plugged back, a read that reaches every slot is the one the cache is written from.
     unit->republish();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isConnected(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return engine->isConnected(); },
+                                      30000));
     ASSERT_TRUE (readCabinetNames (operation));
     EXPECT_EQ (operation->status, (uint32_t) KelStateMachine::done);
     EXPECT_FALSE (userCabinetNames().contains (NameListTexts::unread));

@@ -2,6 +2,7 @@
 #include "layout/ParamEvent.h"
 
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST_F (KELEffectParamOnPage, twoAsynchronousEventsBeforeDeliveryReachThePageOnc
     widget->sendParamEvent (ParamEvent::stepUp, false, 3);
     widget->sendParamEvent (ParamEvent::stepDown, false, 4);
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_EQ (page.deliveries, 1);
     EXPECT_EQ (page.lastCode, ParamEvent::stepDown);
@@ -286,7 +287,7 @@ TEST_F (KELEffectParamOnPage, aSynchronousEventCancelsThePendingAsynchronousOne)
     EXPECT_EQ (page.deliveries, 1);
     EXPECT_EQ (page.lastCode, ParamEvent::select);
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (page.deliveries, 1);
 }
 
@@ -295,7 +296,7 @@ TEST_F (KELEffectParamOnPage, aBindingDestroyedBeforeItsEventIsDeliveredIsNeverH
     widget->sendParamEvent (ParamEvent::valueChanged, false, 0);
     widget.reset();
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (page.deliveries, 0);
 
     // The loop still delivers for the bindings that live on.

@@ -2,6 +2,7 @@
 
 #include "layout/LayoutTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <map>
@@ -92,7 +93,7 @@ TEST (LayoutFiles, theFixtureFilesLoadAndBothAmpVariantsArePresent)
     EXPECT_EQ (manager.findLayoutById (44), manager.findLayoutById (42));
     EXPECT_EQ (manager.getModifierAssignments().size(), 2u);
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue()); // a box would be shown asynchronously
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
@@ -192,7 +193,7 @@ TEST (LayoutFiles, missingAndMalformedFilesAreSkippedWithoutABox)
     EXPECT_EQ (outcomes[2].status, LayoutFileOutcome::Status::unreadable);
     EXPECT_EQ (outcomes[2].message, "The layout file __amp_layout_v06p00.xml could not be read: it is not well-formed XML (line 1: no element found)");
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue()); // a box would be shown asynchronously
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_EQ (manager.findLayoutById (10), nullptr);
 }

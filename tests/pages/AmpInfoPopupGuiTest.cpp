@@ -2,6 +2,7 @@
 
 #include "layout/OstraEffectManager.h"
 #include "pages/AmpInfoPopup.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,12 @@ TEST_F (AmpPopup, closesOnEscapeAndOnAClickOutsideButNotOnItsLauncher)
     GridWindow window (content);
 
     popup->setVisible (true);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
+
+    // The click that opened it is over once its grace has passed.
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return popup->takesOutsideClicks(); },
+                                      30000));
 
     EXPECT_FALSE (popup->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (popup->isVisible());

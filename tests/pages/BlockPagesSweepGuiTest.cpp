@@ -92,28 +92,38 @@ protected:
         return text;
     }
 
-    /** Asks the unit for the page's values until the unit has answered for every control of the block (or a while has passed). */
+    /**
+        Asks the unit for the page's values until the unit has answered for every control of the
+        block, or a whole round of the page's reads begun after this call has been answered (what
+        that round did not bring, the unit does not give).
+    */
     void fillFromUnit (uint16_t block)
     {
-        runMessageLoopUntil ([&]
-                             {
-                                 page->refreshFromDevice();
-                                 page->processPending();
+        const auto roundBefore = page->lastValueRefreshMs;
 
-                                 for (int i = 0; i < page->getNumPageControls(); ++i)
-                                 {
-                                     auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
-                                     ParamValueRecord answered;
+        const auto filled = [&]
+        {
+            page->refreshFromDevice();
+            page->processPending();
 
-                                     if (binding != nullptr && binding->isBound() && (binding->blockId == 0 || binding->blockId == block)
-                                         && SimulatedDefinitions::findDefinition (block, binding->paramId).has_value()
-                                         && ! rig->effects.getParamValue (block, binding->paramId, 0, answered))
-                                         return false;
-                                 }
+            if (page->lastValueRefreshMs != roundBefore && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0)
+                return true;
 
-                                 return true;
-                             },
-                             5000);
+            for (int i = 0; i < page->getNumPageControls(); ++i)
+            {
+                auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
+                ParamValueRecord answered;
+
+                if (binding != nullptr && binding->isBound() && (binding->blockId == 0 || binding->blockId == block)
+                    && SimulatedDefinitions::findDefinition (block, binding->paramId).has_value()
+                    && ! rig->effects.getParamValue (block, binding->paramId, 0, answered))
+                    return false;
+            }
+
+            return true;
+        };
+
+        EXPECT_TRUE (runMessageLoopUntil (filled, 60000));
     }
 
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */

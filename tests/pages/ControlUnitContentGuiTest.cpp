@@ -445,7 +445,9 @@ TEST_F (ControlBar, buttonsRunTheirCommandsAsFromAMenu)
         auto* control = find (row.name);
         ASSERT_NE (control, nullptr) << row.name;
         window->click (*control);
-        runMessageLoopUntil ([this] { return ! commands.performed.empty(); }, 30000);
+        runMessageLoopUntil ([this]
+                             { return ! commands.performed.empty(); },
+                             30000);
         ASSERT_EQ (commands.performed.size(), 1u) << row.name;
         EXPECT_EQ (commands.performed.front(), row.command) << row.name;
     }
@@ -453,7 +455,9 @@ TEST_F (ControlBar, buttonsRunTheirCommandsAsFromAMenu)
     // Scene button 3 runs the scene command 1111.
     commands.performed.clear();
     window->click (*bar->getSceneButton (2));
-    runMessageLoopUntil ([this] { return ! commands.performed.empty(); }, 30000);
+    runMessageLoopUntil ([this]
+                         { return ! commands.performed.empty(); },
+                         30000);
     ASSERT_EQ (commands.performed.size(), 1u);
     EXPECT_EQ (commands.performed.front(), 1111);
 }
@@ -529,7 +533,9 @@ TEST_F (ControlBar, aSnapshotThatCannotBeWrittenIsReportedAndNotListed)
     settings->snapshotsDir = blocker.getChildFile ("snapshots").getFullPathName();
 
     bar->saveSnapshot();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     EXPECT_EQ (dialogs.messageBoxes.front().title, "Ostra-Edit");
     EXPECT_EQ (snapshots.size(), 0);
     EXPECT_EQ (blocker.loadFileAsString(), "x");

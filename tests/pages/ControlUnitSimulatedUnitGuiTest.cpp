@@ -218,15 +218,32 @@ TEST_F (ControlBarWithSimulatedUnit, atRestTheBarAsksForItsBlocksChangeCountersA
         return count;
     };
 
+    // Polls a refresh period apart by the clock the bar reads, each one's requests through to the
+    // unit before the next.
+    auto clockMs = juce::Time::getMillisecondCounter();
+    bar->setRefreshClock ([&clockMs]
+                          { return clockMs; });
+    const auto pollAPeriodLater = [&]
+    {
+        clockMs += configuration->refreshPeriodMs.load() + 1;
+        tick();
+        return roundTripToUnit();
+    };
+
     // A few polls to catch up with what the start changed, then everything asked so far answered.
-    runMessageLoopUntil ([&] { tick(); return false; }, 400);
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_TRUE (pollAPeriodLater());
+
     ASSERT_TRUE (tickUntil ([&] { return engine->getNumQueuedTransactions() == 0 && bar->getNumPending() == 0; }));
     ASSERT_TRUE (unit->waitUntilIdle (30000));
     unit->clearLog();
 
     // Nothing changes on the unit: the bar keeps asking for the change counters of its blocks and
     // for the CPU load, but not for the tempo or the two global settings it has read.
-    runMessageLoopUntil ([&] { tick(); return false; }, 600);
+    for (int poll = 0; poll < 8; ++poll)
+        ASSERT_TRUE (pollAPeriodLater());
+
+    bar->setRefreshClock (nullptr);
     EXPECT_GE (receivedRequests (MoxComponentComm::trackedBlockRequest).size(), 4u);
     EXPECT_FALSE (receivedRequests (OstraControlUnitContent::cpuLoadRequestId).empty());
     EXPECT_EQ (valueRequests (MoxComponentComm::valueAndTextRequest, 2, 32), 0);

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "app/CorvaApplication.h"
+#include "controls/OstraControlManager.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/MoxComponentComm.h"
 #include "device/SimulatedJobFixture.h"
 #include "layout/LayoutFiles.h"
-#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/PageLayout.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/TempUserFolders.h"
 
 #include <memory>
@@ -93,7 +94,7 @@ public:
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
         toFront (true);
-        runMessageLoopFor (30);
+        drainMessageQueue();
     }
 
     ~PageWindow() override

@@ -58,7 +58,9 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedJobFixture::TearDown();
             settings.reset();
         }
@@ -85,6 +87,30 @@ namespace
                                         timeoutMs);
         }
 
+        /**
+            Refreshes the page count times, each time a refresh period after the last by the clock it
+            reads, with what each refresh asked through to the unit before the next one.
+        */
+        void refreshPeriodsLater (int count)
+        {
+            if (clock == 0)
+                clock = juce::Time::getMillisecondCounter();
+
+            page->clockMs = [this]
+            { return clock; };
+
+            for (int i = 0; i < count; ++i)
+            {
+                clock += settings->refreshPeriodMs.load() + 1;
+                page->refreshFromDevice();
+                page->processPending();
+                ASSERT_TRUE (roundTripToUnit());
+                ASSERT_TRUE (runPageUntil ([this]
+                                           { return page->getNumPending() == 0; },
+                                           30000));
+            }
+        }
+
         template <typename Control>
         Control& addControl (std::unique_ptr<Control> control, const FoundParameter& parameter)
         {
@@ -105,6 +131,7 @@ namespace
         std::unique_ptr<OstraGlobalConfiguration> settings;
         RecordingPresetPicker picker; // outlives the page, whose batch setter listens to it
         std::unique_ptr<EditorTestPage> page;
+        uint32_t clock = 0;
     };
 
     FoundParameter findParameter (int format, float minimumRange)
@@ -186,19 +213,29 @@ TEST_F (EditorWithSimulatedUnit, aFrontPanelChangeShowsOnTheOpenPageAtTheNextRef
 
     ASSERT_TRUE (refreshUntil ([&] { return knob.valueText == expected; }));
 
+    // A read begun before the page heard of the change may have brought the new value already: the
+    // page has taken the change in once it has seen the block's change counter as the unit has it now.
+    ASSERT_TRUE (refreshUntil ([&]
+                               {
+                                   const auto* entry = page->getTrackedBlocks().find (number.blockId);
+                                   return entry != nullptr && entry->value == unit->getState().getChangeCounter (number.blockId)
+                                       && entry->seenValue == entry->value && knob.valueText == expected;
+                               }));
+
     // Once shown, the control is not asked again until the block changes on the unit. What the
     // refreshes so far asked has been answered (so the unit has logged it) before its log starts
     // again: an empty queue alone may leave the last request on its way.
     page->refreshFromDevice();
     ASSERT_TRUE (runPageUntil ([&] { return engine->getNumQueuedTransactions() == 0 && page->getNumPending() == 0; }));
     unit->clearLog();
-    runMessageLoopUntil ([&]
-                         {
-                             page->refreshFromDevice();
-                             return false;
-                         },
-                         400);
-    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
+    ASSERT_NO_FATAL_FAILURE (refreshPeriodsLater (4));
+
+    juce::StringArray asked;
+
+    for (const auto& request : receivedRequests())
+        asked.add (juce::String (request.requestId) + ":" + juce::String (request.a) + "/" + juce::String (request.b));
+
+    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty()) << asked.joinIntoString (" ");
 }
 
 TEST_F (EditorWithSimulatedUnit, metersFollowTheUnitsLiveReadings)
@@ -341,6 +378,11 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
     tap.blockId = tenTap;
     tap.paramId = 46;
 
+    // The taps come 400 ms apart by the clock the page times them by.
+    uint32_t clockMs = 100000;
+    page->clockMs = [&clockMs]
+    { return clockMs; };
+
     const auto intervalsSent = [&]
     {
         runPageUntil ([&] { return page->getNumPending() == 0; });
@@ -358,20 +400,19 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
     auto sent = intervalsSent();
     EXPECT_EQ (sent.size(), 10u) << "the first tap clears the ten intervals";
 
-    runMessageLoopFor (120);
+    clockMs += 400;
     unit->clearLog();
     page->onControlValueChanged (&tap);
     ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
     EXPECT_EQ (sent[17], 0.0f) << "the second tap sends no interval yet";
 
-    runMessageLoopFor (120);
+    clockMs += 400;
     unit->clearLog();
     page->onControlValueChanged (&tap);
     ASSERT_TRUE (unit->waitForReceivedMessages (10, 30000));
     sent = intervalsSent();
-    EXPECT_GT (sent[17], 0.1f) << "the third tap sends the interval between the first two";
-    EXPECT_LT (sent[17], 10.0f);
+    EXPECT_NEAR (sent[17], 0.4f, 0.001f) << "the third tap sends the interval between the first two";
     EXPECT_EQ (sent[18], 0.0f);
 }
 
@@ -536,8 +577,13 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
     turn (*knobs[1], 0.3f);
     ASSERT_TRUE (refreshUntil ([&] { return engine->getNumQueuedTransactions() >= 6; }, 20000)) << "the page reads its controls again";
 
+    // From here the unit holds its answers until the second turn is queued, so that at most the
+    // one read it receives meanwhile can go before the edit, however slowly this thread runs.
+    unit->setAnswerDelay (600000);
     const auto before = receivedRequests().size();
     turn (*knobs[0], 0.6f);
+    unit->setAnswerDelay (150);
+    unit->sendWaitingRepliesNow();
 
     const auto isTheEdit = [&] (const ParamMessageHalf& request)
     { return request.requestId == ParamValueRequest::setNormalised && request.a == turned.blockId && request.b == turned.paramId; };
@@ -606,29 +652,20 @@ TEST_F (EditorWithSimulatedUnit, aPageCoveredByTheQuickBuildPanelOrTheSceneManag
     addControl (std::make_unique<KELRotaryKnob>(), number);
     page->showBlock (number.blockId, false);
 
-    const auto askedWithin = [this] (int milliseconds)
-    {
-        unit->clearLog();
-        runMessageLoopUntil ([&]
-                             {
-                                 page->refreshFromDevice();
-                                 return false;
-                             },
-                             milliseconds);
-        return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
-    };
-
-    // Covered (the quick build panel, the switch editor or the scene manager shows): nothing is asked.
+    // Covered (the quick build panel, the switch editor or the scene manager shows): nothing is
+    // asked, refresh period after refresh period.
     window.coveringShown = true;
-    EXPECT_FALSE (askedWithin (600));
+    unit->clearLog();
+    EXPECT_NO_FATAL_FAILURE (refreshPeriodsLater (6));
+    EXPECT_TRUE (receivedRequests (MoxComponentComm::valueAndTextRequest).empty());
+    page->clockMs = nullptr;
 
     // Uncovered again: the page asks for its values.
     window.coveringShown = false;
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           page->refreshFromDevice();
-                                          return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty();
-                                      },
+                                          return ! receivedRequests (MoxComponentComm::valueAndTextRequest).empty(); },
                                       30000));
 
     page.reset(); // it listens to the window, which goes with this test

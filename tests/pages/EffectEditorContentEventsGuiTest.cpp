@@ -277,7 +277,9 @@ TEST_F (EditorPageEvents, theValueBubbleWaitsAfterAReleaseOverAKnob)
     EXPECT_EQ (bubble.getBottom(), knob->getY());
     EXPECT_EQ (bubble.getX() + bubble.getWidth() / 2, knob->getX() + knob->getWidth() / 2);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return bubble.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble.isVisible(); },
+                                      30000));
 }
 
 TEST (EffectEditorSortedBlocks, inputsAndOutputsSortByIdOthersByName)

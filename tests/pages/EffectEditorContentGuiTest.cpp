@@ -35,7 +35,9 @@ namespace
         void TearDown() override
         {
             releasePage();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             manager.reset();
             SimulatedUnitFixture::TearDown();
         }

@@ -2,6 +2,7 @@
 
 #include "pages/PxCsMidiDlg.h"
 #include "skin/MOXBLOCK_IMAGES.h"
+#include "support/MessageQueueDrain.h"
 
 // The block editor's page stepping beside the control-switch MIDI dialog, and the block icon's
 // pictogram in the header.
@@ -199,7 +200,7 @@ TEST_F (EditorStepsAndIcon, theHeaderIconShowsTheBlockTypesPictogramFittedToTheI
         first = false;
     }
 
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot ({ 0, 0, 320, 414 }), "block-editor-header-icon.png");
 
     // A type without a pictogram shows its picture alone.
@@ -288,6 +289,6 @@ TEST_F (EditorStepsAndIcon, theTypeSelectorShowsOnceInTheHeaderOrOnTheFirstPage)
     placeBlock (delay, 4, 0);
     page->showBlock (delay, false);
     page->selectTabFromButton (page->getTabButton (0));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-delay.png");
 }

@@ -58,7 +58,9 @@ namespace
         void TearDown() override
         {
             page.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             PolledUnitFixture::TearDown();
         }
 

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "pages/MainWindowServices.h"
 #include "core/BlockIdFunctions.h"
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "device/SimulatedJobFixture.h"
 #include "pages/GridUnitContent.h"
+#include "pages/MainWindowServices.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -159,7 +161,7 @@ public:
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
         toFront (true);
-        runMessageLoopFor (30);
+        drainMessageQueue();
     }
 
     ~GridWindow() override
@@ -181,7 +183,7 @@ public:
         send (position, {});
         send (position, button);
         send (position, {});
-        runMessageLoopFor (10);
+        drainMessageQueue();
     }
 
     void click (juce::Component& child) { clickAt (centreOf (child)); }
@@ -193,7 +195,7 @@ public:
         send (position, {}, 40);
         send (position, juce::ModifierKeys::leftButtonModifier, 40);
         send (position, {}, 40);
-        runMessageLoopFor (10);
+        drainMessageQueue();
     }
 
     /** Presses at from, moves in steps to to with the button held, and (unless holding) releases there. */
@@ -207,7 +209,7 @@ public:
         for (int i = 1; i <= steps; ++i)
         {
             send (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier, 30, false);
-            runMessageLoopFor (5);
+            drainMessageQueue (1);
         }
 
         if (release)
@@ -218,7 +220,13 @@ public:
     void releaseAt (juce::Point<float> position)
     {
         send (position, {}, 30, false);
-        runMessageLoopFor (400);
+
+        // The framework's drag image deletes itself on its own timer once it sees the button up.
+        auto* container = dynamic_cast<juce::DragAndDropContainer*> (&page);
+        EXPECT_TRUE (runMessageLoopUntil ([container]
+                                          { return (container == nullptr || ! container->isDragAndDropActive()) && ! juce::Desktop::getInstance().getAnimator().isAnimating(); },
+                                          30000));
+        drainMessageQueue();
     }
 
     bool press (const juce::KeyPress& key) { return page.keyPressed (key); }

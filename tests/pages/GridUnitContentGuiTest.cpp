@@ -1,6 +1,7 @@
 #include "pages/GridTestSupport.h"
 
 #include "skin/MOXBLOCK_IMAGES.h"
+#include "support/MessageQueueDrain.h"
 #include "widgets/GlobalBlockLabel.h"
 
 #include <gtest/gtest.h>
@@ -449,14 +450,14 @@ TEST_F (GridPageTest, aJackPaintsItsStateAndMarksItsCellWhileHovered)
 
     // The mouse over a jack marks its cell; leaving clears the mark; a disabled grid marks nothing.
     window->send (window->centreOf (jack), {});
-    runMessageLoopFor (10);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (cell (1, 1).isHighlighted());
     window->send ({ 600.0f, 370.0f }, {});
-    runMessageLoopFor (10);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (cell (1, 1).isHighlighted());
     page->setGridEnabled (false);
     window->send (window->centreOf (jack), {});
-    runMessageLoopFor (10);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (cell (1, 1).isHighlighted());
 }
 
@@ -530,8 +531,9 @@ TEST_F (GridPageTest, makingAnExistingCableAgainOrDoubleClickingItDisconnects)
 
     auto* cable = page->getCables()[0];
     window->doubleClickAt (window->centreOf (*cable));
-    runMessageLoopFor (30);
-    EXPECT_TRUE (connect.active);
+    ASSERT_TRUE (runMessageLoopUntil ([&connect]
+                                      { return connect.active != 0; },
+                                      30000));
     EXPECT_EQ (connect.blockList, (juce::Array<uint64_t> { 20u | (26u << 8) | (2ull << 32) }));
 }
 
@@ -569,7 +571,7 @@ TEST_F (GridPageTest, keysMoveTheSelectionDeleteAndLeaveFocusMode)
     {
         row.before();
         EXPECT_EQ (window->press (row.key), row.used) << row.name;
-        runMessageLoopFor (20); // the clicks the keys trigger arrive later
+        ASSERT_TRUE (drainMessageQueue()) << row.name; // the clicks the keys trigger arrive later
 
         int r = -1, c = -1;
         page->getSelectedPosition (r, c);
@@ -604,28 +606,28 @@ TEST_F (GridPageTest, focusModeMovesWithoutTheEditorUntilReturnAndEscapeGoesBack
 {
     window->click (cell (2, 3));
     page->enterGridFocusMode();
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (page->isGridFocusMode());
     EXPECT_TRUE (cell (2, 3).getToggleState());
     const auto shownBefore = parts.window.shownBlocks.size();
 
     window->press (Key (Key::rightKey));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (cell (2, 4).getToggleState());
     EXPECT_EQ (parts.window.lastShownBlock(), 0); // entering focus mode deselected; arrows tell the editor nothing
 
     window->press (Key (Key::escapeKey));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (page->isGridFocusMode());
     EXPECT_TRUE (cell (2, 3).getToggleState());
     EXPECT_EQ (parts.window.lastShownBlock(), 58);
 
     page->enterGridFocusMode();
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     window->press (Key (Key::rightKey));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     window->press (Key (Key::returnKey));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (page->isGridFocusMode());
     EXPECT_EQ (parts.window.lastShownBlock(), 62);
     EXPECT_GT (parts.window.shownBlocks.size(), shownBefore);
@@ -712,19 +714,23 @@ TEST_F (GridPageTest, draggingATileMovesItAlongItsRowOrSwapsItWithABlock)
 {
     // An empty cell starts no drag.
     window->drag (window->centreOf (cell (3, 3)), window->centreOf (cell (3, 7)));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (model.getOperationQueue().isEmpty());
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (2, 7)));
     const auto& move = model.getOperation (OperationId::moveBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return move.active != 0; }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return move.active != 0; },
+                                      30000));
     EXPECT_EQ (move.gridPosition, 20u);
     EXPECT_EQ (move.number, 1u);
     EXPECT_EQ (move.loopCount, 4u);
 
     window->drag (window->centreOf (cell (2, 3)), window->centreOf (cell (0, 0)));
     const auto& swap = model.getOperation (OperationId::swapBlocks);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return swap.active != 0; }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return swap.active != 0; },
+                                      30000));
     EXPECT_EQ (swap.blockId, 58u);
     EXPECT_EQ (swap.positions, (juce::Array<uint32_t> { 20, 0 }));
 }
@@ -833,7 +839,7 @@ TEST (GridUnitScreenshot, aFullPresetGrid)
     GridWindow window (*page);
     window.click (*page->getCell (0, 3));
     window.send (window.centreOf (*page->getCell (1, 8)), {}); // hover
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
 
     const auto normal = window.createComponentSnapshot (window.getLocalBounds());
     page->setBlockInfoShown (true);

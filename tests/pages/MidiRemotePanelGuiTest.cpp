@@ -2,6 +2,7 @@
 
 #include "layout/KELEffectParam.h"
 #include "pages/MidiRemotePanel.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELPaintedDropDown.h"
 
@@ -178,7 +179,7 @@ TEST_F (RemotePanel, switchingTabsTellsThePageAndEditsReachItsListener)
     EXPECT_EQ (listener.edited.front(), 1300);
 
     panel->setCurrentTabIndex (MidiRemotePanel::mappingTab);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "midi-remote-panel.png");
     panel->removeListener (&listener);
 }

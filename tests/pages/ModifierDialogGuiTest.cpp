@@ -4,6 +4,7 @@
 #include "layout/KELEffectParam.h"
 #include "pages/ModifierDialog.h"
 #include "pages/ModifierTestSupport.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int waitMs = 30000;
     constexpr uint16_t ampBlock = 58;
     constexpr uint16_t ampParam = 1;
     constexpr int sourceLfo = 5;
@@ -54,7 +55,9 @@ namespace
             window.reset();
             dialog.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedUnitFixture::TearDown();
         }
 
@@ -100,7 +103,7 @@ TEST_F (ModifierDialogWithUnit, aModifierIsAttachedItsCurveShownAndDetachedOnThe
 
     // Without a modifier the unit is asked which one drives the parameter, and every control but the source is off.
     ASSERT_TRUE (tickUntil ([&] { return unitReceived (57, ampBlock, ampParam); }));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (roundTripToUnit()); // the unit's answer is in
     dialog->refreshFromDevice();
     EXPECT_EQ (dialog->getModifierBlock(), 0);
     EXPECT_FALSE (dynamic_cast<juce::Component*> (dialog->findControl (ModifierDialog::modMin))->isEnabled());
@@ -121,7 +124,7 @@ TEST_F (ModifierDialogWithUnit, aModifierIsAttachedItsCurveShownAndDetachedOnThe
     ASSERT_TRUE (tickUntil ([&] { return display.curves.size() > 0 && display.curves[0]->count == 128 && display.curves[0]->hasMarker; }));
     EXPECT_TRUE (display.curves[0]->visible);
     ASSERT_TRUE (tickUntil ([&] { return dynamic_cast<juce::Component*> (dialog->findControl (ModifierDialog::modMin))->isEnabled(); }));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "modifier-dialog.png");
 
     // Choosing no source sends the choice, then detaches the modifier.
@@ -188,7 +191,7 @@ TEST_F (ModifierDialogWithUnit, theFirmwareChoosesTheLayoutAndMinAndMaxTakeNoDir
 
         if (c.major == 12)
         {
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
             saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "modifier-dialog-sections.png");
         }
 
@@ -232,9 +235,12 @@ TEST_F (ModifierDialogWithUnit, theDialogClosesByEscapeOutsideClickOrButtonUnles
     EXPECT_EQ (panel, juce::Rectangle<int> (640 - 380, 466 - 262, 760, 525));
 
     const std::function<void()> closers[] = {
-        [&] { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
-        [&] { dialog->getCloseButton()->triggerClick(); runMessageLoopFor (50); },
-        [&] { juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0, 0, 0, 0, dialog.get(), dialog.get(), juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+        [&]
+        { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+        [&]
+        { dialog->getCloseButton()->triggerClick(); EXPECT_TRUE (drainMessageQueue()); },
+        [&]
+        { juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0, 0, 0, 0, dialog.get(), dialog.get(), juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
               dialog->mouseDown (event); },
     };
 

@@ -33,7 +33,7 @@
 */
 namespace ostra_editor_page_tests
 {
-    constexpr int waitMs = 10000;
+    constexpr int waitMs = 30000;
 
     /**
         The Ostra's block editor page built from the editor skin in a real window, its mixin talking to
@@ -95,7 +95,9 @@ namespace ostra_editor_page_tests
             saveDialog.reset();
             converter.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedUnitFixture::TearDown();
         }
 

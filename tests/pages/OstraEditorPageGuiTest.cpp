@@ -4,14 +4,15 @@
 #include "device/DeviceOperationTable.h"
 #include "layout/EffectManager.h"
 #include "librarian/PickerWindow.h"
-#include "widgets/CabNameLabel.h"
-#include "widgets/MoxGraphCtrl.h"
-#include "widgets/MoxMeterCtrl.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/VarnexReadout.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
+#include "support/MessageQueueDrain.h"
+#include "widgets/CabNameLabel.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxGraphCtrl.h"
+#include "widgets/MoxMeterCtrl.h"
+#include "widgets/VarnexReadout.h"
 
 namespace
 {
@@ -125,7 +126,7 @@ TEST_F (EditorCabinetPicker, theCabinetPickerOffersEveryBankInGroupsOnThePresent
     EXPECT_TRUE (entry (userSlot (2))->dimmed);
     EXPECT_EQ (picker->getSelectedNumber(), userSlot (3));
 
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-cabinet-picker.png");
 
     // Choosing another block's page closes the picker.
@@ -172,8 +173,9 @@ TEST_F (EditorCabinetPicker, aChoiceSetsBankAndNumberOnTheUnitAndTheChoiceFollow
     picker->showPicker (nullptr, std::vector<PickerItem> (3), 0, "Type");
     unit->clearLog();
     picker->choose (2);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     page->processPending();
+    ASSERT_TRUE (roundTripToUnit());
     EXPECT_TRUE (requestsFor (9, 62).empty());
 
     // Cancel closes it.
@@ -321,7 +323,7 @@ TEST_F (EditorPage, pageSteppingWrapsAroundTheTabsAndTheNewPageIsReadFromTheUnit
     placeBlock (amp, 4, 0);
     page->connected = 1;
     page->showBlock (amp, false);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     int tabs = 0;
 
@@ -364,14 +366,14 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     page->connected = 1;
     page->showBlock (amp, false);
 
-    // Read the page's values from the unit before taking the picture.
-    runMessageLoopUntil ([&]
-                         {
-                             page->refreshFromDevice();
-                             page->processPending();
-                             return false;
-                         },
-                         600);
+    // Read the page's values from the unit before taking the picture: a round asked and answered.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          page->processPending();
+                                          return page->lastValueRefreshMs != 0 && page->getNumPendingPageReads() == 0 && page->getNumPending() == 0; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (page->isPageBuilt());
     EXPECT_GT (page->getNumPageControls(), 10);

@@ -1,4 +1,5 @@
 #include "OstraEditorPageFixture.h"
+#include "support/MessageQueueDrain.h"
 
 #include <cstring>
 #include <set>
@@ -200,7 +201,7 @@ TEST_F (EditorPage, theOverviewShowsThePresetWhileConnectedAndNoBlockIsShown)
     EXPECT_FALSE (page->blockName->isVisible());
     EXPECT_FALSE (page->labelPerformWarning->isVisible());
     page->hidePageTabs();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-overview.png");
 
     // A name refuses a 32nd character and anything outside space to "~".
@@ -299,8 +300,9 @@ TEST_F (EditorPage, zeroEqButtonsResetEveryBandOnTheUnit)
                                       {
         page->processPending();
         return requestsFor (15, 50).size() == 10; }, waitMs));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     page->processPending();
+    ASSERT_TRUE (roundTripToUnit());
     EXPECT_EQ (requestsFor (15, 50).size(), 10u);
 }
 
@@ -521,7 +523,7 @@ TEST_F (EditorPage, aSelectedBlockShowsItsHeaderTabsAndControls)
     placeBlock (70, 4, 0);
     page->connected = 1;
     page->showBlock (70, false);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (page->isPageBuilt());
     EXPECT_GT (page->getNumPageControls(), 10);
@@ -541,7 +543,9 @@ namespace
             if (const auto* tab = page.getTabPage (slot); tab != nullptr && tab->name == "MIDI/Remote")
                 page.selectTabFromButton (page.getTabButton (slot));
 
-        runMessageLoopUntil ([&page] { return page.embeddedPanel != nullptr; }, 30000);
+        runMessageLoopUntil ([&page]
+                             { return page.embeddedPanel != nullptr; },
+                             30000);
         return dynamic_cast<MidiRemotePanel*> (page.embeddedPanel.get());
     }
 } // namespace
@@ -589,7 +593,6 @@ TEST_F (EditorPage, theMidiRemotePanelsShownTabIsAskedForAsThePagesControls)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           page->refreshFromDevice();
-                                          return asked();
-                                      },
-                                      10000));
+                                          return asked(); },
+                                      30000));
 }

@@ -5,6 +5,8 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
 #include "pages/PPSwitchEditor.h"
+#include "support/MessageQueueDrain.h"
+#include "support/UnitRoundTrip.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -121,7 +123,7 @@ TEST_F (PPSwitchEditorTest, opensOnTheDefinitionsWithTheUnitsSwitchesOnTheTiles)
                                       20000));
     EXPECT_TRUE (page().getSwatch (5)->getToggleState());
     EXPECT_TRUE (page().getSideDropDown (true, PPSwitchEditor::fieldValue1)->isVisible());
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keep ("PPSwitchEditor-definitions");
 }
 
@@ -225,7 +227,14 @@ TEST_F (PPSwitchEditorTest, emptyClipboardsSayTheyHaveNoDataAndSendNothing)
     EXPECT_EQ (dialogs.messageBoxes[1].text, "Function clipboard has no data.");
     EXPECT_EQ (dialogs.messageBoxes[2].text, "Switch clipboard has no data.");
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Ostra-Edit");
-    runMessageLoopFor (200);
+
+    // Whatever the pastes could have started has run once the device model has nothing left to
+    // do, and has reached the unit once it has answered a probe sent after.
+    auto* dm = services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([dm]
+                                      { return dm->getOperationQueue().isEmpty(); },
+                                      60000));
+    ASSERT_TRUE (roundTripToUnit (*services().getEngine()));
     EXPECT_EQ (onUnit (PPSwitchEditor::paramOf (false, 0, 0)), before);
 }
 
@@ -263,14 +272,40 @@ TEST_F (PPSwitchEditorTest, theOverridesViewShowsTheLayoutsAndJumpsToTheOverridi
                                           return item != nullptr && item->value == 5;
                                       },
                                       20000));
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keep ("PPSwitchEditor-overrides");
 
     click (jump, ParamEvent::select);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getViewMode() == 1 && page().getSelectedSwitch() == 5; },
-                                      30000));
+                                      20000));
     EXPECT_TRUE (page().getTile (5)->getToggleState());
+}
+
+TEST_F (PPSwitchEditorTest, anOverrideTheUnitHasNotAnsweredShowsNoSwitchAndNoJump)
+{
+    // Layout 1's switch 5 taps a scene; every answer about its override in this preset is lost.
+    unit->getState().setParameter (199, 0, 4, 3);
+    SimulatedUnitPorts::FaultTarget target;
+    target.function = 0x01;
+    target.a = block;
+    target.b = 960 + 4;
+    unit->setFaultTarget (target);
+    unit->dropNextReplies (1000);
+
+    click (page().getPageLabel (0), ParamEvent::select);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return page().getTypeLabel (4)->getText().startsWith ("Scene, "); },
+                                      20000))
+        << page().getTypeLabel (4)->getText();
+
+    EXPECT_FALSE (page().getJumpLabel (4)->isVisible()) << "no switch is known to override it";
+    auto* choice = page().getOverrideChoice (4);
+    auto* item = choice->getItem (choice->getSelectedIndex());
+    EXPECT_TRUE (item == nullptr || item->value != 0) << "not PP# 1";
+
+    unit->dropNextReplies (0);
+    unit->setFaultTarget ({});
 }
 
 TEST_F (PPSwitchEditorTest, aPresetChangeShowsTheNewPresetsSwitchesAndDropsUnsavedEdits)
@@ -326,15 +361,16 @@ TEST_F (PPSwitchEditorTest, lateLostAndGarbledAnswersNeitherLandOnTheWrongSwitch
     ASSERT_TRUE (waitForPanel (true, PPSwitchEditor::fieldCategory, 4));
 
     // A late answer about switch 5's tap function arrives after switch 8 was selected: it stays out
-    // of the panel, which shows switch 8's.
+    // of the panel, which shows switch 8's. The unit holds it until the selection has been made.
     target.requestId = 27;
     unit->setFaultTarget (target);
-    unit->answerNextLate (1, 1500);
+    unit->answerNextLate (1, 600000);
     setOnUnit (PPSwitchEditor::paramOf (true, 1, 4), 3);
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending != 0; },
                                       20000));
     select (7);
+    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (unit->waitUntilIdle (20000));
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getNumPendingPageReads() == 0 && page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending == 0; },

@@ -2,21 +2,22 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
-#include "sim/SimulatedUnitState.h"
+#include "device/BlockRecord.h"
 #include "device/PolledUnitFixture.h"
 #include "layout/KELEffectParam.h"
-#include "pages/PerformCtrl.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/BlockLibrarySaveDlg.h"
+#include "pages/PerformCtrl.h"
 #include "pages/PerformCtrlsPanel.h"
-#include "device/BlockRecord.h"
-#include "widgets/ParamValueBubble.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/VarnexReadout.h"
+#include "sim/SimulatedUnitState.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/ParamValueBubble.h"
+#include "widgets/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,15 @@ namespace
             panel->refresh (juce::Time::getMillisecondCounter(), configuration->refreshPeriodMs, configuration->slowPeriodMs, false);
         }
 
+        /** A heartbeat tick that the panel takes for one a full refresh period after the last. */
+        void tickAPeriodLater()
+        {
+            const auto period = (juce::uint32) juce::jmax (configuration->refreshPeriodMs.load(), configuration->slowPeriodMs.load()) + 1;
+            clockMs = juce::jmax (clockMs, juce::Time::getMillisecondCounter()) + period;
+            runDeviceModelTick (*manager, *polling);
+            panel->refresh (clockMs, configuration->refreshPeriodMs, configuration->slowPeriodMs, false);
+        }
+
         float onUnit (int block, int param) { return unit->getState().getParameter (block, unit->getState().getBlockState (block).channel, param); }
 
         PerformCtrl& tile (bool global, int index) { return *panel->getTile (global, index); }
@@ -125,6 +135,7 @@ namespace
         std::unique_ptr<EditorPageRig> rig;
         std::unique_ptr<BlockLibrarySaveDlg> saveDialog;
         std::unique_ptr<PerformCtrlsPanel> panel;
+        juce::uint32 clockMs = 0;
         std::unique_ptr<PageWindow> window;
     };
 } // namespace
@@ -156,8 +167,7 @@ TEST_F (PerformCtrlsWithUnit, anAssignedSlotIsWrittenToTheUnitHostsItsKnobAndTur
     panel->markTrackedBlocksChanged();
     ASSERT_TRUE (tickUntil ([this] { return tile (false, 2).getBinding (PerformCtrl::label1Binding).value.text == "AB"; }));
 
-    window->repaint();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "PerformCtrlsPanel.png");
 }
 
@@ -214,10 +224,11 @@ TEST_F (PerformCtrlsWithUnit, theSlotsAreReadOnlyWhileThePageShows)
         unit->clearLog();
         panel->markTrackedBlocksChanged();
 
-        for (int i = 0; i < 20; ++i)
+        // Ticks a refresh period apart, each one's requests through to the unit before the next.
+        for (int i = 0; i < 20 && receivedRequests (27).empty(); ++i)
         {
-            tick();
-            runMessageLoopFor (15);
+            tickAPeriodLater();
+            ASSERT_TRUE (roundTripToUnit());
         }
 
         ASSERT_TRUE (unit->waitUntilIdle (waitMs));

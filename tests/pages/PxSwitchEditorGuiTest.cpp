@@ -5,8 +5,9 @@
 #include "pages/OstraPxSwitchEditor.h"
 #include "pages/PxLayoutFile.h"
 #include "pages/PxLayoutLinksDlg.h"
-#include "sim/SimulatedScenesAndLayouts.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedScenesAndLayouts.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
@@ -86,7 +87,9 @@ namespace
             editor.reset();
             links.reset();
             rig.reset();
-            EXPECT_TRUE (runMessageLoopUntil ([] { return TransactionReaper::getNumWaiting() == 0; }, 30000));
+            EXPECT_TRUE (runMessageLoopUntil ([]
+                                              { return TransactionReaper::getNumWaiting() == 0; },
+                                              30000));
             SimulatedUnitFixture::TearDown();
         }
 
@@ -242,14 +245,13 @@ TEST_F (LayoutEditorWithUnit, thePageShowsTheUnitsLayoutInBothViewsAndEzMode)
     EXPECT_NEAR (editor->getTile (6)->getAlpha(), 0.33f, 0.01f);
     EXPECT_FLOAT_EQ (editor->getTile (0)->getAlpha(), 1.0f);
 
-    window->repaint();
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (holder.createComponentSnapshot (holder.getLocalBounds()), "px-switch-editor-lcds.png");
 
     editor->setFunctionView (1);
     EXPECT_FALSE (editor->getTile (0)->isAltMode());
     EXPECT_TRUE (tickUntil ([this] { return editor->getTile (0)->getLabelText (FootswitchCtrl::labelTapCategory).isNotEmpty(); }));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (holder.createComponentSnapshot (holder.getLocalBounds()), "px-switch-editor-functions.png");
 
     // EZ mode turned on at the unit: the page follows its layout and locks the tiles.
@@ -259,7 +261,7 @@ TEST_F (LayoutEditorWithUnit, thePageShowsTheUnitsLayoutInBothViewsAndEzMode)
     ASSERT_TRUE (tickUntil ([this] { return editor->getCurrentLayout() == 3 && editor->findWidget ("labelEzModeHelp")->isVisible(); }));
     EXPECT_FALSE (editor->getTile (0)->isEnabled());
     EXPECT_TRUE (editor->getTile (0)->isTimerActive());
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (holder.createComponentSnapshot (holder.getLocalBounds()), "px-switch-editor-ez-mode.png");
 
     // Closing the page turns EZ mode off on the unit.
@@ -410,7 +412,7 @@ TEST_F (LayoutEditorWithUnit, theLinksDialogBindsShowsAndSendsTheLinks)
 
     ASSERT_TRUE (tickUntil ([this] { return shownValue (links->getDropDown (PxLayoutLinksDlg::tapLayout, 0)) == 7
                                             && shownValue (links->getDropDown (PxLayoutLinksDlg::holdView, 2)) == 2; }));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (holder.createComponentSnapshot (holder.getLocalBounds()), "px-layout-links.png");
 
     // A choice goes to the unit as a set request with the item's value.

@@ -5,6 +5,7 @@
 #include "pages/SceneControl.h"
 #include "pages/SceneManagerPanel.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
@@ -79,6 +80,14 @@ namespace
                                       juce::Time::getMillisecondCounter());
         }
 
+        /** A heartbeat tick that the rows take for one a full refresh period after the last. */
+        void tickAPeriodLater()
+        {
+            clockMs = juce::jmax (clockMs, juce::Time::getMillisecondCounter()) + (juce::uint32) configuration->refreshPeriodMs + 1;
+            runDeviceModelTick (*manager, *polling);
+            panel->refreshFromDevice (engine->getNumQueuedTransactions(), configuration->refreshPeriodMs, clockMs);
+        }
+
         SceneControl& row (int scene) { return *panel->getRow (scene); }
 
         bool shownBypass (int scene, int column)
@@ -105,6 +114,7 @@ namespace
 
         std::unique_ptr<EditorPageRig> rig;
         std::unique_ptr<SceneManagerPanel> panel;
+        juce::uint32 clockMs = 0;
         std::unique_ptr<PageWindow> window;
     };
 } // namespace
@@ -137,8 +147,7 @@ TEST_F (SceneManagerWithUnit, theColumnsShowTheDefaultBlocksAndEachRowTheUnitsSt
     EXPECT_FALSE (row (0).isCurrentScene);
     EXPECT_TRUE (row (3).btnScene->getToggleState());
 
-    window->repaint();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "SceneManagerPanel.png");
 }
 
@@ -232,10 +241,11 @@ TEST_F (SceneManagerWithUnit, theRowsAskTheUnitOnlyWhileThePanelShows)
         ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));
         unit->clearLog();
 
-        for (int i = 0; i < 20; ++i)
+        // Ticks a refresh period apart, each one's requests through to the unit before the next.
+        for (int i = 0; i < 20 && (receivedRequests (90).empty() || receivedRequests (88).empty()); ++i)
         {
-            tick();
-            runMessageLoopFor (15);
+            tickAPeriodLater();
+            ASSERT_TRUE (roundTripToUnit());
         }
 
         ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));

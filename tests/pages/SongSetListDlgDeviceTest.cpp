@@ -56,6 +56,10 @@ namespace
             dialog->prepareToOpen (manager->getDeviceInformation());
             dialog->setVisible (true);
             ASSERT_TRUE (settle());
+
+            // Opening reads the unit's preset names; the sections' preset choices come with them.
+            ASSERT_TRUE (tickUntil ([this]
+                                    { return manager->getOperationQueue().isEmpty() && dialog->getPresetDropDown (0)->getNumItems() > 1; }));
         }
 
         void TearDown() override

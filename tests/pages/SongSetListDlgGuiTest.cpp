@@ -185,7 +185,9 @@ TEST_F (SongSetListDialog, showsItsThreePanesAndClosesWithEscapeOrItsButton)
     show();
     dialog->getSetlistTable()->selectRow (2);
     window->repaint();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialog->isShowing(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialog->isShowing(); },
+                                      30000));
 
     // All 32 slots are on screen at once; the song table shows 32 of its 128 rows.
     EXPECT_EQ (dialog->getSetlistTable()->getViewport()->getViewedComponent()->getHeight(), 832);
@@ -194,10 +196,14 @@ TEST_F (SongSetListDialog, showsItsThreePanesAndClosesWithEscapeOrItsButton)
 
     // One scroll step of the song table is one row.
     dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (1);
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return dialog->getSongTable()->getViewport()->getViewPositionY() != 0; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialog->getSongTable()->getViewport()->getViewPositionY() != 0; },
+                                      30000));
     EXPECT_EQ (dialog->getSongTable()->getViewport()->getViewPositionY(), 26);
     dialog->getSongTable()->getVerticalScrollBar().moveScrollbarInSteps (-1);
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return dialog->getSongTable()->getViewport()->getViewPositionY() == 0; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialog->getSongTable()->getViewport()->getViewPositionY() == 0; },
+                                      30000));
     EXPECT_EQ (dialog->getSongTable()->getSelectedRow(), 0);
     EXPECT_EQ (dialog->getSelectedSongSlot().value, 0);
 
@@ -219,7 +225,9 @@ TEST_F (SongSetListDialog, theSearchNarrowsTheSongTableAndTheNumberFieldSelectsA
     const auto search = [this] (const juce::String& text, int expectedRows)
     {
         dialog->getSearchField()->setText (text, true);
-        return runMessageLoopUntil ([this, expectedRows] { return dialog->getSongTable()->getNumRows() == expectedRows; }, 30000);
+        return runMessageLoopUntil ([this, expectedRows]
+                                    { return dialog->getSongTable()->getNumRows() == expectedRows; },
+                                    30000);
     };
 
     ASSERT_TRUE (search ("ver", 2));

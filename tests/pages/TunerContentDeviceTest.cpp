@@ -16,7 +16,7 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int waitMs = 30000;
     constexpr uint32_t liveReading = 25;
     constexpr uint32_t valueAndText = 26;
     constexpr uint32_t refreshPeriodMs = 100;
@@ -137,8 +137,8 @@ TEST_F (TunerWithUnit, aReadingIsAskedAgainOnlyAfterItsAnswerOrItsHold)
     tuner->setVisible (true);
 
     // Before their answers are handed out, the five holds keep the tuner to one request each
-    // until they run out. (The unit answers late enough that no answer is in before the ticks.)
-    unit->setAnswerDelay (200);
+    // until they run out. (The unit holds its answers until the ticks are done.)
+    unit->setAnswerDelay (600000);
     tick (1000);
     EXPECT_EQ (tuner->getNumPending(), 5);
     tick (1033);
@@ -146,8 +146,9 @@ TEST_F (TunerWithUnit, aReadingIsAskedAgainOnlyAfterItsAnswerOrItsHold)
     EXPECT_EQ (tuner->getNumPending(), 5);
     tick (1001 + TimedHold::defaultDurationMs);
     EXPECT_EQ (tuner->getNumPending(), 10);
-    settle();
     unit->setAnswerDelay (0);
+    unit->sendWaitingRepliesNow();
+    settle();
 
     // Answered, each reading is asked again on the next tick.
     unit->clearLog();
@@ -176,9 +177,10 @@ TEST_F (TunerWithUnit, thePendingLabelCountsTheEngineQueueWhetherShownOrNot)
 
     tick (1000);
     EXPECT_EQ (tuner->getPendingLabel()->getText(), "Pending: 0");
-    unit->setAnswerDelay (500);
+    unit->setAnswerDelay (600000);
 
-    // Requests of another page wait behind each other in the engine.
+    // Requests of another page wait behind each other in the engine, while the unit holds its
+    // answer to the first until the label has been read.
     MoxComponentComm other (tuner->getServices());
     other.setModelByte (SysExCodec::modelOstra);
 
@@ -189,6 +191,8 @@ TEST_F (TunerWithUnit, thePendingLabelCountsTheEngineQueueWhetherShownOrNot)
     const auto shown = tuner->getPendingLabel()->getText();
     EXPECT_TRUE (shown.startsWith ("Pending: ")) << shown;
     EXPECT_GE (shown.fromFirstOccurrenceOf ("Pending: ", false, false).getIntValue(), 2) << shown;
+    unit->setAnswerDelay (0);
+    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (runMessageLoopUntil ([&] { other.processPending(); return other.getNumPending() == 0; }, waitMs));
     tick (1066);
     EXPECT_EQ (tuner->getPendingLabel()->getText(), "Pending: 0");

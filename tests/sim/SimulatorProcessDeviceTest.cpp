@@ -30,7 +30,9 @@ namespace
         auto transaction = std::make_unique<SysExTransaction> (timeoutMs);
         codec.build (transaction->request, request);
         engine.queueTransaction (transaction.get());
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return transaction->getStatus() != SysExTransaction::pending; }, 10000));
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return transaction->getStatus() != SysExTransaction::pending; },
+                                          30000));
         return transaction;
     }
 
@@ -70,9 +72,8 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
     ASSERT_TRUE (runMessageLoopUntil ([&engine]
                                       {
                                           engine.refreshDeviceLists();
-                                          return engine.openPorts ("Ostra", "Ostra", true);
-                                      },
-                                      10000));
+                                          return engine.openPorts ("Ostra", "Ostra", true); },
+                                      30000));
 
     // The firmware question (no parameter request, so no refusal) shows when the pair carries messages.
     EXPECT_TRUE (runMessageLoopUntil ([&engine]
@@ -82,10 +83,9 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
                                           SysExTransaction transaction (500);
                                           SysExCodec::assignMessage (transaction.request, question);
                                           engine.queueTransaction (&transaction);
-                                          runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 5000);
-                                          return transaction.getStatus() == SysExTransaction::complete;
-                                      },
-                                      10000));
+                                          runMessageLoopUntil ([&] { return transaction.getStatus() != SysExTransaction::pending; }, 30000);
+                                          return transaction.getStatus() == SysExTransaction::complete; },
+                                      300000));
 
     // The command line's fault: two refusals, then the unit answers.
     EXPECT_EQ (flagOf (*askName (engine, 3000)), 9u);
@@ -94,7 +94,9 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
 
     // A fault written to the file while it runs: it falls silent.
     ASSERT_TRUE (faultFile.replaceWithText ("# written by the test\nsilent on\n"));
-    EXPECT_TRUE (runMessageLoopUntil ([&engine] { return askName (engine, 300)->getStatus() == SysExTransaction::timedOut; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&engine]
+                                      { return askName (engine, 300)->getStatus() == SysExTransaction::timedOut; },
+                                      30000));
 
     engine.closePorts();
 }

@@ -116,7 +116,9 @@ namespace
             window.addToDesktop (0);
             window.setVisible (true);
             window.toFront (true);
-            runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
+            runMessageLoopUntil ([]
+                                 { return juce::Process::isForegroundProcess(); },
+                                 30000);
         }
 
     private:
@@ -477,7 +479,7 @@ TEST_F (KelLookAndFeelGui, anActiveWindowHasTheSkinsGradientAndFullOpacity)
 
     if (! runMessageLoopUntil ([&]
                                { return window.isActiveWindow(); },
-                               2000))
+                               30000))
         GTEST_SKIP() << "the display gave the window no keyboard focus";
 
     const auto titleBar = window.getTitleBarArea();

@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "core/UserFolders.h"
-#include "widgets/CorvaDeviceEnumerator.h"
-#include "widgets/DeviceChooserDesignNumbers.h"
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "core/UserFolders.h"
+#include "layout/ParamEvent.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/SimulatorProcess.h"
+#include "widgets/CorvaDeviceEnumerator.h"
+#include "widgets/DeviceChooserDesignNumbers.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/WidgetTestHost.h"
@@ -58,7 +60,7 @@ namespace
     void growHost (WidgetTestHost& host)
     {
         host.setBounds (20, 20, 760, 480);
-        runMessageLoopFor (20);
+        drainMessageQueue();
     }
 
     /** Feeds a double click at a point of the host, two presses close enough in time to count as one. */
@@ -155,7 +157,7 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return ! chooser->isProbing() && ! chooser->getProgressBar().isVisible(); },
                                               scanTimeoutMs));
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         void expectPortsClosed()
@@ -245,7 +247,9 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     EXPECT_EQ (chooser->getRows().size(), 0);
 
     host.clickOn (*chooser->getConnectButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     expectNoSelectionWarning();
 
     // A scan that found the unit, its row deselected by the user.
@@ -254,7 +258,9 @@ TEST_F (DeviceChooserGuiTest, connectWithNothingSelectedWarnsAndStaysOpen)
     chooser->getListBox().deselectAllRows();
 
     host.clickOn (*chooser->getConnectButton());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.messageBoxes.size() >= 2; },
+                                      30000));
     expectNoSelectionWarning (2);
 
     EXPECT_TRUE (chooser->isVisible());
@@ -320,7 +326,10 @@ TEST_F (DeviceChooserGuiTest, returnInTheDialogScansAndEscapeCancels)
     EXPECT_FALSE (engine->isConnected());
     expectPortsClosed();
 
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! recorder->results.empty() && recorder->results.back() == (uint32_t) DeviceEnumerator::resultCancelled; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (recorder->results.back(), (uint32_t) DeviceEnumerator::resultCancelled);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
@@ -332,8 +341,11 @@ TEST_F (DeviceChooserGuiTest, aSecondScanWhileTheFirstRunsDoesNothing)
                                       { return chooser->isProbing(); },
                                       30000));
 
-    host.clickOn (*chooser->getScanButton());
-    runMessageLoopFor (100);
+    // The second Scan reaches the dialog at once, while the first one's probes are known to run
+    // (through the message loop, a busy machine could hold it up until they have ended).
+    ASSERT_TRUE (chooser->isProbing());
+    chooser->getScanButton()->sendParamEvent (ParamEvent::clicked, true, 0);
+    ASSERT_TRUE (chooser->isProbing());
     pressKey (host, juce::KeyPress::returnKey);
     waitForScanToEnd();
 
@@ -356,14 +368,16 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
                                       30000));
     EXPECT_FALSE (chooser->getProgressBar().isVisible());
 
-    // Scan is ignored while the test runs: the list keeps its row.
-    host.clickOn (*chooser->getScanButton());
-    runMessageLoopFor (100);
+    // Scan is ignored while the test runs: the list keeps its row. The click reaches the dialog at
+    // once (not through the message loop, which a busy machine may hold up past the test's pings).
+    ASSERT_TRUE (chooser->isProbing());
+    chooser->getScanButton()->sendParamEvent (ParamEvent::clicked, true, 0);
     EXPECT_EQ (chooser->getRows().size(), 1);
+    EXPECT_FALSE (chooser->getProgressBar().isVisible()) << "no scan started";
 
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ! chooser->isProbing(); },
-                                      10000));
+                                      30000));
     EXPECT_EQ (unit->countReceived (probeFunction), 3);
     EXPECT_EQ (unit->getNumReceivedMessages(), 3);
     EXPECT_EQ (silent->getNumReceivedMessages(), 0);
@@ -373,7 +387,7 @@ TEST_F (DeviceChooserGuiTest, testPingsTheSelectedPairThreeTimesAndIgnoresScanMe
     chooser->getListBox().deselectAllRows();
     unit->clearLog();
     host.clickOn (*chooser->getTestButton());
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue()); // a test would have started its probe by then
     EXPECT_FALSE (chooser->isProbing());
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
     EXPECT_TRUE (dialogs.messageBoxes.empty());
@@ -457,7 +471,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
     ASSERT_TRUE (child.start (juce::StringArray{ simulator.getFullPathName(), "--silent" }));
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return listsBothPairs(); },
-                                      10000));
+                                      30000));
 
     RecordingDialogService dialogs;
     DialogService::ScopedReplacement dialogReplacement (dialogs);

@@ -2,6 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
@@ -44,7 +45,7 @@ namespace
 
         std::vector<std::pair<int, int>> take()
         {
-            runMessageLoopFor (30);
+            drainMessageQueue();
             auto taken = actions;
             actions.clear();
             return taken;

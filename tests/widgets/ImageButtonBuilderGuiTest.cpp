@@ -1,6 +1,7 @@
 #include "widgets/ImageButtonBuilder.h"
 
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/WidgetTestHost.h"
 
@@ -34,11 +35,11 @@ TEST (ImageButtonBuilder, aRightClickPressesTheButtonOnlyWhenTheCallerAllowsOthe
         host.pressOn (*button, rightButton);
         EXPECT_EQ (button->getState() == juce::Button::buttonDown, otherButtons) << otherButtons;
         host.release();
-        runMessageLoopFor (20);
+        ASSERT_TRUE (drainMessageQueue());
         EXPECT_EQ (counter.clicks, otherButtons ? 1 : 0) << otherButtons;
 
         host.clickOn (*button);
-        runMessageLoopFor (20);
+        ASSERT_TRUE (drainMessageQueue());
         EXPECT_EQ (counter.clicks, otherButtons ? 2 : 1) << otherButtons;
 
         host.moveTo ({ 400.0f, 300.0f });

@@ -239,8 +239,8 @@ TEST (KELCheckBox, aFocusedCheckBoxOutlinesItsWholeBoundsAndAClickToggles)
     ASSERT_TRUE (runMessageLoopUntil ([&checkBox]
                                       {
                                           checkBox->grabKeyboardFocus();
-                                          return checkBox->hasKeyboardFocus (true);
-                                      }, 30000));
+                                          return checkBox->hasKeyboardFocus (true); },
+                                      30000));
     EXPECT_TRUE (edgesAreOutlined());
 }
 

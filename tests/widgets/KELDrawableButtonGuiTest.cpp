@@ -1,10 +1,11 @@
 #include "widgets/KELDrawableButton.h"
 
+#include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
-#include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,9 @@ TEST (KELDrawableButton, anAcceptedReleaseReportsClickedWithTheValueOfTheButtonU
     button->onClick = [&clicks] { ++clicks; };
 
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&page] { return ! page.events.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&page]
+                                      { return ! page.events.empty(); },
+                                      30000));
 
     EXPECT_EQ (clicks, 1);
     ASSERT_EQ (page.events.size(), 1u);
@@ -123,7 +126,7 @@ TEST (KELDrawableButton, anAcceptedReleaseReportsClickedWithTheValueOfTheButtonU
 
     button->sendEvents = false;
     host.clickOn (*button);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (clicks, 2);
     EXPECT_EQ (page.events.size(), 1u) << "without sendEvents the binding reports nothing";
 }
@@ -168,7 +171,7 @@ TEST (KELDrawableButton, theMouseButtonsItAnswersFollowLeftAndRightClicks)
         host.pressOn (*button, c.button);
         EXPECT_EQ (button->isDown(), c.clicks) << what << ": an ignored press leaves the look as it was";
         host.release();
-        runMessageLoopFor (30);
+        ASSERT_TRUE (drainMessageQueue()) << what;
 
         EXPECT_EQ (clicks, c.clicks ? 1 : 0) << what;
         EXPECT_EQ (page.events.size(), c.clicks ? 1u : 0u) << what;
@@ -193,8 +196,8 @@ TEST (KELDrawableButton, anIgnoredPressThatFocusesTheButtonDoesNotShowItPressed)
     ASSERT_TRUE (runMessageLoopUntil ([&other]
                                       {
                                           other.grabKeyboardFocus();
-                                          return other.hasKeyboardFocus (false);
-                                      }, 30000));
+                                          return other.hasKeyboardFocus (false); },
+                                      30000));
 
     host.pressOn (*button, right);
     EXPECT_TRUE (button->hasKeyboardFocus (false));
@@ -232,7 +235,7 @@ TEST (KELDrawableButton, whileNotEditableItIgnoresPressesButTheCaptionStillFollo
     EXPECT_FALSE (button->isDown());
 
     host.release();
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (clicks, 0);
     EXPECT_TRUE (page.events.empty());
 
@@ -292,16 +295,25 @@ TEST (KELDrawableButton, afterAClickItWatchesUntilAModalComponentOpensOrCloses)
 
     host.clickOn (*button);
     EXPECT_TRUE (button->isTimerRunning());
-    runMessageLoopFor (350);
+
+    // The watch's ticks, with nothing modal opening or closing, leave it watching.
+    for (int tick = 0; tick < 3; ++tick)
+        button->timerCallback();
+
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (button->isTimerRunning()) << "nothing modal opened";
 
     juce::Component dialog;
     dialog.enterModalState (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&button]
+                                      { return ! button->isTimerRunning(); },
+                                      30000));
 
     dialog.exitModalState (0);
     host.clickOn (*button);
-    ASSERT_TRUE (runMessageLoopUntil ([&button] { return ! button->isTimerRunning(); }, 30000))
+    ASSERT_TRUE (runMessageLoopUntil ([&button]
+                                      { return ! button->isTimerRunning(); },
+                                      30000))
         << "the modal component has closed since the last look";
 }
 

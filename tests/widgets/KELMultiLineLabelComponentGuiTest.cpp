@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "skin/TestSkinArchive.h"
-#include "widgets/KELMultiLineLabelComponent.h"
 #include "WidgetTestHost.h"
+#include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
+#include "widgets/KELMultiLineLabelComponent.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ TEST (KELMultiLineLabelComponent, clickingNeitherMovesACaretNorEditsTheText)
 
     host.clickOn (*label);
     host.clickOn (*label, juce::ModifierKeys::rightButtonModifier);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_EQ (label->getCaretPosition(), 5);
     EXPECT_TRUE (label->getHighlightedRegion().isEmpty());

@@ -5,6 +5,7 @@
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ namespace
         void click (KELPaintedButton* button)
         {
             button->sendParamEvent (ParamEvent::clicked, true, 0);
-            runMessageLoopFor (20);
+            drainMessageQueue();
         }
 
         juce::StringArray numbers() const
@@ -123,7 +124,7 @@ TEST (KELPaginationComponent, clicksChangeThePageAndReportTheAction)
     EXPECT_EQ (s.actions, expected);
 
     s.selector.pageButtons[1]->sendParamEvent (ParamEvent::select, true, 0);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (s.actions.size(), expected.size()) << "only clicks count";
 }
 

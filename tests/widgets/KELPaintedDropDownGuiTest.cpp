@@ -5,6 +5,7 @@
 #include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <functional>
@@ -463,7 +464,11 @@ TEST (KELPaintedDropDown, aClickOnTheValueLabelOpensThePopupAndTheChoiceIsReport
     // While the control may not be edited the menu stays shut.
     dropDown->setModifierEditable (false);
     host.clickOn (*dropDown->getValueLabel());
-    runMessageLoopFor (30);
+    // The menu would open from the drop-down's timer once the click has been handled.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dropDown->isTimerRunning(); },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (dialogs.popupMenus.size(), 2u);
 }
 

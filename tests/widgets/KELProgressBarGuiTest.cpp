@@ -2,6 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST (KELProgressBar, showsThePercentageUntilATextIsSetAndFollowsTheStepRunnersR
     display.value = 0.4;
     display.text = "Reading Preset...";
     bar.showProgressDisplay (display);
-    runMessageLoopFor (80);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (bar.isVisible());
     EXPECT_DOUBLE_EQ (bar.progress, 0.4);
@@ -30,5 +31,5 @@ TEST (KELProgressBar, showsThePercentageUntilATextIsSetAndFollowsTheStepRunnersR
     EXPECT_FALSE (bar.isVisible());
 
     bar.progress = 2.5;
-    runMessageLoopFor (80);  // the bar repaints on its own, clipped to full
+    EXPECT_TRUE (drainMessageQueue()); // a hidden bar's own repaints have stopped
 }

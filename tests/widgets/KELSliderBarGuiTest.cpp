@@ -2,6 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 
@@ -39,7 +40,7 @@ namespace
             bar->setTopLeftPosition (20, 20);
             host.addAndMakeVisible (*bar);
             bar->setName ("Drive");
-            runMessageLoopFor (20);
+            drainMessageQueue();
         }
 
         ~SliderBarGui() override { recorder.stopWatching(); }

@@ -2,6 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,11 @@ TEST (KELSpinControl, aClickOnAnOverlayActivatesAndReturnOrEscapeFinishes)
     spin->setTopLeftPosition (10, 10);
     host.addAndMakeVisible (*spin);
     ChangeCounter counter (*spin);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_FALSE (spin->getEditor().isEnabled());
     host.clickOn (spin->getIncrementOverlay());
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (spin->getEditor().isEnabled());
     EXPECT_FALSE (spin->getEditorOverlay().isVisible());
     EXPECT_EQ (spin->getEditor().getText(), "101");
@@ -113,7 +114,7 @@ TEST (KELSpinControl, aClickOnAnOverlayActivatesAndReturnOrEscapeFinishes)
 
     spin->getEditor().setText ("300", false);
     spin->getEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.actions.back(), 1);
     spin->setEnabled (false);
     EXPECT_EQ (spin->value, 300);
@@ -122,7 +123,7 @@ TEST (KELSpinControl, aClickOnAnOverlayActivatesAndReturnOrEscapeFinishes)
     spin->setEnabled (true);
     spin->getEditor().setText ("450", false);
     spin->getEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.actions.back(), 1);
     spin->setEnabled (false);
     EXPECT_EQ (spin->value, 300);

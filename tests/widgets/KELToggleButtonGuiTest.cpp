@@ -1,6 +1,7 @@
 #include "widgets/KELToggleButton.h"
 
 #include "WidgetTestHost.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ namespace
             button.labels[0].bounds = { 0, 30, 120, 30 };
             button.labels[0].text = "Engage";
             host.addAndMakeVisible (button);
-            runMessageLoopFor (20);
+            drainMessageQueue();
         }
 
         ~ToggleButtonGui() override
@@ -198,7 +199,7 @@ TEST_F (ToggleButtonGui, labelsShowTheDownColourWhilePressedAndTheModifierImageW
     };
 
     host.moveTo (onImage());
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_GT (countOf (juce::Colours::cyan), 10);
 
     host.pressAt (onImage());

@@ -2,8 +2,9 @@
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
-#include "widgets/WindowSplitterBuilder.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
+#include "widgets/WindowSplitterBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace
             positions.push_back (splitter.getPosition());
         }
 
-        void deliver() { runMessageLoopFor (30); }
+        void deliver() { drainMessageQueue(); }
 
         Codes codes;
         std::vector<juce::Point<int>> positions;

@@ -1,5 +1,6 @@
 #include "ScrollableListTestSupport.h"
 
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -385,7 +386,7 @@ TEST_F (ScrollableListGui, showsWhatAPlayerSees)
     list.setSelected (7, true, false, false);
     list.setSelected (8, true, false, false);
     pointer.moveTo (centreOfCell (8));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
 
     KelScrollableListCtrl empty (0, 0, 400, 60);
     empty.fillBackground = true;

@@ -1,6 +1,7 @@
 #include "widgets/MoxBubbleMessage.h"
 
 #include "WidgetTestHost.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,13 @@ TEST_F (MoxBubbleMessageGui, itsContentIsTheLaidOutTextWithItsMargins)
     EXPECT_EQ (height, (int) (bubble.textLayout.getHeight() + 14.0f));
     EXPECT_LE (bubble.textLayout.getWidth(), bubble.maxTextWidth);
 
-    runMessageLoopFor (100);
+    // Its timer's ticks, with no click since it showed and no expiry, leave it showing.
+    for (int tick = 0; tick < 3; ++tick)
+        bubble.timerCallback();
+
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (bubble.isVisible()) << "an expiry of 0 keeps the message";
+    EXPECT_TRUE (bubble.isTimerRunning());
 
     juce::Image picture (juce::Image::ARGB, host.getWidth(), 120, true);
     {
@@ -62,12 +68,16 @@ TEST_F (MoxBubbleMessageGui, aClickAnywhereHidesItAtOnceAndAnExpiryFadesItOut)
     show ("Clicked away", 0);
     host.pressAt ({ 400.0f, 300.0f });
     host.release();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! bubble.isVisible(); },
+                                      30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 
     show ("Expires", (int64_t) juce::Time::getMillisecondCounter() + 50);
     EXPECT_TRUE (bubble.isVisible());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! bubble.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! bubble.isVisible(); },
+                                      30000));
     EXPECT_FALSE (bubble.isTimerRunning());
 }
 
@@ -82,5 +92,7 @@ TEST (MoxBubbleMessage, aBubbleNobodyOwnsDeletesItselfWhenItHides)
     bubble->mouseClickCount = juce::Desktop::getInstance().getMouseButtonClickCounter();
     bubble->startTimer (10);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&bubble] { return bubble == nullptr; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&bubble]
+                                      { return bubble == nullptr; },
+                                      30000));
 }

@@ -358,7 +358,10 @@ TEST (MoxRotaryKnob, returnOpensValueEntryAndATypedValueReachesThePage)
     editor->setText ("3.5", false);
     host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_TRUE (runMessageLoopUntil ([&knob] { return ! knob->isValueEditorOpen(); }, 30000)) << "Return closes the editor";
+    EXPECT_TRUE (runMessageLoopUntil ([&knob]
+                                      { return ! knob->isValueEditorOpen(); },
+                                      30000))
+        << "Return closes the editor";
     EXPECT_EQ (recorder.takeLastCode(), std::optional<int> (ParamEvent::valueEntered));
     EXPECT_FLOAT_EQ (knob->getFloatValue(), 3.5f);
 

@@ -1,10 +1,11 @@
 #include "widgets/MoxToggleCtrl.h"
 
+#include "WidgetTestHost.h"
+#include "controls/ControlFactoryRig.h"
 #include "layout/ParamEvent.h"
+#include "support/MessageQueueDrain.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
-#include "controls/ControlFactoryRig.h"
-#include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST (MoxToggleCtrl, keysAndFocusSendTheirEvents)
         ASSERT_TRUE (giveFocus (*toggle));
         BindingEventRecorder recorder (*toggle);
         EXPECT_EQ (toggle->keyPressed (c.key), c.handled) << c.what;
-        runMessageLoopFor (100); // a triggered click lands on the message loop
+        ASSERT_TRUE (drainMessageQueue()) << c.what; // a triggered click lands on the message loop
         EXPECT_EQ (recorder.takeLastCode(), c.expected) << c.what;
         EXPECT_EQ (toggle->getValue(), c.valueAfter) << c.what;
 

@@ -48,7 +48,12 @@ namespace
         }
 
         /** Waits until the timer has applied the last request. */
-        bool settled() { return runMessageLoopUntil ([this] { return ! bubble->isChangePending(); }, 30000); }
+        bool settled()
+        {
+            return runMessageLoopUntil ([this]
+                                        { return ! bubble->isChangePending(); },
+                                        30000);
+        }
 
         SkinManager skin;
         ValueBubbleStyle style;
@@ -146,7 +151,10 @@ TEST_F (ParamValueBubbleGui, showsOrHidesOnlyAfterTheDelayAndTheLastRequestWins)
     bubble->requestVisibility (true, 40);
     EXPECT_FALSE (bubble->isVisible()) << "nothing before the delay";
     ASSERT_TRUE (settled());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return bubble->isVisible() && bubble->getAlpha() >= 1.0f; }, 30000)) << "faded in";
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return bubble->isVisible() && bubble->getAlpha() >= 1.0f; },
+                                      30000))
+        << "faded in";
 
     log.changes.clear();
     bubble->requestVisibility (true, 40);

@@ -1,9 +1,10 @@
 #include "widgets/RectTextButton.h"
 
 #include "WidgetTestHost.h"
-#include "widgets/ShapeButtonBuilder.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
+#include "widgets/ShapeButtonBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,27 @@ namespace
             ++paints;
             RectTextButton::paintButton (g, highlighted, down);
         }
+    };
+
+    /**
+        Counts the repaints a component asks for, as they reach the framework, and paints it as
+        usual: what a change asked for, whenever the window gets round to painting.
+    */
+    class RepaintRequests : public juce::CachedComponentImage
+    {
+    public:
+        explicit RepaintRequests (juce::Component& componentToWatch)
+            : component (componentToWatch) {}
+
+        void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+
+        int count = 0;
+
+    private:
+        juce::Component& component;
     };
 } // namespace
 
@@ -423,33 +445,32 @@ TEST (RectTextButton, changingALabelTextRepaintsOnlyWhenTheTextDiffers)
     button.setMasterLabel (labelled ("M", juce::Colours::white));
     host.addAndMakeVisible (button);
 
-    // The window's own first paints (exposure, focus) may come late on a busy machine: wait until
-    // the count has been still for 100 ms.
-    for (int stillFor = 0, last = -1, waited = 0; stillFor < 100 && waited < 3000; waited += 10)
-    {
-        runMessageLoopFor (10);
-        stillFor = button.paints == last ? stillFor + 10 : 0;
-        last = button.paints;
-    }
+    // The window's own paints (exposure) come whenever the window system sends them, so the
+    // test counts what the button asks for rather than when the window paints.
+    auto* requests = new RepaintRequests (button);
+    button.setCachedComponentImage (requests);
+    ASSERT_TRUE (drainMessageQueue());
 
-    const auto settled = button.paints;
+    const auto before = requests->count;
     button.setLabelText (Slot::normal, "A");
     button.setMasterLabelText ("M");
-    runMessageLoopFor (50);
-    EXPECT_EQ (button.paints, settled);
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_EQ (requests->count, before) << "the same texts ask for no repaint";
 
+    const auto settled = button.paints;
     button.setLabelText (Slot::normal, "B");
-    runMessageLoopUntil ([&]
-                         { return button.paints > settled; },
-                         30000);
-    EXPECT_GT (button.paints, settled);
+    EXPECT_EQ (requests->count, before + 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return button.paints > settled; },
+                                      30000))
+        << "and the window paints it";
 
     const auto afterLabel = button.paints;
     button.setMasterLabelText ("N");
-    runMessageLoopUntil ([&]
-                         { return button.paints > afterLabel; },
-                         30000);
-    EXPECT_GT (button.paints, afterLabel);
+    EXPECT_EQ (requests->count, before + 2);
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return button.paints > afterLabel; },
+                                      30000));
 }
 
 TEST (RectTextButton, screenshotOfSkinnedButtons)

@@ -24,7 +24,9 @@ namespace
 
             // Tips show only while the editor is the application in front, as the framework's do.
             host.toFront (true);
-            runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 5000);
+            runMessageLoopUntil ([]
+                                 { return juce::Process::isForegroundProcess(); },
+                                 30000);
             tooltip.watchDesktopWindows();
         }
 
@@ -43,7 +45,9 @@ TEST_F (RestingTooltipWindowGui, aTipShowsOnceThePointerRestsAndGoesWhenThePoint
 
     host.moveTo (host.centreOf (first));
     EXPECT_FALSE (tooltip.isVisible()) << "not before the delay";
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset"); },
+                                      30000));
     EXPECT_TRUE (tooltip.isOnDesktop());
     EXPECT_TRUE (tooltip.getScreenBounds().expanded (40).contains (host.localPointToGlobal (host.centreOf (first)).roundToInt()))
         << "near the pointer";
@@ -58,11 +62,17 @@ TEST_F (RestingTooltipWindowGui, aTipShowsOnceThePointerRestsAndGoesWhenThePoint
 
     // Onto a component without a tip, then out of the window: the tip goes.
     host.moveTo (host.centreOf (plain));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! tooltip.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! tooltip.isVisible(); },
+                                      30000));
     host.moveTo (host.centreOf (second));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Undo the last edit"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Undo the last edit"); },
+                                      30000));
     host.moveTo ({ -20.0f, -20.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! tooltip.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! tooltip.isVisible(); },
+                                      30000));
     EXPECT_TRUE (tooltip.getTipShowing().isEmpty());
     EXPECT_FALSE (tooltip.isOnDesktop());
 }
@@ -70,65 +80,86 @@ TEST_F (RestingTooltipWindowGui, aTipShowsOnceThePointerRestsAndGoesWhenThePoint
 TEST_F (RestingTooltipWindowGui, aClickPutsTheTipAwayUntilThePointerMovesAgain)
 {
     host.moveTo (host.centreOf (first));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset"); },
+                                      30000));
 
     host.pressOn (first);
     EXPECT_FALSE (tooltip.isVisible());
     host.release();
-    runMessageLoopFor (300);
+    // Had the release started the delay again, its timer would be running (or done) once the release's messages are in.
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (tooltip.isVisible()) << "the pointer has not moved since the click";
     EXPECT_FALSE (tooltip.isWaiting());
 
     host.moveTo (host.centreOf (first) + juce::Point<float> (3.0f, 0.0f));
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset"); }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset"); },
+                                      30000));
 }
 
 TEST_F (RestingTooltipWindowGui, nothingRunsWhileThePointerRestsWithoutATipAndAShownTipGoesWithItsComponent)
 {
     host.moveTo (host.centreOf (plain));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (tooltip.isVisible());
     EXPECT_FALSE (tooltip.isWaiting());
 
     host.moveTo ({ -20.0f, -20.0f });
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (tooltip.isWaiting());
 
     // A shown tip is looked at now and then: its text changes, then its component hides.
     host.moveTo (host.centreOf (first));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset"); },
+                                      30000));
     first.setTooltip ("Save the preset as a copy");
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset as a copy"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset as a copy"); },
+                                      30000));
     first.setVisible (false);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! tooltip.isVisible(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! tooltip.isVisible(); },
+                                      30000));
     EXPECT_FALSE (tooltip.isWaiting());
 }
 
 TEST_F (RestingTooltipWindowGui, aShownTipFollowsThePointerOntoAnotherAtOnceWhileANewOneWaitsItsDelay)
 {
     host.moveTo (host.centreOf (first));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Save the preset"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Save the preset"); },
+                                      30000));
 
     // With a delay no test waits out, only a tip that needs none can show.
     tooltip.setMillisecondsBeforeTipAppears (600000);
     host.moveTo (host.centreOf (second));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tipShows ("Undo the last edit"); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tipShows ("Undo the last edit"); },
+                                      30000));
 
     host.moveTo ({ -20.0f, -20.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! tooltip.isVisible(); }, 30000));
-    runMessageLoopFor (700);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! tooltip.isVisible(); },
+                                      30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! tooltip.wouldFollowOn(); },
+                                      30000));
 
+    // The delay is longer than any test runs, so once it runs nothing but the pointer stops it.
     host.moveTo (host.centreOf (first));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (tooltip.isVisible());
     EXPECT_TRUE (tooltip.isWaiting()) << "the delay runs";
 
     host.moveTo (host.centreOf (first) + juce::Point<float> (4.0f, 2.0f));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (tooltip.isWaiting());
+    EXPECT_FALSE (tooltip.isVisible());
 
     host.moveTo (host.centreOf (plain));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_FALSE (tooltip.isWaiting()) << "nothing to wait for over a component without a tip";
 }
 
@@ -149,5 +180,5 @@ TEST (RestingTooltipWindow, watchesWindowsMadeLaterAndLetsGoOfThemWhenItGoes)
     tooltip->watchDesktopWindows();
     tooltip.reset();
     firstWindow.moveTo ({ 100.0f, 100.0f });
-    runMessageLoopFor (50);
+    EXPECT_TRUE (drainMessageQueue());
 }

@@ -1,5 +1,6 @@
 #include "ScrollableListTestSupport.h"
 
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace
 
         Events take()
         {
-            runMessageLoopFor (30);
+            drainMessageQueue();
             auto taken = codes;
             codes.clear();
             return taken;
@@ -57,13 +58,13 @@ namespace
         {
             const auto start = host.centreOf (*from.getCell (source));
             pointer.press (start);
-            runMessageLoopFor (20);
+            drainMessageQueue();
             HeldKeys held (keys);
 
             for (float dx : { 6.0f, 12.0f, 18.0f })
             {
                 pointer.dragTo (start + juce::Point<float> (dx, 0.0f));
-                runMessageLoopFor (20);
+                drainMessageQueue();
             }
 
             auto* targetCell = to.getCell (target);
@@ -73,11 +74,18 @@ namespace
             for (float dy : { 0.0f, 0.4f, 0.0f })
             {
                 pointer.dragTo (end + juce::Point<float> (dy, 0.0f));
-                runMessageLoopFor (30);
+                drainMessageQueue();
             }
 
             pointer.release();
-            runMessageLoopFor (60);
+
+            // The framework's drag image goes on its own timer after the release; until then a
+            // list takes a new drag for the same one and ignores it.
+            auto* container = from.getDragContainer();
+            EXPECT_TRUE (runMessageLoopUntil ([container]
+                                              { return ! container->isDragAndDropActive(); },
+                                              30000));
+            drainMessageQueue();
         }
 
         RecordingDialogService dialogs;
@@ -204,7 +212,10 @@ TEST_F (ScrollableListCellGui, aRenameToAReservedNameInAnyCaseIsRefusedAndTheEdi
     ASSERT_NE (editor, nullptr);
     editor->setText ("SCRATCHPAD");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].title, "Warning");
@@ -383,7 +394,10 @@ TEST_F (ScrollableListCellGui, aRefitWidensTheCellsAndKeepsTheSelectionOnTheSame
     renamed.nameText = "A much longer name than any before it";
     list.getCell (9)->setItem (renamed);
     list.getCell (9)->checkTextFits (renamed.numberText, renamed.nameText);
-    runMessageLoopFor (60);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return list.getCellWidth() > widthBefore; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_GT (list.getCellWidth(), widthBefore);
     EXPECT_EQ (selectionOf (list), (std::set<int> { 3, 9 }));
@@ -396,6 +410,6 @@ TEST_F (ScrollableListCellGui, aRefitWidensTheCellsAndKeepsTheSelectionOnTheSame
     renamed.nameText += " and longer still";
     list.getCell (9)->setItem (renamed);
     list.getCell (9)->checkTextFits (renamed.numberText, renamed.nameText);
-    runMessageLoopFor (60);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (list.getCellWidth(), width) << "no refit unless asked";
 }

@@ -2,6 +2,7 @@
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "widgets/KelScrollableListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ public:
     /** Lets the cells' and the list's change messages arrive, and takes the events recorded so far. */
     std::vector<int> take()
     {
-        runMessageLoopFor (40);
+        drainMessageQueue();
         auto taken = events;
         events.clear();
         return taken;
@@ -161,7 +162,7 @@ protected:
     {
         items = makeListItems (count, firstId);
         list.setItems (items);
-        runMessageLoopFor (20);
+        drainMessageQueue();
     }
 
     juce::Point<float> centreOfCell (int index) { return host.centreOf (*list.getCell (index)); }

@@ -4,6 +4,7 @@
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace
               recorder (*readout)
         {
             host.addAndMakeVisible (*readout);
-            runMessageLoopFor (20);
+            drainMessageQueue();
         }
 
         ~ReadoutInWindow() { recorder.stopWatching(); }
@@ -38,11 +39,11 @@ namespace
         void type (const juce::String& text, const juce::KeyPress& key = juce::KeyPress (juce::KeyPress::returnKey))
         {
             host.clickOn (*readout);
-            runMessageLoopFor (20);
-            ASSERT_NE (editor(), nullptr);
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return editor() != nullptr; },
+                                              30000));
             editor()->setText (text, true);
             editor()->keyPressed (key);
-            runMessageLoopFor (20);
             recorder.deliver();
         }
 
@@ -93,8 +94,9 @@ TEST (VarnexReadout, aClickOpensTheEditorOnTheNumberAndReturnCommits)
     window.readout->setText ("12.5");
 
     window.host.clickOn (*window.readout);
-    runMessageLoopFor (20);
-    ASSERT_NE (window.editor(), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.editor() != nullptr; },
+                                      30000));
     EXPECT_EQ (window.editor()->getText(), "12.5") << "the unit left out";
     EXPECT_TRUE (window.readout->isValueEditorOpen());
 
@@ -193,8 +195,9 @@ TEST (VarnexReadout, theWheelStepsTheOpenNumberButASidewaysScrollDoesNot)
     window.readout->wheelStepsValue = true;
     window.readout->setText ("5");
     window.host.clickOn (*window.readout);
-    runMessageLoopFor (20);
-    ASSERT_NE (window.editor(), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.editor() != nullptr; },
+                                      30000));
 
     const auto wheel = [&] (float deltaX, float deltaY)
     {

@@ -2,6 +2,7 @@
 
 #include "layout/KELEffectParam.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,7 @@ public:
         setBounds (40, 40, 480, 320);
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
-        runMessageLoopFor (20);
+        drainMessageQueue();
     }
 
     ~WidgetTestHost() override
@@ -148,8 +149,8 @@ public:
             events.emplace_back (from->getEventCode(), from->getEventArg());
     }
 
-    /** Lets pending change messages arrive. */
-    void deliver() { runMessageLoopFor (30); }
+    /** Lets pending change messages arrive (and those their listeners send in turn). */
+    void deliver() { drainMessageQueue(); }
 
     /**
         Lets pending change messages arrive and takes the events recorded so far: the code of the
@@ -180,8 +181,8 @@ inline bool giveFocus (juce::Component& component)
     return runMessageLoopUntil ([&component]
                                 {
                                     component.grabKeyboardFocus();
-                                    return component.hasKeyboardFocus (true);
-                                }, 30000);
+                                    return component.hasKeyboardFocus (true); },
+                                30000);
 }
 
 /** The component as the framework paints it (effects and alpha included), on a transparent background. */
