@@ -290,9 +290,11 @@ private:
     void runWindowAction (uint32_t code);
     void startBackgroundUpdateCheck();
     void reapUpdateThread();
-    void showFactoryPresetNotice();
+    void showFactoryPresetNotice (std::function<void()> onAnswered);
     void takeOfferAnswer (int result);
+    void endProgramCheckAction();
     void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
+    void endFirmwareCheckAction (bool forFirmware);
     void cancelFirmwareCheck();
     bool startEngineHoldingDeviceLock();
     void noteUnitHeldElsewhere();
