@@ -29,8 +29,9 @@ class WindowRepaintPump;
     is told in a box, and the quit follows once it has been dismissed); systemRequestedQuit()
     stores the window state and the recent presets, saves the settings and ends the message loop
     (refusing while the preset and cab manager is open; a save that fails is told in a box first,
-    and the loop ends once that has been dismissed); shutdown() deletes the main window, closes the ports and saves the
-    settings; destruction deletes the services in the container's order.
+    and the loop ends once that has been dismissed); shutdown() deletes the main window, stops the
+    device manager's workers, closes the ports and saves the settings; destruction deletes the
+    services in the container's order.
 
     Message thread only.
 */
