@@ -335,6 +335,7 @@ private:
     uint32_t currentAction = noAction;
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
+    bool checkNoticeShown = false; // an update check's notice or offer waits for the player's answer
     PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;

@@ -132,8 +132,14 @@ void MainAppWindow::takeOfferAnswer (int result)
     const auto endAction = [window = juce::Component::SafePointer<MainAppWindow> (this)]
     {
         if (window != nullptr)
+        {
+            window->checkNoticeShown = false;
             window->endProgramCheckAction();
+        }
     };
+
+    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut)
+        checkNoticeShown = true;
 
     switch (result)
     {
@@ -240,10 +246,14 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
     const juce::Component::SafePointer<MainAppWindow> window (this);
 
     // The check stays the current action while its notice shows: the heartbeat starts no other action meanwhile.
+    checkNoticeShown = true;
     const auto endAction = [window, forFirmware]
     {
         if (window != nullptr)
+        {
+            window->checkNoticeShown = false;
             window->endFirmwareCheckAction (forFirmware);
+        }
     };
 
     if (result == KELFirmwareUpdate::checkTimedOut)
@@ -273,7 +283,9 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
 
                                              if (auto* content = window->mainContent; ok && content != nullptr)
                                              {
-                                                 window->firmwareUtilityOpenedByNotice = true;
+                                                 // The heartbeat ends the check once the utility has closed; a check
+                                                 // that a reconnect ended meanwhile is not held again.
+                                                 window->firmwareUtilityOpenedByNotice = window->currentAction == firmwareUpdateCheckAction;
 
                                                  if (content->getFirmwareUtility() == nullptr)
                                                      content->openFirmwareUtilityLater ({});

@@ -311,6 +311,42 @@ TEST_F (NoticesFixture, aNoticeKeepsItsCheckCurrentUntilItIsAnsweredAndAnAnswerA
     EXPECT_EQ (application->getMainWindow(), nullptr);
 }
 
+TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecondCheckUntilItIsAnswered)
+{
+    startWithUnitAt (3, 1);
+    auto& w = window();
+    auto* manager = services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+                                      operationTimeoutMs));
+    const auto threadsBefore = checks.threadsMade.size();
+    checks.threadResult = KELAutoUpdateThread::updateAvailable;
+    checks.offerResult = KELAutoUpdate::noUpdate;
+    dialogs.holdAnswers = true;
+
+    w.queueUpdateCheck();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1; }, operationTimeoutMs));
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
+
+    // Identified again while the notice shows: the identification resets the actions and queues
+    // its own check, which waits until the notice has been answered.
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction); },
+                                      operationTimeoutMs));
+    ASSERT_TRUE (waitForHeartbeats (w, 5));
+    EXPECT_EQ (checks.programChecksMade, 1);
+    EXPECT_EQ (checks.threadsMade.size(), threadsBefore + 1);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+
+    // Answered: the waiting check runs and tells its own result.
+    dialogs.answerHeld();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 2 && dialogs.openQuestions() == 1; }, operationTimeoutMs));
+    EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
+    dialogs.answerHeld();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); }, operationTimeoutMs));
+}
+
 TEST_F (NoticesFixture, factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)
 {
     startWithUnitAt (3, 2);
