@@ -332,9 +332,14 @@ TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecond
     // its own check, which waits until the notice has been answered.
     auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
     ASSERT_TRUE (manager->queueOperation (&identify));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction); },
-                                      operationTimeoutMs));
+    const auto identificationCheckQueuedOrStarted = [&]
+    {
+        return w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction)
+               || w.getCurrentAction() == MainAppWindow::backgroundUpdateCheckAction || checks.threadsMade.size() > threadsBefore + 1;
+    };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && identificationCheckQueuedOrStarted(); }, operationTimeoutMs));
     ASSERT_TRUE (waitForHeartbeats (w, 5));
+    EXPECT_TRUE (w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction));
     EXPECT_EQ (checks.programChecksMade, 1);
     EXPECT_EQ (checks.threadsMade.size(), threadsBefore + 1);
     EXPECT_EQ (dialogs.openQuestions(), 1u);
