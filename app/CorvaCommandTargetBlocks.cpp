@@ -261,8 +261,7 @@ void CorvaCommandTarget::moveRowOrColumn (int direction)
                                                                         operation.gridPosition = cell;
                                                                         operation.number = (uint32_t) direction;
                                                                         operation.loopCount = 1;
-                                                                    }
-                                                                }));
+                                                                    } }));
 }
 
 void CorvaCommandTarget::moveBlock (uint32_t argument)

@@ -552,8 +552,7 @@ void CorvaCommandTarget::handlePickerAnswer()
                 confirmSaveCopy ((int) number, [this] (bool saved)
                                  {
                                      if (saved && services.picker != nullptr)
-                                         services.picker->hidePicker();
-                                 });
+                                         services.picker->hidePicker(); });
             }
 
             pickerMode = pickerNone;

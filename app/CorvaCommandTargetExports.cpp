@@ -113,8 +113,7 @@ void CorvaCommandTarget::writeListFile (const juce::String& title, const juce::S
                           }
 
                           if (auto* configuration = target.services.configuration)
-                              configuration->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
-                      }));
+                              configuration->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString(); }));
 }
 
 void CorvaCommandTarget::exportPresetList()
@@ -187,8 +186,7 @@ void CorvaCommandTarget::exportPresetSceneList()
                                                   whenAnswered (Question::presetSceneList, [] (CorvaCommandTarget& target, bool ok)
                                                                 {
                                                                     if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
-                                                                        manager->queueOperation (&manager->getOperation (OperationId::listPresetAndSceneNames));
-                                                                }));
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::listPresetAndSceneNames)); }));
 }
 
 void CorvaCommandTarget::writePresetSceneList()

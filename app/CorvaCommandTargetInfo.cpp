@@ -142,8 +142,7 @@ void CorvaCommandTarget::showSysexInfo()
                                                    whenAnswered (Question::sysexFile, [] (CorvaCommandTarget& target, std::optional<juce::File> chosen)
                                                                  {
                                                                      if (chosen.has_value())
-                                                                         target.describeSysexFile (*chosen);
-                                                                 }));
+                                                                         target.describeSysexFile (*chosen); }));
 }
 
 void CorvaCommandTarget::describeSysexFile (const juce::File& file)
@@ -295,8 +294,7 @@ void CorvaCommandTarget::unlinkAllGlobalBlocks()
                                                   whenAnswered (Question::unlinkGlobalBlocks, [] (CorvaCommandTarget& target, bool ok)
                                                                 {
                                                                     if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
-                                                                        manager->queueOperation (&manager->getOperation (OperationId::unlinkAllGlobalBlocks));
-                                                                }));
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::unlinkAllGlobalBlocks)); }));
 }
 
 void CorvaCommandTarget::softResetAmpChannel()

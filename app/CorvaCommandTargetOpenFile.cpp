@@ -241,8 +241,7 @@ void CorvaCommandTarget::offerFirmwareToUtility (const juce::File& file)
                                                   whenAnswered (Question::firmwareFile, [path = file.getFullPathName()] (CorvaCommandTarget& target, bool ok)
                                                                 {
                                                                     if (ok && target.actions != nullptr)
-                                                                        target.actions->openFirmwareUtilityLater (path);
-                                                                }));
+                                                                        target.actions->openFirmwareUtilityLater (path); }));
 }
 
 int CorvaCommandTarget::getBankPresetLimit() const

@@ -68,8 +68,7 @@ void CorvaCommandTarget::importPresetFile()
                                                    whenAnswered (Question::importFile, [] (CorvaCommandTarget& target, std::optional<juce::File> file)
                                                                  {
                                                                      if (file.has_value())
-                                                                         target.openFile (*file, true);
-                                                                 }));
+                                                                         target.openFile (*file, true); }));
 }
 
 void CorvaCommandTarget::newFromTemplate()
@@ -87,8 +86,7 @@ void CorvaCommandTarget::newFromTemplate()
                                                    whenAnswered (Question::templateFile, [] (CorvaCommandTarget& target, std::optional<juce::File> file)
                                                                  {
                                                                      if (file.has_value())
-                                                                         target.openFile (*file, false);
-                                                                 }));
+                                                                         target.openFile (*file, false); }));
 }
 
 void CorvaCommandTarget::importPresetData (const juce::MemoryBlock& data)
@@ -120,8 +118,7 @@ void CorvaCommandTarget::importPresetData (const juce::MemoryBlock& data)
                                                   whenAnswered (Question::importOverEdits, [paste, data] (CorvaCommandTarget& target, bool ok)
                                                                 {
                                                                     if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
-                                                                        paste (*manager, data);
-                                                                }));
+                                                                        paste (*manager, data); }));
 }
 
 void CorvaCommandTarget::clearFileItemList()
@@ -157,8 +154,7 @@ void CorvaCommandTarget::showManagePresets()
                                   if (manager->queueOperation (&revert))
                                       revert.number = presetNumber;
 
-                                  target.showManageCabsTab (0);
-                              }));
+                                  target.showManageCabsTab (0); }));
             return;
         }
     }

@@ -75,8 +75,7 @@ void CorvaCommandTarget::clearPreset()
                                                   whenAnswered (Question::clearPreset, [] (CorvaCommandTarget& target, bool ok)
                                                                 {
                                                                     if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
-                                                                        manager->queueOperation (&manager->getOperation (OperationId::clearPreset));
-                                                                }));
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::clearPreset)); }));
 }
 
 void CorvaCommandTarget::savePreset()
@@ -264,8 +263,7 @@ void CorvaCommandTarget::confirmSaveCopy (int index, std::function<void (bool)> 
                               manager->requestSavePreset (index);
 
                           if (onAnswered)
-                              onAnswered (confirmed);
-                      }));
+                              onAnswered (confirmed); }));
 }
 
 void CorvaCommandTarget::saveAllBlocksToLibrary()

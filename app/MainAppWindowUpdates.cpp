@@ -274,8 +274,7 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
 
             case KELFirmwareUpdate::installableUpdate:
                 dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
-                                         "Firmware update " + latestFirmwareText + " is available.\n"
-                                             + "Click OK to open NorvaneBot and update the device.",
+                                         "Firmware update " + latestFirmwareText + " is available.\n" + "Click OK to open NorvaneBot and update the device.",
                                          [window, endAction] (bool ok)
                                          {
                                              if (window == nullptr)

@@ -119,16 +119,14 @@ void PrefsGeneralContent::buttonClicked (juce::Button* button)
         chooseOption (*button, control->options, [this, control] (int value)
                       {
                           settings->*(control->field) = value;
-                          owner->postControlChange (control->change);
-                      });
+                          owner->postControlChange (control->change); });
     }
     else if (name == "btnParameterRefresh")
     {
         chooseOption (*button, refreshRates, [this] (int value)
                       {
                           settings->globalRefreshRate = value;
-                          settings->setPollingPeriodsForRate (value);
-                      });
+                          settings->setPollingPeriodsForRate (value); });
     }
 }
 
@@ -175,8 +173,7 @@ void PrefsGeneralContent::choosePort (bool input)
                                                                       (input ? settings->midiIn : settings->midiOut) = portName;
 
                                                                   performCommand (input ? midiOpenInputCommand : midiOpenOutputCommand);
-                                                                  showPortMarks();
-                                                              }));
+                                                                  showPortMarks(); }));
 }
 
 void PrefsGeneralContent::onPushButtonClicked (juce::Component& button)
@@ -265,8 +262,7 @@ void PrefsWorkspaceContent::onPushButtonClicked (juce::Component& button)
         chooseFolder (47, settings->snapshotsDir, [this] (const juce::String& chosen)
                       {
                           settings->snapshotsDir = chosen;
-                          refreshFromSettings();
-                      });
+                          refreshFromSettings(); });
     }
     else if (name == "blockLibBrowse")
     {
@@ -276,16 +272,14 @@ void PrefsWorkspaceContent::onPushButtonClicked (juce::Component& button)
                           refreshFromSettings();
 
                           if (auto* deviceManager = services.deviceManager)
-                              deviceManager->queueOperation (&deviceManager->getOperation (OperationId::libraryLoad));
-                      });
+                              deviceManager->queueOperation (&deviceManager->getOperation (OperationId::libraryLoad)); });
     }
     else if (name == "templatesBrowse")
     {
         chooseFolder (49, settings->templatesDir, [this] (const juce::String& chosen)
                       {
                           settings->templatesDir = chosen;
-                          refreshFromSettings();
-                      });
+                          refreshFromSettings(); });
     }
     else if (name == "settingsShow")
     {
@@ -323,8 +317,7 @@ void PrefsWorkspaceContent::chooseFolder (int promptId, const juce::String& curr
                                                                      return;
                                                                  }
 
-                                                                 onChosen (folder->getFullPathName());
-                                                             }));
+                                                                 onChosen (folder->getFullPathName()); }));
 }
 
 //==============================================================================
@@ -625,9 +618,12 @@ void PrefsCabImport::buttonClicked (juce::Button* button)
     const auto name = button->getComponentID();
 
     if (name == "btnIrProcessing")
-        chooseOption (*button, irProcessingModes, [this] (int value) { settings->irProcessingMode = value; });
+        chooseOption (*button, irProcessingModes, [this] (int value)
+                      { settings->irProcessingMode = value; });
     else if (name == "btnIrOutput")
-        chooseOption (*button, irOutputFormats, [this] (int value) { settings->irOutputFormat = value; });
+        chooseOption (*button, irOutputFormats, [this] (int value)
+                      { settings->irOutputFormat = value; });
     else if (name == "btnWavImport")
-        chooseOption (*button, wavImportFormats, [this] (int value) { settings->wavImportFormat = value; });
+        chooseOption (*button, wavImportFormats, [this] (int value)
+                      { settings->wavImportFormat = value; });
 }

@@ -237,8 +237,7 @@ void PreferencesCategory::chooseOption (juce::Button& dropDown, OptionList optio
                                                                   setCaption (button.getComponent(), lookupTextById (options, chosen));
 
                                                                   if (onChosen)
-                                                                      onChosen (chosen);
-                                                              }));
+                                                                      onChosen (chosen); }));
 }
 
 void PreferencesCategory::setCaption (juce::Button* dropDown, const juce::String& text)

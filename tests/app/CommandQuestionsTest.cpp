@@ -76,28 +76,41 @@ namespace
         /** Every command that asks before it works, with what the player's OK or file choice leads to. */
         std::vector<Case> cases()
         {
-            const auto editedPreset = [] (CommandQuestions& t) { t.model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 9); };
+            const auto editedPreset = [] (CommandQuestions& t)
+            { t.model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 9); };
             const auto chooses = [] (const char* name)
             {
-                return [name] (CommandQuestions& t) { t.dialogs.fileChoiceAnswer = t.folder.getChildFile (name); };
+                return [name] (CommandQuestions& t)
+                { t.dialogs.fileChoiceAnswer = t.folder.getChildFile (name); };
             };
 
             return {
-                { "clear preset", 1100, {}, [] (CommandQuestions& t) { return t.queued (OperationId::clearPreset); } },
-                { "move a row", 1210, {}, [] (CommandQuestions& t) { return t.queued (OperationId::moveBlock); } },
+                { "clear preset", 1100, {}, [] (CommandQuestions& t)
+                  { return t.queued (OperationId::clearPreset); } },
+                { "move a row", 1210, {}, [] (CommandQuestions& t)
+                  { return t.queued (OperationId::moveBlock); } },
                 { "preset-scene list of an edited preset", 1314, editedPreset,
-                  [] (CommandQuestions& t) { return t.queued (OperationId::listPresetAndSceneNames); } },
-                { "unlink all global blocks", 2544, {}, [] (CommandQuestions& t) { return t.queued (OperationId::unlinkAllGlobalBlocks); } },
+                  [] (CommandQuestions& t)
+                  { return t.queued (OperationId::listPresetAndSceneNames); } },
+                { "unlink all global blocks", 2544, {}, [] (CommandQuestions& t)
+                  { return t.queued (OperationId::unlinkAllGlobalBlocks); } },
                 { "manage an edited preset", 1302, editedPreset,
-                  [] (CommandQuestions& t) { return t.queued (OperationId::revertPreset) && t.manager.tabsShown == std::vector<int> { 0 }; } },
+                  [] (CommandQuestions& t)
+                  { return t.queued (OperationId::revertPreset) && t.manager.tabsShown == std::vector<int>{ 0 }; } },
                 { "user cab list", 1305, chooses ("user cabs.txt"),
-                  [] (CommandQuestions& t) { return t.folder.getChildFile ("user cabs.txt").existsAsFile(); } },
+                  [] (CommandQuestions& t)
+                  { return t.folder.getChildFile ("user cabs.txt").existsAsFile(); } },
                 { "sysex information", 1316, chooses ("absent.syx"),
-                  [] (CommandQuestions& t) { return ! t.dialogs.messageBoxes.empty() && t.dialogs.messageBoxes.back().title == "Sysex Information"; } },
-                { "import a preset file", 1001, [] (CommandQuestions& t) { t.dialogs.fileChoiceAnswer = t.firmwareFile(); },
-                  [] (CommandQuestions& t) { return t.dialogs.okCancelBoxes.size() == 1; } },
-                { "new from a template", 1003, [] (CommandQuestions& t) { t.dialogs.fileChoiceAnswer = t.firmwareFile(); },
-                  [] (CommandQuestions& t) { return t.dialogs.okCancelBoxes.size() == 1; } },
+                  [] (CommandQuestions& t)
+                  { return ! t.dialogs.messageBoxes.empty() && t.dialogs.messageBoxes.back().title == "Sysex Information"; } },
+                { "import a preset file", 1001, [] (CommandQuestions& t)
+                  { t.dialogs.fileChoiceAnswer = t.firmwareFile(); },
+                  [] (CommandQuestions& t)
+                  { return t.dialogs.okCancelBoxes.size() == 1; } },
+                { "new from a template", 1003, [] (CommandQuestions& t)
+                  { t.dialogs.fileChoiceAnswer = t.firmwareFile(); },
+                  [] (CommandQuestions& t)
+                  { return t.dialogs.okCancelBoxes.size() == 1; } },
             };
         }
 

@@ -198,7 +198,9 @@ TEST_F (FirmwareUtilityRounds, theUtilityOpensAndClosesTwentyTimesAndAfterEachTh
 
         // The editor refuses its commands while it reads from the unit (the preset chosen at the end of
         // the round before may still be read): F10 is pressed again until it is taken, as a player does.
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return pressF10(); }, waitMs));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return pressF10(); },
+                                          waitMs));
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return script.hasClosed(); },
                                           4 * waitMs))

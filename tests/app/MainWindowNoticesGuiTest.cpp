@@ -277,7 +277,9 @@ TEST_F (NoticesFixture, aNoticeKeepsItsCheckCurrentUntilItIsAnsweredAndAnAnswerA
 
     w.queueWindowAction (MainAppWindow::factoryPresetCheckAction);
     w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1; }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
     ASSERT_EQ (dialogs.threeButtonBoxes.size(), 1u);
 
     // The heartbeat goes on while the offer shows, and starts nothing more.
@@ -293,7 +295,9 @@ TEST_F (NoticesFixture, aNoticeKeepsItsCheckCurrentUntilItIsAnsweredAndAnAnswerA
     dialogs.threeButtonAnswer = 2;
     dialogs.answerHeld();
     EXPECT_EQ (settings->presetsVersionMinor, 2);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1 && ! dialogs.messageBoxes.empty(); }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1 && ! dialogs.messageBoxes.empty(); },
+                                      operationTimeoutMs));
     EXPECT_EQ (dialogs.messageBoxes.back().text, "No firmware updates available.");
     EXPECT_EQ (w.getCurrentAction(), (uint32_t) MainAppWindow::firmwareUpdateCheckAction);
     dialogs.answerHeld();
@@ -302,7 +306,9 @@ TEST_F (NoticesFixture, aNoticeKeepsItsCheckCurrentUntilItIsAnsweredAndAnAnswerA
     // An offer still showing when the window goes: its OK, given later, opens nothing.
     checks.firmwareResult = KELFirmwareUpdate::installableUpdate;
     w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1 && ! dialogs.okCancelBoxes.empty(); }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1 && ! dialogs.okCancelBoxes.empty(); },
+                                      operationTimeoutMs));
     EXPECT_FALSE (content().isUpdatePending());
 
     application->shutdown();
@@ -316,7 +322,8 @@ TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecond
     startWithUnitAt (3, 1);
     auto& w = window();
     auto* manager = services().getDeviceManager();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
                                       operationTimeoutMs));
     const auto threadsBefore = checks.threadsMade.size();
     checks.threadResult = KELAutoUpdateThread::updateAvailable;
@@ -324,7 +331,9 @@ TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecond
     dialogs.holdAnswers = true;
 
     w.queueUpdateCheck();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1; }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
 
@@ -334,10 +343,11 @@ TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecond
     ASSERT_TRUE (manager->queueOperation (&identify));
     const auto identificationCheckQueuedOrStarted = [&]
     {
-        return w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction)
-               || w.getCurrentAction() == MainAppWindow::backgroundUpdateCheckAction || checks.threadsMade.size() > threadsBefore + 1;
+        return w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction) || w.getCurrentAction() == MainAppWindow::backgroundUpdateCheckAction || checks.threadsMade.size() > threadsBefore + 1;
     };
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && identificationCheckQueuedOrStarted(); }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return identify.active == 0 && identificationCheckQueuedOrStarted(); },
+                                      operationTimeoutMs));
     ASSERT_TRUE (waitForHeartbeats (w, 5));
     EXPECT_TRUE (w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction));
     EXPECT_EQ (checks.programChecksMade, 1);
@@ -346,10 +356,14 @@ TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecond
 
     // Answered: the waiting check runs and tells its own result.
     dialogs.answerHeld();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 2 && dialogs.openQuestions() == 1; }, operationTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return checks.programChecksMade == 2 && dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
     EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
     dialogs.answerHeld();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); }, operationTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); },
+                                      operationTimeoutMs));
 }
 
 TEST_F (NoticesFixture, factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)

@@ -328,7 +328,9 @@ TEST_F (Preferences, aPageShowsOneMenuOrChooserAtATimeTakesALaterAnswerAndIgnore
     dialogs.holdAnswers = true;
 
     knob->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogs.popupMenus.size() == 1; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.popupMenus.size() == 1; },
+                                      10000));
 
     // While the menu shows, the page opens no second menu.
     general->buttonClicked (knob);
@@ -350,7 +352,9 @@ TEST_F (Preferences, aPageShowsOneMenuOrChooserAtATimeTakesALaterAnswerAndIgnore
     const auto chosen = folders.getRoot().getChildFile ("Chosen Later");
     ASSERT_TRUE (chosen.createDirectory().wasOk());
     dynamic_cast<KELPaintedButton*> (page ("Workspace").findWidget ("snapshotsBrowse"))->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogs.folderChoices.size() == 1; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.folderChoices.size() == 1; },
+                                      10000));
 
     application->shutdown();
     dialogs.folderChoiceAnswer = chosen;
