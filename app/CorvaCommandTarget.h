@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class BlockLibraryManager;
@@ -211,6 +212,27 @@ public:
     void managerTabChanged (int tab) override;
 
     //==============================================================================
+    /** The questions the commands ask the player (boxes and file choosers); each shows once at a time. */
+    enum class Question : uint32_t
+    {
+        clearPreset,
+        saveCopy,
+        moveRowOrColumn,
+        listFile,
+        presetSceneList,
+        sysexFile,
+        unlinkGlobalBlocks,
+        importFile,
+        templateFile,
+        importOverEdits,
+        managePresets,
+        firmwareFile
+    };
+
+    /** Whether the question shows now, waiting for the player's answer. */
+    bool isAsking (Question question) const noexcept { return (questionsShown & questionBit (question)) != 0; }
+
+    //==============================================================================
     // State the handlers keep (message thread)
 
     /** The picker modes: what the picker is shown for. */
@@ -278,7 +300,12 @@ public:
     void editControlBarField (int field);
     void stepPreset (bool forward);
     void showPresetPicker();
-    bool confirmSaveCopy (int index);
+    /**
+        Asks whether the current preset may replace preset index; on the first button the save is
+        requested. onAnswered runs with the answer once the player has answered, and only while this
+        target still exists. Nothing is asked while that question already shows.
+    */
+    void confirmSaveCopy (int index, std::function<void (bool confirmed)> onAnswered = {});
     void saveAllBlocksToLibrary();
 
     /** The preset count of the connected model, from the device-information copy. */
@@ -309,7 +336,11 @@ public:
     void openVarnChange();
 
     // Opening files
-    /** Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken. */
+    /**
+        Opens or imports a file (see CorvaCommandTargetOpenFile.cpp); true when the file was taken.
+        A file that asks the player first (a firmware file, a preset over an edited one) counts as
+        taken: what follows waits for the answer.
+    */
     bool openFile (const juce::File& file, bool importing);
     /**
         Shows the presets of the bank file read last in the picker; false when none of them reads or
@@ -412,10 +443,50 @@ private:
     void handleChooserResult (const DeviceEnumerator& chooser);
 
     void showLog (const juce::String& folder, const char* fileName, const juce::String& missingText);
+    /** Asks whether the firmware file goes to the firmware utility, and hands it over on OK. */
+    void offerFirmwareToUtility (const juce::File& file);
+    /** Tells in a box which model the file was made for and what it holds: showSysexInfo's answer for the file chosen. */
+    void describeSysexFile (const juce::File& file);
+
+    static constexpr uint32_t questionBit (Question question) noexcept { return 1u << (uint32_t) question; }
+
+    /**
+        Marks the question as showing before it is asked; false when it already shows, and then the
+        command asks nothing a second time.
+    */
+    bool startAsking (Question question) noexcept
+    {
+        if (isAsking (question))
+            return false;
+
+        questionsShown |= questionBit (question);
+        return true;
+    }
+
+    /**
+        The callback a question answers through: the answer runs then (this target, answer...) once the
+        question may be asked again, or nothing at all when this target has gone meanwhile. The state
+        of the moment the question was asked is not kept: then reads what holds when the answer comes.
+    */
+    template <typename Then>
+    auto whenAnswered (Question question, Then then)
+    {
+        return [target = juce::WeakReference<CorvaCommandTarget> (this), question, then = std::move (then)] (auto... answer)
+        {
+            if (auto* self = target.get())
+            {
+                self->questionsShown &= ~questionBit (question);
+                then (*self, answer...);
+            }
+        };
+    }
+
+    uint32_t questionsShown = 0;
 
     std::unique_ptr<juce::Component> releaseNotesView;
     std::unique_ptr<juce::TextEditor> releaseNotesText;
     juce::Component::SafePointer<juce::DialogWindow> releaseNotesWindow;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CorvaCommandTarget)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaCommandTarget)
 };

@@ -240,17 +240,28 @@ void CorvaCommandTarget::moveRowOrColumn (int direction)
     if (! actions->getSelectedCell (row, column, blockId))
         return;
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", getText (114)))
+    if (! startAsking (Question::moveRowOrColumn))
         return;
 
-    auto& operation = dm->getOperation (OperationId::moveBlock);
+    // The move is of the cell the player asked about, whatever the grid selects by the time of the answer.
+    const auto cell = (uint32_t) PresetBlockList::getCellIndex (column, row);
 
-    if (dm->queueOperation (&operation))
-    {
-        operation.gridPosition = (uint32_t) PresetBlockList::getCellIndex (column, row);
-        operation.number = (uint32_t) direction;
-        operation.loopCount = 1;
-    }
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", getText (114),
+                                                  whenAnswered (Question::moveRowOrColumn, [cell, direction] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    auto* manager = target.services.deviceManager;
+
+                                                                    if (! ok || manager == nullptr)
+                                                                        return;
+
+                                                                    auto& operation = manager->getOperation (OperationId::moveBlock);
+
+                                                                    if (manager->queueOperation (&operation))
+                                                                    {
+                                                                        operation.gridPosition = cell;
+                                                                        operation.number = (uint32_t) direction;
+                                                                        operation.loopCount = 1;
+                                                                    } }));
 }
 
 void CorvaCommandTarget::moveBlock (uint32_t argument)

@@ -548,8 +548,11 @@ void CorvaCommandTarget::handlePickerAnswer()
             }
             else if (pickerMode == pickerSaveCopy)
             {
-                if (confirmSaveCopy ((int) number))
-                    picker->hidePicker();
+                // The picker stays while the player answers; it closes on a save, whichever picker shows then.
+                confirmSaveCopy ((int) number, [this] (bool saved)
+                                 {
+                                     if (saved && services.picker != nullptr)
+                                         services.picker->hidePicker(); });
             }
 
             pickerMode = pickerNone;

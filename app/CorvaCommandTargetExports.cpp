@@ -89,24 +89,31 @@ void CorvaCommandTarget::writeListFile (const juce::String& title, const juce::S
     if (settings != nullptr)
         settings->mruDirectory = folder;
 
-    const auto chosen = DialogService::getInstance().chooseFileToSave (title, juce::File (folder).getChildFile (defaultName), "*.txt");
-
-    if (! chosen.has_value())
+    if (! startAsking (Question::listFile))
         return;
 
-    // Written beside the target and renamed over it: a failed write keeps the old file and says so.
-    const auto utf8 = text.toStdString();
-    const auto result = writeDataFile (chosen->getFullPathName(), juce::MemoryBlock (utf8.data(), utf8.size()));
+    // The list is written as it was when the player was asked, so what the chooser was opened for is what is saved.
+    DialogService::getInstance().chooseFileToSave (
+        title, juce::File (folder).getChildFile (defaultName), "*.txt",
+        whenAnswered (Question::listFile, [title, text] (CorvaCommandTarget& target, std::optional<juce::File> chosen)
+                      {
+                          if (! chosen.has_value())
+                              return;
 
-    if (result.failed())
-    {
-        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
-                                                          "Unable to write " + chosen->getFullPathName() + "\n" + result.getErrorMessage());
-        return;
-    }
+                          // Written beside the target and renamed over it: a failed write keeps the old file and says so.
+                          const auto utf8 = text.toStdString();
+                          const auto result = writeDataFile (chosen->getFullPathName(), juce::MemoryBlock (utf8.data(), utf8.size()));
 
-    if (settings != nullptr)
-        settings->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+                          if (result.failed())
+                          {
+                              DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
+                                                                                "Unable to write " + chosen->getFullPathName() + "\n"
+                                                                                    + result.getErrorMessage());
+                              return;
+                          }
+
+                          if (auto* configuration = target.services.configuration)
+                              configuration->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString(); }));
 }
 
 void CorvaCommandTarget::exportPresetList()
@@ -164,13 +171,22 @@ void CorvaCommandTarget::exportPresetSceneList()
 
     const bool edited = dm->isPresetValid() && dm->getPresetBlockList().isEdited();
 
-    if (edited
-        && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Create Preset-Scene List",
-                                                          "The current preset is edited.\n\nExecuting this command requires stepping "
-                                                          "through all the presets of the connected device.\n\nDo you want to continue?"))
+    if (! edited)
+    {
+        dm->queueOperation (&dm->getOperation (OperationId::listPresetAndSceneNames));
+        return;
+    }
+
+    if (! startAsking (Question::presetSceneList))
         return;
 
-    dm->queueOperation (&dm->getOperation (OperationId::listPresetAndSceneNames));
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Create Preset-Scene List",
+                                                  "The current preset is edited.\n\nExecuting this command requires stepping "
+                                                  "through all the presets of the connected device.\n\nDo you want to continue?",
+                                                  whenAnswered (Question::presetSceneList, [] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::listPresetAndSceneNames)); }));
 }
 
 void CorvaCommandTarget::writePresetSceneList()

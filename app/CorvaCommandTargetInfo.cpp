@@ -135,15 +135,20 @@ void CorvaCommandTarget::showSysexInfo()
     if (settings != nullptr)
         settings->mruSysexInfo = folder;
 
-    const auto chosen = DialogService::getInstance().chooseFileToOpen ("Select File", juce::File (folder), "*.syx");
-
-    if (! chosen.has_value())
+    if (! startAsking (Question::sysexFile))
         return;
 
-    const auto& file = *chosen;
+    DialogService::getInstance().chooseFileToOpen ("Select File", juce::File (folder), "*.syx",
+                                                   whenAnswered (Question::sysexFile, [] (CorvaCommandTarget& target, std::optional<juce::File> chosen)
+                                                                 {
+                                                                     if (chosen.has_value())
+                                                                         target.describeSysexFile (*chosen); }));
+}
 
+void CorvaCommandTarget::describeSysexFile (const juce::File& file)
+{
     // The folder the file lies in, whatever its name (the path may hold the file's name earlier too).
-    if (settings != nullptr)
+    if (auto* settings = services.configuration)
         settings->mruSysexInfo = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
 
     juce::MemoryBlock data;
@@ -281,14 +286,15 @@ void CorvaCommandTarget::unlinkAllGlobalBlocks()
 {
     auto* dm = services.deviceManager;
 
-    if (dm == nullptr)
+    if (dm == nullptr || ! startAsking (Question::unlinkGlobalBlocks))
         return;
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                        "Are you sure you want to unlink all blocks in the current preset?"))
-        return;
-
-    dm->queueOperation (&dm->getOperation (OperationId::unlinkAllGlobalBlocks));
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "Are you sure you want to unlink all blocks in the current preset?",
+                                                  whenAnswered (Question::unlinkGlobalBlocks, [] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::unlinkAllGlobalBlocks)); }));
 }
 
 void CorvaCommandTarget::softResetAmpChannel()

@@ -221,17 +221,27 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
                 return false;
             }
 
-            if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
-                                                              "A firmware file was detected. Norvane-Bot will launch with this file "
-                                                              "pre-loaded and ready to send to your device."))
-                actions->openFirmwareUtilityLater (file.getFullPathName());
-
+            offerFirmwareToUtility (file);
             return true;
 
         default:
             refuseFile (getText (textUnsupported));
             return false;
     }
+}
+
+void CorvaCommandTarget::offerFirmwareToUtility (const juce::File& file)
+{
+    if (! startAsking (Question::firmwareFile))
+        return;
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
+                                                  "A firmware file was detected. Norvane-Bot will launch with this file "
+                                                  "pre-loaded and ready to send to your device.",
+                                                  whenAnswered (Question::firmwareFile, [path = file.getFullPathName()] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    if (ok && target.actions != nullptr)
+                                                                        target.actions->openFirmwareUtilityLater (path); }));
 }
 
 int CorvaCommandTarget::getBankPresetLimit() const

@@ -61,8 +61,14 @@ void CorvaCommandTarget::importPresetFile()
     if (services.configuration != nullptr)
         services.configuration->mruDirImport = folder;
 
-    if (const auto file = DialogService::getInstance().chooseFileToOpen (getText (22), juce::File (folder), "*.syx;*.kelBundle"))
-        openFile (*file, true);
+    if (! startAsking (Question::importFile))
+        return;
+
+    DialogService::getInstance().chooseFileToOpen (getText (22), juce::File (folder), "*.syx;*.kelBundle",
+                                                   whenAnswered (Question::importFile, [] (CorvaCommandTarget& target, std::optional<juce::File> file)
+                                                                 {
+                                                                     if (file.has_value())
+                                                                         target.openFile (*file, true); }));
 }
 
 void CorvaCommandTarget::newFromTemplate()
@@ -73,8 +79,14 @@ void CorvaCommandTarget::newFromTemplate()
     if (services.configuration != nullptr)
         services.configuration->templatesDir = folder;
 
-    if (const auto file = DialogService::getInstance().chooseFileToOpen (getText (23), juce::File (folder), "*.syx"))
-        openFile (*file, false);
+    if (! startAsking (Question::templateFile))
+        return;
+
+    DialogService::getInstance().chooseFileToOpen (getText (23), juce::File (folder), "*.syx",
+                                                   whenAnswered (Question::templateFile, [] (CorvaCommandTarget& target, std::optional<juce::File> file)
+                                                                 {
+                                                                     if (file.has_value())
+                                                                         target.openFile (*file, false); }));
 }
 
 void CorvaCommandTarget::importPresetData (const juce::MemoryBlock& data)
@@ -84,15 +96,29 @@ void CorvaCommandTarget::importPresetData (const juce::MemoryBlock& data)
     if (dm == nullptr)
         return;
 
+    const auto paste = [] (CorvaDeviceManager& manager, const juce::MemoryBlock& image)
+    {
+        if (! image.isEmpty() && manager.getOperation (OperationId::pastePreset).active == 0)
+            manager.requestPastePreset (editBufferBank, editBufferSlot, &image);
+    };
+
     const bool edited = dm->isPresetValid() && dm->getPresetBlockList().isEdited();
 
-    if (edited && services.configuration != nullptr && services.configuration->promptEdited
-        && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                          "The current preset is edited.\nDo you want to import the preset?"))
+    if (! edited || services.configuration == nullptr || ! services.configuration->promptEdited)
+    {
+        paste (*dm, data);
+        return;
+    }
+
+    if (! startAsking (Question::importOverEdits))
         return;
 
-    if (! data.isEmpty() && dm->getOperation (OperationId::pastePreset).active == 0)
-        dm->requestPastePreset (editBufferBank, editBufferSlot, &data);
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "The current preset is edited.\nDo you want to import the preset?",
+                                                  whenAnswered (Question::importOverEdits, [paste, data] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
+                                                                        paste (*manager, data); }));
 }
 
 void CorvaCommandTarget::clearFileItemList()
@@ -110,14 +136,26 @@ void CorvaCommandTarget::showManagePresets()
 
         if (list.isEdited())
         {
-            if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, getText (92), getText (51)))
+            if (! startAsking (Question::managePresets))
                 return;
 
-            // The player has just agreed to lose the edits: the revert asks no second question.
-            auto& revert = dm->getOperation (OperationId::revertPreset);
+            DialogService::getInstance().showOkCancelBox (
+                juce::MessageBoxIconType::WarningIcon, getText (92), getText (51),
+                whenAnswered (Question::managePresets, [presetNumber = list.getPresetNumber()] (CorvaCommandTarget& target, bool ok)
+                              {
+                                  auto* manager = target.services.deviceManager;
 
-            if (dm->queueOperation (&revert))
-                revert.number = list.getPresetNumber();
+                                  if (! ok || manager == nullptr)
+                                      return;
+
+                                  // The player has just agreed to lose the edits of the preset asked about: the revert asks no second question.
+                                  auto& revert = manager->getOperation (OperationId::revertPreset);
+
+                                  if (manager->queueOperation (&revert))
+                                      revert.number = presetNumber;
+
+                                  target.showManageCabsTab (0); }));
+            return;
         }
     }
 

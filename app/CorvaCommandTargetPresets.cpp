@@ -67,12 +67,15 @@ void CorvaCommandTarget::clearPreset()
 {
     auto* dm = services.deviceManager;
 
-    if (dm == nullptr)
+    if (dm == nullptr || ! startAsking (Question::clearPreset))
         return;
 
-    if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                      "Are you sure you want to clear the current preset?"))
-        dm->queueOperation (&dm->getOperation (OperationId::clearPreset));
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "Are you sure you want to clear the current preset?",
+                                                  whenAnswered (Question::clearPreset, [] (CorvaCommandTarget& target, bool ok)
+                                                                {
+                                                                    if (auto* manager = target.services.deviceManager; ok && manager != nullptr)
+                                                                        manager->queueOperation (&manager->getOperation (OperationId::clearPreset)); }));
 }
 
 void CorvaCommandTarget::savePreset()
@@ -217,12 +220,20 @@ int CorvaCommandTarget::getPresetNumberOffset() const noexcept
     return services.configuration != nullptr ? juce::jlimit (0, 1, services.configuration->presetNumberOffset) : 0;
 }
 
-bool CorvaCommandTarget::confirmSaveCopy (int index)
+void CorvaCommandTarget::confirmSaveCopy (int index, std::function<void (bool)> onAnswered)
 {
     auto* dm = services.deviceManager;
 
     if (dm == nullptr)
-        return false;
+    {
+        if (onAnswered)
+            onAnswered (false);
+
+        return;
+    }
+
+    if (! startAsking (Question::saveCopy))
+        return;
 
     juce::StringArray names;
     dm->getPresetNameList (names, false);
@@ -241,13 +252,18 @@ bool CorvaCommandTarget::confirmSaveCopy (int index)
                           .replace ("<name>", targetName)
                           .replace ("<name2>", currentName);
 
-    const auto confirmed = DialogService::getInstance().showOkCancelBoxWithButtons (juce::MessageBoxIconType::WarningIcon, getText (4), text,
-                                                                                   getText (6), getText (7));
+    DialogService::getInstance().showOkCancelBoxWithButtons (
+        juce::MessageBoxIconType::WarningIcon, getText (4), text, getText (6), getText (7),
+        whenAnswered (Question::saveCopy, [index, onAnswered = std::move (onAnswered)] (CorvaCommandTarget& target, bool confirmed)
+                      {
+                          auto* manager = target.services.deviceManager;
+                          confirmed = confirmed && manager != nullptr;
 
-    if (confirmed)
-        dm->requestSavePreset (index);
+                          if (confirmed)
+                              manager->requestSavePreset (index);
 
-    return confirmed;
+                          if (onAnswered)
+                              onAnswered (confirmed); }));
 }
 
 void CorvaCommandTarget::saveAllBlocksToLibrary()

@@ -306,9 +306,11 @@ private:
     void runWindowAction (uint32_t code);
     void startBackgroundUpdateCheck();
     void reapUpdateThread();
-    void showFactoryPresetNotice();
+    void showFactoryPresetNotice (std::function<void()> onAnswered);
     void takeOfferAnswer (int result);
+    void endProgramCheckAction();
     void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
+    void endFirmwareCheckAction (bool forFirmware);
     void cancelFirmwareCheck();
     bool startEngineHoldingDeviceLock();
     void noteUnitHeldElsewhere();
@@ -333,6 +335,7 @@ private:
     uint32_t currentAction = noAction;
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
+    bool checkNoticeShown = false; // an update check's notice or offer waits for the player's answer
     PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;

@@ -274,6 +274,11 @@ void MainAppWindow::runWindowActions (bool firmwareUtilityOpen)
     if (pendingActions.isEmpty())
         return;
 
+    // A reconnect resets the queue even while an earlier check's notice waits for the player: no
+    // check starts until it has been answered, or the same notice could show twice.
+    if (checkNoticeShown && pendingActions.getFirst() != queryAllParamDefinitionsAction)
+        return;
+
     currentAction = pendingActions.removeAndReturn (0);
     runWindowAction (currentAction);
 }

@@ -127,20 +127,34 @@ void MainAppWindow::checkSoftwareUpdate()
 
 void MainAppWindow::takeOfferAnswer (int result)
 {
+    // A notice keeps its check the current action until the player has read it, so that the next
+    // action's notice never shows on top of it.
+    const auto endAction = [window = juce::Component::SafePointer<MainAppWindow> (this)]
+    {
+        if (window != nullptr)
+        {
+            window->checkNoticeShown = false;
+            window->endProgramCheckAction();
+        }
+    };
+
+    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut)
+        checkNoticeShown = true;
+
     switch (result)
     {
         case KELAutoUpdate::noUpdate:
-            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle, "No update available.");
-            break;
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle, "No update available.", endAction);
+            return;
 
         case KELAutoUpdate::installManually:
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, softwareUpdateTitle,
-                                                         manualInstallText ("update"));
-            break;
+                                                         manualInstallText ("update"), endAction);
+            return;
 
         case KELAutoUpdate::checkTimedOut:
-            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText);
-            break;
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText, endAction);
+            return;
 
         case KELAutoUpdate::updateWanted:
         {
@@ -168,6 +182,11 @@ void MainAppWindow::takeOfferAnswer (int result)
             break;
     }
 
+    endProgramCheckAction();
+}
+
+void MainAppWindow::endProgramCheckAction()
+{
     if (currentAction == programUpdateCheckAction || currentAction == backgroundUpdateCheckAction)
         currentAction = noAction;
 }
@@ -224,46 +243,70 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
         firmwareCheck->getLatestVersionText (latestFirmwareText, latestFirmwareMajor, latestFirmwareMinor);
 
     auto& dialogs = DialogService::getInstance();
+    const juce::Component::SafePointer<MainAppWindow> window (this);
+
+    // The check stays the current action while its notice shows: the heartbeat starts no other action meanwhile.
+    checkNoticeShown = true;
+    const auto endAction = [window, forFirmware]
+    {
+        if (window != nullptr)
+        {
+            window->checkNoticeShown = false;
+            window->endFirmwareCheckAction (forFirmware);
+        }
+    };
 
     if (result == KELFirmwareUpdate::checkTimedOut)
     {
-        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, timedOutText);
+        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, timedOutText, endAction);
     }
     else if (! forFirmware)
     {
-        showFactoryPresetNotice();
+        showFactoryPresetNotice (endAction);
     }
     else
     {
         switch (result)
         {
             case KELFirmwareUpdate::nothingNewer:
-                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, "No firmware updates available.");
+                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, "No firmware updates available.", endAction);
                 break;
 
             case KELFirmwareUpdate::installableUpdate:
-                if (dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
-                                             "Firmware update " + latestFirmwareText + " is available.\n"
-                                                 + "Click OK to open NorvaneBot and update the device.")
-                    && mainContent != nullptr)
-                {
-                    firmwareUtilityOpenedByNotice = true;
+                dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
+                                         "Firmware update " + latestFirmwareText + " is available.\n" + "Click OK to open NorvaneBot and update the device.",
+                                         [window, endAction] (bool ok)
+                                         {
+                                             if (window == nullptr)
+                                                 return;
 
-                    if (mainContent->getFirmwareUtility() == nullptr)
-                        mainContent->openFirmwareUtilityLater ({});
-                }
+                                             if (auto* content = window->mainContent; ok && content != nullptr)
+                                             {
+                                                 // The heartbeat ends the check once the utility has closed; a check
+                                                 // that a reconnect ended meanwhile is not held again.
+                                                 window->firmwareUtilityOpenedByNotice = window->currentAction == firmwareUpdateCheckAction;
 
+                                                 if (content->getFirmwareUtility() == nullptr)
+                                                     content->openFirmwareUtilityLater ({});
+                                             }
+
+                                             endAction();
+                                         });
                 break;
 
             case KELFirmwareUpdate::manualUpdate:
-                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, manualInstallText ("firmware update"));
+                dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle, manualInstallText ("firmware update"), endAction);
                 break;
 
             default:
+                endAction();
                 break;
         }
     }
+}
 
+void MainAppWindow::endFirmwareCheckAction (bool forFirmware)
+{
     if (! forFirmware && currentAction == factoryPresetCheckAction)
         currentAction = noAction;
 
@@ -272,10 +315,13 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
         currentAction = noAction;
 }
 
-void MainAppWindow::showFactoryPresetNotice()
+void MainAppWindow::showFactoryPresetNotice (std::function<void()> onAnswered)
 {
     if (settings == nullptr)
+    {
+        onAnswered();
         return;
+    }
 
     const auto pageAddress = firmwareFeed.factoryPresetPageAddress;
     const auto feedAddress = firmwareCheck != nullptr ? firmwareCheck->getFeedAddress() : juce::URL();
@@ -302,7 +348,7 @@ void MainAppWindow::showFactoryPresetNotice()
     if (! offered)
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, firmwareUpdateTitle,
-                                                     "No factory preset updates available.");
+                                                     "No factory preset updates available.", std::move (onAnswered));
         return;
     }
 
@@ -312,15 +358,22 @@ void MainAppWindow::showFactoryPresetNotice()
                     + "Click IGNORE to not be prompted for this factory preset version.\n\n"
                     + "Click CANCEL to close dialog.";
 
-    const auto answer = DialogService::getInstance().showThreeButtonBox (juce::MessageBoxIconType::InfoIcon, "Factory Presets Update", text,
-                                                                         "Get Presets", "Ignore", "Cancel");
+    DialogService::getInstance().showThreeButtonBox (juce::MessageBoxIconType::InfoIcon, "Factory Presets Update", text, "Get Presets", "Ignore", "Cancel",
+                                                     [window = juce::Component::SafePointer<MainAppWindow> (this), pageAddress, presetsMajor,
+                                                      presetsMinor, onAnswered = std::move (onAnswered)] (int answer)
+                                                     {
+                                                         if (window == nullptr)
+                                                             return;
 
-    if (answer == 1)
-        DesktopLauncher::getInstance().openWebPage (juce::URL (pageAddress));
+                                                         if (answer == 1)
+                                                             DesktopLauncher::getInstance().openWebPage (juce::URL (pageAddress));
 
-    if (answer == 1 || answer == 2)
-    {
-        settings->presetsVersionMajor = (int) presetsMajor;
-        settings->presetsVersionMinor = (int) presetsMinor;
-    }
+                                                         if (auto* configuration = window->settings; configuration != nullptr && (answer == 1 || answer == 2))
+                                                         {
+                                                             configuration->presetsVersionMajor = (int) presetsMajor;
+                                                             configuration->presetsVersionMinor = (int) presetsMinor;
+                                                         }
+
+                                                         onAnswered();
+                                                     });
 }

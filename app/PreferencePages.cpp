@@ -116,19 +116,17 @@ void PrefsGeneralContent::buttonClicked (juce::Button* button)
         chooseOutputPort();
     else if (const auto* control = findControlOption (name))
     {
-        if (const auto value = chooseOption (*button, control->options); value != 0)
-        {
-            settings->*(control->field) = value;
-            owner->postControlChange (control->change);
-        }
+        chooseOption (*button, control->options, [this, control] (int value)
+                      {
+                          settings->*(control->field) = value;
+                          owner->postControlChange (control->change); });
     }
     else if (name == "btnParameterRefresh")
     {
-        if (const auto value = chooseOption (*button, refreshRates); value != 0)
-        {
-            settings->globalRefreshRate = value;
-            settings->setPollingPeriodsForRate (value);
-        }
+        chooseOption (*button, refreshRates, [this] (int value)
+                      {
+                          settings->globalRefreshRate = value;
+                          settings->setPollingPeriodsForRate (value); });
     }
 }
 
@@ -139,7 +137,7 @@ void PrefsGeneralContent::choosePort (bool input)
 {
     auto* dropDown = findWidgetAs<juce::Button> (input ? "btnMidiIn" : "btnMidiOut");
 
-    if (dropDown == nullptr || services.engine == nullptr)
+    if (dropDown == nullptr || services.engine == nullptr || ! startAsking())
         return;
 
     MidiDeviceList ports;
@@ -156,19 +154,26 @@ void PrefsGeneralContent::choosePort (bool input)
     for (int i = 0; i < ports.size(); ++i)
         menu.addItem (i + 1, ports.getReference (i).name);
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (dropDown));
+    // The names as the menu listed them: the engine's list may change while the menu shows.
+    juce::StringArray portNames;
 
-    if (chosen == 0 || chosen > ports.size())
-        return;
+    for (int i = 0; i < ports.size(); ++i)
+        portNames.add (ports.getReference (i).name);
 
-    const juce::String portName = chosen < 0 ? juce::String (noPortName) : ports.getReference (chosen - 1).name;
-    setCaption (dropDown, portName);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (dropDown),
+                                                whenAnswered ([this, input, portNames] (int chosen)
+                                                              {
+                                                                  if (chosen == 0 || chosen > portNames.size())
+                                                                      return;
 
-    if (settings != nullptr)
-        (input ? settings->midiIn : settings->midiOut) = portName;
+                                                                  const juce::String portName = chosen < 0 ? juce::String (noPortName) : portNames[chosen - 1];
+                                                                  setCaption (findWidgetAs<juce::Button> (input ? "btnMidiIn" : "btnMidiOut"), portName);
 
-    performCommand (input ? midiOpenInputCommand : midiOpenOutputCommand);
-    showPortMarks();
+                                                                  if (settings != nullptr)
+                                                                      (input ? settings->midiIn : settings->midiOut) = portName;
+
+                                                                  performCommand (input ? midiOpenInputCommand : midiOpenOutputCommand);
+                                                                  showPortMarks(); }));
 }
 
 void PrefsGeneralContent::onPushButtonClicked (juce::Component& button)
@@ -251,25 +256,30 @@ void PrefsWorkspaceContent::onPushButtonClicked (juce::Component& button)
         return;
 
     const auto name = button.getComponentID();
-    juce::String chosen;
 
-    if (name == "snapshotsBrowse" && chooseFolder (47, settings->snapshotsDir, chosen))
+    if (name == "snapshotsBrowse")
     {
-        settings->snapshotsDir = chosen;
-        refreshFromSettings();
+        chooseFolder (47, settings->snapshotsDir, [this] (const juce::String& chosen)
+                      {
+                          settings->snapshotsDir = chosen;
+                          refreshFromSettings(); });
     }
-    else if (name == "blockLibBrowse" && chooseFolder (48, settings->blocksDefsDir, chosen))
+    else if (name == "blockLibBrowse")
     {
-        settings->blocksDefsDir = chosen;
-        refreshFromSettings();
+        chooseFolder (48, settings->blocksDefsDir, [this] (const juce::String& chosen)
+                      {
+                          settings->blocksDefsDir = chosen;
+                          refreshFromSettings();
 
-        if (auto* deviceManager = services.deviceManager)
-            deviceManager->queueOperation (&deviceManager->getOperation (OperationId::libraryLoad));
+                          if (auto* deviceManager = services.deviceManager)
+                              deviceManager->queueOperation (&deviceManager->getOperation (OperationId::libraryLoad)); });
     }
-    else if (name == "templatesBrowse" && chooseFolder (49, settings->templatesDir, chosen))
+    else if (name == "templatesBrowse")
     {
-        settings->templatesDir = chosen;
-        refreshFromSettings();
+        chooseFolder (49, settings->templatesDir, [this] (const juce::String& chosen)
+                      {
+                          settings->templatesDir = chosen;
+                          refreshFromSettings(); });
     }
     else if (name == "settingsShow")
     {
@@ -280,8 +290,11 @@ void PrefsWorkspaceContent::onPushButtonClicked (juce::Component& button)
     }
 }
 
-bool PrefsWorkspaceContent::chooseFolder (int promptId, const juce::String& current, juce::String& chosen)
+void PrefsWorkspaceContent::chooseFolder (int promptId, const juce::String& current, std::function<void (const juce::String&)> onChosen)
 {
+    if (! startAsking())
+        return;
+
     auto prompt = juce::String ("Choose Directory");
 
     if (services.stringStore != nullptr)
@@ -289,22 +302,22 @@ bool PrefsWorkspaceContent::chooseFolder (int promptId, const juce::String& curr
             prompt = text;
 
     const auto start = juce::File::isAbsolutePath (current) ? juce::File (current) : juce::File();
-    const auto folder = DialogService::getInstance().chooseFolder (prompt, start);
+    DialogService::getInstance().chooseFolder (prompt, start,
+                                               whenAnswered ([onChosen = std::move (onChosen)] (std::optional<juce::File> folder)
+                                                             {
+                                                                 if (! folder.has_value())
+                                                                     return;
 
-    if (! folder.has_value())
-        return false;
+                                                                 // A folder the editor could not write into would lose every snapshot or library entry saved there.
+                                                                 if (! folder->isDirectory() || ! folder->hasWriteAccess())
+                                                                 {
+                                                                     DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                                                                                       "The folder \"" + folder->getFullPathName()
+                                                                                                                           + "\" cannot be written to. Please choose another folder.");
+                                                                     return;
+                                                                 }
 
-    // A folder the editor could not write into would lose every snapshot or library entry saved there.
-    if (! folder->isDirectory() || ! folder->hasWriteAccess())
-    {
-        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                          "The folder \"" + folder->getFullPathName()
-                                                              + "\" cannot be written to. Please choose another folder.");
-        return false;
-    }
-
-    chosen = folder->getFullPathName();
-    return true;
+                                                                 onChosen (folder->getFullPathName()); }));
 }
 
 //==============================================================================
@@ -605,18 +618,12 @@ void PrefsCabImport::buttonClicked (juce::Button* button)
     const auto name = button->getComponentID();
 
     if (name == "btnIrProcessing")
-    {
-        if (const auto value = chooseOption (*button, irProcessingModes); value != 0)
-            settings->irProcessingMode = value;
-    }
+        chooseOption (*button, irProcessingModes, [this] (int value)
+                      { settings->irProcessingMode = value; });
     else if (name == "btnIrOutput")
-    {
-        if (const auto value = chooseOption (*button, irOutputFormats); value != 0)
-            settings->irOutputFormat = value;
-    }
+        chooseOption (*button, irOutputFormats, [this] (int value)
+                      { settings->irOutputFormat = value; });
     else if (name == "btnWavImport")
-    {
-        if (const auto value = chooseOption (*button, wavImportFormats); value != 0)
-            settings->wavImportFormat = value;
-    }
+        chooseOption (*button, wavImportFormats, [this] (int value)
+                      { settings->wavImportFormat = value; });
 }

@@ -52,7 +52,12 @@ public:
 
 private:
     void onPushButtonClicked (juce::Component& button) override;
-    bool chooseFolder (int promptId, const juce::String& current, juce::String& chosen);
+    /**
+        Asks for a folder, starting at the current one, with the prompt of the string id; once the
+        player has chosen a folder the editor can write into, onChosen runs with its path (a folder
+        it cannot write into is refused in a box).
+    */
+    void chooseFolder (int promptId, const juce::String& current, std::function<void (const juce::String& chosen)> onChosen);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PrefsWorkspaceContent)
 };

@@ -217,23 +217,27 @@ juce::String PreferencesCategory::getStringText (int stringId) const
 }
 
 //==============================================================================
-int PreferencesCategory::chooseOption (juce::Button& dropDown, OptionList options)
+void PreferencesCategory::chooseOption (juce::Button& dropDown, OptionList options, std::function<void (int)> onChosen)
 {
-    if (settings == nullptr || options == nullptr)
-        return 0;
+    if (settings == nullptr || options == nullptr || ! startAsking())
+        return;
 
     juce::PopupMenu menu;
 
     for (auto* entry = options; entry->id != IdNameEntry::endOfTable; ++entry)
         menu.addItem (entry->id, entry->text);
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&dropDown));
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&dropDown),
+                                                whenAnswered ([button = juce::Component::SafePointer<juce::Button> (&dropDown), options,
+                                                               onChosen = std::move (onChosen)] (int chosen)
+                                                              {
+                                                                  if (chosen == 0)
+                                                                      return;
 
-    if (chosen == 0)
-        return 0;
+                                                                  setCaption (button.getComponent(), lookupTextById (options, chosen));
 
-    setCaption (&dropDown, lookupTextById (options, chosen));
-    return chosen;
+                                                                  if (onChosen)
+                                                                      onChosen (chosen); }));
 }
 
 void PreferencesCategory::setCaption (juce::Button* dropDown, const juce::String& text)

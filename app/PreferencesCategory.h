@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -52,11 +53,12 @@ public:
     using OptionList = const IdNameEntry*;
 
     /**
-        Shows the option list as a pop-up menu at the drop-down and waits for the choice. On a
-        choice the drop-down's caption takes the entry's text; returns the value chosen, or 0
-        when the menu was dismissed or there are no settings.
+        Shows the option list as a pop-up menu at the drop-down and returns at once. Once the player
+        has chosen, the drop-down's caption takes the entry's text and onChosen runs with the value,
+        while the page still exists. Nothing runs when the menu is dismissed; nothing shows without
+        settings or while the page already asks something (see startAsking).
     */
-    int chooseOption (juce::Button& dropDown, OptionList options);
+    void chooseOption (juce::Button& dropDown, OptionList options, std::function<void (int value)> onChosen);
 
     /** Sets a drop-down's caption (repainting it) when it differs from what it shows. */
     static void setCaption (juce::Button* dropDown, const juce::String& text);
@@ -95,6 +97,39 @@ protected:
     /** Hears a push button's change messages: a click reaches onPushButtonClicked. */
     virtual void onPushButtonClicked (juce::Component& button) { juce::ignoreUnused (button); }
 
+    /**
+        Marks that the page asks the player something (a menu or a chooser shows); false when it
+        already does, and then the page asks nothing more: one question of a page at a time.
+    */
+    bool startAsking() noexcept
+    {
+        if (asking)
+            return false;
+
+        asking = true;
+        return true;
+    }
+
+    /** Whether a menu or chooser of the page shows, waiting for the player. */
+    bool isAsking() const noexcept { return asking; }
+
+    /**
+        The callback a menu or chooser answers through: once the page may ask again, then runs with
+        the answer; nothing runs when the page has gone meanwhile, so then may use the page freely.
+    */
+    template <typename Then>
+    auto whenAnswered (Then then)
+    {
+        return [page = juce::Component::SafePointer<PreferencesCategory> (this), then = std::move (then)] (auto... answer)
+        {
+            if (page == nullptr)
+                return;
+
+            page->asking = false;
+            then (answer...);
+        };
+    }
+
     PreferencesDialog* owner = nullptr;
     PageServices services;
     CorvaGlobalConfiguration* settings = nullptr;
@@ -105,6 +140,7 @@ private:
     std::unique_ptr<juce::Component> buildWidget (const juce::XmlElement& element, const juce::String& name, WidgetKind kind);
 
     juce::String categoryName;
+    bool asking = false;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     std::unique_ptr<PushButtonListener> pushButtonListener;
 

@@ -111,8 +111,13 @@ void VarnEditApplication::initialise (const juce::String&)
 
     if (! loadSkinResources())
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, resourceFailureText);
-        systemRequestedQuit();
+        // The quit follows the box, so that the player can read why the editor does not start.
+        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle, resourceFailureText,
+                                                     [application = juce::WeakReference<VarnEditApplication> (this)]
+                                                     {
+                                                         if (application != nullptr)
+                                                             application->systemRequestedQuit();
+                                                     });
         return;
     }
 
@@ -215,6 +220,10 @@ void VarnEditApplication::loadLayouts (juce::ZipFile& archive)
 //==============================================================================
 void VarnEditApplication::systemRequestedQuit()
 {
+    // The quit already waits for the player to read that the settings could not be saved.
+    if (settingsNoticeShown)
+        return;
+
     if (mainWindow == nullptr)
     {
         quitFramework();
@@ -274,6 +283,23 @@ void VarnEditApplication::systemRequestedQuit()
 
         if (deviceManager != nullptr)
             settings->presetMru = deviceManager->getRecentPresets().toSettingsText();
+
+        // Shutdown saves them again, but by then no box can show: a save that fails is told now, and the quit follows the box.
+        if (const auto saved = settings->save(); saved.failed())
+        {
+            settingsNoticeShown = true;
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle,
+                                                         settingsFailureText + saved.getErrorMessage(),
+                                                         [application = juce::WeakReference<VarnEditApplication> (this)]
+                                                         {
+                                                             if (application == nullptr)
+                                                                 return;
+
+                                                             application->settingsNoticeShown = false;
+                                                             application->quitFramework();
+                                                         });
+            return;
+        }
     }
 
     quitFramework();
@@ -296,14 +322,10 @@ void VarnEditApplication::shutdown()
     if (engine != nullptr)
         engine->closePorts();
 
+    // The message loop has ended, so no box could show now: a failure goes to the log only (the save
+    // writes it there), and the quit has already told the player when the same save failed.
     if (settings != nullptr)
-    {
-        const auto saved = settings->save();
-
-        if (saved.failed())
-            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, boxTitle,
-                                                         "The settings could not be saved: " + saved.getErrorMessage());
-    }
+        settings->save();
 }
 
 void VarnEditApplication::quitFramework()

@@ -25,11 +25,13 @@ class WindowRepaintPump;
 
     Building it builds the singleton container, which creates every service and loads the settings
     (before the framework's single-instance test reads them). initialise() turns the embedded skin
-    and layout files into usable resources and opens the main window; systemRequestedQuit() stores
-    the window state and the recent presets and ends the message loop (refusing while the preset
-    and cab manager is open); shutdown() deletes the main window, stops the device manager's
-    workers, closes the ports and saves the settings; destruction deletes the services in the
-    container's order.
+    and layout files into usable resources and opens the main window (a skin that does not load
+    is told in a box, and the quit follows once it has been dismissed); systemRequestedQuit()
+    stores the window state and the recent presets, saves the settings and ends the message loop
+    (refusing while the preset and cab manager is open; a save that fails is told in a box first,
+    and the loop ends once that has been dismissed); shutdown() deletes the main window, stops the
+    device manager's workers, closes the ports and saves the settings; destruction deletes the
+    services in the container's order.
 
     Message thread only.
 */
@@ -92,6 +94,9 @@ public:
     /** The text of the box that a fatal start-up failure shows. */
     static constexpr const char* resourceFailureText = "Unable to load application resources.";
 
+    /** The beginning of the box's text when the quit cannot save the settings (the reason follows). */
+    static constexpr const char* settingsFailureText = "The settings could not be saved: ";
+
     /** The served-model entry the device manager is given: the Ostra with firmware 3.0. */
     static constexpr int32_t servedModel[4] = { 18, 3, 0, 0 };
 
@@ -123,6 +128,8 @@ private:
     OstraControlManager* controlManager = nullptr;
 
     juce::StringArray loadedLayoutFiles;
+    bool settingsNoticeShown = false; // the quit waits for the box that says the settings could not be saved
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VarnEditApplication)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnEditApplication)
 };

@@ -195,7 +195,12 @@ TEST_F (FirmwareUtilityRounds, theUtilityOpensAndClosesTwentyTimesAndAfterEachTh
                                { return keepWindow (u, "NorvaneBot-rounds-open"); } });
 
         Script script (content(), std::move (steps), waitMs, closer);
-        ASSERT_TRUE (pressF10());
+
+        // The editor refuses its commands while it reads from the unit (the preset chosen at the end of
+        // the round before may still be read): F10 is pressed again until it is taken, as a player does.
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return pressF10(); },
+                                          waitMs));
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return script.hasClosed(); },
                                           4 * waitMs))

@@ -260,6 +260,112 @@ TEST_F (NoticesFixture, anAcceptedFirmwareOfferOpensTheUtilityAndHoldsTheActionU
     EXPECT_EQ (dialogs.messageBoxes.back().text, "No factory preset updates available.");
 }
 
+TEST_F (NoticesFixture, aNoticeKeepsItsCheckCurrentUntilItIsAnsweredAndAnAnswerAfterTheWindowHasGoneDoesNothing)
+{
+    startWithUnitAt (3, 2);
+    auto& w = window();
+    auto* settings = services().getSettings();
+    const auto storedMinor = settings->presetsVersionMinor;
+    checks.feed.latestMajor = 3;
+    checks.feed.latestMinor = 5;
+    checks.feed.factoryPresetPageAddress = "https://feeds.norvane.test/ostra/presets-3-02.html";
+    checks.feed.factoryPresetMajor = 3;
+    checks.feed.factoryPresetMinor = 2;
+    checks.firmwareResult = KELFirmwareUpdate::nothingNewer;
+    const auto checksBefore = checks.firmwareChecksMade.size();
+    dialogs.holdAnswers = true;
+
+    w.queueWindowAction (MainAppWindow::factoryPresetCheckAction);
+    w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
+    ASSERT_EQ (dialogs.threeButtonBoxes.size(), 1u);
+
+    // The heartbeat goes on while the offer shows, and starts nothing more.
+    for (int i = 0; i < 3; ++i)
+        w.timerCallback();
+
+    EXPECT_EQ (w.getCurrentAction(), (uint32_t) MainAppWindow::factoryPresetCheckAction);
+    EXPECT_EQ (checks.firmwareChecksMade.size(), checksBefore + 1);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_EQ (settings->presetsVersionMinor, storedMinor);
+
+    // Ignored, later: the version is remembered then, and only then does the next check run.
+    dialogs.threeButtonAnswer = 2;
+    dialogs.answerHeld();
+    EXPECT_EQ (settings->presetsVersionMinor, 2);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1 && ! dialogs.messageBoxes.empty(); },
+                                      operationTimeoutMs));
+    EXPECT_EQ (dialogs.messageBoxes.back().text, "No firmware updates available.");
+    EXPECT_EQ (w.getCurrentAction(), (uint32_t) MainAppWindow::firmwareUpdateCheckAction);
+    dialogs.answerHeld();
+    EXPECT_EQ (w.getCurrentAction(), 0u);
+
+    // An offer still showing when the window goes: its OK, given later, opens nothing.
+    checks.firmwareResult = KELFirmwareUpdate::installableUpdate;
+    w.queueWindowAction (MainAppWindow::firmwareUpdateCheckAction);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1 && ! dialogs.okCancelBoxes.empty(); },
+                                      operationTimeoutMs));
+    EXPECT_FALSE (content().isUpdatePending());
+
+    application->shutdown();
+    dialogs.okCancelAnswer = true;
+    dialogs.answerHeld();
+    EXPECT_EQ (application->getMainWindow(), nullptr);
+}
+
+TEST_F (NoticesFixture, aUnitIdentifiedAgainWhileACheckNoticeShowsStartsNoSecondCheckUntilItIsAnswered)
+{
+    startWithUnitAt (3, 1);
+    auto& w = window();
+    auto* manager = services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+                                      operationTimeoutMs));
+    const auto threadsBefore = checks.threadsMade.size();
+    checks.threadResult = KELAutoUpdateThread::updateAvailable;
+    checks.offerResult = KELAutoUpdate::noUpdate;
+    dialogs.holdAnswers = true;
+
+    w.queueUpdateCheck();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
+
+    // Identified again while the notice shows: the identification resets the actions and queues
+    // its own check, which waits until the notice has been answered.
+    auto& identify = manager->getOperation (OperationId::queryDeviceVersion);
+    ASSERT_TRUE (manager->queueOperation (&identify));
+    const auto identificationCheckQueuedOrStarted = [&]
+    {
+        return w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction) || w.getCurrentAction() == MainAppWindow::backgroundUpdateCheckAction || checks.threadsMade.size() > threadsBefore + 1;
+    };
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return identify.active == 0 && identificationCheckQueuedOrStarted(); },
+                                      operationTimeoutMs));
+    ASSERT_TRUE (waitForHeartbeats (w, 5));
+    EXPECT_TRUE (w.getPendingActions().contains (MainAppWindow::backgroundUpdateCheckAction));
+    EXPECT_EQ (checks.programChecksMade, 1);
+    EXPECT_EQ (checks.threadsMade.size(), threadsBefore + 1);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+
+    // Answered: the waiting check runs and tells its own result.
+    dialogs.answerHeld();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return checks.programChecksMade == 2 && dialogs.openQuestions() == 1; },
+                                      operationTimeoutMs));
+    EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
+    dialogs.answerHeld();
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); },
+                                      operationTimeoutMs));
+}
+
 TEST_F (NoticesFixture, factoryPresetsAreOfferedOncePerVersionForFirmwareThatIsNewEnough)
 {
     startWithUnitAt (3, 2);

@@ -316,6 +316,52 @@ TEST_F (Preferences, theFolderFieldsTakeAChosenFolderRefuseOneThatCannotBeWritte
     EXPECT_EQ (workspace.findWidgetAs<juce::TextEditor> ("settingsEditBox")->getText(), s.effectDefsDir);
 }
 
+TEST_F (Preferences, aPageShowsOneMenuOrChooserAtATimeTakesALaterAnswerAndIgnoresOneThatComesAfterItHasGone)
+{
+    waitUntilIdle();
+    auto& s = settings();
+    auto* general = dynamic_cast<PrefsGeneralContent*> (&page ("General"));
+    ASSERT_NE (general, nullptr);
+    auto* knob = general->findWidgetAs<juce::Button> ("btnKnobControl");
+    ASSERT_NE (knob, nullptr);
+    const auto otherMode = s.knobTracking == 1 ? 2 : 1;
+    dialogs.holdAnswers = true;
+
+    knob->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.popupMenus.size() == 1; },
+                                      10000));
+
+    // While the menu shows, the page opens no second menu.
+    general->buttonClicked (knob);
+    general->chooseInputPort();
+    EXPECT_EQ (dialogs.popupMenus.size(), 1u);
+
+    // Chosen later: the setting and the caption follow, and the page may ask again.
+    dialogs.popupMenuAnswer = otherMode;
+    dialogs.answerHeld();
+    EXPECT_EQ (s.knobTracking, otherMode);
+    EXPECT_EQ (PreferencesCategory::getCaption (knob), otherMode == 2 ? "Circular Knob Mode" : "Linear Knob Mode");
+    general->chooseInputPort();
+    EXPECT_EQ (dialogs.popupMenus.size(), 2u);
+    dialogs.popupMenuAnswer = 0;
+    dialogs.answerHeld();
+
+    // A folder chooser still open when the preferences go with the main window: its answer changes nothing.
+    const auto snapshotsBefore = s.snapshotsDir;
+    const auto chosen = folders.getRoot().getChildFile ("Chosen Later");
+    ASSERT_TRUE (chosen.createDirectory().wasOk());
+    dynamic_cast<KELPaintedButton*> (page ("Workspace").findWidget ("snapshotsBrowse"))->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.folderChoices.size() == 1; },
+                                      10000));
+
+    application->shutdown();
+    dialogs.folderChoiceAnswer = chosen;
+    dialogs.answerHeld();
+    EXPECT_EQ (s.snapshotsDir, snapshotsBefore);
+}
+
 TEST_F (Preferences, theRefreshPageAsksTheUnitAgainAndTheDialogIsDisabledWhileTheUnitsDataIsReloaded)
 {
     waitUntilIdle();

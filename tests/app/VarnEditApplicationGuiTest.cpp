@@ -293,6 +293,50 @@ TEST_F (ApplicationFixture, quittingDuringAFailedStartUpQuitsAtOnceWithoutABox)
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
+TEST_F (ApplicationFixture, aBoxThatMustBeReadBeforeTheEditorEndsHoldsTheQuitUntilThePlayerDismissesIt)
+{
+    dialogs.holdAnswers = true;
+
+    // A skin that does not load: the quit follows the box.
+    construct (makeFixtureSkin ({ { "__components.xml", "" } }));
+    application->initialise ({});
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Unable to load application resources.");
+    EXPECT_EQ (application->quitRequests, 0);
+    dialogs.answerHeld();
+    EXPECT_EQ (application->quitRequests, 1);
+    application->shutdown();
+    application.reset();
+
+    // Settings that cannot be saved at the quit (a folder that is not empty stands where the file goes):
+    // the player is told while the editor still runs, and the quit follows the box, once.
+    dialogs.messageBoxes.clear();
+    start();
+    const auto settingsFile = services().getSettings()->getSettingsFile();
+    ASSERT_TRUE (settingsFile.deleteFile());
+    ASSERT_TRUE (settingsFile.getChildFile ("keeps the folder").create().wasOk());
+
+    application->systemRequestedQuit();
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("The settings could not be saved: ")) << dialogs.messageBoxes[0].text;
+    EXPECT_EQ (application->quitRequests, 0);
+
+    application->systemRequestedQuit();
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (application->quitRequests, 0);
+
+    dialogs.answerHeld();
+    EXPECT_EQ (application->quitRequests, 1);
+
+    // A box answered after the application has gone does nothing.
+    application->systemRequestedQuit();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    application->shutdown();
+    application.reset();
+    dialogs.answerHeld();
+    EXPECT_TRUE (settingsFile.deleteRecursively());
+}
+
 TEST_F (ApplicationFixture, shutdownDeletesTheWindowClosesThePortsAndSavesTheSettings)
 {
     start();
