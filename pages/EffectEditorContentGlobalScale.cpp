@@ -39,11 +39,12 @@ void EffectEditorContent::onGlobalPseudoParam (KELEffectParam* control, uint16_t
         if (auto* component = dynamic_cast<juce::Component*> (control))
             options = options.withTargetComponent (component);
 
-        const auto choice = DialogService::getInstance().showPopupMenu (menu, options);
-
-        if (choice == exportItem || choice == importItem)
-            exportImportGlobalScale (choice == exportItem);
-
+        DialogService::getInstance().showPopupMenu (menu, options,
+                                                    [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (int choice)
+                                                    {
+                                                        if (safeThis != nullptr && (choice == exportItem || choice == importItem))
+                                                            safeThis->exportImportGlobalScale (choice == exportItem);
+                                                    });
         return;
     }
 
@@ -80,9 +81,19 @@ void EffectEditorContent::exportImportGlobalScale (bool exportScale)
         return;
     }
 
-    juce::StringArray values;
+    GlobalScaleFile::importWithDialogs (*services.configuration,
+                                        [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (const juce::StringArray& values)
+                                        {
+                                            if (safeThis != nullptr)
+                                                safeThis->sendGlobalScaleValues (values);
+                                        });
+}
 
-    if (! GlobalScaleFile::importWithDialogs (*services.configuration, values))
+void EffectEditorContent::sendGlobalScaleValues (const juce::StringArray& values)
+{
+    // The file's values go to the page's controls by position: a page that has moved on to another
+    // block while the chooser showed has none of them.
+    if (blockId != globalBlock)
         return;
 
     int k = 0;
