@@ -96,6 +96,7 @@ MainAppWindow::MainAppWindow()
 MainAppWindow::~MainAppWindow()
 {
     heartbeat.reset();
+    aboutBox.reset();
 
     if (auto* application = CorvaApplication::getRunning())
     {
@@ -315,6 +316,7 @@ void MainAppWindow::reopenPorts()
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
+    ++portAttemptCount;
 }
 
 bool MainAppWindow::startEngineHoldingDeviceLock()

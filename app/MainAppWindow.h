@@ -61,6 +61,12 @@ public:
     /** One heartbeat (see the class comment); waits for nothing. */
     void timerCallback();
 
+    /** How many heartbeats have ended: what is seen after the next ones is what they did (tests). */
+    uint32_t getHeartbeatCount() const noexcept { return heartbeatCount; }
+
+    /** How many times the heartbeat has tried to open closed ports (tests). */
+    uint32_t getPortAttemptCount() const noexcept { return portAttemptCount; }
+
     /** The pump that paints the windows (not owned; null: the framework paints on its own timer). Each heartbeat sweeps it last. */
     void setRepaintPump (WindowRepaintPump* pumpToSweep) noexcept { repaintPump = pumpToSweep; }
 
@@ -245,8 +251,15 @@ public:
     static constexpr const char* productPageAddress = "https://www.norvane.com/ostra-edit";
 
     //==============================================================================
-    /** Shows the About box (command "About...") and returns when it has been closed. */
+    /**
+        Shows the About box (command "About...") in a modal window and returns at once; the window
+        goes when its Close button, its close button or Escape closes it. A box already open is
+        brought to the front.
+    */
     void showAboutBox();
+
+    /** The About box's window while it is open, else nullptr. */
+    juce::DialogWindow* getAboutBox() const noexcept { return aboutBox.get(); }
 
     /** The About box's content as showAboutBox shows it, owned by the caller. */
     std::unique_ptr<GenericDialogContent> createAboutBoxContent() const;
@@ -262,6 +275,9 @@ public:
 
 private:
     void handleDeviceInUse();
+    void aboutBoxClosed (juce::Component* box);
+
+    std::unique_ptr<juce::DialogWindow> aboutBox;
     void handleVersionKnown();
     void handleUpdateDownloadEnded();
     void applyConnectionToPages (bool isConnected, bool windowChanged);
@@ -321,6 +337,8 @@ private:
 
     bool connected = false;
     uint32_t lastPortAttemptMs = 0;
+    uint32_t portAttemptCount = 0;
+    uint32_t heartbeatCount = 0;
 
     /** Set while the ports stay closed because another program holds the unit's device lock. */
     bool unitHeldElsewhere = false;

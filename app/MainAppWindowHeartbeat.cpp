@@ -78,6 +78,7 @@ void MainAppWindow::timerCallback()
             tooltips->watchDesktopWindows();
 
     DesktopPointerPoll::rest();
+    ++heartbeatCount;
 }
 
 void MainAppWindow::pumpDeviceOperations()

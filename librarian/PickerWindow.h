@@ -61,6 +61,9 @@ public:
     /** A choice this soon after showing is ignored. */
     static constexpr uint32_t choiceGuardMs = 200;
 
+    /** Whether a choice is taken now: the guard after the picker was last shown has passed. */
+    bool isPastChoiceGuard() const noexcept { return juce::Time::getMillisecondCounter() - shownAtMs > choiceGuardMs; }
+
     /** Where the picker takes its settings, colour tags and skin from (none may be null-checked away: each is optional). */
     struct Services
     {

@@ -52,7 +52,7 @@ void PickerWindow::answer (int action)
 void PickerWindow::chooseSelection (int report)
 {
     // The press that opened the picker must not choose in it as well.
-    if (juce::Time::getMillisecondCounter() - shownAtMs <= choiceGuardMs || itemList == nullptr)
+    if (! isPastChoiceGuard() || itemList == nullptr)
         return;
 
     auto* cell = itemList->getCell (itemList->getFirstSelected());
@@ -114,7 +114,7 @@ StringGroupTable* PickerWindow::getColourAssignments() const noexcept
 
 void PickerWindow::saveSelection()
 {
-    if (itemList == nullptr || juce::Time::getMillisecondCounter() - shownAtMs <= choiceGuardMs)
+    if (itemList == nullptr || ! isPastChoiceGuard())
         return;
 
     const auto selected = itemList->getSelectedIndices();

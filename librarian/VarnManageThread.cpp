@@ -212,7 +212,12 @@ void VarnManageThread::publish (double fraction, const juce::String& text)
 void VarnManageThread::holdWhilePaused()
 {
     while (isPaused() && ! threadShouldExit())
+    {
+        holding = true;
         wait (pauseSliceMs);
+    }
+
+    holding = false;
 }
 
 void VarnManageThread::markDone (JobItem& item)

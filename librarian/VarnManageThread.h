@@ -127,6 +127,9 @@ public:
     void setPaused (bool shouldPause);
     bool isPaused() const;
 
+    /** Whether the job holds now, paused before its next item (tests). Any thread. */
+    bool isHolding() const noexcept { return holding.load(); }
+
     /** Copies the published progress (0 to 1) and status text. Any thread. */
     void getProgress (double& fraction, juce::String& text) const;
 
@@ -296,6 +299,7 @@ private:
     uint32_t requestTimeout = requestTimeoutMs;
     uint32_t transferTimeout = transferTimeoutMs;
     std::atomic<bool> lostUnit { false };
+    std::atomic<bool> holding{ false };
 
     juce::OwnedArray<BlockRecord> exportedBlocks;
     juce::String exportFolderName;

@@ -133,10 +133,10 @@ public:
     /** Switches to the Send tab (true) or the Receive tab (false), taking panels out on the way. */
     void setSendMode (bool send);
 
-    /** Opens the release notes of the utility's skin archive in a window of their own. */
+    /** Opens the release notes of the utility's skin archive in a modal window of their own and returns at once. */
     void showReleaseNotes();
 
-    /** Lets the player pick a file to send (Send tab) or the folder to save backups in (Receive tab). */
+    /** Lets the player pick a file to send (Send tab) or the folder to save backups in (Receive tab); returns at once, the choice is taken when made. */
     void browseForFile();
 
     /** Shows the chosen file or the tab's folder in the system's file browser. */
@@ -231,6 +231,9 @@ public:
 
     /** One tick of the window's timer, at the given millisecond counter value (tests call it directly). */
     void tick (uint32_t now);
+
+    /** How many ticks the window's timer has run: what is seen after the next ones is what they did (tests). */
+    uint32_t getTimerTicks() const noexcept { return timerTicks; }
 
     void firmwareVersionReceived (const FirmwareVersionRecord& record, bool ok) override;
     void systemInfoReceived (const SysInfoRecord& record, bool ok) override;
@@ -329,7 +332,11 @@ public:
     /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
     void openFirmwareOffer();
 
-    /** "btnFirmwareReady" clicked with the Command key: saves the downloaded firmware where the player chooses. */
+    /**
+        "btnFirmwareReady" clicked with the Command key: asks where to save the downloaded firmware
+        and returns at once; the firmware is written once the player has chosen (and agreed to
+        replace a file already there).
+    */
     void saveDownloadedFirmware();
 
     /** Whether the skip list holds this version, or a newer one, for the model. */
@@ -477,6 +484,7 @@ public:
     juce::DialogWindow::LaunchOptions releaseNotesOptions;
     std::unique_ptr<juce::Component> releaseNotesContent;
     std::unique_ptr<juce::TextEditor> releaseNotesEditor;
+    std::unique_ptr<juce::DialogWindow> releaseNotesWindow; ///< while open; goes before the content it shows
 
     /** The release notes text of a skin archive: its member named exactly "Norvane-Bot-Release-Notes.txt"; empty when none. */
     static juce::String readReleaseNotes (const void* archiveData, size_t archiveSize);
@@ -512,6 +520,7 @@ private:
     void selectPort (bool input, const juce::String& name);
 
     // Transfer and backup engine, firmware update checks, change notifications.
+    void beginSending (nbDevice* preparedBy, const SendList& plan);
     void runTransferMachines (uint32_t now, bool reachable);
     void runSendMachine (uint32_t now);
     bool endTransfer (uint32_t state, uint32_t now);
@@ -527,7 +536,7 @@ private:
     void setFirmwareButtonTexts (const juce::String& available, const juce::String& ready);
     void takeDownloadResult();
     void fillMultiFirmwarePanel (const juce::MemoryBlock& archive);
-
+    void writeDownloadedFirmware (const juce::File& target, const juce::MemoryBlock& firmware);
 
     MidiProcessing* engine = nullptr;
     SkinManager* skin = nullptr;
@@ -538,6 +547,7 @@ private:
     juce::String outputPortName;
     bool connected = false;
     bool initialRequestSent = false;
+    uint32_t timerTicks = 0;
     QueryState versionQuery;
     QueryState sysInfoQuery;
     uint32_t lastReopenAttempt = 0;
@@ -554,6 +564,7 @@ private:
     void openHelpLink (const char* address);
     juce::PopupMenu buildDeviceMenu() const;
     void chooseDeviceFromMenu();
+    void deviceChosenFromMenu (int chosen);
     void choosePortFromMenu (bool input);
 
     uint32_t lampShownAt = 0;

@@ -3,4 +3,5 @@
 void NorvaneBotDialog::timerCallback()
 {
     tick (juce::Time::getMillisecondCounter());
+    ++timerTicks;
 }

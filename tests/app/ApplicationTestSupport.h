@@ -1,20 +1,24 @@
 #pragma once
 
-#include "core/DialogService.h"
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "app/VarnEditApplication.h"
 #include "comm/MidiPortLayer.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
 #include "support/TestServiceFactory.h"
+#include "support/WindowSystemEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 /** The editor's application with the framework's quit replaced by a count. */
@@ -28,6 +32,82 @@ public:
 protected:
     void quitFramework() override { ++quitRequests; }
 };
+
+/**
+    Waits until the window's heartbeat has run count more times: what those heartbeats would do
+    (hand on the device manager's events, reopen ports, run a window action) has been done.
+*/
+inline bool waitForHeartbeats (const MainAppWindow& window, int count, int timeoutMs = 30000)
+{
+    const auto target = window.getHeartbeatCount() + (uint32_t) count;
+    return runMessageLoopUntil ([&window, target]
+                                { return window.getHeartbeatCount() >= target; },
+                                timeoutMs);
+}
+
+/**
+    Waits until the pages have taken what is waiting for them: two heartbeats (which give the pages
+    their steps) and the messages posted until then. Before a picture, after a change whose effects
+    come from the heartbeat or a posted message.
+*/
+inline bool waitForPagesToCatchUp (const MainAppWindow& window, int timeoutMs = 30000)
+{
+    return waitForHeartbeats (window, 2, timeoutMs) && drainMessageQueue (3, timeoutMs);
+}
+
+/** Waits until the window's heartbeat has tried count more times to open the closed ports. */
+inline bool waitForPortAttempts (const MainAppWindow& window, int count, int timeoutMs = 60000)
+{
+    const auto target = window.getPortAttemptCount() + (uint32_t) count;
+    return runMessageLoopUntil ([&window, target]
+                                { return window.getPortAttemptCount() >= target; },
+                                timeoutMs);
+}
+
+/**
+    Whether the editor has nothing to do with the unit now: no device operation queued or running,
+    no window action running or waiting, and no edit held back in a page's lane (which holds
+    polling off) nor an operation that does.
+*/
+inline bool isEditorIdle (const VarnEditApplication& application)
+{
+    auto* window = application.getMainWindow();
+    auto* services = application.getSingletons();
+
+    if (window == nullptr || services == nullptr || services->getDeviceManager() == nullptr || services->getSettings() == nullptr)
+        return false;
+
+    return services->getDeviceManager()->getOperationQueue().isEmpty() && window->getCurrentAction() == MainAppWindow::noAction && window->getPendingActions().isEmpty() && services->getSettings()->pollingBusyCount <= 0;
+}
+
+/**
+    Waits until the editor is idle and stays so over the next heartbeats: one operation often
+    leads to the next, queued when a heartbeat hands on the first one's end.
+*/
+inline bool waitUntilEditorSettled (const VarnEditApplication& application, int timeoutMs = 60000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto left = [deadline]
+    { return (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+
+    for (;;)
+    {
+        if (! runMessageLoopUntil ([&application]
+                                   { return isEditorIdle (application); },
+                                   left()))
+            return false;
+
+        const auto ticks = application.getMainWindow()->getHeartbeatCount();
+
+        if (! runMessageLoopUntil ([&]
+                                   { return ! isEditorIdle (application) || application.getMainWindow()->getHeartbeatCount() >= ticks + 3; },
+                                   left()))
+            return false;
+
+        if (isEditorIdle (application))
+            return true;
+    }
+}
 
 /** The editor skin the program ships, as the application loads it. */
 inline juce::MemoryBlock shippedEditorSkin()

@@ -234,7 +234,7 @@ TEST_F (BlockEditorInWindow, channelButtonsSwitchTheUnitsChannelAndTheUnitsOwnSw
     ASSERT_TRUE (waitFor ([&] { return showsChannel (2); })) << knob->valueText << " / " << unitText (amp, 2, param);
     EXPECT_EQ (unit->getState().getBlockState (amp).channel, 2);
 
-    runMessageLoopFor (200);
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
 
     for (int i = 0; i < 4; ++i)
     {

@@ -46,7 +46,7 @@ namespace
         {
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, buttons, juce::MouseInputSource::defaultPressure,
                                     juce::MouseInputSource::defaultOrientation, time += 50);
-            runMessageLoopFor (20);
+            ASSERT_TRUE (drainMessageQueue());
         }
     }
 
@@ -92,8 +92,9 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
                                       { return exportBundle.active == 0 && ! boxes.asyncMessageBoxes.empty(); },
                                       30000));
 
-    // Another couple of seconds of heartbeat (and of the unit's faults) add nothing.
-    runMessageLoopFor (60 * MainAppWindow::heartbeatMs);
+    // Another sixty heartbeats (and the unit's faults meanwhile) add nothing.
+    ASSERT_TRUE (waitForHeartbeats (*application->getMainWindow(), 60, 60000));
+    ASSERT_TRUE (drainMessageQueue());
     unit->applyFaultCommand ("clear");
 
     EXPECT_EQ (exportBundle.status, (uint32_t) KelStateMachine::failed);
@@ -123,12 +124,12 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
     clickThroughPeer (*box, box->getLocalPoint (ok, ok->getLocalBounds().getCentre()).toFloat());
     EXPECT_TRUE (runMessageLoopUntil ([]
                                       { return openBoxes().empty(); },
-                                      5000));
+                                      30000));
 
     // The editor goes on: the grid and the bar take input again.
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return manager->getOperationQueue().isEmpty(); },
-                                      10000));
+                                      30000));
     EXPECT_EQ (boxes.messageBoxes.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "app/CommandTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingLauncher.h"
 #include "support/Screenshots.h"
 
@@ -75,7 +76,9 @@ TEST_F (CommandSweep, theReleaseNotesOpenInOneWindowThatKeepsItsText)
     perform (2302);
     auto* notes = target.getReleaseNotesWindow();
     ASSERT_NE (notes, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([notes] { return notes->isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([notes]
+                                      { return notes->isShowing(); },
+                                      30000));
     EXPECT_EQ (notes->getName(), "Release Notes");
     EXPECT_EQ (notes->getContentComponent(), target.getReleaseNotesView());
 
@@ -86,7 +89,7 @@ TEST_F (CommandSweep, theReleaseNotesOpenInOneWindowThatKeepsItsText)
     EXPECT_EQ (text->getWidth(), 800);
     EXPECT_EQ (text->getHeight(), 500);
 
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (saveScreenshot (notes->createComponentSnapshot (notes->getLocalBounds()), "release-notes.png").existsAsFile());
 
     // A second request brings the same window forward; the player's scrolling and the text stay.

@@ -68,7 +68,8 @@ TEST_F (ConnectionNotices, aUnitHeldByAnotherProgramIsSaidToBeAndIsTakenOnceItIs
     keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-held-elsewhere");
 
     // The heartbeat tries again and again meanwhile; the player is told once.
-    runMessageLoopFor (3 * (int) MainAppWindow::portRetryMs);
+    ASSERT_TRUE (waitForPortAttempts (window(), 3));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (countBoxes ("Another program holds the unit"), 1) << allBoxes();
 
     other.reset();

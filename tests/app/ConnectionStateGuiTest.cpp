@@ -166,7 +166,7 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
 
             // While no unit is there, what loss closes stays open when opened again: it is closed once per loss.
             ampPopup().setVisible (true);
-            runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+            ASSERT_TRUE (waitForHeartbeats (window(), 4)) << step.what;
             EXPECT_TRUE (ampPopup().isVisible()) << step.what;
             ampPopup().setVisible (false);
         }
@@ -186,7 +186,7 @@ TEST_F (ConnectionState, aUnitLostDuringTheFirstReadsLeavesTheBarWithoutInputUnt
     unit->withdraw();
     ASSERT_TRUE (waitForPages ("window off, bar off, grid off, editor off, Disconnected!")) << pagesState();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->getOperationQueue().isEmpty() && window().getCurrentAction() == 0; }, waitMs));
-    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    ASSERT_TRUE (waitForHeartbeats (window(), 4));
     EXPECT_FALSE (bar().areControlsEnabled());
 
     unit->republish();
@@ -232,7 +232,7 @@ TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLet
         EXPECT_TRUE (box.text.contains (" or later.\nPlease update the connected device.")) << box.text;
         EXPECT_TRUE (services().getSettings()->midiIn.isEmpty());
         ASSERT_TRUE (runMessageLoopUntil ([this] { return ! window().isConnectedToUnit(); }, waitMs));
-        runMessageLoopFor (3 * (int) MainAppWindow::portRetryMs);
+        ASSERT_TRUE (waitForPortAttempts (window(), 3));
         EXPECT_FALSE (window().isConnectedToUnit());
         EXPECT_FALSE (bar().isStateValid());
     }
@@ -252,7 +252,7 @@ TEST_F (ConnectionState, aUnitLostWhileTheUpdateDialogIsOpenEmptiesThePagesAndTh
 
     unit->withdraw();
     ASSERT_TRUE (waitForPages ("window on, bar off, grid off, editor off, Disconnected!")) << pagesState();
-    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    ASSERT_TRUE (waitForHeartbeats (window(), 4));
     EXPECT_TRUE (window().isConnectedToUnit());
 
     auto* dialog = check->findParentComponentOfClass<juce::DialogWindow>();

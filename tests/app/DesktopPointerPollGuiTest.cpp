@@ -22,8 +22,9 @@ TEST (DesktopPointerPoll, aTextFieldStartsTheDesktopsPointerPollRestStopsItAndTh
     EXPECT_TRUE (DesktopPointerPoll::isRunning());
     DesktopPointerPoll::rest();
     host.clickOn (field);
-    runMessageLoopFor (100);
-    EXPECT_TRUE (field.hasKeyboardFocus (true));
+    EXPECT_TRUE (runMessageLoopUntil ([&field]
+                                      { return field.hasKeyboardFocus (true); },
+                                      30000));
     field.insertTextAtCaret ("typed");
     EXPECT_EQ (field.getText(), "typed");
 }

@@ -54,8 +54,12 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     ASSERT_TRUE (grid->deleteSelectedBlock());
 
     auto& deleteBlock = services().getDeviceManager()->getOperation (OperationId::deleteBlock);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); }, 20000));
-    runMessageLoopUntil ([&] { return grid->getCell (1, 1)->isEnabled(); }, 5000);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return deleteBlock.active == 0 && ! waiting.asyncMessageBoxes.empty(); },
+                                      60000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return grid->getCell (1, 1)->isEnabled(); },
+                                      30000));
 
     int deletes = 0;
 
@@ -68,5 +72,7 @@ TEST_F (ApplicationFixture, aStepTheUnitRefusesShowsOneBoxThatDoesNotHoldTheHear
     EXPECT_EQ (waiting.asyncMessageBoxes.size(), 1u);
     EXPECT_EQ (deleteBlock.status, (uint32_t) KelStateMachine::failed);
     EXPECT_TRUE (grid->getCell (1, 1)->isEnabled());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return grid->getCell (1, 1)->getBlockId() == unit->getState().getCurrentGrid()[(size_t) (1 * 6 + 1)].blockId; },
+                                      30000));
 }

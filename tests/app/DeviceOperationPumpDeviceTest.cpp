@@ -4,6 +4,7 @@
 
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ namespace
                                                         return operation.active == 0;
                                                     },
                                                     operationTimeoutMs);
-            runMessageLoopFor (20); // the warning is shown after the tick
-            return ended;
+            // The warning is shown after the tick, from a message it posted.
+            return drainMessageQueue() && ended;
         }
 
         juce::TemporaryFile settingsFile;
@@ -167,7 +168,7 @@ TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunI
     EXPECT_EQ (manager->getLastEvent (nullptr, nullptr), DeviceOperationPump::timeOutEventCode);
     EXPECT_FALSE (manager->getProgressDisplay().visible);
 
-    runMessageLoopFor (20);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 

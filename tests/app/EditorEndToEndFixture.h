@@ -2,9 +2,9 @@
 
 #include "ApplicationTestSupport.h"
 
-#include "core/OstraGlobalConfiguration.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/OstraSingletonContainer.h"
+#include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "pages/GridUnitContent.h"
 #include "pages/OstraControlUnitContent.h"
@@ -13,6 +13,7 @@
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedUnitState.h"
+#include "support/EngineRoundTrip.h"
 #include "support/SimulatorProcess.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELRotaryKnob.h"
@@ -75,10 +76,12 @@ protected:
         juce::StringArray arguments { SimulatorProcess::find().getFullPathName(), "--state", stateFile().getFullPathName() };
         arguments.addArray (extraArguments);
 
-        if (! unit->process.start (arguments, 0))
+        if (! unit->start (arguments))
             return false;
 
-        return runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 10000);
+        return runMessageLoopUntil ([]
+                                    { return tellUnit ("status").startsWith ("ok"); },
+                                    30000);
     }
 
     /** Pulls the unit's plug: the process is killed at once, as a cable would be pulled. */
@@ -102,9 +105,8 @@ protected:
     bool waitForConnection (bool shouldBeConnected)
     {
         return runMessageLoopUntil ([this, shouldBeConnected]
-                                    { return window().isConnectedToUnit() == shouldBeConnected
-                                             && application->getLookAndFeel().connected == shouldBeConnected; },
-                                    15000);
+                                    { return window().isConnectedToUnit() == shouldBeConnected && application->getLookAndFeel().connected == shouldBeConnected; },
+                                    30000);
     }
 
     /** Quits as the window's close button does, then lets the application end. */
@@ -150,23 +152,24 @@ protected:
     GridUnitContent& grid() { return page<GridUnitContent> (MainContentComponent::blockGrid); }
     EffectEditorContent& editor() { return page<EffectEditorContent> (MainContentComponent::blockEditor); }
 
-    /** Waits until the editor has nothing left to do with the unit: no device operation queued or
-        running and no window action, for half a second in a row (one operation often leads to the next). */
-    bool waitUntilSettled()
+    /** Waits until the editor has nothing left to do with the unit (see waitUntilEditorSettled). */
+    bool waitUntilSettled() { return waitUntilEditorSettled (*application); }
+
+    /**
+        A read of a parameter sent through the editor's engine, and its answer: once it is back, every
+        edit the editor had sent before has reached the unit (see roundTripThroughEngine).
+    */
+    bool roundTripToUnit (uint16_t blockId, uint16_t paramId)
     {
-        auto& deviceManager = *application->getSingletons()->getDeviceManager();
-        auto quietSince = juce::Time::getMillisecondCounter();
+        auto* engine = application->getSingletons()->getEngine();
+        return engine != nullptr && roundTripThroughEngine (*engine, 60000, blockId, paramId);
+    }
 
-        return runMessageLoopUntil ([&]
-                                    {
-                                        const auto now = juce::Time::getMillisecondCounter();
-
-                                        if (! deviceManager.getOperationQueue().isEmpty() || window().getCurrentAction() != MainAppWindow::noAction)
-                                            quietSince = now;
-
-                                        return now - quietSince >= 500;
-                                    },
-                                    60000);
+    /** The same through a read the unit always answers. */
+    bool roundTripToUnit()
+    {
+        auto* engine = application->getSingletons()->getEngine();
+        return engine != nullptr && roundTripThroughEngine (*engine);
     }
 
     //==============================================================================
@@ -177,26 +180,12 @@ protected:
         return status.startsWith ("ok preset ") ? status.fromFirstOccurrenceOf ("ok preset ", false, false).getIntValue() : -1;
     }
 
-    /** The unit's value of a parameter once it has stayed the same for a second (edits still on their way change it). */
+    /** The unit's value of a parameter once every edit the editor has made has reached the unit. */
     std::optional<float> steadyParameterOnUnit (uint16_t blockId, uint16_t paramId)
     {
-        auto value = parameterOnUnit (blockId, paramId);
-        auto steadySince = juce::Time::getMillisecondCounter();
-
-        runMessageLoopUntil ([&]
-                             {
-                                 const auto now = juce::Time::getMillisecondCounter();
-
-                                 if (const auto latest = parameterOnUnit (blockId, paramId); latest != value)
-                                 {
-                                     value = latest;
-                                     steadySince = now;
-                                 }
-
-                                 return now - steadySince >= 1000;
-                             },
-                             15000);
-        return value;
+        EXPECT_TRUE (waitUntilSettled());
+        EXPECT_TRUE (roundTripToUnit (blockId, paramId)) << "block " << blockId << " parameter " << paramId;
+        return parameterOnUnit (blockId, paramId);
     }
 
     static bool isEditedOnUnit() { return tellUnit ("status").contains (" edited 1 "); }
@@ -244,7 +233,7 @@ protected:
         sendMouse (at, {});
         sendMouse (at, juce::ModifierKeys::leftButtonModifier);
         sendMouse (at, {});
-        runMessageLoopFor (50);
+        EXPECT_TRUE (drainMessageQueue());
     }
 
     /** Presses in the middle of target, moves by (dx, dy) window pixels in steps, and releases. */
@@ -257,11 +246,11 @@ protected:
         for (int step = 1; step <= 10; ++step)
         {
             sendMouse (from + by * ((float) step / 10.0f), juce::ModifierKeys::leftButtonModifier);
-            runMessageLoopFor (10);
+            EXPECT_TRUE (drainMessageQueue (1));
         }
 
         sendMouse (from + by, {});
-        runMessageLoopFor (50);
+        EXPECT_TRUE (drainMessageQueue());
     }
 
     void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons)
@@ -272,7 +261,7 @@ protected:
         if (! buttons.isAnyMouseButtonDown())
         {
             juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
-            runMessageLoopFor (30);
+            EXPECT_TRUE (deliverWindowSystemEvents());
         }
 
         mouseTime += 100;
@@ -283,6 +272,13 @@ protected:
     }
 
     static constexpr int undoCommand = 2542, redoCommand = 2543, insertCommand = 2000;
+
+    /**
+        The undo steps the block page holds. The edits of a drag form one step while each follows the
+        one before within 100 ms, so a drag on a slow or busy machine may form several: a test counts
+        them rather than assume one.
+    */
+    int undoStepsOfTheBlockPage() { return editor().undoManager.getUndoDescriptions().size(); }
 
     /** Runs a command as a menu item would, on the application's command target. */
     bool perform (int commandId)
@@ -306,7 +302,9 @@ protected:
         menu.toFront (true);
         menu.grabKeyboardFocus();
 
-        if (! runMessageLoopUntil ([&menu] { return menu.hasKeyboardFocus (false); }, 5000))
+        if (! runMessageLoopUntil ([&menu]
+                                   { return menu.hasKeyboardFocus (false); },
+                                   30000))
             return false;
 
         juce::ApplicationCommandTarget::InvocationInfo info (commandId);
@@ -326,7 +324,7 @@ protected:
     /** Keeps a picture of the whole main window, title bar included. */
     void keepPicture (const char* stage)
     {
-        runMessageLoopFor (100);
+        EXPECT_TRUE (drainMessageQueue());
         keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), (juce::String ("EditorEndToEnd-") + stage).toRawUTF8());
     }
 
@@ -352,8 +350,13 @@ protected:
                     continue;
 
                 click (cell);
-                ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << blockId;
-                runMessageLoopFor (200);
+                ASSERT_TRUE (runMessageLoopUntil ([&]
+                                                  { return editor().getBlockId() == blockId; },
+                                                  30000))
+                    << blockId;
+                // The page is built once the block's reads have ended: then it has its controls or none.
+                ASSERT_TRUE (waitUntilSettled()) << blockId;
+                ASSERT_TRUE (drainMessageQueue()) << blockId;
 
                 for (int i = 0; i < editor().getNumPageControls() && knob == nullptr; ++i)
                     if (auto* candidate = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));

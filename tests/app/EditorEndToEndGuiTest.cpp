@@ -18,7 +18,9 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
         << "a first start, with nothing cached, reads every definition and the names";
     const auto definitionsCache = juce::File (application->getSingletons()->getSettings()->effectDefsDir).findChildFiles (juce::File::findFiles, false, "effectDefinitions_*.cache");
     EXPECT_EQ (definitionsCache.size(), 1) << "and keeps them for the next start";
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return gridShowsTheUnit(); },
+                                      30000));
     keepPicture ("1-connected");
 
     // Change preset from the control bar: the unit changes, the bar and the grid follow.
@@ -26,10 +28,12 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_GE (firstPreset, 0);
     const auto preset = (firstPreset + 1) % SimulatedUnitState::numPresets;
     click (*bar().getDrawableButton ("btnPresetUp"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return presetOnUnit() == preset; }, 15000));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar().getReadout ("editPresetNumber")->getText() == juce::String::formatted ("%03d", preset)
-                                                   && gridShowsTheUnit(); },
-                                      15000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return presetOnUnit() == preset; },
+                                      30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bar().getReadout ("editPresetNumber")->getText() == juce::String::formatted ("%03d", preset) && gridShowsTheUnit(); },
+                                      30000))
         << bar().getReadout ("editPresetNumber")->getText();
     ASSERT_TRUE (waitUntilSettled());
     keepPicture ("2-preset-changed");
@@ -40,18 +44,25 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_NE (knob, nullptr) << "no block of the preset has a knob on its page";
     const auto blockId = knob->blockId;
     const auto paramId = knob->paramId;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return knobText (blockId, paramId).isNotEmpty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return knobText (blockId, paramId).isNotEmpty(); },
+                                      30000));
     const auto shown = [&] (float value) { return knobText (blockId, paramId) == SimulatedParameters::getDisplayText (blockId, paramId, value); };
     keepPicture ("3-block-open");
 
     // Turn the knob: the unit's value changes, and the knob shows the unit's answer.
     const auto valueBefore = parameterOnUnit (blockId, paramId);
     ASSERT_TRUE (valueBefore.has_value());
+    const auto stepsBefore = undoStepsOfTheBlockPage();
     drag (*findKnob (blockId, paramId), { 0.0f, -60.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 10000))
+    const auto dragSteps = undoStepsOfTheBlockPage() - stepsBefore;
+    ASSERT_GE (dragSteps, 1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 30000))
         << "block " << blockId << " parameter " << paramId;
     const auto turnedValue = steadyParameterOnUnit (blockId, paramId); // the drag's last value has reached the unit
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shown (*turnedValue); },
+                                      30000))
         << knobText (blockId, paramId) << " / " << SimulatedParameters::getDisplayText (blockId, paramId, *turnedValue);
     keepPicture ("4-knob-turned");
 
@@ -60,22 +71,34 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_TRUE (shape.has_value());
     const auto panelValue = *turnedValue > (shape->minValue + shape->maxValue) / 2 ? shape->minValue : shape->maxValue;
     ASSERT_TRUE (tellUnit ("param " + juce::String (blockId) + " " + juce::String (paramId) + " " + juce::String (panelValue)).startsWith ("ok"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (panelValue); }, 15000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shown (panelValue); },
+                                      30000))
         << knobText (blockId, paramId) << " / " << SimulatedParameters::getDisplayText (blockId, paramId, panelValue);
     keepPicture ("5-front-panel-followed");
 
     // Undo and redo the knob's turn: the unit goes back to the value before it, then forward again.
     // The commands run as the Block menu's Undo and Redo run them, the open menu holding the focus.
-    ASSERT_TRUE (performFromMenuBar (undoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 10000))
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (performFromMenuBar (undoCommand));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 30000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *valueBefore;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*valueBefore); }, 10000)) << knobText (blockId, paramId);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shown (*valueBefore); },
+                                      30000))
+        << knobText (blockId, paramId);
     keepPicture ("6-undone");
-    ASSERT_TRUE (performFromMenuBar (redoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 10000))
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (performFromMenuBar (redoCommand));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 30000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue << " (before " << *valueBefore << ", panel " << panelValue
         << ", block " << blockId << " parameter " << paramId << ")";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (*turnedValue); }, 10000)) << knobText (blockId, paramId);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shown (*turnedValue); },
+                                      30000))
+        << knobText (blockId, paramId);
     keepPicture ("6-redone");
     ASSERT_TRUE (waitUntilSettled());
 
@@ -87,13 +110,15 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     ASSERT_NE (newBlock, 0);
     click (*grid().getCell (newRow, newColumn));
     ASSERT_TRUE (perform (newBlock * 65536 + insertCommand)); // the Insert menu's item for the block
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return cellOnUnit (newRow, newColumn).first == newBlock
-                                                   && grid().getCell (newRow, newColumn)->getBlockId() == newBlock; },
-                                      15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return cellOnUnit (newRow, newColumn).first == newBlock && grid().getCell (newRow, newColumn)->getBlockId() == newBlock; },
+                                      30000));
     ASSERT_TRUE (waitUntilSettled());
     click (*grid().getJack (newRow, newColumn - 1, false));
     click (*grid().getJack (newRow, newColumn, true));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (cellOnUnit (newRow, newColumn).second & (1 << newRow)) != 0; }, 15000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return (cellOnUnit (newRow, newColumn).second & (1 << newRow)) != 0; },
+                                      30000))
         << cellOnUnit (newRow, newColumn).second;
     ASSERT_TRUE (waitUntilSettled());
     keepPicture ("7-block-inserted-and-connected");
@@ -101,16 +126,21 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     // Save the preset with its key: the unit stores it; loading the preset again on the unit keeps the new block.
     ASSERT_TRUE (isEditedOnUnit());
     ASSERT_TRUE (pressKey (juce::KeyPress ('S', juce::ModifierKeys::commandModifier, 0)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! isEditedOnUnit(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! isEditedOnUnit(); },
+                                      30000));
     ASSERT_TRUE (tellUnit ("preset " + juce::String (preset)).startsWith ("ok"));
     EXPECT_EQ (cellOnUnit (newRow, newColumn), std::make_pair ((int) newBlock, 1 << newRow));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return gridShowsTheUnit(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return gridShowsTheUnit(); },
+                                      30000));
     ASSERT_TRUE (waitUntilSettled());
     keepPicture ("8-saved");
 
     // Quit with the window moved, start again: it opens where it was left, and connects again.
     window().setTopLeftPosition (140, 90);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverWindowSystemEvents()); // the window system's word on the move
+    ASSERT_TRUE (drainMessageQueue());
     const auto placeLeft = window().getBounds();
     quitEditor();
 

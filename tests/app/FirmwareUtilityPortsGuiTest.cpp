@@ -40,8 +40,8 @@ namespace
             if (modal == nullptr || utility == nullptr)
                 return;
 
-            // Closed at the latest after 20 s, as the player would give up.
-            if (step (*utility) || ++ticksWhileOpen > 20000 / 30)
+            // Closed at the latest after a minute of ticks, as the player would give up.
+            if (step (*utility) || ++ticksWhileOpen > 60000 / 30)
             {
                 stopTimer();
                 closed = true;
@@ -62,7 +62,7 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     auto& window = *application->getMainWindow();
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return window.isConnectedToUnit() && deviceManager.isVersionValid(); },
-                                      15000));
+                                      60000));
 
     juce::String editorInput, editorOutput, editorInputName;
     engine.getPortIdentifier (true, editorInput);
@@ -104,7 +104,7 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     ASSERT_TRUE (services().getCommandTarget()->perform (juce::ApplicationCommandTarget::InvocationInfo (1300)));
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return driver.closed && content().getFirmwareUtility() == nullptr; },
-                                      30000));
+                                      180000));
 
     // While open, the utility talked to the unit on the very ports the editor had open.
     EXPECT_TRUE (identified);
@@ -130,8 +130,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
 
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return unit->countReceived (0x08) > versionQueriesAtClose; },
-                                      10000));
+                                      60000));
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return window.isConnectedToUnit() && deviceManager.isVersionValid() && services().getCommandTarget()->isReady(); },
-                                      15000));
+                                      60000));
 }

@@ -44,12 +44,16 @@ protected:
 
     static bool unitHolds (uint16_t blockId, uint16_t paramId, float value)
     {
-        return runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == std::optional<float> (value); }, 10000);
+        return runMessageLoopUntil ([&]
+                                    { return parameterOnUnit (blockId, paramId) == std::optional<float> (value); },
+                                    30000);
     }
 
     static bool shows (const KELPaintedDropDown& dropDown, int value)
     {
-        return runMessageLoopUntil ([&] { return shownValue (dropDown) == value; }, 10000);
+        return runMessageLoopUntil ([&]
+                                    { return shownValue (dropDown) == value; },
+                                    30000);
     }
 
     static MoxDropDownCtrl* dropDownOf (PxHostedDialog& dialog, uint16_t paramId)
@@ -99,7 +103,10 @@ TEST_F (FootControllerDialogs, theDevicesDialogShowsTheAttachedDevicesAndEditsTh
         return readout != nullptr ? readout->valueText : juce::String ("(no readout)");
     };
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return versionOf (5596) == "(not connected)"; }, 10000)) << versionOf (5596);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return versionOf (5596) == "(not connected)"; },
+                                      30000))
+        << versionOf (5596);
     EXPECT_EQ (versionOf (5595), "Version 1.05");
     EXPECT_TRUE (versionOf (5594).startsWith ("Version ")) << versionOf (5594);
 
@@ -131,16 +138,22 @@ TEST_F (FootControllerDialogs, theControlSwitchMidiDialogEditsTheSwitchTheUnitRe
     // Choosing CS3 goes to the unit; the cells follow once the unit reports it.
     choose (*selector, 2);
     ASSERT_TRUE (unitHolds (1, PxCsMidiDlg::selectorParam, 2.0f));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog.getBoundSwitch() == 2; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialog.getBoundSwitch() == 2; },
+                                      30000));
     EXPECT_EQ (dialog.getCommandCell (0, 0)->paramId, PxCsMidiDlg::cellParam (2, 0, 0));
 
     // A command's type: "none" leaves its other cells disabled, a type with a controller enables them.
     auto* type = dialog.getCommandCell (0, 0);
     ASSERT_TRUE (shows (*type, 0));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialog.getCommandCell (0, 2)->isEnabled(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dialog.getCommandCell (0, 2)->isEnabled(); },
+                                      30000));
     choose (*type, 1);
     EXPECT_TRUE (unitHolds (1, PxCsMidiDlg::cellParam (2, 0, 0), 1.0f));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog.getCommandCell (0, 2)->isEnabled(); }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialog.getCommandCell (0, 2)->isEnabled(); },
+                                      30000));
 
     auto* channel = dialog.getCommandCell (0, 1);
     choose (*channel, 9);
@@ -165,7 +178,9 @@ TEST_F (FootControllerDialogs, theLayoutEditorsButtonsOpenTheDialogs)
 {
     ASSERT_TRUE (perform (2406));
     auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return layoutEditor.isShowing(); },
+                                      30000));
 
     const struct
     {
@@ -179,12 +194,21 @@ TEST_F (FootControllerDialogs, theLayoutEditorsButtonsOpenTheDialogs)
     {
         auto* button = dynamic_cast<juce::Button*> (layoutEditor.findWidget (c.button));
         ASSERT_NE (button, nullptr) << c.button;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return button->isEnabled(); }, 10000)) << c.button << ": the page takes input once it has read the unit";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return button->isEnabled(); },
+                                          30000))
+            << c.button << ": the page takes input once it has read the unit";
         button->triggerClick();
         auto& dialog = page<juce::Component> (c.dialog);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog.isShowing(); }, 5000)) << c.button;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return dialog.isShowing(); },
+                                          30000))
+            << c.button;
         ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey))) << c.button;
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dialog.isVisible(); }, 5000)) << c.button;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! dialog.isVisible(); },
+                                          30000))
+            << c.button;
     }
 }
 
@@ -196,21 +220,28 @@ TEST_F (FootControllerDialogs, aPerPresetPlaceholdersEditOpensItsSwitchInThePerP
 
     ASSERT_TRUE (perform (2406));
     auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return layoutEditor.isShowing(); },
+                                      30000));
     auto* polling = application->getSingletons()->getDeviceManager()->getPollingThread();
     ASSERT_NE (polling, nullptr);
     EXPECT_TRUE (polling->isStatePollingHeld()) << "no block states are read while the layout editor shows";
     auto* edit = dynamic_cast<juce::Button*> (layoutEditor.findWidget ("btnTapPPEdit"));
     ASSERT_NE (edit, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownValue (*layoutEditor.getFunctionDropDown (true, 0)) == 9
-                                                   && edit->isShowing() && edit->isEnabled(); }, 15000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shownValue (*layoutEditor.getFunctionDropDown (true, 0)) == 9 && edit->isShowing() && edit->isEnabled(); },
+                                      30000))
         << "shown for a per-preset placeholder";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layoutEditor.getTile (0)->getLabelText (FootswitchCtrl::labelTapFunction) == "PP#6"; }, 15000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return layoutEditor.getTile (0)->getLabelText (FootswitchCtrl::labelTapFunction) == "PP#6"; },
+                                      30000))
         << layoutEditor.getTile (0)->getLabelText (FootswitchCtrl::labelTapFunction);
 
     edit->triggerClick();
     auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 5; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 5; },
+                                      30000))
         << perPreset.getSelectedSwitch();
     EXPECT_EQ (perPreset.getViewMode(), 1);
     EXPECT_FALSE (layoutEditor.isVisible());

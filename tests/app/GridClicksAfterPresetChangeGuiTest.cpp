@@ -17,17 +17,20 @@ namespace
 
         GridUnitContent& grid() { return *dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid)); }
 
-        /** The button pressed at the cell's centre, held for a player's while (the heartbeat goes on), then released. */
-        void clickCell (int row, int column, int heldMs)
+        /** The button pressed at the cell's centre, held for a player's while (heartbeats go on meanwhile), then released. */
+        void clickCell (int row, int column, int heldHeartbeats)
         {
             auto* cell = grid().getCell (row, column);
             ASSERT_NE (cell, nullptr);
             const auto at = window().getLocalPoint (cell, cell->getLocalBounds().getCentre().toFloat());
             send (at, {});
             send (at, juce::ModifierKeys::leftButtonModifier);
-            runMessageLoopFor (heldMs);
+
+            if (heldHeartbeats > 0)
+                ASSERT_TRUE (waitForHeartbeats (window(), heldHeartbeats));
+
             send (at, {});
-            runMessageLoopFor (20);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         void send (juce::Point<float> at, juce::ModifierKeys buttons)
@@ -96,7 +99,7 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
                                               { return grid().getCell (1, column)->getBlockId() == 58; },
                                               20000))
                 << p;
-            clickCell (row, column, 90);
+            clickCell (row, column, 3);
         }
         else
         {
@@ -109,20 +112,19 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
             unit->applyFaultCommand ("clear");
         }
 
+        // A slow build (ThreadSanitizer's) takes several seconds over the change that follows: the
+        // waits are generous, and end as soon as the block shows.
         EXPECT_TRUE (runMessageLoopUntil ([&]
                                           { return grid().getSelectedBlockId() == blockId; },
-                                          5000))
+                                          60000))
             << "preset " << p;
         EXPECT_TRUE (runMessageLoopUntil ([&]
                                           { return editor->getBlockId() == blockId; },
-                                          5000))
+                                          60000))
             << "preset " << p;
 
         // Still selected once the change's follow-ups have run.
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { return manager->getOperationQueue().isEmpty(); },
-                                          20000));
-        runMessageLoopFor (300);
+        ASSERT_TRUE (waitUntilEditorSettled (*application));
         EXPECT_EQ (grid().getSelectedBlockId(), blockId) << "preset " << p;
     }
 

@@ -92,7 +92,7 @@ TEST_F (HomePages, theModifierDialogInItsSlotAttachesAModifierOnTheUnitThroughTh
     EXPECT_EQ (modifierOnUnit (ampBlock, ampParam), dialog->getModifierBlock());
     auto* minimum = dynamic_cast<juce::Component*> (dialog->findControl (ModifierDialog::modMin));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return minimum->isEnabled() && source->getValue16() == sourceLfo; }, waitMs));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "modifier-dialog-in-window");
 
     dialog->close();
@@ -130,7 +130,7 @@ TEST_F (HomePages, quickBuildTilesAreEnabledExactlyForBlocksNotInTheUnitsGrid)
         panel->getTile (0, row.column)->setBlockId (row.block);
 
     // Hidden, the panel is left alone.
-    runMessageLoopFor (4 * MainAppWindow::heartbeatMs);
+    ASSERT_TRUE (waitForHeartbeats (window(), 4));
     EXPECT_FALSE (panel->isTileAvailable (0, 1));
 
     panel->setVisible (true);
@@ -255,7 +255,7 @@ TEST_F (HomePages, theBundleExportDialogShowsEachCabOfTheExportedPresetInItsRow)
     EXPECT_EQ (dialog->labelCabsInfo->getText(), "(This preset uses 2 Cabs, detailed below)");
     EXPECT_EQ (dialog->bundle.cabs.size(), 5);
     EXPECT_TRUE (dialog->btnCancel->hasKeyboardFocus (false));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "bundle-export-dialog");
 
     // Escape closes it; filled again from an empty record, every row is back to its bare slot name.
@@ -308,9 +308,10 @@ TEST_F (HomePages, theBundleExportDialogWritesThePresetWithTheTickedCabsToTheCho
 
     const auto exportAndWait = [dialog]
     {
+        // The click comes as a message, and the export answers on the message thread: what it did is
+        // done once the messages posted meanwhile have been delivered.
         dialog->btnExport->triggerClick();
-        runMessageLoopFor (0);
-        return runMessageLoopUntil ([dialog] { return ! dialog->isVisible(); }, 2000);
+        return drainMessageQueue() && ! dialog->isVisible();
     };
 
     // The player leaves out the first use of "My Room" and the "Hall", then cancels the file chooser: nothing is lost.

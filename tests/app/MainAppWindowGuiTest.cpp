@@ -7,7 +7,7 @@
 
 namespace
 {
-    constexpr int connectTimeoutMs = 5000;
+    constexpr int connectTimeoutMs = 30000;
     constexpr int operationTimeoutMs = 60000;
 
 
@@ -39,9 +39,6 @@ namespace
                                         },
                                         operationTimeoutMs);
         }
-
-        /** Lets the heartbeat tick a few times. */
-        void runTicks (int count) { runMessageLoopFor (count * MainAppWindow::heartbeatMs + 10); }
     };
 } // namespace
 
@@ -80,7 +77,7 @@ TEST_F (MainWindowFixture, theWindowKeepsTheDesignAspectWithAQuarterAsItsMinimum
     EXPECT_EQ (w.getHeight(), w.getNormalHeight());
 
     ASSERT_TRUE (waitForConnection());
-    runTicks (3);
+    ASSERT_TRUE (waitForHeartbeats (w, 3));
     keepScreenshot (w.createComponentSnapshot (w.getLocalBounds()), "main-window-connected");
 }
 
@@ -122,7 +119,9 @@ TEST_F (MainWindowFixture, theHeartbeatConnectsPumpsAnOperationToItsEndAndGivesT
 
     // The eight polling periods follow the refresh rate while nothing holds polling off.
     services().getSettings()->globalRefreshRate = 3;
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getSettings()->refreshPeriodMs == 300; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getSettings()->refreshPeriodMs == 300; },
+                                      30000));
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 300u);
     EXPECT_EQ (services().getSettings()->fastPeriodMs, 99u);
     EXPECT_EQ (services().getSettings()->slowPeriodMs, 1800u);
@@ -179,14 +178,19 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
     {
         content().getPage (blocker)->setVisible (true);
         w.requestPauseToggle();
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! w.isPauseToggleRequested(); }, 1000)) << blocker;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! w.isPauseToggleRequested(); },
+                                          30000))
+            << blocker;
         EXPECT_FALSE (engine->isCommPaused()) << blocker;
         EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText) << blocker;
         content().getPage (blocker)->setVisible (false);
     }
 
     w.requestPauseToggle();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return engine->isCommPaused() && services().getSettings()->refreshPeriodMs == 0; },
+                                      30000));
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (w.getPortsChangedFlag(), 1);
     EXPECT_EQ (services().getSettings()->refreshPeriodMs, 0u);

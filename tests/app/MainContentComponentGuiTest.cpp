@@ -28,6 +28,7 @@ namespace
         explicit UtilityWindowCloser (MainContentComponent& contentToWatch) : content (contentToWatch) { startTimer (30); }
 
         int windowsSeen = 0;
+        int ticks = 0;
         juce::String title;
         juce::String sendFile;
         bool slotFilledWhileOpen = false;
@@ -37,6 +38,7 @@ namespace
     private:
         void timerCallback() override
         {
+            ++ticks;
             auto* modal = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
 
             if (modal == nullptr)
@@ -58,6 +60,27 @@ namespace
 
         MainContentComponent& content;
     };
+
+    /**
+        Waits until the closer has closed a utility window and the slot is empty again, then until
+        the messages posted meanwhile have been delivered and the closer has looked twice more: a
+        second window those messages opened would have been seen by then.
+    */
+    bool waitUntilUtilityClosed (UtilityWindowCloser& closer, MainContentComponent& content)
+    {
+        if (! runMessageLoopUntil ([&]
+                                   { return closer.windowsSeen > 0 && content.getFirmwareUtility() == nullptr; },
+                                   60000))
+            return false;
+
+        if (! drainMessageQueue())
+            return false;
+
+        const auto ticks = closer.ticks;
+        return runMessageLoopUntil ([&]
+                                    { return closer.ticks >= ticks + 2; },
+                                    30000);
+    }
 } // namespace
 
 TEST_F (ApplicationFixture, thePagesAreBuiltInTheirOrderAndOnlyTheHomePagesShow)
@@ -217,7 +240,9 @@ TEST_F (ApplicationFixture, closingTheWindowUnhooksEveryListenerItsContentAdded)
 TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEditorsPortsWithTheLastFile)
 {
     start();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getEngine()->isConnected(); },
+                                      30000));
     SysExCodec::currentModel.store (3);
 
     // The utility reads the file it is handed: the last one requested is a real file.
@@ -229,7 +254,7 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     content().openFirmwareUtilityLater (lastPath);
 
     auto closer = std::make_unique<UtilityWindowCloser> (content());
-    runMessageLoopFor (600);
+    ASSERT_TRUE (waitUntilUtilityClosed (*closer, content()));
 
     EXPECT_EQ (closer->windowsSeen, 1);
     EXPECT_EQ (closer->title, "Norvane-Bot");
@@ -241,16 +266,20 @@ TEST_F (ApplicationFixture, theFirmwareUtilityOpensOnceForSeveralRequestsOnTheEd
     EXPECT_EQ (content().getFirmwareUtility(), nullptr);
     EXPECT_TRUE (content().getPendingFirmwareFile().isEmpty());
     // The ports come back and the unit is identified again.
-    EXPECT_TRUE (runMessageLoopUntil ([] { return SysExCodec::currentModel.load() == 18; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return SysExCodec::currentModel.load() == 18; },
+                                      30000));
     EXPECT_TRUE (services().getEngine()->isConnected());
 
     // The commands stay off while the unit is initialised after its identification.
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getCommandTarget()->isReady(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getCommandTarget()->isReady(); },
+                                      60000));
 
     // Command 1300 opens it again, with a new panel and no file.
     services().getCommandTarget()->invokeDirectly (1300, false);
     UtilityWindowCloser secondCloser (content());
-    runMessageLoopFor (600);
+    ASSERT_TRUE (waitUntilUtilityClosed (secondCloser, content()));
     EXPECT_EQ (secondCloser.windowsSeen, 1);
     EXPECT_TRUE (secondCloser.sendFile.isEmpty());
 }
@@ -260,7 +289,7 @@ TEST_F (ApplicationFixture, theMainWindowWithTheEditorSkin)
     start (editorSkin());
     auto* window = application->getMainWindow();
     ASSERT_NE (window, nullptr);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (waitForPagesToCatchUp (*window));
 
     const auto picture = window->createComponentSnapshot (window->getLocalBounds());
     keepScreenshot (picture, "MainWindow");

@@ -136,7 +136,9 @@ TEST_F (PageActionsFixture, theDeviceChoosersResultsReachTheWindowsFlagAndClosin
     ASSERT_NE (chooser, nullptr);
 
     chooser->startChoosing ({}, {});
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isDeviceChooserOpen(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return window().isDeviceChooserOpen(); },
+                                      30000));
 
     // Closing the pop-ups without the chooser leaves it; with it, the chooser closes as cancelled.
     EXPECT_TRUE (content().hidePopups (false, false));
@@ -144,8 +146,12 @@ TEST_F (PageActionsFixture, theDeviceChoosersResultsReachTheWindowsFlagAndClosin
     EXPECT_TRUE (content().hidePopups (false, true));
     EXPECT_FALSE (chooser->isVisible());
     EXPECT_EQ (chooser->getResult(), (uint32_t) DeviceEnumerator::resultCancelled);
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! window().isDeviceChooserOpen(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! window().isDeviceChooserOpen(); },
+                                      30000));
 
     // The ports are the editor's again.
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getEngine()->isConnected(); },
+                                      30000));
 }

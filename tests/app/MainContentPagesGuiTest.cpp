@@ -248,7 +248,7 @@ TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerSh
     EXPECT_EQ (quickBuild->getTileStyle().borderRadius, 3.0f);
 
     quickBuild->setVisible (true);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForPagesToCatchUp (*window));
     keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "QuickBuildPanel");
     quickBuild->setVisible (false);
 
@@ -267,12 +267,13 @@ TEST_F (ApplicationFixture, withTheEditorSkinTheQuickBuildPanelAndTheSequencerSh
     EXPECT_EQ (sequencer->getTitleLabel()->getBounds(), juce::Rectangle<int> (38, 229, 1204, 28));
 
     sequencer->setVisible (true);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForPagesToCatchUp (*window));
     keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "SequencerDialog");
 
     sequencer->getCloseButton()->triggerClick();
-    runMessageLoopFor (100);
-    EXPECT_FALSE (sequencer->isVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([sequencer]
+                                      { return ! sequencer->isVisible(); },
+                                      30000));
 }
 
 TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAndBrowserMenu)
@@ -339,7 +340,7 @@ TEST_F (ApplicationFixture, theManagerWindowIsBuiltHiddenWithItsBlankCabImagesAn
     model.listKind = 0;
 
     manager->setVisible (true);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "ManagerWindow");
     manager->setVisible (false);
 }

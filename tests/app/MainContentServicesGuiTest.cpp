@@ -99,7 +99,10 @@ TEST_F (ServicesFixture, undoActsOnTheFocusedPanelThatKeepsAnUndoHistory)
         field->setBounds (5, 5, 100, 24);
         page (slot).addAndMakeVisible (field);
         field->grabKeyboardFocus();
-        EXPECT_TRUE (runMessageLoopUntil ([field] { return field->hasKeyboardFocus (false); }, 2000)) << slot;
+        EXPECT_TRUE (runMessageLoopUntil ([field]
+                                          { return field->hasKeyboardFocus (false); },
+                                          30000))
+            << slot;
         return *field;
     };
 
@@ -245,12 +248,17 @@ TEST_F (ServicesFixture, theBubbleKeepsItsShapeAtTheWindowsScaleAndFollowsTheWin
 
 TEST_F (ServicesFixture, theBubbleUsesThePopTimeForMinusOneAndStaysForZero)
 {
-    content().showBubbleMessage ("held", 0);
-    EXPECT_TRUE (content().getBubble()->isVisible());
-    runMessageLoopFor (300);
-    EXPECT_TRUE (content().getBubble()->isVisible());
-
+    // Held, it has no time to expire: a tick of its timer, however late, leaves it (no click comes).
     content().bubbleDisplayTimeMs = 50;
+    content().showBubbleMessage ("held", 0);
+    auto* held = dynamic_cast<MoxBubbleMessage*> (content().getBubble());
+    ASSERT_NE (held, nullptr);
+    EXPECT_TRUE (held->isVisible());
+    EXPECT_EQ (held->expiryTimeMs, 0);
+    EXPECT_TRUE (held->isTimerRunning());
+    held->timerCallback();
+    EXPECT_TRUE (held->isVisible());
+
     content().showBubbleMessage ("short", -1);
     EXPECT_EQ (content().getBubbleText(), "short");
     EXPECT_TRUE (runMessageLoopUntil ([this] { return ! content().getBubble()->isVisible(); }, 20000));
@@ -272,7 +280,7 @@ TEST_F (ApplicationFixture, theBubbleAsThePlayerSeesIt)
     auto& w = *application->getMainWindow();
 
     content().showBubbleMessage (MainAppWindow::pauseRefusedText, 0);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (waitForPagesToCatchUp (w));
     const auto picture = w.createComponentSnapshot (w.getLocalBounds());
     keepScreenshot (picture, "main-window-bubble");
 
@@ -305,7 +313,8 @@ TEST_F (ApplicationFixture, theDefinitionsNoticeAsThePlayerSeesItAtSmallAndOddSi
     {
         SCOPED_TRACE (size.picture);
         w.setContentComponentSize (size.width, size.height);
-        runMessageLoopFor (100);
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (waitForPagesToCatchUp (w));
         keepScreenshot (w.createComponentSnapshot (w.getLocalBounds()), size.picture);
 
         EXPECT_TRUE (bubble->isShowing());

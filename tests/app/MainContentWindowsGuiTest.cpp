@@ -215,7 +215,8 @@ TEST_F (MainContentWindows, varnChangeOpensTheExchangeInItsWindowAndEscapeOrTheC
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return window.getPeer() != nullptr; }, waitMs));
         browser.grabKeyboardFocus();
-        runMessageLoopFor (100);
+        ASSERT_TRUE (deliverWindowSystemEvents()); // the window system's word on the focus
+        ASSERT_TRUE (drainMessageQueue());
         keepScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindow");
 
         closing.close();
@@ -238,7 +239,7 @@ TEST_F (MainContentWindows, theAmpPopupOpensFromItsLauncherWithTheUnitsAmpsAndEs
     ASSERT_TRUE (runMessageLoopUntil ([&] { return popup->isShowing() && popup->getLine (1, 0)->getText().startsWith ("Amp 1"); }, waitMs))
         << popup->isShowing() << " " << popup->getLine (1, 0)->getText();
     EXPECT_TRUE (popup->getLine (2, 3)->getText().startsWith ("Amp 2")) << popup->getLine (2, 3)->getText();
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
     keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "AmpInfoPopup");
 
     EXPECT_TRUE (popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));

@@ -34,7 +34,7 @@ namespace
             // The start-up reads go on after the preset shows (the definitions read begins then): the
             // tests begin once they have ended.
             ASSERT_TRUE (waitUntilStartUpReadsEnd());
-            runMessageLoopFor (300);
+            ASSERT_TRUE (waitForPagesToCatchUp (window()));
         }
 
         MainAppWindow& window() { return *application->getMainWindow(); }
@@ -43,7 +43,7 @@ namespace
 
         void keepWindow (const char* name)
         {
-            runMessageLoopFor (100);
+            ASSERT_TRUE (waitForPagesToCatchUp (window()));
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), name);
         }
     };
@@ -61,7 +61,7 @@ TEST_F (MainWindowLooks, blockInformationShowsWholeNames)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
     grid().setBlockInfoShown (true);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
     auto* tile = grid().getCell (1, 3);
     keepScreenshot (tile->createComponentSnapshot (tile->getLocalBounds(), true, 4.0f), "grid-block-information-tile");
     keepWindow ("main-window-block-information");
@@ -73,7 +73,7 @@ TEST_F (MainWindowLooks, aSelectedBlockAndTheMaskingToggle)
     grid().selectCellWithBlockId (58, false);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return editor().getBlockId() == 58 && editor().isPageBuilt(); },
-                                      10000));
+                                      30000));
     keepWindow ("main-window-amp-selected");
 }
 
@@ -81,11 +81,11 @@ TEST_F (MainWindowLooks, smallAndOtherAspectSizes)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
     window().setSize (window().getNormalWidth() / 3, window().getNormalHeight() / 3);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (deliverWindowSystemEvents());
     keepWindow ("main-window-third-size");
 
     window().setBounds (window().getX(), window().getY(), window().getNormalWidth(), window().getNormalHeight() / 2);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (deliverWindowSystemEvents());
     keepWindow ("main-window-other-aspect");
 }
 
@@ -100,8 +100,7 @@ TEST_F (MainWindowLooks, theLibrarianAndSetlistMenusShowTheirArrows)
     ASSERT_NE (manager, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return manager->isShowing(); },
-                                      20000));
-    runMessageLoopFor (500);
+                                      30000));
     keepWindow ("librarian-browser-menu-title");
 }
 
@@ -112,9 +111,23 @@ TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
     start (shippedEditorSkin());
     shown.showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", "Preset-Cab Bundle: Unable to read the current preset.");
     shown.showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", "Preset+Cab Bundle is not supported by this firmware.");
-    runMessageLoopFor (300);
 
     auto& desktop = juce::Desktop::getInstance();
+    const auto countBoxes = [&desktop]
+    {
+        int count = 0;
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+                ++count;
+
+        return count;
+    };
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return countBoxes() >= 2; },
+                                      30000))
+        << countBoxes();
+    ASSERT_TRUE (drainMessageQueue());
     int boxes = 0;
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
@@ -133,8 +146,8 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     grid().selectCellWithBlockId (58, false);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
-                                      10000));
-    runMessageLoopFor (300);
+                                      30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
 
     ParamValueBubble* bubble = nullptr;
 
@@ -163,7 +176,7 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     hover (window().getLocalPoint (topKnob, topKnob->getLocalBounds().getCentre().toFloat()));
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return bubble->isVisible(); },
-                                      5000));
+                                      30000));
     keepWindow ("main-window-value-bubble");
 
     const auto bubbleArea = window().getLocalArea (bubble, bubble->getLocalBounds());
@@ -176,8 +189,13 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
     grid().selectCellWithBlockId (62, false);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return editor().getBlockId() == 62; },
-                                      10000));
-    runMessageLoopFor (1500);
+                                      30000));
+    // What the new page's controls make of the resting pointer comes in messages and on the pages'
+    // steps; the bubble then applies any change asked of it after its delay.
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! bubble->isChangePending(); },
+                                      30000));
     EXPECT_FALSE (bubble->isVisible());
     hover ({ -10.0f, -10.0f });
 }

@@ -252,8 +252,14 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
     menuBar->showMenu (1);
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
-                                      3000));
-    runMessageLoopFor (300);
+                                      30000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      {
+                                          auto* modal = juce::Component::getCurrentlyModalComponent();
+                                          return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr; },
+                                      30000));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (drainMessageQueue());
 
     // The menu is a window of its own: take the screen's picture of the main window's area and below.
     auto* menuWindow = juce::Component::getCurrentlyModalComponent();
@@ -280,5 +286,7 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
     EXPECT_NE (menuWindow, nullptr);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (100);
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                                      30000));
 }

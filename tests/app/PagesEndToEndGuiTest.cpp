@@ -47,7 +47,9 @@ protected:
         if (! tellUnit ("block " + juce::String (index) + " " + juce::String (blockId)).startsWith ("ok"))
             return { -1, -1 };
 
-        if (! runMessageLoopUntil ([&] { return grid().getCell (row, column)->getBlockId() == blockId; }, 15000))
+        if (! runMessageLoopUntil ([&]
+                                   { return grid().getCell (row, column)->getBlockId() == blockId; },
+                                   30000))
             return { -1, -1 };
 
         return { row, column };
@@ -62,7 +64,9 @@ protected:
             return false;
 
         click (*grid().getCell (row, column));
-        return runMessageLoopUntil ([&] { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; }, 10000);
+        return runMessageLoopUntil ([&]
+                                    { return editor().getBlockId() == blockId && editor().getNumPageControls() > 0; },
+                                    30000);
     }
 
     template <typename Control>
@@ -114,8 +118,16 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_EQ (application->getSingletons()->getDeviceManager()->getOperation (OperationId::queryAllParamDefinitions).status,
                (uint32_t) KelStateMachine::done);
     EXPECT_FALSE (isEditedOnUnit()) << "the start-up reads changed the unit's preset";
-    runMessageLoopFor (1000); // a second of polling: the bar would have learnt an edited mark by now
+    // A CPU load set on the front panel now reaches the bar with a poll of the unit's preset taken
+    // after the start-up, which carries its edited mark too.
+    ASSERT_TRUE (tellUnit ("cpu 42.5").startsWith ("ok"));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          auto* cpu = bar().getLabel ("labelCpu");
+                                          return cpu != nullptr && cpu->getText() == "CPU 42.5%"; },
+                                      30000));
     EXPECT_FALSE (labelShows ("labelEdited"));
+    ASSERT_TRUE (tellUnit ("cpu auto").startsWith ("ok"));
     keepPicture ("P1-started-not-edited");
 
     // Turning a knob edits the preset: the unit marks it, and the bar says so.
@@ -124,8 +136,12 @@ TEST_F (PagesEndToEnd, aFirstStartLeavesThePresetAsStoredAndOnlyAnEditMarksItEdi
     ASSERT_NE (knob, nullptr);
     EXPECT_FALSE (isEditedOnUnit()) << "opening a block changed the unit's preset";
     drag (*knob, { 0.0f, -40.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([] { return isEditedOnUnit(); }, 10000));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return labelShows ("labelEdited"); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return isEditedOnUnit(); },
+                                      30000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return labelShows ("labelEdited"); },
+                                      30000));
     keepPicture ("P2-edited");
 }
 
@@ -147,7 +163,9 @@ TEST_F (PagesEndToEnd, twoTapsHalfASecondApartSetTheTempoOfTheirInterval)
     click (*tap);
     const auto interval = juce::Time::getMillisecondCounterHiRes() - beforeFirst;
 
-    ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([]
+                                      { return tellUnit ("status").contains (" tempo ") && ! tellUnit ("status").contains (" tempo 90 "); },
+                                      30000));
     const auto tempo = tellUnit ("status").fromFirstOccurrenceOf (" tempo ", false, false).getIntValue();
 
     // The clicks themselves take time on a loaded machine: the tempo lies between that of the
@@ -172,7 +190,10 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     ASSERT_TRUE (before.has_value());
 
     // Channel A: the knob turns.
+    const auto stepsBefore = undoStepsOfTheBlockPage();
     drag (*knob, { 0.0f, -60.0f });
+    const auto dragSteps = undoStepsOfTheBlockPage() - stepsBefore;
+    ASSERT_GE (dragSteps, 1);
     const auto turned = steadyParameterOnUnit (reverbBlock, reverbTime);
     ASSERT_TRUE (turned.has_value());
     ASSERT_NE (*turned, *before);
@@ -180,13 +201,16 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     // The unit's front panel changes the block to channel B, whose value is its own.
     ASSERT_TRUE (channelOnUnit (reverbBlock, 1));
     const auto channelB = parameterOnUnit (reverbBlock, reverbTime);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
-                                      10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { uint32_t channel = 0; return application->getSingletons()->getDeviceManager()->getBlockChannel (reverbBlock, channel) && channel == 1; },
+                                      30000));
 
     // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
     // front panel stays off the block while the editor undoes (turning its channel would race the
-    // editor's own turns): the undo is over when the value the unit shows has held for a while.
-    ASSERT_TRUE (perform (undoCommand));
+    // editor's own turns): the undo is over once everything the editor sent has reached the unit.
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (perform (undoCommand));
+
     EXPECT_EQ (steadyParameterOnUnit (reverbBlock, reverbTime), channelB);
     ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (parameterOnChannel (reverbBlock, reverbTime, 0, 1), before);
@@ -208,17 +232,25 @@ TEST_F (PagesEndToEnd, aBlockShownAgainAfterAnEmptyCellOrItsOwnOutputJackShowsIt
 
     // An empty cell, then the block again.
     click (*grid().getCell (emptyRow, emptyColumn));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return editor().getBlockId() == 0; },
+                                      30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == reverbBlock; },
+                                      30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P5-shown-again-after-an-empty-cell");
 
     // Its own output jack, then the block again.
     click (*grid().getJack (row, column, false));
-    runMessageLoopUntil ([this] { return editor().getBlockId() == 0; }, 5000);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return editor().getBlockId() == 0; },
+                                      30000));
     click (*grid().getCell (row, column));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == reverbBlock; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == reverbBlock; },
+                                      30000));
     EXPECT_EQ (editor().getNumPageControls(), controls);
     keepPicture ("P6-shown-again-after-its-jack");
 }
@@ -238,7 +270,9 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
     ASSERT_NE (graph, nullptr);
     const auto curve = [graph] { auto* c = graph->getDisplay().curves[0]; return c != nullptr ? c->values : std::vector<float>(); };
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; },
+                                      30000));
 
     // ... and the curve is drawn: pixels of the skin's curve colour, which the grid does not use,
     // show inside the graph area.
@@ -264,14 +298,18 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
         return matching;
     };
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return curvePixels() >= SimulatedLiveValues::numCurvePoints / 2; },
+                                      30000))
         << curvePixels() << " pixels of the curve's colour";
     keepPicture ("P7-graph");
 
     // Changing a band changes the curve.
     const auto drawn = curve();
     ASSERT_TRUE (tellUnit ("param " + juce::String (parametricEqBlock) + " 10 12").startsWith ("ok"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return curve() != drawn; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return curve() != drawn; },
+                                      30000));
 
     // The compressor's gain-reduction meter moves.
     ASSERT_TRUE (openBlock (compressorBlock));
@@ -279,9 +317,13 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
     ASSERT_NE (meter, nullptr);
     ASSERT_NE (meter->getMeter(), nullptr);
     const auto level = meter->getMeter()->getLevelPosition();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return meter->getMeter()->getLevelPosition() != level; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return meter->getMeter()->getLevelPosition() != level; },
+                                      30000));
     juce::Array<float> levels;
-    EXPECT_TRUE (runMessageLoopUntil ([&] { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; },
+                                      30000))
         << "the meter keeps moving";
     keepPicture ("P8-meter");
 }

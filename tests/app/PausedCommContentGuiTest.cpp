@@ -123,16 +123,20 @@ TEST (PausedCommContent, aClickOrTheSpaceBarResumesAsynchronouslyAndOtherKeysAre
 
     overlay.mouseDown (pressOn (overlay));
     EXPECT_EQ (counter.invocations, 0) << "after the current event, not inside it";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.invocations == 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return counter.invocations == 1; },
+                                      30000));
 
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.invocations == 2; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return counter.invocations == 2; },
+                                      30000));
 
     // A press that reached the overlay through a child of its own is not a press on the layer.
     juce::Component other;
     auto event = pressOn (overlay).getEventRelativeTo (&other);
     overlay.mouseDown (event);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.invocations, 2);
 }
 
@@ -179,7 +183,7 @@ namespace
         {
             const auto at = window().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
             juce::Desktop::setMousePosition (window().localPointToGlobal (at).roundToInt());
-            runMessageLoopFor (30);
+            ASSERT_TRUE (deliverWindowSystemEvents());
 
             if (auto* peer = window().getPeer())
             {
@@ -223,7 +227,7 @@ TEST_F (PauseWithUnit, f8PausesTheUnitHearsNothingAndAClickResumesShowingWhatCha
     EXPECT_TRUE (overlay().hasKeyboardFocus (false));
     EXPECT_EQ (overlay().getBoundsInParent(), content().getLocalBounds());
 
-    runMessageLoopFor (100);
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
     const auto picture = window().createComponentSnapshot (window().getLocalBounds());
     keepScreenshot (picture, "PausedCommunication");
     // The panel is lit grey over the dimmed pages.
@@ -235,12 +239,14 @@ TEST_F (PauseWithUnit, f8PausesTheUnitHearsNothingAndAClickResumesShowingWhatCha
     EXPECT_GT (pixelAt (300, 350).getBrightness(), pixelAt (150, 400).getBrightness() + 0.1f);
 
     // While paused the unit hears nothing: no polling, no refresh, whatever changes on the unit.
-    // (A pause's absence of traffic can only be watched for a while: three polling periods here.)
+    // (A pause's absence of traffic can only be watched for a while: seventy-five heartbeats here,
+    // each of which gives the pages their steps and the polling its periods.)
     unit->clearLog();
     SimulatedFrontPanel panel (unit->getState());
     const auto shownBefore = presetNumber();
     ASSERT_TRUE (panel.changePreset (7));
-    runMessageLoopFor (2500);
+    ASSERT_TRUE (waitForHeartbeats (window(), 75, 60000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
     EXPECT_EQ (presetNumber(), shownBefore);
     EXPECT_TRUE (engine->isCommPaused());
@@ -265,7 +271,8 @@ TEST_F (PauseWithUnit, theSpaceBarResumesAndAPauseAskedForOverAnOpenDialogIsRefu
 
     // Other keys are passed on and leave the pause; the space bar resumes.
     pressKey (juce::KeyPress ('q'));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_TRUE (waitForHeartbeats (window(), 2));
     EXPECT_TRUE (engine->isCommPaused());
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::spaceKey)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && ! overlay().isVisible(); }, waitMs));

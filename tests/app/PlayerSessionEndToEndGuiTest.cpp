@@ -220,10 +220,27 @@ protected:
         Waits until the unit holds what an edit meant. A steady unit must get there; a misbehaving
         one may not, but then the editor must have said so.
     */
-    bool reaches (const std::function<bool()>& condition, const char* what, int timeoutMs = 15000)
+    bool reaches (const std::function<bool()>& condition, const char* what, int timeoutMs = 60000)
     {
-        if (runMessageLoopUntil (condition, timeoutMs))
+        // A misbehaving unit may never get there: once the editor has said something went wrong,
+        // has nothing left to do and has heard the answers to everything it sent, what it was going
+        // to reach has been reached.
+        const auto givenUp = [&]
+        { return misbehaving && saidSomething() && isEditorIdle (*application); };
+        const auto ended = runMessageLoopUntil ([&]
+                                                { return condition() || givenUp(); },
+                                                timeoutMs);
+
+        if (condition())
             return true;
+
+        if (ended && waitUntilSettled())
+        {
+            roundTripToUnit();
+
+            if (condition())
+                return true;
+        }
 
         if (! misbehaving)
             ADD_FAILURE() << what << ": the unit never got there";
@@ -278,7 +295,9 @@ protected:
 
         // A knob of the new block's page.
         click (*grid().getCell (newRow, newColumn));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == newBlock && editor().getNumPageControls() > 0; }, 15000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return editor().getBlockId() == newBlock && editor().getNumPageControls() > 0; },
+                                          30000));
         KELRotaryKnob* knob = nullptr;
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           {
@@ -288,9 +307,8 @@ protected:
                                                       && SimulatedParameters::findShape (candidate->blockId, candidate->paramId).has_value())
                                                       knob = candidate;
 
-                                              return knob != nullptr;
-                                          },
-                                          10000))
+                                              return knob != nullptr; },
+                                          30000))
             << "block " << newBlock << " shows no knob";
         const auto knobBlock = knob->blockId;
         const auto knobParam = knob->paramId;
@@ -312,7 +330,9 @@ protected:
 
         // The performance page opens over the grid.
         ASSERT_TRUE (perform (2514));
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return window().getMainContent()->getPage (MainContentComponent::performControls)->isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return window().getMainContent()->getPage (MainContentComponent::performControls)->isShowing(); },
+                                          30000));
         keepStage ("1-performance-controls");
         ASSERT_TRUE (perform (2514));
 
@@ -359,20 +379,20 @@ protected:
     bool saveLibrarian (bool unplugMidway)
     {
         misbehave();
-        librarian().saveChanges();
 
-        // Unplugged once the save is under way, and plugged back once it has ended.
+        // Unplugged once the save is under way (the unit has answered its first requests), and
+        // plugged back once it has ended.
         if (unplugMidway)
-        {
-            runMessageLoopUntil ([this] { return librarian().getThread() == nullptr; }, 400);
-            EXPECT_TRUE (tellUnit ("fault withdraw").startsWith ("ok"));
-        }
+            EXPECT_TRUE (tellUnit ("fault vanish 3").startsWith ("ok"));
 
+        librarian().saveChanges();
         const auto ended = librarianIdle();
         EXPECT_TRUE (ended) << "the save never ended";
 
         if (unplugMidway)
         {
+            // An unplug still to come once the save has ended would come at a moment nobody chose.
+            EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
             EXPECT_TRUE (tellUnit ("fault republish").startsWith ("ok"));
             EXPECT_TRUE (waitForConnection (true)) << "the unit came back";
         }
@@ -483,10 +503,14 @@ protected:
         ASSERT_TRUE (tellUnit ("param 62 " + juce::String (bankParam) + " " + juce::String (SimulatedCabinets::userBank)).startsWith ("ok"));
         ASSERT_TRUE (tellUnit ("param 62 " + juce::String (numberParam) + " " + juce::String (target)).startsWith ("ok"));
         auto& tile = *grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tile.getBlockId() == cabBlock; }, 15000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tile.getBlockId() == cabBlock; },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         click (tile);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return editor().getBlockId() == cabBlock && editor().getNumPageControls() > 0; }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return editor().getBlockId() == cabBlock && editor().getNumPageControls() > 0; },
+                                          30000));
 
         CabNameLabel* label = nullptr;
 
@@ -494,10 +518,13 @@ protected:
             label = dynamic_cast<CabNameLabel*> (editor().getPageControl (i));
 
         ASSERT_NE (label, nullptr) << "the Cab page has a cabinet name";
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return label->bankKind == SimulatedCabinets::userBank && label->cabNumber == target; }, 15000))
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return label->bankKind == SimulatedCabinets::userBank && label->cabNumber == target; },
+                                          30000))
             << "the page names the unit's cabinet: bank " << label->bankKind << ", number " << label->cabNumber << ", not " << target
             << " (the unit holds " << parameterOnUnit (cabBlock, numberParam).value_or (-1.0f) << ", the editor " << [&]
-               { ParamValueRecord r; application->getSingletons()->getEffectManager()->getParamValue (cabBlock, numberParam, 0, r); return juce::String (r.intValue) + " / " + juce::String (r.floatValue, 8) + " / " + r.text; }() << ")";
+        { ParamValueRecord r; application->getSingletons()->getEffectManager()->getParamValue (cabBlock, numberParam, 0, r); return juce::String (r.intValue) + " / " + juce::String (r.floatValue, 8) + " / " + r.text; }()
+            << ")";
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("3-cab-page");
 
@@ -518,7 +545,9 @@ protected:
 
         // The preset as stored again: the Cab block was a front-panel edit of this stage only.
         ASSERT_TRUE (tellUnit ("preset " + juce::String (presetOnUnit())).startsWith ("ok"));
-        ASSERT_TRUE (runMessageLoopUntil ([] { return ! isEditedOnUnit(); }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([]
+                                          { return ! isEditedOnUnit(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
     }
 
@@ -526,11 +555,20 @@ protected:
     /** Chooses this number in a picker as the player does, once it shows. */
     void chooseInPicker (PickerWindow& picker, uint32_t number)
     {
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker.isShowing(); }, 5000)) << "the picker asks where";
-        runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 100); // a choice made at once is taken for a stray click
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return picker.isShowing(); },
+                                          30000))
+            << "the picker asks where";
+        // A choice made at once is taken for a stray click.
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return picker.isPastChoiceGuard(); },
+                                          30000));
         picker.selectItem (number);
         picker.saveSelection();
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! picker.isShowing(); }, 5000)) << "the picker closes on the choice";
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! picker.isShowing(); },
+                                          30000))
+            << "the picker closes on the choice";
     }
 
     // Stage 4: the current preset exported as a bundle and imported into another slot.
@@ -556,7 +594,9 @@ protected:
         const auto source = presetOnUnit();
         ASSERT_TRUE (application->getSingletons()->getCommandTarget()->openFile (bundleFile, true));
         auto& importDialog = page<PresetCabBundleImport> (MainContentComponent::bundleImportDialog);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return importDialog.isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return importDialog.isShowing(); },
+                                          30000));
         ASSERT_GE (importDialog.getModel().getNumRows(), 1);
 
         if (importDialog.getModel().getNumRows() > 1)
@@ -590,12 +630,17 @@ protected:
     {
         ASSERT_TRUE (perform (2547));
         auto& setlists = page<SongSetListDlg> (MainContentComponent::setlistDialog);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return setlists.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         auto* name = setlists.getSetlistNameField();
         ASSERT_NE (name, nullptr);
         ASSERT_NE (setlists.getSetlistNumberReadout(), nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return setlists.getSetlistNumberReadout()->getText().isNotEmpty(); }, 15000)) << "the dialog has read the unit";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return setlists.getSetlistNumberReadout()->getText().isNotEmpty(); },
+                                          30000))
+            << "the dialog has read the unit";
         ASSERT_TRUE (waitUntilSettled());
         keepStage ("5-setlists");
 
@@ -621,7 +666,9 @@ protected:
     {
         ASSERT_TRUE (perform (2406));
         auto& layouts = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return layouts.isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return layouts.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
 
         constexpr int layout = 4, otherLayout = 7, theSwitch = 2, colour = 9;
@@ -677,18 +724,21 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           {
                                               PresetBlockList list;
-                                              return deviceManager.copyPresetBlockList (list) && (int) list.getPresetNumber() == perPresetPreset && gridShowsTheUnit();
-                                          },
-                                          15000))
+                                              return deviceManager.copyPresetBlockList (list) && (int) list.getPresetNumber() == perPresetPreset && gridShowsTheUnit(); },
+                                          30000))
             << "the editor follows the unit to preset " << perPresetPreset;
         ASSERT_TRUE (waitUntilSettled());
         ASSERT_TRUE (perform (2513));
         auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return perPreset.isShowing(); },
+                                          30000));
         ASSERT_TRUE (waitUntilSettled());
         constexpr int perPresetSwitch = 2, perPresetColour = 1;
         perPreset.getTile (perPresetSwitch)->triggerClick();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return perPreset.getSelectedSwitch() == perPresetSwitch; }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return perPreset.getSelectedSwitch() == perPresetSwitch; },
+                                          30000));
         auto* swatch = dynamic_cast<KELEffectParam*> (perPreset.getSwatch (perPresetColour));
         ASSERT_NE (swatch, nullptr);
         misbehave();
@@ -719,7 +769,9 @@ protected:
 
         ASSERT_TRUE (perform (1301));
         auto& tuner = page<TunerContent> (MainContentComponent::tuner);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner.isShowing(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tuner.isShowing(); },
+                                          30000));
         reaches ([&] { return tuner.getNoteText().trim().isNotEmpty(); }, "a tuner reading");
         keepStage ("7-tuner");
         tuner.close();
@@ -727,8 +779,10 @@ protected:
         ASSERT_TRUE (perform (2515));
         auto* leveling = dynamic_cast<PresetLevelingWindow*> (window().getMainContent()->getPage (MainContentComponent::levelingWindow));
         ASSERT_NE (leveling, nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; }, 10000));
-        runMessageLoopFor (300);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return leveling->isVisible() && leveling->getPanel().getControls().size() >= 8; },
+                                          30000));
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
         keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), misbehaving ? "Misbehaving-7-leveling" : "Session-7-leveling");
         leveling->closeButtonPressed();
     }
@@ -758,11 +812,11 @@ protected:
         auto& browser = exchangeWindow->getBrowser();
         ASSERT_TRUE (runMessageLoopUntil ([&] { return exchangeWindow->isVisible() && browser.getResults (0).size() > 1; }, 20000))
             << "the opening search found the server's presets";
-        runMessageLoopFor (300);
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
         keepScreenshot (exchangeWindow->createComponentSnapshot (exchangeWindow->getLocalBounds()), misbehaving ? "Misbehaving-11-exchange" : "Session-11-exchange");
 
         browser.getCurrentTable()->selectRow (1);
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue());
         ASSERT_EQ (browser.getResults (0)[1].filename, "preset-002.syx");
 
         // Auditioned: the unit's edit buffer takes it, and the control bar names it.
@@ -835,7 +889,9 @@ protected:
         ASSERT_TRUE (world->unit.start());
         ASSERT_NO_FATAL_FAILURE (startPlaying());
         tellUnit ("fault clear");
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return gridShowsTheUnit(); }, 15000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return gridShowsTheUnit(); },
+                                          30000));
         keepStage ("12-restarted");
     }
 

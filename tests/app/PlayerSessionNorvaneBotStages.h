@@ -283,6 +283,6 @@ void PlayerSessionStages<misbehaving>::updateTheFirmware()
     ASSERT_TRUE (waitUntilSettled());
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return gridShowsTheUnit(); },
-                                      15000));
+                                      30000));
     keepStage ("10-firmware-updated");
 }

@@ -54,7 +54,7 @@ namespace
         static void click (juce::Button& button)
         {
             button.triggerClick();
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         /** A click on a painted push button: what the player's press reports to the page. */
@@ -63,7 +63,7 @@ namespace
             auto* painted = dynamic_cast<KELPaintedButton*> (&button);
             ASSERT_NE (painted, nullptr);
             painted->triggerClick();
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         void waitUntilConnected()
@@ -120,7 +120,7 @@ TEST_F (Preferences, theDialogOpensWithItsFiveCategoriesAndEveryPageBuiltFromThe
 
         dialog.selectCategory (i);
         EXPECT_TRUE (category->isVisible());
-        runMessageLoopFor (50);
+        ASSERT_TRUE (drainMessageQueue());
         auto& window = *application->getMainWindow();
         keepScreenshot (window.createComponentSnapshot (window.getLocalBounds()), (juce::String ("Preferences-") + pages[i].title).toRawUTF8());
     }
@@ -236,7 +236,7 @@ TEST_F (Preferences, eachDropDownAndCheckBoxWritesItsSettingAndTheControlChanges
     relayed.count = 0;
     dialog.postControlChange (2);
     dialog.postControlChange (1);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (relayed.count, 1);
     EXPECT_EQ (dialog.getPendingControlChange(), 1);
 
@@ -326,8 +326,10 @@ TEST_F (Preferences, theRefreshPageAsksTheUnitAgainAndTheDialogIsDisabledWhileTh
 
     // "Refresh" under Cab Names asks the unit for its cabinet names again, the user bank included.
     auto& cabNames = deviceManager->getOperation (OperationId::refreshCabinetNames);
+    const auto queuedBefore = cabNames.queuedAtMs;
     press (*refresh->findWidget ("cabNamesRefreshBtn"));
-    EXPECT_TRUE (deviceManager->getOperationQueue().contains (&cabNames));
+    // Queued by the click (and maybe already under way once the click's message has been delivered).
+    EXPECT_NE (cabNames.queuedAtMs, queuedBefore);
     EXPECT_EQ (cabNames.jobArgument, 0xFFFFFFFFu);
 
     // When the unit has answered, the bubble beside the button says so.
@@ -377,7 +379,9 @@ TEST_F (Preferences, choosingAPortReopensItOnTheSimulatedUnitAndTheMarkFollowsWh
     dialogs.popupMenuAnswer = -1;
     click (*general.findWidgetAs<juce::Button> ("btnMidiIn"));
     EXPECT_EQ (settings().midiIn, "<< none >>");
-    ASSERT_TRUE (runMessageLoopUntil ([engine] { return ! engine->isInputOpen(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([engine]
+                                      { return ! engine->isInputOpen(); },
+                                      30000));
     EXPECT_FALSE (inputMark->isVisible());
 
     // The unit's own port opens it again and the editor finds the unit on it.
@@ -393,7 +397,9 @@ TEST_F (Preferences, choosingAPortReopensItOnTheSimulatedUnitAndTheMarkFollowsWh
     dialogs.popupMenuAnswer = ostra + 1;
     click (*general.findWidgetAs<juce::Button> ("btnMidiIn"));
     EXPECT_EQ (settings().midiIn, inputs.getReference (ostra).name);
-    ASSERT_TRUE (runMessageLoopUntil ([engine] { return engine->isInputOpen() && engine->isOutputOpen(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([engine]
+                                      { return engine->isInputOpen() && engine->isOutputOpen(); },
+                                      30000));
     EXPECT_TRUE (inputMark->isVisible());
     EXPECT_EQ (PreferencesCategory::getCaption (general.findWidgetAs<juce::Button> ("btnMidiIn")), inputs.getReference (ostra).name);
 

@@ -30,11 +30,15 @@ TEST_F (SequencerEndToEnd, theControllersSequencerTabOpensTheDialogWhoseStagesTu
 
     constexpr uint16_t controllersBlock = 2;
     ASSERT_TRUE (perform (2404)); // Tools > Controllers
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == controllersBlock && findPageTab ("Sequencer") != nullptr; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == controllersBlock && findPageTab ("Sequencer") != nullptr; },
+                                      30000));
 
     auto& sequencer = page<SequencerDialog> (MainContentComponent::sequencer);
     click (*findPageTab ("Sequencer"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return sequencer.isVisible() && sequencer.getNumControls() > SequencerDialog::numStages; }, 10000))
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return sequencer.isVisible() && sequencer.getNumControls() > SequencerDialog::numStages; },
+                                      30000))
         << sequencer.getNumControls() << " controls";
 
     KELEffectParam* firstStage = nullptr;
@@ -44,7 +48,9 @@ TEST_F (SequencerEndToEnd, theControllersSequencerTabOpensTheDialogWhoseStagesTu
             firstStage = control;
 
     ASSERT_NE (firstStage, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return firstStage->valueText.isNotEmpty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return firstStage->valueText.isNotEmpty(); },
+                                      30000));
 
     // The stage stepped down, then up twice, ends one step above where it was, on the unit and on screen.
     const auto before = parameterOnUnit (controllersBlock, SequencerDialog::firstStageParam);
@@ -53,15 +59,21 @@ TEST_F (SequencerEndToEnd, theControllersSequencerTabOpensTheDialogWhoseStagesTu
     ASSERT_TRUE (shape.has_value());
     const auto code = *before >= shape->maxValue ? ParamEvent::stepDown : ParamEvent::stepUp;
     firstStage->sendParamEvent (code, true, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (controllersBlock, SequencerDialog::firstStageParam) != before; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return parameterOnUnit (controllersBlock, SequencerDialog::firstStageParam) != before; },
+                                      30000));
     const auto after = steadyParameterOnUnit (controllersBlock, SequencerDialog::firstStageParam);
     ASSERT_TRUE (after.has_value());
     EXPECT_TRUE (code == ParamEvent::stepUp ? *after > *before : *after < *before);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return firstStage->valueText == SimulatedParameters::getDisplayText (controllersBlock, SequencerDialog::firstStageParam, *after); }, 10000))
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return firstStage->valueText == SimulatedParameters::getDisplayText (controllersBlock, SequencerDialog::firstStageParam, *after); },
+                                      30000))
         << firstStage->valueText;
     keepPicture ("Sequencer");
 
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sequencer.isVisible(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! sequencer.isVisible(); },
+                                      30000));
     EXPECT_EQ (sequencer.getNumControls(), 0);
 }

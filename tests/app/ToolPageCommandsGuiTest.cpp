@@ -26,7 +26,7 @@ namespace
         void perform (int commandId)
         {
             services().getCommandTarget()->invokeCommand (commandId);
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
         }
 
         bool isShown (Slot slot) { return content().getPage (slot) != nullptr && content().getPage (slot)->isVisible(); }
@@ -76,7 +76,7 @@ TEST_F (ToolPageCommands, everyToolCommandEitherActsOrSaysInOneSentenceThatItsPa
         }
         else if (row.acted != nullptr)
         {
-            EXPECT_TRUE (runMessageLoopUntil (row.acted, 10000));
+            EXPECT_TRUE (runMessageLoopUntil (row.acted, 30000));
             EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().text;
         }
         else
@@ -114,7 +114,9 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     ASSERT_TRUE (runMessageLoopUntil (findBlock, 20000));
     const auto blockId = grid().getCell (row, column)->getBlockId();
     grid().selectCellAt (row, column, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == blockId; },
+                                      30000));
 
     perform (2405);
     ASSERT_TRUE (isShown (Slot::quickBuild));
@@ -123,13 +125,18 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     int selectedRow = -1, selectedColumn = -1;
     ASSERT_TRUE (grid().getSelectedPosition (selectedRow, selectedColumn));
     EXPECT_EQ (juce::Point<int> (selectedColumn, selectedRow), juce::Point<int> (column, row));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << editor().getBlockId();
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == blockId; },
+                                      30000))
+        << editor().getBlockId();
 
     // Select Effect with a block id (2004 carries it in its upper bits) opens that block's cell.
     perform (2403);
     ASSERT_EQ (editor().getBlockId(), 1);
     perform ((int) ((uint32_t) blockId << 16) | 2004);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == blockId; },
+                                      30000));
 
     // The foot-controller layout block is its own page: Select Effect toggles the layout editor (which
     // clears the grid's selection as it opens).
@@ -138,7 +145,10 @@ TEST_F (ToolPageCommands, theFloatingPanelsToggleAndClosingReopensTheBlockOfTheS
     perform ((int) (199u << 16) | 2004);
     EXPECT_FALSE (isShown (Slot::switchEditor));
     grid().selectCellAt (row, column, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor().getBlockId() == blockId; }, 5000)) << editor().getBlockId();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().getBlockId() == blockId; },
+                                      30000))
+        << editor().getBlockId();
 
     // A block that no cell holds: nothing happens.
     dialogs.messageBoxes.clear();

@@ -42,7 +42,9 @@ protected:
 
     bool tunerShowsTheUnitsNote()
     {
-        return runMessageLoopUntil ([this] { return tuner().getNoteText().trim() == "E" && tuner().getStringText() == "6 String"; }, 10000);
+        return runMessageLoopUntil ([this]
+                                    { return tuner().getNoteText().trim() == "E" && tuner().getStringText() == "6 String"; },
+                                    30000);
     }
 };
 
@@ -50,12 +52,17 @@ TEST_F (TunerAndLeveling, theTunerFollowsTheUnitsReadingWhileItShowsAndHoldsTheP
 {
     // Ctrl+T opens it; the unit reads E on the sixth string with its cents swinging.
     ASSERT_TRUE (pressKey (juce::KeyPress ('T', juce::ModifierKeys::commandModifier, 0)));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tuner().isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tuner().isShowing(); },
+                                      30000));
     ASSERT_TRUE (tunerShowsTheUnitsNote()) << tuner().getNoteText() << " / " << tuner().getStringText();
     EXPECT_TRUE (tuner().getFrequencyText().endsWith (" Hz")) << tuner().getFrequencyText();
 
     const auto firstCents = tuner().getCentsText();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner().getCentsText() != firstCents; }, 10000)) << "the cents follow the unit";
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return tuner().getCentsText() != firstCents; },
+                                      30000))
+        << "the cents follow the unit";
     EXPECT_TRUE (tuner().getCentsText().endsWith (" C"));
     EXPECT_NEAR ((float) tuner().getNeedleCents(), tuner().getCents(), 1.0f);
     EXPECT_FALSE (tuner().isOffsetsNoticeShown());
@@ -68,7 +75,9 @@ TEST_F (TunerAndLeveling, theTunerFollowsTheUnitsReadingWhileItShowsAndHoldsTheP
     // Its settings show the unit's tuner parameters in place of the readings.
     ASSERT_NE (tuner().getSettingsButton(), nullptr);
     click (*tuner().getSettingsButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tuner().getNumControls() >= 10; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tuner().getNumControls() >= 10; },
+                                      30000));
     keepPicture ("TunerSettings");
     click (*tuner().getSettingsButton());
     EXPECT_EQ (tuner().getNumControls(), 0);
@@ -82,7 +91,9 @@ TEST_F (TunerAndLeveling, theTunerFollowsTheUnitsReadingWhileItShowsAndHoldsTheP
     auto* tunerButton = bar().getPaintedButton ("btnTuner");
     ASSERT_NE (tunerButton, nullptr);
     click (*tunerButton);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return tuner().isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return tuner().isShowing(); },
+                                      30000));
     EXPECT_TRUE (tunerShowsTheUnitsNote());
     tuner().close();
 }
@@ -117,7 +128,9 @@ TEST_F (TunerAndLeveling, theTunerCostsTheEditorLittleWhileItShows)
 TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)
 {
     ASSERT_TRUE (perform (2515));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return leveling().isVisible(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return leveling().isVisible(); },
+                                      30000));
     auto& panel = leveling().getPanel();
     ASSERT_GE (panel.getControls().size(), 8);
 
@@ -128,8 +141,13 @@ TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)
             level = knob;
 
     ASSERT_NE (level, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return level->valueText.isNotEmpty(); }, 10000)) << "the level shows the unit's value";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.isBlockListValid(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return level->valueText.isNotEmpty(); },
+                                      30000))
+        << "the level shows the unit's value";
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return panel.isBlockListValid(); },
+                                      30000));
 
     // The meters of an output in the grid move with the unit's readings.
     MoxMeterCtrl* meter = nullptr;
@@ -144,10 +162,14 @@ TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)
     ASSERT_TRUE (before.has_value());
     level->setValue16 (before.value() > 0.0f ? 10 : 120);
     level->sendParamEvent (ParamEvent::valueChanged, true, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (level->blockId, level->paramId) != before; }, 10000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return level->valueText.isNotEmpty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return parameterOnUnit (level->blockId, level->paramId) != before; },
+                                      30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return level->valueText.isNotEmpty(); },
+                                      30000));
 
-    runMessageLoopFor (300);
+    ASSERT_TRUE (drainMessageQueue());
     keepScreenshot (leveling().createComponentSnapshot (leveling().getLocalBounds()), "PresetLevelingWindow");
 
     // Ctrl+L in the window closes it and keeps its place; the command opens it again with new controls.

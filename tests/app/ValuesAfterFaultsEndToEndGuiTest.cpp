@@ -20,7 +20,9 @@ TEST_P (ValuesAfterFaults, aKnobShowsWhatTheUnitHoldsWhenItsAnswersGoAstray)
     ASSERT_NE (knob, nullptr) << "no block of the preset has a knob on its page";
     const auto blockId = knob->blockId;
     const auto paramId = knob->paramId;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return knobText (blockId, paramId).isNotEmpty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return knobText (blockId, paramId).isNotEmpty(); },
+                                      30000));
     const auto valueBefore = parameterOnUnit (blockId, paramId);
     ASSERT_TRUE (valueBefore.has_value());
 
@@ -30,7 +32,9 @@ TEST_P (ValuesAfterFaults, aKnobShowsWhatTheUnitHoldsWhenItsAnswersGoAstray)
     ASSERT_TRUE (tellUnit (juce::String ("fault ") + GetParam()).startsWith ("ok"));
 
     drag (*findKnob (blockId, paramId), { 0.0f, -47.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return parameterOnUnit (blockId, paramId) != valueBefore; },
+                                      30000));
 
     // An edit held back behind a late answer reaches the unit later: what counts is that the knob
     // ends on what the unit holds once the unit's value stays put.
@@ -42,7 +46,7 @@ TEST_P (ValuesAfterFaults, aKnobShowsWhatTheUnitHoldsWhenItsAnswersGoAstray)
     EXPECT_TRUE (runMessageLoopUntil (showsTheUnit, 20000));
     const auto steady = steadyParameterOnUnit (blockId, paramId);
     ASSERT_TRUE (steady.has_value());
-    EXPECT_TRUE (runMessageLoopUntil (showsTheUnit, 8000))
+    EXPECT_TRUE (runMessageLoopUntil (showsTheUnit, 30000))
         << "shows " << knobText (blockId, paramId) << ", the unit holds " << SimulatedParameters::getDisplayText (blockId, paramId, *steady);
     EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
 }

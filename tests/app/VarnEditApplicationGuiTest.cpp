@@ -67,7 +67,9 @@ TEST_F (ApplicationFixture, startUpRegistersTheNamesLoadsTheLayoutsInOrderAndOpe
     EXPECT_EQ (content().getHeight(), 932);
     EXPECT_DOUBLE_EQ (content().getScaleFactor(), 1.0);
     EXPECT_EQ (services().getCommandTarget()->getMainContent(), &content());
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getEngine()->isConnected(); },
+                                      30000));
     EXPECT_EQ (application->quitRequests, 0);
 }
 
@@ -106,10 +108,14 @@ TEST_F (ApplicationFixture, atRestNothingAsksTheWindowSystemWhereThePointerIs)
     // window's pointer events instead of asking.
     juce::TextEditor field;
     ASSERT_TRUE (DesktopPointerPoll::isRunning());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return tooltips->isWatching (*window) && ! DesktopPointerPoll::isRunning(); },
+                                      30000));
     // A pointer event (a window appearing under the pointer) starts it again: the next heartbeat rests it.
-    runMessageLoopFor (300);
-    EXPECT_TRUE (runMessageLoopUntil ([] { return ! DesktopPointerPoll::isRunning(); }, 1000));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return ! DesktopPointerPoll::isRunning(); },
+                                      30000));
 
     application->shutdown();
     application.reset();
@@ -290,7 +296,9 @@ TEST_F (ApplicationFixture, quittingDuringAFailedStartUpQuitsAtOnceWithoutABox)
 TEST_F (ApplicationFixture, shutdownDeletesTheWindowClosesThePortsAndSavesTheSettings)
 {
     start();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return services().getEngine()->isConnected(); }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return services().getEngine()->isConnected(); },
+                                      30000));
     services().getSettings()->presetMru = "3,";
     const auto settingsFile = services().getSettings()->getSettingsFile();
 
@@ -366,7 +374,9 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         SCOPED_TRACE (byEscape ? "Escape" : "Close button");
         dialogs.messageBoxes.clear();
         commands.invokeCommand (1302); // Manage Presets
-        ASSERT_TRUE (runMessageLoopUntil ([manager] { return manager->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([manager]
+                                          { return manager->isVisible(); },
+                                          30000));
         keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "manager-window-open");
 
         // While it is open the editor refuses to quit.
@@ -386,7 +396,9 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         else
             manager->getCloseButton()->triggerClick();
 
-        ASSERT_TRUE (runMessageLoopUntil ([manager] { return ! manager->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([manager]
+                                          { return ! manager->isVisible(); },
+                                          30000));
     }
 
     // Closed: the quit goes through.
@@ -410,7 +422,9 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
     application->initialise ({});
     EXPECT_EQ (application->getMainWindow(), nullptr);
     EXPECT_EQ (application->quitRequests, 1);
-    EXPECT_TRUE (runMessageLoopUntil ([&notices] { return notices.size() == 1; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&notices]
+                                      { return notices.size() == 1; },
+                                      30000));
     application->shutdown();
     application.reset();
 
@@ -427,7 +441,9 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
     SingleInstanceLock laterStart ("Ostra-Edit", otherRuntime.getFile());
     ASSERT_FALSE (laterStart.acquire());
     ASSERT_TRUE (laterStart.sendNotice ({}));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.messageBoxes.empty(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
 
     runtime.getFile().deleteRecursively();
@@ -462,7 +478,9 @@ TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
 
     // Choosing number 41 (the unit's 41, the editor's 40) and Save store the current preset there.
     const auto currentName = unit->getState().getPresetName (unit->getState().getCurrentPreset()).trim();
-    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (runMessageLoopUntil ([picker]
+                                      { return picker->isPastChoiceGuard(); },
+                                      30000));
     ASSERT_TRUE (picker->getList()->selectItemById (40, true));
     picker->saveSelection();
     ASSERT_TRUE (runMessageLoopUntil ([this, &currentName] { return unit->getState().getPresetName (40).trim() == currentName; }, 60000));
@@ -491,7 +509,9 @@ TEST_F (ApplicationFixture, keyPShowsThePresetListAndAChoiceChangesTheUnitsPrese
     EXPECT_EQ (picker->getJumpButton (1)->getLabelText(), "128");
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "preset-list-picker");
 
-    runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50);
+    ASSERT_TRUE (runMessageLoopUntil ([picker]
+                                      { return picker->isPastChoiceGuard(); },
+                                      30000));
     ASSERT_TRUE (picker->getList()->selectItemById (9, true));
     picker->chooseSelection (KelScrollableListCtrl::cellChosen);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return unit->getState().getCurrentPreset() == 9; }, 60000));

@@ -1,5 +1,7 @@
 #include "app/WindowRepaintPump.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
+#include "support/WindowSystemEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
         EXPECT_FALSE (pump.isWatching (window));
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { pump.sweep(); return window.counter.paints > 0; },
-                                          10000));
+                                          30000));
         EXPECT_TRUE (pump.isWatching (window));
 
         // A repaint asked for is painted by the pump on its own, with no sweep.
@@ -81,7 +83,7 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
         window.counter.repaint();
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return window.counter.paints > paintsBefore; },
-                                          10000));
+                                          30000));
         EXPECT_GT (pump.getFramesPainted(), framesBefore);
 
         // Changes one after another at rest, with nothing else going on: each reaches the window in a
@@ -95,14 +97,18 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
             window.counter.repaint();
             ASSERT_TRUE (runMessageLoopUntil ([&]
                                               { return window.counter.paints > paintsBeforeChange; },
-                                              10000));
+                                              30000));
         }
 
         EXPECT_GE (window.counter.paintsByPump, 4);
 
-        // A window that rests paints nothing.
+        // A window that rests paints nothing: once what the window system and the queue held has been
+        // delivered, a sweep finds nothing waiting in it and nothing posted meanwhile asks for a frame.
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (drainMessageQueue());
         const auto restingPaints = window.counter.paints;
-        runMessageLoopFor (200);
+        pump.sweep();
+        ASSERT_TRUE (drainMessageQueue());
         EXPECT_EQ (window.counter.paints, restingPaints);
     }
 

@@ -7,6 +7,7 @@
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELCheckBox.h"
@@ -96,7 +97,7 @@ TEST_F (BundleDialogs, theExportDialogShowsEachCabBlockWithItsPictureAndItsSlots
     dialog.setVisible (true);
 
     GridWindow window (dialog);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     const auto file = saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()), "bundle-export-dialog.png");
     EXPECT_TRUE (file.existsAsFile());
 }
@@ -144,7 +145,7 @@ TEST_F (BundleDialogs, theImportDialogListsThePresetAndItsCabsInItsTable)
     EXPECT_EQ (dialog.getItemsSelectedLabel()->getText(), "LOCATIONS SELECTED: 3");
     EXPECT_TRUE (dialog.getImportButton()->isEnabled());
 
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     const auto file = saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()), "bundle-import-dialog.png");
     EXPECT_TRUE (file.existsAsFile());
 

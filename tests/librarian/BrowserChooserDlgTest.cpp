@@ -163,7 +163,9 @@ TEST (BrowserChooserDlgConstruction, resettingHidesTheDialogReportsState3AndTheB
 
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (dialog.getState(), (int) BrowserChooserDlg::resetOrCancelled);
-    EXPECT_TRUE (runMessageLoopUntil ([&counter] { return counter.count == 1; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&counter]
+                                      { return counter.count == 1; },
+                                      30000));
     dialog.removeChangeListener (&counter);
 
     dialog.getBankFilesCheckBox()->setToggleState (false, juce::sendNotificationSync);

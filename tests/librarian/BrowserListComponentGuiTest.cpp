@@ -12,6 +12,7 @@
 #include "pages/GridTestSupport.h"
 #include "support/BrowserScanFiles.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
@@ -88,7 +89,7 @@ TEST_F (BrowserPaneGui, aScanFillsThePaneWithNumberedEntriesAndFavouriteStars)
     pane->getList()->setSelected (3, true, false, false);
     pane->setFavorite (1);
     pane->getList()->setSelected (0, true, true, false);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
 
     EXPECT_TRUE (pane->getList()->getCell (1)->getItem().showIcon);
     EXPECT_EQ (pane->getList()->getCell (0)->getItem().nameText, "Ambient Swell");

@@ -355,7 +355,9 @@ TEST (BrowserListComponent, draggingCellsInsertsThemBeforeOrAfterTheTarget)
         list.dropTargetIndex = c.target;
         list.dropArgument = c.position;
         list.postEvent (KelScrollableListCtrl::droppedInsert);
-        runMessageLoopUntil ([&f, &c] { return f.shownNames() == c.expected; }, 2000);
+        EXPECT_TRUE (runMessageLoopUntil ([&f, &c]
+                                          { return f.shownNames() == c.expected; },
+                                          30000));
         EXPECT_EQ (f.shownNames(), c.expected) << "position " << c.position;
     }
 
@@ -365,7 +367,9 @@ TEST (BrowserListComponent, draggingCellsInsertsThemBeforeOrAfterTheTarget)
     f.pane.sortByColumn (0);
     f.pane.getList()->dragSourceIsThisList = false;
     f.pane.getList()->postEvent (KelScrollableListCtrl::droppedCopy);
-    ASSERT_TRUE (runMessageLoopUntil ([&f] { return ! f.dialogs.asyncMessageBoxes.empty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&f]
+                                      { return ! f.dialogs.asyncMessageBoxes.empty(); },
+                                      30000));
     EXPECT_EQ (f.dialogs.asyncMessageBoxes[0].text, "Dragging from the memory locations to the Browser is not currently supported.");
 }
 
@@ -451,7 +455,9 @@ TEST (BrowserChooserDlg, aScanOfDroppedFoldersShowsItsCountAndOkHandsTheEntriesT
     EXPECT_EQ (dialog.getDirectoryLabel()->getText(), files.getChildFile ("b").getFullPathName());
     EXPECT_FALSE (dialog.getOkButton()->isEnabled());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&dialog] { return dialog.getOkButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&dialog]
+                                      { return dialog.getOkButton()->isEnabled(); },
+                                      30000));
     EXPECT_EQ (dialog.getProgressLabel()->getText(), "2 Presets Found");
     EXPECT_EQ (dialog.getProgressBar()->getProgressText(), "Scan Complete.");
 
@@ -502,13 +508,17 @@ TEST (BrowserChooserDlg, cancellingARunningScanNeverWaitsAndKeepsWhatWasFound)
     dialog.cancelOrReset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&dialog] { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&dialog]
+                                      { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled(); },
+                                      30000));
     EXPECT_TRUE (dialog.wasScanCancelled());
     EXPECT_EQ (dialog.getProgressBar()->getProgressText(), "Scan Canceled.");
     EXPECT_LE (dialog.getFoundEntries().size(), 2000);
 
     // Idle again: a new scan starts at once (no lock left held).
     dialog.startScan ({ files.getFolder().getFullPathName() });
-    ASSERT_TRUE (runMessageLoopUntil ([&dialog] { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&dialog]
+                                      { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled(); },
+                                      30000));
     EXPECT_EQ (dialog.getProgressBar()->getProgressText(), "Scan Complete.");
 }

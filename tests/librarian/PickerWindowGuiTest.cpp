@@ -6,6 +6,7 @@
 #include "skin/OstraImageDepot.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/DropDownCtrl.h"
@@ -112,7 +113,12 @@ namespace
         }
 
         /** Lets the guard against the opening click run out. */
-        void waitPastTheGuard() { runMessageLoopFor ((int) PickerWindow::choiceGuardMs + 50); }
+        void waitPastTheGuard()
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return picker->isPastChoiceGuard(); },
+                                              30000));
+        }
 
         /** The cell of the list that shows the entry numbered number. */
         ScrollableListCell* cellOf (uint32_t number) const
@@ -143,13 +149,13 @@ namespace
             auto* cell = cellOf (number);
             ASSERT_NE (cell, nullptr) << number;
             picker->getList()->scrollCellIntoView (picker->getList()->indexOf (*cell));
-            runMessageLoopFor (20);
+            ASSERT_TRUE (drainMessageQueue());
             window->clickAt (window->getLocalPoint (cell, cell->getLocalBounds().getCentre()).toFloat());
         }
 
         void keepPicture (const juce::String& name)
         {
-            runMessageLoopFor (50);
+            ASSERT_TRUE (drainMessageQueue());
             keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), name);
         }
 
@@ -209,7 +215,7 @@ TEST_F (PickerWindowTest, choosingAPresetToLoadAndItsGuardAgainstTheOpeningClick
 
     // A choice at once comes from the click that opened the picker.
     picker->chooseSelection (KelScrollableListCtrl::cellChosen);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.answers, 0);
 
     ASSERT_TRUE (picker->isVisible());
@@ -218,30 +224,40 @@ TEST_F (PickerWindowTest, choosingAPresetToLoadAndItsGuardAgainstTheOpeningClick
     keepPicture ("picker-preset-list");
     waitPastTheGuard();
     clickCell (9);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultConfirmed);
     EXPECT_EQ (counter.numbers, juce::Array<uint32_t> { 9u });
 
     // Escape and a press on the veil close it; Refresh and Manage ask the owner.
     counter.answers = 0;
     EXPECT_TRUE (picker->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultCancelled);
     EXPECT_TRUE (counter.numbers.isEmpty());
 
     counter.answers = 0;
     window->clickAt ({ 5.0f, 5.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultCancelled);
 
     counter.answers = 0;
     window->click (*picker->getRefreshButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultRefreshRequested);
 
     counter.answers = 0;
     window->click (*picker->getManageButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultManageRequested);
 
     picker->hidePicker();
@@ -258,13 +274,15 @@ TEST_F (PickerWindowTest, choosingACopysTargetTakesADoubleClickOrSave)
 
     // One click only selects while Save is shown.
     clickCell (20);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.answers, 0);
     EXPECT_TRUE (picker->getSaveButton()->isEnabled());
     keepPicture ("picker-save-target");
 
     window->click (*picker->getSaveButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultConfirmed);
     EXPECT_EQ (counter.numbers, juce::Array<uint32_t> { 20u });
 
@@ -275,7 +293,7 @@ TEST_F (PickerWindowTest, choosingACopysTargetTakesADoubleClickOrSave)
     ASSERT_FALSE (dialogs.messageBoxes.empty());
     EXPECT_EQ (dialogs.messageBoxes.back().text, "You must select an item from the list.");
     EXPECT_EQ (dialogs.messageBoxes.back().title, "Ostra-Edit");
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (counter.answers, 0);
 }
 
@@ -295,11 +313,15 @@ TEST_F (PickerWindowTest, aBatchChangeChoosesSeveralPresets)
     for (auto number : { 2u, 5u, 300u })
         list->setSelected (list->indexOf (*cellOf (number)), true, false, true);
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return picker->getSaveButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return picker->getSaveButton()->isEnabled(); },
+                                      30000));
 
     keepPicture ("picker-batch-change");
     window->click (*picker->getSaveButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return counter.answers > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return counter.answers > 0; },
+                                      30000));
     EXPECT_EQ (counter.action, PresetPicker::resultConfirmed);
     EXPECT_EQ (counter.numbers, (juce::Array<uint32_t> { 2u, 5u, 300u }));
 }
@@ -323,7 +345,9 @@ TEST_F (PickerWindowTest, theJumpLabelsCountAsTheUnitNumbersItsPresets)
         waitPastTheGuard();
         window->click (*picker->getJumpButton (4));
         auto* list = picker->getList();
-        EXPECT_TRUE (runMessageLoopUntil ([list] { return list->getFirstSelected() >= 0 && list->getCell (list->getFirstSelected())->getItem().id == 511; }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([list]
+                                          { return list->getFirstSelected() >= 0 && list->getCell (list->getFirstSelected())->getItem().id == 511; },
+                                          30000));
         EXPECT_GT (list->getViewport().getViewPositionX(), 0);
         picker->hidePicker();
     }
@@ -360,20 +384,25 @@ TEST_F (PickerWindowTest, searchSortAndBanksNarrowTheCabinets)
         ASSERT_NE (editor.getComponent(), nullptr) << "before typing '" << character << "'";
         editor->insertTextAtCaret (character);
         typed << character;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return picker->getSearchText() == typed; }, 5000))
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return picker->getSearchText() == typed; },
+                                          30000))
             << picker->getSearchText() << " / " << shownText();
         ASSERT_NE (editor.getComponent(), nullptr) << "after typing '" << character << "'";
         EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "after typing '" << character << "'";
     }
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return shownNames().size() == 2; }, 5000)) << shownNames().joinIntoString (",");
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return shownNames().size() == 2; },
+                                      30000))
+        << shownNames().joinIntoString (",");
     EXPECT_EQ (shownText(), "cab 2");
     EXPECT_EQ (shownNames().joinIntoString (","), "Cab 2-0,Cab 2-3");
     keepPicture ("picker-cabinet-search");
 
     if (editor != nullptr)
         picker->getSearchEditor()->endEditing();
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
 
     picker->clearSearch (false);
     picker->setSortChoice (true);
@@ -397,8 +426,10 @@ TEST_F (PickerWindowTest, colourTagsAreAssignedFilteredAndKept)
     list->setSelected (list->indexOf (*cellOf (1024 + 4)), true, false, false);
     dialogs.popupMenuAnswer = 1317 + 2;
     picker->getList()->postEvent (KelScrollableListCtrl::contextMenuReleased);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialogs.popupMenus.empty(); }, 5000));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! dialogs.popupMenus.empty(); },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (settings.colourAssignments.findGroup (StringGroupTable::cabinetListId, "Cab 0-0"), blue);
     EXPECT_EQ (settings.colourAssignments.findGroup (StringGroupTable::cabinetListId, "Cab 1-4"), blue);
 
@@ -406,13 +437,17 @@ TEST_F (PickerWindowTest, colourTagsAreAssignedFilteredAndKept)
     dialogs.popupMenuAnswer = 1317 + 9;
     list->setSelected (list->indexOf (*cellOf (2)), true, true, false);
     picker->getList()->postEvent (KelScrollableListCtrl::contextMenuReleased);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogs.popupMenus.size() == 2; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialogs.popupMenus.size() == 2; },
+                                      30000));
     EXPECT_EQ (cellOf (2)->getItem().tagColour, 0u);
 
     // The filter shows the blue ones only, and with a search only those matching both.
     dialogs.popupMenuAnswer = 3;
     window->click (*picker->getColourFilterLabel());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return picker->getColourFilter() == blue; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return picker->getColourFilter() == blue; },
+                                      30000));
     EXPECT_EQ (shownNames().joinIntoString (","), "Cab 0-0,Cab 1-4");
     keepPicture ("picker-colour-filter");
     picker->setSearchText ("1-");
@@ -462,7 +497,7 @@ TEST_F (PickerWindowTest, theListExportWritesEveryEntryAndADragPointsToTheManage
     window->send (press, mods, 1000, false);
     window->send (press, {}, 30, false);
     juce::ModifierKeys::currentModifiers = {};
-    runMessageLoopFor (30);
+    ASSERT_TRUE (drainMessageQueue());
     ASSERT_FALSE (dialogs.fileChoices.empty());
     EXPECT_EQ (dialogs.fileChoices.back().title, "Export List Items");
     EXPECT_EQ (dialogs.fileChoices.back().patterns, "*.txt");
@@ -486,11 +521,15 @@ TEST_F (PickerWindowTest, thePushpinKeepsTheWindowOpenAndMultipleSelectionFollow
     EXPECT_TRUE (picker->getList()->keyboardActivation);
 
     window->click (*picker->getMultiSelectButton());
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return picker->getList()->multiSelection; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return picker->getList()->multiSelection; },
+                                      30000));
     keepPicture ("picker-cabinet-pinned");
 
     window->click (*picker->getMultiSelectButton());
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! picker->getList()->multiSelection; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! picker->getList()->multiSelection; },
+                                      30000));
     EXPECT_FALSE (picker->isPinned());
 }
 

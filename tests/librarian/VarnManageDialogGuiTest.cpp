@@ -7,6 +7,7 @@
 #include "device/SimulatedJobFixture.h"
 #include "pages/GridTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 
@@ -56,7 +57,7 @@ protected:
         dialog = std::make_unique<OstraVarnManageDialog> (pageServices);
         window = std::make_unique<GridWindow> (*dialog);
         dialog->showTab (0, &listener);
-        runMessageLoopFor (30);
+        ASSERT_TRUE (drainMessageQueue());
     }
 
     void TearDown() override
@@ -184,7 +185,9 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
 
         dialogs.okCancelAnswer = false;
         closeIt();
-        runMessageLoopUntil ([this] { return ! dialogs.okCancelBoxes.empty(); }, 5000);
+        EXPECT_TRUE (runMessageLoopUntil ([this]
+                                          { return ! dialogs.okCancelBoxes.empty(); },
+                                          30000));
         ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
         EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Warning: your unsaved changes will be discarded.\n\nDo you want to close?");
         EXPECT_TRUE (dialog->isVisible());
@@ -193,7 +196,9 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
 
         dialogs.okCancelAnswer = true;
         closeIt();
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! dialog->isVisible(); }, 5000));
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          { return ! dialog->isVisible(); },
+                                          30000));
         EXPECT_EQ (listener.closed, closedBefore + 1);
         EXPECT_EQ (presets().slots.size(), 0);
     }

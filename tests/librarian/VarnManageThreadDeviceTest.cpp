@@ -8,6 +8,7 @@
 #include "sim/SimulatedUnitPorts.h"
 
 #include "device/SimulatedJobFixture.h"
+#include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -345,8 +346,13 @@ TEST_F (VarnManageThreadDevice, aPausedJobHoldsBeforeItsFirstItemUntilResumed)
     job.setPaused (true);
     unit->clearLog();
     ASSERT_TRUE (job.startThread());
-    runMessageLoopFor (300);
-    EXPECT_EQ (unit->getNumReceivedMessages(), 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&job]
+                                      { return job.isHolding(); },
+                                      jobTimeoutMs));
+    // Anything the job had sent before it held would reach the unit before a read sent now: the
+    // unit has heard that read alone.
+    ASSERT_TRUE (roundTripThroughEngine (*engine));
+    EXPECT_EQ (unit->getNumReceivedMessages(), 1);
     EXPECT_TRUE (job.isThreadRunning());
 
     job.setPaused (false);

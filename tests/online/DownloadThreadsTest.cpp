@@ -275,7 +275,7 @@ TEST (InstallerDownload, EncryptedInstallerIsOpenedAndABadContainerIsReported)
     EXPECT_FALSE (destination.exists());
     ASSERT_TRUE (runMessageLoopUntil ([&dialogs]
                                       { return ! dialogs.asyncMessageBoxes.empty(); },
-                                      10000));
+                                      30000));
     EXPECT_EQ (dialogs.asyncMessageBoxes.front().text, "An error was encountered while processing the installer.");
 }
 

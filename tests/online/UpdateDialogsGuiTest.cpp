@@ -428,9 +428,9 @@ TEST_F (UpdateDialogs, theFirmwareNoticeWaitsForTheReleaseNotesAndTheDownloadKee
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return update.isShowing() && update.getRecord().firmwareSize > 0; },
                                       timeoutMs));
-    runMessageLoopUntil ([&]
-                         { return listener.messages > 0; },
-                         1500);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return listener.messages > 0; },
+                                      timeoutMs));
 
     if (auto* window = update.findParentComponentOfClass<juce::DialogWindow>())
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "firmware-download-progress.png");

@@ -1,6 +1,7 @@
 #include "online/VarnChangeTestSupport.h"
 #include "online/VarnChangeBusyOverlay.h"
 #include "online/VarnChangeWindow.h"
+#include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
@@ -144,13 +145,17 @@ TEST_F (VarnChangeBrowser, searchesAskForTermsFieldsSetupsProductsFiltersAndSort
               browser->enterFilterText ("");
               idle();
               browser->getCurrentTable()->getHeader().setSortColumnId (9, false);
-              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0; }, 10000);
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0; },
+                                                30000));
           },
           { { "sortBy", "downloads" }, { "isSortedForwards", "0" }, { "filterText", "<none>" } } },
         { "a sort by name", [&]
           {
               browser->getCurrentTable()->getHeader().setSortColumnId (2, true);
-              runMessageLoopUntil ([&] { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; }, 10000);
+              EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                { return lastForm().count ("sortBy") > 0 && lastForm().at ("sortBy") == "name"; },
+                                                30000));
           },
           { { "sortBy", "name" }, { "isSortedForwards", "1" } } },
     };
@@ -324,7 +329,7 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
     open();
     auto* table = browser->getCurrentTable();
     table->selectRow (1);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainMessageQueue());
     ASSERT_EQ (browser->getResults (0)[1].filename, "preset-002.syx");
 
     // Saved to disk: ".syx" added, the bytes as served, the folder remembered; counted once.
@@ -396,15 +401,20 @@ TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
     shown.setModels ({ 16, 17, 18 });
     shown.startSearch (unit, 0);
     window.setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && ! shown.isBusy(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing() && ! shown.isBusy() && shown.getResults (0).size() > 2; },
+                                      30000));
     shown.getCurrentTable()->selectRow (2);
-    runMessageLoopFor (200);
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowPresets.png");
 
     shown.switchToTab (1);
     shown.goToPage (2);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shown.isBusy(); }, 30000));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! shown.isBusy() && shown.getSearchState (1).pageNumber == 2
+                                               && shown.getResults (1).size() == 15u; },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeWindowCabs.png");
 
     EXPECT_EQ (shown.getResults (1).size(), 15u);

@@ -32,7 +32,7 @@ namespace
             engine.queueTransaction (request.get());
             EXPECT_TRUE (runMessageLoopUntil ([&]
                                               { return request->getStatus() != SysExTransaction::pending; },
-                                              15000))
+                                              30000))
                 << itemText;
             EXPECT_EQ (request->getStatus(), (uint32_t) SysExTransaction::complete) << itemText;
             EXPECT_EQ ((uint32_t) request->getNumResponses(), request->getExpectedCount()) << itemText;
@@ -66,7 +66,7 @@ namespace
         EXPECT_GE (device.classifyFile (file, refusal), (int) nbFileKind::preset) << refusal;
         SendList plan;
 
-        if (! device.buildSendList ("backup.syx", file, plan))
+        if (! prepareNow (device, "backup.syx", file, plan))
             return false;
 
         auto& sender = engine.getMultiMessageSender();

@@ -1,3 +1,4 @@
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbMultiFirmwarePanel.h"
@@ -91,7 +92,10 @@ TEST (MultiFirmwarePanelGui, rowsFollowTheTransferAndOnlyWholeFilesAreSent)
     host.setSize (550, 465);
     panel->setTopLeftPosition (0, 0);
     host.addAndMakeVisible (panel);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return panel->isShowing(); },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_TRUE (saveScreenshot (panel->createComponentSnapshot (panel->getLocalBounds()), "MultiFirmwarePanel.png").existsAsFile());
     host.removeChildComponent (panel);
 

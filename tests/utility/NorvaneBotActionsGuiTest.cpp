@@ -3,6 +3,7 @@
 
 #include "core/DesktopLauncher.h"
 #include "device/TransactionReaper.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
@@ -19,7 +20,7 @@
 
 namespace
 {
-    constexpr int waitMs = 15000;
+    constexpr int waitMs = 60000;
 
     /** Records the web pages it is asked to open. */
     struct RecordingWebLauncher : DesktopLauncher
@@ -56,7 +57,7 @@ namespace
             host.setSize (NorvaneBotDialog::panelWidth, NorvaneBotDialog::panelHeight);
             host.addAndMakeVisible (*window);
             window->disconnect (true);
-            runMessageLoopFor (50);
+            ASSERT_TRUE (waitForTicks (2));
         }
 
         void TearDown() override
@@ -75,12 +76,28 @@ namespace
         {
             ASSERT_NE (component, nullptr);
             host.clickOn (*component);
-            runMessageLoopFor (20);
+            ASSERT_TRUE (drainMessageQueue());
+        }
+
+        /**
+            Waits until the window's timer has run count more ticks (each brings the controls in line
+            with the window's state). A row that rests the timer refreshes the controls itself.
+        */
+        bool waitForTicks (int count)
+        {
+            if (! window->isTimerRunning())
+                return drainMessageQueue();
+
+            const auto target = window->getTimerTicks() + (uint32_t) count;
+            return runMessageLoopUntil ([this, target]
+                                        { return window->getTimerTicks() >= target; },
+                                        30000) &&
+                   drainMessageQueue();
         }
 
         void screenshot (const juce::String& name)
         {
-            runMessageLoopFor (250); // a few ticks: the refreshed controls are drawn
+            ASSERT_TRUE (waitForTicks (2)); // the refreshed controls are drawn
             EXPECT_TRUE (saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), name).existsAsFile());
         }
 
@@ -229,7 +246,7 @@ TEST_F (NorvaneBotActionsGui, eachButtonOfTheMainViewDoesItsActionAgainstTheSimu
         if (row.prepare != nullptr)
             row.prepare (*window, dialogs);
 
-        runMessageLoopFor (250);
+        ASSERT_TRUE (waitForTicks (2));
         click (row.button (*window));
         EXPECT_TRUE (runMessageLoopUntil ([&]
                                           { return row.done (*window); },

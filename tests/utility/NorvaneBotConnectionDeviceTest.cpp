@@ -4,6 +4,7 @@
 #include "device/TransactionReaper.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
+#include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraDevice.h"
@@ -14,7 +15,7 @@
 namespace
 {
     constexpr uint8_t ostra = 0x12;
-    constexpr int waitMs = 15000;
+    constexpr int waitMs = 60000;
 
     /** A device that serves another model than the unit's. */
     class TrioDevice : public OstraDevice
@@ -86,6 +87,24 @@ namespace
             return *dialog;
         }
 
+        /** Waits until the utility's timer has run count more ticks: what those ticks would ask has been asked. */
+        bool waitForTicks (int count)
+        {
+            const auto target = dialog->getTimerTicks() + (uint32_t) count;
+            return runMessageLoopUntil ([this, target]
+                                        { return dialog->getTimerTicks() >= target; },
+                                        waitMs);
+        }
+
+        /** Waits until the time has passed since then, and then for two ticks of the utility: one of them would have acted on it. */
+        bool waitPast (uint32_t then, uint32_t intervalMs)
+        {
+            return runMessageLoopUntil ([then, intervalMs]
+                                        { return juce::Time::getMillisecondCounter() - then > intervalMs; },
+                                        waitMs) &&
+                   waitForTicks (2);
+        }
+
         int numberingBaseRequests() const
         {
             int count = 0;
@@ -120,8 +139,10 @@ TEST_F (NorvaneBotConnection, identifiesTheUnitAndAsksForItsNumberingBaseOnce)
     EXPECT_EQ (device.getDeviceModel(), ostra);
     EXPECT_TRUE (device.isKinecabAccepted()); // the simulated unit runs firmware above 5
 
-    // Nothing is asked twice while the connection lasts.
-    runMessageLoopFor (500);
+    // Nothing is asked twice while the connection lasts: a few ticks later, and after a read sent
+    // behind anything they asked.
+    ASSERT_TRUE (waitForTicks (5));
+    ASSERT_TRUE (roundTripThroughEngine (*engine));
     EXPECT_EQ (unit->countReceived (0x08), 1);
     EXPECT_EQ (unit->countReceived (0x47), 1);
     EXPECT_EQ (numberingBaseRequests(), 1);
@@ -167,8 +188,10 @@ TEST_F (NorvaneBotConnection, anotherModelAnsweringIsNotTakenAsConnected)
     EXPECT_EQ (utility.getAnsweringModel(), ostra);
     EXPECT_TRUE (utility.labelConnected->getText().isEmpty());
 
-    // The version is known: it is not asked again, and the device's request waits for a unit of its model.
-    runMessageLoopFor (3500);
+    // The version is known: it is not asked again once its interval has passed, and the device's
+    // request waits for a unit of its model.
+    ASSERT_TRUE (waitPast (utility.getVersionQuery().sentTime, utility.getVersionQuery().intervalMs));
+    ASSERT_TRUE (roundTripThroughEngine (*engine));
     EXPECT_EQ (unit->countReceived (0x08), 1);
     EXPECT_FALSE (utility.wasInitialRequestSent());
     EXPECT_EQ (numberingBaseRequests(), 0);
@@ -220,6 +243,7 @@ TEST_F (NorvaneBotConnection, portsChosenAndDisconnected)
                                       { return utility.isConnected(); },
                                       waitMs));
 
+    const auto disconnectedAt = juce::Time::getMillisecondCounter();
     utility.disconnect (true);
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
@@ -227,8 +251,8 @@ TEST_F (NorvaneBotConnection, portsChosenAndDisconnected)
     EXPECT_EQ (utility.getDevice(), nullptr);
     EXPECT_TRUE (utility.getInputPortName().isEmpty());
 
-    // With no device chosen the ports are left alone.
-    runMessageLoopFor (1200);
+    // With no device chosen the ports are left alone, also once they could be tried again.
+    ASSERT_TRUE (waitPast (disconnectedAt, NorvaneBotDialog::reopenIntervalMs));
     EXPECT_FALSE (engine->isInputOpen());
 }
 

@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/TempUserFolders.h"
@@ -22,9 +23,9 @@ namespace
             dialog->setLookAndFeel (&lookAndFeel);
             host.setSize (dialog->getWidth(), dialog->getHeight());
             host.addAndMakeVisible (*dialog);
-            runMessageLoopUntil ([this]
-                                 { return dialog->isShowing(); },
-                                 5000);
+            EXPECT_TRUE (runMessageLoopUntil ([this]
+                                              { return dialog->isShowing(); },
+                                              30000));
         }
 
         ~UtilityWindowRig()
@@ -39,7 +40,7 @@ namespace
             dialog->setSendMode (send);
             dialog->btnTabSend->setToggleState (send, juce::dontSendNotification);
             dialog->btnTabRecv->setToggleState (! send, juce::dontSendNotification);
-            runMessageLoopFor (50);
+            EXPECT_TRUE (drainMessageQueue());
         }
 
         juce::Image snapshot() { return dialog->createComponentSnapshot (dialog->getLocalBounds()); }
@@ -118,7 +119,7 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     rig.host.clickOn (*rig.dialog->btnCopyright);
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return UtilityWindowRig::findNotesWindow() != nullptr; },
-                                      5000));
+                                      30000));
 
     auto* notes = UtilityWindowRig::findNotesWindow();
     ASSERT_NE (rig.dialog->releaseNotesEditor, nullptr);
@@ -135,19 +136,19 @@ TEST (NorvaneBotDialogGui, theVersionLabelOpensTheReleaseNotesBesideTheUtility)
     notes->exitModalState (0);
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return UtilityWindowRig::findNotesWindow() == nullptr; },
-                                      5000));
+                                      30000));
 
     rig.dialog->showReleaseNotes();
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return UtilityWindowRig::findNotesWindow() != nullptr; },
-                                      5000));
+                                      30000));
     EXPECT_EQ (rig.dialog->releaseNotesEditor.get(), editor);
     EXPECT_TRUE (rig.dialog->releaseNotesEditor->isShowing());
 
     UtilityWindowRig::findNotesWindow()->exitModalState (0);
-    runMessageLoopUntil ([]
-                         { return UtilityWindowRig::findNotesWindow() == nullptr; },
-                         5000);
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return UtilityWindowRig::findNotesWindow() == nullptr; },
+                                      30000));
 }
 
 TEST (NorvaneBotDialogGui, theHelpLinksShowTheirLettersWhole)

@@ -36,9 +36,9 @@ TEST (NorvaneBotLookAndFeelGui, theTitleBarIsDrawnFromTheSkinWithItsButtons)
     window.setIcon (icon);
     window.setSize (520, 120);
     window.setVisible (true);
-    runMessageLoopUntil ([&]
-                         { return window.isShowing(); },
-                         5000);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing(); },
+                                      30000));
 
     auto* close = window.getCloseButton();
     auto* minimise = window.getMinimiseButton();

@@ -3,7 +3,9 @@
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
 #include "sim/SimulatedSystemTransfers.h"
+#include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 #include "utility/NorvaneBotDialog.h"
@@ -264,7 +266,10 @@ TEST_F (NorvaneBotTransfer, aDamagedFirmwareFileIsRefusedBeforeAnythingIsSent)
         EXPECT_FALSE (window().isBusy());
     }
 
-    runMessageLoopFor (300);
+    // Whatever the refusals had started would have reached the unit before a read sent after them.
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_FALSE (engine->getMultiMessageSender().isBusy());
+    ASSERT_TRUE (roundTripThroughEngine (*engine));
     EXPECT_EQ (unit->countReceived (0x7D), 0);
 }
 
@@ -326,7 +331,8 @@ TEST_F (NorvaneBotTransfer, aUnitUnpluggedMidTransferEndsWithAClearMessageAndAns
     unit->republish();
     ASSERT_TRUE (utility->waitUntilConnected());
     EXPECT_EQ ((int) window().getVersionRecord().major, installedMajor);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (roundTripThroughEngine (*engine));
+    ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
 }
 
