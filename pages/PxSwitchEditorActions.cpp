@@ -422,15 +422,8 @@ void PxSwitchEditor::importLayoutFile (bool all, uint32_t intoLayout)
 
 void PxSwitchEditor::pasteImportedLayouts (const PxLayoutDataArray& layouts, uint32_t intoLayout)
 {
-    if (deviceManager == nullptr)
+    if (deviceManager == nullptr || deviceManager->getOperation (OperationId::pasteLayout).active != 0)
         return;
-
-    if (deviceManager->getOperation (OperationId::pasteLayout).active != 0)
-    {
-        // The file was read and checked; the player is told why it still went nowhere.
-        warn ("Another layout operation is still running, so the file was not imported.\nPlease try again when it has finished.");
-        return;
-    }
 
     deviceManager->getLayoutClipboard().clearQuick();
     deviceManager->getLayoutClipboard().addArray (layouts);
