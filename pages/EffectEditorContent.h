@@ -390,7 +390,7 @@ public:
     /** Exports the page's global-scale values to a ".glblscale" file, or imports one and sends it. */
     void exportImportGlobalScale (bool exportScale);
 
-    /** Sends imported global-scale values to the page's scale controls, in page order (nothing once the page shows another block). */
+    /** Sends imported global-scale values to the page's global-block scale controls, in page order (none once the page shows another block). */
     void sendGlobalScaleValues (const juce::StringArray& values);
 
     // The special cases of the edits.

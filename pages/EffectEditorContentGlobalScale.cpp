@@ -91,15 +91,15 @@ void EffectEditorContent::exportImportGlobalScale (bool exportScale)
 
 void EffectEditorContent::sendGlobalScaleValues (const juce::StringArray& values)
 {
-    // The file's values go to the page's controls by position: a page that has moved on to another
-    // block while the chooser showed has none of them.
-    if (blockId != globalBlock)
-        return;
-
+    // The file's values go to the page's scale controls by position. The page may have moved on to
+    // another block while the chooser showed: its controls then are not the global block's.
     int k = 0;
 
     forEachScaleControl (pageControls, [this, &values, &k] (KELEffectParam& binding)
     {
+        if (binding.blockId != globalBlock)
+            return;
+
         if (k < values.size())
             setParameter ({ globalBlock, binding.paramId, ParamValueRequest::setInteger, (float) GlobalScaleFile::getLeadingInteger (values[k]) }, 0, nullptr);
 
