@@ -174,7 +174,8 @@ public:
 
     /**
         Writes every modified entry as a file (see BlockFileWriter), each atomically. A file that
-        cannot be written shows the "Library Write" warning and stays modified. Message thread.
+        cannot be written shows the "Library Write" warning (one box after the other) and stays
+        modified. Message thread.
     */
     void writeBlockFiles();
 
@@ -243,6 +244,9 @@ private:
     };
 
     static juce::String nameKey (uint32_t effectType, const juce::String& name);
+
+    /** Shows the write failures from index on, each once the box before it has been dismissed. */
+    static void showWriteFailures (const juce::StringArray& failures, int index);
     void updateLoadIndex();
     void indexEntry (const BlockRecord& entry);
     juce::String makeUniqueLoadedName (uint32_t effectType, const juce::String& name);

@@ -354,6 +354,15 @@ void BlockLibraryManager::writeBlockFiles()
         }
     }
 
-    for (const auto& failure : failures)
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Library Write", failure);
+    showWriteFailures (failures, 0);
+}
+
+void BlockLibraryManager::showWriteFailures (const juce::StringArray& failures, int index)
+{
+    if (index >= failures.size())
+        return;
+
+    // One box at a time, the next once the player has dismissed this one (boxes do not wait to be dismissed).
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Library Write", failures[index],
+                                                 [failures, index] { showWriteFailures (failures, index + 1); });
 }

@@ -159,6 +159,10 @@ public:
     void showBubble (const juce::String& text, juce::Component* target);
     void showPresetSavedBubble();
     void saveSnapshot();
+    /**
+        Exports the preset read last to a ".syx" file the player chooses. Returns at once; the file
+        is written once the player has answered. Nothing happens while an export's question shows.
+    */
     void exportPresetFile (bool asTemplate);
     void showBundleExportDialog();
 
@@ -350,6 +354,12 @@ protected:
 private:
     void handleControlEvent (juce::ChangeBroadcaster* source);
     void showRecentPresetMenu();
+    void recentPresetChosen (int result);
+    void controlMenuChosen (bool forScenePicker, int chosen);
+    void presetExportFileChosen (const juce::File& chosen, const juce::MemoryBlock& data);
+    void writePresetExport (const juce::File& target, const juce::MemoryBlock& data);
+
+    bool exportQuestionOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlUnitContent)
 };

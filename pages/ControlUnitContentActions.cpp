@@ -79,7 +79,18 @@ void ControlUnitContent::showRecentPresetMenu()
     juce::PopupMenu menu;
     deviceManager->getNumberedPresetNames (menu);
 
-    const auto result = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (btnPresetPicker.get()));
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (btnPresetPicker.get()),
+                                                [safeThis = juce::Component::SafePointer<ControlUnitContent> (this)] (int result)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->recentPresetChosen (result);
+                                                });
+}
+
+void ControlUnitContent::recentPresetChosen (int result)
+{
+    if (deviceManager == nullptr)
+        return;
 
     if ((result & commandIdMask) == CorvaDeviceManager::clearRecentPresetsItemId)
         deviceManager->getRecentPresets().clear();
@@ -413,12 +424,21 @@ void ControlUnitContent::showMenuForControl (juce::Component* control)
         return;
     }
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (control));
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (control),
+                                                [safeThis = juce::Component::SafePointer<ControlUnitContent> (this),
+                                                 forScenePicker = control == btnScenePicker.get()] (int chosen)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->controlMenuChosen (forScenePicker, chosen);
+                                                });
+}
 
+void ControlUnitContent::controlMenuChosen (bool forScenePicker, int chosen)
+{
     if ((chosen & commandIdMask) == loadSnapshotCommand)
         runCommand (chosen);
 
-    if (control == btnScenePicker.get())
+    if (forScenePicker && btnScenePicker != nullptr)
     {
         btnScenePicker->setEnabled (! btnScenePicker->isEnabled());
         btnScenePicker->setEnabled (! btnScenePicker->isEnabled());

@@ -102,6 +102,10 @@ void ControlUnitContent::saveSnapshot()
 
 void ControlUnitContent::exportPresetFile (bool asTemplate)
 {
+    // An export asked for again while its chooser or question shows waits for that answer.
+    if (exportQuestionOpen)
+        return;
+
     juce::String title;
 
     if (stringStore != nullptr)
@@ -129,26 +133,60 @@ void ControlUnitContent::exportPresetFile (bool asTemplate)
     }
 
     const auto startFile = juce::File (startFolder).getChildFile (name);
-    auto& dialogs = DialogService::getInstance();
-    const auto choice = dialogs.chooseFileToSave (title, startFile, "*.syx");
 
-    if (! choice.has_value() || *choice == juce::File())
-        return;
+    // The preset as it was read when the player asked is what goes into the file.
+    exportQuestionOpen = true;
+    DialogService::getInstance().chooseFileToSave (title, startFile, "*.syx",
+                                                   [safeThis = juce::Component::SafePointer<ControlUnitContent> (this), data] (std::optional<juce::File> choice)
+                                                   {
+                                                       if (safeThis == nullptr)
+                                                           return;
 
-    auto chosen = *choice;
+                                                       if (! choice.has_value() || *choice == juce::File())
+                                                       {
+                                                           safeThis->exportQuestionOpen = false;
+                                                           return;
+                                                       }
 
-    if (! chosen.hasFileExtension (exportExtension))
+                                                       safeThis->presetExportFileChosen (*choice, data);
+                                                   });
+}
+
+void ControlUnitContent::presetExportFileChosen (const juce::File& chosen, const juce::MemoryBlock& data)
+{
+    if (chosen.hasFileExtension (exportExtension))
     {
-        // The chooser asked about the name as typed; the file written is another, so ask again for that one.
-        chosen = juce::File (chosen.getFullPathName() + exportExtension);
-
-        if (chosen.exists()
-            && ! dialogs.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                          "A file named \"" + chosen.getFileName() + "\" already exists.\nDo you want to replace it?"))
-            return;
+        writePresetExport (chosen, data);
+        return;
     }
 
-    const auto written = writeDataFile (chosen.getFullPathName(), data);
+    // The chooser asked about the name as typed; the file written is another, so ask again for that one.
+    const auto target = juce::File (chosen.getFullPathName() + exportExtension);
+
+    if (! target.exists())
+    {
+        writePresetExport (target, data);
+        return;
+    }
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "A file named \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
+                                                  [safeThis = juce::Component::SafePointer<ControlUnitContent> (this), target, data] (bool replace)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      if (replace)
+                                                          safeThis->writePresetExport (target, data);
+                                                      else
+                                                          safeThis->exportQuestionOpen = false;
+                                                  });
+}
+
+void ControlUnitContent::writePresetExport (const juce::File& target, const juce::MemoryBlock& data)
+{
+    exportQuestionOpen = false;
+    const auto written = writeDataFile (target.getFullPathName(), data);
 
     if (written.failed())
     {
@@ -157,7 +195,7 @@ void ControlUnitContent::exportPresetFile (bool asTemplate)
     }
 
     if (settings != nullptr)
-        settings->mruDirectory = chosen.getParentDirectory().getFullPathName();
+        settings->mruDirectory = target.getParentDirectory().getFullPathName();
 }
 
 void ControlUnitContent::showBundleExportDialog()

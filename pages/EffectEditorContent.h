@@ -312,10 +312,14 @@ public:
     void findControlsForParam (uint16_t forBlockId, uint16_t paramId, juce::Array<KELEffectParam*>& found) const;
     void pollGraphControls (bool force);
 
-    // Header menus.
+    // Header menus. Each shows and returns; the choice is run when the player has made it.
     void showChannelMenu();
     void showPresetBlockMenu();
     void showLibraryMenu();
+    void presetBlockChosen (int choice);
+
+    /** What a menu's answer runs: the chosen command (nothing for no choice, or once the page is gone). */
+    std::function<void (int)> runChosenCommand();
 
     // Start-up follow-ups.
     void onInitializationEnded();
@@ -340,6 +344,8 @@ public:
 
     // Parameter menu.
     void showParameterMenu (KELEffectParam* control);
+    void parameterMenuChosen (KELEffectParam& control, int choice);
+    void setInMultiplePresets (KELEffectParam& control, int32_t channel);
     void onControlKey (KELEffectParam* control);
 
     //==============================================================================
@@ -383,6 +389,9 @@ public:
 
     /** Exports the page's global-scale values to a ".glblscale" file, or imports one and sends it. */
     void exportImportGlobalScale (bool exportScale);
+
+    /** Sends imported global-scale values to the page's global-block scale controls, in page order (none once the page shows another block). */
+    void sendGlobalScaleValues (const juce::StringArray& values);
 
     // The special cases of the edits.
     void sendDeviceName (KELEffectParam* control);
@@ -494,8 +503,12 @@ public:
     /** Opens the library name dialog to rename the selected entry. */
     void renameLibraryBlock();
 
-    /** After the player confirms, deletes the selected entry, its links and its file, and refills the drop-down. */
+    /**
+        Asks, and returns at once; after the player confirms, deletes the entry that was selected when
+        asked, its links and its file, and refills the drop-down. Nothing while the question shows already.
+    */
     void deleteLibraryBlock();
+    void deleteLibraryEntry (uint16_t entryNumber);
 
     /** Shows the selected entry's file, or the library folder, in the desktop's file manager (no shell). */
     void showLibraryFolder();
@@ -605,6 +618,22 @@ public:
     uint32_t pendingLibraryMode = 0;
     std::unique_ptr<BlockRecord> pendingLibraryRecord;
     std::unique_ptr<ParamBatchSetter> batchSetter;
+
+    /** What a library save that would overwrite an entry of the same name was asked with. */
+    struct LibraryOverwrite
+    {
+        uint16_t blockId = 0;
+        uint32_t effectType = 0;
+        juce::String name;
+        bool channelOnly = false;
+        int channel = 0;
+    };
+
+    void libraryOverwriteAnswered (const LibraryOverwrite& overwrite, bool ok);
+    void finishLibrarySave (BlockLibrarySaveDlg& dialog, BlockLibraryManager& library);
+
+    /** A question of the page shows: the same one is not asked again until it is answered. */
+    bool multiplePresetsQuestionOpen = false, libraryOverwriteQuestionOpen = false, libraryDeleteQuestionOpen = false;
 
     /** Reads of the page's values the unit refused since the last value it gave, with the last error code. */
     int readRefusals = 0;

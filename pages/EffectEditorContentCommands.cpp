@@ -155,13 +155,35 @@ void EffectEditorContent::deleteLibraryBlock()
     if (library == nullptr || libraryDropDown == nullptr)
         return;
 
+    if (libraryDeleteQuestionOpen)
+        return;
+
     const auto title = tableString (services.stringTable, 10, "Confirm Library Delete");
     const auto question = tableString (services.stringTable, 11, "Deleting the block entry from the library will also delete the library file from disk.\nDo you want to continue?");
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, question))
+    // The entry deleted is the one selected when the player was asked.
+    libraryDeleteQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, question,
+                                                  [safeThis = juce::Component::SafePointer<EffectEditorContent> (this),
+                                                   entryNumber = libraryDropDown->getValue16()] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->libraryDeleteQuestionOpen = false;
+
+                                                      if (ok)
+                                                          safeThis->deleteLibraryEntry (entryNumber);
+                                                  });
+}
+
+void EffectEditorContent::deleteLibraryEntry (uint16_t entryNumber)
+{
+    auto* library = services.blockLibrary;
+
+    if (library == nullptr)
         return;
 
-    const auto entryNumber = libraryDropDown->getValue16();
     juce::Uuid uuid;
     bool found = false;
 

@@ -39,11 +39,12 @@ void EffectEditorContent::onGlobalPseudoParam (KELEffectParam* control, uint16_t
         if (auto* component = dynamic_cast<juce::Component*> (control))
             options = options.withTargetComponent (component);
 
-        const auto choice = DialogService::getInstance().showPopupMenu (menu, options);
-
-        if (choice == exportItem || choice == importItem)
-            exportImportGlobalScale (choice == exportItem);
-
+        DialogService::getInstance().showPopupMenu (menu, options,
+                                                    [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (int choice)
+                                                    {
+                                                        if (safeThis != nullptr && (choice == exportItem || choice == importItem))
+                                                            safeThis->exportImportGlobalScale (choice == exportItem);
+                                                    });
         return;
     }
 
@@ -80,15 +81,25 @@ void EffectEditorContent::exportImportGlobalScale (bool exportScale)
         return;
     }
 
-    juce::StringArray values;
+    GlobalScaleFile::importWithDialogs (*services.configuration,
+                                        [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (const juce::StringArray& values)
+                                        {
+                                            if (safeThis != nullptr)
+                                                safeThis->sendGlobalScaleValues (values);
+                                        });
+}
 
-    if (! GlobalScaleFile::importWithDialogs (*services.configuration, values))
-        return;
-
+void EffectEditorContent::sendGlobalScaleValues (const juce::StringArray& values)
+{
+    // The file's values go to the page's scale controls by position. The page may have moved on to
+    // another block while the chooser showed: its controls then are not the global block's.
     int k = 0;
 
     forEachScaleControl (pageControls, [this, &values, &k] (KELEffectParam& binding)
     {
+        if (binding.blockId != globalBlock)
+            return;
+
         if (k < values.size())
             setParameter ({ globalBlock, binding.paramId, ParamValueRequest::setInteger, (float) GlobalScaleFile::getLeadingInteger (values[k]) }, 0, nullptr);
 

@@ -225,12 +225,15 @@ void EffectEditorContent::saveDialogAccepted()
     if (dialog == nullptr || library == nullptr)
         return;
 
+    // While the player is asked whether to overwrite, a second Save waits for that answer.
+    if (libraryOverwriteQuestionOpen)
+        return;
+
     const auto mode = dialog->mode;
     const auto name = dialog->getName();
     const auto channelOnly = dialog->isCurrentChannelOnly();
     const auto type = getBlockEffectType (pendingLibraryBlockId);
     const auto linkChannel = channelOnly ? currentChannel : -1;
-    auto& dialogs = DialogService::getInstance();
 
     if (mode == BlockLibrarySaveDlg::save || mode == BlockLibrarySaveDlg::saveAs)
     {
@@ -255,37 +258,17 @@ void EffectEditorContent::saveDialogAccepted()
         }
         else
         {
-            if (! dialogs.showOkCancelBox (juce::MessageBoxIconType::InfoIcon, editorTitle,
-                                           stringOrDefault (services.stringTable, overwriteStringId, overwriteText)))
-            {
-                dialog->refocusName();
-                return;
-            }
-
-            const juce::ScopedLock sl (library->getLock());
-            auto* entry = library->getBlockByName (type, name);
-
-            if (entry == nullptr)
-            {
-                dialog->refocusName();
-                return;
-            }
-
-            entry->copyDataFrom (pendingLibraryRecord.get());
-            entry->channelOnly = channelOnly ? 1 : 0;
-            entry->savedChannel = (uint32_t) juce::jmax (0, currentChannel);
-            entry->modified = 1;
-
-            // The data now comes from the connected unit: stamped with it, so a later load does not
-            // take it for data of the firmware it was first saved with.
-            entry->deviceId = modelByte;
-            entry->firmwareMajor = (uint8_t) (getDeviceFirmwareMajor() & 0xFF);
-            entry->firmwareMinor = (uint8_t) (getDeviceFirmwareMinor() & 0xFF);
-
-            if (channelOnly)
-                entry->channelData.clear();
-
-            library->setBlockLink (pendingLibraryBlockId, linkChannel, entry->entryId);
+            // What is saved is what the player named and chose when asked, for the block pending then.
+            libraryOverwriteQuestionOpen = true;
+            DialogService::getInstance().showOkCancelBox (
+                juce::MessageBoxIconType::InfoIcon, editorTitle, stringOrDefault (services.stringTable, overwriteStringId, overwriteText),
+                [safeThis = juce::Component::SafePointer<EffectEditorContent> (this),
+                 overwrite = LibraryOverwrite { pendingLibraryBlockId, type, name, channelOnly, currentChannel }] (bool ok)
+                {
+                    if (safeThis != nullptr)
+                        safeThis->libraryOverwriteAnswered (overwrite, ok);
+                });
+            return;
         }
     }
     else if (mode == BlockLibrarySaveDlg::rename)
@@ -306,8 +289,8 @@ void EffectEditorContent::saveDialogAccepted()
 
         if (taken)
         {
-            dialogs.showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                         stringOrDefault (services.stringTable, uniqueNameStringId, uniqueNameText));
+            DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, editorTitle,
+                                                              stringOrDefault (services.stringTable, uniqueNameStringId, uniqueNameText));
             dialog->refocusName();
             return;
         }
@@ -326,9 +309,62 @@ void EffectEditorContent::saveDialogAccepted()
         return;
     }
 
-    dialog->setVisible (false);
-    dialog->listener = nullptr;
-    library->writeBlockFiles();
+    finishLibrarySave (*dialog, *library);
+}
+
+void EffectEditorContent::libraryOverwriteAnswered (const LibraryOverwrite& overwrite, bool ok)
+{
+    libraryOverwriteQuestionOpen = false;
+
+    auto* dialog = shared.saveDialog;
+    auto* library = services.blockLibrary;
+
+    // The save may have been cancelled, or the dialog handed to another page, while the question showed.
+    if (dialog == nullptr || library == nullptr || pendingLibraryRecord == nullptr || pendingLibraryBlockId != overwrite.blockId
+        || dialog->listener != static_cast<BlockLibrarySaveDlg::Listener*> (this))
+        return;
+
+    if (! ok)
+    {
+        dialog->refocusName();
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (library->getLock());
+        auto* entry = library->getBlockByName (overwrite.effectType, overwrite.name);
+
+        if (entry == nullptr)
+        {
+            dialog->refocusName();
+            return;
+        }
+
+        entry->copyDataFrom (pendingLibraryRecord.get());
+        entry->channelOnly = overwrite.channelOnly ? 1 : 0;
+        entry->savedChannel = (uint32_t) juce::jmax (0, overwrite.channel);
+        entry->modified = 1;
+
+        // The data now comes from the connected unit: stamped with it, so a later load does not
+        // take it for data of the firmware it was first saved with.
+        entry->deviceId = modelByte;
+        entry->firmwareMajor = (uint8_t) (getDeviceFirmwareMajor() & 0xFF);
+        entry->firmwareMinor = (uint8_t) (getDeviceFirmwareMinor() & 0xFF);
+
+        if (overwrite.channelOnly)
+            entry->channelData.clear();
+
+        library->setBlockLink (overwrite.blockId, overwrite.channelOnly ? overwrite.channel : -1, entry->entryId);
+    }
+
+    finishLibrarySave (*dialog, *library);
+}
+
+void EffectEditorContent::finishLibrarySave (BlockLibrarySaveDlg& dialog, BlockLibraryManager& library)
+{
+    dialog.setVisible (false);
+    dialog.listener = nullptr;
+    library.writeBlockFiles();
     updateLibraryDropDown();
     pendingLibraryRecord.reset();
     pendingLibraryBlockId = 0;

@@ -144,10 +144,7 @@ void EffectEditorContent::showChannelMenu()
 
     menu.addItem (-1, clipboardText, false);
 
-    const auto choice = DialogService::getInstance().showPopupMenu (menu, optionsAt (labelChannelArrow.get()));
-
-    if (choice > 0)
-        runCommand (choice);
+    DialogService::getInstance().showPopupMenu (menu, optionsAt (labelChannelArrow.get()), runChosenCommand());
 }
 
 void EffectEditorContent::showPresetBlockMenu()
@@ -191,9 +188,22 @@ void EffectEditorContent::showPresetBlockMenu()
     menu.addItem ((2 << 16) + selectEffectCommand, "Controllers", blockId != 2);
     menu.addItem ((1 << 16) + selectEffectCommand, "Global", blockId != 1);
 
-    const auto choice = DialogService::getInstance().showPopupMenu (menu, optionsAt (labelBlockArrow.get()));
+    DialogService::getInstance().showPopupMenu (menu, optionsAt (labelBlockArrow.get()),
+                                                [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (int choice)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->presetBlockChosen (choice);
+                                                });
+}
+
+void EffectEditorContent::presetBlockChosen (int choice)
+{
+    auto* deviceManager = services.deviceManager;
     const auto command = choice & 0xFFFF;
     const auto chosenBlock = (uint32_t) choice >> 16;
+
+    if (deviceManager == nullptr)
+        return;
 
     if (command == selectEffectCommand)
     {
@@ -214,10 +224,16 @@ void EffectEditorContent::showLibraryMenu()
     juce::PopupMenu menu;
     addRows (menu, rowsOf (CommandMenuTables::blocksLibraryMenu));
 
-    const auto choice = DialogService::getInstance().showPopupMenu (menu, optionsAt (labelBlockLibArrow.get()));
+    DialogService::getInstance().showPopupMenu (menu, optionsAt (labelBlockLibArrow.get()), runChosenCommand());
+}
 
-    if (choice > 0)
-        runCommand (choice);
+std::function<void (int)> EffectEditorContent::runChosenCommand()
+{
+    return [safeThis = juce::Component::SafePointer<EffectEditorContent> (this)] (int choice)
+    {
+        if (safeThis != nullptr && choice > 0)
+            safeThis->runCommand (choice);
+    };
 }
 
 //==============================================================================
@@ -287,55 +303,93 @@ void EffectEditorContent::showParameterMenu (KELEffectParam* control)
         menu.addItem (item);
     }
 
-    auto& dialogs = DialogService::getInstance();
-    const auto choice = dialogs.showPopupMenu (menu, optionsAt (dynamic_cast<juce::Component*> (control)));
+    auto* controlComponent = dynamic_cast<juce::Component*> (control);
 
+    // The page rebuilds its controls when it moves to another block or tab: the control the menu
+    // was for is held so that a choice made after it has gone does nothing.
+    DialogService::getInstance().showPopupMenu (menu, optionsAt (controlComponent),
+                                                [safeThis = juce::Component::SafePointer<EffectEditorContent> (this),
+                                                 heldControl = juce::Component::SafePointer<juce::Component> (controlComponent)] (int choice)
+                                                {
+                                                    auto* chosenFor = dynamic_cast<KELEffectParam*> (heldControl.getComponent());
+
+                                                    if (safeThis != nullptr && chosenFor != nullptr)
+                                                        safeThis->parameterMenuChosen (*chosenFor, choice);
+                                                });
+}
+
+void EffectEditorContent::parameterMenuChosen (KELEffectParam& control, int choice)
+{
     if (choice <= 0)
         return;
 
     if (choice == editModifierItem)
     {
-        if (! control->isModifierEditable())
-            control->setModifierEditable (true);
+        if (! control.isModifierEditable())
+            control.setModifierEditable (true);
 
-        onControlKey (control);
+        onControlKey (&control);
         return;
     }
 
     const auto channel = choice == allChannelsItem ? ParamBatchSetter::allChannels : (int32_t) (choice - 1);
 
-    if (getPresetModified() != 0
-        && ! dialogs.showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, editorTitle,
-                                      "Warning: If you use Set in Multiple Presets your unsaved changes will be discarded.\n"
-                                      "Do you wish to continue?\n\n"
-                                      "The current preset has unsaved changes.If you continue these will be lost."))
+    if (getPresetModified() == 0)
+    {
+        setInMultiplePresets (control, channel);
+        return;
+    }
+
+    if (multiplePresetsQuestionOpen)
         return;
 
+    multiplePresetsQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, editorTitle,
+                                                  "Warning: If you use Set in Multiple Presets your unsaved changes will be discarded.\n"
+                                                  "Do you wish to continue?\n\n"
+                                                  "The current preset has unsaved changes.If you continue these will be lost.",
+                                                  [safeThis = juce::Component::SafePointer<EffectEditorContent> (this),
+                                                   heldControl = juce::Component::SafePointer<juce::Component> (dynamic_cast<juce::Component*> (&control)),
+                                                   channel] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->multiplePresetsQuestionOpen = false;
+
+                                                      if (auto* confirmedFor = dynamic_cast<KELEffectParam*> (heldControl.getComponent()); ok && confirmedFor != nullptr)
+                                                          safeThis->setInMultiplePresets (*confirmedFor, channel);
+                                                  });
+}
+
+void EffectEditorContent::setInMultiplePresets (KELEffectParam& control, int32_t channel)
+{
+    auto* deviceManager = services.deviceManager;
     uint32_t currentBlockChannel = 0;
     ParamValueRecord current;
 
     if (deviceManager != nullptr)
-        deviceManager->getBlockChannel (control->blockId, currentBlockChannel);
+        deviceManager->getBlockChannel (control.blockId, currentBlockChannel);
 
     if (services.effectManager != nullptr)
-        services.effectManager->getParamValue (control->blockId, control->paramId, (int) currentBlockChannel, current);
+        services.effectManager->getParamValue (control.blockId, control.paramId, (int) currentBlockChannel, current);
 
     ParamValueRequest change;
-    change.blockId = control->blockId;
-    change.paramId = control->paramId;
+    change.blockId = control.blockId;
+    change.paramId = control.paramId;
     change.requestId = ParamValueRequest::setInteger;
     change.value = current.floatValue;
 
-    if (dynamic_cast<KELRotaryKnob*> (control) != nullptr || dynamic_cast<KELSliderComponent*> (control) != nullptr)
+    if (dynamic_cast<KELRotaryKnob*> (&control) != nullptr || dynamic_cast<KELSliderComponent*> (&control) != nullptr)
     {
         change.requestId = ParamValueRequest::setNormalised;
     }
-    else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (control))
+    else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (&control))
     {
         change.requestId = ParamValueRequest::setNormalised;
         change.value = toggle->isOn() ? 1.0f : 0.0f;
     }
-    else if (dynamic_cast<MoxDropDownCtrl*> (control) != nullptr || dynamic_cast<CabNumReadout*> (control) != nullptr)
+    else if (dynamic_cast<MoxDropDownCtrl*> (&control) != nullptr || dynamic_cast<CabNumReadout*> (&control) != nullptr)
     {
         change.value = (float) current.intValue;
     }

@@ -6,6 +6,8 @@
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 
+#include <optional>
+
 namespace
 {
     constexpr const char* editorTitle = "Ostra-Edit";
@@ -135,8 +137,8 @@ juce::File GlobalScaleFile::getStartFolder (const juce::String& rememberedFolder
     return UserFolders::getDocumentsRoot();
 }
 
-bool GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
-                                         int scaleNumberValue)
+void GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
+                                         int scaleNumberValue, std::function<void (bool written)> onDone)
 {
     const auto folder = getStartFolder (settings.mruDirectory);
     juce::String defaultPath;
@@ -144,50 +146,72 @@ bool GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
     if (! makeUniqueFileName (folder.getFullPathName(), makeDefaultBaseName (scaleNumberValue), fileExtension, false, defaultPath))
         defaultPath = folder.getChildFile (makeDefaultBaseName (scaleNumberValue) + fileExtension).getFullPathName();
 
-    auto& dialogs = DialogService::getInstance();
-    const auto choice = dialogs.chooseFileToSave ("Export Global Scale", juce::File (defaultPath), filePattern);
-
-    if (! choice.has_value() || *choice == juce::File())
-        return false;
-
-    const auto chosen = *choice;
-
-    settings.mruDirectory = chosen.getParentDirectory().getFullPathName();
-    const auto target = withFileExtension (chosen);
-
-    // The chooser asked about the file it showed, not about the one the extension names.
-    if (target != chosen && target.exists()
-        && ! dialogs.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                      "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
-        return false;
-
-    if (target.isDirectory() || write (target, header, values).failed())
+    const auto done = [onDone = std::move (onDone)] (bool written)
     {
-        showWarning (createErrorText);
-        return false;
-    }
+        if (onDone)
+            onDone (written);
+    };
 
-    return true;
+    // The values and header are copies: the page they came from may be gone when the player answers.
+    DialogService::getInstance().chooseFileToSave (
+        "Export Global Scale", juce::File (defaultPath), filePattern,
+        [settings = &settings, header, values, done] (std::optional<juce::File> choice)
+        {
+            if (! choice.has_value() || *choice == juce::File())
+                return done (false);
+
+            const auto chosen = *choice;
+            settings->mruDirectory = chosen.getParentDirectory().getFullPathName();
+            const auto target = withFileExtension (chosen);
+
+            const auto writeTarget = [target, header, values, done]
+            {
+                if (target.isDirectory() || write (target, header, values).failed())
+                {
+                    showWarning (createErrorText);
+                    return done (false);
+                }
+
+                done (true);
+            };
+
+            // The chooser asked about the file it showed, not about the one the extension names.
+            if (target == chosen || ! target.exists())
+                return writeTarget();
+
+            DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
+                                                          "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
+                                                          [writeTarget, done] (bool replace)
+                                                          {
+                                                              if (replace)
+                                                                  writeTarget();
+                                                              else
+                                                                  done (false);
+                                                          });
+        });
 }
 
-bool GlobalScaleFile::importWithDialogs (GlobalConfiguration& settings, juce::StringArray& values)
+void GlobalScaleFile::importWithDialogs (GlobalConfiguration& settings, std::function<void (const juce::StringArray& values)> onRead)
 {
     const auto folder = getStartFolder (settings.mruDirImport);
-    const auto choice = DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern);
 
-    if (! choice.has_value() || *choice == juce::File())
-        return false;
+    DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern,
+                                                   [settings = &settings, onRead = std::move (onRead)] (std::optional<juce::File> choice)
+                                                   {
+                                                       if (! choice.has_value() || *choice == juce::File())
+                                                           return;
 
-    const auto chosen = *choice;
+                                                       const auto chosen = *choice;
+                                                       settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
+                                                       juce::StringArray values;
 
-    settings.mruDirImport = chosen.getParentDirectory().getFullPathName();
+                                                       if (const auto result = read (chosen, values); result.failed())
+                                                       {
+                                                           showWarning (result.getErrorMessage());
+                                                           return;
+                                                       }
 
-    if (const auto result = read (chosen, values); result.failed())
-    {
-        values.clear();
-        showWarning (result.getErrorMessage());
-        return false;
-    }
-
-    return true;
+                                                       if (onRead)
+                                                           onRead (values);
+                                                   });
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 class GlobalConfiguration;
 
@@ -88,17 +89,21 @@ public:
         The export's dialogs and write: asks for the file ("Export Global Scale") in MRU_DIRECTORY (or the
         Documents folder), offering the first free name for the scale number, stores the chosen folder,
         appends the extension (asking before it replaces a file the chooser did not warn about) and
-        writes. A failure shows "Unable to create file.". Returns whether a file was written. Message thread.
+        writes. A failure shows "Unable to create file.". Returns at once; onDone (when given) runs once
+        the player has answered, with whether a file was written. The settings must outlive the
+        answer (the program's own settings do). Message thread.
     */
-    static bool exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
-                                   int scaleNumberValue);
+    static void exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
+                                   int scaleNumberValue, std::function<void (bool written)> onDone = {});
 
     /**
         The import's dialogs and read: asks for the file ("Import Global Scale") in MRU_DIR_IMPORT (or the
         Documents folder), stores the chosen folder and reads it; an error is shown in a warning box.
-        Returns whether values were read (values then holds them). Message thread.
+        Returns at once; onRead runs with the values once a file has been chosen and read, and not at
+        all when the chooser was cancelled or the file could not be read. The settings must outlive
+        the answer. Message thread.
     */
-    static bool importWithDialogs (GlobalConfiguration& settings, juce::StringArray& values);
+    static void importWithDialogs (GlobalConfiguration& settings, std::function<void (const juce::StringArray& values)> onRead);
 
     /** The folder a chooser starts in: the remembered one, or the Documents folder when it names nothing that exists. */
     static juce::File getStartFolder (const juce::String& rememberedFolder);

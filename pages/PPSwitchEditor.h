@@ -246,6 +246,12 @@ private:
     void handleDeviceEvent();
     void send (uint16_t param, uint32_t kind, float value);
 
+    /**
+        Asks an OK/Cancel question and returns at once; onConfirmed runs after an OK, and only while
+        the page is still there (so it may use the page). Nothing is asked while a question shows.
+    */
+    void confirm (const juce::String& text, std::function<void()> onConfirmed);
+
     // Polling (PPSwitchEditorPoll.cpp).
     bool needsAsking (CachedParam& record, uint16_t block, uint32_t nowMs, bool force);
     void askValue (CachedParam& record, uint16_t block, uint16_t param, uint32_t nowMs, bool force);
@@ -261,6 +267,7 @@ private:
 
     int selectedSwitch = 0;
     uint8_t refreshNeeded = 0;
+    bool questionOpen = false;
 
     // Per side, one bit per value field not yet asked for the selected switch: a value drop-down
     // shown only once its function's answer arrived is asked then, not at the next counter change.

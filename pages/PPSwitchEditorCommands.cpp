@@ -20,11 +20,6 @@ namespace
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, text);
     }
 
-    bool confirm (const juce::String& text)
-    {
-        return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, text);
-    }
-
     constexpr uint32_t beginChangePreset = 23, beginRevertPreset = 25, beginClearPreset = 27;
     constexpr uint32_t endCopySwitch = 106, endPasteSwitch = 108;
 } // namespace
@@ -52,20 +47,48 @@ void PPSwitchEditor::mouseDown (const juce::MouseEvent& e)
     menu.addSeparator();
     menu.addItem (3, "Reset Switch");
 
-    switch (DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (under)))
-    {
-        case 1:
-            copySwitch();
-            break;
-        case 2:
-            pasteSwitch();
-            break;
-        case 3:
-            resetSwitch();
-            break;
-        default:
-            break;
-    }
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (under),
+                                                [safeThis = juce::Component::SafePointer<PPSwitchEditor> (this)] (int chosen)
+                                                {
+                                                    if (safeThis == nullptr)
+                                                        return;
+
+                                                    switch (chosen)
+                                                    {
+                                                        case 1:
+                                                            safeThis->copySwitch();
+                                                            break;
+                                                        case 2:
+                                                            safeThis->pasteSwitch();
+                                                            break;
+                                                        case 3:
+                                                            safeThis->resetSwitch();
+                                                            break;
+                                                        default:
+                                                            break;
+                                                    }
+                                                });
+}
+
+void PPSwitchEditor::confirm (const juce::String& text, std::function<void()> onConfirmed)
+{
+    // One question at a time: a command given again while its question shows waits for that answer.
+    if (questionOpen)
+        return;
+
+    questionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, text,
+                                                  [safeThis = juce::Component::SafePointer<PPSwitchEditor> (this),
+                                                   onConfirmed = std::move (onConfirmed)] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->questionOpen = false;
+
+                                                      if (ok)
+                                                          onConfirmed();
+                                                  });
 }
 
 void PPSwitchEditor::copySwitch()
@@ -110,18 +133,19 @@ void PPSwitchEditor::pasteSwitch()
 
 void PPSwitchEditor::resetSwitch()
 {
-    if (! confirm ("Are you sure you want to reset the tap and hold in the current switch?"))
-        return;
+    // The switch reset is the one selected when the player was asked.
+    confirm ("Are you sure you want to reset the tap and hold in the current switch?", [this, p = selectedSwitch]
+             {
+                 auto* dm = services.comm.deviceManager;
 
-    auto* dm = services.comm.deviceManager;
+                 if (dm == nullptr)
+                     return;
 
-    if (dm == nullptr)
-        return;
+                 auto& operation = dm->getOperation (OperationId::clearPresetSwitch);
 
-    auto& operation = dm->getOperation (OperationId::clearPresetSwitch);
-
-    if (operation.active == 0 && dm->queueOperation (&operation))
-        operation.jobArgument = (uint32_t) selectedSwitch;
+                 if (operation.active == 0 && dm->queueOperation (&operation))
+                     operation.jobArgument = (uint32_t) p;
+             });
 }
 
 void PPSwitchEditor::copyFunction (bool tap)
@@ -165,12 +189,16 @@ void PPSwitchEditor::resetFunction (bool tap)
 {
     const auto text = juce::String (tap ? "Reset tap function for switch " : "Reset hold function for switch ") + juce::String (selectedSwitch + 1) + "?";
 
-    if (! confirm (text))
-        return;
+    confirm (text, [this, tap, p = selectedSwitch]
+             {
+                 // The drop-downs stand for the selected switch: once another is selected they are not the one asked about.
+                 if (selectedSwitch != p)
+                     return;
 
-    for (int field : { (int) fieldCategory, (int) fieldFunction, (int) fieldDisplay, 4, 5, 6, 7, 8, 9 })
-        if (auto* dropDown = getSideDropDown (tap, field))
-            setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+                 for (int field : { (int) fieldCategory, (int) fieldFunction, (int) fieldDisplay, 4, 5, 6, 7, 8, 9 })
+                     if (auto* dropDown = getSideDropDown (tap, field))
+                         setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+             });
 }
 
 void PPSwitchEditor::clearAllOverrides()

@@ -417,11 +417,27 @@ void PerformCtrlsPanel::copyGroup (int direction)
 
 void PerformCtrlsPanel::clearGroup (bool global)
 {
-    const auto question = global ? "Clear Global Performance Controls?" : "Clear Per-Preset Performance Controls?";
-
-    if (! DialogService::getInstance().showOkCancelBoxWithButtons (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", question, "Yes", {}))
+    if (clearQuestionOpen)
         return;
 
+    const auto question = global ? "Clear Global Performance Controls?" : "Clear Per-Preset Performance Controls?";
+
+    clearQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBoxWithButtons (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", question, "Yes", {},
+                                                             [safeThis = juce::Component::SafePointer<PerformCtrlsPanel> (this), global] (bool yes)
+                                                             {
+                                                                 if (safeThis == nullptr)
+                                                                     return;
+
+                                                                 safeThis->clearQuestionOpen = false;
+
+                                                                 if (yes)
+                                                                     safeThis->clearGroupNow (global);
+                                                             });
+}
+
+void PerformCtrlsPanel::clearGroupNow (bool global)
+{
     for (auto& tile : global ? globalTiles : presetTiles)
         if (tile != nullptr)
             tile->clearAssignment (true);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+class BlockLibraryManager;
 class BlockRecord;
 class KELLabelComponent;
 class KELPaintedButton;
@@ -74,7 +75,7 @@ public:
     void pasteToSelected();
     /** 0: per-preset to global, 1: global to per-preset. */
     void copyGroup (int direction);
-    /** Asks first, then clears the group's ten slots on the unit. */
+    /** Asks first, then clears the group's ten slots on the unit (nothing while the question shows already). */
     void clearGroup (bool global);
     void resetLabels (bool all);
 
@@ -144,7 +145,12 @@ private:
     void buildArrow (const juce::XmlElement& widget, bool library);
     void buildTiles (const juce::XmlElement& placement);
     void setBusy();
+    void clearGroupNow (bool global);
     void endSave (BlockLibrarySaveDlg& dialog);
+    void finishSave (BlockLibrarySaveDlg& dialog, BlockLibraryManager& library);
+
+    /** The player's answer to "overwrite the entry of that name?" for the pending save. */
+    void overwriteAnswered (const juce::String& name, bool ok);
 
     PageServices services;
     PerformCtrlDesc tileStyle;
@@ -159,6 +165,9 @@ private:
 
     bool clipboardValid = false;
     PerformAssignment clipboard;
+
+    /** A question of the page shows: the same one is not asked again until it is answered. */
+    bool clearQuestionOpen = false, overwriteQuestionOpen = false;
     bool busy = false;
     uint32_t busyStartMs = 0;
     uint32_t lastRefreshMs = 0, lastModifierMs = 0;

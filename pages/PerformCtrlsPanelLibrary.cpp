@@ -65,7 +65,12 @@ void PerformCtrlsPanel::showLibraryMenu()
     if (libraryArrow != nullptr)
         options = options.withTargetComponent (libraryArrow.get());
 
-    libraryMenuChosen (DialogService::getInstance().showPopupMenu (buildLibraryMenu(), options));
+    DialogService::getInstance().showPopupMenu (buildLibraryMenu(), options,
+                                                [safeThis = juce::Component::SafePointer<PerformCtrlsPanel> (this)] (int id)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->libraryMenuChosen (id);
+                                                });
 }
 
 void PerformCtrlsPanel::libraryMenuChosen (int id)
@@ -113,7 +118,8 @@ void PerformCtrlsPanel::saveDialogAccepted()
     auto* dialog = findSaveDialog ? findSaveDialog() : nullptr;
     auto* library = services.blockLibrary;
 
-    if (dialog == nullptr || library == nullptr || pendingLibraryRecord == nullptr)
+    // While the player is asked whether to overwrite, a second Save waits for that answer.
+    if (dialog == nullptr || library == nullptr || pendingLibraryRecord == nullptr || overwriteQuestionOpen)
         return;
 
     const auto name = dialog->getName().trim();
@@ -130,44 +136,69 @@ void PerformCtrlsPanel::saveDialogAccepted()
         pendingLibraryRecord->modified = 1;
         const auto entryId = library->addBlock (std::move (pendingLibraryRecord));
         library->setBlockLink ((uint16_t) PerformCtrl::performanceBlock, -1, entryId);
+        finishSave (*dialog, *library);
+        return;
     }
-    else
+
+    juce::String question (overwriteText);
+
+    if (services.stringStore != nullptr)
+        services.stringStore->getString (overwriteStringId, question);
+
+    overwriteQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", question,
+                                                  [safeThis = juce::Component::SafePointer<PerformCtrlsPanel> (this), name] (bool ok)
+                                                  {
+                                                      if (safeThis != nullptr)
+                                                          safeThis->overwriteAnswered (name, ok);
+                                                  });
+}
+
+void PerformCtrlsPanel::overwriteAnswered (const juce::String& name, bool ok)
+{
+    overwriteQuestionOpen = false;
+
+    auto* dialog = findSaveDialog ? findSaveDialog() : nullptr;
+    auto* library = services.blockLibrary;
+
+    // The save may have been cancelled, or the dialog handed to another page, while the question showed.
+    if (dialog == nullptr || library == nullptr || pendingLibraryRecord == nullptr
+        || dialog->listener != static_cast<BlockLibrarySaveDlg::Listener*> (this))
+        return;
+
+    if (! ok)
     {
-        juce::String question (overwriteText);
-
-        if (services.stringStore != nullptr)
-            services.stringStore->getString (overwriteStringId, question);
-
-        if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", question))
-        {
-            dialog->refocusName();
-            return;
-        }
-
-        uint16_t entryId = 0;
-
-        {
-            const juce::ScopedLock sl (library->getLock());
-
-            if (auto* entry = library->getBlockByName (performanceEffectType, name))
-            {
-                entry->copyDataFrom (pendingLibraryRecord.get());
-                entry->modified = 1;
-                entryId = entry->entryId;
-            }
-        }
-
-        if (entryId == 0)
-        {
-            dialog->refocusName();
-            return;
-        }
-
-        library->setBlockLink ((uint16_t) PerformCtrl::performanceBlock, -1, entryId);
+        dialog->refocusName();
+        return;
     }
 
-    endSave (*dialog);
-    library->writeBlockFiles();
+    uint16_t entryId = 0;
+
+    {
+        const juce::ScopedLock sl (library->getLock());
+
+        if (auto* entry = library->getBlockByName (performanceEffectType, name))
+        {
+            entry->copyDataFrom (pendingLibraryRecord.get());
+            entry->modified = 1;
+            entryId = entry->entryId;
+        }
+    }
+
+    if (entryId == 0)
+    {
+        dialog->refocusName();
+        return;
+    }
+
+    library->setBlockLink ((uint16_t) PerformCtrl::performanceBlock, -1, entryId);
+    finishSave (*dialog, *library);
+}
+
+void PerformCtrlsPanel::finishSave (BlockLibrarySaveDlg& dialog, BlockLibraryManager& library)
+{
+    endSave (dialog);
+    library.writeBlockFiles();
     pendingLibraryRecord.reset();
 }
 

@@ -429,16 +429,30 @@ void PxCsMidiDlg::onReply27 (const ParamStateRecord& state)
 //==============================================================================
 void PxCsMidiDlg::confirmReset()
 {
-    if (controlSwitchSelector == nullptr)
+    if (controlSwitchSelector == nullptr || resetQuestionOpen)
         return;
 
     // The switch named is the one the cells are bound to, which is the one the resets go to.
     const auto n = boundSwitch;
     const auto text = juce::String::formatted ("Reset all the commands for CS%d External MIDI?", n + 1);
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text) || n != boundSwitch)
-        return;
+    resetQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text,
+                                                  [safeThis = juce::Component::SafePointer<PxCsMidiDlg> (this), n] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
 
+                                                      safeThis->resetQuestionOpen = false;
+
+                                                      // A switch other than the one named may be bound by now: then nothing is reset.
+                                                      if (ok && n == safeThis->boundSwitch)
+                                                          safeThis->resetSwitchCommands (n);
+                                                  });
+}
+
+void PxCsMidiDlg::resetSwitchCommands (int n)
+{
     setParameter ({ MoxComponentComm::globalBlockId, (uint16_t) (firstEnableParam + n), resetRequest, 0.0f }, 0, nullptr);
 
     for (int command = 0; command < numCommands; ++command)

@@ -85,7 +85,10 @@ public:
     /** The heartbeat's step: the value refresh while visible (refreshPeriodMs 0: none), then the answers. */
     void refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodMs);
 
-    /** Asks whether to reset every command of the bound switch, and on OK resets them on the unit. */
+    /**
+        Asks whether to reset every command of the bound switch and returns at once; on OK (while that
+        switch is still bound) resets them on the unit. Nothing while the question shows already.
+    */
     void confirmReset();
 
     //==============================================================================
@@ -120,12 +123,14 @@ private:
     void ask (MoxDropDownCtrl* dropDown, uint32_t nowMs, bool force);
     void closeIfNoEditorOpen();
     void sendChosenValue (KELEffectParam& binding);
+    void resetSwitchCommands (int n);
 
     Services dialogServices;
     uint32_t lastRefreshMs = 0;
     bool refreshSelector = true;
     bool selectorAnswered = false;
     int boundSwitch = 0;
+    bool resetQuestionOpen = false;
 
     std::unique_ptr<KELLabelComponent> titleLabel;
     std::unique_ptr<KELDrawableButton> closeButton;

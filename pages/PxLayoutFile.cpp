@@ -10,6 +10,7 @@
 #include "pages/GlobalScaleFile.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -469,70 +470,107 @@ juce::File PxLayoutFile::withFileExtension (const juce::File& chosen)
     return juce::File (chosen.getFullPathName() + fileExtension);
 }
 
-bool PxLayoutFile::exportWithDialogs (GlobalConfiguration* settings, const Header& unit, const PxLayoutDataArray& layouts)
+void PxLayoutFile::exportWithDialogs (GlobalConfiguration* settings, const Header& unit, const PxLayoutDataArray& layouts,
+                                      std::function<void (bool written)> onDone)
 {
     const auto folder = GlobalScaleFile::getStartFolder (settings != nullptr ? settings->mruDirectory : juce::String());
-    auto& dialogs = DialogService::getInstance();
-    const auto choice = dialogs.chooseFileToSave ("Export Layout", proposeExportFile (folder, layouts), filePattern);
 
-    if (! choice.has_value() || *choice == juce::File())
-        return false;
-
-    if (settings != nullptr)
-        settings->mruDirectory = choice->getParentDirectory().getFullPathName();
-
-    const auto target = withFileExtension (*choice);
-
-    // The chooser asked about the file it showed, not about the one the extension names.
-    if (target != *choice && target.exists()
-        && ! dialogs.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                      "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
-        return false;
-
-    if (const auto result = write (target, unit, layouts); result.failed())
+    const auto done = [onDone = std::move (onDone)] (bool written)
     {
-        showWarning (result.getErrorMessage());
-        return false;
-    }
+        if (onDone)
+            onDone (written);
+    };
 
-    return true;
+    // The layouts are a copy: the clipboard they came from may have changed when the player answers.
+    DialogService::getInstance().chooseFileToSave (
+        "Export Layout", proposeExportFile (folder, layouts), filePattern,
+        [settings, unit, layouts, done] (std::optional<juce::File> choice)
+        {
+            if (! choice.has_value() || *choice == juce::File())
+                return done (false);
+
+            if (settings != nullptr)
+                settings->mruDirectory = choice->getParentDirectory().getFullPathName();
+
+            const auto target = withFileExtension (*choice);
+
+            const auto writeTarget = [target, unit, layouts, done]
+            {
+                if (const auto result = write (target, unit, layouts); result.failed())
+                {
+                    showWarning (result.getErrorMessage());
+                    return done (false);
+                }
+
+                done (true);
+            };
+
+            // The chooser asked about the file it showed, not about the one the extension names.
+            if (target == *choice || ! target.exists())
+                return writeTarget();
+
+            DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
+                                                          "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
+                                                          [writeTarget, done] (bool replace)
+                                                          {
+                                                              if (replace)
+                                                                  writeTarget();
+                                                              else
+                                                                  done (false);
+                                                          });
+        });
 }
 
-bool PxLayoutFile::importWithDialogs (GlobalConfiguration* settings, const Header& unit, bool allLayouts, PxLayoutDataArray& layouts)
+void PxLayoutFile::importWithDialogs (GlobalConfiguration* settings, const Header& unit, bool allLayouts,
+                                      std::function<void (const PxLayoutDataArray& layouts)> onRead)
 {
-    layouts.clearQuick();
     const auto folder = GlobalScaleFile::getStartFolder (settings != nullptr ? settings->mruDirImport : juce::String());
-    auto& dialogs = DialogService::getInstance();
-    const auto choice = dialogs.chooseFileToOpen ("Import Layout", folder, filePattern);
 
-    if (! choice.has_value() || *choice == juce::File())
-        return false;
+    DialogService::getInstance().chooseFileToOpen (
+        "Import Layout", folder, filePattern,
+        [settings, unit, allLayouts, onRead = std::move (onRead)] (std::optional<juce::File> choice)
+        {
+            if (! choice.has_value() || *choice == juce::File())
+                return;
 
-    if (settings != nullptr)
-        settings->mruDirImport = choice->getParentDirectory().getFullPathName();
+            if (settings != nullptr)
+                settings->mruDirImport = choice->getParentDirectory().getFullPathName();
 
-    Header header;
-    PxLayoutDataArray read;
+            Header header;
+            PxLayoutDataArray read;
 
-    if (const auto result = PxLayoutFile::read (*choice, header, read); result.failed())
-    {
-        showWarning (result.getErrorMessage());
-        return false;
-    }
+            if (const auto result = PxLayoutFile::read (*choice, header, read); result.failed())
+            {
+                showWarning (result.getErrorMessage());
+                return;
+            }
 
-    reindex (read, header, unit);
+            reindex (read, header, unit);
 
-    // The player's own Cancel is no error: nothing is shown then.
-    if (const auto question = getCompatibilityQuestion (header, unit); question.isNotEmpty())
-        if (! dialogs.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle, question))
-            return false;
+            const auto checkCountAndHandOver = [read, allLayouts, onRead]
+            {
+                if (const auto countText = checkRecordCount (read.size(), allLayouts); countText.isNotEmpty())
+                {
+                    showWarning (countText);
+                    return;
+                }
 
-    if (const auto countText = checkRecordCount (read.size(), allLayouts); countText.isNotEmpty())
-    {
-        showWarning (countText);
-        return false;
-    }
+                if (onRead)
+                    onRead (read);
+            };
 
-    layouts.assign (read);
-    return true;
+            // The player's own Cancel is no error: nothing is shown then.
+            if (const auto question = getCompatibilityQuestion (header, unit); question.isNotEmpty())
+            {
+                DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle, question,
+                                                              [checkCountAndHandOver] (bool ok)
+                                                              {
+                                                                  if (ok)
+                                                                      checkCountAndHandOver();
+                                                              });
+                return;
+            }
+
+            checkCountAndHandOver();
+        });
 }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class GlobalConfiguration;
@@ -119,15 +120,21 @@ public:
     /**
         The export's dialogs and write: asks for the file ("Export Layout") starting in MRU_DIRECTORY (or
         the Documents folder), stores the chosen folder, appends the extension and writes. A failure shows
-        "Unable to create file.". Returns whether a file was written. Message thread.
+        "Unable to create file.". Returns at once; onDone (when given) runs once the player has answered,
+        with whether a file was written. The settings (may be null) must outlive the answer (the
+        program's own settings do). Message thread.
     */
-    static bool exportWithDialogs (GlobalConfiguration* settings, const Header& unit, const PxLayoutDataArray& layouts);
+    static void exportWithDialogs (GlobalConfiguration* settings, const Header& unit, const PxLayoutDataArray& layouts,
+                                   std::function<void (bool written)> onDone = {});
 
     /**
         The import's dialogs and checks: asks for the file ("Import Layout") in MRU_DIR_IMPORT (or the
         Documents folder), stores the chosen folder, reads and checks it, re-indexes it for the unit and
         asks about another model or newer firmware. Every failure is shown in a warning box; a cancelled
-        chooser or question shows nothing. Returns whether layouts holds records to paste. Message thread.
+        chooser or question shows nothing. Returns at once; onRead runs with the records to paste once
+        the player has chosen a file that passed every check (and not at all otherwise). The settings
+        (may be null) must outlive the answer. Message thread.
     */
-    static bool importWithDialogs (GlobalConfiguration* settings, const Header& unit, bool allLayouts, PxLayoutDataArray& layouts);
+    static void importWithDialogs (GlobalConfiguration* settings, const Header& unit, bool allLayouts,
+                                   std::function<void (const PxLayoutDataArray& layouts)> onRead);
 };

@@ -265,14 +265,22 @@ void PxSwitchEditor::selectLayout (int layout)
         return;
     }
 
-    // The Master Layout question guards the ninth layout, also when a larger number was typed.
-    if (layout >= 8 && currentLayout != 8 && services.settings != nullptr && services.settings->promptPxMlm
-        && ! confirm ("Layout 9 is the \"Master Layout Menu\" used to access other layouts.\n"
-                      "Do not edit this layout unless you understand what it is, how it works, and what you are changing."))
-        return;
+    const auto select = [this, layout]
+    {
+        setLayout (layout, false);
+        pushShowEdits();
+    };
 
-    setLayout (layout, false);
-    pushShowEdits();
+    // The Master Layout question guards the ninth layout, also when a larger number was typed.
+    if (layout >= 8 && currentLayout != 8 && services.settings != nullptr && services.settings->promptPxMlm)
+    {
+        confirm ("Layout 9 is the \"Master Layout Menu\" used to access other layouts.\n"
+                 "Do not edit this layout unless you understand what it is, how it works, and what you are changing.",
+                 select);
+        return;
+    }
+
+    select();
 }
 
 void PxSwitchEditor::bindSwitchControls (int switchIndex)

@@ -90,6 +90,8 @@ public:
 
     //==============================================================================
     void setLayout (int layout, bool force);
+
+    /** The player's choice of a layout; the Master Layout (9) is asked about first when the settings say so, then chosen on OK. */
     void selectLayout (int layout);
 
     /** Whether a "Show Edits On" button is on: the chosen controllers then show the layout and view edited. */
@@ -125,7 +127,12 @@ public:
 
     /** Selects a per-preset switch (-1: none) in the per-preset editor and brings that page up. */
     void openPerPresetSwitch (int perPresetSwitch);
-    void importLayoutFile (bool all);
+
+    /**
+        Asks for a layout file and, once the player has chosen one that passed its checks, pastes it
+        into a layout (all: into all nine; intoLayout is then ignored). Returns at once.
+    */
+    void importLayoutFile (bool all, uint32_t intoLayout);
 
     const PxLayoutData& getLayoutClipboard() const noexcept { return layoutClipboard; }
     const PxLayoutSwitch& getSwitchClipboard() const noexcept { return switchClipboard; }
@@ -226,7 +233,17 @@ private:
     int ringColourFor (int category, int function) const;
     FootswitchCtrl* tileShowing (int switchIndex) const;
     void warn (const juce::String& text);
-    bool confirm (const juce::String& text);
+
+    /**
+        Asks an OK/Cancel question and returns at once; onConfirmed runs after an OK, and only while
+        the editor is still there (so it may use the editor). Nothing is asked while a question shows.
+    */
+    void confirm (const juce::String& text, std::function<void()> onConfirmed);
+
+    /** What a menu's answer runs: the action with the chosen item, as long as the editor is there. */
+    std::function<void (int)> whenChosen (void (PxSwitchEditor::*action) (int));
+
+    void pasteImportedLayouts (const PxLayoutDataArray& layouts, uint32_t intoLayout);
 
     int currentLayout = -1;
     int selectedSwitch = -1;
@@ -237,6 +254,8 @@ private:
     bool overlayDismissed = false;
     int miniDisplayLayout = -1;
     bool pendingExport = false;
+    bool exportChooserOpen = false;
+    bool questionOpen = false;
     bool listening = false;
     bool blockStatesHeld = false;
     static constexpr int32_t looperCategory = 8;

@@ -33,9 +33,34 @@ void PxSwitchEditor::warn (const juce::String& text)
     DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text);
 }
 
-bool PxSwitchEditor::confirm (const juce::String& text)
+void PxSwitchEditor::confirm (const juce::String& text, std::function<void()> onConfirmed)
 {
-    return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text);
+    // One question at a time: an action given again while its question shows waits for that answer.
+    if (questionOpen)
+        return;
+
+    questionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text,
+                                                  [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this),
+                                                   onConfirmed = std::move (onConfirmed)] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->questionOpen = false;
+
+                                                      if (ok)
+                                                          onConfirmed();
+                                                  });
+}
+
+std::function<void (int)> PxSwitchEditor::whenChosen (void (PxSwitchEditor::*action) (int))
+{
+    return [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this), action] (int chosen)
+    {
+        if (safeThis != nullptr)
+            (safeThis.getComponent()->*action) (chosen);
+    };
 }
 
 bool PxSwitchEditor::queue (int operationId, uint32_t argument)
@@ -68,8 +93,8 @@ void PxSwitchEditor::showLayoutMenu()
     menu.addItem (7, "Import All Layouts...");
     menu.addItem (8, "Export All Layouts...");
 
-    const auto choice = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (findWidget ("btnEditMenu")));
-    layoutMenuAction (choice);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (findWidget ("btnEditMenu")),
+                                                whenChosen (&PxSwitchEditor::layoutMenuAction));
 }
 
 void PxSwitchEditor::layoutMenuAction (int itemId)
@@ -92,26 +117,28 @@ void PxSwitchEditor::layoutMenuAction (int itemId)
                 queue ((int) OperationId::pasteLayout, layout);
             }
             break;
+        // The layout a question names is the one shown when it was asked, whichever shows at the answer.
         case 3:
-            if (confirm ("Are you sure you want to reset ALL tap and hold switches in the current layout?"))
-                queue ((int) OperationId::clearLayout, layout);
+            confirm ("Are you sure you want to reset ALL tap and hold switches in the current layout?",
+                     [this, layout] { queue ((int) OperationId::clearLayout, layout); });
             break;
         case 4:
-            if (confirm ("Are you sure you want to reset ALL tap and hold switches in ALL layouts?"))
-                queue ((int) OperationId::clearLayout, 0xFFFFFFFFu);
+            confirm ("Are you sure you want to reset ALL tap and hold switches in ALL layouts?",
+                     [this] { queue ((int) OperationId::clearLayout, 0xFFFFFFFFu); });
             break;
         case 5:
-            if (confirm ("Importing a layout will completely overwrite the current layout. Continue?"))
-                importLayoutFile (false);
+            confirm ("Importing a layout will completely overwrite the current layout. Continue?",
+                     [this, layout] { importLayoutFile (false, layout); });
             break;
         case 7:
-            if (confirm ("Importing 'All Layouts' will completely overwrite all 9 layouts. Continue?"))
-                importLayoutFile (true);
+            confirm ("Importing 'All Layouts' will completely overwrite all 9 layouts. Continue?",
+                     [this] { importLayoutFile (true, 0xFFFFFFFFu); });
             break;
         case 6:
         case 8:
-            // An export waits for its own copy: a copy already under way (of the other kind) is not taken for it.
-            if (queue ((int) OperationId::copyLayout, itemId == 6 ? layout : 0xFFFFFFFFu))
+            // An export waits for its own copy: a copy already under way (of the other kind) is not
+            // taken for it, nor is one started while the last export's chooser still shows.
+            if (! exportChooserOpen && queue ((int) OperationId::copyLayout, itemId == 6 ? layout : 0xFFFFFFFFu))
                 pendingExport = true;
             break;
         default:
@@ -139,7 +166,7 @@ void PxSwitchEditor::showSwitchMenu (juce::Component* anchor)
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
 
-    switchMenuAction (DialogService::getInstance().showPopupMenu (menu, options));
+    DialogService::getInstance().showPopupMenu (menu, options, whenChosen (&PxSwitchEditor::switchMenuAction));
 }
 
 void PxSwitchEditor::switchMenuAction (int itemId)
@@ -163,8 +190,8 @@ void PxSwitchEditor::switchMenuAction (int itemId)
             }
             break;
         case 3:
-            if (confirm ("Are you sure you want to reset the tap and hold in the current switch?"))
-                queue ((int) OperationId::clearLayoutSwitch, argument);
+            confirm ("Are you sure you want to reset the tap and hold in the current switch?",
+                     [this, argument] { queue ((int) OperationId::clearLayoutSwitch, argument); });
             break;
         case 4:
             overrideClipboard = tiles[(size_t) selectedSwitch].overrideValue;
@@ -290,14 +317,20 @@ void PxSwitchEditor::pasteFunction (bool tap)
 
 void PxSwitchEditor::resetFunction (bool tap)
 {
-    if (! confirm (juce::String::formatted (tap ? "Reset tap function for switch %d?" : "Reset hold function for switch %d?", selectedSwitch + 1)))
-        return;
+    const auto text = juce::String::formatted (tap ? "Reset tap function for switch %d?" : "Reset hold function for switch %d?", selectedSwitch + 1);
 
-    for (int row : { 0, 1, 2, 4, 5, 6, 7, 8, 9 })
-        if (auto* dropDown = getFunctionDropDown (tap, row))
-            setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+    confirm (text, [this, tap, layout = currentLayout, switchIndex = selectedSwitch]
+             {
+                 // The drop-downs stand for the selected switch: once another is shown they are not the one asked about.
+                 if (currentLayout != layout || selectedSwitch != switchIndex)
+                     return;
 
-    resetFunctionState();
+                 for (int row : { 0, 1, 2, 4, 5, 6, 7, 8, 9 })
+                     if (auto* dropDown = getFunctionDropDown (tap, row))
+                         setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+
+                 resetFunctionState();
+             });
 }
 
 void PxSwitchEditor::setRingColour (int colour)
@@ -375,20 +408,26 @@ void PxSwitchEditor::openPerPresetSwitch (int perPresetSwitch)
 }
 
 //==============================================================================
-void PxSwitchEditor::importLayoutFile (bool all)
+void PxSwitchEditor::importLayoutFile (bool all, uint32_t intoLayout)
 {
-    PxLayoutDataArray layouts;
     const PxLayoutFile::Header unit { model, firmwareMajor, firmwareMinor };
 
-    if (! PxLayoutFile::importWithDialogs (services.settings, unit, all, layouts))
-        return;
+    PxLayoutFile::importWithDialogs (services.settings, unit, all,
+                                     [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this), all, intoLayout] (const PxLayoutDataArray& layouts)
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->pasteImportedLayouts (layouts, all ? 0xFFFFFFFFu : intoLayout);
+                                     });
+}
 
+void PxSwitchEditor::pasteImportedLayouts (const PxLayoutDataArray& layouts, uint32_t intoLayout)
+{
     if (deviceManager == nullptr || deviceManager->getOperation (OperationId::pasteLayout).active != 0)
         return;
 
     deviceManager->getLayoutClipboard().clearQuick();
     deviceManager->getLayoutClipboard().addArray (layouts);
-    queue ((int) OperationId::pasteLayout, all ? 0xFFFFFFFFu : (uint32_t) currentLayout);
+    queue ((int) OperationId::pasteLayout, intoLayout);
 }
 
 void PxSwitchEditor::exportLayouts()
@@ -398,7 +437,13 @@ void PxSwitchEditor::exportLayouts()
     for (const auto& record : deviceManager->getLayoutClipboard())
         layouts.add (record);
 
-    PxLayoutFile::exportWithDialogs (services.settings, { model, firmwareMajor, firmwareMinor }, layouts);
+    exportChooserOpen = true;
+    PxLayoutFile::exportWithDialogs (services.settings, { model, firmwareMajor, firmwareMinor }, layouts,
+                                     [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this)] (bool)
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->exportChooserOpen = false;
+                                     });
 }
 
 void PxSwitchEditor::deviceEvent (uint32_t code)
@@ -588,8 +633,12 @@ void PxSwitchEditor::buttonClicked (juce::Button* button)
         for (int n = 0; n < numLayouts; ++n)
             menu.addItem (n + 1, juce::String::formatted ("Layout %d: ", n + 1) + layoutNames[(size_t) n].text);
 
-        if (const auto choice = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button)); choice > 0)
-            selectLayout (choice - 1);
+        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button),
+                                                    [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this)] (int choice)
+                                                    {
+                                                        if (safeThis != nullptr && choice > 0)
+                                                            safeThis->selectLayout (choice - 1);
+                                                    });
     }
     else if (button == findWidget ("btnDevices") || button == findWidget ("btnFSConfig") || button == findWidget ("btnCsMidi"))
         openFootControllerDialog (button);

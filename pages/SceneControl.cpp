@@ -550,8 +550,12 @@ void SceneControl::showRowMenu()
     if (labelSceneArrow == nullptr)
         return;
 
-    const auto choice = DialogService::getInstance().showPopupMenu (buildRowMenu(), juce::PopupMenu::Options().withTargetComponent (labelSceneArrow.get()));
-    performMenuChoice (choice);
+    DialogService::getInstance().showPopupMenu (buildRowMenu(), juce::PopupMenu::Options().withTargetComponent (labelSceneArrow.get()),
+                                                [safeThis = juce::Component::SafePointer<SceneControl> (this)] (int choice)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->performMenuChoice (choice);
+                                                });
 }
 
 void SceneControl::queueSceneOperation (bool swap, uint32_t argument)

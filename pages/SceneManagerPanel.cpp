@@ -504,7 +504,12 @@ void SceneManagerPanel::showColumnMenu (int column)
     menu.addItem (7, "A-B-C-D-A-B-C-D", block != 0);
     menu.addItem (8, "A-A-B-B-C-C-D-D", block != 0);
 
-    performColumnChoice (column, DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (arrow)));
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (arrow),
+                                                [safeThis = juce::Component::SafePointer<SceneManagerPanel> (this), column] (int id)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        safeThis->performColumnChoice (column, id);
+                                                });
 }
 
 void SceneManagerPanel::performColumnChoice (int column, int id)
@@ -535,13 +540,33 @@ void SceneManagerPanel::showNamesMenu()
     juce::PopupMenu menu;
     menu.addItem (1, "Clear All Names");
 
-    if (DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (labelSceneNameArrow.get())) != 1)
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (labelSceneNameArrow.get()),
+                                                [safeThis = juce::Component::SafePointer<SceneManagerPanel> (this)] (int chosen)
+                                                {
+                                                    if (safeThis != nullptr && chosen == 1)
+                                                        safeThis->confirmClearAllNames();
+                                                });
+}
+
+void SceneManagerPanel::confirmClearAllNames()
+{
+    if (clearNamesQuestionOpen)
         return;
 
     // The names cannot be brought back: the player confirms first.
-    if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Scene Manager",
-                                                      "Clear the names of all eight scenes of this preset?"))
-        clearAllNames();
+    clearNamesQuestionOpen = true;
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Scene Manager",
+                                                  "Clear the names of all eight scenes of this preset?",
+                                                  [safeThis = juce::Component::SafePointer<SceneManagerPanel> (this)] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->clearNamesQuestionOpen = false;
+
+                                                      if (ok)
+                                                          safeThis->clearAllNames();
+                                                  });
 }
 
 void SceneManagerPanel::clearAllNames()

@@ -100,11 +100,15 @@ public:
     /** Acts on a column menu choice (1 bypass, 2 engage, 3-6 channel A-D, 7 A-B-C-D-A-B-C-D, 8 A-A-B-B-C-C-D-D in all scenes). */
     void performColumnChoice (int column, int id);
 
-    /** Opens a column's menu at its arrow and acts on the choice. */
+    /** Opens a column's menu at its arrow and returns; the choice is acted on once the player has made it. */
     void showColumnMenu (int column);
 
-    /** Opens the names menu; "Clear All Names" asks first, then blanks the eight names on the unit. */
+    /**
+        Opens the names menu and returns; "Clear All Names" asks first (not while that question shows
+        already), then blanks the eight names on the unit.
+    */
     void showNamesMenu();
+    void confirmClearAllNames();
 
     /** Blanks the eight scene names on the unit (request 43 for each scene). */
     void clearAllNames();
@@ -137,6 +141,7 @@ private:
     bool listValid = false;
     bool listChanged = true;
     bool tracking = false;
+    bool clearNamesQuestionOpen = false;
     PresetBlockList blockList;
     DeviceInformation deviceInfo;
     uint8_t modelByte = 0;

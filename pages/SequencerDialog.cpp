@@ -541,6 +541,15 @@ void SequencerDialog::showContextMenu (KELEffectParam& control)
     juce::PopupMenu menu;
     menu.addItem (-1, "Edit Modifier...", control.isModifiable());
 
-    if (DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options()) == -1)
-        editModifier (control);
+    // The controls are rebuilt when the dialog closes or opens again: the one the menu was for is
+    // found again by its parameter once the player has chosen.
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options(),
+                                                [safeThis = juce::Component::SafePointer<SequencerDialog> (this), paramId = control.paramId] (int chosen)
+                                                {
+                                                    if (chosen != -1 || safeThis == nullptr)
+                                                        return;
+
+                                                    if (auto* chosenControl = safeThis->findControl (paramId))
+                                                        safeThis->editModifier (*chosenControl);
+                                                });
 }

@@ -437,14 +437,31 @@ private:
     int getDraggedSong() const;
     bool startWorkerOrSay (int32_t op, const std::function<void (SongSetListThread&)>& fill);
     int32_t dropDownValue (const MoxDropDownCtrl& dropDown) const;
-    int chooseFromMenu (const juce::PopupMenu& menu, juce::Component* anchor);
+
+    /**
+        Shows a menu at the anchor and returns at once; onChosen runs with the chosen id (0: none) once
+        the player has chosen, and only while the dialog is still there (so it may use the dialog).
+    */
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component* anchor, std::function<void (int)> onChosen);
+
+    /**
+        Asks an OK/Cancel question and returns at once; onConfirmed runs after an OK, and only while the
+        dialog is still there. Nothing is asked while a question of the dialog shows.
+    */
+    void confirm (juce::MessageBoxIconType icon, const juce::String& question, std::function<void()> onConfirmed);
+    void songMenuChosen (int song, int chosen);
+    void sectionMenuChosen (int song, int section, int choice);
 
     // The file menus (SongSetListDlgFiles.cpp).
     void runSetlistCommand (int command);
     void runSongsCommand (int command);
     void importSetlists();
     void importSongs();
-    std::optional<juce::File> chooseImportFile (const juce::String& chooserTitle, const char* pattern);
+
+    /** Asks for a file to import and returns at once; onChosen runs with it (not when cancelled) while the dialog is there. */
+    void chooseImportFile (const juce::String& chooserTitle, const char* pattern, std::function<void (const juce::File&)> onChosen);
+    void setlistFileChosen (const juce::File& chosen);
+    void songFileChosen (const juce::File& chosen);
 
     SkinManager* skinManager = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
@@ -463,7 +480,6 @@ private:
     std::array<ParamValueSlot, SongSetListMap::sectionsPerSong> sectionNameSlots, sectionPresetSlots, sectionSceneSlots;
     std::vector<PresetInfoEntry> presetInfo;
     uint32_t lastRefresh = 0;
-    bool updating = false;
     bool listeningToDeviceManager = false;
 
     bool clipboardHoldsSong = false;
@@ -473,6 +489,9 @@ private:
     std::vector<SetlistRecord> setlistFileRecords;
     bool songsExportReady = false;
     bool setlistsExportReady = false;
+
+    /** An export's chooser or a question of the dialog shows: the same is not started again until it is answered. */
+    bool exportChooserOpen = false, questionOpen = false;
 
     SetListTable::SetListModel setlistModel;
     SongsModel songsModel;

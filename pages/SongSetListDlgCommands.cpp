@@ -113,14 +113,40 @@ bool SongSetListDlg::startWorkerOrSay (int32_t op, const std::function<void (Son
     return false;
 }
 
-int SongSetListDlg::chooseFromMenu (const juce::PopupMenu& menu, juce::Component* anchor)
+void SongSetListDlg::chooseFromMenu (const juce::PopupMenu& menu, juce::Component* anchor, std::function<void (int)> onChosen)
 {
     auto options = juce::PopupMenu::Options();
 
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
 
-    return DialogService::getInstance().showPopupMenu (menu, options);
+    DialogService::getInstance().showPopupMenu (menu, options,
+                                                [safeThis = juce::Component::SafePointer<SongSetListDlg> (this), onChosen = std::move (onChosen)] (int chosen)
+                                                {
+                                                    if (safeThis != nullptr)
+                                                        onChosen (chosen);
+                                                });
+}
+
+void SongSetListDlg::confirm (juce::MessageBoxIconType icon, const juce::String& question, std::function<void()> onConfirmed)
+{
+    // One question at a time: a command given again while its question shows waits for that answer.
+    if (questionOpen)
+        return;
+
+    questionOpen = true;
+    DialogService::getInstance().showOkCancelBox (icon, title, question,
+                                                  [safeThis = juce::Component::SafePointer<SongSetListDlg> (this),
+                                                   onConfirmed = std::move (onConfirmed)] (bool ok)
+                                                  {
+                                                      if (safeThis == nullptr)
+                                                          return;
+
+                                                      safeThis->questionOpen = false;
+
+                                                      if (ok)
+                                                          onConfirmed();
+                                                  });
 }
 
 //==============================================================================
@@ -213,12 +239,17 @@ void SongSetListDlg::showSongMenu (int song, juce::Component* anchor)
     setItemsEnabled (menu, { pasteSong }, clipboardHoldsSong);
     addHeader (menu, clipboardHoldsSong ? "[Clipboard: " + songClipboard.name.trim() + "]" : juce::String ("[Clipboard empty]"));
 
-    switch (chooseFromMenu (menu, anchor))
+    // The song is the one the menu was opened for, whichever is selected when the player chooses.
+    chooseFromMenu (menu, anchor, [this, song] (int chosen) { songMenuChosen (song, chosen); });
+}
+
+void SongSetListDlg::songMenuChosen (int song, int chosen)
+{
+    switch (chosen)
     {
         case clearSong:
-            if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title,
-                                                              "Are you sure you want to clear the current song?"))
-                startWorkerOrSay (SongSetListThread::opClearSong, [song] (SongSetListThread& w) { w.song = song; });
+            confirm (juce::MessageBoxIconType::QuestionIcon, "Are you sure you want to clear the current song?",
+                     [this, song] { startWorkerOrSay (SongSetListThread::opClearSong, [song] (SongSetListThread& w) { w.song = song; }); });
             break;
 
         case copySong:
@@ -250,8 +281,11 @@ void SongSetListDlg::showSectionMenu (int section)
     KELPaintedDropDown::buildPopupMenu (&menu, sectionMenuTable, nullptr);
     setItemsEnabled (menu, { firstCopyTo + section, firstSwapWith + section }, false);
 
-    const auto choice = chooseFromMenu (menu, sections.buttons[(size_t) section].get());
+    chooseFromMenu (menu, sections.buttons[(size_t) section].get(), [this, song, section] (int choice) { sectionMenuChosen (song, section, choice); });
+}
 
+void SongSetListDlg::sectionMenuChosen (int song, int section, int choice)
+{
     if (choice == clearSection)
         startWorkerOrSay (SongSetListThread::opClearSection, [song, section] (SongSetListThread& w)
         {
@@ -369,10 +403,11 @@ void SongSetListDlg::showActiveSetlistMenu()
     for (int k = 1; k <= Map::numSetlists; ++k)
         menu.addItem (k, juce::String::formatted ("Setlist %d: ", k) + setlistNameSlots[(size_t) (k - 1)].text, true, currentSetlist == k - 1);
 
-    const auto choice = chooseFromMenu (menu, setlists.numberArrow.get());
-
-    if (choice >= 1 && choice <= Map::numSetlists)
-        setActiveSetlist (choice - 1);
+    chooseFromMenu (menu, setlists.numberArrow.get(), [this] (int choice)
+                    {
+                        if (choice >= 1 && choice <= Map::numSetlists)
+                            setActiveSetlist (choice - 1);
+                    });
 }
 
 void SongSetListDlg::setActiveSetlist (int index)

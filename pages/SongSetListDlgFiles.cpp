@@ -63,7 +63,7 @@ void SongSetListDlg::setlistMenu()
     menu.addSectionHeader (setlistClipboard.valid ? juce::String::formatted ("[Clipboard: Setlist %d]", setlistClipboard.sourceIndex + 1)
                                                   : juce::String ("[Clipboard empty]"));
 
-    runSetlistCommand (chooseFromMenu (menu, setlists.titleArrow.get()));
+    chooseFromMenu (menu, setlists.titleArrow.get(), [this] (int chosen) { runSetlistCommand (chosen); });
 }
 
 void SongSetListDlg::runSetlistCommand (int command)
@@ -73,9 +73,8 @@ void SongSetListDlg::runSetlistCommand (int command)
     switch (command)
     {
         case clearSetlist:
-            if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title,
-                                                              "Are you sure you want to clear the current setlist?"))
-                startWorkerOrSay (SongSetListThread::opClearSetlist, [setlist] (SongSetListThread& w) { w.setlist = setlist; });
+            confirm (juce::MessageBoxIconType::QuestionIcon, "Are you sure you want to clear the current setlist?", [this, setlist]
+                     { startWorkerOrSay (SongSetListThread::opClearSetlist, [setlist] (SongSetListThread& w) { w.setlist = setlist; }); });
             break;
 
         case copySetlist:
@@ -113,7 +112,7 @@ void SongSetListDlg::songsMenu()
 
     juce::PopupMenu menu;
     KELPaintedDropDown::buildPopupMenu (&menu, songsMenuTable, nullptr);
-    runSongsCommand (chooseFromMenu (menu, songs.titleArrow.get()));
+    chooseFromMenu (menu, songs.titleArrow.get(), [this] (int chosen) { runSongsCommand (chosen); });
 }
 
 void SongSetListDlg::runSongsCommand (int command)
@@ -125,9 +124,7 @@ void SongSetListDlg::runSongsCommand (int command)
             break;
 
         case clearAllSongs:
-            if (DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title,
-                                                              "Are you sure you want to clear all songs?"))
-                startWorkerOrSay (SongSetListThread::opClearAllSongs, {});
+            confirm (juce::MessageBoxIconType::QuestionIcon, "Are you sure you want to clear all songs?", [this] { startWorkerOrSay (SongSetListThread::opClearAllSongs, {}); });
             break;
 
         case importAllSongs:
@@ -140,7 +137,7 @@ void SongSetListDlg::runSongsCommand (int command)
 }
 
 //==============================================================================
-std::optional<juce::File> SongSetListDlg::chooseImportFile (const juce::String& chooserTitle, const char* pattern)
+void SongSetListDlg::chooseImportFile (const juce::String& chooserTitle, const char* pattern, std::function<void (const juce::File&)> onChosen)
 {
     auto* settings = services.pages.configuration;
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
@@ -149,28 +146,35 @@ std::optional<juce::File> SongSetListDlg::chooseImportFile (const juce::String& 
     if (settings != nullptr)
         settings->mruDirImport = folder;
 
-    auto chosen = DialogService::getInstance().chooseFileToOpen (chooserTitle, juce::File (folder), pattern);
+    DialogService::getInstance().chooseFileToOpen (chooserTitle, juce::File (folder), pattern,
+                                                   [safeThis = juce::Component::SafePointer<SongSetListDlg> (this),
+                                                    onChosen = std::move (onChosen)] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (safeThis == nullptr || ! chosen.has_value())
+                                                           return;
 
-    if (chosen.has_value() && settings != nullptr)
-        settings->mruDirImport = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+                                                       if (auto* chosenSettings = safeThis->services.pages.configuration)
+                                                           chosenSettings->mruDirImport = chosen->getParentDirectory().getFullPathName()
+                                                                                        + juce::File::getSeparatorString();
 
-    return chosen;
+                                                       onChosen (*chosen);
+                                                   });
 }
 
 void SongSetListDlg::importSetlists()
 {
-    const auto chosen = chooseImportFile ("Import Setlists", SongSetListFile::setlistFilePattern);
+    chooseImportFile ("Import Setlists", SongSetListFile::setlistFilePattern, [this] (const juce::File& chosen) { setlistFileChosen (chosen); });
+}
 
-    if (! chosen.has_value())
-        return;
-
+void SongSetListDlg::setlistFileChosen (const juce::File& chosen)
+{
     setlistFileRecords.clear();
 
-    if (! chosen->existsAsFile())
+    if (! chosen.existsAsFile())
         return;
 
     // A file that gives no setlist would only ask to overwrite nothing: the player is told why instead.
-    const auto read = SongSetListFile::readSetlists (*chosen, setlistFileRecords);
+    const auto read = SongSetListFile::readSetlists (chosen, setlistFileRecords);
 
     if (read.failed())
         return warn (read.getErrorMessage());
@@ -183,29 +187,30 @@ void SongSetListDlg::importSetlists()
     const auto question = count == 1 ? juce::String ("You are about to overwrite the current setlist.\nDo you want to continue?")
                                      : juce::String::formatted ("You are about to overwrite %d setlists.\nDo you want to continue?", count);
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, title, question))
-        return;
-
-    startWorkerOrSay (SongSetListThread::opImportSetlists, [target = count == 1 ? currentSetlist : -1, records = setlistFileRecords] (SongSetListThread& w)
-    {
-        w.setlist = target;
-        w.setlists = records;
-    });
+    // What is written is what the player was asked about: the setlist shown then, and the records read then.
+    confirm (juce::MessageBoxIconType::InfoIcon, question, [this, target = count == 1 ? currentSetlist : -1, records = setlistFileRecords]
+             {
+                 startWorkerOrSay (SongSetListThread::opImportSetlists, [target, records] (SongSetListThread& w)
+                 {
+                     w.setlist = target;
+                     w.setlists = records;
+                 });
+             });
 }
 
 void SongSetListDlg::importSongs()
 {
-    const auto chosen = chooseImportFile ("Import Songs", SongSetListFile::songFilePattern);
+    chooseImportFile ("Import Songs", SongSetListFile::songFilePattern, [this] (const juce::File& chosen) { songFileChosen (chosen); });
+}
 
-    if (! chosen.has_value())
-        return;
-
+void SongSetListDlg::songFileChosen (const juce::File& chosen)
+{
     songFileRecords.clear();
 
-    if (! chosen->existsAsFile())
+    if (! chosen.existsAsFile())
         return;
 
-    const auto read = SongSetListFile::readSongs (*chosen, songFileRecords);
+    const auto read = SongSetListFile::readSongs (chosen, songFileRecords);
 
     if (read.failed())
         return warn (read.getErrorMessage());
@@ -215,8 +220,6 @@ void SongSetListDlg::importSongs()
 
     const auto question = juce::String::formatted ("You are about to overwrite %d songs.\nDo you want to continue?", (int) songFileRecords.size());
 
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, title, question))
-        return;
-
-    startWorkerOrSay (SongSetListThread::opImportSongs, [records = songFileRecords] (SongSetListThread& w) { w.songs = records; });
+    confirm (juce::MessageBoxIconType::InfoIcon, question, [this, records = songFileRecords]
+             { startWorkerOrSay (SongSetListThread::opImportSongs, [records] (SongSetListThread& w) { w.songs = records; }); });
 }

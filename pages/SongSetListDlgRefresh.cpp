@@ -62,12 +62,6 @@ int32_t SongSetListDlg::PresetInfoEntry::getStartScene() const noexcept
 //==============================================================================
 void SongSetListDlg::update (bool connected)
 {
-    // A box or chooser this tick opened runs a modal loop, whose heartbeats must not tick again.
-    if (updating)
-        return;
-
-    const juce::ScopedValueSetter<bool> guard (updating, true);
-
     if (connected && isVisible() && worker == nullptr)
         sendRefreshRequests (juce::Time::getMillisecondCounter());
 
@@ -489,7 +483,8 @@ void SongSetListDlg::writePendingExport()
 {
     const bool songsFile = songsExportReady;
 
-    if (! songsFile && ! setlistsExportReady)
+    // While one export's chooser shows, the other waits for its answer.
+    if ((! songsFile && ! setlistsExportReady) || exportChooserOpen)
         return;
 
     // Cleared before the chooser opens, so that a cancelled one is not asked again.
@@ -509,20 +504,30 @@ void SongSetListDlg::writePendingExport()
     if (! makeUniqueFileName (folder, base, extension, true, proposed))
         proposed = juce::File (folder).getChildFile (base + extension).getFullPathName();
 
-    const auto chosen = DialogService::getInstance().chooseFileToSave (songsFile ? "Export Songs" : "Export Setlists", juce::File (proposed),
-                                                                      songsFile ? SongSetListFile::songFilePattern : SongSetListFile::setlistFilePattern);
-
-    if (! chosen.has_value())
-        return;
-
-    if (settings != nullptr)
-        settings->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
-
-    const auto file = SongSetListFile::withExtension (*chosen, extension);
+    // What is written is what the export read and the unit it came from, as they were when the chooser opened.
     const SongSetListFile::Header header { deviceInfo.model, deviceInfo.firmwareVersion.major, deviceInfo.firmwareVersion.minor };
-    const auto written = songsFile ? SongSetListFile::writeSongs (file, header, songFileRecords)
-                                   : SongSetListFile::writeSetlists (file, header, setlistFileRecords);
+    exportChooserOpen = true;
 
-    if (written.failed())
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, SongSetListFile::createErrorText);
+    DialogService::getInstance().chooseFileToSave (
+        songsFile ? "Export Songs" : "Export Setlists", juce::File (proposed), songsFile ? SongSetListFile::songFilePattern : SongSetListFile::setlistFilePattern,
+        [safeThis = juce::Component::SafePointer<SongSetListDlg> (this), songsFile, extension, header, songs = songFileRecords,
+         setlistRecords = setlistFileRecords] (std::optional<juce::File> chosen)
+        {
+            if (safeThis == nullptr)
+                return;
+
+            safeThis->exportChooserOpen = false;
+
+            if (! chosen.has_value())
+                return;
+
+            if (auto* chosenSettings = safeThis->services.pages.configuration)
+                chosenSettings->mruDirectory = chosen->getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+
+            const auto file = SongSetListFile::withExtension (*chosen, extension);
+            const auto written = songsFile ? SongSetListFile::writeSongs (file, header, songs) : SongSetListFile::writeSetlists (file, header, setlistRecords);
+
+            if (written.failed())
+                DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, SongSetListFile::createErrorText);
+        });
 }

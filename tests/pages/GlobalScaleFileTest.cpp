@@ -6,6 +6,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
+#include <optional>
+
 namespace
 {
     class GlobalScaleFiles : public ::testing::Test
@@ -22,6 +24,28 @@ namespace
         {
             return dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text;
         }
+
+        /** An export run to its end (the recording service answers at once): whether a file was written. */
+        bool exportValues (const juce::StringArray& values, int scaleNumber)
+        {
+            std::optional<bool> written;
+            GlobalScaleFile::exportWithDialogs (settings, unit, values, scaleNumber, [&written] (bool wasWritten) { written = wasWritten; });
+            EXPECT_TRUE (written.has_value()) << "an export always reports its end";
+            return written.value_or (false);
+        }
+
+        /** An import run to its end: whether values were read (values then holds them, else nothing). */
+        bool importValues (juce::StringArray& values)
+        {
+            bool read = false;
+            values.clear();
+            GlobalScaleFile::importWithDialogs (settings, [&read, &values] (const juce::StringArray& imported)
+                                                {
+                                                    read = true;
+                                                    values = imported;
+                                                });
+            return read;
+        }
     };
 } // namespace
 
@@ -31,7 +55,7 @@ TEST_F (GlobalScaleFiles, anExportIsWrittenInTheEditorsFormAndReadsBack)
     const auto target = folder.getChildFile ("scale.glblscale");
     dialogs.fileChoiceAnswer = target;
 
-    ASSERT_TRUE (GlobalScaleFile::exportWithDialogs (settings, unit, values, 0));
+    ASSERT_TRUE (exportValues (values, 0));
 
     const auto text = target.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Global-Scale version=\"1\" deviceId=\"18\""))
@@ -41,7 +65,7 @@ TEST_F (GlobalScaleFiles, anExportIsWrittenInTheEditorsFormAndReadsBack)
     EXPECT_EQ (settings.mruDirectory, folder.getFolder().getFullPathName());
 
     juce::StringArray read;
-    ASSERT_TRUE (GlobalScaleFile::importWithDialogs (settings, read));
+    ASSERT_TRUE (importValues (read));
     EXPECT_EQ (read, values);
     EXPECT_EQ (settings.mruDirImport, folder.getFolder().getFullPathName());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
@@ -93,7 +117,7 @@ TEST_F (GlobalScaleFiles, damagedOrForeignFilesAreRefusedWithTheirMessage)
         dialogs.fileChoiceAnswer = file;
         juce::StringArray values;
 
-        const auto imported = GlobalScaleFile::importWithDialogs (settings, values);
+        const auto imported = importValues (values);
 
         if (c.message == nullptr)
         {
@@ -112,7 +136,7 @@ TEST_F (GlobalScaleFiles, damagedOrForeignFilesAreRefusedWithTheirMessage)
 
     dialogs.fileChoiceAnswer = folder.getFolder();
     juce::StringArray values;
-    EXPECT_FALSE (GlobalScaleFile::importWithDialogs (settings, values));
+    EXPECT_FALSE (importValues (values));
     EXPECT_EQ (lastWarning(), GlobalScaleFile::openErrorText) << "a folder";
 }
 
@@ -154,13 +178,13 @@ TEST_F (GlobalScaleFiles, anotherExtensionGetsTheScaleExtensionAndAnExistingTarg
     const auto target = folder.getChildFile ("scale.txt.glblscale");
     dialogs.fileChoiceAnswer = chosen;
 
-    ASSERT_TRUE (GlobalScaleFile::exportWithDialogs (settings, unit, { "5" }, 0));
+    ASSERT_TRUE (exportValues ({ "5" }, 0));
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_FALSE (chosen.exists());
     EXPECT_TRUE (dialogs.okCancelBoxes.empty()) << "nothing to replace";
 
     dialogs.okCancelAnswer = false;
-    EXPECT_FALSE (GlobalScaleFile::exportWithDialogs (settings, unit, { "6" }, 0));
+    EXPECT_FALSE (exportValues ({ "6" }, 0));
     ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.okCancelBoxes[0].text.contains ("scale.txt.glblscale"));
 
@@ -186,7 +210,7 @@ TEST_F (GlobalScaleFiles, aFailedExportIsReported)
         dialogs.messageBoxes.clear();
         dialogs.fileChoiceAnswer = target;
 
-        EXPECT_FALSE (GlobalScaleFile::exportWithDialogs (settings, unit, { "1" }, 0)) << target.getFullPathName();
+        EXPECT_FALSE (exportValues ({ "1" }, 0)) << target.getFullPathName();
         EXPECT_EQ (lastWarning(), GlobalScaleFile::createErrorText);
     }
 
@@ -195,7 +219,7 @@ TEST_F (GlobalScaleFiles, aFailedExportIsReported)
 
     dialogs.fileChoiceAnswer.reset();
     dialogs.messageBoxes.clear();
-    EXPECT_FALSE (GlobalScaleFile::exportWithDialogs (settings, unit, { "1" }, 0)) << "cancelled";
+    EXPECT_FALSE (exportValues ({ "1" }, 0)) << "cancelled";
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 

@@ -5,6 +5,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
+#include <optional>
+
 namespace
 {
     /** A layout with every field set to something that tells it apart. */
@@ -62,6 +64,28 @@ namespace
         juce::String lastWarning() const
         {
             return dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text;
+        }
+
+        /** An import run to its end (the recording service answers at once): whether layouts were handed over (read then holds them). */
+        bool importLayouts (bool allLayouts, PxLayoutDataArray& read)
+        {
+            bool handedOver = false;
+            read.clearQuick();
+            PxLayoutFile::importWithDialogs (&settings, unit, allLayouts, [&handedOver, &read] (const PxLayoutDataArray& layouts)
+                                             {
+                                                 handedOver = true;
+                                                 read.assign (layouts);
+                                             });
+            return handedOver;
+        }
+
+        /** An export run to its end: whether a file was written. */
+        bool exportLayouts (const PxLayoutDataArray& layouts)
+        {
+            std::optional<bool> written;
+            PxLayoutFile::exportWithDialogs (&settings, unit, layouts, [&written] (bool wasWritten) { written = wasWritten; });
+            EXPECT_TRUE (written.has_value()) << "an export always reports its end";
+            return written.value_or (false);
         }
     };
 } // namespace
@@ -250,16 +274,16 @@ TEST_F (PxLayoutFiles, importChecksCountsAndAsksAboutOtherUnits)
 
     PxLayoutDataArray read;
     dialogs.fileChoiceAnswer = nineFile;
-    EXPECT_FALSE (PxLayoutFile::importWithDialogs (&settings, unit, false, read));
+    EXPECT_FALSE (importLayouts (false, read));
     EXPECT_TRUE (lastWarning().startsWith ("The selected layout file is an 'All Layouts' file."));
     EXPECT_TRUE (read.isEmpty());
 
     dialogs.fileChoiceAnswer = oneFile;
-    EXPECT_FALSE (PxLayoutFile::importWithDialogs (&settings, unit, true, read));
+    EXPECT_FALSE (importLayouts (true, read));
     EXPECT_TRUE (lastWarning().startsWith ("The selected layout file contains only 1 layout."));
 
     dialogs.fileChoiceAnswer = nineFile;
-    ASSERT_TRUE (PxLayoutFile::importWithDialogs (&settings, unit, true, read));
+    ASSERT_TRUE (importLayouts (true, read));
     EXPECT_EQ (read.size(), 9);
     EXPECT_EQ (settings.mruDirImport, folder.getFolder().getFullPathName());
 
@@ -267,7 +291,7 @@ TEST_F (PxLayoutFiles, importChecksCountsAndAsksAboutOtherUnits)
     const auto boxes = dialogs.messageBoxes.size();
     dialogs.fileChoiceAnswer = trioFile;
     dialogs.okCancelAnswer = false;
-    EXPECT_FALSE (PxLayoutFile::importWithDialogs (&settings, unit, false, read));
+    EXPECT_FALSE (importLayouts (false, read));
     ASSERT_FALSE (dialogs.okCancelBoxes.empty());
     EXPECT_EQ (dialogs.okCancelBoxes.back().text, "The selected layout is from the Varnex Trio and may not be compatible. Continue ? ");
     EXPECT_EQ (dialogs.messageBoxes.size(), boxes);
@@ -279,7 +303,7 @@ TEST_F (PxLayoutFiles, importChecksCountsAndAsksAboutOtherUnits)
     // Cancelling the chooser shows nothing and keeps the folder setting.
     dialogs.fileChoiceAnswer.reset();
     settings.mruDirImport = "elsewhere";
-    EXPECT_FALSE (PxLayoutFile::importWithDialogs (&settings, unit, true, read));
+    EXPECT_FALSE (importLayouts (true, read));
     EXPECT_EQ (settings.mruDirImport, "elsewhere");
 }
 
@@ -301,12 +325,12 @@ TEST_F (PxLayoutFiles, exportProposesNamesAndAddsTheExtension)
     EXPECT_TRUE (proposed.endsWith (".pxlayout")) << proposed;
 
     dialogs.fileChoiceAnswer = folder.getChildFile ("mine.txt");
-    ASSERT_TRUE (PxLayoutFile::exportWithDialogs (&settings, unit, nine));
+    ASSERT_TRUE (exportLayouts (nine));
     EXPECT_TRUE (folder.getChildFile ("mine.txt.pxlayout").existsAsFile());
     EXPECT_EQ (settings.mruDirectory, folder.getFolder().getFullPathName());
 
     // A target that cannot be written keeps the old file and says so.
     dialogs.fileChoiceAnswer = folder.getChildFile ("mine.txt.pxlayout/x.pxlayout"); // its folder is a file
-    EXPECT_FALSE (PxLayoutFile::exportWithDialogs (&settings, unit, nine));
+    EXPECT_FALSE (exportLayouts (nine));
     EXPECT_EQ (lastWarning(), PxLayoutFile::createErrorText);
 }
