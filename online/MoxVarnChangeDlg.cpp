@@ -189,8 +189,29 @@ bool MoxVarnChangeDlg::sendPresetToDevice (juce::MemoryBlock& data, bool auditio
         return false;
     }
 
-    // An audition replaces the current preset: its edits are not dropped without asking.
-    if (! dm->confirmLeavingEditedPreset ("Do you want to audition the downloaded preset?"))
+    // An audition replaces the current preset: its edits are not dropped without asking. The answer
+    // comes later, so the audition then starts from the answer and disables the controls itself.
+    if (dm->needsConfirmationToLeaveEditedPreset())
+    {
+        juce::Component::SafePointer<MoxVarnChangeDlg> self (this);
+        dm->confirmLeavingEditedPreset ("Do you want to audition the downloaded preset?",
+                                        [self]
+                                        {
+                                            // A browser closed meanwhile sends the unit nothing.
+                                            if (self != nullptr && self->isVisible() && self->startPresetAudition())
+                                                self->setControlsEnabled (false);
+                                        });
+        return false;
+    }
+
+    return startPresetAudition();
+}
+
+bool MoxVarnChangeDlg::startPresetAudition()
+{
+    auto* dm = device.deviceManager;
+
+    if (dm == nullptr)
         return false;
 
     presetSendPending = true;

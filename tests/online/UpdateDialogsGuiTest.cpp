@@ -190,7 +190,9 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     } listener;
 
     update.addChangeListener (&listener);
-    ASSERT_TRUE (update.startDownload());
+    std::optional<bool> started;
+    update.startDownload ([&started] (bool didStart) { started = didStart; });
+    ASSERT_EQ (started, std::optional<bool> (true));
     ASSERT_EQ (dialogs.folderChoices.size(), 1u);
     EXPECT_EQ (dialogs.folderChoices[0].title, "Save installer to...");
 
