@@ -96,6 +96,7 @@ MainAppWindow::MainAppWindow()
 MainAppWindow::~MainAppWindow()
 {
     heartbeat.reset();
+    aboutBox.reset();
 
     if (auto* application = CorvaApplication::getRunning())
     {

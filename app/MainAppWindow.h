@@ -251,8 +251,15 @@ public:
     static constexpr const char* productPageAddress = "https://www.norvane.com/ostra-edit";
 
     //==============================================================================
-    /** Shows the About box (command "About...") and returns when it has been closed. */
+    /**
+        Shows the About box (command "About...") in a modal window and returns at once; the window
+        goes when its Close button, its close button or Escape closes it. A box already open is
+        brought to the front.
+    */
     void showAboutBox();
+
+    /** The About box's window while it is open, else nullptr. */
+    juce::DialogWindow* getAboutBox() const noexcept { return aboutBox.get(); }
 
     /** The About box's content as showAboutBox shows it, owned by the caller. */
     std::unique_ptr<GenericDialogContent> createAboutBoxContent() const;
@@ -268,6 +275,9 @@ public:
 
 private:
     void handleDeviceInUse();
+    void aboutBoxClosed (juce::Component* box);
+
+    std::unique_ptr<juce::DialogWindow> aboutBox;
     void handleVersionKnown();
     void handleUpdateDownloadEnded();
     void applyConnectionToPages (bool isConnected, bool windowChanged);

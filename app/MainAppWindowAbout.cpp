@@ -110,23 +110,38 @@ std::unique_ptr<GenericDialogContent> MainAppWindow::createAboutBoxContent() con
 
 void MainAppWindow::showAboutBox()
 {
+    if (aboutBox != nullptr)
+    {
+        aboutBox->toFront (true);
+        return;
+    }
+
     auto content = createAboutBoxContent();
+    content->setWantsKeyboardFocus (true);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = getAboutBoxTitle();
     options.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
-    options.content.setNonOwned (content.get());
+    options.content.setOwned (content.release());
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
+    aboutBox.reset (options.create());
 
-    content->setWantsKeyboardFocus (true);
+    // The framework tells the end of the modal state from its own queue, once the box has been
+    // hidden; the main window may have gone by then, and so may the box.
+    juce::Component::SafePointer<MainAppWindow> self (this);
+    juce::Component::SafePointer<juce::Component> box (aboutBox.get());
+    aboutBox->enterModalState (true, juce::ModalCallbackFunction::create ([self, box] (int)
+                                                                          {
+                                                                              if (self != nullptr)
+                                                                                  self->aboutBoxClosed (box.getComponent()); }),
+                               false);
+}
 
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    options.runModal();
-   #endif
-
-    // The content goes when the dialog has closed.
-    content.reset();
+void MainAppWindow::aboutBoxClosed (juce::Component* box)
+{
+    if (box != nullptr && box == aboutBox.get())
+        aboutBox.reset();
 }

@@ -1,27 +1,27 @@
 #include "app/MainContentComponent.h"
 #include "skin/SkinAttributeValues.h"
 
-#include "app/MainAppWindow.h"
-#include "core/OstraGlobalConfiguration.h"
-#include "app/OstraSingletonContainer.h"
 #include "app/CorvaCommandTarget.h"
+#include "app/FirmwareUtilitySession.h"
+#include "app/MainAppWindow.h"
 #include "app/MainWindowPageServices.h"
+#include "app/OstraSingletonContainer.h"
 #include "app/PageStandIn.h"
+#include "comm/MidiProcessing.h"
 #include "controls/OstraControlManager.h"
-#include "pages/EffectEditorContent.h"
-#include "librarian/VarnManageDialog.h"
 #include "core/KeyShortcutTables.h"
+#include "core/OstraGlobalConfiguration.h"
+#include "device/OstraDeviceManager.h"
+#include "device/PresetPicker.h"
+#include "files/PresetCabBundleImport.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/MoxBrowserList.h"
-#include "comm/MidiProcessing.h"
-#include "device/PresetPicker.h"
+#include "librarian/VarnManageDialog.h"
+#include "online/VarnChangeWindow.h"
 #include "pages/AmpInfoPopup.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
-#include "files/PresetCabBundleImport.h"
-#include "online/VarnChangeWindow.h"
 #include "pages/OstraControlUnitContent.h"
-#include "device/OstraDeviceManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "utility/NorvaneBotDialog.h"
@@ -108,7 +108,8 @@ MainContentComponent::~MainContentComponent()
     // The device manager and the main window outlive the pages; nothing may tell a deleted page of an event.
     unwireListeners();
 
-    firmwareUtility.reset();
+    // A utility still open when the window goes is taken down and gives the editor's ports back.
+    closeFirmwareUtility (false);
 
     if (auto* container = OstraSingletonContainer::getRunning())
         if (auto* controls = container->getControlManager(); controls != nullptr && controls->stateDrawables == &cabIconStates)

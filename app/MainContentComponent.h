@@ -14,6 +14,7 @@
 
 class CorvaCommandTarget;
 class CorvaDeviceManager;
+class FirmwareUtilitySession;
 class GlobalConfiguration;
 class ImageDepot;
 class KELProgressBar;
@@ -69,8 +70,8 @@ public:
     KELProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
     juce::Component* getBubble() const noexcept { return bubble.get(); }
 
-    /** The firmware utility's panel while the utility is open, else nullptr. */
-    NorvaneBotDialog* getFirmwareUtility() const noexcept { return firmwareUtility.get(); }
+    /** The firmware utility's panel while the utility's window is open, else nullptr. */
+    NorvaneBotDialog* getFirmwareUtility() const noexcept;
 
     /** The class names of what createPages built, in the order it built them ("wiring" for the last step). */
     const juce::StringArray& getCreationOrder() const noexcept { return creationOrder; }
@@ -165,7 +166,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Opens the firmware utility and returns when its window has been closed. */
+    /**
+        Opens the firmware utility's window and returns at once; the editor gets its ports back when
+        the window has closed.
+    */
     void handleAsyncUpdate() override;
 
 private:
@@ -182,10 +186,11 @@ private:
     void unwireListeners();
     void layOutBubble (MoxBubbleMessage& messageBubble);
     void launchFirmwareUtility();
+    void closeFirmwareUtility (bool editorGoesOn);
     void takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine, const juce::String& editorInput,
                           const juce::String& editorOutput);
     void giveBackEditorPorts (MidiProcessing* engine, const juce::String& editorInput, const juce::String& editorOutput,
-                              uint8_t editorModel);
+                              uint8_t editorModel, bool editorGoesOn);
 
     CorvaCommandTarget* commandTarget = nullptr;
     CorvaDeviceManager* deviceManager = nullptr;
@@ -201,7 +206,8 @@ private:
     std::unique_ptr<KELProgressBar> progressBar;
     std::unique_ptr<juce::Component> bubble;
     std::array<std::unique_ptr<juce::Component>, numPageSlots> pages;
-    std::unique_ptr<NorvaneBotDialog> firmwareUtility;
+    std::unique_ptr<FirmwareUtilitySession> firmwareUtility;
+    int firmwareUtilityOpenings = 0; ///< tells a closed window's late report from the open one's
     std::unique_ptr<MainWindowPageServices> pageServices;
 
     /** One change-listener registration of the last step. */

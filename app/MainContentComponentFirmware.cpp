@@ -1,14 +1,11 @@
 #include "app/MainContentComponent.h"
 
+#include "app/FirmwareUtilitySession.h"
 #include "app/MainAppWindow.h"
 #include "app/OstraSingletonContainer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
-#include "skin/EmbeddedSkins.h"
-#include "skin/SkinManager.h"
-#include "app/UtilityFirmwareCheck.h"
 #include "utility/NorvaneBotDialog.h"
-#include "utility/NorvaneBotLookAndFeel.h"
 #include "utility/OstraDevice.h"
 #include "widgets/RectTextButton.h"
 #include "widgets/ShapeButtonBuilder.h"
@@ -37,13 +34,15 @@ namespace
     }
 } // namespace
 
+NorvaneBotDialog* MainContentComponent::getFirmwareUtility() const noexcept
+{
+    return firmwareUtility != nullptr ? &firmwareUtility->getPanel() : nullptr;
+}
+
 void MainContentComponent::launchFirmwareUtility()
 {
     if (firmwareUtility != nullptr)
         return;
-
-    OstraDevice device;
-    SkinManager utilitySkin;
 
     auto* engine = [] () -> MidiProcessing*
     {
@@ -51,31 +50,19 @@ void MainContentComponent::launchFirmwareUtility()
         return container != nullptr ? container->getEngine() : nullptr;
     }();
 
-    juce::String editorInput, editorOutput;
+    // A utility skin that does not load ends the launch without a word: the editor goes on as before.
+    auto session = std::make_unique<FirmwareUtilitySession> (engine);
+
+    if (! session->isValid())
+        return;
 
     if (engine != nullptr)
     {
-        engine->getPortIdentifier (true, editorInput);
-        engine->getPortIdentifier (false, editorOutput);
+        engine->getPortIdentifier (true, session->editorInput);
+        engine->getPortIdentifier (false, session->editorOutput);
     }
 
-    // A utility skin that does not load ends the launch without a word: the editor goes on as before.
-    const auto archive = EmbeddedSkins::getUtilitySkinArchive();
-
-    if (utilitySkin.loadSkinArchive (archive.data, archive.size).failed())
-        return;
-
-    auto utilityLookAndFeel = std::make_unique<NorvaneBotLookAndFeel> (&utilitySkin);
-
-    device.createPanel (utilitySkin);
-
-    firmwareUtility = std::make_unique<NorvaneBotDialog> (engine, &utilitySkin);
-    firmwareUtility->makeFirmwareCheck = UtilityFirmwareCheck::makeFactory();
-    auto& panel = *firmwareUtility;
-    panel.setLookAndFeel (utilityLookAndFeel.get());
-
-    panel.addDevice (device);
-
+    auto& panel = session->getPanel();
     panel.mayReopenPorts = false;
     panel.versionOverride = true;
     panel.versionMajor = embeddedUtilityVersion[0];
@@ -85,12 +72,12 @@ void MainContentComponent::launchFirmwareUtility()
     if (panel.btnCopyright != nullptr)
         setAllStateLabels (*panel.btnCopyright, panel.makeVersionLabel());
 
-    const auto editorModel = SysExCodec::currentModel.load();
+    session->editorModel = SysExCodec::currentModel.load();
     panel.disconnect (true);
     const auto choiceIndex = panel.findDeviceChoice (OstraDevice::modelByte);
 
     if (choiceIndex >= 0)
-        takeEditorPorts (panel, choiceIndex, engine, editorInput, editorOutput);
+        takeEditorPorts (panel, choiceIndex, engine, session->editorInput, session->editorOutput);
 
     if (pendingFirmwareFile.isNotEmpty())
     {
@@ -99,22 +86,33 @@ void MainContentComponent::launchFirmwareUtility()
         panel.selectSendFile (path);
     }
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&panel);
-    options.dialogTitle = "Norvane-Bot";
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
-    options.runModal();
+    // The slot holds the utility exactly while its window is open: the main window's heartbeat
+    // leaves the ports and the polling alone meanwhile, and a request to open it is ignored.
+    firmwareUtility = std::move (session);
+    const auto opening = ++firmwareUtilityOpenings;
+    juce::Component::SafePointer<MainContentComponent> self (this);
 
-    panel.setLookAndFeel (nullptr);
-    firmwareUtility.reset();
-    utilityLookAndFeel.reset();
+    firmwareUtility->open ([self, opening] (int)
+                           {
+                               if (self != nullptr && self->firmwareUtilityOpenings == opening)
+                                   self->closeFirmwareUtility (true); });
+}
 
-    giveBackEditorPorts (engine, editorInput, editorOutput, editorModel);
+void MainContentComponent::closeFirmwareUtility (bool editorGoesOn)
+{
+    if (firmwareUtility == nullptr)
+        return;
+
+    // The slot is empty before anything goes, so that nothing reached while the parts go finds a
+    // utility half taken down; the ports are given back once all of it has gone.
+    auto session = std::move (firmwareUtility);
+    auto* engine = session->getEngine();
+    const auto editorInput = session->editorInput;
+    const auto editorOutput = session->editorOutput;
+    const auto editorModel = session->editorModel;
+    session.reset();
+
+    giveBackEditorPorts (engine, editorInput, editorOutput, editorModel, editorGoesOn);
 }
 
 void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine,
@@ -167,7 +165,7 @@ void MainContentComponent::takeEditorPorts (NorvaneBotDialog& panel, int choiceI
 }
 
 void MainContentComponent::giveBackEditorPorts (MidiProcessing* engine, const juce::String& editorInput,
-                                                const juce::String& editorOutput, uint8_t editorModel)
+                                                const juce::String& editorOutput, uint8_t editorModel, bool editorGoesOn)
 {
     // The utility may have left the engine on other ports, stopped, or speaking for another model:
     // the editor gets back the ports it had and the model it spoke for.
@@ -195,7 +193,8 @@ void MainContentComponent::giveBackEditorPorts (MidiProcessing* engine, const ju
     }
 
     // What the utility sent (firmware, a restored system) may have changed the unit: the editor
-    // identifies it anew and follows it from there.
-    if (mainWindow != nullptr)
+    // identifies it anew and follows it from there. An editor going away (the main window closing
+    // with the utility open) only gets its ports back.
+    if (editorGoesOn && mainWindow != nullptr)
         mainWindow->followUnitAgain();
 }

@@ -202,6 +202,10 @@ OstraSingletonContainer::~OstraSingletonContainer()
         }
     };
 
+    // Its workers call into it and into the services after it: they stop before anything goes.
+    if (deviceManager != nullptr)
+        deviceManager->shutdown();
+
     release (deviceManager, Slot::deviceManager);
     release (effectManager, Slot::effectManager);
     release (effectLayoutManager, Slot::effectLayoutManager);

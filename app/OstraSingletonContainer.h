@@ -32,7 +32,8 @@ class StringTable;
     engine re-reads the MIDI port lists and the settings are loaded. Each service is stored before
     the next is made, and the later ones are given the earlier ones they work with.
 
-    Destruction order: device manager, effect manager, effect layout manager, block library manager,
+    Destruction order: the device manager is shut down first (its worker threads stopped while
+    every service they call is whole), then deleted; then effect manager, effect layout manager, block library manager,
     string store, command target, control manager, snapshot list, skin manager, image depot, settings
     object, preset translator, communication engine, device lock holder; so no service outlives the
     engine or the lock it points to.

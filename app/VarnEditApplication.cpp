@@ -92,6 +92,11 @@ VarnEditApplication::~VarnEditApplication()
     // Shutdown has deleted the window; a test that never ran it must not leave one behind the services.
     mainWindow.reset();
     repaintPump.reset();
+
+    // The device manager's workers stop while every service they call is whole and the engine still
+    // answers their requests; a read they are in is cut short rather than run out against closed ports.
+    if (deviceManager != nullptr)
+        deviceManager->shutdown();
 }
 
 //==============================================================================
@@ -278,6 +283,11 @@ void VarnEditApplication::shutdown()
 {
     mainWindow.reset();
     repaintPump.reset();
+
+    // The device manager's workers stop while every service they call is whole and the engine still
+    // answers their requests; a read they are in is cut short rather than run out against closed ports.
+    if (deviceManager != nullptr)
+        deviceManager->shutdown();
 
     // A start that found this user's editor running opened nothing and leaves its settings alone.
     if (anotherInstanceRunning)

@@ -27,8 +27,9 @@ class WindowRepaintPump;
     (before the framework's single-instance test reads them). initialise() turns the embedded skin
     and layout files into usable resources and opens the main window; systemRequestedQuit() stores
     the window state and the recent presets and ends the message loop (refusing while the preset
-    and cab manager is open); shutdown() deletes the main window, closes the ports and saves the
-    settings; destruction deletes the services in the container's order.
+    and cab manager is open); shutdown() deletes the main window, stops the device manager's
+    workers, closes the ports and saves the settings; destruction deletes the services in the
+    container's order.
 
     Message thread only.
 */

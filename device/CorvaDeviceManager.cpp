@@ -24,11 +24,38 @@ CorvaDeviceManager::CorvaDeviceManager (const Services& services)
 
 CorvaDeviceManager::~CorvaDeviceManager()
 {
-    saveChangedDefinitions();
+    // By now the subclass's part is gone: a worker still running here could call one of its
+    // overrides. Whoever destroys a device manager shuts it down first; this only catches a
+    // forgotten shutdown, too late to be safe.
+    jassert (shutDown);
+    shutdown();
+    operationQueue.clear();
+}
+
+void CorvaDeviceManager::shutdown()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (shutDown)
+        return;
+
+    shutDown = true;
     candidates.clear();
+
+    // The workers write definitions and names as they read them: only once they have stopped is
+    // there a whole set to keep, and a read they were cut short in keeps none.
     stopWorkerThreads();
     releaseRequests();
-    operationQueue.clear();
+    markUnfinishedReadsIncomplete();
+    saveChangedDefinitions();
+}
+
+void CorvaDeviceManager::markUnfinishedReadsIncomplete()
+{
+    for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
+                               OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
+        if (getOperation (reader).active != 0)
+            incompleteReads |= (uint64_t) 1 << (int) reader;
 }
 
 void CorvaDeviceManager::stopWorkerThreads()

@@ -115,10 +115,23 @@ public:
     explicit CorvaDeviceManager (const Services& services);
 
     /**
-        Stops the worker threads still running (waiting up to shutdownWaitMs each), lets go of its
-        requests once the engine has, and frees everything it owns. Message thread.
+        Frees everything it owns. The worker threads call into the whole object, the model
+        subclass's overrides included, so they must have been stopped (shutdown) before any part of
+        it goes: the most derived destructor or the owner calls shutdown first. Message thread.
     */
     ~CorvaDeviceManager() override;
+
+    /**
+        Stops every worker thread (the polling thread, the operations' job, the bundle worker and the
+        threads still winding down), waiting up to shutdownWaitMs for each and never killing one,
+        lets go of its requests once the engine has, and then keeps the definitions read so far
+        unless a reading operation was cut short. No worker starts afterwards. Call it before any
+        part of the object is destroyed; later calls do nothing. Message thread.
+    */
+    void shutdown();
+
+    /** Whether shutdown has run. Message thread. */
+    bool isShutDown() const noexcept { return shutDown; }
 
     //==============================================================================
     // The event slot
@@ -885,6 +898,9 @@ protected:
     */
     std::vector<std::unique_ptr<DeviceManagerThread>> retiredThreads;
 
+    /** Set by shutdown: no worker thread starts any more. */
+    bool shutDown = false;
+
     mutable juce::CriticalSection translatorLock;
     juce::CriticalSection presetNameLock;
 
@@ -916,6 +932,7 @@ private:
 
     BlockStateRecord* findOwnStateRecord (uint32_t blockId) noexcept;
     void stopWorkerThreads();
+    void markUnfinishedReadsIncomplete();
     void releaseRequests();
     void handleProbeReply (const SysExTransaction& transaction);
     void handleVersionReply (const SysExTransaction& transaction);

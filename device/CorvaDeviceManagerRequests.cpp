@@ -36,6 +36,9 @@ void CorvaDeviceManager::replacePollingThread()
     if (pollingThread != nullptr)
         retireThread (std::move (pollingThread));
 
+    if (shutDown)
+        return;
+
     auto newThread = createDeviceManagerThread (getDeviceInformation(), DeviceManagerThread::pollingThreadName);
 
     if (newThread == nullptr)

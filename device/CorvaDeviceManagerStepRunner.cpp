@@ -180,7 +180,7 @@ struct CorvaDeviceManager::StepRunner
     template <typename Prepare, typename TakeResult>
     void runJob (uint32_t code, uint32_t argument, Prepare&& prepare, TakeResult&& takeResult)
     {
-        if (dm.jobThread == nullptr)
+        if (dm.jobThread == nullptr && ! dm.shutDown)
         {
             dm.jobThread = dm.createDeviceManagerThread (dm.getDeviceInformation(), {});
 
@@ -439,7 +439,7 @@ struct CorvaDeviceManager::StepRunner
     */
     void runBundleJob (bool exporting)
     {
-        if (dm.bundleWorker == nullptr && dm.makeBundleWorker)
+        if (dm.bundleWorker == nullptr && dm.makeBundleWorker && ! dm.shutDown)
             dm.bundleWorker = dm.makeBundleWorker (dm, dm.getDeviceInformation());
 
         auto* worker = dm.bundleWorker.get();

@@ -60,7 +60,11 @@ OstraDeviceManager::OstraDeviceManager (const Services& services)
 {
 }
 
-OstraDeviceManager::~OstraDeviceManager() = default;
+OstraDeviceManager::~OstraDeviceManager()
+{
+    // The workers call this class's overrides (the cabinet services, the gates): they stop while it is whole.
+    shutdown();
+}
 
 //==============================================================================
 void OstraDeviceManager::sendQuery (uint32_t requestId, uint32_t blockId, uint32_t parameterId)

@@ -164,9 +164,15 @@ juce::Result PresetCabBundleFile::readBundle (const juce::File& file, PresetCabB
     juce::MemoryBlock archive;
 
     if (const auto read = readDataFile (file, (size_t) maxBundleBytes, archive); ! read.wasRead())
+    {
+        if (read.status == DataFileRead::Status::missing)
+            return juce::Result::fail ("File does not exist");
+
+        // The reader says what stands there instead (a folder, a link, a device or a pipe).
         return juce::Result::fail (read.reason.startsWith ("it is larger")
                                        ? "Unable to import.\nThe bundle is larger than " + juce::String (maxBundleBytes / (1024 * 1024)) + " MB."
-                                       : juce::String ("File does not exist"));
+                                       : "Unable to import.\nThe bundle could not be read: " + read.reason + ".");
+    }
 
     return readBundle (archive, record);
 }

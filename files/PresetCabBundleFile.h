@@ -47,7 +47,9 @@ public:
     /**
         Reads a bundle file into record (cleared first) under the format's rules; on failure the
         result carries the rule's text ("File does not exist", "Bundle map file not found", ...) and
-        the record is left cleared.
+        the record is left cleared. A path where something other than a regular file stands is
+        refused with what it is, as readDataFile says it ("Unable to import.\nThe bundle could not
+        be read: it is a folder.", "... it is not a regular file.", "... it is a symbolic link.").
     */
     static juce::Result readBundle (const juce::File& file, PresetCabBundleData& record);
 

@@ -3,7 +3,12 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/BlockStateRecord.h"
 
-OstraVarnManageThread::~OstraVarnManageThread() = default;
+OstraVarnManageThread::~OstraVarnManageThread()
+{
+    // The base's destructor would stop it too late: runModelJob is this class's, and must not run on
+    // a part-destroyed object. The owner normally stops it before this.
+    stopAndWait();
+}
 
 void OstraVarnManageThread::runModelJob()
 {

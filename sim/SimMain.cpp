@@ -209,6 +209,13 @@ namespace
             }
         }
 
+        // The unit's name is taken as every other name it takes: none with a control code.
+        if (SimulatedUnitState::hasControlCharacter (options.name))
+        {
+            std::fprintf (stderr, "ostra-sim: --name wants a name without control characters\n");
+            return false;
+        }
+
         if (! SocketMidiPorts::isValidStem (options.controlName))
         {
             std::fprintf (stderr, "ostra-sim: --control wants 1 to 64 letters, digits or '-'\n");

@@ -108,6 +108,11 @@ bool SimulatedCabinets::isSlot (int bank, int slot) noexcept
     return bank >= 0 && bank < numBanks && slot >= 0 && slot < slotsPerBank[bank];
 }
 
+bool SimulatedCabinets::isWritableSlot (int bank, int slot) noexcept
+{
+    return isSlot (bank, slot) && isWritableBank (bank);
+}
+
 int SimulatedCabinets::getScratchpadBase (const SimulatedUnitState& state)
 {
     const auto info = state.getSystemInformation();
@@ -191,7 +196,22 @@ std::optional<SimulatedUnitState::Cabinet> SimulatedCabinets::getCabinet (const 
     return cabinet;
 }
 
-SimulatedCabinets::Result SimulatedCabinets::writeCabinet (SimulatedUnitState& state, int bank, int slot, const std::vector<uint32_t>& words)
+bool SimulatedCabinets::hasControlCharacterInName (const std::vector<uint32_t>& words)
+{
+    if (words.size() < (size_t) firstSampleWord)
+        return false;
+
+    uint8_t bytes[32] = {};
+    std::memcpy (bytes, words.data(), sizeof (bytes));
+
+    for (int i = 0; i < typeByteIndex && bytes[i] != 0; ++i)
+        if (SimulatedUnitState::isControlCharacter (bytes[i]))
+            return true;
+
+    return false;
+}
+
+SimulatedCabinets::Result SimulatedCabinets::makeCabinet (int bank, int slot, const std::vector<uint32_t>& words, SimulatedUnitState::Cabinet& cabinet)
 {
     if (! isSlot (bank, slot) || ! isWritableBank (bank))
         return invalidCabNumber;
@@ -203,23 +223,36 @@ SimulatedCabinets::Result SimulatedCabinets::writeCabinet (SimulatedUnitState& s
     if (! standardSize && ! deepResSize)
         return imageSizeIncorrect;
 
-    SimulatedUnitState::Cabinet cabinet;
-    cabinet.name = readImageName (words);
+    if (hasControlCharacterInName (words))
+        return badArgument;
+
+    cabinet.name = SimulatedUnitState::clampName (readImageName (words));
 
     if (cabinet.name.isEmpty())
         cabinet.name = "Unnamed";
 
     cabinet.words = words;
     cabinet.code = codeFor (bank, words);
-    state.setWrittenCabinet (bank * bankStride + slot, cabinet);
     return accepted;
+}
+
+SimulatedCabinets::Result SimulatedCabinets::writeCabinet (SimulatedUnitState& state, int bank, int slot, const std::vector<uint32_t>& words)
+{
+    SimulatedUnitState::Cabinet cabinet;
+    const auto result = makeCabinet (bank, slot, words, cabinet);
+
+    if (result == accepted)
+        state.setWrittenCabinet (bank * bankStride + slot, cabinet);
+
+    return result;
 }
 
 bool SimulatedCabinets::renameCabinet (SimulatedUnitState& state, int bank, int slot, const juce::String& name)
 {
     auto cabinet = getCabinet (state, bank, slot);
 
-    if (! cabinet.has_value() || cabinet->isEmpty() || ! isWritableBank (bank) || name.trim().isEmpty())
+    if (! cabinet.has_value() || cabinet->isEmpty() || ! isWritableBank (bank) || name.trim().isEmpty()
+        || SimulatedUnitState::hasControlCharacter (name))
         return false;
 
     writeImageName (cabinet->words, name.trim());
@@ -345,29 +378,44 @@ void SimulatedCabinets::Upload::abandon() noexcept
 
 SimulatedCabinets::Result SimulatedCabinets::Upload::receive (SimulatedUnitState& state, const juce::MidiMessage& message)
 {
-    switch (message.getRawData()[5])
+    const auto function = message.getRawData()[5];
+
+    switch (function)
     {
         case SysExCodec::functionCabHeader: return receiveHeader (state, message, false);
         case SysExCodec::functionLargeCabHeader: return receiveHeader (state, message, true);
-        case SysExCodec::functionCabData:
-        case SysExCodec::functionLargeCabData: return receiveData (message);
-        case SysExCodec::functionCabEnd:
-        case SysExCodec::functionLargeCabEnd: return receiveEnd (state, message);
-        default: return illegalMessage;
+        default: break;
     }
+
+    const bool isData = function == SysExCodec::functionCabData || function == SysExCodec::functionLargeCabData;
+    const bool isEnd = function == SysExCodec::functionCabEnd || function == SysExCodec::functionLargeCabEnd;
+
+    if (! isData && ! isEnd)
+        return illegalMessage;
+
+    // Data and end belong to the family their header began: one of the other family ends the upload.
+    const bool ofFullLengthFamily = function == SysExCodec::functionLargeCabData || function == SysExCodec::functionLargeCabEnd;
+
+    if (inProgress && ofFullLengthFamily != fullLength)
+    {
+        abandon();
+        return illegalMessage;
+    }
+
+    return isData ? receiveData (message) : receiveEnd (state, message);
 }
 
-SimulatedCabinets::Result SimulatedCabinets::Upload::receiveHeader (const SimulatedUnitState& state, const juce::MidiMessage& message, bool fullLength)
+SimulatedCabinets::Result SimulatedCabinets::Upload::receiveHeader (const SimulatedUnitState& state, const juce::MidiMessage& message, bool fullLengthFamily)
 {
     abandon(); // a header always starts again
 
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
 
-    if (size < frameOverhead + (fullLength ? 6 : 4))
+    if (size < frameOverhead + (fullLengthFamily ? 6 : 4))
         return badMessageLength;
 
-    if (fullLength)
+    if (fullLengthFamily)
     {
         bank = data[payloadStart];
         slot = (int) SysExCodec::decode7BitInt (data, size, payloadStart + 1, 2);
@@ -392,6 +440,7 @@ SimulatedCabinets::Result SimulatedCabinets::Upload::receiveHeader (const Simula
         return imageSizeIncorrect;
 
     inProgress = true;
+    fullLength = fullLengthFamily;
     words.reserve (announcedWords);
     return accepted;
 }

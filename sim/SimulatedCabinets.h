@@ -39,11 +39,13 @@
     - An upload names its slot as the dump request does (0x7A: 2048 + n or 3072 + n; 0x5A: bank 2
       or 4 and the slot). Each message is acknowledged; an image is stored when the end's XOR
       matches, its size matches its type (2048 words for 0x80 and 0xA0, 65536 for 0xB0) and its
-      name is printable. The name is the image's (trimmed; "Unnamed" when blank). The results are
-      the unit's error codes: 22 a slot that cannot be written, 18 a size that is not an image's,
-      19 a wrong XOR, 10 an end before the announced words, 21 more words than announced, 16 data or
-      an end without a header, 17 a message shorter than its fields. A header starts again; a
-      refused message ends the upload in progress.
+      name holds no control code. The name is the image's (trimmed; "Unnamed" when blank or when
+      its first byte is not 7-bit text). The results are the unit's error codes: 22 a slot that
+      cannot be written, 18 a size that is not an image's, 19 a wrong XOR, 10 an end before the
+      announced words, 21 more words than announced, 16 data or an end without a header or of the
+      other family than its header's, 17 a message shorter than its fields, 4 a name holding a
+      control code. A header starts again; a refused message ends the upload in progress. A rename
+      from the front panel takes the same names.
 
     Pure functions of the state they are given, and one receiving object (its owner guards it).
 */
@@ -73,6 +75,7 @@ public:
     enum Result : uint8_t
     {
         accepted = 0,
+        badArgument = 4,
         wrongCount = 10,
         illegalMessage = 16,
         badMessageLength = 17,
@@ -86,11 +89,23 @@ public:
     /** Whether the bank's slot exists. */
     static bool isSlot (int bank, int slot) noexcept;
 
+    /** Whether the slot exists and an upload may write it (the user and scratchpad banks). */
+    static bool isWritableSlot (int bank, int slot) noexcept;
+
     /** The cabinet in a slot, written or as the seed made it; none for a slot that does not exist. Any thread. */
     static std::optional<SimulatedUnitState::Cabinet> getCabinet (const SimulatedUnitState& state, int bank, int slot);
 
     /** Stores an image into a user or scratchpad slot (name and code from the image); false when refused. Any thread. */
     static Result writeCabinet (SimulatedUnitState& state, int bank, int slot, const std::vector<uint32_t>& words);
+
+    /**
+        What writeCabinet would store for the image in the slot, without storing it: accepted and
+        the cabinet (its name as the state holds it), or the result that refuses it.
+    */
+    static Result makeCabinet (int bank, int slot, const std::vector<uint32_t>& words, SimulatedUnitState::Cabinet& cabinet);
+
+    /** Whether the image's name (bytes 0-30, up to a 0) holds a control code. */
+    static bool hasControlCharacterInName (const std::vector<uint32_t>& words);
 
     /** Renames a slot's cabinet (its image's name too); false for an empty slot or one that cannot be written. */
     static bool renameCabinet (SimulatedUnitState& state, int bank, int slot, const juce::String& name);
@@ -135,11 +150,12 @@ public:
         void abandon() noexcept;
 
     private:
-        Result receiveHeader (const SimulatedUnitState& state, const juce::MidiMessage& message, bool fullLength);
+        Result receiveHeader (const SimulatedUnitState& state, const juce::MidiMessage& message, bool fullLengthFamily);
         Result receiveData (const juce::MidiMessage& message);
         Result receiveEnd (SimulatedUnitState& state, const juce::MidiMessage& message);
 
         bool inProgress = false;
+        bool fullLength = false;
         int bank = 0;
         int slot = 0;
         uint32_t announcedWords = 0;

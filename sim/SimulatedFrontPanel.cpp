@@ -45,20 +45,6 @@ namespace
         return (float) value;
     }
 
-    /** Whether a name holds a control character (which no name field of the unit shows). */
-    bool hasControlCharacter (const juce::String& name)
-    {
-        for (auto p = name.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (c < 0x20 || (c >= 0x7f && c < 0xa0))
-                return true;
-        }
-
-        return false;
-    }
-
     std::optional<int> parseChannel (const juce::String& text)
     {
         if (text.length() == 1 && text.toUpperCase()[0] >= 'A' && text.toUpperCase()[0] <= 'D')
@@ -149,7 +135,7 @@ bool SimulatedFrontPanel::setBypassInScene (int blockId, int scene, bool bypasse
 
 bool SimulatedFrontPanel::renameScene (int scene, const juce::String& name)
 {
-    if (! (scene >= 0 && scene < SimulatedUnitState::numScenes) || hasControlCharacter (name))
+    if (! (scene >= 0 && scene < SimulatedUnitState::numScenes) || SimulatedUnitState::hasControlCharacter (name))
         return false;
 
     state.setSceneName (scene, name);
@@ -199,7 +185,7 @@ bool SimulatedFrontPanel::setTempo (float beatsPerMinute)
 
 bool SimulatedFrontPanel::renamePreset (const juce::String& name)
 {
-    if (hasControlCharacter (name))
+    if (SimulatedUnitState::hasControlCharacter (name))
         return false;
 
     state.renameCurrent (name);
@@ -312,7 +298,7 @@ bool SimulatedFrontPanel::renameCabinet (int bank, int slot, const juce::String&
 
 bool SimulatedFrontPanel::setSongName (int song, const juce::String& name)
 {
-    if (song < 0 || song >= SimulatedSetlists::numSongs)
+    if (song < 0 || song >= SimulatedSetlists::numSongs || SimulatedUnitState::hasControlCharacter (name))
         return false;
 
     SimulatedSetlists::setName (state, SimulatedSetlists::firstSongName + (uint32_t) (song * SimulatedSetlists::nameParameters), name);
@@ -321,7 +307,7 @@ bool SimulatedFrontPanel::setSongName (int song, const juce::String& name)
 
 bool SimulatedFrontPanel::setSetlistName (int setlist, const juce::String& name)
 {
-    if (setlist < 0 || setlist >= SimulatedSetlists::numSetlists)
+    if (setlist < 0 || setlist >= SimulatedSetlists::numSetlists || SimulatedUnitState::hasControlCharacter (name))
         return false;
 
     SimulatedSetlists::setName (state, SimulatedSetlists::firstSetlistName + (uint32_t) (setlist * SimulatedSetlists::nameParameters), name);

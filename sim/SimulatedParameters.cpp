@@ -86,6 +86,12 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
         shape.unitId = definition->unitId;
         shape.wholeNumbers = definition->displayFormat != SimulatedDefinitions::formatNumber;
         shape.hasDefinition = true;
+        shape.defaultValue = std::isfinite (definition->defaultValue) ? juce::jlimit (shape.minValue, shape.maxValue, definition->defaultValue)
+                                                                      : shape.minValue;
+
+        if (shape.wholeNumbers)
+            shape.defaultValue = std::round (shape.defaultValue);
+
         return shape;
     }
 
@@ -95,6 +101,7 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
         return std::nullopt;
 
     shape.displayFormat = SimulatedDefinitions::formatInteger;
+    shape.defaultValue = shape.minValue < 0.0f && shape.maxValue > 0.0f ? 0.0f : shape.minValue;
     return shape;
 }
 
@@ -106,6 +113,14 @@ namespace
     bool isSignedWord (uint32_t blockId, const SimulatedParameters::Shape& shape) noexcept
     {
         return blockId == perPresetSwitchBlock || shape.minValue < 0.0f;
+    }
+
+    /** A continuous value's word: its position in the range, 0 to 65535. */
+    uint16_t wordOfPosition (const SimulatedParameters::Shape& shape, float value) noexcept
+    {
+        const auto range = shape.maxValue - shape.minValue;
+        const auto position = range > 0.0f ? (value - shape.minValue) / range : 0.0f;
+        return (uint16_t) std::lround (juce::jlimit (0.0f, 1.0f, position) * fullScale);
     }
 } // namespace
 
@@ -122,9 +137,7 @@ uint16_t SimulatedParameters::toStoredWord (uint32_t blockId, uint32_t paramId, 
         return isSignedWord (blockId, shape) ? (uint16_t) (int16_t) juce::jlimit (-32768, 32767, whole) : (uint16_t) juce::jlimit (0, 65535, whole);
     }
 
-    const auto range = shape.maxValue - shape.minValue;
-    const auto position = range > 0.0f ? (value - shape.minValue) / range : 0.0f;
-    return (uint16_t) std::lround (juce::jlimit (0.0f, 1.0f, position) * fullScale);
+    return wordOfPosition (shape, value);
 }
 
 float SimulatedParameters::fromStoredWord (uint32_t blockId, uint32_t paramId, uint16_t word)
@@ -133,6 +146,9 @@ float SimulatedParameters::fromStoredWord (uint32_t blockId, uint32_t paramId, u
 
     if (shape.wholeNumbers)
         return isSignedWord (blockId, shape) ? (float) (int16_t) word : (float) word;
+
+    if (word == wordOfPosition (shape, shape.defaultValue))
+        return shape.defaultValue;
 
     return shape.minValue + (float) word / fullScale * (shape.maxValue - shape.minValue);
 }
@@ -260,7 +276,7 @@ juce::MidiMessage SimulatedParameters::respond (SimulatedUnitState& state, const
             value = current <= shape->minValue ? shape->maxValue : shape->minValue;
             break;
         case requestResetDefault:
-            value = shape->minValue < 0.0f && shape->maxValue > 0.0f ? 0.0f : shape->minValue;
+            value = shape->defaultValue;
             break;
         default:
             break;

@@ -29,7 +29,8 @@
       step is a tenth of the range (at least one unit for whole numbers). Steps stop at the range's ends.
     - Toggle moves the value to the maximum when it is at the minimum, else to the minimum. Execute
       changes nothing and answers the value. Reset to the default (the request's value is not read)
-      sets 0 when the range spans 0 (an EQ band's gain), else the range's minimum.
+      sets the definition's default; without a definition, 0 when the range spans 0, else the
+      range's minimum.
     - Every change of a preset's value marks the current preset edited; a change of the unit's own
       values (SimulatedUnitState::isUnitWideBlock) does not.
     - Replies to 9 to 16, 82 and 26 carry the normalised value and the display text (value name, "ON" or
@@ -75,6 +76,9 @@ public:
         int unitId = 0;
         bool wholeNumbers = true;
         bool hasDefinition = false;
+
+        /** What reset to the default (15, and 52 for a whole channel) sets: the definition's default within the range. */
+        float defaultValue = 0.0f;
     };
 
     /** The performance controls' labels: per preset in block 201 from 30, global in block 1 from 8339, 16 characters each, ten pairs. */
@@ -111,7 +115,9 @@ public:
     /**
         A value as the unit stores it in a preset, one 16-bit word: whole numbers as themselves (two's
         complement for ranges below 0 and for the per-preset switches, block 200), continuous values
-        as their position in the range, 0 to 65535. fromStoredWord gives the value back.
+        as their position in the range, 0 to 65535. fromStoredWord gives the value back, the
+        default's word the default itself (which a step of 1/65535 seldom meets exactly), so that
+        a value reset to its default reads as the default, in the preset and after a restart.
     */
     static uint16_t toStoredWord (uint32_t blockId, uint32_t paramId, float value);
     static float fromStoredWord (uint32_t blockId, uint32_t paramId, uint16_t word);

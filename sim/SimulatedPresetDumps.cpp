@@ -34,6 +34,16 @@ namespace
             out[i] = (uint8_t) (bytes[i] & 0x7F);
     }
 
+    /** Whether the name at bytes (up to the first NUL, at most 32 bytes) holds a control code. */
+    bool hasControlCharacter (const uint8_t* bytes)
+    {
+        for (int i = 0; i < SimulatedUnitState::nameLength && bytes[i] != 0; ++i)
+            if (SimulatedUnitState::isControlCharacter (bytes[i]))
+                return true;
+
+        return false;
+    }
+
     /** The name at out: its bytes as ISO 8859-1 up to the first NUL, at most 32 bytes. */
     juce::String getName (const uint8_t* bytes)
     {
@@ -214,7 +224,19 @@ SimulatedPresetDumps::UploadResult SimulatedPresetDumps::checkImage (const uint8
     if (PresetTranslator::readWord (image, size, (size_t) crcOffset) != imageCrc (image, (size_t) imageBytes))
         return badImageChecksum;
 
-    return Corva::readImage (image, size, ostraModel).has_value() ? accepted : functionFailed;
+    const auto parsed = Corva::readImage (image, size, ostraModel);
+
+    if (! parsed.has_value())
+        return functionFailed;
+
+    if (hasControlCharacter (parsed->name.data()))
+        return badArgument;
+
+    for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
+        if (hasControlCharacter (parsed->body.block.data() + scene * SimulatedUnitState::nameLength))
+            return badArgument;
+
+    return accepted;
 }
 
 std::optional<SimulatedUnitState::Preset> SimulatedPresetDumps::readImage (const uint8_t* image, size_t size)

@@ -24,7 +24,8 @@
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - The unit sends its images compressed (the form the translator writes); a switch of the state
       makes it send them plain. It accepts either form.
-    - The body's 256-byte block holds the eight scene names, 32 bytes each, NUL padded; its leading
+    - The body's 256-byte block holds the eight scene names, 32 bytes each, NUL padded (an image whose
+      preset or scene name holds a control code is refused, as every name the unit takes); its leading
       32-bit value is kept with the preset and sent back unchanged.
     - A block record is written for every block in the grid (not shunts) and every other block the
       preset holds values or scene states for (the controllers, modifiers, per-preset switches,
@@ -75,6 +76,7 @@ public:
     enum UploadResult : uint8_t
     {
         accepted = 0,
+        badArgument = 4,         // "Bad Argument": the preset's or a scene's name holds a control code
         wrongCount = 10,         // "Wrong count": the end came before the announced words
         functionFailed = 14,     // "Function failed": an image the unit cannot read (marker, body)
         illegalMessage = 16,     // "Illegal message": data or end without an upload in progress
@@ -100,7 +102,7 @@ public:
     /** The preset an image holds, or nothing when the image is not one the unit takes (see checkImage). */
     static std::optional<SimulatedUnitState::Preset> readImage (const uint8_t* image, size_t size);
 
-    /** accepted for an image the unit takes, else badImageChecksum or functionFailed; reads only within size. */
+    /** accepted for an image the unit takes, else badImageChecksum, functionFailed or badArgument (a name with a control code); reads only within size. */
     static UploadResult checkImage (const uint8_t* image, size_t size) noexcept;
 
     /** The image CRC of size bytes, bytes 4 and 5 counted as 0. */

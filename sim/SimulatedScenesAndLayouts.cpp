@@ -55,6 +55,15 @@ namespace
             && paramId >= SimulatedScenesAndLayouts::firstSceneValue && paramId <= SimulatedScenesAndLayouts::lastSceneValue;
     }
 
+    bool isInTextField (uint32_t blockId, uint32_t paramId) noexcept
+    {
+        for (const auto& field : textFields)
+            if (field.blockId == blockId && paramId >= field.first && paramId < field.first + field.count * field.length)
+                return true;
+
+        return false;
+    }
+
     /** The characters left in the text field that paramId falls in, from paramId on; 1 outside every field. */
     int charactersFrom (uint32_t blockId, uint32_t paramId) noexcept
     {
@@ -65,13 +74,19 @@ namespace
         return 1;
     }
 
-    juce::String nameFromPayload (const ParamMessageHalf& request)
+    /** The name a request carries (up to a 0 byte); none when it holds a control character. */
+    std::optional<juce::String> nameFromPayload (const ParamMessageHalf& request)
     {
         const auto length = std::min<uint32_t> (request.length, (uint32_t) SimulatedUnitState::nameLength);
         juce::String name;
 
-        for (uint32_t i = 0; i < length; ++i)
+        for (uint32_t i = 0; i < length && request.payload[i] != 0; ++i)
+        {
+            if (SimulatedUnitState::isControlCharacter (request.payload[i]))
+                return std::nullopt;
+
             name += juce::String::charToString ((juce::juce_wchar) (request.payload[i] & 0x7F));
+        }
 
         return name.trimEnd();
     }
@@ -93,7 +108,8 @@ namespace
         {
             const auto value = ParamCodec::floatOfBits (request.value);
 
-            if (! std::isfinite (value) || std::round (value) < -32768.0f || std::round (value) > 32767.0f)
+            if (! std::isfinite (value) || std::round (value) < -32768.0f || std::round (value) > 32767.0f
+                || ! SimulatedScenesAndLayouts::isAcceptableValue (request.a, request.b, (int32_t) std::round (value)))
             {
                 reply.flag = SimulatedDefinitions::errorUnknownValue;
                 return;
@@ -510,6 +526,9 @@ juce::String SimulatedScenesAndLayouts::executeSwitchCommand (SimulatedUnitState
     {
         const auto name = words.joinIntoString (" ", 3).substring (0, 31);
 
+        if (SimulatedUnitState::hasControlCharacter (name))
+            return "error: switch name is not possible on this unit";
+
         for (int c = 0; c < 32; ++c)
             set ((uint32_t) (1944 + 32 * (*layout - 1) + c), c < name.length() ? (int) (name[c] & 0x7F) : 0);
 
@@ -545,6 +564,11 @@ juce::String SimulatedScenesAndLayouts::executeSwitchCommand (SimulatedUnitState
     }
 
     return "error: switch wants LAYOUT SWITCH tap|hold CATEGORY FUNCTION, LAYOUT SWITCH ring COLOUR or LAYOUT name TEXT";
+}
+
+bool SimulatedScenesAndLayouts::isAcceptableValue (uint32_t blockId, uint32_t paramId, int32_t value) noexcept
+{
+    return ! isInTextField (blockId, paramId) || value <= 0 || ! SimulatedUnitState::isControlCharacter ((juce::juce_wchar) value);
 }
 
 juce::String SimulatedScenesAndLayouts::getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length)
@@ -611,11 +635,19 @@ juce::MidiMessage SimulatedScenesAndLayouts::respond (SimulatedUnitState& state,
             if (request.b >= (uint32_t) SimulatedUnitState::numScenes)
                 return refuse (SimulatedDefinitions::errorUnknownValue);
 
-            state.setSceneName ((int) request.b, nameFromPayload (request));
+            if (const auto name = nameFromPayload (request))
+                state.setSceneName ((int) request.b, *name);
+            else
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
             return build (codec);
 
         case requestPresetName:
-            state.renameCurrent (nameFromPayload (request));
+            if (const auto name = nameFromPayload (request))
+                state.renameCurrent (*name);
+            else
+                return refuse (SimulatedDefinitions::errorUnknownValue);
+
             return build (codec);
 
         case requestSavePreset:

@@ -27,7 +27,8 @@
       SimulatedDefinitions::errorUnknownParameter.
     - 37 answers the scene in its value; 23 the channel; 18, 20 and 22 echo the new state. Each change
       marks the preset edited.
-    - 43 and 40 take the payload's 7-bit characters, blanks trimmed from the end. 40 renames the edit
+    - 43 and 40 take the payload's 7-bit characters up to a 0, blanks trimmed from the end; a name
+      holding a control character is refused with errorUnknownValue. 40 renames the edit
       buffer only: the stored preset keeps its name until 38 stores the buffer, and a change of preset
       discards the new name like every other edit.
     - 38 stores the current grid, name and scene names as the preset of that number (0 to 511, else
@@ -72,7 +73,8 @@
       to 5614 report, one per switch: 26 answers them with two raw fields of 11 characters, the tap
       text and the hold text, each the custom label when the function's mini-display choice is
       "Custom", else the function's name (empty for no function).
-    - 9 sets one; a value outside -32768 to 32767 (or not finite) is refused with errorUnknownValue,
+    - 9 sets one; a value outside -32768 to 32767 (or not finite), or a control character in a
+      name or display text, is refused with errorUnknownValue,
       which is how a unit error reaches the layout jobs. 15 sets it to its default: 0, or -1 (no
       override) for block 200's overrides (960-1067), which a preset starts with. 10 and 12 step it up
       (by 1 and 10), 11 and 13 down, a switch category within 0-13 and a function within its category
@@ -152,6 +154,9 @@ public:
 
     /** The mini-display texts of a layout switch (tap, hold) as parameters 5603 to 5614 report them. */
     static std::pair<juce::String, juce::String> getMiniDisplayTexts (const SimulatedUnitState& state, int layout, int switchIndex);
+
+    /** Whether the unit takes the value for the parameter: a character of a name or display text is no control code. */
+    static bool isAcceptableValue (uint32_t blockId, uint32_t paramId, int32_t value) noexcept;
 
     /** The text the unit keeps in the character parameters from firstParamId on (up to a 0 or length characters). */
     static juce::String getLayoutText (const SimulatedUnitState& state, uint32_t blockId, uint32_t firstParamId, int length);

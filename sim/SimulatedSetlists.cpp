@@ -102,6 +102,18 @@ std::optional<int> SimulatedSetlists::findLimit (uint32_t paramId) noexcept
     return std::nullopt;
 }
 
+bool SimulatedSetlists::isAcceptableValue (uint32_t paramId, int value) noexcept
+{
+    if (! findNameStart (paramId).has_value())
+        return true;
+
+    for (const auto character : { value & 0xFF, (value >> 8) & 0xFF })
+        if (character != 0 && SimulatedUnitState::isControlCharacter ((juce::juce_wchar) character))
+            return false;
+
+    return true;
+}
+
 bool SimulatedSetlists::answers (const ParamMessageHalf& request) noexcept
 {
     if (request.requestId == requestPresetInformation)
@@ -164,7 +176,8 @@ juce::MidiMessage SimulatedSetlists::respond (SimulatedUnitState& state, const P
     {
         const auto value = request.requestId == requestClearValue ? 0.0f : ParamCodec::floatOfBits (request.value);
 
-        if (! std::isfinite (value) || value != std::round (value) || value < 0.0f || value > (float) *limit)
+        if (! std::isfinite (value) || value != std::round (value) || value < 0.0f || value > (float) *limit
+            || ! isAcceptableValue (request.b, (int) value))
         {
             reply.value = 0;
             reply.flag = SimulatedDefinitions::errorUnknownValue;

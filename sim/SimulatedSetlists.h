@@ -23,7 +23,7 @@
 
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - The limits: a name parameter holds two characters of 7-bit text (0 to 0x7F7F, a 0 byte ends
-      the name); a section preset 0 to 512; a section scene 0 to 8; a slot 0 to 128; the active
+      the name, and neither may be a control code); a section preset 0 to 512; a section scene 0 to 8; a slot 0 to 128; the active
       setlist 0 to 3. A value outside them, or not a whole number, is refused with
       SimulatedDefinitions::errorUnknownValue and changes nothing. The ids between the ranges
       (13969, 14738, 14867) are refused with errorUnknownParameter.
@@ -71,6 +71,9 @@ public:
 
     /** The largest value a setlist parameter takes, or none for a parameter that is not one. */
     static std::optional<int> findLimit (uint32_t paramId) noexcept;
+
+    /** Whether the unit takes the value for the parameter: neither character of a name's pair is a control code. */
+    static bool isAcceptableValue (uint32_t paramId, int value) noexcept;
 
     /** The first parameter of the name that paramId belongs to, or none for a parameter outside the names. */
     static std::optional<uint32_t> findNameStart (uint32_t paramId) noexcept;

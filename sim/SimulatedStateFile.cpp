@@ -3,6 +3,7 @@
 #include "files/PresetTranslator.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
+#include "sim/SimulatedSystemTransfers.h"
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 
@@ -85,6 +86,41 @@ namespace
         }
     }
 
+    /**
+        A name's bytes as a string, or none when they are not a name the unit takes: only
+        well-formed UTF-8 becomes a string (the framework walks past the end of some other bytes),
+        and no name holds a zero byte or a control code.
+    */
+    std::optional<juce::String> readName (juce::MemoryInputStream& in, int length)
+    {
+        if (length == 0)
+            return juce::String();
+
+        juce::MemoryBlock bytes ((size_t) length);
+
+        if (in.read (bytes.getData(), length) != length)
+            return std::nullopt;
+
+        if (! SafeXmlParser::isWellFormedUtf8 (bytes.getData(), (size_t) length) || std::memchr (bytes.getData(), 0, (size_t) length) != nullptr)
+            return std::nullopt;
+
+        const auto name = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), length);
+        return SimulatedUnitState::hasControlCharacter (name) ? std::nullopt : std::optional<juce::String> (name);
+    }
+
+    /** Whether the unit holds this cabinet in that slot: an emptied slot, or exactly what an upload of its image stores there. */
+    bool isCabinetTheUnitHolds (int number, const SimulatedUnitState::Cabinet& cabinet)
+    {
+        const auto bank = number / SimulatedCabinets::bankStride;
+        const auto slot = number % SimulatedCabinets::bankStride;
+
+        if (cabinet.isEmpty())
+            return SimulatedCabinets::isWritableSlot (bank, slot) && cabinet.name.isEmpty() && cabinet.code == 0;
+
+        SimulatedUnitState::Cabinet uploaded;
+        return SimulatedCabinets::makeCabinet (bank, slot, cabinet.words, uploaded) == SimulatedCabinets::accepted && uploaded == cabinet;
+    }
+
     bool readCabinets (juce::MemoryInputStream& in, std::map<int, SimulatedUnitState::Cabinet>& cabinets)
     {
         constexpr int maxCabinets = SimulatedCabinets::numBanks * SimulatedCabinets::bankStride;
@@ -105,14 +141,17 @@ namespace
             const auto number = in.readInt();
             const auto nameLength = in.readInt();
 
-            if (! SimulatedCabinets::isSlot (number / SimulatedCabinets::bankStride, number % SimulatedCabinets::bankStride)
+            if (number < 0 || ! SimulatedCabinets::isSlot (number / SimulatedCabinets::bankStride, number % SimulatedCabinets::bankStride)
                 || nameLength < 0 || nameLength > maxNameBytes || in.getNumBytesRemaining() < nameLength + 8)
                 return false;
 
-            juce::MemoryBlock nameBytes ((size_t) nameLength);
-            in.read (nameBytes.getData(), nameLength);
+            const auto name = readName (in, nameLength);
+
+            if (! name.has_value())
+                return false;
+
             SimulatedUnitState::Cabinet cabinet;
-            cabinet.name = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
+            cabinet.name = *name;
             cabinet.code = (uint32_t) in.readInt();
             const auto numWords = in.readInt();
 
@@ -124,6 +163,9 @@ namespace
 
             for (auto& word : cabinet.words)
                 word = (uint32_t) in.readInt();
+
+            if (! isCabinetTheUnitHolds (number, cabinet))
+                return false;
 
             cabinets[number] = std::move (cabinet);
         }
@@ -186,16 +228,21 @@ juce::Result SimulatedStateFile::save (const SimulatedUnitState& state, const ju
 juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::File& file)
 {
     juce::MemoryBlock data;
-    const auto read = readDataFile (file, (size_t) maxFileSize, data, false);
+    const auto fileRead = readDataFile (file, (size_t) maxFileSize, data, false);
 
-    if (read.status == DataFileRead::Status::missing)
+    if (fileRead.status == DataFileRead::Status::missing)
         return juce::Result::fail ("No state file at " + file.getFullPathName());
 
-    if (! read.wasRead())
-        return juce::Result::fail (read.reason.startsWith ("it is larger") ? juce::String ("The state file is too large to be one of ours")
-                                                                            : "The state file " + file.getFullPathName() + " cannot be read: " + read.reason);
+    if (! fileRead.wasRead())
+        return juce::Result::fail (fileRead.reason.startsWith ("it is larger") ? juce::String ("The state file is too large to be one of ours")
+                                                                                : "The state file " + file.getFullPathName() + " cannot be read: " + fileRead.reason);
 
-    juce::MemoryInputStream in (data, false);
+    return read (state, data.getData(), data.getSize());
+}
+
+juce::Result SimulatedStateFile::read (SimulatedUnitState& state, const void* data, size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
     const auto broken = juce::Result::fail ("The state file is damaged or not one of ours");
     char header[magicLength] = {};
 
@@ -223,15 +270,9 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     if (major < 0 || major > 127 || minor < 0 || minor > 127 || nameLength < 0 || nameLength > maxNameBytes || in.getNumBytesRemaining() < nameLength)
         return broken;
 
-    juce::MemoryBlock nameBytes ((size_t) nameLength);
-    in.read (nameBytes.getData(), nameLength);
+    const auto unitName = readName (in, nameLength);
 
-    // Only well-formed text becomes a string: the framework walks past the end of some other bytes.
-    if (! SafeXmlParser::isWellFormedUtf8 (nameBytes.getData(), (size_t) nameLength) || std::memchr (nameBytes.getData(), 0, (size_t) nameLength) != nullptr)
-        return broken;
-
-    const auto unitName = juce::String::fromUTF8 (static_cast<const char*> (nameBytes.getData()), nameLength);
-    if (in.getNumBytesRemaining() < 4 + 4 + 1 + 1)
+    if (! unitName.has_value() || in.getNumBytesRemaining() < 4 + 4 + 1 + 1)
         return broken;
 
     const auto current = in.readInt();
@@ -272,7 +313,8 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
         const auto key = (uint64_t) in.readInt64();
         const auto value = in.readFloat();
 
-        if (! std::isfinite (value) || ! SimulatedUnitState::isUnitWideBlock ((int) (key >> 40)))
+        if (! std::isfinite (value) || ! SimulatedUnitState::isUnitWideBlock ((int) (key >> 40))
+            || ! SimulatedSystemTransfers::isAcceptableSetting ((int) (key >> 40), (uint32_t) (key & 0xFFFFFFFFu), value))
             return broken;
 
         values.emplace_back (key, value);
@@ -286,7 +328,7 @@ juce::Result SimulatedStateFile::load (SimulatedUnitState& state, const juce::Fi
     // Everything read: now the state changes, in the order that leaves it as it was saved.
     state.reset (seed);
     state.setFirmwareVersion (major, minor);
-    state.setUnitName (unitName);
+    state.setUnitName (*unitName);
     state.setPlainDumps (plain);
 
     for (int number = 0; number < SimulatedUnitState::numPresets; ++number)

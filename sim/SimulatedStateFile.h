@@ -19,8 +19,11 @@
     Writing goes to a temporary file in the target's folder as it exists (none is made), renamed
     over the target, so a failure never leaves half a file; a path that is a symbolic link is
     refused, for reading and writing alike, and only a regular file is read. Reading is bounded
-    (file size, every length and count, the name well-formed UTF-8) and changes nothing unless the whole file
-    reads; a newer format version is refused with a clear message. Any thread; the state has its lock.
+    (file size, every length and count) and takes only what the unit itself would take: names of
+    well-formed UTF-8 without a control code, preset images an upload would store, cabinets in the
+    slots an upload writes with exactly the name, code and image such an upload stores, settings a
+    restore would take. It changes nothing unless the whole file reads; a newer format version is
+    refused with a clear message. Any thread; the state has its lock.
 */
 namespace SimulatedStateFile
 {
@@ -32,4 +35,7 @@ namespace SimulatedStateFile
 
     /** Reads the file into the state; on failure the state is unchanged and the result says why. */
     juce::Result load (SimulatedUnitState& state, const juce::File& file);
+
+    /** Reads a state file's bytes into the state, as load does once the file is read. */
+    juce::Result read (SimulatedUnitState& state, const void* data, size_t size);
 } // namespace SimulatedStateFile

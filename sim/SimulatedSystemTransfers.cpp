@@ -1,6 +1,8 @@
 #include "sim/SimulatedSystemTransfers.h"
 
 #include "comm/SysExCodec.h"
+#include "sim/SimulatedScenesAndLayouts.h"
+#include "sim/SimulatedSetlists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,13 @@ std::vector<uint16_t> SimulatedSystemTransfers::makeBackupWords (const Simulated
     return words;
 }
 
+bool SimulatedSystemTransfers::isAcceptableSetting (int blockId, uint32_t paramId, float value)
+{
+    const auto whole = (int32_t) juce::jlimit (-32768.0f, 65535.0f, std::round (value));
+    return SimulatedScenesAndLayouts::isAcceptableValue ((uint32_t) blockId, paramId, whole)
+        && (blockId != (int) SimulatedSetlists::globalBlock || SimulatedSetlists::isAcceptableValue (paramId, whole));
+}
+
 bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, const std::vector<uint16_t>& words)
 {
     constexpr size_t fixedWords = 1 + nameWords + 2;
@@ -116,7 +125,7 @@ bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, co
 
         // The unit's settings are whole numbers of 16 bits (signed for the layouts).
         if (! std::isfinite (value) || value != std::round (value) || value < -32768.0f || value > 65535.0f
-            || ! SimulatedUnitState::isUnitWideBlock (block) || block == 0)
+            || ! SimulatedUnitState::isUnitWideBlock (block) || block == 0 || ! isAcceptableSetting (block, param, value))
             return false;
 
         values[SimulatedUnitState::parameterKey (block, 0, (int) param)] = value;
@@ -126,12 +135,15 @@ bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, co
 
     for (int i = 0; i < 2 * nameWords; ++i)
     {
-        const auto character = (words[(size_t) (1 + i / 2)] >> (8 * (i % 2))) & 0x7F;
+        const auto byte = (words[(size_t) (1 + i / 2)] >> (8 * (i % 2))) & 0xFF;
 
-        if (character == 0)
+        if (byte == 0)
             break;
 
-        name += (juce::juce_wchar) character;
+        if (SimulatedUnitState::isControlCharacter ((juce::juce_wchar) byte))
+            return false;
+
+        name += (juce::juce_wchar) (byte & 0x7F);
     }
 
     state.replaceSettings (values);

@@ -30,8 +30,8 @@
     - The backup's words: a format word (1), the unit's name (32 bytes, 16 words), the number of
       values (2 words, low first), then per value its block (1 word), parameter (2 words) and value
       (the float's bits, 2 words). Only the global block's and the layouts' values travel (block 1
-      and 199), as the unit keeps them: whole numbers from -32768 to 65535; a backup holding another
-      value does not read.
+      and 199), as the unit keeps them: whole numbers from -32768 to 65535, no control code in a
+      name or display text (the unit's name included); a backup holding another value does not read.
     - A firmware header's payload is {major, minor, word count in 3 groups}; its data messages are
       laid out as the backup's. The major carries bit 6 for a test release.
     - Results: 16 "Illegal message" for data or an end without a header, 17 "Bad message length"
@@ -76,6 +76,13 @@ public:
 
     /** Puts a backup's words into the state; false (and nothing changed) when they do not read. Any thread. */
     static bool restoreBackupWords (SimulatedUnitState& state, const std::vector<uint16_t>& words);
+
+    /**
+        Whether the unit holds the value as one of its own settings (block 1 or 199): no character
+        of a song's, setlist's or layout's name or of a display text is a control code. A restore
+        and the state file take only such values.
+    */
+    static bool isAcceptableSetting (int blockId, uint32_t paramId, float value);
 
     /** The replies to a 0x43 request (a valid Ostra frame); empty for another message. Any thread. */
     static std::vector<juce::MidiMessage> respondToBackupRequest (SimulatedUnitState& state, const juce::MidiMessage& message);

@@ -153,6 +153,9 @@ void SimulatedUnitPorts::logReceived (const juce::MidiMessage& message)
     if (message.getRawDataSize() > 5)
         ++receivedByFunction[message.getRawData()[5]];
 
+    if (ParamMessageHalf request; ParamCodec::parse (message, request))
+        ++receivedByRequestId[request.requestId];
+
     while (! receivedMessages.empty()
            && ((int) receivedMessages.size() > maxLoggedMessages || loggedBytes > maxLoggedBytes))
     {
@@ -718,6 +721,13 @@ int SimulatedUnitPorts::countReceived (uint8_t function) const
     return found != receivedByFunction.end() ? found->second : 0;
 }
 
+int SimulatedUnitPorts::countReceivedRequests (uint32_t requestId) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = receivedByRequestId.find (requestId);
+    return found != receivedByRequestId.end() ? found->second : 0;
+}
+
 bool SimulatedUnitPorts::waitForReceivedMessages (int count, int timeoutMilliseconds) const
 {
     const auto deadline = nowMs() + timeoutMilliseconds;
@@ -777,6 +787,7 @@ void SimulatedUnitPorts::clearLog()
     loggedBytes = 0;
     messagesReceived = 0;
     receivedByFunction.clear();
+    receivedByRequestId.clear();
     messagesHandled = 0;
     repliesSent = 0;
 }

@@ -222,6 +222,9 @@ public:
     /** The number of received messages with this function byte (byte 5), every one counted. */
     int countReceived (uint8_t function) const;
 
+    /** The number of received parameter requests (function 0x01) with this request id, every one counted. */
+    int countReceivedRequests (uint32_t requestId) const;
+
     /** Waits until at least count messages have been received; false after the time-out. */
     bool waitForReceivedMessages (int count, int timeoutMilliseconds) const;
 
@@ -313,6 +316,7 @@ private:
     size_t loggedBytes = 0;
     size_t messagesReceived = 0;
     std::map<uint8_t, int> receivedByFunction;
+    std::map<uint32_t, int> receivedByRequestId;               // parameter requests (function 0x01)
     std::deque<juce::MidiMessage> unansweredMessages;
     size_t messagesHandled = 0;
     int repliesBeingSent = 0;

@@ -734,6 +734,20 @@ bool SimulatedUnitState::hasSameContentsAs (const SimulatedUnitState& other) con
         && plainDumps == other.plainDumps && writtenCabinets == other.writtenCabinets;
 }
 
+bool SimulatedUnitState::isControlCharacter (juce::juce_wchar character) noexcept
+{
+    return character < 0x20 || (character >= 0x7f && character < 0xa0);
+}
+
+bool SimulatedUnitState::hasControlCharacter (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (isControlCharacter (p.getAndAdvance()))
+            return true;
+
+    return false;
+}
+
 juce::String SimulatedUnitState::clampName (const juce::String& name)
 {
     // The unit holds names as 32 bytes of 7-bit characters; anything else becomes a blank.

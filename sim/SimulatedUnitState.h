@@ -295,10 +295,23 @@ public:
     /** Whether two states hold the same contents. Any thread; locks both in address order. */
     bool hasSameContentsAs (const SimulatedUnitState& other) const;
 
+    //==============================================================================
+    // Names. Every way a name reaches the unit (its front panel, requests, uploads, restores, the
+    // state file) refuses one that holds a control character, which no name field of the unit
+    // shows; what is taken is then held as the unit holds it (clampName).
+
+    /** Whether the character is a control code: below 0x20, or 0x7F to 0x9F. */
+    static bool isControlCharacter (juce::juce_wchar character) noexcept;
+
+    /** Whether any character of the name is a control code. */
+    static bool hasControlCharacter (const juce::String& name);
+
+    /** The name as the unit holds it: 32 characters at most, each outside 7-bit text a blank. */
+    static juce::String clampName (const juce::String& name);
+
 private:
     static bool isValidPreset (int number) noexcept { return number >= 0 && number < numPresets; }
     static bool isValidScene (int scene) noexcept { return scene >= 0 && scene < numScenes; }
-    static juce::String clampName (const juce::String& name);
     static Preset clampNames (Preset preset);
 
     void fillDefaults();

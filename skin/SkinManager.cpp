@@ -359,7 +359,7 @@ juce::Image SkinManager::addImage (const juce::String& path, const juce::MemoryB
     return image;
 }
 
-juce::String SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content, const LoadCost& cost)
+juce::String SkinManager::addDrawable (const juce::String& path, const juce::MemoryBlock& content, LoadCost& cost)
 {
     std::unique_ptr<juce::Drawable> drawable;
 
@@ -374,11 +374,24 @@ juce::String SkinManager::addDrawable (const juce::String& path, const juce::Mem
 
         if (svg != nullptr && svg->getTagName().equalsIgnoreCase ("svg") && SkinResourceChecks::isSvgSafe (*svg))
         {
-            if (cost.isOverTime())
-                return overTimeReason();
+            // The framework's drawing parser runs unseen and its time grows faster than the
+            // drawing: what it would cost is counted first, and a drawing beyond the bound is
+            // never handed to it.
+            const auto steps = SkinResourceChecks::measureSvg (*svg).steps;
 
-            useFrameworkFontFamilies (*svg);
-            drawable = juce::Drawable::createFromSVG (*svg);
+            if (steps <= SkinResourceChecks::maxSvgSteps)
+            {
+                cost.drawingSteps += steps;
+
+                if (cost.drawingSteps > LoadBudget::maxDrawingSteps)
+                    return "its drawings take more than " + juce::String (LoadBudget::maxDrawingSteps) + " steps to build";
+
+                if (cost.isOverTime())
+                    return overTimeReason();
+
+                useFrameworkFontFamilies (*svg);
+                drawable = juce::Drawable::createFromSVG (*svg);
+            }
         }
     }
 

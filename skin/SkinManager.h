@@ -53,8 +53,11 @@ public:
         the same path does not replace them.
 
         The whole load has a budget (LoadBudget): an archive with more members, members that
-        unpack to more bytes, images with more pixels, or a load that takes longer is refused
-        with a message that says which, and every resource is dropped.
+        unpack to more bytes, images with more pixels, drawings that cost more steps to build,
+        or a load that takes longer is refused with a message that says which, and every
+        resource is dropped. A drawing is counted (SkinResourceChecks::measureSvg) before the
+        framework's drawing parser sees it: one beyond SkinResourceChecks::maxSvgSteps counts
+        as a member that did not decode, and is never built.
     */
     juce::Result loadResources (juce::ZipFile& archive);
 
@@ -65,6 +68,9 @@ public:
         static constexpr juce::int64 maxUnpackedBytes = 64 * 1024 * 1024;
         static constexpr juce::int64 maxPixels = 24 * 1024 * 1024;
         static constexpr int maxMilliseconds = 20000;
+
+        /** The drawings' steps together (SkinResourceChecks::SvgCost): four members at the most one may cost. */
+        static constexpr juce::int64 maxDrawingSteps = 4 * 4000000;
     };
 
     //==============================================================================
@@ -152,6 +158,7 @@ private:
     {
         juce::int64 unpackedBytes = 0;
         juce::int64 pixels = 0;
+        juce::int64 drawingSteps = 0;
         juce::uint32 startedMs = 0;
 
         /** Whether the load has taken longer than LoadBudget::maxMilliseconds. */
@@ -162,7 +169,7 @@ private:
     juce::String loadMember (juce::ZipFile& archive, int index, LoadCost& cost);
     void dropResources();
     juce::Image addImage (const juce::String& path, const juce::MemoryBlock& content);
-    juce::String addDrawable (const juce::String& path, const juce::MemoryBlock& content, const LoadCost& cost);
+    juce::String addDrawable (const juce::String& path, const juce::MemoryBlock& content, LoadCost& cost);
     void addFont (const juce::String& path, const juce::MemoryBlock& content, bool isSerialisedTypeface);
 
     std::unique_ptr<juce::XmlElement> componentTree;

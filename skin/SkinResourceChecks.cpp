@@ -571,3 +571,91 @@ bool SkinResourceChecks::isSvgSafe (const juce::XmlElement& svg)
     SvgReferenceGraph graph (svg);
     return ! graph.hasCycleOrDeepChain();
 }
+
+//==============================================================================
+namespace
+{
+    /** The commands and numbers of path data or a point list: each letter, and each number where it starts. */
+    juce::int64 countPathTokens (const juce::String& data) noexcept
+    {
+        juce::int64 tokens = 0;
+        auto inNumber = false;
+
+        for (auto p = data.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const auto isNumberCharacter = juce::CharacterFunctions::isDigit (c) || c == '.';
+
+            if (juce::CharacterFunctions::isLetter (c) && c != 'e' && c != 'E')
+                ++tokens;
+            else if (isNumberCharacter && ! inNumber)
+                ++tokens;
+
+            inNumber = isNumberCharacter || ((c == 'e' || c == 'E') && inNumber);
+        }
+
+        return tokens;
+    }
+
+    bool isReference (const juce::String& value) noexcept
+    {
+        return value.startsWithChar ('#') || value.contains ("url(");
+    }
+} // namespace
+
+SkinResourceChecks::SvgCost SkinResourceChecks::measureSvg (const juce::XmlElement& svg)
+{
+    SvgCost cost;
+    juce::int64 references = 0;
+
+    // Depth first without recursion: the parser allows deep nesting.
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &svg, 0 } };
+
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+
+        if (element->isTextElement())
+        {
+            // Each character of a text becomes a glyph's outline.
+            cost.pathTokens += element->getText().length();
+            continue;
+        }
+
+        ++cost.elements;
+        cost.deepest = juce::jmax (cost.deepest, (juce::int64) depth);
+
+        // Each element becomes a drawable of its own, and every style the drawing parser looks
+        // up for it climbs to the root.
+        cost.steps += SkinResourceChecks::SvgCost::elementSteps + SkinResourceChecks::SvgCost::levelSteps * depth;
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+        {
+            const auto& name = element->getAttributeName (i);
+            const auto& value = element->getAttributeValue (i);
+
+            if (name == "d" || name == "points")
+                cost.pathTokens += countPathTokens (value);
+
+            if (isReference (value))
+                ++references;
+        }
+
+        juce::int64 children = 0;
+
+        for (auto* child : element->getChildIterator())
+        {
+            pending.push_back ({ child, depth + 1 });
+            ++children;
+        }
+
+        // A group measures all the children it holds each time it takes one more.
+        cost.widestGroup = juce::jmax (cost.widestGroup, children);
+        cost.steps += children * (children + 1) / 2;
+    }
+
+    // A reference is looked up by searching the whole document.
+    cost.steps += SkinResourceChecks::SvgCost::tokenSteps * cost.pathTokens + references * cost.elements;
+    return cost;
+}

@@ -41,6 +41,39 @@ namespace SkinResourceChecks
     */
     inline constexpr SafeXmlParser::Limits svgXml { maxMemberBytes, maxXmlNesting, true, 256, maxSvgNodes };
 
+    /**
+        What the framework's drawing parser would spend on an SVG, counted on its element tree
+        before that parser sees it. The parser's time is not proportional to the elements: a
+        group measures all the children it holds each time it takes one more (so a group of n
+        children costs about n squared over two steps), every style it looks up climbs from the
+        element to the root, and every internal reference searches the whole document. A step is
+        one child measured; the other weights are what the parser was seen to spend on each thing
+        counted, in such steps.
+    */
+    struct SvgCost
+    {
+        static constexpr juce::int64 elementSteps = 512; // a drawable made, its styles read
+        static constexpr juce::int64 levelSteps = 16;    // per element, per level above it
+        static constexpr juce::int64 tokenSteps = 8;     // a path command or number, a point, a character of text
+
+        juce::int64 elements = 0;
+        juce::int64 deepest = 0;
+        juce::int64 widestGroup = 0;
+        juce::int64 pathTokens = 0;
+        juce::int64 steps = 0;
+    };
+
+    /** Counts an SVG's cost; visits each element, attribute and text once, without recursion. */
+    SvgCost measureSvg (const juce::XmlElement& svg);
+
+    /**
+        The most steps (SvgCost::steps) one SVG member may cost: what the drawing parser of a
+        Debug build on a loaded machine gets through in about a second (a twentieth of the
+        skin's load budget), and hundreds of times what a skin's pictures need (ours hold a few
+        dozen elements).
+    */
+    constexpr juce::int64 maxSvgSteps = 4000000;
+
     /** The longest chain of internal references (use, clip-path) that an SVG may have. */
     constexpr int maxSvgReferenceDepth = 32;
 

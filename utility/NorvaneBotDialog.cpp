@@ -69,6 +69,7 @@ NorvaneBotDialog::NorvaneBotDialog (MidiProcessing* engineToUse, SkinManager* ut
 NorvaneBotDialog::~NorvaneBotDialog()
 {
     stopTimer();
+    releaseNotesWindow.reset();
 
     // The panels go first: two belong to the device, which outlives the window; the firmware
     // panel is the window's own.

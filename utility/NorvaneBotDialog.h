@@ -133,10 +133,10 @@ public:
     /** Switches to the Send tab (true) or the Receive tab (false), taking panels out on the way. */
     void setSendMode (bool send);
 
-    /** Opens the release notes of the utility's skin archive in a window of their own. */
+    /** Opens the release notes of the utility's skin archive in a modal window of their own and returns at once. */
     void showReleaseNotes();
 
-    /** Lets the player pick a file to send (Send tab) or the folder to save backups in (Receive tab). */
+    /** Lets the player pick a file to send (Send tab) or the folder to save backups in (Receive tab); returns at once, the choice is taken when made. */
     void browseForFile();
 
     /** Shows the chosen file or the tab's folder in the system's file browser. */
@@ -332,7 +332,11 @@ public:
     /** "btnFirmwareAvailable" clicked: shows the firmware offer panel, built from the skin's "nbFirmwarePanel". */
     void openFirmwareOffer();
 
-    /** "btnFirmwareReady" clicked with the Command key: saves the downloaded firmware where the player chooses. */
+    /**
+        "btnFirmwareReady" clicked with the Command key: asks where to save the downloaded firmware
+        and returns at once; the firmware is written once the player has chosen (and agreed to
+        replace a file already there).
+    */
     void saveDownloadedFirmware();
 
     /** Whether the skip list holds this version, or a newer one, for the model. */
@@ -480,6 +484,7 @@ public:
     juce::DialogWindow::LaunchOptions releaseNotesOptions;
     std::unique_ptr<juce::Component> releaseNotesContent;
     std::unique_ptr<juce::TextEditor> releaseNotesEditor;
+    std::unique_ptr<juce::DialogWindow> releaseNotesWindow; ///< while open; goes before the content it shows
 
     /** The release notes text of a skin archive: its member named exactly "Norvane-Bot-Release-Notes.txt"; empty when none. */
     static juce::String readReleaseNotes (const void* archiveData, size_t archiveSize);
@@ -515,6 +520,7 @@ private:
     void selectPort (bool input, const juce::String& name);
 
     // Transfer and backup engine, firmware update checks, change notifications.
+    void beginSending (nbDevice* preparedBy, const SendList& plan);
     void runTransferMachines (uint32_t now, bool reachable);
     void runSendMachine (uint32_t now);
     bool endTransfer (uint32_t state, uint32_t now);
@@ -530,7 +536,7 @@ private:
     void setFirmwareButtonTexts (const juce::String& available, const juce::String& ready);
     void takeDownloadResult();
     void fillMultiFirmwarePanel (const juce::MemoryBlock& archive);
-
+    void writeDownloadedFirmware (const juce::File& target, const juce::MemoryBlock& firmware);
 
     MidiProcessing* engine = nullptr;
     SkinManager* skin = nullptr;
@@ -558,6 +564,7 @@ private:
     void openHelpLink (const char* address);
     juce::PopupMenu buildDeviceMenu() const;
     void chooseDeviceFromMenu();
+    void deviceChosenFromMenu (int chosen);
     void choosePortFromMenu (bool input);
 
     uint32_t lampShownAt = 0;

@@ -116,8 +116,15 @@ juce::PopupMenu NorvaneBotDialog::buildDeviceMenu() const
 
 void NorvaneBotDialog::chooseDeviceFromMenu()
 {
-    const int chosen = DialogService::getInstance().showPopupMenu (buildDeviceMenu(), menuAt (ddDevice.get()));
+    SafePointer<NorvaneBotDialog> self (this);
+    DialogService::getInstance().showPopupMenu (buildDeviceMenu(), menuAt (ddDevice.get()), [self] (int chosen)
+                                                    {
+                                                        if (self != nullptr)
+                                                            self->deviceChosenFromMenu (chosen); });
+}
 
+void NorvaneBotDialog::deviceChosenFromMenu (int chosen)
+{
     if (chosen <= 0 || chosen > 255)
         return;
 
@@ -187,15 +194,22 @@ void NorvaneBotDialog::choosePortFromMenu (bool input)
     for (int i = 0; i < ports.size(); ++i)
         menu.addItem (i + 1, ports.getReference (i).name);
 
-    const int chosen = DialogService::getInstance().showPopupMenu (menu, menuAt (input ? ddInput.get() : ddOutput.get()));
+    // The menu answers later: the names are taken now, as the player saw them.
+    juce::StringArray names;
 
-    if (chosen == 0 || chosen > ports.size() || chosen < -1)
-        return;
+    for (const auto& port : ports)
+        names.add (port.name);
 
-    const juce::String name = chosen == -1 ? juce::String (noPortName) : ports.getReference (chosen - 1).name;
+    SafePointer<NorvaneBotDialog> self (this);
+    DialogService::getInstance().showPopupMenu (menu, menuAt (input ? ddInput.get() : ddOutput.get()), [self, input, names] (int chosen)
+                                                    {
+                                                        if (self == nullptr || chosen == 0 || chosen > names.size() || chosen < -1)
+                                                            return;
 
-    if (input)
-        selectInputPort (name);
-    else
-        selectOutputPort (name);
+                                                        const juce::String name = chosen == -1 ? juce::String (noPortName) : names[chosen - 1];
+
+                                                        if (input)
+                                                            self->selectInputPort (name);
+                                                        else
+                                                            self->selectOutputPort (name); });
 }

@@ -19,7 +19,7 @@ namespace
 
     void warn (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
     }
 
     bool startsWithMakerHeader (const juce::MemoryBlock& data)

@@ -103,11 +103,10 @@ void NorvaneBotDialog::showReleaseNotes()
         releaseNotesContent->addAndMakeVisible (*releaseNotesEditor);
     }
 
-    // A notes window still open keeps the content: it is brought to the front instead of
-    // opening a second, empty one.
-    if (auto* shown = releaseNotesContent->getTopLevelComponent(); shown != releaseNotesContent.get())
+    // A notes window still open is brought to the front instead of opening a second, empty one.
+    if (releaseNotesWindow != nullptr)
     {
-        shown->toFront (true);
+        releaseNotesWindow->toFront (true);
         return;
     }
 
@@ -119,31 +118,53 @@ void NorvaneBotDialog::showReleaseNotes()
     releaseNotesOptions.useNativeTitleBar = true;
     releaseNotesOptions.resizable = false;
     releaseNotesOptions.useBottomRightCornerResizer = false;
-    releaseNotesOptions.launchAsync();
+    releaseNotesWindow.reset (releaseNotesOptions.create());
+
+    // The window is the utility's and goes with it; the framework tells its end from its own
+    // queue, when the utility may have gone too.
+    SafePointer<NorvaneBotDialog> self (this);
+    SafePointer<juce::Component> shown (releaseNotesWindow.get());
+    releaseNotesWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self, shown] (int)
+                                                                                    {
+                                                                                        if (self != nullptr && shown != nullptr && shown == self->releaseNotesWindow.get())
+                                                                                            self->releaseNotesWindow.reset(); }),
+                                         false);
 }
 
 //==============================================================================
 void NorvaneBotDialog::browseForFile()
 {
     const auto send = sendMode;
-    auto folder = getTransferFolder (send);
+    const auto folder = getTransferFolder (send);
     auto& dialogs = DialogService::getInstance();
+
+    // The chooser answers later, when the window may have gone. The folder is written back also
+    // when the chooser was cancelled.
+    SafePointer<NorvaneBotDialog> self (this);
 
     if (send)
     {
-        if (const auto picked = dialogs.chooseFileToOpen ("Select a file", folderFromText (folder), "*.syx"))
-        {
-            folder = picked->getParentDirectory().getFullPathName();
-            selectSendFile (picked->getFullPathName());
-        }
-    }
-    else if (const auto picked = dialogs.chooseFolder ("Choose save location", folderFromText (folder)))
-    {
-        folder = picked->getFullPathName();
+        dialogs.chooseFileToOpen ("Select a file", folderFromText (folder), "*.syx", [self, folder] (std::optional<juce::File> picked)
+                                      {
+                                          if (self == nullptr)
+                                              return;
+
+                                          if (picked.has_value())
+                                          {
+                                              self->selectSendFile (picked->getFullPathName());
+                                              self->setTransferFolder (true, picked->getParentDirectory().getFullPathName());
+                                          }
+                                          else
+                                          {
+                                              self->setTransferFolder (true, folder);
+                                          } });
+        return;
     }
 
-    // Written back also when the chooser was cancelled.
-    setTransferFolder (send, folder);
+    dialogs.chooseFolder ("Choose save location", folderFromText (folder), [self, folder] (std::optional<juce::File> picked)
+                              {
+                                  if (self != nullptr)
+                                      self->setTransferFolder (false, picked.has_value() ? picked->getFullPathName() : folder); });
 }
 
 void NorvaneBotDialog::showFileLocation()

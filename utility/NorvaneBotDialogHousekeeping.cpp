@@ -251,37 +251,37 @@ void NorvaneBotDialog::queueMessage (const juce::String& text)
 
 void NorvaneBotDialog::handleAsyncUpdate()
 {
-    // A box is shown modally and the window's timer runs on while it is open; a message queued
-    // meanwhile is shown when the box has been closed, not in a second box over the first.
-    if (showingMessage)
+    // One box at a time: the window's timer runs on while a box is open, and a message queued
+    // meanwhile is shown once the box has gone, not in a second box over the first.
+    if (showingMessage || ! messagePending)
         return;
 
-    juce::Component::SafePointer<NorvaneBotDialog> self (this);
-    showingMessage = true;
+    const auto text = messageText;
 
-    while (messagePending)
+    if (laterMessages.isEmpty())
     {
-        const auto text = messageText;
-
-        if (laterMessages.isEmpty())
-        {
-            messagePending = false;
-            messageText.clear();
-        }
-        else
-        {
-            messageText = laterMessages[0];
-            laterMessages.remove (0);
-        }
-
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
-
-        // The window may have been closed while the box was open.
-        if (self == nullptr)
-            return;
+        messagePending = false;
+        messageText.clear();
+    }
+    else
+    {
+        messageText = laterMessages[0];
+        laterMessages.remove (0);
     }
 
-    showingMessage = false;
+    // The window may have been closed by the time the box goes.
+    SafePointer<NorvaneBotDialog> self (this);
+    showingMessage = true;
+
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text, [self]
+                                                     {
+                                                         if (self == nullptr)
+                                                             return;
+
+                                                         self->showingMessage = false;
+
+                                                         if (self->messagePending)
+                                                             self->triggerAsyncUpdate(); });
 }
 
 //==============================================================================

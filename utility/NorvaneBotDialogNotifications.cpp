@@ -8,6 +8,7 @@
 #include "skin/CheckBoxDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/KELCheckBox.h"
@@ -26,7 +27,7 @@ namespace
 
     void warn (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
     }
 
     std::unique_ptr<KELLabelComponent> makeLabel (const SkinManager& skin, const juce::XmlElement& widget)
@@ -210,7 +211,7 @@ void NorvaneBotDialog::openFirmwareOffer()
                 box.setColour (juce::TextButton::buttonColourId, parseSkinColour (widget->getStringAttribute ("buttonColor")));
                 box.setColour (juce::ToggleButton::textColourId, parseSkinColour (widget->getStringAttribute ("textColor")));
                 box.setBounds (parseSkinRectangle (widget->getStringAttribute ("bounds")));
-                const auto fontSize = (float) widget->getDoubleAttribute ("fontSize", 14.0);
+                const auto fontSize = SkinWidgetAttributes::readFontSize (*widget, "fontSize", 14.0f);
                 auto font = juce::Font (fontSize);
 
                 if (auto* typeface = skin->getFont (widget->getStringAttribute ("font")))
@@ -265,22 +266,39 @@ void NorvaneBotDialog::saveDownloadedFirmware()
     const auto folderText = getTransferFolder (false);
     const juce::File folder = juce::File::isAbsolutePath (folderText) ? juce::File (folderText)
                                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    auto chosen = DialogService::getInstance().chooseFileToSave ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)),
-                                                                 "*.syx");
 
-    if (! chosen.has_value() || *chosen == juce::File())
-        return;
+    // The answers come later: what is saved is the firmware held when the player asked, and a
+    // window closed meanwhile saves nothing.
+    SafePointer<NorvaneBotDialog> self (this);
+    const auto firmware = sendData;
 
-    auto target = *chosen;
+    DialogService::getInstance().chooseFileToSave ("Save Firmware", folder.getChildFile (fileNameFromAddress (feedInfo.firmwareAddress)), "*.syx",
+                                                       [self, firmware] (std::optional<juce::File> chosen)
+                                                       {
+                                                           if (self == nullptr || ! chosen.has_value() || *chosen == juce::File())
+                                                               return;
 
-    if (! target.getFileName().endsWithIgnoreCase (".syx"))
-        target = target.getSiblingFile (target.getFileName() + ".syx");
+                                                           auto target = *chosen;
 
-    if (target.exists() && ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
-                                                                           "The file \"" + target.getFileName() + "\" already exists. Do you want to replace it?"))
-        return;
+                                                           if (! target.getFileName().endsWithIgnoreCase (".syx"))
+                                                               target = target.getSiblingFile (target.getFileName() + ".syx");
 
-    const auto result = writeDataFile (target.getFullPathName(), sendData);
+                                                           if (! target.exists())
+                                                               return self->writeDownloadedFirmware (target, firmware);
+
+                                                           DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, dialogTitle,
+                                                                                                             "The file \"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                                                                                                             [self, target, firmware] (bool replace)
+                                                                                                             {
+                                                                                                                 if (replace && self != nullptr)
+                                                                                                                     self->writeDownloadedFirmware (target, firmware);
+                                                                                                             });
+                                                       });
+}
+
+void NorvaneBotDialog::writeDownloadedFirmware (const juce::File& target, const juce::MemoryBlock& firmware)
+{
+    const auto result = writeDataFile (target.getFullPathName(), firmware);
 
     if (result.failed())
     {

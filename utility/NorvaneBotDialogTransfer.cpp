@@ -16,7 +16,7 @@ namespace
 
     void inform (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, dialogTitle, text);
     }
 
     /** The header, data and end functions of the firmware-like families. */
@@ -209,10 +209,29 @@ void NorvaneBotDialog::startTransfer()
         return;
     }
 
-    SendList plan;
+    // A file that needs the player's confirmation is sent once its panel has closed with Send; the
+    // window may have closed, or begun another transfer, by then.
+    juce::Component::SafePointer<NorvaneBotDialog> self (this);
+    auto* preparedBy = device;
 
-    if (! device->buildSendList (sendDisplayName, sendData, plan))
+    device->buildSendList (sendDisplayName, sendData, [self, preparedBy] (bool prepared, SendList plan)
+                           {
+                               if (prepared && self != nullptr)
+                                   self->beginSending (preparedBy, plan); });
+}
+
+void NorvaneBotDialog::beginSending (nbDevice* preparedBy, const SendList& plan)
+{
+    if (device == nullptr || device != preparedBy || engine == nullptr || busy || ! sendMode)
         return;
+
+    auto& sender = engine->getMultiMessageSender();
+
+    if (sender.isBusy())
+    {
+        queueMessage ("Another transfer to the device is in progress. Please try again when it has finished.");
+        return;
+    }
 
     if (nbIsPresent (plan.queuedMessage))
         sendMessage (plan.queuedMessage);

@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELMultiLineLabelComponent.h"
 #include "widgets/KELSpinControl.h"
 #include "widgets/RectTextButton.h"
@@ -123,9 +124,10 @@ void OstraBackupDialog::buildWidget (const SkinManager& skin, const juce::XmlEle
         buildRectButton (skin, widget, invertSelectionButton);
     else if (name == "SystemDescription")
     {
+        using SkinWidgetAttributes::readInt;
         auto label = std::make_unique<KELMultiLineLabelComponent> (
-            &skin, widget.getIntAttribute ("positionX"), widget.getIntAttribute ("positionY"), widget.getIntAttribute ("width"),
-            widget.getIntAttribute ("height"), name, widget.getStringAttribute ("text"), colourAttribute (widget, "backgroundColor"),
+            &skin, readInt (widget, "positionX", 0), readInt (widget, "positionY", 0), readInt (widget, "width", 0),
+            readInt (widget, "height", 0), name, widget.getStringAttribute ("text"), colourAttribute (widget, "backgroundColor"),
             colourAttribute (widget, "fontColor"), widget.getStringAttribute ("font"));
         replaceChild (SystemDescription.get(), label.get());
         SystemDescription = std::move (label);
@@ -173,7 +175,7 @@ void OstraBackupDialog::buildRectButton (const SkinManager& skin, const juce::Xm
 void OstraBackupDialog::buildSpinControls (const SkinManager& skin, const juce::XmlElement& element, const juce::String& name)
 {
     const bool preset = name == "PresetSpinControl";
-    const int width = element.getIntAttribute ("width");
+    const int width = SkinWidgetAttributes::readInt (element, "width", 0);
     const int interval = element.getIntAttribute ("interval", 1);
 
     auto spin = preset ? std::make_unique<KELSpinControl> (width, 0, 511, interval, 0, digits, &skin)
@@ -368,11 +370,12 @@ void OstraBackupDialog::setPresetNumberBase (int base)
 
 bool OstraBackupDialog::refuse (const juce::String& text, KELSpinControl* focusTarget)
 {
-    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
-
-    if (focusTarget != nullptr && focusTarget->getEditor().isShowing())
-        focusTarget->getEditor().grabKeyboardFocus();
-
+    // The field to mend gets the focus once the box has gone, if it is still there.
+    juce::Component::SafePointer<KELSpinControl> field (focusTarget);
+    DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text, [field]
+                                                     {
+                                                         if (field != nullptr && field->getEditor().isShowing())
+                                                             field->getEditor().grabKeyboardFocus(); });
     return false;
 }
 

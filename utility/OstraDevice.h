@@ -51,7 +51,7 @@ public:
     void storeDeviceInfo (uint8_t model, const FirmwareVersionRecord& firmware, const SysInfoRecord& sysInfo) override;
     void getProgrammingText (juce::String& text) const override;
 
-    bool buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList) override;
+    void buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready) override;
     nbBackupPanel* getBackupPanel() override { return backupDialog.get(); }
     void startBackup() override;
     std::unique_ptr<SysExTransaction> nextBackupRequest (juce::String& namePrefix, juce::String& fileName, juce::String& itemText,
@@ -97,13 +97,16 @@ protected:
     void presetNumberBaseChanged() override;
 
 private:
+    // The preparations that ask the player answer through ready once the panel has closed.
     bool preparePreset (const juce::MemoryBlock& fileBytes, SendList& sendList);
-    bool preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList);
-    bool prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList);
-    bool prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList);
-    bool prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList);
+    void preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready);
+    void prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready);
+    void prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready);
+    /** Appends the file's cabs, as uploads to the bank from destination on, to uploads; the cabs that failed go to failed by number. Returns how many cabs the file holds. */
+    int buildCabBankUploads (const juce::MemoryBlock& fileBytes, int destination, juce::MemoryBlock& uploads, juce::StringArray& failed);
+    void prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready);
     bool prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList);
-    int openCabPanel (const juce::String& displayName);
+    void openCabPanel (const juce::String& displayName, PanelAnswer answer);
 
     ParamCodec codec;
     bool kinecabGate = false;

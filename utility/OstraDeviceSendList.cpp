@@ -23,7 +23,7 @@ namespace
 
     void warn (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, text);
     }
 
     bool hasMakerHeader (const uint8_t* bytes, int size, int at)
@@ -37,36 +37,46 @@ namespace
     }
 } // namespace
 
-bool OstraDevice::buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+void OstraDevice::buildSendList (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
-    sendList = SendList();
-    sendList.leadInReplyCount = 0;
+    // What needs no answer from the player is told at once.
+    const auto tellNow = [&ready] (auto&& prepare)
+    {
+        SendList sendList;
+        sendList.leadInReplyCount = 0;
+        const bool prepared = prepare (sendList);
+        ready (prepared, std::move (sendList));
+    };
 
     switch (lastFileKind)
     {
         case 3:
-            return preparePreset (fileBytes, sendList);
+            return tellNow ([&] (SendList& sendList)
+                            { return preparePreset (fileBytes, sendList); });
         case 4:
         case 5:
-            return preparePresetBanks (lastFileKind, displayName, fileBytes, sendList);
+            return preparePresetBanks (lastFileKind, displayName, fileBytes, std::move (ready));
         case 7:
-            return prepareCab (displayName, fileBytes, sendList);
+            return prepareCab (displayName, fileBytes, std::move (ready));
         case 8:
-            return prepareCabBank (displayName, fileBytes, sendList);
+            return prepareCabBank (displayName, fileBytes, std::move (ready));
         case 10:
-            return prepareSystemBackup (displayName, fileBytes, sendList);
+            return prepareSystemBackup (displayName, fileBytes, std::move (ready));
         case 11:
         case 12:
         case 14:
-            sendList.data = fileBytes;
-            sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F
-                                                                                                     : 0x5F),
-                                           firmwareTimeoutMs });
-            return true;
+            return tellNow ([&] (SendList& sendList)
+                            {
+                                sendList.data = fileBytes;
+                                sendList.timeouts.push_back ({ (uint8_t) (lastFileKind == 11 ? 0x7F : lastFileKind == 12 ? 0x6F
+                                                                                                                         : 0x5F),
+                                                               firmwareTimeoutMs });
+                                return true; });
         case 13:
-            return prepareFootControllerFile (fileBytes, sendList);
+            return tellNow ([&] (SendList& sendList)
+                            { return prepareFootControllerFile (fileBytes, sendList); });
         default:
-            return false;
+            return ready (false, {});
     }
 }
 
@@ -90,7 +100,7 @@ bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& s
     return true;
 }
 
-bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+void OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
     const int count = getFunctionCount (functionPresetHeader);
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
@@ -99,28 +109,33 @@ bool OstraDevice::preparePresetBanks (int kind, const juce::String& displayName,
     {
         // Presets past the last bank would be numbered into banks the unit does not have.
         warn ("The selected file holds " + juce::String (count) + " presets, but the " + modelName + " holds only " + juce::String (numPresets) + ". Nothing was sent.");
-        return false;
+        return ready (false, {});
     }
 
-    int destination = 0;
     const auto destinations = kind == 4 ? presetBankCaptions : juce::StringArray();
 
-    if (confirmBankSend (modelByte, kind, displayName, overwriteWarning (count, "presets", modelName), destinations, destination) == 0)
-        return false;
+    confirmBankSend (modelByte, kind, displayName, overwriteWarning (count, "presets", modelName), destinations,
+                     [kind, count, fileBytes, ready = std::move (ready)] (std::optional<int> destination)
+                     {
+                         if (! destination.has_value())
+                             return ready (false, {});
 
-    if (kind == 4 && destination * 128 + count > numPresets)
-    {
-        warn ("The " + juce::String (count) + " presets do not fit from the chosen bank on. Nothing was sent.");
-        return false;
-    }
+                         if (kind == 4 && *destination * 128 + count > numPresets)
+                         {
+                             warn ("The " + juce::String (count) + " presets do not fit from the chosen bank on. Nothing was sent.");
+                             return ready (false, {});
+                         }
 
-    retargetPresets (modelByte, fileBytes, kind == 4 ? destination * 128 : 0, sendList.data);
-    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
-    return true;
+                         SendList sendList;
+                         sendList.leadInReplyCount = 0;
+                         retargetPresets (modelByte, fileBytes, kind == 4 ? *destination * 128 : 0, sendList.data);
+                         sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
+                         ready (true, std::move (sendList));
+                     });
 }
 
 //==============================================================================
-int OstraDevice::openCabPanel (const juce::String& displayName)
+void OstraDevice::openCabPanel (const juce::String& displayName, PanelAnswer answer)
 {
     auto& cab = sendPanels.cab;
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
@@ -171,43 +186,81 @@ int OstraDevice::openCabPanel (const juce::String& displayName)
     updateCabDestinationControls();
 
     if (cab.component == nullptr)
-        return 0;
+        return answer (0);
 
-    return runPanel (*cab.component, "Transmit One Cab");
+    runPanel (*cab.component, "Transmit One Cab", std::move (answer));
 }
 
-bool OstraDevice::prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+void OstraDevice::prepareCab (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
-    if (openCabPanel (displayName) != 1)
-        return false;
+    openCabPanel (displayName, [this, fileBytes, ready = std::move (ready)] (int result)
+                  {
+                      if (result != 1)
+                          return ready (false, {});
 
-    rememberedCab = { cabBankId, cabSlot, cabToUserLocation };
+                      rememberedCab = { cabBankId, cabSlot, cabToUserLocation };
 
-    const int destination = cabToUserLocation ? destinationUserCab : destinationScratchpad;
-    const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
+                      const int destination = cabToUserLocation ? destinationUserCab : destinationScratchpad;
+                      const uint32_t number = cabToUserLocation ? (uint32_t) ((cabBankId * 1024 + cabSlot - 1) & 0xFFFF) : (uint32_t) cabSlot;
+                      SendList sendList;
+                      sendList.leadInReplyCount = 0;
 
-    if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
-                                         sysInfoRecord, sendList.data) ||
-        sendList.data.isEmpty())
-    {
-        sendList.data.reset();
-        warn ("An error occurred while processing the cab file. Nothing was sent.");
-        return false;
-    }
+                      if (! CabIRProcessor::buildIrUpload (fileBytes.getData(), fileBytes.getSize(), destination, number, firmwareRecord,
+                                                           sysInfoRecord, sendList.data) ||
+                          sendList.data.isEmpty())
+                      {
+                          warn ("An error occurred while processing the cab file. Nothing was sent.");
+                          return ready (false, {});
+                      }
 
-    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
-    return true;
+                      sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+                      ready (true, std::move (sendList)); });
 }
 
-bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+void OstraDevice::prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
     const int count = getFunctionCount (functionCabHeader);
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
-    int destination = 0;
 
-    if (confirmBankSend (modelByte, 8, displayName, overwriteWarning (count, "cabs", modelName), cabBankCaptions, destination) == 0)
-        return false;
+    confirmBankSend (modelByte, 8, displayName, overwriteWarning (count, "cabs", modelName), cabBankCaptions,
+                     [this, fileBytes, ready = std::move (ready)] (std::optional<int> destination)
+                     {
+                         if (! destination.has_value())
+                             return ready (false, {});
 
+                         SendList sendList;
+                         sendList.leadInReplyCount = 0;
+                         sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+                         juce::StringArray failed;
+                         const int cabs = buildCabBankUploads (fileBytes, *destination, sendList.data, failed);
+
+                         if (failed.isEmpty())
+                             return ready (true, std::move (sendList));
+
+                         // One box for all failing cabs, and the player decides whether the rest goes.
+                         const juce::String problem = "An error occurred while processing the cab bank.";
+
+                         if (sendList.data.isEmpty())
+                         {
+                             warn (problem + "\n\nNo cab of the file could be processed. Nothing was sent.");
+                             return ready (false, {});
+                         }
+
+                         const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (cabs) + " cabs cannot be sent (cab " + failed.joinIntoString (", ") + " of the file). Send the others?";
+
+                         DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question,
+                                                                           [sendList, ready] (bool sendTheOthers)
+                                                                           {
+                                                                               if (sendTheOthers)
+                                                                                   ready (true, sendList);
+                                                                               else
+                                                                                   ready (false, {});
+                                                                           });
+                     });
+}
+
+int OstraDevice::buildCabBankUploads (const juce::MemoryBlock& fileBytes, int destination, juce::MemoryBlock& uploads, juce::StringArray& failed)
+{
     const auto* bytes = static_cast<const uint8_t*> (fileBytes.getData());
     const uint8_t fileModel = fileBytes.getSize() > 4 ? bytes[4] : modelByte;
 
@@ -216,7 +269,6 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
 
     const int first = destination * 1024;
     int part = 0;
-    juce::StringArray failed;
 
     for (auto* piece : pieces)
     {
@@ -231,42 +283,18 @@ bool OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
         if (CabIRProcessor::buildIrUpload (piece->getData(), piece->getSize(), destinationUserCab, (uint32_t) ((first + part) & 0xFFFF),
                                            firmwareRecord, sysInfoRecord, upload) &&
             ! upload.isEmpty())
-            sendList.data.append (upload.getData(), upload.getSize());
+            uploads.append (upload.getData(), upload.getSize());
         else
             failed.add (juce::String (part + 1));
 
         ++part;
     }
 
-    if (failed.isEmpty())
-    {
-        sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
-        return true;
-    }
-
-    // One box for all failing cabs, and the player decides whether the rest goes.
-    const juce::String problem = "An error occurred while processing the cab bank.";
-
-    if (sendList.data.isEmpty())
-    {
-        warn (problem + "\n\nNo cab of the file could be processed. Nothing was sent.");
-        return false;
-    }
-
-    const auto question = problem + "\n\n" + juce::String (failed.size()) + " of " + juce::String (part) + " cabs cannot be sent (cab " + failed.joinIntoString (", ") + " of the file). Send the others?";
-
-    if (! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, question))
-    {
-        sendList.data.reset();
-        return false;
-    }
-
-    sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
-    return true;
+    return part;
 }
 
 //==============================================================================
-bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendList& sendList)
+void OstraDevice::prepareSystemBackup (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
     auto& system = sendPanels.system;
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
@@ -283,11 +311,18 @@ bool OstraDevice::prepareSystemBackup (const juce::String& displayName, const ju
     if (system.labelInfo != nullptr)
         system.labelInfo->setText (warning, juce::dontSendNotification);
 
-    if (system.component == nullptr || runPanel (*system.component, "Transmit System File") != 1)
-        return false;
+    if (system.component == nullptr)
+        return ready (false, {});
 
-    sendList.data = fileBytes;
-    return true;
+    runPanel (*system.component, "Transmit System File", [fileBytes, ready = std::move (ready)] (int result)
+              {
+                  if (result != 1)
+                      return ready (false, {});
+
+                  SendList sendList;
+                  sendList.leadInReplyCount = 0;
+                  sendList.data = fileBytes;
+                  ready (true, std::move (sendList)); });
 }
 
 bool OstraDevice::prepareFootControllerFile (const juce::MemoryBlock& fileBytes, SendList& sendList)

@@ -32,9 +32,10 @@ int nbDevice::classifyFile (const juce::MemoryBlock& file, juce::String& text)
     return lastFileKind;
 }
 
-bool nbDevice::buildSendList (const juce::String&, const juce::MemoryBlock&, SendList&)
+void nbDevice::buildSendList (const juce::String&, const juce::MemoryBlock&, SendListReady ready)
 {
-    return false;
+    if (ready != nullptr)
+        ready (false, {});
 }
 
 std::unique_ptr<SysExTransaction> nbDevice::nextBackupRequest (juce::String&, juce::String&, juce::String&, double&, bool&)

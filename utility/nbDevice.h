@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SkinManager;
@@ -91,8 +92,16 @@ public:
     /** What the file is (nbFileKind); text holds the refusal for kinds 1 and 2. Stores the kind. */
     virtual int classifyFile (const juce::MemoryBlock& file, juce::String& text);
 
-    /** Prepares a classified file for sending; false when there is nothing to send. */
-    virtual bool buildSendList (const juce::String& displayName, const juce::MemoryBlock& file, SendList& out);
+    /** Told whether a file was prepared for sending, with what to send when it was. */
+    using SendListReady = std::function<void (bool prepared, SendList sendList)>;
+
+    /**
+        Prepares a classified file for sending. A file that needs the player's confirmation shows its
+        panel and returns at once; ready is called once the player has answered (not at all when the
+        panel is dismissed without an answer). Otherwise ready is called before this returns.
+        prepared is false when there is nothing to send.
+    */
+    virtual void buildSendList (const juce::String& displayName, const juce::MemoryBlock& file, SendListReady ready);
 
     /** Starts a backup of what the backup options panel asks for. */
     virtual void startBackup() {}
@@ -154,9 +163,12 @@ public:
     //==============================================================================
     // The file-send panels (see nbDeviceSendPanels.cpp).
 
-    /** Shows the bank panel; on Send writes the chosen destination's index. Returns 1 for Send, 0 for Cancel. */
-    int confirmBankSend (uint8_t model, int kind, const juce::String& displayName, const juce::String& warningText,
-                         const juce::StringArray& destinations, int& chosenDestination);
+    /** Told the destination chosen on the bank panel, or nothing when the player cancelled. */
+    using BankAnswer = std::function<void (std::optional<int> chosenDestination)>;
+
+    /** Shows the bank panel and returns at once; answer is told the chosen destination's index on Send. */
+    void confirmBankSend (uint8_t model, int kind, const juce::String& displayName, const juce::String& warningText,
+                          const juce::StringArray& destinations, BankAnswer answer);
 
     /**
         Copies a preset dump into target and numbers its presets from firstPreset on, in file order
@@ -174,16 +186,34 @@ public:
     /** Closes the dialog window around component with the result (and remembers the result). */
     void closeEnclosingDialog (juce::Component* component, int result);
 
+    /** Told how a panel was closed: 1 with Send, 0 with Cancel or the window's close button. */
+    using PanelAnswer = std::function<void (int result)>;
+
     /**
-        Runs a panel modally in a dialog window titled title; 1 when it was closed with Send, 0 with
-        Cancel or the close button. Tests set panelRunner to act as the user instead.
+        Shows a panel in a modal dialog window titled title and returns at once, without a loop of
+        its own: the window keeps clicks and keys from the windows under it, and answer is called
+        from the message loop once the window has closed. Only one panel is open at a time: a panel
+        asked for while another is open is answered 0 at once. Tests set panelRunner to act as the
+        user instead; answer is then called before this returns.
     */
-    int runPanel (juce::Component& panel, const juce::String& title);
+    void runPanel (juce::Component& panel, const juce::String& title, PanelAnswer answer);
+
+    /** Whether a panel's window is open. */
+    bool isPanelOpen() const noexcept { return panelWindow != nullptr; }
+
+    /** The open panel's window, or nullptr. */
+    juce::DialogWindow* getPanelWindow() const noexcept { return panelWindow.get(); }
+
+    /**
+        Closes the open panel's window without an answer: whoever waits for it is never called.
+        The owner calls it before the objects the answer would reach go.
+    */
+    void dismissPanel();
 
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** Stands in for the modal dialog (tests): acts on the panel and returns what runPanel returns. */
+    /** Stands in for the panel's window (tests): acts on the panel and returns the panel's result. */
     std::function<int (juce::Component& panel, const juce::String& title)> panelRunner;
 
     nbSendPanels sendPanels;
@@ -227,5 +257,11 @@ protected:
     std::unique_ptr<nbMultiFirmwarePanel> multiFirmwarePanel;
 
 private:
+    void panelWindowClosed (juce::Component* window, int result);
+
+    std::unique_ptr<juce::DialogWindow> panelWindow;
+    PanelAnswer pendingAnswer;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (nbDevice)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (nbDevice)
 };

@@ -8,6 +8,7 @@
 #include "skin/DropDownDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/SendFileRewrites.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/CheckBoxBuilder.h"
@@ -98,6 +99,9 @@ nbDevice::nbDevice()
 
 nbDevice::~nbDevice()
 {
+    // The window goes before the panel it shows; its answer would reach a device already half gone.
+    dismissPanel();
+
     if (auto* parent = multiFirmwarePanel->getParentComponent())
         parent->removeChildComponent (multiFirmwarePanel.get());
 
@@ -152,7 +156,7 @@ void nbDevice::createPanel (SkinManager& utilitySkin)
         auto& panel = sendPanels.*(entry.panel);
         panel.clear();
         panel.component = std::make_unique<juce::Component> (entry.componentName);
-        panel.component->setSize (section->getIntAttribute ("width"), section->getIntAttribute ("height"));
+        panel.component->setSize (SkinWidgetAttributes::readInt (*section, "width", 0), SkinWidgetAttributes::readInt (*section, "height", 0));
 
         for (auto* widget : section->getChildWithTagNameIterator ("Widget"))
         {
@@ -228,12 +232,29 @@ void nbDevice::createPanel (SkinManager& utilitySkin)
 }
 
 //==============================================================================
-int nbDevice::runPanel (juce::Component& panel, const juce::String& title)
+void nbDevice::runPanel (juce::Component& panel, const juce::String& title, PanelAnswer answer)
 {
     lastPanelResult = -1;
 
     if (panelRunner)
-        return panelRunner (panel, title);
+    {
+        const int result = panelRunner (panel, title);
+
+        if (answer != nullptr)
+            answer (result == 1 ? 1 : 0);
+
+        return;
+    }
+
+    // The open panel's window keeps clicks from everything under it: a second one can only be asked
+    // for by something other than the player, and sends nothing.
+    if (panelWindow != nullptr)
+    {
+        if (answer != nullptr)
+            answer (0);
+
+        return;
+    }
 
     dialogOptions.dialogTitle = title;
     dialogOptions.content.setNonOwned (&panel);
@@ -244,12 +265,39 @@ int nbDevice::runPanel (juce::Component& panel, const juce::String& title)
     dialogOptions.resizable = false;
     dialogOptions.useBottomRightCornerResizer = false;
 
-#if JUCE_MODAL_LOOPS_PERMITTED
-    const int result = dialogOptions.runModal();
-    return result == 1 ? 1 : 0;
-#else
-    return 0;
-#endif
+    panelWindow.reset (dialogOptions.create());
+    pendingAnswer = std::move (answer);
+
+    // The framework tells the end of the modal state from its own queue, after the window has
+    // closed: by then the device or the window may be gone, and the call does nothing.
+    juce::WeakReference<nbDevice> self (this);
+    juce::Component::SafePointer<juce::Component> window (panelWindow.get());
+    panelWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self, window] (int result)
+                                                                             {
+                                                                                 if (auto* device = self.get())
+                                                                                     device->panelWindowClosed (window.getComponent(), result); }),
+                                  false);
+}
+
+void nbDevice::panelWindowClosed (juce::Component* window, int result)
+{
+    if (window == nullptr || window != panelWindow.get())
+        return;
+
+    auto answer = std::move (pendingAnswer);
+    pendingAnswer = nullptr;
+
+    // The panel is not the window's: it stays with the device for the next time.
+    panelWindow.reset();
+
+    if (answer != nullptr)
+        answer (result == 1 ? 1 : 0);
+}
+
+void nbDevice::dismissPanel()
+{
+    pendingAnswer = nullptr;
+    panelWindow.reset();
 }
 
 void nbDevice::closeEnclosingDialog (juce::Component* component, int result)
@@ -290,20 +338,27 @@ void nbDevice::buttonClicked (juce::Button* button)
         for (int i = 0; i < bankChoices.size(); ++i)
             menu.addItem (i + 1, bankChoices[i]);
 
-        const int picked = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button));
+        // The menu answers later, when the device (and its panel) may have gone.
+        juce::WeakReference<nbDevice> self (this);
+        const auto offered = bankChoices;
+        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button), [self, offered] (int picked)
+                                                        {
+                                                            auto* device = self.get();
 
-        if (picked > 0 && picked <= bankChoices.size())
-        {
-            bankChoice = picked - 1;
-            bank.btnBank->setName (bankChoices[bankChoice]);
-        }
+                                                            if (device == nullptr || picked <= 0 || picked > offered.size() || device->bankChoices != offered)
+                                                                return;
+
+                                                            device->bankChoice = picked - 1;
+
+                                                            if (device->sendPanels.bank.btnBank != nullptr)
+                                                                device->sendPanels.bank.btnBank->setName (offered[picked - 1]); });
     }
     else if (button == bank.btnSend.get())
     {
         if (bankChoice >= 0)
             closeEnclosingDialog (bank.component.get(), 1);
         else
-            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle, "Please select a destination.");
+            DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, "Please select a destination.");
     }
     else if (button == bank.btnCancel.get())
         closeEnclosingDialog (bank.component.get(), 0);
@@ -380,12 +435,15 @@ void nbDevice::acceptCabDestination()
 
         if (slot < 1 || slot > maxCabSlot)
         {
+            // The slot field gets the focus back once the box has gone, if it is still there.
+            juce::Component::SafePointer<KELPaintedDropDown> slotField (cab.ddSlot.get());
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, dialogTitle,
-                                                         juce::String::formatted ("Please enter a slot between 1 and %d.", maxCabSlot));
-
-            if (cab.ddSlot != nullptr && cab.ddSlot->isShowing())
-                cab.ddSlot->grabKeyboardFocus();
-
+                                                             juce::String::formatted ("Please enter a slot between 1 and %d.", maxCabSlot),
+                                                             [slotField]
+                                                             {
+                                                                 if (slotField != nullptr && slotField->isShowing())
+                                                                     slotField->grabKeyboardFocus();
+                                                             });
             return;
         }
 
@@ -398,8 +456,8 @@ void nbDevice::acceptCabDestination()
 }
 
 //==============================================================================
-int nbDevice::confirmBankSend (uint8_t model, int kind, const juce::String& displayName, const juce::String& warningText,
-                               const juce::StringArray& destinations, int& chosenDestination)
+void nbDevice::confirmBankSend (uint8_t model, int kind, const juce::String& displayName, const juce::String& warningText,
+                                const juce::StringArray& destinations, BankAnswer answer)
 {
     bankChoices = destinations;
     bankChoice = -1;
@@ -453,17 +511,15 @@ int nbDevice::confirmBankSend (uint8_t model, int kind, const juce::String& disp
         bank.btnBank->setName ("Please select a destination.");
 
     if (bank.component == nullptr)
-        return 0;
+        return answer (std::nullopt);
 
-    const int result = runPanel (*bank.component, title);
-
-    if (result == 1 && bankChoice >= 0)
-    {
-        chosenDestination = bankChoice;
-        return 1;
-    }
-
-    return 0;
+    // The answer is called by the device itself, so the device is still there to read the choice.
+    runPanel (*bank.component, title, [this, answer = std::move (answer)] (int result)
+              {
+                  if (result == 1 && bankChoice >= 0)
+                      answer (bankChoice);
+                  else
+                      answer (std::nullopt); });
 }
 
 void nbDevice::retargetPresets (uint8_t model, const juce::MemoryBlock& source, int firstPreset, juce::MemoryBlock& target)

@@ -21,7 +21,7 @@ namespace
 
     void inform (const juce::String& text)
     {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, dialogTitle, text);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, dialogTitle, text);
     }
 
     bool isClick (juce::ChangeBroadcaster* source)

@@ -76,7 +76,7 @@ protected:
         juce::StringArray arguments { SimulatorProcess::find().getFullPathName(), "--state", stateFile().getFullPathName() };
         arguments.addArray (extraArguments);
 
-        if (! unit->process.start (arguments, 0))
+        if (! unit->start (arguments))
             return false;
 
         return runMessageLoopUntil ([]
@@ -272,6 +272,13 @@ protected:
     }
 
     static constexpr int undoCommand = 2542, redoCommand = 2543, insertCommand = 2000;
+
+    /**
+        The undo steps the block page holds. The edits of a drag form one step while each follows the
+        one before within 100 ms, so a drag on a slow or busy machine may form several: a test counts
+        them rather than assume one.
+    */
+    int undoStepsOfTheBlockPage() { return editor().undoManager.getUndoDescriptions().size(); }
 
     /** Runs a command as a menu item would, on the application's command target. */
     bool perform (int commandId)

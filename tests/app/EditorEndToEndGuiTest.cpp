@@ -53,10 +53,11 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
     // Turn the knob: the unit's value changes, and the knob shows the unit's answer.
     const auto valueBefore = parameterOnUnit (blockId, paramId);
     ASSERT_TRUE (valueBefore.has_value());
+    const auto stepsBefore = undoStepsOfTheBlockPage();
     drag (*findKnob (blockId, paramId), { 0.0f, -60.0f });
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return parameterOnUnit (blockId, paramId) != valueBefore; },
-                                      30000))
+    const auto dragSteps = undoStepsOfTheBlockPage() - stepsBefore;
+    ASSERT_GE (dragSteps, 1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) != valueBefore; }, 30000))
         << "block " << blockId << " parameter " << paramId;
     const auto turnedValue = steadyParameterOnUnit (blockId, paramId); // the drag's last value has reached the unit
     ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -78,20 +79,20 @@ TEST_F (EditorEndToEnd, aPlayersSessionFromStartToQuitAndBack)
 
     // Undo and redo the knob's turn: the unit goes back to the value before it, then forward again.
     // The commands run as the Block menu's Undo and Redo run them, the open menu holding the focus.
-    ASSERT_TRUE (performFromMenuBar (undoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return parameterOnUnit (blockId, paramId) == valueBefore; },
-                                      30000))
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (performFromMenuBar (undoCommand));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == valueBefore; }, 30000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *valueBefore;
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return shown (*valueBefore); },
                                       30000))
         << knobText (blockId, paramId);
     keepPicture ("6-undone");
-    ASSERT_TRUE (performFromMenuBar (redoCommand));
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return parameterOnUnit (blockId, paramId) == turnedValue; },
-                                      30000))
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (performFromMenuBar (redoCommand));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return parameterOnUnit (blockId, paramId) == turnedValue; }, 30000))
         << parameterOnUnit (blockId, paramId).value_or (-1.0f) << " / " << *turnedValue << " (before " << *valueBefore << ", panel " << panelValue
         << ", block " << blockId << " parameter " << paramId << ")";
     ASSERT_TRUE (runMessageLoopUntil ([&]

@@ -112,13 +112,15 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
             unit->applyFaultCommand ("clear");
         }
 
+        // A slow build (ThreadSanitizer's) takes several seconds over the change that follows: the
+        // waits are generous, and end as soon as the block shows.
         EXPECT_TRUE (runMessageLoopUntil ([&]
                                           { return grid().getSelectedBlockId() == blockId; },
-                                          30000))
+                                          60000))
             << "preset " << p;
         EXPECT_TRUE (runMessageLoopUntil ([&]
                                           { return editor->getBlockId() == blockId; },
-                                          30000))
+                                          60000))
             << "preset " << p;
 
         // Still selected once the change's follow-ups have run.

@@ -481,7 +481,7 @@ TEST_F (NoticesFixture, theFactoryPresetNoticeAsThePlayerSeesIt)
     EXPECT_TRUE (launcher.opened.isEmpty());
 }
 
-TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
+TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithItsButtonOrEscape)
 {
     // The editor's own skin, for its dialog look.
     const auto editorSkin = EmbeddedSkins::getEditorSkinArchive();
@@ -493,51 +493,73 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionAndClosesWithItsButton)
     EXPECT_TRUE (text.startsWith ("Ostra-Edit\nVersion 1.03.21\n")) << text;
     EXPECT_TRUE (text.contains ("-2031 Norvane")) << text;
 
-    bool sawBox = false;
-    juce::String shownTitle;
-
-    juce::Timer::callAfterDelay (400, [&]
-                                 {
-                                     auto* modal = juce::Component::getCurrentlyModalComponent();
-
-                                     if (modal == nullptr)
-                                         return;
-
-                                     sawBox = true;
-                                     shownTitle = modal->getName();
-
-                                     if (auto* aboutContent = findDescendant<GenericDialogContent> (*modal))
-                                         keepScreenshot (aboutContent->createComponentSnapshot (aboutContent->getLocalBounds()), "about-box");
-
-                                     // The link goes through the launcher; the Close button closes the box.
-                                     if (auto* link = findDescendant<juce::HyperlinkButton> (*modal))
-                                         link->triggerClick();
-
-                                     if (auto* close = findDescendant<KELToggleButton> (*modal))
-                                         close->toggle();
-                                     else
-                                         modal->exitModalState (0);
-                                 });
-
-    // A box that never closes would hang the test: this ends it as a failure instead.
-    struct ModalGuard : public juce::Timer
+    struct Case
     {
-        void timerCallback() override
+        const char* what;
+        std::function<void (juce::DialogWindow&)> close;
+    };
+
+    const Case cases[] = {
+        { "its Close button", [] (juce::DialogWindow& box)
+          {
+              auto* close = findDescendant<KELToggleButton> (box);
+              ASSERT_NE (close, nullptr);
+              close->toggle();
+          } },
+        { "Escape", [] (juce::DialogWindow& box)
+          { EXPECT_TRUE (box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+        { "the window's title bar", [] (juce::DialogWindow& box)
+          { box.getPeer()->handleUserClosingWindow(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Shown, the box returns at once: no loop runs for it, and the editor's heartbeat goes on.
+        window().showAboutBox();
+        auto* box = window().getAboutBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), box);
+        EXPECT_EQ (box->getName(), "About Ostra-Edit");
+        ASSERT_TRUE (runMessageLoopUntil ([box]
+                                          { return box->isShowing() && box->getPeer() != nullptr; },
+                                          5000));
+
+        // Asked for again while open, the same box comes to the front.
+        window().showAboutBox();
+        EXPECT_EQ (window().getAboutBox(), box);
+
+        if (&c == &cases[0])
         {
-            stopTimer();
+            if (auto* aboutContent = findDescendant<GenericDialogContent> (*box))
+                keepScreenshot (aboutContent->createComponentSnapshot (aboutContent->getLocalBounds()), "about-box");
 
-            if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                modal->exitModalState (0);
+            // The link goes through the launcher.
+            auto* link = findDescendant<juce::HyperlinkButton> (*box);
+            ASSERT_NE (link, nullptr);
+            link->triggerClick();
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return ! launcher.opened.isEmpty(); },
+                                              5000));
+            EXPECT_EQ (launcher.opened, juce::StringArray{ MainAppWindow::productPageAddress });
         }
-    } guard;
 
-    guard.startTimer (8000);
+        const juce::Component::SafePointer<juce::Component> shown (box);
+        c.close (*box);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return shown == nullptr && window().getAboutBox() == nullptr; },
+                                          5000));
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // A box still open when the editor quits goes with the main window.
     window().showAboutBox();
-    guard.stopTimer();
-    EXPECT_TRUE (sawBox);
-    EXPECT_EQ (shownTitle, "About Ostra-Edit");
-    EXPECT_TRUE (drainMessageQueue());
-    EXPECT_EQ (launcher.opened, juce::StringArray { MainAppWindow::productPageAddress });
+    const juce::Component::SafePointer<juce::Component> open (window().getAboutBox());
+    ASSERT_NE (open, nullptr);
+    application->shutdown();
+    EXPECT_EQ (open, nullptr);
+    application.reset();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-// Norvane-Bot as a player meets it in the running editor: its window is modal, so the player's
+// Norvane-Bot as a player meets it in the running editor: its window is modal, and the player's
 // steps run from a timer while it is open, each waiting for what it needs before it acts.
 
 namespace NorvaneBotSession
@@ -29,15 +29,37 @@ namespace NorvaneBotSession
         std::function<bool (NorvaneBotDialog&)> done;
     };
 
+    /** How the player closes the utility's window; by default as the main window does when the unit goes. */
+    using Closer = std::function<void (juce::DialogWindow&)>;
+
+    /** The window's own close button, clicked. */
+    inline void closeWithItsButton (juce::DialogWindow& window)
+    {
+        if (auto* button = window.getCloseButton())
+            button->triggerClick();
+    }
+
+    /** Escape, as the window's peer receives it. */
+    inline void closeWithEscape (juce::DialogWindow& window)
+    {
+        if (auto* peer = window.getPeer())
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
     /**
         Plays the steps in order while the utility's window is open, then closes the window. A step
         that is not done within its time ends the script: the window is closed and the step named.
+        The steps run from a timer, so the script plays the same whether the window runs a loop of
+        its own or none.
     */
     class Script : private juce::Timer
     {
     public:
-        Script (MainContentComponent& contentToWatch, std::vector<Step> stepsToPlay, int msPerStep = 30000)
-            : content (contentToWatch), steps (std::move (stepsToPlay)), ticksPerStep (msPerStep / tickMs)
+        Script (
+            MainContentComponent& contentToWatch, std::vector<Step> stepsToPlay, int msPerStep = 30000,
+            Closer closerToUse = [] (juce::DialogWindow& window)
+            { window.exitModalState (0); })
+            : content (contentToWatch), steps (std::move (stepsToPlay)), ticksPerStep (msPerStep / tickMs), closer (std::move (closerToUse))
         {
             startTimer (tickMs);
         }
@@ -73,13 +95,19 @@ namespace NorvaneBotSession
 
             stopTimer();
             closed = true;
-            modal->exitModalState (0);
+
+            // A step that failed leaves the window as it is: it is ended the surest way.
+            if (failedStep.isEmpty())
+                closer (*modal);
+            else
+                modal->exitModalState (0);
         }
 
         MainContentComponent& content;
         std::vector<Step> steps;
         size_t next = 0;
         int ticks = 0, ticksPerStep;
+        Closer closer;
         bool closed = false;
     };
 

@@ -190,7 +190,10 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     ASSERT_TRUE (before.has_value());
 
     // Channel A: the knob turns.
+    const auto stepsBefore = undoStepsOfTheBlockPage();
     drag (*knob, { 0.0f, -60.0f });
+    const auto dragSteps = undoStepsOfTheBlockPage() - stepsBefore;
+    ASSERT_GE (dragSteps, 1);
     const auto turned = steadyParameterOnUnit (reverbBlock, reverbTime);
     ASSERT_TRUE (turned.has_value());
     ASSERT_NE (*turned, *before);
@@ -205,7 +208,9 @@ TEST_F (PagesEndToEnd, undoRestoresTheValueInTheChannelTheEditWasMadeOn)
     // Undo puts channel A's value back and leaves channel B's, and the block on channel B. The
     // front panel stays off the block while the editor undoes (turning its channel would race the
     // editor's own turns): the undo is over once everything the editor sent has reached the unit.
-    ASSERT_TRUE (perform (undoCommand));
+    for (int step = 0; step < dragSteps; ++step)
+        ASSERT_TRUE (perform (undoCommand));
+
     EXPECT_EQ (steadyParameterOnUnit (reverbBlock, reverbTime), channelB);
     ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (parameterOnChannel (reverbBlock, reverbTime, 0, 1), before);

@@ -19,28 +19,15 @@ namespace
         {
         }
 
-        ~StoppableUnit()
-        {
-            if (process.isRunning())
-            {
-                process.kill();
-                process.waitForProcessToFinish (5000);
-            }
-        }
-
         /** Starts the unit from its state file (a fresh unit when there is none) and waits until its front panel answers. */
         bool start()
         {
             pidFile.deleteFile();
 
-            // The shell writes its process id, then becomes ostra-sim: the id is the unit's.
-            const juce::StringArray arguments { "/bin/sh", "-c", "echo $$ > \"$0\" && exec \"$@\"", pidFile.getFullPathName(),
-                                                SimulatorProcess::find().getFullPathName(), "--state", stateFile.getFullPathName() };
-            return process.start (arguments, 0) && runMessageLoopUntil ([]
-                                                                        { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
-                                                                              .value_or (juce::String())
-                                                                              .startsWith ("ok"); },
-                                                                        30000);
+            return unit.start ({ SimulatorProcess::find().getFullPathName(), "--state", stateFile.getFullPathName() }, pidFile)
+                && runMessageLoopUntil ([] { return SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName, "status", 2000)
+                                                        .value_or (juce::String()).startsWith ("ok"); },
+                                        30000);
         }
 
         /** Stops the unit cleanly (it saves its state file on the way out). */
@@ -57,7 +44,8 @@ namespace
         /** What the unit stored, as its state file says. */
         bool read (SimulatedUnitState& state) const { return SimulatedStateFile::load (state, stateFile).wasOk(); }
 
-        juce::ChildProcess process;
+        SimulatorProcess unit;
+        juce::ChildProcess& process = unit.process;
         juce::File pidFile, stateFile;
     };
 

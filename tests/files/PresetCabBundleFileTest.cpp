@@ -1,5 +1,7 @@
 #include "files/PresetCabBundleFile.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -167,7 +169,42 @@ TEST (PresetCabBundleFile, aBundleIsWrittenOverTheFileAndOpensAgain)
     PresetCabBundleData read;
     EXPECT_TRUE (PresetCabBundleFile::readBundle (file, read).wasOk());
     EXPECT_EQ (read.cabs.size(), 3);
-    EXPECT_EQ (PresetCabBundleFile::readBundle (folder, read).getErrorMessage(), "File does not exist");
+    EXPECT_EQ (PresetCabBundleFile::readBundle (folder.getChildFile ("absent.kelBundle"), read).getErrorMessage(), "File does not exist");
+    folder.deleteRecursively();
+}
+
+TEST (PresetCabBundleFile, aPathThatIsNoRegularFileIsRefusedWithWhatItIs)
+{
+    const auto folder = juce::File::createTempFile ("bundles");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("fifo.kelBundle");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto toZero = folder.getChildFile ("zero.kelBundle");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (toZero, false));
+    const auto loop = folder.getChildFile ("loop.kelBundle");
+    ASSERT_TRUE (loop.createSymbolicLink (loop, false) || loop.isSymbolicLink());
+    const auto subFolder = folder.getChildFile ("folder.kelBundle");
+    ASSERT_TRUE (subFolder.createDirectory());
+
+    const struct
+    {
+        juce::File file;
+        const char* what;
+    } cases[] = {
+        { fifo, "it is not a regular file" },
+        { toZero, "it is not a regular file" },
+        { loop, "it is a symbolic link" },
+        { subFolder, "it is a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        PresetCabBundleData read;
+        EXPECT_EQ (PresetCabBundleFile::readBundle (c.file, read).getErrorMessage(),
+                   juce::String ("Unable to import.\nThe bundle could not be read: ") + c.what + ".")
+            << c.file.getFileName();
+    }
+
     folder.deleteRecursively();
 }
 

@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/SimulatorProcess.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,9 +63,8 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
 
     MidiPortLayer::setSystemPortsEnabled (false);
     SimulatorProcess child;
-    ASSERT_TRUE (child.process.start (juce::StringArray { simulator.getFullPathName(), "--fault", "refuse 2 9",
-                                                          "--fault-file", faultFile.getFullPathName() },
-                                      0));
+    ASSERT_TRUE (child.start (juce::StringArray { simulator.getFullPathName(), "--fault", "refuse 2 9",
+                                                  "--fault-file", faultFile.getFullPathName() }));
 
     MidiProcessing engine;
     ASSERT_TRUE (runMessageLoopUntil ([&engine]
@@ -97,4 +97,48 @@ TEST (SimulatorAsItsOwnProcess, takesFaultsFromItsCommandLineAndFromItsFaultFile
     EXPECT_TRUE (runMessageLoopUntil ([&engine] { return askName (engine, 300)->getStatus() == SysExTransaction::timedOut; }, 10000));
 
     engine.closePorts();
+}
+
+//==============================================================================
+// What the simulated unit's process prints reaches the test: a sanitizer's report from it fails
+// the test that started it.
+
+namespace
+{
+    /** Starts a stand-in for the simulator that prints this text and ends, and waits for it and reads its log. */
+    void runStandInPrinting (const char* text)
+    {
+        SimulatorProcess child;
+        ASSERT_TRUE (child.start ({ "/bin/sh", "-c", "printf '%s\\n' \"$0\" >&2", text }));
+        ASSERT_TRUE (child.process.waitForProcessToFinish (10000));
+        const auto log = child.getLogFile();
+        child.finish();
+        log.deleteFile(); // a report made on purpose
+    }
+
+    void runStandInReportingARace() { runStandInPrinting ("WARNING: ThreadSanitizer: data race (pid=1)"); }
+    void runStandInReportingAnOverflow() { runStandInPrinting ("==1==ERROR: AddressSanitizer: heap-buffer-overflow"); }
+    void runStandInReportingUndefinedBehaviour() { runStandInPrinting ("sim/Sim.cpp:1:1: runtime error: signed integer overflow"); }
+    void runStandInReportingALeak() { runStandInPrinting ("==1==ERROR: LeakSanitizer: detected memory leaks"); }
+} // namespace
+
+TEST (SimulatorAsItsOwnProcess, aSanitizerReportInItsOutputFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE (runStandInReportingARace(), "WARNING: ThreadSanitizer: data race");
+    EXPECT_NONFATAL_FAILURE (runStandInReportingAnOverflow(), "ERROR: AddressSanitizer");
+    EXPECT_NONFATAL_FAILURE (runStandInReportingUndefinedBehaviour(), "runtime error:");
+    EXPECT_NONFATAL_FAILURE (runStandInReportingALeak(), "LeakSanitizer");
+}
+
+TEST (SimulatorAsItsOwnProcess, itsOutputIsKeptInALogUnderTheBuildFolderAndAQuietLogIsDropped)
+{
+    SimulatorProcess child;
+    ASSERT_TRUE (child.start ({ "/bin/sh", "-c", "echo \"unit ready on $0\"", "Ostra" }));
+    const auto log = child.getLogFile();
+    EXPECT_TRUE (log.isAChildOf (juce::File (OSTRA_BINARY_DIR)));
+    ASSERT_TRUE (child.process.waitForProcessToFinish (10000));
+    EXPECT_EQ (log.loadFileAsString().trim(), "unit ready on Ostra");
+
+    child.finish();
+    EXPECT_FALSE (log.exists());
 }

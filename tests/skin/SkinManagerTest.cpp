@@ -2,6 +2,7 @@
 
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinResourceChecks.h"
 #include "support/CostProbe.h"
 #include "support/RecordingDialogService.h"
 #include "skin/TestSkinArchive.h"
@@ -547,4 +548,109 @@ TEST (SkinManager, oneLargeDrawingCannotSpendTheLoadBudgetUnseen)
     EXPECT_LT (cost.seconds, 10.0);
     EXPECT_EQ (skin.getDrawable ("svg/huge.svg", false), nullptr) << "a drawing beyond the bound counts as one that did not decode";
     EXPECT_EQ (skin.getNumImages(), 1);
+}
+
+namespace
+{
+    /** An SVG whose root holds count copies of the element, in groups of perGroup (0: all in the root). */
+    juce::String drawingOf (const juce::String& element, int count, int perGroup = 0)
+    {
+        juce::MemoryOutputStream svg;
+        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">";
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (perGroup > 0 && i % perGroup == 0)
+                svg << (i > 0 ? "</g><g>" : "<g>");
+
+            svg << element;
+        }
+
+        svg << (perGroup > 0 && count > 0 ? "</g></svg>" : "</svg>");
+        return svg.toString();
+    }
+
+    /** What a drawing counts, whatever its size (a skin's parser refuses the largest before counting). */
+    SkinResourceChecks::SvgCost costOf (const juce::String& svg)
+    {
+        constexpr SafeXmlParser::Limits anySize { SkinResourceChecks::maxMemberBytes, SkinResourceChecks::maxXmlNesting, true, 256, 10000000 };
+        const auto xml = SafeXmlParser::parseText (svg, anySize);
+        return xml != nullptr ? SkinResourceChecks::measureSvg (*xml) : SkinResourceChecks::SvgCost {};
+    }
+
+    /** Whether a skin of the drawing and a picture loads, and whether the drawing was built. */
+    std::pair<juce::Result, bool> loadDrawing (const juce::String& svg)
+    {
+        SkinManager skin;
+        const auto archive = zipOf ({ { "svg/d.svg", textBlock (svg) }, { "img/a.png", pngOf (3, 2) } });
+        juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+        const auto result = skin.loadResources (zip);
+        return { result, skin.getDrawable ("svg/d.svg", false) != nullptr };
+    }
+} // namespace
+
+TEST (SkinManager, aDrawingIsCountedBeforeItIsBuiltAndOneBeyondItsBoundIsNeverBuilt)
+{
+    // The counting visits each element once, however the drawing is shaped; what it counts grows
+    // as the framework's drawing parser would spend (a group's children with their square).
+    for (int count = 250; count <= 32000; count *= 2)
+    {
+        SCOPED_TRACE (count);
+        const auto flat = costOf (drawingOf ("<g/>", count));
+        EXPECT_EQ (flat.elements, count + 1);
+        EXPECT_EQ (flat.widestGroup, count);
+        EXPECT_GE (flat.steps, (juce::int64) count * count / 2);
+
+        const auto grouped = costOf (drawingOf ("<rect width=\"1\" height=\"1\"/>", count, 50));
+        EXPECT_EQ (grouped.elements, count + (count + 49) / 50 + 1);
+        EXPECT_EQ (grouped.widestGroup, std::max (50, (count + 49) / 50));
+        EXPECT_LT (grouped.steps, (juce::int64) grouped.elements * 1024); // linear: no group is wide
+    }
+
+    // The drawings that kept the loader busy for a minute, and their smaller kin, are refused
+    // before they are built; the skin loads without them.
+    const struct
+    {
+        juce::String svg;
+        bool built;
+    } cases[] = {
+        { drawingOf ("<g/>", 29000), false },
+        { drawingOf ("<g/>", 16000), false },
+        { drawingOf ("<rect width=\"1\" height=\"1\"/>", 9900), false },
+        { drawingOf ("<rect width=\"1\" height=\"1\"/>", 1000), true },
+        { drawingOf ("<rect width=\"1\" height=\"1\"/>", 6000, 50), true },
+        { drawingOf ("<rect width=\"1\" height=\"1\"/>", 9000, 50), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto cost = costOf (c.svg);
+        SCOPED_TRACE (juce::String (cost.elements) + " elements, " + juce::String (cost.steps) + " steps");
+        ASSERT_GT (cost.elements, 0);
+        EXPECT_EQ (cost.steps <= SkinResourceChecks::maxSvgSteps, c.built);
+
+        const auto [result, built] = loadDrawing (c.svg);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (built, c.built);
+    }
+}
+
+TEST (SkinManager, drawingsThatTogetherCostMoreThanTheBudgetRefuseTheSkin)
+{
+    // Each within the bound of one member; five of them past the bound of a skin.
+    const auto svg = drawingOf ("<rect width=\"1\" height=\"1\"/>", 6500, 50);
+    const auto steps = costOf (svg).steps;
+    ASSERT_LE (steps, SkinResourceChecks::maxSvgSteps);
+    ASSERT_GT (5 * steps, SkinManager::LoadBudget::maxDrawingSteps);
+
+    Members members { { "img/a.png", pngOf (3, 2) } };
+
+    for (int i = 0; i < 5; ++i)
+        members.push_back ({ "svg/" + juce::String (i) + ".svg", textBlock (svg) });
+
+    SkinManager skin;
+    const auto archive = zipOf (members);
+    juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+    EXPECT_EQ (skin.loadResources (zip).getErrorMessage(), "The skin is too large to load: its drawings take more than 16000000 steps to build");
+    EXPECT_EQ (skin.getNumImages() + skin.getDrawableNames().size(), 0);
 }

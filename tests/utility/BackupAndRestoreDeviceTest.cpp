@@ -66,7 +66,7 @@ namespace
         EXPECT_GE (device.classifyFile (file, refusal), (int) nbFileKind::preset) << refusal;
         SendList plan;
 
-        if (! device.buildSendList ("backup.syx", file, plan))
+        if (! prepareNow (device, "backup.syx", file, plan))
             return false;
 
         auto& sender = engine.getMultiMessageSender();

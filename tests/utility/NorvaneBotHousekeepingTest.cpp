@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace
@@ -227,68 +230,96 @@ TEST (NorvaneBotHousekeeping, theTickBringsEveryControlInLineWithTheWindowsState
     }
 }
 
+namespace
+{
+    /** Keeps each message box open, as the player does, until the test dismisses it. */
+    struct HoldingService : RecordingDialogService
+    {
+        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                 std::function<void()> dismissed) override
+        {
+            RecordingDialogService::showMessageBox (icon, title, text);
+            open.push_back (std::move (dismissed));
+            openBoxesAtOnce = juce::jmax (openBoxesAtOnce, (int) open.size());
+        }
+
+        /** The player dismisses the box on top. */
+        void dismiss()
+        {
+            ASSERT_FALSE (open.empty());
+            auto dismissed = std::move (open.back());
+            open.pop_back();
+
+            if (dismissed != nullptr)
+                dismissed();
+        }
+
+        std::vector<std::function<void()>> open;
+        int openBoxesAtOnce = 0;
+    };
+} // namespace
+
 TEST (NorvaneBotHousekeeping, messagesAreShownOneAtATimeAndNoneReplacesAnUnshownOne)
 {
     TempUserFolders folders;
     WindowRig rig;
+    HoldingService service;
+    DialogService::ScopedReplacement replacement (service);
     auto& w = rig.w();
 
     w.queueMessage ("The connected device returned the following error status:\nChecksum error");
     w.queueMessage ("No response received.\nPlease ensure the device is connected and powered on, then try again.");
-    EXPECT_TRUE (rig.dialogs.messageBoxes.empty()); // shown by the asynchronous update, not at once
+    EXPECT_TRUE (service.messageBoxes.empty()); // shown by the asynchronous update, not at once
+
+    // The first box is shown and the call returns; the second waits until the first has gone.
+    w.handleAsyncUpdate();
+    ASSERT_EQ (service.messageBoxes.size(), 1u);
+    EXPECT_EQ (service.messageBoxes[0].title, "Ostra-Edit");
+    EXPECT_EQ (service.messageBoxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (service.messageBoxes[0].text.endsWith ("Checksum error"));
+    EXPECT_TRUE (w.messagePending);
 
     w.handleAsyncUpdate();
+    EXPECT_EQ (service.messageBoxes.size(), 1u);
 
-    ASSERT_EQ (rig.dialogs.messageBoxes.size(), 2u);
-    EXPECT_EQ (rig.dialogs.messageBoxes[0].title, "Ostra-Edit");
-    EXPECT_EQ (rig.dialogs.messageBoxes[0].icon, juce::MessageBoxIconType::InfoIcon);
-    EXPECT_TRUE (rig.dialogs.messageBoxes[0].text.endsWith ("Checksum error"));
-    EXPECT_TRUE (rig.dialogs.messageBoxes[1].text.startsWith ("No response received."));
+    service.dismiss();
+    w.handleAsyncUpdate();
+    ASSERT_EQ (service.messageBoxes.size(), 2u);
+    EXPECT_TRUE (service.messageBoxes[1].text.startsWith ("No response received."));
     EXPECT_FALSE (w.messagePending);
 
+    service.dismiss();
     w.handleAsyncUpdate();
-    EXPECT_EQ (rig.dialogs.messageBoxes.size(), 2u);
+    EXPECT_EQ (service.messageBoxes.size(), 2u);
+    EXPECT_EQ (service.openBoxesAtOnce, 1);
 }
 
 TEST (NorvaneBotHousekeeping, aMessageQueuedWhileABoxIsOpenWaitsForItToClose)
 {
     TempUserFolders folders;
-    /** Queues another message from inside the first box, as the window's timer does while a box is open. */
-    struct QueueingService : RecordingDialogService
-    {
-        void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                             std::function<void()> onDismissed) override
-        {
-            RecordingDialogService::showMessageBox (icon, title, text);
-            openBoxesAtOnce = juce::jmax (openBoxesAtOnce, ++open);
-
-            if (window != nullptr && messageBoxes.size() == 1)
-            {
-                window->queueMessage ("Backup complete.");
-                window->handleAsyncUpdate(); // the update arriving while the box is open
-            }
-
-            --open;
-
-            if (onDismissed)
-                onDismissed();
-        }
-
-        NorvaneBotDialog* window = nullptr;
-        int open = 0, openBoxesAtOnce = 0;
-    };
-
     WindowRig rig;
-    QueueingService service;
+    HoldingService service;
     DialogService::ScopedReplacement replacement (service);
-    service.window = &rig.w();
 
     rig.w().queueMessage ("Backup has been cancelled.");
     rig.w().handleAsyncUpdate();
+    ASSERT_EQ (service.messageBoxes.size(), 1u);
 
+    // The window's timer queues another while the box is open, and the update arrives.
+    rig.w().queueMessage ("Backup complete.");
+    rig.w().handleAsyncUpdate();
+    EXPECT_EQ (service.messageBoxes.size(), 1u);
+
+    service.dismiss();
+    rig.w().handleAsyncUpdate();
     ASSERT_EQ (service.messageBoxes.size(), 2u);
     EXPECT_EQ (service.messageBoxes[1].text, "Backup complete.");
     EXPECT_EQ (service.openBoxesAtOnce, 1);
+
+    // A box still open when the window goes is dismissed later without reaching it.
+    ASSERT_EQ (service.open.size(), 1u);
+    rig.window.reset();
+    service.dismiss();
 }
 
 TEST (NorvaneBotHousekeeping, dropsTakeOneRegularFileToSendOrOneFolderToReceiveInto)

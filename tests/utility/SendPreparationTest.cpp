@@ -148,14 +148,14 @@ namespace
                     EXPECT_EQ (unit.device.getFunctionCount (function), count) << (int) function;
             }
 
-            return unit.device.buildSendList ("file.syx", file, sendList);
+            return prepareNow (unit.device, "file.syx", file, sendList);
         }
 
         /** Prepares a file as if it had been classified as the kind with the counts, whatever classifyFile makes of it. */
         bool prepareAs (int kind, const juce::MemoryBlock& file, const std::vector<std::pair<uint8_t, int>>& counts)
         {
             setClassification (unit.device, kind, counts);
-            return unit.device.buildSendList ("file.syx", file, sendList);
+            return prepareNow (unit.device, "file.syx", file, sendList);
         }
 
         void press (juce::Button* button) { unit.device.buttonClicked (button); }

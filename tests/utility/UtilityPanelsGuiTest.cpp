@@ -278,28 +278,83 @@ TEST (UtilityPanelsGui, theFileSendPanelsAreBuiltFromTheSkin)
     EXPECT_EQ (panels.cab.ddSlot->getNumericValue(), 1);
 }
 
-TEST (UtilityPanelsGui, theClosedPanelWindowCountsAsCancel)
+TEST (UtilityPanelsGui, aPanelIsAModalWindowThatAnswersOnceClosedAndTheClosedWindowCountsAsCancel)
 {
     SkinnedOstraDevice unit;
     auto& system = unit.device.sendPanels.system;
-    int result = -1;
+    std::vector<int> answers;
+    const auto record = [&answers] (int result)
+    { answers.push_back (result); };
 
-    juce::MessageManager::callAsync ([&]
-                                     {
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return system.component->isShowing(); }, 30000));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> close;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "the window's close button", [&]
+          { unit.device.getPanelWindow()->getCloseButton()->triggerClick(); },
+          0 },
+        { "Send", [&]
+          { unit.device.buttonClicked (system.btnSend.get()); },
+          1 },
+        { "Cancel", [&]
+          { unit.device.buttonClicked (system.btnCancel.get()); },
+          0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        answers.clear();
+
+        // Shown, it returns at once and waits for the player without a loop of its own.
+        unit.device.runPanel (*system.component, "Transmit System File", record);
+        EXPECT_TRUE (answers.empty());
+        ASSERT_TRUE (unit.device.isPanelOpen());
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return system.component->isShowing(); },
+                                          5000));
         auto* window = system.component->findParentComponentOfClass<juce::DialogWindow>();
         ASSERT_NE (window, nullptr);
         EXPECT_EQ (window->getName(), "Transmit System File");
-        window->closeButtonPressed(); });
-    result = unit.device.runPanel (*system.component, "Transmit System File");
-    EXPECT_EQ (result, 0);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), window);
 
-    juce::MessageManager::callAsync ([&]
-                                     {
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return system.component->isShowing(); }, 30000));
-        unit.device.buttonClicked (system.btnSend.get()); });
-    result = unit.device.runPanel (*system.component, "Transmit System File");
-    EXPECT_EQ (result, 1);
+        // A second panel asked for meanwhile is refused, and the first stays.
+        std::vector<int> second;
+        unit.device.runPanel (*unit.device.sendPanels.bank.component, "Transmit Bank File", [&second] (int result)
+                              { second.push_back (result); });
+        EXPECT_EQ (second, std::vector<int>{ 0 });
+        EXPECT_EQ (unit.device.getPanelWindow(), window);
+
+        c.close();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! answers.empty(); },
+                                          5000));
+        EXPECT_EQ (answers, std::vector<int>{ c.expected });
+        EXPECT_FALSE (unit.device.isPanelOpen());
+        EXPECT_EQ (system.component->getParentComponent(), nullptr);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // Dismissed, a panel's window goes at once and its answer never comes.
+    answers.clear();
+    unit.device.runPanel (*system.component, "Transmit System File", record);
+    ASSERT_TRUE (unit.device.isPanelOpen());
+    unit.device.dismissPanel();
+    EXPECT_FALSE (unit.device.isPanelOpen());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    // The framework's report of the ended modal state was queued before this marker.
+    auto flushed = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([flushed]
+                                     { *flushed = true; });
+    ASSERT_TRUE (runMessageLoopUntil ([flushed]
+                                      { return *flushed; },
+                                      5000));
+    EXPECT_TRUE (answers.empty());
 }
 
 TEST (UtilityPanelsGui, theFirmwarePanelsCheckBoxWrapsItsTextBesideABiggerTick)

@@ -97,6 +97,23 @@ inline void answerSendPanels (OstraDevice& device)
     };
 }
 
+/**
+    Prepares a file as the utility does, the panels answered at once by the device's panelRunner (or
+    not shown at all): whether it was prepared, with what to send in out (emptied when not).
+*/
+inline bool prepareNow (nbDevice& device, const juce::String& displayName, const juce::MemoryBlock& file, SendList& out)
+{
+    bool told = false, prepared = false;
+    out = SendList();
+    device.buildSendList (displayName, file, [&] (bool ok, SendList sendList)
+                          {
+                              told = true;
+                              prepared = ok;
+                              out = std::move (sendList); });
+    EXPECT_TRUE (told) << "the preparation still waits for an answer";
+    return told && prepared;
+}
+
 /** Hands the device its request answered by the unit with the first preset number it shows. */
 inline void answerPresetNumberBase (OstraDevice& device, uint32_t base)
 {

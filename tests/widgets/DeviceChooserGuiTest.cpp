@@ -454,7 +454,7 @@ TEST (DeviceChooserWithSimulatorProcess, findsExactlyTheSimulatedUnitBesideItsSi
 
     MidiPortLayer::setSystemPortsEnabled (false);
     SimulatorProcess child;
-    ASSERT_TRUE (child.process.start (juce::StringArray{ simulator.getFullPathName(), "--silent" }, 0));
+    ASSERT_TRUE (child.start (juce::StringArray{ simulator.getFullPathName(), "--silent" }));
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return listsBothPairs(); },
                                       10000));
