@@ -178,8 +178,12 @@ void VarnManageDialog::switchTab (int tab)
         return;
     }
 
-    confirm (promptText (switchTabTextId, switchTabText), [this, tab]
+    confirm (promptText (switchTabTextId, switchTabText), [this, tab, from = currentTab]
              {
+                 // Only the edits asked about are thrown away: those of the tab shown when the player was asked.
+                 if (currentTab != from)
+                     return;
+
                  // Every edit of the tab is thrown away: the marks, names and data the slots were given.
                  for (int i = 0; i < currentState->slots.size(); ++i)
                      if (auto* entry = currentState->slots.getEntry (i))

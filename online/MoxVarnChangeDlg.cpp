@@ -195,10 +195,16 @@ bool MoxVarnChangeDlg::sendPresetToDevice (juce::MemoryBlock& data, bool auditio
     {
         juce::Component::SafePointer<MoxVarnChangeDlg> self (this);
         dm->confirmLeavingEditedPreset ("Do you want to audition the downloaded preset?",
-                                        [self]
+                                        [self, asked = data]
                                         {
-                                            // A browser closed meanwhile sends the unit nothing.
-                                            if (self != nullptr && self->isVisible() && self->startPresetAudition())
+                                            // A browser closed meanwhile sends the unit nothing; the preset sent
+                                            // is the one asked about, whatever was downloaded since.
+                                            if (self == nullptr || ! self->isVisible())
+                                                return;
+
+                                            self->presetData = asked;
+
+                                            if (self->startPresetAudition())
                                                 self->setControlsEnabled (false);
                                         });
         return false;

@@ -305,9 +305,13 @@ void CabNameLabel::exportCab()
 
     // The file holds the cabinet read for this export, whatever the label shows by the time the player has chosen.
     juce::Component::SafePointer<CabNameLabel> self (this);
+    askingForFile = true;
     DialogService::getInstance().chooseFileToSave ("Export Cab", juce::File (folder).getChildFile (proposedExportName (dump)), "*.syx",
                                                    [self, dump] (std::optional<juce::File> chosen)
                                                    {
+                                                       if (self != nullptr)
+                                                           self->askingForFile = false;
+
                                                        if (! chosen.has_value() || *chosen == juce::File())
                                                            return;
 
@@ -336,8 +340,9 @@ void CabNameLabel::showPopupMenu()
     juce::Component::SafePointer<CabNameLabel> self (this);
     DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [self] (int result)
                                                 {
-                                                    // The bank may have changed while the menu showed.
-                                                    if (self == nullptr || self->deviceManager == nullptr
+                                                    // The bank may have changed while the menu showed; and one file
+                                                    // chooser at a time.
+                                                    if (self == nullptr || self->askingForFile || self->deviceManager == nullptr
                                                         || ! self->deviceManager->isUserCabBank (self->bankKind))
                                                         return;
 
@@ -360,8 +365,12 @@ void CabNameLabel::chooseFileToImport()
 
     // Every kind a drop takes can be chosen here too.
     juce::Component::SafePointer<CabNameLabel> self (this);
+    askingForFile = true;
     DialogService::getInstance().chooseFileToOpen (title, juce::File (folder), "*.syx;*.ir;*.wav", [self] (std::optional<juce::File> chosen)
                                                    {
+                                                       if (self != nullptr)
+                                                           self->askingForFile = false;
+
                                                        if (self == nullptr || ! chosen.has_value() || *chosen == juce::File())
                                                            return;
 
