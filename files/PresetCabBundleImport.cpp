@@ -31,8 +31,6 @@ namespace
         label->setInterceptsMouseClicks (false, false);
         return label;
     }
-
-
 } // namespace
 
 PresetCabBundleImport::PresetCabBundleImport()
