@@ -336,7 +336,8 @@ void PresetCabBundleImport::confirm (const juce::String& text, std::function<voi
 void PresetCabBundleImport::importClicked()
 {
     if (! model.rows.isEmpty() && model.countUnlocked() < model.rows.size())
-        confirm (notAllSelectedText, [this] { startImport(); });
+        confirm (notAllSelectedText, [this]
+                 { startImport(); });
     else
         startImport();
 }
@@ -374,8 +375,7 @@ void PresetCabBundleImport::useCurrentClicked()
                  model.useCurrent();
 
                  if (itemTable != nullptr)
-                     itemTable->repaint();
-             });
+                     itemTable->repaint(); });
 }
 
 void PresetCabBundleImport::importEnded()

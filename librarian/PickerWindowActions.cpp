@@ -497,8 +497,7 @@ void PickerWindow::showColourMenu (bool assigning)
                                                     if (assigning)
                                                         self->assignColour (colours[index]);
                                                     else
-                                                        self->setColourFilter (colours[index]);
-                                                });
+                                                        self->setColourFilter (colours[index]); });
 }
 
 void PickerWindow::assignColour (uint32_t colour)

@@ -190,8 +190,7 @@ void VarnManageDialog::switchTab (int tab)
                          entry->reset();
 
                  showTabAfterSwitch (tab);
-                 updateTabButtons();
-             });
+                 updateTabButtons(); });
 }
 
 void VarnManageDialog::showTabAfterSwitch (int tab)
@@ -240,8 +239,7 @@ void VarnManageDialog::confirm (const juce::String& text, std::function<void()> 
     ask (text, [onOk = std::move (onOk)] (bool ok)
          {
              if (ok && onOk)
-                 onOk();
-         });
+                 onOk(); });
 }
 
 void VarnManageDialog::warn (const juce::String& title, const juce::String& text)

@@ -335,8 +335,7 @@ void VarnManageDialog::revertChanges (bool all, bool confirmFirst)
         confirm (promptText (64, "Are you sure you want to undo all unsaved changes?"), [this, revertAll, tab = currentTab]
                  {
                      if (currentTab == tab)
-                         revertAll();
-                 });
+                         revertAll(); });
     else
         revertAll();
 }
@@ -507,8 +506,7 @@ void VarnManageDialog::runPendingOperation()
     confirmLargeOperation (n, [this, tab = currentTab, pendingOp = state.pendingOp]
                            {
                                if (currentTab == tab && currentState->pending != 0 && currentState->pendingOp == pendingOp)
-                                   queryOrApplyPending();
-                           });
+                                   queryOrApplyPending(); });
 }
 
 void VarnManageDialog::queryOrApplyPending()

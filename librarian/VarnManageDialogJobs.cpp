@@ -70,8 +70,7 @@ void VarnManageDialog::saveChanges()
     confirm (promptText (56, saveQuestion), [this, tab = currentTab]
              {
                  if (currentTab == tab)
-                     startSaveJob();
-             });
+                     startSaveJob(); });
 }
 
 void VarnManageDialog::startSaveJob()
@@ -435,8 +434,8 @@ void VarnManageDialog::askToStopJob (std::function<void()> onStopped)
 
     const auto code = thread->getJobCode();
     const auto text = code == VarnManageThread::jobWritePresets || code == VarnManageThread::jobWriteCabs ? promptText (65, stopSaveQuestion)
-                    : isReadJob (code)                                                                   ? promptText (66, stopQueryQuestion)
-                    : code == VarnManageThread::jobExportBlocks                                          ? promptText (68, stopExportQuestion)
+                      : isReadJob (code)                                                                  ? promptText (66, stopQueryQuestion)
+                      : code == VarnManageThread::jobExportBlocks                                         ? promptText (68, stopExportQuestion)
                                                                                                           : promptText (67, stopAmpQuestion);
 
     ask (text, [this, onStopped = std::move (onStopped)] (bool stop)
@@ -454,8 +453,7 @@ void VarnManageDialog::askToStopJob (std::function<void()> onStopped)
              }
 
              if (stop && onStopped)
-                 onStopped();
-         });
+                 onStopped(); });
 }
 
 void VarnManageDialog::emptyAllTabs()

@@ -368,7 +368,7 @@ void VarnManageDialog::exportSelection()
         if (entry == nullptr)
             break; // a slot beyond the tab ends the export there, without the completion message
 
-        ExportItem item { cellName (index), entry->data, -1 };
+        ExportItem item{ cellName (index), entry->data, -1 };
 
         if (currentTab == 1 && deviceManager != nullptr)
         {

@@ -194,8 +194,7 @@ void VarnChange::saveSelectionToDisk()
                                                                          if (auto* configuration = self->services.configuration)
                                                                              configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName()
                                                                                                          + juce::File::getSeparatorString();
-                                                                 });
-              });
+                                                                 }); });
 }
 
 //==============================================================================

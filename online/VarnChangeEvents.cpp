@@ -161,8 +161,7 @@ void VarnChange::showFieldsMenu()
                     browser.setSearchField (chosen);
 
                     if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchFields"))
-                        shown->setText (fieldItems[browser.searchField - 1], juce::dontSendNotification);
-                });
+                        shown->setText (fieldItems[browser.searchField - 1], juce::dontSendNotification); });
 }
 
 void VarnChange::showSetupsMenu()
@@ -178,8 +177,7 @@ void VarnChange::showSetupsMenu()
                     browser.setSearchSetup (chosen);
 
                     if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchSetups"))
-                        shown->setText (setupItems[browser.searchSetup - 1], juce::dontSendNotification);
-                });
+                        shown->setText (setupItems[browser.searchSetup - 1], juce::dontSendNotification); });
 }
 
 void VarnChange::showProductsMenu()
@@ -199,8 +197,7 @@ void VarnChange::showProductsMenu()
                     browser.setSelectedModel (chosen);
 
                     if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchProducts"))
-                        shown->setText (lookupTextById (DeviceModelNameTable, chosen), juce::dontSendNotification);
-                });
+                        shown->setText (lookupTextById (DeviceModelNameTable, chosen), juce::dontSendNotification); });
 }
 
 void VarnChange::showResultsPerPageMenu()
@@ -218,8 +215,7 @@ void VarnChange::showResultsPerPageMenu()
     showMenuAt (*this, menu, target, [] (VarnChange& browser, int chosen)
                 {
                     if (browser.currentTab == 0 || browser.currentTab == 1)
-                        browser.setResultsPerPage (chosen);
-                });
+                        browser.setResultsPerPage (chosen); });
 }
 
 void VarnChange::setResultsPerPageLabel (int itemsPerPage)

@@ -349,8 +349,7 @@ void CabNameLabel::showPopupMenu()
                                                     if (result == 2)
                                                         self->startExport();
                                                     else if (result == 1)
-                                                        self->chooseFileToImport();
-                                                });
+                                                        self->chooseFileToImport(); });
 }
 
 void CabNameLabel::chooseFileToImport()
@@ -377,8 +376,7 @@ void CabNameLabel::chooseFileToImport()
                                                        if (self->configuration != nullptr)
                                                            self->configuration->mruDirImport = chosen->getParentDirectory().getFullPathName();
 
-                                                       self->importIrFiles (chosen->getFullPathName());
-                                                   });
+                                                       self->importIrFiles (chosen->getFullPathName()); });
 }
 
 void CabNameLabel::mouseDown (const juce::MouseEvent& e)

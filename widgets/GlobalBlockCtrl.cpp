@@ -127,8 +127,7 @@ void GlobalBlockCtrl::showMenu()
                                                         return;
 
                                                     // The number travels in the upper half of the result, as 8 bits.
-                                                    self->requestAction (result % 65536, (uint16_t) ((result / 65536) & 0xFF));
-                                                });
+                                                    self->requestAction (result % 65536, (uint16_t) ((result / 65536) & 0xFF)); });
 }
 
 //==============================================================================

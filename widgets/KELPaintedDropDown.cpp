@@ -382,8 +382,7 @@ void KELPaintedDropDown::showPopup()
                                                         return;
 
                                                     safeThis->chosenIndex = result - 1;
-                                                    safeThis->sendEvent (ParamEvent::valueChanged);
-                                                });
+                                                    safeThis->sendEvent (ParamEvent::valueChanged); });
 }
 
 void KELPaintedDropDown::openValueEditor()

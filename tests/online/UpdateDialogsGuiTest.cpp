@@ -191,7 +191,8 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
 
     update.addChangeListener (&listener);
     std::optional<bool> started;
-    update.startDownload ([&started] (bool didStart) { started = didStart; });
+    update.startDownload ([&started] (bool didStart)
+                          { started = didStart; });
     ASSERT_EQ (started, std::optional<bool> (true));
     ASSERT_EQ (dialogs.folderChoices.size(), 1u);
     EXPECT_EQ (dialogs.folderChoices[0].title, "Save installer to...");
@@ -232,7 +233,8 @@ TEST_F (UpdateDialogs, anInstallerAlreadyThereIsKeptUnlessTheLaterAnswerIsOkAndO
     dialogs.holdAnswers = true;
     dialogs.folderChoiceAnswer = folder.getFile();
     std::vector<bool> started;
-    const auto record = [&started] (bool didStart) { started.push_back (didStart); };
+    const auto record = [&started] (bool didStart)
+    { started.push_back (didStart); };
 
     // The player takes time over the folder, then over the question: meanwhile nothing else is asked.
     update.startDownload (record);
@@ -253,7 +255,7 @@ TEST_F (UpdateDialogs, anInstallerAlreadyThereIsKeptUnlessTheLaterAnswerIsOkAndO
     EXPECT_EQ (update.getState(), KELAutoUpdate::notDownloaded);
 
     // A check deleted while its chooser shows never answers.
-    auto gone = std::make_unique<OstraAutoUpdate> (&editorSkin, UpdateFeed::Version { 1, 3, 21 }, &settings);
+    auto gone = std::make_unique<OstraAutoUpdate> (&editorSkin, UpdateFeed::Version{ 1, 3, 21 }, &settings);
     gone->startDownload (record);
     ASSERT_EQ (dialogs.openQuestions(), 1u);
     gone.reset();
