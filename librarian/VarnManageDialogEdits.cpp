@@ -153,23 +153,30 @@ juce::PopupMenu VarnManageDialog::buildListPopupMenu()
 
 void VarnManageDialog::showListPopupMenu()
 {
+    // The click that opened the menu may have changed the selection: the status and the focus follow
+    // it, and follow the command chosen once the menu has closed.
+    const auto afterMenu = [] (VarnManageDialog& dialog, bool handled)
+    {
+        dialog.updateSelectionText();
+
+        if (handled && dialog.isShowing() && dialog.memoryList != nullptr)
+            dialog.memoryList->grabKeyboardFocus();
+    };
+
     const auto menu = buildListPopupMenu();
 
     if (menu.getNumItems() == 0)
+    {
+        afterMenu (*this, true);
         return;
+    }
 
     juce::Component::SafePointer<VarnManageDialog> self (this);
     DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition(),
-                                                [self] (int chosen)
+                                                [self, afterMenu] (int chosen)
                                                 {
-                                                    if (self == nullptr)
-                                                        return;
-
-                                                    const bool handled = chosen == 0 || self->performListCommand (chosen);
-                                                    self->updateSelectionText();
-
-                                                    if (handled && self->isShowing() && self->memoryList != nullptr)
-                                                        self->memoryList->grabKeyboardFocus();
+                                                    if (self != nullptr)
+                                                        afterMenu (*self, chosen == 0 || self->performListCommand (chosen));
                                                 });
 }
 
