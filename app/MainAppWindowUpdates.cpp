@@ -171,9 +171,13 @@ void MainAppWindow::takeOfferAnswer (int result)
             updateDialogOptions.useBottomRightCornerResizer = false;
             updateDialogOptions.launchAsync();
 
-            if (! updateCheck->startDownload())
-                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
-                    dialog->exitModalState (0);
+            // The check (owned by this window) never answers once it has gone.
+            updateCheck->startDownload ([this] (bool started)
+                                        {
+                                            if (! started && updateCheck != nullptr)
+                                                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
+                                                    dialog->exitModalState (0);
+                                        });
 
             break;
         }

@@ -350,14 +350,16 @@ void GlobalConfiguration::timerCallback()
     failureReported = true;
     logSettingsProblem (result.getErrorMessage());
 
-    // The box runs a modal loop, in which the program may go on to delete this object.
+    // No further save is tried while the box shows; the settings may be gone by the time it is dismissed.
     juce::WeakReference<GlobalConfiguration> self (this);
     reportingFailure = true;
     DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                 "Unable to save the settings:\n" + result.getErrorMessage());
-
-    if (self != nullptr)
-        reportingFailure = false;
+                                                 "Unable to save the settings:\n" + result.getErrorMessage(),
+                                                 [self]
+                                                 {
+                                                     if (self != nullptr)
+                                                         self->reportingFailure = false;
+                                                 });
 }
 
 //==============================================================================

@@ -621,17 +621,29 @@ public:
     void requestInitialization();
 
     /**
-        Queues Change Preset. With prompt set, a valid, edited current preset and PROMPT_EDITED on, asks
-        first; Cancel queues nothing.
+        Queues Change Preset, unless it is queued already. With prompt set, a valid, edited current
+        preset and PROMPT_EDITED on, asks first and returns at once: OK queues it then, Cancel queues
+        nothing.
     */
     void requestChangePreset (int presetNumber, bool prompt);
 
     /**
-        Whether work that changes the unit's preset (and so drops the current preset's edits) may go
-        ahead: true unless the current preset is valid and edited, PROMPT_EDITED is on and the user
-        answers Cancel to question (shown after "The current preset is edited."). Message thread.
+        Whether work that changes the unit's preset (and so drops the current preset's edits) must be
+        confirmed first: the current preset is valid and edited and PROMPT_EDITED is on.
     */
-    bool confirmLeavingEditedPreset (const juce::String& question);
+    bool needsConfirmationToLeaveEditedPreset() const;
+
+    /**
+        Runs onGoAhead when work that drops the current preset's edits may go ahead: at once when no
+        confirmation is needed, else once the user has answered OK to question (shown after "The
+        current preset is edited."); Cancel runs nothing. Returns at once. While such a question is
+        open a second one is not asked: that request runs nothing. onGoAhead never runs once this
+        manager is gone. Message thread.
+    */
+    void confirmLeavingEditedPreset (const juce::String& question, std::function<void()> onGoAhead);
+
+    /** Whether the question of confirmLeavingEditedPreset is open. */
+    bool isAskingToLeaveEditedPreset() const noexcept { return askingToLeaveEditedPreset; }
 
     /** Queues Revert Preset for the current preset; nothing before a preset is valid. */
     void requestRevertPreset();
@@ -912,6 +924,9 @@ protected:
     const PresetStateMachine* bundleJobOwner = nullptr;
 
 private:
+    /** Set while the question of confirmLeavingEditedPreset shows. */
+    bool askingToLeaveEditedPreset = false;
+
     struct StepRunner;
     friend struct StepRunner;
 
@@ -933,5 +948,6 @@ private:
     void reapRetiredThreads();
     int getPresetNumberOffset() const noexcept;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CorvaDeviceManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaDeviceManager)
 };

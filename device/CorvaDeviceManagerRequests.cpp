@@ -76,39 +76,74 @@ void CorvaDeviceManager::requestChangePreset (int presetNumber, bool prompt)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (prompt && ! confirmLeavingEditedPreset ("Do you want to change preset?"))
+    const auto queueChange = [this, presetNumber]
+    {
+        auto& operation = getOperation (OperationId::changePreset);
+
+        if (queueOperation (&operation))
+            operation.number = (uint32_t) presetNumber;
+    };
+
+    // A change already on its way asks nothing: the request would be dropped whatever the answer.
+    if (getOperation (OperationId::changePreset).active != 0)
         return;
 
-    auto& operation = getOperation (OperationId::changePreset);
-
-    if (queueOperation (&operation))
-        operation.number = (uint32_t) presetNumber;
+    if (prompt)
+        confirmLeavingEditedPreset ("Do you want to change preset?", queueChange);
+    else
+        queueChange();
 }
 
-bool CorvaDeviceManager::confirmLeavingEditedPreset (const juce::String& question)
+bool CorvaDeviceManager::needsConfirmationToLeaveEditedPreset() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (configuration == nullptr || ! configuration->promptEdited)
-        return true;
+        return false;
 
-    bool isEdited = false;
+    const juce::ScopedLock presetScope (presetLock);
+    return presetValid != 0 && presetBlockList.isEdited();
+}
 
+void CorvaDeviceManager::confirmLeavingEditedPreset (const juce::String& question, std::function<void()> onGoAhead)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! needsConfirmationToLeaveEditedPreset())
     {
-        const juce::ScopedLock presetScope (presetLock);
-        isEdited = presetValid != 0 && presetBlockList.isEdited();
+        if (onGoAhead)
+            onGoAhead();
+
+        return;
     }
 
-    return ! isEdited
-        || DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                         "The current preset is edited.\n" + question);
+    // One question at a time: a second request while the player decides would ask twice and could
+    // change the preset twice.
+    if (askingToLeaveEditedPreset)
+        return;
+
+    askingToLeaveEditedPreset = true;
+    juce::WeakReference<CorvaDeviceManager> self (this);
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "The current preset is edited.\n" + question,
+                                                  [self, onGoAhead = std::move (onGoAhead)] (bool ok)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+
+                                                      self->askingToLeaveEditedPreset = false;
+
+                                                      if (ok && onGoAhead)
+                                                          onGoAhead();
+                                                  });
 }
 
 void CorvaDeviceManager::requestRevertPreset()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    uint32_t currentPreset = 0;
+    uint32_t askedPreset = 0;
 
     {
         const juce::ScopedLock presetScope (presetLock);
@@ -116,16 +151,26 @@ void CorvaDeviceManager::requestRevertPreset()
         if (presetValid == 0)
             return;
 
-        currentPreset = presetBlockList.getPresetNumber();
+        askedPreset = presetBlockList.getPresetNumber();
     }
 
-    if (! confirmLeavingEditedPreset ("Do you want to revert it? Its edits will be lost."))
-        return;
+    confirmLeavingEditedPreset ("Do you want to revert it? Its edits will be lost.",
+                                [this, askedPreset]
+                                {
+                                    // The unit may have left the preset while the player decided: its
+                                    // edits are gone then, and reverting would bring back the old preset.
+                                    {
+                                        const juce::ScopedLock presetScope (presetLock);
 
-    auto& operation = getOperation (OperationId::revertPreset);
+                                        if (presetValid == 0 || presetBlockList.getPresetNumber() != askedPreset)
+                                            return;
+                                    }
 
-    if (queueOperation (&operation))
-        operation.number = currentPreset;
+                                    auto& operation = getOperation (OperationId::revertPreset);
+
+                                    if (queueOperation (&operation))
+                                        operation.number = askedPreset;
+                                });
 }
 
 void CorvaDeviceManager::requestSetPresetName (const juce::String& name)

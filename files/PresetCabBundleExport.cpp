@@ -304,8 +304,13 @@ PresetCabBundleData PresetCabBundleExport::makeBundleToWrite() const
     return toWrite;
 }
 
-bool PresetCabBundleExport::exportBundle()
+void PresetCabBundleExport::exportBundle (std::function<void (bool written)> onDone)
 {
+    // One chooser at a time: Export pressed again while the player chooses asks nothing more.
+    if (fileAsked)
+        return;
+
+    // The bundle written is the one ticked when the player pressed Export.
     const auto toWrite = makeBundleToWrite();
     juce::String folder = settings != nullptr ? settings->mruDirectory : juce::String();
     existingFolderOrDocuments (folder);
@@ -314,13 +319,25 @@ bool PresetCabBundleExport::exportBundle()
         settings->mruDirectory = folder;
 
     const auto start = juce::File (folder).getChildFile (juce::File::createLegalFileName (bundle.name.trim()));
-    const auto chosen = DialogService::getInstance().chooseFileToSave ("Export Preset", start, "*.kelBundle");
+    juce::Component::SafePointer<PresetCabBundleExport> self (this);
+    fileAsked = true;
 
-    if (! chosen.has_value())
-        return false;
+    DialogService::getInstance().chooseFileToSave ("Export Preset", start, "*.kelBundle",
+                                                   [self, toWrite, onDone = std::move (onDone)] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (self == nullptr)
+                                                           return;
 
-    auto file = *chosen;
+                                                       self->fileAsked = false;
+                                                       const bool written = chosen.has_value() && self->writeBundleTo (*chosen, toWrite);
 
+                                                       if (onDone)
+                                                           onDone (written);
+                                                   });
+}
+
+bool PresetCabBundleExport::writeBundleTo (juce::File file, const PresetCabBundleData& toWrite)
+{
     if (! file.getFileExtension().equalsIgnoreCase (PresetCabBundleFile::extension))
         file = juce::File (file.getFullPathName() + PresetCabBundleFile::extension);
 

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class CorvaGlobalConfiguration;
@@ -93,14 +94,21 @@ public:
     /** The bundle the export writes: the dialog's, less the cabs whose boxes are not ticked. */
     PresetCabBundleData makeBundleToWrite() const;
 
-    /** Asks for the file and writes the bundle; false when cancelled or the write failed (the box shows why). */
-    bool exportBundle();
+    /**
+        Asks for the file and, once chosen, writes the bundle ticked now and closes the dialog. Returns
+        at once; onDone runs with whether the bundle was written (false: cancelled, or the write
+        failed and a box says why), never once the dialog is gone. While the chooser shows, a
+        second export asks nothing (and its onDone never runs).
+    */
+    void exportBundle (std::function<void (bool written)> onDone = {});
 
 private:
     void buildFromSkin (const SkinManager* skin);
     void addRow (const juce::XmlElement& block);
+    bool writeBundleTo (juce::File file, const PresetCabBundleData& toWrite);
 
     CorvaGlobalConfiguration* settings = nullptr;
+    bool fileAsked = false; ///< the export's file chooser shows
     const ImageDepot* imageDepot = nullptr;
     juce::Rectangle<int> panelBounds;
     juce::Rectangle<int> contentBounds;

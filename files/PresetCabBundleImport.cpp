@@ -31,11 +31,6 @@ namespace
         label->setInterceptsMouseClicks (false, false);
         return label;
     }
-
-    bool confirm (const juce::String& text)
-    {
-        return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
-    }
 } // namespace
 
 PresetCabBundleImport::PresetCabBundleImport()
@@ -315,12 +310,41 @@ void PresetCabBundleImport::refreshSelectionStatus (uint32_t nowMs)
 }
 
 //==============================================================================
+void PresetCabBundleImport::confirm (const juce::String& text, std::function<void()> onOk)
+{
+    // One question at a time: a button pressed again while the player decides asks nothing more.
+    if (asking)
+        return;
+
+    asking = true;
+    juce::Component::SafePointer<PresetCabBundleImport> self (this);
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text,
+                                                  [self, onOk = std::move (onOk)] (bool ok)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+
+                                                      self->asking = false;
+
+                                                      // A dialog closed meanwhile imports and changes nothing.
+                                                      if (ok && self->isVisible())
+                                                          onOk();
+                                                  });
+}
+
 void PresetCabBundleImport::importClicked()
 {
-    auto* device = services.deviceManager;
+    if (! model.rows.isEmpty() && model.countUnlocked() < model.rows.size())
+        confirm (notAllSelectedText, [this]
+                 { startImport(); });
+    else
+        startImport();
+}
 
-    if (! model.rows.isEmpty() && model.countUnlocked() < model.rows.size() && ! confirm (notAllSelectedText))
-        return;
+void PresetCabBundleImport::startImport()
+{
+    auto* device = services.deviceManager;
 
     // Nothing chosen imports nothing: the button stays disabled until a row is, and a click that
     // came before the status caught up asks for nothing.
@@ -346,13 +370,12 @@ void PresetCabBundleImport::autoPickClicked()
 
 void PresetCabBundleImport::useCurrentClicked()
 {
-    if (! confirm (overwriteLocationsText))
-        return;
+    confirm (overwriteLocationsText, [this]
+             {
+                 model.useCurrent();
 
-    model.useCurrent();
-
-    if (itemTable != nullptr)
-        itemTable->repaint();
+                 if (itemTable != nullptr)
+                     itemTable->repaint(); });
 }
 
 void PresetCabBundleImport::importEnded()

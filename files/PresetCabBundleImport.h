@@ -177,7 +177,11 @@ public:
     */
     void refreshSelectionStatus (uint32_t nowMs);
 
-    /** What the buttons do (Import asks before it goes on with rows still locked; Use Current asks first). */
+    /**
+        What the buttons do (Import asks before it goes on with rows still locked; Use Current asks
+        first). A question returns at once: the rest follows the player's OK, unless the dialog was
+        closed meanwhile; while one is open, no other is asked.
+    */
     void importClicked();
     void autoPickClicked();
     void useCurrentClicked();
@@ -211,6 +215,8 @@ private:
     void readTableModel (const juce::XmlElement& element);
     void listenToDevice (bool shouldListen);
     void importEnded();
+    void startImport();
+    void confirm (const juce::String& text, std::function<void()> onOk);
 
     Services services;
     juce::Rectangle<int> panelBounds, contentBounds;
@@ -225,6 +231,7 @@ private:
     std::unique_ptr<KELLabelComponent> itemCountLabel, itemsSelectedLabel, importHelpLabel;
     std::unique_ptr<KELPaintedButton> autoPickButton, useCurrentButton, cancelButton, importButton;
     bool listening = false;
+    bool asking = false; ///< one of the dialog's questions shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCabBundleImport)
 };

@@ -342,17 +342,31 @@ void BrowserChooserDlg::chooseFolder()
     juce::String start = settings != nullptr ? settings->mruDirImport : juce::String();
     existingFolderOrDocuments (start);
 
-    const auto chosen = DialogService::getInstance().chooseFolder (kind == 0 ? text (101) : text (103), juce::File (start));
-
-    if (! chosen.has_value())
+    if (folderAsked)
         return;
 
-    if (settings != nullptr)
-        settings->mruDirImport = chosen->getFullPathName();
+    folderAsked = true;
+    juce::Component::SafePointer<BrowserChooserDlg> self (this);
 
-    focusOn (btnCancel.get());
-    foundEntries.clear();
-    startScan ({ chosen->getFullPathName() });
+    DialogService::getInstance().chooseFolder (kind == 0 ? text (101) : text (103), juce::File (start),
+                                               [self] (std::optional<juce::File> chosen)
+                                               {
+                                                   if (self == nullptr)
+                                                       return;
+
+                                                   self->folderAsked = false;
+
+                                                   // A dialog closed meanwhile, or already scanning, starts nothing.
+                                                   if (! chosen.has_value() || ! self->isVisible() || self->isScanning())
+                                                       return;
+
+                                                   if (self->settings != nullptr)
+                                                       self->settings->mruDirImport = chosen->getFullPathName();
+
+                                                   self->focusOn (self->btnCancel.get());
+                                                   self->foundEntries.clear();
+                                                   self->startScan ({ chosen->getFullPathName() });
+                                               });
 }
 
 void BrowserChooserDlg::cancelOrReset()

@@ -172,6 +172,7 @@ private:
     BrowserWorkerThread worker;
 
     bool cancelled = false;
+    bool folderAsked = false; ///< the folder chooser shows
     bool includeBanks = true;
     bool recursive = true;
     bool append = false;

@@ -244,7 +244,7 @@ void BrowserListComponent::auditionSelected()
         listener->browserSelectionChanged();
 }
 
-bool BrowserListComponent::showPopupMenu()
+void BrowserListComponent::showPopupMenu()
 {
     const auto selected = list != nullptr ? list->countSelected() : 0;
     juce::PopupMenu menu;
@@ -272,7 +272,18 @@ bool BrowserListComponent::showPopupMenu()
         }
     }
 
-    switch (DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition()))
+    juce::Component::SafePointer<BrowserListComponent> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition(),
+                                                [self] (int chosen)
+                                                {
+                                                    if (self != nullptr)
+                                                        self->performPopupCommand (chosen);
+                                                });
+}
+
+void BrowserListComponent::performPopupCommand (int commandId)
+{
+    switch (commandId)
     {
         case 2207: setFavorite (1); break;
         case 2208: setFavorite (0); break;
@@ -282,8 +293,6 @@ bool BrowserListComponent::showPopupMenu()
         case 2224: revealSelectedFiles(); break;
         default: break;
     }
-
-    return true;
 }
 
 //==============================================================================

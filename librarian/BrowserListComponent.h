@@ -90,8 +90,10 @@ public:
     void showSearchEditor (bool open);
     /** Asks the listener to audition the first selected entry, when its file exists. */
     virtual void auditionSelected();
-    /** The right-click menu. */
-    virtual bool showPopupMenu();
+    /** The right-click menu: returns at once, and the item chosen runs once the menu has closed. */
+    virtual void showPopupMenu();
+    /** Runs an item of the right-click menu (its command id; others do nothing). */
+    void performPopupCommand (int commandId);
 
     //==============================================================================
     // The Browser menu's commands (BrowserListComponentCommands.cpp)

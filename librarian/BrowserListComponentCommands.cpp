@@ -95,13 +95,16 @@ void BrowserListComponent::openFiles()
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
     existingFolderOrDocuments (folder);
 
-    const auto chosen = DialogService::getInstance().chooseFileToOpen (stringText (importTitleId), juce::File (folder), "*.syx");
+    juce::Component::SafePointer<BrowserListComponent> self (this);
+    DialogService::getInstance().chooseFileToOpen (stringText (importTitleId), juce::File (folder), "*.syx",
+                                                   [self] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (self == nullptr || ! chosen.has_value() || ! chosen->existsAsFile() || self->chooser == nullptr)
+                                                           return;
 
-    if (! chosen.has_value() || ! chosen->existsAsFile() || chooser == nullptr)
-        return;
-
-    chooser->open (deviceInfo, kind, { chosen->getFullPathName() }, settings != nullptr ? settings->browserRecurseDirectories : true,
-                   false);
+                                                       self->chooser->open (self->deviceInfo, self->kind, { chosen->getFullPathName() },
+                                                                            self->settings != nullptr ? self->settings->browserRecurseDirectories : true, false);
+                                                   });
 }
 
 void BrowserListComponent::saveAsBank()
@@ -122,27 +125,32 @@ void BrowserListComponent::saveAsBank()
     juce::String folder = settings != nullptr ? settings->mruDirectory : juce::String();
     existingFolderOrDocuments (folder);
 
-    const auto chosen = DialogService::getInstance().chooseFileToSave (stringText (saveBankTitleId), juce::File (folder), "*.syx");
-
-    if (! chosen.has_value())
-        return;
-
-    auto path = chosen->getFullPathName();
-
-    if (! path.endsWithIgnoreCase (".syx"))
-        path += ".syx";
-
+    // The bank holds the entries listed when the player asked for it.
     juce::MemoryBlock bank;
 
     for (int i = 0; i < count; ++i)
         bank.append (current->getUnchecked (i)->data.getData(), current->getUnchecked (i)->data.getSize());
 
-    if (const auto written = writeDataFile (path, bank); written.failed())
-    {
-        DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", written.getErrorMessage());
-        return;
-    }
+    juce::Component::SafePointer<BrowserListComponent> self (this);
+    DialogService::getInstance().chooseFileToSave (stringText (saveBankTitleId), juce::File (folder), "*.syx",
+                                                   [self, bank] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (! chosen.has_value())
+                                                           return;
 
-    if (settings != nullptr)
-        settings->mruDirectory = juce::File (path).getParentDirectory().getFullPathName();
+                                                       auto path = chosen->getFullPathName();
+
+                                                       if (! path.endsWithIgnoreCase (".syx"))
+                                                           path += ".syx";
+
+                                                       if (const auto written = writeDataFile (path, bank); written.failed())
+                                                       {
+                                                           DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                                                                        written.getErrorMessage());
+                                                           return;
+                                                       }
+
+                                                       if (self != nullptr && self->settings != nullptr)
+                                                           self->settings->mruDirectory = juce::File (path).getParentDirectory().getFullPathName();
+                                                   });
 }

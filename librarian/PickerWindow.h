@@ -233,6 +233,9 @@ private:
     void toggleMultiSelection();
     void setPinnedFromButton (bool on);
     void askForExportFile() const;
+    /** The list as the export writes it: "number,name" lines. */
+    juce::MemoryBlock listText() const;
+    static void writeList (const juce::File& file, const juce::MemoryBlock& listed);
     void focusList();
     void followSearchTyping();
     static void markTag (PickerItem& item, uint32_t colour);

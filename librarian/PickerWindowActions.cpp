@@ -479,18 +479,25 @@ void PickerWindow::showColourMenu (bool assigning)
     if (! assigning && colourFilterLabel != nullptr)
         options = options.withTargetComponent (colourFilterLabel.get());
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, options);
-    const auto index = chosen - firstId;
+    // The colours as they are now: the answer picks one of these, whatever the depot holds by then.
+    juce::Array<uint32_t> colours;
 
-    if (chosen == 0 || index < 0 || index >= depot->colourFilterItems.size() || (assigning && chosen > lastAssignId))
-        return;
+    for (const auto* tag : depot->colourFilterItems)
+        colours.add (tag->swatchColour);
 
-    const auto colour = depot->colourFilterItems.getUnchecked (index)->swatchColour;
+    juce::Component::SafePointer<PickerWindow> self (this);
+    DialogService::getInstance().showPopupMenu (menu, options, [self, colours, assigning, firstId] (int chosen)
+                                                {
+                                                    const auto index = chosen - firstId;
 
-    if (assigning)
-        assignColour (colour);
-    else
-        setColourFilter (colour);
+                                                    if (self == nullptr || chosen == 0 || index < 0 || index >= colours.size()
+                                                        || (assigning && chosen > lastAssignId))
+                                                        return;
+
+                                                    if (assigning)
+                                                        self->assignColour (colours[index]);
+                                                    else
+                                                        self->setColourFilter (colours[index]); });
 }
 
 void PickerWindow::assignColour (uint32_t colour)
@@ -537,22 +544,37 @@ void PickerWindow::askForExportFile() const
         && juce::File::isAbsolutePath (services.settings->mruDirectory) && juce::File (services.settings->mruDirectory).isDirectory())
         start = juce::File (services.settings->mruDirectory);
 
-    if (const auto file = DialogService::getInstance().chooseFileToSave ("Export List Items", start, "*.txt"))
-        exportList (*file);
+    // The file holds the list shown when the player asked for it.
+    DialogService::getInstance().chooseFileToSave ("Export List Items", start, "*.txt",
+                                                   [listed = listText()] (std::optional<juce::File> file)
+                                                   {
+                                                       if (file.has_value())
+                                                           writeList (*file, listed);
+                                                   });
 }
 
-void PickerWindow::exportList (const juce::File& file) const
+juce::MemoryBlock PickerWindow::listText() const
 {
-    if (file.isDirectory())
-        return;
-
     juce::MemoryOutputStream text;
 
     for (const auto& item : items)
         text << item.numberText.trim() << "," << item.nameText.trim() << "\n";
 
+    return text.getMemoryBlock();
+}
+
+void PickerWindow::exportList (const juce::File& file) const
+{
+    writeList (file, listText());
+}
+
+void PickerWindow::writeList (const juce::File& file, const juce::MemoryBlock& listed)
+{
+    if (file.isDirectory())
+        return;
+
     // The new list replaces the old file only once it is wholly written.
-    const auto written = writeDataFile (file.getFullPathName(), text.getMemoryBlock());
+    const auto written = writeDataFile (file.getFullPathName(), listed);
 
     if (written.failed())
         showNotice ("Unable to write the file:\n" + file.getFullPathName() + "\n" + written.getErrorMessage());

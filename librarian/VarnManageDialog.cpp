@@ -172,17 +172,29 @@ void VarnManageDialog::switchTab (int tab)
         return;
     }
 
-    if (currentState->slots.hasMarkedSlots())
+    if (! currentState->slots.hasMarkedSlots())
     {
-        if (! confirm (promptText (switchTabTextId, switchTabText)))
-            return;
-
-        // Every edit of the tab is thrown away: the marks, names and data the slots were given.
-        for (int i = 0; i < currentState->slots.size(); ++i)
-            if (auto* entry = currentState->slots.getEntry (i))
-                entry->reset();
+        showTabAfterSwitch (tab);
+        return;
     }
 
+    confirm (promptText (switchTabTextId, switchTabText), [this, tab, from = currentTab]
+             {
+                 // Only the edits asked about are thrown away: those of the tab shown when the player was asked.
+                 if (currentTab != from)
+                     return;
+
+                 // Every edit of the tab is thrown away: the marks, names and data the slots were given.
+                 for (int i = 0; i < currentState->slots.size(); ++i)
+                     if (auto* entry = currentState->slots.getEntry (i))
+                         entry->reset();
+
+                 showTabAfterSwitch (tab);
+                 updateTabButtons(); });
+}
+
+void VarnManageDialog::showTabAfterSwitch (int tab)
+{
     rebuildTab (tab);
 
     if (listener != nullptr)
@@ -201,9 +213,33 @@ juce::String VarnManageDialog::promptText (int id, const char* fallback) const
     return text.isNotEmpty() ? text : juce::String (fallback);
 }
 
-bool VarnManageDialog::confirm (const juce::String& text)
+void VarnManageDialog::ask (const juce::String& text, std::function<void (bool)> onAnswer)
 {
-    return DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, titleText, text);
+    if (questionOpen)
+        return;
+
+    questionOpen = true;
+    juce::Component::SafePointer<VarnManageDialog> self (this);
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, titleText, text,
+                                                  [self, onAnswer = std::move (onAnswer)] (bool ok)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+
+                                                      self->questionOpen = false;
+
+                                                      if (onAnswer)
+                                                          onAnswer (ok);
+                                                  });
+}
+
+void VarnManageDialog::confirm (const juce::String& text, std::function<void()> onOk)
+{
+    ask (text, [onOk = std::move (onOk)] (bool ok)
+         {
+             if (ok && onOk)
+                 onOk(); });
 }
 
 void VarnManageDialog::warn (const juce::String& title, const juce::String& text)

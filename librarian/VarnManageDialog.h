@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class BlockLibraryManager;
 class BrowserChooserDlg;
@@ -131,9 +133,12 @@ public:
     /**
         Closes the window: asks first when a job runs (the job holds while the question is open) or
         when the tab has pending edits; on OK stops the job, empties every tab, hides the window and
-        tells the listener. Returns whether the window closed (false: the user kept it open).
+        tells the listener. Returns at once: true when the window closed before the call returned;
+        false when it is still open (a question shows, or one of the window's questions was open
+        already, which then decides alone). onClosed, when given, runs once the window has closed,
+        at once or after the player's answer, and never when the player keeps it open.
     */
-    virtual bool closeDialog();
+    virtual bool closeDialog (std::function<void()> onClosed = {});
 
     /** Rebuilds a tab: its slots and its list from the device model's names (pending edits of the tab are kept). */
     virtual void rebuildTab (int tab);
@@ -240,7 +245,7 @@ public:
     //==============================================================================
     // SAVE, jobs and pending operations.
 
-    /** SAVE: asks, then writes the tab's marked slots with a worker job ("Nothing to save." without any). */
+    /** SAVE: asks, then (on OK) writes the tab's marked slots with a worker job ("Nothing to save." without any). */
     void saveChanges();
 
     /**
@@ -292,8 +297,12 @@ public:
         cmdAlphabetize = 2541
     };
 
-    /** Shows the popup menu of the tab at the mouse and runs the command chosen; false only when Rename opened the name editor. */
-    bool showListPopupMenu();
+    /**
+        Shows the popup menu of the tab at the mouse and returns at once; the command chosen runs
+        once the menu has closed, and the memory list takes the keyboard focus again unless Rename
+        opened the name editor.
+    */
+    void showListPopupMenu();
 
     /** Fills the popup menu of the current tab with its commands, each enabled by the selection (empty on the profiles tab). */
     juce::PopupMenu buildListPopupMenu();
@@ -312,7 +321,7 @@ public:
     void clearSelection();
     /** Exports the selected slots to files, read afresh from the unit; refused while edits are pending. */
     void exportSelectedItems();
-    /** Undoes the pending edits of the selected slots, or of all (asking first when confirm is set). */
+    /** Undoes the pending edits of the selected slots, or of all (asking first when confirm is set: then on OK). */
     void revertChanges (bool all, bool confirm);
     /** Auditions the one selected cab on the scratchpad, reading it first when needed. */
     void auditionSelectionToScratchpad();
@@ -322,10 +331,14 @@ public:
     void startPresetJob (int commandId);
 
     /**
-        Checks and runs the tab's pending operation: the target range, a prompt before large ones, then
-        reads the slots it needs from the unit (job 3 or 4) or applies it at once.
+        Checks and runs the tab's pending operation: the target range, a prompt before large ones (the
+        rest then follows the player's OK), then reads the slots it needs from the unit (job 3 or 4)
+        or applies it at once.
     */
     void runPendingOperation();
+
+    /** Whether one of the window's questions is open (no other is asked meanwhile). */
+    bool isAsking() const noexcept { return questionOpen; }
 
     /** Whether a cab slot is empty: shown "<EMPTY>", cleared, or holding an erased IR or one named "<EMPTY>". False on the presets and profiles tabs. */
     bool isEmptyCabSlot (int slot) const;
@@ -348,7 +361,7 @@ public:
     //==============================================================================
     // Imports (VarnManageDialogImport.cpp).
 
-    /** "Import...": a ".syx" file chosen by the user into the first selected slot. */
+    /** "Import...": a ".syx" file chosen by the user into the first selected slot (once chosen). */
     void importFile();
     /** Whether a file's bytes fit the current tab; a refusal shows its message. */
     bool checkImportFile (const juce::String& path, const juce::MemoryBlock& data, bool multi);
@@ -458,8 +471,16 @@ private:
     void relayoutListCells();
     void switchTab (int tab);
     juce::String promptText (int id, const char* fallback) const;
-    bool confirm (const juce::String& text);
+    /**
+        Asks an OK/Cancel question titled titleText and returns at once. onAnswer runs with the answer
+        unless the window has gone by then (so it may use the window freely). While one of the
+        window's questions is open no other is asked: that request is dropped unanswered.
+    */
+    void ask (const juce::String& text, std::function<void (bool ok)> onAnswer);
+    /** ask, with onOk run only for OK. */
+    void confirm (const juce::String& text, std::function<void()> onOk);
     void warn (const juce::String& title, const juce::String& text);
+    void showTabAfterSwitch (int tab);
 
     // Jobs (VarnManageDialogJobs.cpp)
     void addSaveItems (VarnManageThread& job);
@@ -468,7 +489,10 @@ private:
     void finishJob();
     void storeReadData (const VarnManageThread& job);
     void reportJobOutcome (const VarnManageThread& job);
-    bool askToStopJob();
+    void startSaveJob();
+    /** Holds the job and asks whether to stop it; on OK stops it and runs onStopped, on Cancel lets it go on. */
+    void askToStopJob (std::function<void()> onStopped);
+    void closeNow();
     void sendRemoteMute (float value);
     void emptyAllTabs();
     void takeExportedBlocks (VarnManageThread& job);
@@ -478,9 +502,13 @@ private:
     bool handleMemoryListEvent();
     bool handleEditKey (const juce::KeyPress& key);
     void startPending (int code);
-    bool confirmLargeOperation (int count);
+    /** Runs onGoAhead at once, or after the player's OK when the operation is large and the settings ask. */
+    void confirmLargeOperation (int count, std::function<void()> onGoAhead);
+    void queryOrApplyPending();
+    void revertCells (const juce::Array<int>& cells);
     void pasteEntry (const SlotArray::Entry& entry, int slot);
     void importEntries (const juce::OwnedArray<BrowserEntry>& entries, int firstSlot);
+    void importChosenFile (const std::optional<juce::File>& chosen, int target);
     bool isCellEnabled (int index) const;
     bool hasSlot (int index) const;
     juce::Array<int> getSelectedSlots() const;
@@ -494,6 +522,9 @@ private:
     void sortSelectionByName();
     void auditionSelectedCab();
     void exportSelection();
+    struct ExportItem;
+    /** Writes the items to the file (single) or into the folder; false (with a box saying why) when one could not be written. */
+    bool writeExport (const juce::File& target, bool single, const std::vector<ExportItem>& items);
     void showCellEmptied (int index);
     void showCellContent (int index);
     void updateCell (int index, const std::function<void (PickerItem&)>& change);
@@ -523,6 +554,10 @@ private:
     CabIRProcessor irProcessor;
     juce::String lastJobReport;
     int auditionScratchpad = 0;
+    bool questionOpen = false;
+    bool exportAsked = false; ///< the export's file or folder chooser shows
+    /** Counts the closings, so that closeDialog knows whether it closed before it returned. */
+    uint32_t closings = 0;
 
     // The browser pane (VarnManageDialogBrowser.cpp).
     void buildBrowserPane();

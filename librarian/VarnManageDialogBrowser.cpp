@@ -143,15 +143,17 @@ void VarnManageDialog::chooseScratchpad()
     for (int k = 1; k <= 16; ++k)
         menu.addItem (k, juce::String::formatted (" Scratchpad %d", k));
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (
-        menu, juce::PopupMenu::Options().withTargetComponent (anchor).withMinimumWidth (anchor->getWidth()));
+    juce::Component::SafePointer<VarnManageDialog> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (anchor).withMinimumWidth (anchor->getWidth()),
+                                                [self] (int chosen)
+                                                {
+                                                    if (self == nullptr || chosen < 1 || chosen > 16 || self->commandTarget == nullptr)
+                                                        return;
 
-    if (chosen < 1 || chosen > 16 || commandTarget == nullptr)
-        return;
-
-    juce::ApplicationCommandTarget::InvocationInfo info (scratchpadCommands[chosen - 1]);
-    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-    commandTarget->perform (info);
+                                                    juce::ApplicationCommandTarget::InvocationInfo info (scratchpadCommands[chosen - 1]);
+                                                    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+                                                    self->commandTarget->perform (info);
+                                                });
 }
 
 //==============================================================================

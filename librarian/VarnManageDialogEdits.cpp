@@ -151,15 +151,33 @@ juce::PopupMenu VarnManageDialog::buildListPopupMenu()
     return menu;
 }
 
-bool VarnManageDialog::showListPopupMenu()
+void VarnManageDialog::showListPopupMenu()
 {
+    // The click that opened the menu may have changed the selection: the status and the focus follow
+    // it, and follow the command chosen once the menu has closed.
+    const auto afterMenu = [] (VarnManageDialog& dialog, bool handled)
+    {
+        dialog.updateSelectionText();
+
+        if (handled && dialog.isShowing() && dialog.memoryList != nullptr)
+            dialog.memoryList->grabKeyboardFocus();
+    };
+
     const auto menu = buildListPopupMenu();
 
     if (menu.getNumItems() == 0)
-        return true;
+    {
+        afterMenu (*this, true);
+        return;
+    }
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
-    return chosen == 0 || performListCommand (chosen);
+    juce::Component::SafePointer<VarnManageDialog> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition(),
+                                                [self, afterMenu] (int chosen)
+                                                {
+                                                    if (self != nullptr)
+                                                        afterMenu (*self, chosen == 0 || self->performListCommand (chosen));
+                                                });
 }
 
 bool VarnManageDialog::performListCommand (int commandId)
@@ -220,12 +238,17 @@ void VarnManageDialog::pasteClipboard()
 
     if (count == 1 && sel >= 2)
     {
-        if (! confirm (promptText (60, "Are you sure you want to paste the single clipboard item to each of the selected items?")))
-            return;
+        // The clipboard and the selection as they are when the player answers.
+        confirm (promptText (60, "Are you sure you want to paste the single clipboard item to each of the selected items?"),
+                 [this, tab = currentTab]
+                 {
+                     if (currentTab != tab)
+                         return;
 
-        for (const auto slot : getSelectedSlots())
-            if (! state.clipboard.isEmpty())
-                pasteEntry (*state.clipboard.getFirst(), slot);
+                     for (const auto slot : getSelectedSlots())
+                         if (! currentState->clipboard.isEmpty())
+                             pasteEntry (*currentState->clipboard.getFirst(), slot);
+                 });
 
         return;
     }
@@ -296,24 +319,37 @@ void VarnManageDialog::exportSelectedItems()
 
 void VarnManageDialog::revertChanges (bool all, bool confirmFirst)
 {
-    auto& state = *currentState;
-    juce::Array<int> cells;
-
     if (! all)
     {
-        cells = memoryList != nullptr ? memoryList->getSelectedIndices() : juce::Array<int>();
+        revertCells (memoryList != nullptr ? memoryList->getSelectedIndices() : juce::Array<int>());
+        return;
     }
-    else
-    {
-        if (! state.slots.hasMarkedSlots())
-            return;
 
-        if (confirmFirst && ! confirm (promptText (64, "Are you sure you want to undo all unsaved changes?")))
-            return;
+    if (! currentState->slots.hasMarkedSlots())
+        return;
+
+    const auto revertAll = [this]
+    {
+        juce::Array<int> cells;
 
         for (int i = 0; memoryList != nullptr && i < memoryList->getNumCells(); ++i)
             cells.add (i);
-    }
+
+        revertCells (cells);
+    };
+
+    if (confirmFirst)
+        confirm (promptText (64, "Are you sure you want to undo all unsaved changes?"), [this, revertAll, tab = currentTab]
+                 {
+                     if (currentTab == tab)
+                         revertAll(); });
+    else
+        revertAll();
+}
+
+void VarnManageDialog::revertCells (const juce::Array<int>& cells)
+{
+    auto& state = *currentState;
 
     for (const auto s : cells)
     {
@@ -423,12 +459,15 @@ void VarnManageDialog::startPresetJob (int commandId)
 //==============================================================================
 // The pending operation.
 
-bool VarnManageDialog::confirmLargeOperation (int count)
+void VarnManageDialog::confirmLargeOperation (int count, std::function<void()> onGoAhead)
 {
     if (count < largeOperation || configuration == nullptr || ! configuration->promptManagerWaitTime)
-        return true;
+    {
+        onGoAhead();
+        return;
+    }
 
-    return confirm (promptText (63, "Large Manage operations increase waiting times.\n\nDo you wish to continue?"));
+    confirm (promptText (63, "Large Manage operations increase waiting times.\n\nDo you wish to continue?"), std::move (onGoAhead));
 }
 
 void VarnManageDialog::runPendingOperation()
@@ -470,8 +509,18 @@ void VarnManageDialog::runPendingOperation()
         }
     }
 
-    if (! confirmLargeOperation (n))
-        return;
+    // Cancel leaves the operation set up but not applied, as the refusals above do.
+    confirmLargeOperation (n, [this, tab = currentTab, pendingOp = state.pendingOp]
+                           {
+                               if (currentTab == tab && currentState->pending != 0 && currentState->pendingOp == pendingOp)
+                                   queryOrApplyPending(); });
+}
+
+void VarnManageDialog::queryOrApplyPending()
+{
+    auto& state = *currentState;
+    const auto n = state.selection.size();
+    const auto target = state.dropTarget;
 
     if (n > 0)
     {

@@ -33,7 +33,10 @@ bool VarnManageDialog::handleMemoryListEvent()
         case KelScrollableListCtrl::filesDroppedOnCell: importDroppedFiles(); break;
         case KelScrollableListCtrl::renameRequested: handled = ! beginRename(); break;
         case KelScrollableListCtrl::itemRenamed: commitRename(); break;
-        case KelScrollableListCtrl::contextMenuReleased: handled = showListPopupMenu(); break;
+        case KelScrollableListCtrl::contextMenuReleased:
+            // The menu answers later; its answer updates the status and the focus.
+            showListPopupMenu();
+            return true;
         default: break;
     }
 

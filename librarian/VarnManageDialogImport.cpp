@@ -44,17 +44,27 @@ void VarnManageDialog::importFile()
     existingFolderOrDocuments (folder);
 
     const auto tab = juce::jlimit (0, 3, currentTab);
-    const auto chosen = DialogService::getInstance().chooseFileToOpen (promptText (importTitleIds[tab], importTitles[tab]), juce::File (folder),
-                                                                       "*.syx");
+    juce::Component::SafePointer<VarnManageDialog> self (this);
 
-    if (chosen.has_value() && chosen->existsAsFile())
+    DialogService::getInstance().chooseFileToOpen (promptText (importTitleIds[tab], importTitles[tab]), juce::File (folder), "*.syx",
+                                                   [self, tab, target] (std::optional<juce::File> chosen)
+                                                   {
+                                                       // The file goes to the slot chosen on the tab it was chosen for.
+                                                       if (self != nullptr && self->currentTab == tab)
+                                                           self->importChosenFile (chosen, target);
+                                                   });
+}
+
+void VarnManageDialog::importChosenFile (const std::optional<juce::File>& chosen, int target)
+{
+    if (chosen.has_value() && chosen->existsAsFile() && hasSlot (target))
     {
         if (configuration != nullptr)
             configuration->mruDirImport = chosen->getParentDirectory().getFullPathName();
 
         BrowserEntry entry;
         entry.path = chosen->getFullPathName();
-        entry.type = tab + 1;
+        entry.type = currentTab + 1;
 
         const auto read = readDataFile (*chosen, VarnImportCheck::maxImportBytes + 1, entry.data);
 
@@ -71,7 +81,8 @@ void VarnManageDialog::importFile()
         }
     }
 
-    memoryList->grabKeyboardFocus();
+    if (memoryList != nullptr)
+        memoryList->grabKeyboardFocus();
 }
 
 bool VarnManageDialog::checkImportFile (const juce::String& path, const juce::MemoryBlock& data, bool multi)

@@ -66,8 +66,16 @@ void VarnManageDialog::saveChanges()
         return;
     }
 
-    if (! confirm (promptText (56, saveQuestion)))
-        return;
+    // The save writes the tab the question was asked for, as it stands when the player answers.
+    confirm (promptText (56, saveQuestion), [this, tab = currentTab]
+             {
+                 if (currentTab == tab)
+                     startSaveJob(); });
+}
+
+void VarnManageDialog::startSaveJob()
+{
+    auto& state = *currentState;
 
     // The names the cells show become the rows' names.
     if (memoryList != nullptr)
@@ -364,28 +372,45 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
 }
 
 //==============================================================================
-bool VarnManageDialog::closeDialog()
+bool VarnManageDialog::closeDialog (std::function<void()> onClosed)
 {
+    // The question open already decides whether the window closes.
+    if (questionOpen)
+        return false;
+
     if (hostActions.closeFolderBrowser)
         hostActions.closeFolderBrowser();
 
-    const bool connected = engine != nullptr && engine->isConnected();
+    const auto closingsBefore = closings;
+    const auto close = [this, onClosed = std::move (onClosed)]
+    {
+        closeNow();
+
+        if (onClosed)
+            onClosed();
+    };
 
     // Edits are asked about whether or not the unit is connected: closing throws them away either way.
     if (thread != nullptr && thread->isThreadRunning())
-    {
-        if (! askToStopJob())
-            return false;
-    }
-    else if (currentState->slots.hasMarkedSlots() && ! confirm (promptText (52, discardQuestion)))
-    {
-        return false;
-    }
+        askToStopJob (close);
+    else if (currentState->slots.hasMarkedSlots())
+        confirm (promptText (52, discardQuestion), close);
+    else
+        close();
+
+    return closings != closingsBefore;
+}
+
+void VarnManageDialog::closeNow()
+{
+    // Whether the unit is there when the window closes, not when the player was asked.
+    const bool connected = engine != nullptr && engine->isConnected();
 
     emptyAllTabs();
     setWantsKeyboardFocus (false);
     setVisible (false);
     storeLayoutOnClose();
+    ++closings;
 
     if (connected)
     {
@@ -400,36 +425,35 @@ bool VarnManageDialog::closeDialog()
 
     if (auto* closedFor = std::exchange (listener, nullptr))
         closedFor->managerWindowClosed();
-
-    return true;
 }
 
-bool VarnManageDialog::askToStopJob()
+void VarnManageDialog::askToStopJob (std::function<void()> onStopped)
 {
     thread->setPaused (true);
     sendRemoteMute (0.0f);
 
     const auto code = thread->getJobCode();
     const auto text = code == VarnManageThread::jobWritePresets || code == VarnManageThread::jobWriteCabs ? promptText (65, stopSaveQuestion)
-                    : isReadJob (code)                                                                   ? promptText (66, stopQueryQuestion)
-                    : code == VarnManageThread::jobExportBlocks                                          ? promptText (68, stopExportQuestion)
+                      : isReadJob (code)                                                                  ? promptText (66, stopQueryQuestion)
+                      : code == VarnManageThread::jobExportBlocks                                         ? promptText (68, stopExportQuestion)
                                                                                                           : promptText (67, stopAmpQuestion);
-    const bool stop = confirm (text);
 
-    // The job may have ended, and the timer deleted it, while the question was open.
-    if (thread == nullptr)
-        return stop;
+    ask (text, [this, onStopped = std::move (onStopped)] (bool stop)
+         {
+             // The job may have ended, and the timer deleted it, while the question was open.
+             if (thread != nullptr)
+             {
+                 if (! stop)
+                     sendRemoteMute (1.0f);
 
-    if (stop)
-    {
-        thread->setPaused (false);
-        thread->signalThreadShouldExit();
-        return true;
-    }
+                 thread->setPaused (false);
 
-    sendRemoteMute (1.0f);
-    thread->setPaused (false);
-    return false;
+                 if (stop)
+                     thread->signalThreadShouldExit();
+             }
+
+             if (stop && onStopped)
+                 onStopped(); });
 }
 
 void VarnManageDialog::emptyAllTabs()

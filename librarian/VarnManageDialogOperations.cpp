@@ -331,12 +331,20 @@ void VarnManageDialog::auditionSelectedCab()
 }
 
 //==============================================================================
+/** One slot an export writes: what was read for it when the export was asked for. */
+struct VarnManageDialog::ExportItem
+{
+    juce::String name;
+    juce::MemoryBlock data;
+    int cabNumber = -1; ///< the unit's number of a user cab, written as the messages that store it there; -1 for a preset
+};
+
 void VarnManageDialog::exportSelection()
 {
     auto& state = *currentState;
     state.pending = 0;
 
-    if (state.selection.isEmpty())
+    if (state.selection.isEmpty() || exportAsked)
         return;
 
     juce::String folder = configuration != nullptr ? configuration->mruDirectory : juce::String();
@@ -349,76 +357,96 @@ void VarnManageDialog::exportSelection()
         return cell != nullptr ? cell->getItem().numberText.trim() + "_" + cell->getItem().nameText.trim() : juce::String (index);
     };
 
-    const bool single = state.selection.size() == 1;
-    juce::File target;
-
-    if (single)
-    {
-        const auto chosen = DialogService::getInstance().chooseFileToSave (exportTitle, juce::File (folder + cellName (state.selection.getFirst())), exportWildcard);
-
-        if (! chosen.has_value())
-            return;
-
-        target = chosen->hasFileExtension ("syx") ? *chosen : juce::File (chosen->getFullPathName() + ".syx");
-
-        if (configuration != nullptr)
-            configuration->mruDirectory = target.getParentDirectory().getFullPathName();
-    }
-    else
-    {
-        const auto chosen = DialogService::getInstance().chooseFolder (exportTitle, juce::File (folder));
-
-        if (! chosen.has_value())
-            return;
-
-        target = *chosen;
-
-        if (configuration != nullptr)
-            configuration->mruDirectory = target.getFullPathName();
-    }
+    // The files hold what was read for the export, whatever the window does while the player chooses
+    // where they go; the slots let go of it, so that the next export reads the unit again.
+    std::vector<ExportItem> items;
 
     for (const auto index : state.selection)
     {
         auto* entry = state.slots.getEntry (index);
 
         if (entry == nullptr)
-            return; // a slot beyond the tab ends the export without the completion message
+            break; // a slot beyond the tab ends the export there, without the completion message
 
-        juce::MemoryBlock work (entry->data);
+        ExportItem item{ cellName (index), entry->data, -1 };
 
-        // A cabinet is written as the messages that store it in that slot of the unit.
         if (currentTab == 1 && deviceManager != nullptr)
         {
-            juce::MemoryBlock messages;
             const auto* row = state.rows[index];
-            const auto number = row != nullptr ? row->id : (int) CabinetBanks::getCabinetId (CabinetBanks::user, index);
+            item.cabNumber = row != nullptr ? row->id : (int) CabinetBanks::getCabinetId (CabinetBanks::user, index);
+        }
 
-            if (! deviceManager->importCabImpulseResponse (number / 1024, number % 1024, work, false, messages))
+        items.push_back (std::move (item));
+        entry->data.reset();
+    }
+
+    const bool whole = items.size() == (size_t) state.selection.size();
+    const bool single = state.selection.size() == 1;
+    juce::Component::SafePointer<VarnManageDialog> self (this);
+    exportAsked = true;
+
+    const auto chosenThen = [self, single, whole, items = std::move (items)] (std::optional<juce::File> chosen)
+    {
+        if (self == nullptr)
+            return;
+
+        self->exportAsked = false;
+
+        if (! chosen.has_value())
+            return;
+
+        auto target = *chosen;
+
+        if (single && ! target.hasFileExtension ("syx"))
+            target = juce::File (target.getFullPathName() + ".syx");
+
+        if (self->configuration != nullptr)
+            self->configuration->mruDirectory = single ? target.getParentDirectory().getFullPathName() : target.getFullPathName();
+
+        if (self->writeExport (target, single, items) && whole && self->hostActions.showBubble)
+            self->hostActions.showBubble (exportComplete);
+    };
+
+    if (single)
+        DialogService::getInstance().chooseFileToSave (exportTitle, juce::File (folder + cellName (state.selection.getFirst())), exportWildcard, chosenThen);
+    else
+        DialogService::getInstance().chooseFolder (exportTitle, juce::File (folder), chosenThen);
+}
+
+bool VarnManageDialog::writeExport (const juce::File& target, bool single, const std::vector<ExportItem>& items)
+{
+    for (const auto& item : items)
+    {
+        juce::MemoryBlock work (item.data);
+
+        // A cabinet is written as the messages that store it in that slot of the unit.
+        if (item.cabNumber >= 0 && deviceManager != nullptr)
+        {
+            juce::MemoryBlock messages;
+
+            if (! deviceManager->importCabImpulseResponse (item.cabNumber / 1024, item.cabNumber % 1024, work, false, messages))
             {
-                warn (programTitle, cellName (index) + ": this cabinet cannot be exported.");
-                return;
+                warn (programTitle, item.name + ": this cabinet cannot be exported.");
+                return false;
             }
 
             work = messages;
         }
 
-        entry->data.reset();
-
         juce::String path = target.getFullPathName();
 
-        if (! single && ! makeUniqueFileName (target.getFullPathName(), cellName (index), ".syx", false, path))
+        if (! single && ! makeUniqueFileName (target.getFullPathName(), item.name, ".syx", false, path))
         {
             warn (programTitle, target.getFullPathName() + ": cannot name a file in this folder");
-            return;
+            return false;
         }
 
         if (const auto result = writeDataFile (path, work); result.failed())
         {
             warn (programTitle, path + ": " + result.getErrorMessage());
-            return;
+            return false;
         }
     }
 
-    if (hostActions.showBubble)
-        hostActions.showBubble (exportComplete);
+    return true;
 }

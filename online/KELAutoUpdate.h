@@ -52,8 +52,16 @@ public:
     */
     virtual void showOffer (juce::Component* centreAround, OfferCallback answered) = 0;
 
-    /** Starts the download of the offered version; false when it does not start. */
-    virtual bool startDownload() = 0;
+    /** Called once with whether the download started, on the message thread. */
+    using StartCallback = std::function<void (bool started)>;
+
+    /**
+        Asks the player where to save the offered version and starts its download; returns at once,
+        and started gets true once the download runs, false when it does not start (the player
+        cancelled, or it could not). It never runs once the check has been deleted; a request while
+        the player is still being asked is ignored (its callback never runs).
+    */
+    virtual void startDownload (StartCallback started) = 0;
 
     /** The download's state (DownloadState). */
     virtual int getState() const = 0;

@@ -189,8 +189,35 @@ bool MoxVarnChangeDlg::sendPresetToDevice (juce::MemoryBlock& data, bool auditio
         return false;
     }
 
-    // An audition replaces the current preset: its edits are not dropped without asking.
-    if (! dm->confirmLeavingEditedPreset ("Do you want to audition the downloaded preset?"))
+    // An audition replaces the current preset: its edits are not dropped without asking. The answer
+    // comes later, so the audition then starts from the answer and disables the controls itself.
+    if (dm->needsConfirmationToLeaveEditedPreset())
+    {
+        juce::Component::SafePointer<MoxVarnChangeDlg> self (this);
+        dm->confirmLeavingEditedPreset ("Do you want to audition the downloaded preset?",
+                                        [self, asked = data]
+                                        {
+                                            // A browser closed meanwhile sends the unit nothing; the preset sent
+                                            // is the one asked about, whatever was downloaded since.
+                                            if (self == nullptr || ! self->isVisible())
+                                                return;
+
+                                            self->presetData = asked;
+
+                                            if (self->startPresetAudition())
+                                                self->setControlsEnabled (false);
+                                        });
+        return false;
+    }
+
+    return startPresetAudition();
+}
+
+bool MoxVarnChangeDlg::startPresetAudition()
+{
+    auto* dm = device.deviceManager;
+
+    if (dm == nullptr)
         return false;
 
     presetSendPending = true;

@@ -63,6 +63,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    /** Pastes the downloaded preset into the unit's current preset; whether the unit was given the work. */
+    bool startPresetAudition();
     void showPresetPicker();
     void showCabPicker();
     void takePickerAnswer();

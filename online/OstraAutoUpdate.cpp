@@ -410,25 +410,71 @@ juce::String OstraAutoUpdate::installerFileName (const juce::String& address, co
     return name + (extensionIsPlain ? extension : juce::String (".pkg"));
 }
 
-bool OstraAutoUpdate::startDownload()
+void OstraAutoUpdate::startDownload (StartCallback started)
 {
+    if (askingWhereToSave)
+        return;
+
+    if (! started)
+        started = [] (bool) {};
+
+    askingWhereToSave = true;
     const auto fileName = installerFileName (feedInfo.url, feedInfo.extension);
-    const auto chosen = DialogService::getInstance().chooseFolder ("Save installer to...", saveFolder);
+    juce::Component::SafePointer<OstraAutoUpdate> self (this);
 
-    if (! chosen.has_value() || ! chosen->isDirectory())
-        return false;
+    DialogService::getInstance().chooseFolder ("Save installer to...", saveFolder,
+                                               [self, fileName, started = std::move (started)] (std::optional<juce::File> chosen)
+                                               {
+                                                   if (self == nullptr)
+                                                       return;
 
-    saveFolder = *chosen;
+                                                   self->askingWhereToSave = false;
 
-    if (settings != nullptr)
-        settings->setValue (saveFolderKey, saveFolder.getFullPathName());
+                                                   if (! chosen.has_value() || ! chosen->isDirectory())
+                                                   {
+                                                       started (false);
+                                                       return;
+                                                   }
 
-    const auto destination = saveFolder.getChildFile (fileName);
+                                                   self->saveFolder = *chosen;
 
-    if (destination.exists() && (destination.isDirectory() || ! DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Software Update",
-                                                                                                              "\"" + fileName + "\" already exists in that folder.\n\nReplace it with the new installer?")))
-        return false;
+                                                   if (self->settings != nullptr)
+                                                       self->settings->setValue (saveFolderKey, self->saveFolder.getFullPathName());
 
+                                                   const auto destination = self->saveFolder.getChildFile (fileName);
+
+                                                   if (destination.exists())
+                                                       self->askToReplace (destination, started);
+                                                   else
+                                                       started (self->beginDownload (destination));
+                                               });
+}
+
+void OstraAutoUpdate::askToReplace (const juce::File& destination, StartCallback started)
+{
+    if (destination.isDirectory())
+    {
+        started (false);
+        return;
+    }
+
+    askingWhereToSave = true;
+    juce::Component::SafePointer<OstraAutoUpdate> self (this);
+
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Software Update",
+                                                  "\"" + destination.getFileName() + "\" already exists in that folder.\n\nReplace it with the new installer?",
+                                                  [self, destination, started = std::move (started)] (bool replace)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+
+                                                      self->askingWhereToSave = false;
+                                                      started (replace && self->beginDownload (destination));
+                                                  });
+}
+
+bool OstraAutoUpdate::beginDownload (const juce::File& destination)
+{
     progress->store (0.0);
     shownProgress = 0.0;
     {

@@ -47,7 +47,7 @@ public:
     juce::URL getFeedURL() const;
 
     void showOffer (juce::Component* centreAround, OfferCallback answered) override;
-    bool startDownload() override;
+    void startDownload (StartCallback started) override;
     int getState() const override;
     juce::File getDownloadedFile() const override;
 
@@ -78,6 +78,8 @@ private:
     void feedArrived (FeedAnswer answer);
     void openOfferDialog (std::function<void (bool okChosen)> closed);
     void endOffer (int result);
+    void askToReplace (const juce::File& destination, StartCallback started);
+    bool beginDownload (const juce::File& destination);
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
 
@@ -86,6 +88,8 @@ private:
     juce::PropertySet* settings = nullptr;
     juce::File saveFolder;
     bool skipCheck = false;
+    /** Set while the player is asked where to save the installer (or whether to replace one). */
+    bool askingWhereToSave = false;
     int okPosition = 0, okCentrePosition = 0;
 
     DownloadThread::Progress progress = std::make_shared<std::atomic<double>> (0.0);

@@ -318,6 +318,8 @@ private:
     bool searched = false;
     juce::String lastFilterText;
     bool suppressNextAudition = false;
+    /** Set while the chooser of saveSelectionToDisk shows: a second save asks nothing. */
+    bool askingWhereToSave = false;
     DeviceInformation deviceInfo;
     int presetNumberOffset = 0;
 

@@ -216,13 +216,16 @@ void VarnChangeDetailsComponent::chooseAuditionTarget()
     for (int i = 1; i <= numAuditionSlots; ++i)
         menu.addItem (i, "Scratchpad " + juce::String (i));
 
-    const auto chosen = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (btnAuditionTo.get()));
+    juce::Component::SafePointer<VarnChangeDetailsComponent> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (btnAuditionTo.get()),
+                                                [self] (int chosen)
+                                                {
+                                                    if (self == nullptr || chosen <= 0)
+                                                        return;
 
-    if (chosen > 0)
-    {
-        setAuditionTarget (chosen);
-        auditionSlot = (uint16_t) (chosen - 1);
-    }
+                                                    self->setAuditionTarget (chosen);
+                                                    self->auditionSlot = (uint16_t) (chosen - 1);
+                                                });
 }
 
 void VarnChangeDetailsComponent::requestAction (int action)

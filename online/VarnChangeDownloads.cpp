@@ -155,6 +155,9 @@ void VarnChange::saveSelectionToDisk()
 
     download (tab, [this, tab] (const juce::MemoryBlock& data, const juce::String& fileName)
               {
+                  if (askingWhereToSave)
+                      return;
+
                   juce::File start;
 
                   if (auto* configuration = services.configuration)
@@ -164,25 +167,34 @@ void VarnChange::saveSelectionToDisk()
                       start = juce::File (folder).getChildFile (fileName);
                   }
 
-                  const auto chosen = DialogService::getInstance().chooseFileToSave (tab == 0 ? "Save Preset to Disk" : "Save Cab to Disk", start, "*.syx");
+                  askingWhereToSave = true;
+                  juce::Component::SafePointer<VarnChange> self (this);
+                  DialogService::getInstance().chooseFileToSave (tab == 0 ? "Save Preset to Disk" : "Save Cab to Disk", start, "*.syx",
+                                                                 [self, data] (std::optional<juce::File> chosen)
+                                                                 {
+                                                                     if (self != nullptr)
+                                                                         self->askingWhereToSave = false;
 
-                  if (! chosen.has_value() || *chosen == juce::File())
-                      return;
+                                                                     // The file is what was downloaded, whether or not the browser is still open.
+                                                                     if (! chosen.has_value() || *chosen == juce::File())
+                                                                         return;
 
-                  auto path = chosen->getFullPathName();
+                                                                     auto path = chosen->getFullPathName();
 
-                  if (! chosen->hasFileExtension (".syx"))
-                      path << ".syx";
+                                                                     if (! chosen->hasFileExtension (".syx"))
+                                                                         path << ".syx";
 
-                  if (const auto written = writeDataFile (path, data); written.failed())
-                  {
-                      showWarning (written.getErrorMessage());
-                      return;
-                  }
+                                                                     if (const auto written = writeDataFile (path, data); written.failed())
+                                                                     {
+                                                                         showWarning (written.getErrorMessage());
+                                                                         return;
+                                                                     }
 
-                  if (auto* configuration = services.configuration)
-                      configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
-              });
+                                                                     if (self != nullptr)
+                                                                         if (auto* configuration = self->services.configuration)
+                                                                             configuration->mruDirectory = juce::File (path).getParentDirectory().getFullPathName()
+                                                                                                         + juce::File::getSeparatorString();
+                                                                 }); });
 }
 
 //==============================================================================

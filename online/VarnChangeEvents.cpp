@@ -31,9 +31,20 @@ namespace
         "The Varnex Duo manual (chapter three) includes more information about setups.\n\n"
         "\"Cab\" search results ignore the settings of this filter.";
 
-    int showMenuAt (const juce::PopupMenu& menu, juce::Component* target)
+    /**
+        Shows a menu at target; onChosen runs with the browser and the id chosen (nothing chosen: not
+        at all), unless the browser has gone meanwhile.
+    */
+    void showMenuAt (VarnChange& browser, const juce::PopupMenu& menu, juce::Component* target,
+                     std::function<void (VarnChange&, int chosen)> onChosen)
     {
-        return DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (target));
+        juce::Component::SafePointer<VarnChange> safeBrowser (&browser);
+        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (target),
+                                                    [safeBrowser, onChosen = std::move (onChosen)] (int chosen)
+                                                    {
+                                                        if (safeBrowser != nullptr && chosen >= 1)
+                                                            onChosen (*safeBrowser, chosen);
+                                                    });
     }
 } // namespace
 
@@ -145,13 +156,12 @@ void VarnChange::showFieldsMenu()
     for (int i = 0; i < (int) std::size (fieldItems); ++i)
         menu.addItem (i + 1, fieldItems[i]);
 
-    if (const auto chosen = showMenuAt (menu, label); chosen >= 1)
-    {
-        setSearchField (chosen);
+    showMenuAt (*this, menu, label, [] (VarnChange& browser, int chosen)
+                {
+                    browser.setSearchField (chosen);
 
-        if (label != nullptr)
-            label->setText (fieldItems[searchField - 1], juce::dontSendNotification);
-    }
+                    if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchFields"))
+                        shown->setText (fieldItems[browser.searchField - 1], juce::dontSendNotification); });
 }
 
 void VarnChange::showSetupsMenu()
@@ -162,13 +172,12 @@ void VarnChange::showSetupsMenu()
     for (int i = 0; i < (int) std::size (setupItems); ++i)
         menu.addItem (i + 1, setupItems[i]);
 
-    if (const auto chosen = showMenuAt (menu, label); chosen >= 1)
-    {
-        setSearchSetup (chosen);
+    showMenuAt (*this, menu, label, [] (VarnChange& browser, int chosen)
+                {
+                    browser.setSearchSetup (chosen);
 
-        if (label != nullptr)
-            label->setText (setupItems[searchSetup - 1], juce::dontSendNotification);
-    }
+                    if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchSetups"))
+                        shown->setText (setupItems[browser.searchSetup - 1], juce::dontSendNotification); });
 }
 
 void VarnChange::showProductsMenu()
@@ -183,13 +192,12 @@ void VarnChange::showProductsMenu()
     if (menu.getNumItems() == 0)
         return;
 
-    if (const auto chosen = showMenuAt (menu, label); chosen >= 1)
-    {
-        setSelectedModel (chosen);
+    showMenuAt (*this, menu, label, [] (VarnChange& browser, int chosen)
+                {
+                    browser.setSelectedModel (chosen);
 
-        if (label != nullptr)
-            label->setText (lookupTextById (DeviceModelNameTable, chosen), juce::dontSendNotification);
-    }
+                    if (auto* shown = browser.widget<KELLabelComponent> ("labelSearchProducts"))
+                        shown->setText (lookupTextById (DeviceModelNameTable, chosen), juce::dontSendNotification); });
 }
 
 void VarnChange::showResultsPerPageMenu()
@@ -204,8 +212,10 @@ void VarnChange::showResultsPerPageMenu()
     for (const auto size : pageSizeItems)
         menu.addItem (size, size == 1 ? juce::String ("All") : juce::String (size));
 
-    if (const auto chosen = showMenuAt (menu, target); chosen >= 1 && (currentTab == 0 || currentTab == 1))
-        setResultsPerPage (chosen);
+    showMenuAt (*this, menu, target, [] (VarnChange& browser, int chosen)
+                {
+                    if (browser.currentTab == 0 || browser.currentTab == 1)
+                        browser.setResultsPerPage (chosen); });
 }
 
 void VarnChange::setResultsPerPageLabel (int itemsPerPage)

@@ -303,22 +303,29 @@ void CabNameLabel::exportCab()
         return;
     }
 
-    const auto chosen = DialogService::getInstance().chooseFileToSave ("Export Cab", juce::File (folder).getChildFile (proposedExportName (dump)),
-                                                                       "*.syx");
+    // The file holds the cabinet read for this export, whatever the label shows by the time the player has chosen.
+    juce::Component::SafePointer<CabNameLabel> self (this);
+    askingForFile = true;
+    DialogService::getInstance().chooseFileToSave ("Export Cab", juce::File (folder).getChildFile (proposedExportName (dump)), "*.syx",
+                                                   [self, dump] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (self != nullptr)
+                                                           self->askingForFile = false;
 
-    if (! chosen.has_value() || *chosen == juce::File())
-        return;
+                                                       if (! chosen.has_value() || *chosen == juce::File())
+                                                           return;
 
-    if (configuration != nullptr)
-        configuration->mruDirectory = chosen->getParentDirectory().getFullPathName();
+                                                       if (self != nullptr && self->configuration != nullptr)
+                                                           self->configuration->mruDirectory = chosen->getParentDirectory().getFullPathName();
 
-    auto path = chosen->getFullPathName();
+                                                       auto path = chosen->getFullPathName();
 
-    if (! path.endsWithIgnoreCase (".syx"))
-        path << ".syx";
+                                                       if (! path.endsWithIgnoreCase (".syx"))
+                                                           path << ".syx";
 
-    if (const auto written = writeDataFile (path, dump); written.failed())
-        warn (written.getErrorMessage());
+                                                       if (const auto written = writeDataFile (path, dump); written.failed())
+                                                           warn (written.getErrorMessage());
+                                                   });
 }
 
 //==============================================================================
@@ -330,12 +337,19 @@ void CabNameLabel::showPopupMenu()
     menu.addItem (1, "Import Cab...", canUse);
     menu.addItem (2, "Export Cab...", canUse);
 
-    const auto result = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
+    juce::Component::SafePointer<CabNameLabel> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [self] (int result)
+                                                {
+                                                    // The bank may have changed while the menu showed; and one file
+                                                    // chooser at a time.
+                                                    if (self == nullptr || self->askingForFile || self->deviceManager == nullptr
+                                                        || ! self->deviceManager->isUserCabBank (self->bankKind))
+                                                        return;
 
-    if (result == 2 && canUse)
-        startExport();
-    else if (result == 1 && canUse)
-        chooseFileToImport();
+                                                    if (result == 2)
+                                                        self->startExport();
+                                                    else if (result == 1)
+                                                        self->chooseFileToImport(); });
 }
 
 void CabNameLabel::chooseFileToImport()
@@ -349,15 +363,20 @@ void CabNameLabel::chooseFileToImport()
         stringStore->getString (importTitleStringId, title);
 
     // Every kind a drop takes can be chosen here too.
-    const auto chosen = DialogService::getInstance().chooseFileToOpen (title, juce::File (folder), "*.syx;*.ir;*.wav");
+    juce::Component::SafePointer<CabNameLabel> self (this);
+    askingForFile = true;
+    DialogService::getInstance().chooseFileToOpen (title, juce::File (folder), "*.syx;*.ir;*.wav", [self] (std::optional<juce::File> chosen)
+                                                   {
+                                                       if (self != nullptr)
+                                                           self->askingForFile = false;
 
-    if (! chosen.has_value() || *chosen == juce::File())
-        return;
+                                                       if (self == nullptr || ! chosen.has_value() || *chosen == juce::File())
+                                                           return;
 
-    if (configuration != nullptr)
-        configuration->mruDirImport = chosen->getParentDirectory().getFullPathName();
+                                                       if (self->configuration != nullptr)
+                                                           self->configuration->mruDirImport = chosen->getParentDirectory().getFullPathName();
 
-    importIrFiles (chosen->getFullPathName());
+                                                       self->importIrFiles (chosen->getFullPathName()); });
 }
 
 void CabNameLabel::mouseDown (const juce::MouseEvent& e)

@@ -153,6 +153,7 @@ private:
 
     bool dragHover = false;
     bool waitingForExport = false;
+    bool askingForFile = false; ///< the import or export file chooser shows: the menu then does nothing
     CorvaDeviceManager* exportSource = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabNameLabel)

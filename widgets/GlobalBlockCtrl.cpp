@@ -121,13 +121,13 @@ void GlobalBlockCtrl::showMenu()
     menu.addItem (menuResult (unlink, linkedNumber), "Unlink", linkedNumber != 0);
 
     const juce::Component::SafePointer<GlobalBlockCtrl> self (this);
-    const auto result = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [self] (int result)
+                                                {
+                                                    if (self == nullptr || result <= 0)
+                                                        return;
 
-    if (self == nullptr || result <= 0)
-        return;
-
-    // The number travels in the upper half of the result, as 8 bits.
-    requestAction (result % 65536, (uint16_t) ((result / 65536) & 0xFF));
+                                                    // The number travels in the upper half of the result, as 8 bits.
+                                                    self->requestAction (result % 65536, (uint16_t) ((result / 65536) & 0xFF)); });
 }
 
 //==============================================================================

@@ -178,15 +178,12 @@ void KELDrawableButton::clicked (const juce::ModifierKeys& modifiers)
         KELPaintedDropDown::buildPopupMenu (&menu, menuRecords, menuCommandManager);
 
         // A chosen command item is invoked by the menu itself; plain items need nothing here.
-        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
-
-        // The menu's modal loop may have run code that deleted the button.
-        if (safeThis == nullptr)
-            return;
+        DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), {});
     }
 
     juce::DrawableButton::clicked (modifiers);
 
+    // The timer sees the menu (or a box a click opened) block the button, and the button come back.
     if (safeThis != nullptr)
         startTimer (100);
 }

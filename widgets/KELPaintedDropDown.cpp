@@ -374,16 +374,15 @@ void KELPaintedDropDown::showPopup()
                              .withItemThatMustBeVisible (selectedIndex + 1)
                              .withMinimumWidth (0);
 
-    // The menu runs a modal loop, in which the page may close (deleting this drop-down) or
-    // refill the list.
+    // While the menu shows the page may close (deleting this drop-down) or refill the list.
     juce::Component::SafePointer<KELPaintedDropDown> safeThis (this);
-    const auto result = DialogService::getInstance().showPopupMenu (menu, options);
+    DialogService::getInstance().showPopupMenu (menu, options, [safeThis] (int result)
+                                                {
+                                                    if (safeThis == nullptr || result <= 0 || result > safeThis->getNumItems())
+                                                        return;
 
-    if (safeThis == nullptr || result <= 0 || result > getNumItems())
-        return;
-
-    chosenIndex = result - 1;
-    sendEvent (ParamEvent::valueChanged);
+                                                    safeThis->chosenIndex = result - 1;
+                                                    safeThis->sendEvent (ParamEvent::valueChanged); });
 }
 
 void KELPaintedDropDown::openValueEditor()

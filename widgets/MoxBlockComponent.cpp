@@ -476,11 +476,21 @@ void MoxBlockComponent::showContextMenu()
         }
     }
 
-    const auto result = DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
+    juce::Component::SafePointer<MoxBlockComponent> self (this);
+    DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this),
+                                                [self] (int result)
+                                                {
+                                                    // The tile may have gone with its grid while the menu showed.
+                                                    if (self == nullptr || result == 0 || self->commandTarget == nullptr)
+                                                        return;
 
-    // The command items ran through the command manager; the library and block-type items come back here.
-    if (result != 0 && (manager == nullptr || manager->getCommandForID (result) == nullptr))
-        performCommand (commandTarget, result);
+                                                    // The command items ran through the command manager; the library and
+                                                    // block-type items come back here.
+                                                    auto* commands = self->tileServices.commandManager;
+
+                                                    if (commands == nullptr || commands->getCommandForID (result) == nullptr)
+                                                        performCommand (self->commandTarget, result);
+                                                });
 }
 
 //==============================================================================

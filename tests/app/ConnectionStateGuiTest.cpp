@@ -41,7 +41,7 @@ namespace
                                                  });
             }
 
-            bool startDownload() override { return true; }
+            void startDownload (StartCallback started) override { started (true); }
             int getState() const override { return notDownloaded; }
             juce::File getDownloadedFile() const override { return {}; }
         };

@@ -37,7 +37,7 @@ namespace
                                                  });
             }
 
-            bool startDownload() override { return downloadStarts; }
+            void startDownload (StartCallback started) override { started (downloadStarts); }
             int getState() const override { return state; }
             juce::File getDownloadedFile() const override { return file; }
             int offerResult;

@@ -585,7 +585,9 @@ protected:
 
         keepStage ("4-bundle-export");
         dialogs.fileChoiceAnswer = bundleFile;
-        ASSERT_TRUE (exportDialog.exportBundle());
+        bool written = false;
+        exportDialog.exportBundle ([&written] (bool ok) { written = ok; });
+        ASSERT_TRUE (written);
         ASSERT_TRUE (bundleFile.existsAsFile());
         exportDialog.close();
 

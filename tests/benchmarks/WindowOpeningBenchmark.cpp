@@ -210,7 +210,8 @@ namespace
             return "the bundle export dialog did not open";
 
         e.dialogs.fileChoiceAnswer = bundleFile();
-        const bool written = dialog->exportBundle();
+        bool written = false;
+        dialog->exportBundle ([&written] (bool ok) { written = ok; });
         e.dialogs.fileChoiceAnswer.reset();
         dialog->close();
         return written && bundleFile().existsAsFile() ? nullptr : "no bundle was written";

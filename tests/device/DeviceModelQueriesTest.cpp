@@ -206,6 +206,68 @@ TEST (DeviceModelQueries, aChangeAwayFromAnEditedPresetAsksFirstWhenTheSettingSa
     EXPECT_EQ (changePreset.number, 9u);
 }
 
+TEST (DeviceModelQueries, aPresetChangeAskedAboutWaitsForTheAnswerAndIsNotAskedTwiceMeanwhile)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+    dialogs.holdAnswers = true;
+    Fixture f;
+    auto& changePreset = f.manager.getOperation (OperationId::changePreset);
+    f.settings.promptEdited = true;
+    f.manager.storePolledBlockList (presetWith (4, true, "Edited"));
+
+    f.manager.requestChangePreset (9, true);
+    EXPECT_TRUE (f.manager.isAskingToLeaveEditedPreset());
+    EXPECT_TRUE (f.manager.getOperationQueue().isEmpty());
+
+    // Asked again (another click, a revert) while the player decides: nothing more is asked or queued.
+    f.manager.requestChangePreset (11, true);
+    f.manager.requestRevertPreset();
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_TRUE (f.manager.getOperationQueue().isEmpty());
+
+    dialogs.okCancelAnswer = true;
+    dialogs.answerHeld();
+    EXPECT_FALSE (f.manager.isAskingToLeaveEditedPreset());
+    ASSERT_EQ (f.manager.getOperationQueue().size(), 1);
+    EXPECT_EQ (changePreset.number, 9u);
+}
+
+TEST (DeviceModelQueries, aRevertAnsweredAfterTheUnitLeftThePresetOrAfterTheManagerWentDoesNothing)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+    dialogs.holdAnswers = true;
+    Fixture f;
+    f.settings.promptEdited = true;
+
+    // The unit's own panel changes the preset while the question shows: reverting would bring back the old one.
+    f.manager.storePolledBlockList (presetWith (4, true, "Edited"));
+    f.manager.requestRevertPreset();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    f.manager.storePolledBlockList (presetWith (7, true, "Other"));
+    dialogs.answerHeld();
+    EXPECT_TRUE (f.manager.getOperationQueue().isEmpty());
+    EXPECT_EQ (f.manager.getOperation (OperationId::revertPreset).active, 0);
+
+    // A manager gone before the answer queues nothing and is not touched.
+    auto gone = std::make_unique<TestedManager> (f.settings, f.effects);
+    gone->storePolledBlockList (presetWith (4, true, "Edited"));
+    gone->requestRevertPreset();
+    gone->requestChangePreset (2, true);
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    gone.reset();
+    dialogs.answerHeld();
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 2u);
+
+    // Answered in time on the same preset, the revert goes ahead.
+    f.manager.requestRevertPreset();
+    dialogs.answerHeld();
+    ASSERT_EQ (f.manager.getOperationQueue().size(), 1);
+    EXPECT_EQ (f.manager.getOperation (OperationId::revertPreset).number, 7u);
+}
+
 TEST (DeviceModelQueries, theRecentPresetMenuNumbersWithFourDigitsFromAThousandPresets)
 {
     Fixture f;

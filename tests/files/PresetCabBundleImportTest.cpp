@@ -332,6 +332,60 @@ TEST_F (BundleImport, importAsksWhenRowsAreLockedHandsTheBundleOnOnceAndClosesWh
     EXPECT_EQ (device.getOperation (OperationId::refreshPresetNames).active, 0);
 }
 
+TEST_F (BundleImport, aQuestionAnsweredAfterTheDialogClosedOrWentImportsNothingAndIsNeverAskedTwice)
+{
+    device.setPresetNames ({ "Zero", "<EMPTY>" });
+    device.setUserCabNames ({ "<EMPTY>", "<EMPTY>" });
+
+    PresetCabBundleData bundle;
+    bundle.name = "Crunch";
+    bundle.cabs.add (makeCab (0, 2, 7, "Room", "cabs/Room.syx"));
+    bundle.cabs.add (makeCab (1, 2, 8, "Hall", "cabs/Hall.syx"));
+    auto& operation = device.getOperation (OperationId::importPresetBundle);
+
+    // A dialog with one row of three chosen: Import asks first.
+    const auto openWithOneRowChosen = [&]() -> PresetCabBundleImport&
+    {
+        auto& import = makeDialog();
+        import.setBundle (bundle);
+        model().returnKeyPressed (1);
+        picker.answer (PresetPicker::resultConfirmed, { 2048 + 1 });
+        return import;
+    };
+
+    dialogs.holdAnswers = true;
+    dialogs.okCancelAnswer = true;
+
+    // Pressed again (or Use Current) while the player decides: one question.
+    auto& closed = openWithOneRowChosen();
+    closed.importClicked();
+    closed.importClicked();
+    closed.useCurrentClicked();
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+
+    // Closed before the answer: OK imports nothing.
+    closed.close();
+    dialogs.answerHeld();
+    EXPECT_EQ (operation.active, 0);
+    EXPECT_TRUE (device.getOperationQueue().isEmpty());
+
+    // Deleted before the answer: the same.
+    openWithOneRowChosen().importClicked();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    dialog.reset();
+    dialogs.answerHeld();
+    EXPECT_EQ (operation.active, 0);
+
+    // Open when the answer comes: OK imports.
+    openWithOneRowChosen().importClicked();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_EQ (operation.active, 0);
+    dialogs.answerHeld();
+    EXPECT_NE (operation.active, 0);
+    EXPECT_EQ (device.getOperationQueue().size(), 1);
+}
+
 TEST_F (BundleImport, escapeClosesAndOtherKeysAreLeftToTheParent)
 {
     auto& import = makeDialog();

@@ -382,7 +382,7 @@ TEST (BrowserListComponent, theRightClickMenuFollowsTheSelectionAndRunsItsComman
     f.select ({ 1 });
 
     f.dialogs.popupMenuAnswer = 2215;
-    EXPECT_TRUE (f.pane.showPopupMenu());
+    f.pane.showPopupMenu();
     EXPECT_EQ (f.shownNames(), juce::StringArray ({ "A" }));
 
     juce::PopupMenu::MenuItemIterator items (f.dialogs.popupMenus.back().menu);

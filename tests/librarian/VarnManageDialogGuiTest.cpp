@@ -210,6 +210,49 @@ TEST_F (VarnManageDialogGui, theCloseButtonSmallCloseAndEscapeAskAboutPendingEdi
     EXPECT_TRUE (dialogs.okCancelBoxes.empty());
 }
 
+TEST_F (VarnManageDialogGui, aCloseAskedAgainWhileItsQuestionShowsAsksOnceAndTheLaterOkClosesOnce)
+{
+    presets().slots.clearEntry (2);
+    dialogs.holdAnswers = true;
+    const auto closedBefore = listener.closed;
+
+    // The player takes time to answer, and meanwhile presses every way to close, and SAVE.
+    EXPECT_FALSE (dialog->closeDialog());
+    dialog->getCloseButton()->triggerClick();
+    dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->saveChanges();
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].text, "Warning: your unsaved changes will be discarded.\n\nDo you want to close?");
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (presets().slots.hasMarkedSlots());
+
+    dialogs.okCancelAnswer = true;
+    dialogs.answerHeld();
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_FALSE (dialog->isVisible());
+    EXPECT_EQ (listener.closed, closedBefore + 1);
+    EXPECT_EQ (presets().slots.size(), 0);
+    EXPECT_EQ (dialog->getThread(), nullptr);
+}
+
+TEST_F (VarnManageDialogGui, aWindowDeletedWhileItsSaveQuestionShowsWritesNothingWhenTheAnswerComes)
+{
+    const auto before = state().getPreset (5);
+    dropCopy (3, 5);
+    dialogs.holdAnswers = true;
+    dialog->saveChanges();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+
+    window.reset();
+    dialog.reset();
+    dialogs.okCancelAnswer = true;
+    dialogs.answerHeld();
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_TRUE (state().getPreset (5) == before);
+}
+
 TEST_F (VarnManageDialogGui, closingDuringASaveAsksToStopAndOkStopsItAndSaysWhatWasWritten)
 {
     // Copies of slots 10..29 onto 100..119, read first, then a slow save that the user stops.

@@ -297,7 +297,7 @@ TEST_F (VarnManageEditsGui, thePopupMenuListsTheTabsCommandsEnabledByTheSelectio
 
     // Shown, with the shortcut texts, and dismissed: nothing happens.
     dialogs.popupMenuAnswer = 0;
-    EXPECT_TRUE (dialog->showListPopupMenu());
+    dialog->showListPopupMenu();
     ASSERT_EQ (dialogs.popupMenus.size(), 1u);
 
     for (juce::PopupMenu::MenuItemIterator it (dialogs.popupMenus[0].menu); it.next();)
@@ -307,7 +307,7 @@ TEST_F (VarnManageEditsGui, thePopupMenuListsTheTabsCommandsEnabledByTheSelectio
     // The profiles tab shows no menu.
     dialog->rebuildTab (3);
     EXPECT_EQ (dialog->buildListPopupMenu().getNumItems(), 0);
-    EXPECT_TRUE (dialog->showListPopupMenu());
+    dialog->showListPopupMenu();
     EXPECT_EQ (dialogs.popupMenus.size(), 1u);
 }
 

@@ -190,7 +190,10 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     } listener;
 
     update.addChangeListener (&listener);
-    ASSERT_TRUE (update.startDownload());
+    std::optional<bool> started;
+    update.startDownload ([&started] (bool didStart)
+                          { started = didStart; });
+    ASSERT_EQ (started, std::optional<bool> (true));
     ASSERT_EQ (dialogs.folderChoices.size(), 1u);
     EXPECT_EQ (dialogs.folderChoices[0].title, "Save installer to...");
 
@@ -211,6 +214,54 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     EXPECT_EQ (written, installer);
     EXPECT_EQ (settings.getValue ("AUTO_UPDATE_DIR"), folder.getFile().getFullPathName());
     update.removeChangeListener (&listener);
+}
+
+TEST_F (UpdateDialogs, anInstallerAlreadyThereIsKeptUnlessTheLaterAnswerIsOkAndOneSaveIsAskedAtATime)
+{
+    const auto installer = installerBytes (20000);
+    serveProgramFeed ("major=\"1\" minor=\"4\" revision=\"0\" compatibility=\"1\"", installer);
+
+    OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
+    ModalAnswerer answerer ([&] (juce::Component&)
+                            {
+        update.getOkayButton()->triggerClick();
+        return true; });
+    ASSERT_EQ (offerAnswer (update), KELAutoUpdate::updateWanted);
+
+    const auto existing = folder.getFile().getChildFile ("Ostra-Edit-Setup.dmg");
+    ASSERT_TRUE (existing.replaceWithText ("the installer kept from before"));
+    dialogs.holdAnswers = true;
+    dialogs.folderChoiceAnswer = folder.getFile();
+    std::vector<bool> started;
+    const auto record = [&started] (bool didStart)
+    { started.push_back (didStart); };
+
+    // The player takes time over the folder, then over the question: meanwhile nothing else is asked.
+    update.startDownload (record);
+    update.startDownload (record);
+    EXPECT_EQ (dialogs.folderChoices.size(), 1u);
+    dialogs.answerHeld();
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Software Update");
+    EXPECT_EQ (dialogs.okCancelBoxes[0].text, "\"Ostra-Edit-Setup.dmg\" already exists in that folder.\n\nReplace it with the new installer?");
+    update.startDownload (record);
+    EXPECT_EQ (dialogs.folderChoices.size(), 1u);
+    EXPECT_TRUE (started.empty());
+
+    dialogs.okCancelAnswer = false;
+    dialogs.answerHeld();
+    EXPECT_EQ (started, std::vector<bool> ({ false }));
+    EXPECT_EQ (existing.loadFileAsString(), "the installer kept from before");
+    EXPECT_EQ (update.getState(), KELAutoUpdate::notDownloaded);
+
+    // A check deleted while its chooser shows never answers.
+    auto gone = std::make_unique<OstraAutoUpdate> (&editorSkin, UpdateFeed::Version{ 1, 3, 21 }, &settings);
+    gone->startDownload (record);
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    gone.reset();
+    dialogs.answerHeld();
+    EXPECT_EQ (started.size(), 1u);
+    EXPECT_EQ (existing.loadFileAsString(), "the installer kept from before");
 }
 
 TEST_F (UpdateDialogs, cancelEscapeAndTheEndOfLifeNoticeNeverDownload)

@@ -476,42 +476,31 @@ TEST (KELPaintedDropDown, aChoiceForAnItemThatNoLongerExistsOrADeletedDropDownIs
 {
     TestSkinArchive archive;
 
-    /** Answers the menu after doing what a page may do meanwhile. */
-    struct MeddlingService : public RecordingDialogService
-    {
-        std::function<void()> meanwhile;
-
-        int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override
-        {
-            const auto answer = RecordingDialogService::showPopupMenu (menu, options);
-            meanwhile();
-            return answer;
-        }
-    } dialogs;
-
+    // The player answers the menu later, after the page has done what a page may do meanwhile.
+    RecordingDialogService dialogs;
+    dialogs.holdAnswers = true;
     DialogService::ScopedReplacement replacement (dialogs);
     auto dropDown = dropDownFrom (archive.getSkin());
     fillFive (*dropDown, 0);
     BindingEventRecorder recorder (*dropDown);
 
-    dialogs.popupMenuAnswer = 5;
-    dialogs.meanwhile = [&]
-    { dropDown->setItems ({}, { "Only" }, { 1 }, {}, 0); };
     dropDown->showPopup();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    dropDown->setItems ({}, { "Only" }, { 1 }, {}, 0);
+    dialogs.popupMenuAnswer = 5;
+    dialogs.answerHeld();
     recorder.deliver();
     EXPECT_TRUE (recorder.events.empty());
     EXPECT_EQ (dropDown->getChosenIndex(), -1);
 
     // The page closes while the menu is open: nothing may touch the deleted drop-down.
+    dropDown->showPopup();
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    recorder.stopWatching();
+    dropDown.reset();
     dialogs.popupMenuAnswer = 1;
-    auto* raw = dropDown.get();
-    dialogs.meanwhile = [&]
-    {
-        recorder.stopWatching();
-        dropDown.reset();
-    };
-    raw->showPopup();
-    EXPECT_EQ (dropDown, nullptr);
+    dialogs.answerHeld();
+    EXPECT_EQ (dialogs.openQuestions(), 0u);
 }
 
 TEST (KELPaintedDropDown, clicksOnTheCaptionSelectOrDoubleClickAndMenuClicksAskForTheMenu)
