@@ -1,254 +1,15 @@
 #include "online/VarnChangeProtocol.h"
 
-#include "online/OnlineFetch.h"
+#include "online/BoundedJsonReader.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace VarnChangeProtocol
 {
 namespace
 {
-    /**
-        A strict reader of JSON's grammar that builds nothing: it only says whether the text is one
-        value with nothing but blanks after it, nested at most maxNestingDepth deep and with no
-        number longer than maxNumberCharacters (the framework's parser gathers integer digits into a
-        64-bit number, and nests by recursion). Loops, no recursion; time in proportion to the text.
-    */
-    class JsonChecker
-    {
-    public:
-        explicit JsonChecker (const juce::String& text) : p (text.getCharPointer()) {}
-
-        bool check()
-        {
-            // Open containers, innermost last: '{' or '['.
-            juce::String stack;
-            bool expectValue = true;
-
-            skipBlanks();
-
-            for (;;)
-            {
-                if (expectValue)
-                {
-                    const auto c = *p;
-
-                    if (c == '{' || c == '[')
-                    {
-                        if (stack.length() >= maxNestingDepth)
-                            return false;
-
-                        stack += (juce::juce_wchar) c;
-                        ++p;
-                        skipBlanks();
-
-                        if (*p == (c == '{' ? '}' : ']'))
-                        {
-                            ++p;
-                            stack = stack.dropLastCharacters (1);
-                            expectValue = false;
-                        }
-                        else if (c == '{')
-                        {
-                            if (! readKey())
-                                return false;
-                        }
-
-                        continue;
-                    }
-
-                    if (! readScalar())
-                        return false;
-
-                    expectValue = false;
-                    continue;
-                }
-
-                skipBlanks();
-
-                if (stack.isEmpty())
-                    return *p == 0;
-
-                const auto open = stack.getLastCharacter();
-                const auto c = *p;
-
-                if (c == ',')
-                {
-                    ++p;
-                    skipBlanks();
-
-                    if (open == '{' && ! readKey())
-                        return false;
-
-                    expectValue = true;
-                    continue;
-                }
-
-                if ((open == '{' && c == '}') || (open == '[' && c == ']'))
-                {
-                    ++p;
-                    stack = stack.dropLastCharacters (1);
-                    continue;
-                }
-
-                return false;
-            }
-        }
-
-    private:
-        void skipBlanks()
-        {
-            while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-                ++p;
-        }
-
-        /** A key, its colon and the blanks before the value. */
-        bool readKey()
-        {
-            if (*p != '"' || ! readString())
-                return false;
-
-            skipBlanks();
-
-            if (*p != ':')
-                return false;
-
-            ++p;
-            skipBlanks();
-            return true;
-        }
-
-        bool readScalar()
-        {
-            const auto c = *p;
-
-            if (c == '"')
-                return readString();
-
-            if (c == '-' || (c >= '0' && c <= '9'))
-                return readNumber();
-
-            for (const char* word : { "true", "false", "null" })
-                if (readWord (word))
-                    return true;
-
-            return false;
-        }
-
-        bool readWord (const char* word)
-        {
-            auto q = p;
-
-            for (; *word != 0; ++word, ++q)
-                if (*q != (juce::juce_wchar) *word)
-                    return false;
-
-            p = q;
-            return true;
-        }
-
-        bool readString()
-        {
-            ++p; // the opening quote
-
-            for (;;)
-            {
-                const auto c = *p;
-
-                if (c == 0 || c < 0x20)
-                    return false;
-
-                ++p;
-
-                if (c == '"')
-                    return true;
-
-                if (c != '\\')
-                    continue;
-
-                const auto e = *p;
-
-                if (e == 'u')
-                {
-                    ++p;
-
-                    for (int i = 0; i < 4; ++i, ++p)
-                        if (juce::CharacterFunctions::getHexDigitValue (*p) < 0)
-                            return false;
-
-                    continue;
-                }
-
-                if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
-                    return false;
-
-                ++p;
-            }
-        }
-
-        bool readNumber()
-        {
-            int length = 0;
-            const auto take = [this, &length]
-            {
-                ++p;
-                return ++length <= maxNumberCharacters;
-            };
-            const auto isDigit = [this] { return *p >= '0' && *p <= '9'; };
-
-            if (*p == '-' && ! take())
-                return false;
-
-            if (! isDigit())
-                return false;
-
-            if (*p == '0')
-            {
-                if (! take())
-                    return false;
-            }
-            else
-            {
-                // The framework gathers the integer digits in 64 bits: more than 15 would overflow it.
-                for (int digits = 0; isDigit(); ++digits)
-                    if (digits >= 15 || ! take())
-                        return false;
-            }
-
-            if (*p == '.')
-            {
-                if (! take() || ! isDigit())
-                    return false;
-
-                while (isDigit())
-                    if (! take())
-                        return false;
-            }
-
-            if (*p == 'e' || *p == 'E')
-            {
-                if (! take())
-                    return false;
-
-                if ((*p == '+' || *p == '-') && ! take())
-                    return false;
-
-                if (! isDigit())
-                    return false;
-
-                // The framework reads the exponent into an int: four digits at most.
-                for (int digits = 0; isDigit(); ++digits)
-                    if (digits >= 4 || ! take())
-                        return false;
-            }
-
-            return true;
-        }
-
-        juce::String::CharPointerType p;
-    };
-
     /** An integer field: numbers within 32 bits (fractions cut), whole decimal texts, flags as 0 or 1; 0 for the rest. */
     int readInteger (const juce::var& value)
     {
@@ -326,32 +87,74 @@ namespace
         return cleaned;
     }
 
-    bool isCabs (Kind kind) { return kind == cabs; }
+    bool isCabs (Kind kind)
+    {
+        return kind == cabs;
+    }
+
+    constexpr BoundedJsonReader::Limits jsonLimits{ maxNestingDepth, maxNumberCharacters };
+
+    /** The keys a result of the kind is read from. */
+    const std::vector<const char*>& keysOf (Kind kind)
+    {
+        static const std::vector<const char*> presetKeys{ "id", "author", "name", "date", "downloads", "timbrefit", "description",
+                                                          "filename", "fw", "genre", "artist", "song", "instrument" };
+        static const std::vector<const char*> cabKeys{ "id", "author", "name", "date", "downloads", "timbrefit", "description",
+                                                       "filename", "cabtype", "zenres", "live" };
+        return isCabs (kind) ? cabKeys : presetKeys;
+    }
+
+    bool isKeyOf (Kind kind, const juce::String& key)
+    {
+        for (const auto* k : keysOf (kind))
+            if (key == k)
+                return true;
+
+        return false;
+    }
+
+    /** Sets the field of a key of the kind from its value, read for the type the field has. */
+    void setField (VarnChangeResult& r, const juce::String& key, const juce::var& value, Kind kind)
+    {
+        struct TextField
+        {
+            const char* key;
+            juce::String VarnChangeResult::*field;
+        };
+
+        static constexpr TextField texts[] = {
+            { "author", &VarnChangeResult::author },
+            { "name", &VarnChangeResult::name },
+            { "date", &VarnChangeResult::date },
+            { "description", &VarnChangeResult::description },
+            { "filename", &VarnChangeResult::filename },
+            { "fw", &VarnChangeResult::fw },
+            { "genre", &VarnChangeResult::genre },
+            { "artist", &VarnChangeResult::artist },
+            { "song", &VarnChangeResult::song },
+            { "instrument", &VarnChangeResult::instrument },
+            { "cabtype", &VarnChangeResult::cabtype },
+        };
+
+        if (! isKeyOf (kind, key))
+            return;
+
+        if (key == "id")
+            r.id = readInteger (value);
+        else if (key == "downloads")
+            r.downloads = readInteger (value);
+        else if (key == "timbrefit")
+            r.timbrefit = readFlag (value);
+        else if (key == "zenres")
+            r.zenres = readFlag (value);
+        else if (key == "live")
+            r.live = readFlag (value);
+        else
+            for (const auto& t : texts)
+                if (key == t.key)
+                    r.*(t.field) = readText (value);
+    }
 } // namespace
-
-//==============================================================================
-bool isWellFormedWithinBounds (const juce::String& text)
-{
-    return JsonChecker (text).check();
-}
-
-juce::var parseBoundedJson (const juce::MemoryBlock& body)
-{
-    if (body.isEmpty() || (int64_t) body.getSize() > maxReplyBytes)
-        return {};
-
-    const auto text = OnlineFetch::asText (body);
-
-    if (text.isEmpty() || ! isWellFormedWithinBounds (text))
-        return {};
-
-    juce::var parsed;
-
-    if (juce::JSON::parse (text, parsed).failed())
-        return {};
-
-    return parsed;
-}
 
 //==============================================================================
 VarnChangeResult readResult (const juce::var& element, Kind kind, int rowIndex)
@@ -360,32 +163,8 @@ VarnChangeResult readResult (const juce::var& element, Kind kind, int rowIndex)
     r.rowIndex = rowIndex;
 
     // A missing key reads as void: 0, false or empty text, as the reply's readers always have.
-    const auto get = [&element] (const char* key)
-    { return element.isObject() ? element.getProperty (key, {}) : juce::var(); };
-
-    r.id = readInteger (get ("id"));
-    r.author = readText (get ("author"));
-    r.name = readText (get ("name"));
-    r.date = readText (get ("date"));
-    r.downloads = readInteger (get ("downloads"));
-    r.timbrefit = readFlag (get ("timbrefit"));
-    r.description = readText (get ("description"));
-    r.filename = readText (get ("filename"));
-
-    if (isCabs (kind))
-    {
-        r.cabtype = readText (get ("cabtype"));
-        r.zenres = readFlag (get ("zenres"));
-        r.live = readFlag (get ("live"));
-    }
-    else
-    {
-        r.fw = readText (get ("fw"));
-        r.genre = readText (get ("genre"));
-        r.artist = readText (get ("artist"));
-        r.song = readText (get ("song"));
-        r.instrument = readText (get ("instrument"));
-    }
+    for (const auto* key : keysOf (kind))
+        setField (r, key, element.isObject() ? element.getProperty (key, {}) : juce::var(), kind);
 
     return r;
 }
@@ -425,30 +204,86 @@ juce::var toCheckedObject (const VarnChangeResult& r, Kind kind)
 SearchReply parseSearchReply (const juce::MemoryBlock& body, Kind kind)
 {
     SearchReply reply;
-    const auto parsed = parseBoundedJson (body);
 
-    if (parsed.getDynamicObject() == nullptr)
+    if (body.isEmpty() || (int64_t) body.getSize() > maxReplyBytes)
+        return reply;
+
+    // The reply is read in one pass that keeps only the fields it wants of at most maxResults
+    // results: the rest is checked but never built, so a reply costs memory by what it holds
+    // for the browser, not by its size.
+    BoundedJsonReader reader (body.getData(), body.getSize(), jsonLimits);
+    juce::var value;
+    int totalResults = 0, totalPages = 0;
+    bool hasResultsArray = false;
+    std::vector<VarnChangeResult> records;
+
+    const auto readResultAt = [&] (int index)
+    {
+        // A result beyond the bound, or no object, keeps nothing of its own.
+        if (index >= maxResults)
+            return reader.skipValue();
+
+        records.push_back (readResult (juce::var(), kind, index));
+
+        if (! reader.isAtObject())
+            return reader.skipValue();
+
+        auto& record = records.back();
+        const auto readField = [&] (const juce::String& key)
+        {
+            if (! isKeyOf (kind, key))
+                return reader.skipValue();
+
+            if (! reader.readScalar (value, maxTextCharacters))
+                return false;
+
+            setField (record, key, value, kind);
+            return true;
+        };
+
+        return reader.readObject (readField);
+    };
+
+    const auto readKey = [&] (const juce::String& key)
+    {
+        // A key given twice counts as its last value, as it always has.
+        if (key == "totalResults" || key == "totalPages")
+        {
+            if (! reader.readScalar (value, maxTextCharacters))
+                return false;
+
+            (key == "totalResults" ? totalResults : totalPages) = readInteger (value);
+            return true;
+        }
+
+        if (key != "results")
+            return reader.skipValue();
+
+        records.clear();
+        hasResultsArray = reader.isAtArray();
+        return hasResultsArray ? reader.readArray (readResultAt) : reader.skipValue();
+    };
+
+    const auto isWellRead = reader.isAtObject() && reader.readObject (readKey) && reader.isAtEnd();
+    reply.kept = reader.getKept();
+
+    if (! isWellRead)
         return reply;
 
     reply.wasRead = true;
-    reply.totalResults = juce::jlimit (0, maxTotalResults, readInteger (parsed.getProperty ("totalResults", {})));
-    reply.totalPages = juce::jlimit (0, maxTotalResults, readInteger (parsed.getProperty ("totalPages", {})));
+    reply.totalResults = juce::jlimit (0, maxTotalResults, totalResults);
+    reply.totalPages = juce::jlimit (0, maxTotalResults, totalPages);
 
-    const auto results = parsed.getProperty ("results", {});
-
-    if (const auto* array = results.getArray())
+    if (hasResultsArray)
     {
         juce::Array<juce::var> checked;
-        const auto count = juce::jmin (array->size(), maxResults);
-        reply.records.reserve ((size_t) count);
+        checked.ensureStorageAllocated ((int) records.size());
 
-        for (int i = 0; i < count; ++i)
-        {
-            reply.records.push_back (readResult (array->getReference (i), kind, i));
-            checked.add (toCheckedObject (reply.records.back(), kind));
-        }
+        for (const auto& record : records)
+            checked.add (toCheckedObject (record, kind));
 
         reply.results = checked;
+        reply.records = std::move (records);
     }
 
     return reply;
@@ -503,15 +338,40 @@ juce::String buildCountBody (int id, Kind kind)
 
 bool readCountReply (const juce::MemoryBlock& body, bool& success, juce::String& message)
 {
-    const auto parsed = parseBoundedJson (body);
     success = false;
     message = {};
 
-    if (parsed.getDynamicObject() == nullptr)
+    if (body.isEmpty() || (int64_t) body.getSize() > maxReplyBytes)
         return false;
 
-    success = readFlag (parsed.getProperty ("success", {}));
-    message = readText (parsed.getProperty ("message", {}));
+    BoundedJsonReader reader (body.getData(), body.getSize(), jsonLimits);
+    juce::var value;
+    bool readSuccess = false;
+    juce::String readMessage;
+
+    const auto readKey = [&] (const juce::String& key)
+    {
+        if (key != "success" && key != "message")
+            return reader.skipValue();
+
+        if (! reader.readScalar (value, maxTextCharacters))
+            return false;
+
+        if (key == "success")
+            readSuccess = readFlag (value);
+        else
+            readMessage = readText (value);
+
+        return true;
+    };
+
+    const auto isWellRead = reader.isAtObject() && reader.readObject (readKey) && reader.isAtEnd();
+
+    if (! isWellRead)
+        return false;
+
+    success = readSuccess;
+    message = readMessage;
     return true;
 }
 

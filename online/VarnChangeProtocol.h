@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/BoundedJsonReader.h"
 #include "online/VarnChangeResult.h"
 
 #include <juce_core/juce_core.h>
@@ -13,9 +14,11 @@
     and the JSON replies, which are outside data.
 
     A reply is read only when it is well-formed JSON within bounds (size, nesting depth, number
-    length), checked here before the framework's JSON parser sees it; then every field of every
-    result is read for the type it must have, and the results handed on are rebuilt from those
-    checked values only. File names from the server are used only when they are plain names.
+    length). It is read in one pass (BoundedJsonReader) that builds only the fields it wants, each
+    read for the type it must have, of at most maxResults results: the rest of the reply is checked
+    but never built, so its memory is bounded by what is kept, not by the reply's size. The
+    results handed on are rebuilt from those checked values only. File names from the server are
+    used only when they are plain names.
 
     Pure functions; any thread.
 */
@@ -56,13 +59,6 @@ namespace VarnChangeProtocol
     constexpr int maxFileNameCharacters = 128;
 
     //==============================================================================
-    /** Whether the text is one well-formed JSON value within the nesting and number bounds. */
-    bool isWellFormedWithinBounds (const juce::String& text);
-
-    /** A JSON body within bounds, parsed; a void value for anything else (not UTF-8, too large, malformed). */
-    juce::var parseBoundedJson (const juce::MemoryBlock& body);
-
-    //==============================================================================
     /** A search reply as the browser takes it. */
     struct SearchReply
     {
@@ -75,11 +71,14 @@ namespace VarnChangeProtocol
         /** "totalPages", read but not used. */
         int totalPages = 0;
 
-        /** The results, rebuilt from the checked fields: an array of objects, or void when "results" is no array. */
+        /** The results, rebuilt from the checked fields: an array of objects (at most maxResults), or void when "results" is no array. */
         juce::var results;
 
         /** One record per element of results. */
         std::vector<VarnChangeResult> records;
+
+        /** What the reading built of the reply, for checking that it stays within the bounds whatever the reply's size. */
+        BoundedJsonReader::Kept kept;
     };
 
     /** Reads a search reply of the kind. Anything but a bounded JSON object reads as an empty reply. */

@@ -98,10 +98,17 @@ void VarnChange::showSearchReply (int tab, VarnChangeProtocol::Kind protocolKind
 
     if (auto* table = getTable (tab))
     {
-        if (selectFirst)
+        // A row that stays selected holds another result now, but the table announces only a
+        // change of its selected row: a new page announces its selection itself.
+        if (selectFirst && table->getSelectedRow (0) != 0)
             table->selectRow (0);
         else
             table->postEvent (VarnChangeTableListBox::selectionChanged, 0);
+
+        // The pane shows the new rows at once, before the announcement arrives: the details and
+        // what SAVE TO DEVICE takes are always the selected row of the rows shown.
+        if (table == currentTable)
+            showSelection();
     }
 
     if (auto* label = widget<KELLabelComponent> (tab == 0 ? "labelTabNumPresets" : "labelTabNumCabs"))

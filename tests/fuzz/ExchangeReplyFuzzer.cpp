@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of the preset exchange's replies (search and download
 // count, both kinds): nothing may crash, overflow or read out of bounds, and what a reading yields
-// stays within its bounds and holds only checked values.
+// stays within its bounds and holds only checked values. What a reading builds is bounded by the
+// bytes it read: no more values than bytes, and no more text than the bytes held.
 #include "FuzzCheck.h"
 #include "online/VarnChangeProtocol.h"
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto reply = parseSearchReply (body, kind);
         check (reply.totalResults >= 0 && reply.totalResults <= maxTotalResults);
         check (reply.records.size() <= (size_t) maxResults);
+        check (reply.kept.values >= 0 && reply.kept.values <= (int64_t) size);
+        check (reply.kept.textBytes >= 0 && reply.kept.textBytes <= (int64_t) size);
 
         if (! reply.wasRead)
             check (reply.records.empty() && reply.totalResults == 0);

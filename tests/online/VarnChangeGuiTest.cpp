@@ -513,3 +513,162 @@ TEST_F (VarnChangeBrowser, aTricklingExchangeCoversOnlyTheBrowserAndItsCancelOrT
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_TRUE (dialogs.asyncMessageBoxes.empty());
 }
+
+TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderItAndSaveToDeviceStoresThatOne)
+{
+    // Each preset's file says whose it is.
+    const auto fileOf = [] (const juce::String& fileName)
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.writeByte ((char) 0xF0);
+        bytes << fileName;
+        bytes.writeByte ((char) 0xF7);
+        return bytes.getMemoryBlock();
+    };
+
+    FakeExchange::Entry newest = exchange.presets[3];
+    newest.id = 999;
+    newest.name = "Preset 000 Newest";
+    newest.filename = "preset-newest.syx";
+    newest.description = "Uploaded during the test.";
+
+    for (const auto& e : exchange.presets)
+        exchange.serveFile (false, e.filename, fileOf (e.filename));
+
+    exchange.serveFile (false, newest.filename, fileOf (newest.filename));
+
+    juce::DocumentWindow window ("Varn-Change", juce::Colours::black, 0);
+    window.setContentNonOwned (browser.get(), true);
+    window.setTopLeftPosition (20, 20);
+    window.setVisible (true);
+    open();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing(); },
+                                      30000));
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* details = browser->getDetails();
+    ASSERT_NE (details, nullptr);
+    ASSERT_NE (details->btnSaveToDevice, nullptr);
+    auto* searchLabel = browser->findWidget ("labelSearchText");
+    auto* clearLabel = browser->findWidget ("labelClearSearchText");
+    auto* searchButton = browser->findWidget ("btnSearch");
+    auto* field = dynamic_cast<juce::TextEditor*> (browser->findWidget ("editSearchTerms"));
+    ASSERT_TRUE (searchLabel != nullptr && clearLabel != nullptr && searchButton != nullptr && field != nullptr);
+    auto time = juce::Time::currentTimeMillis();
+
+    // Clicks as the window system hands them over, far enough apart never to make a double click.
+    const auto clickAt = [&] (juce::Component& target, juce::Point<int> local)
+    {
+        const auto at = window.getLocalPoint (&target, local).toFloat();
+        window.toFront (false);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return peer->contains (at.roundToInt(), true); },
+                                          30000));
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time += 1000);
+    };
+
+    const auto clickOn = [&] (juce::Component& target)
+    { clickAt (target, target.getLocalBounds().getCentre()); };
+
+    // Both kinds are searched, the shown one last; the step ends once the browser is idle again.
+    const auto searchesThen = [&] (size_t before)
+    {
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return exchange.getSearchForms().size() >= before + 2 && ! browser->isBusy(); },
+                                          30000));
+        ASSERT_TRUE (drainMessageQueue());
+    };
+
+    const auto typeTerms = [&] (const juce::String& terms)
+    {
+        const auto before = exchange.getSearchForms().size();
+        clickOn (*clearLabel);
+        clickOn (*searchLabel);
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return field->isShowing() && field->hasKeyboardFocus (false); },
+                                          30000));
+        EXPECT_TRUE (field->isEmpty());
+
+        for (auto c : terms)
+            EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (c, {}, c)));
+
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        searchesThen (before);
+    };
+
+    const auto clickRow = [&] (int row)
+    {
+        auto* table = browser->getCurrentTable();
+        clickAt (*table, table->getRowPosition (row, true).getCentre());
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return browser->getSelectedRow() == row; },
+                                          30000));
+        ASSERT_TRUE (drainMessageQueue());
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int row;
+        const char* name;
+        const char* author;
+    };
+
+    const Step steps[] = {
+        { "a search for an author", [&]
+          { typeTerms ("Cy"); },
+          0, "Preset 002", "Cy" },
+        { "the third row clicked", [&]
+          { clickRow (2); },
+          2, "Preset 012", "Cy" },
+        { "another author, from the third row", [&]
+          { typeTerms ("Bo"); },
+          0, "Preset 001", "Bo" },
+        { "another author, the first row staying selected", [&]
+          { typeTerms ("Ed"); },
+          0, "Preset 004", "Ed" },
+        { "the same search, a new upload now first", [&]
+          {
+              exchange.presets.insert (exchange.presets.begin(), newest);
+              const auto before = exchange.getSearchForms().size();
+              clickOn (*searchButton);
+              searchesThen (before);
+          },
+          0, "Preset 000 Newest", "Ed" },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.act();
+        const auto& shown = browser->getResults (0);
+        ASSERT_EQ (browser->getSelectedRow(), s.row) << s.what;
+        ASSERT_LT ((size_t) s.row, shown.size()) << s.what;
+        EXPECT_EQ (shown[(size_t) s.row].name, juce::String (s.name)) << s.what;
+        EXPECT_EQ (details->labelName->getText(), juce::String (s.name)) << s.what;
+        EXPECT_EQ (details->labelAuthor->getText(), juce::String ("Author: ") + s.author) << s.what;
+        EXPECT_EQ (browser->getPositionText(), juce::String (s.row + 1) + " of " + juce::String (browser->getTotal (0))) << s.what;
+    }
+
+    saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "VarnChangeDetailsFollowTheSelection.png");
+
+    // SAVE TO DEVICE takes the result the pane shows.
+    const auto counted = exchange.getCountBodies().size();
+    clickOn (*details->btnSaveToDevice);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! browser->sent.empty() && ! browser->isBusy(); },
+                                      30000));
+    ASSERT_EQ (browser->sent.size(), 1u);
+    EXPECT_FALSE (browser->sent[0].audition);
+    EXPECT_EQ (browser->sent[0].data, fileOf (newest.filename));
+    ASSERT_EQ (exchange.getCountBodies().size(), counted + 1);
+    EXPECT_EQ (exchange.getCountBodies().back(), "id=999&searchType=preset");
+    EXPECT_EQ (details->labelName->getText(), newest.name) << "the page fetched again for its count keeps the row";
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    window.clearContentComponent();
+}

@@ -1,6 +1,9 @@
 #include "online/VarnChangeProtocol.h"
+#include "support/CostProbe.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -174,6 +177,110 @@ TEST (VarnChangeProtocol, hostileRepliesReadAsEmptyWithoutHarm)
     EXPECT_TRUE (readCountReply (bytesOf ("{\"success\":true,\"message\":\"ok\"}"), success, message));
     EXPECT_TRUE (success);
     EXPECT_EQ (message, "ok");
+}
+
+TEST (VarnChangeProtocol, aReplyIsReadAsJsonSaysWithItsLastKeyWinningAndItsEscapesDecoded)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock body;
+        bool read;
+        int totalResults;
+        std::vector<const char*> names;
+    };
+
+    const Case cases[] = {
+        { "the total after the results", bytesOf (R"({"results":[{"name":"a"},{"name":"b"}],"totalResults":2})"), true, 2, { "a", "b" } },
+        { "a key given twice counts as its last", bytesOf (R"({"totalResults":1,"results":[{"name":"a","name":"b"}],"totalResults":4})"), true, 4, { "b" } },
+        { "results given twice count as the last", bytesOf (R"({"results":[{"name":"a"}],"results":[{"name":"c"},{}]})"), true, 0, { "c", "" } },
+        { "results last given as no array", bytesOf (R"({"results":[{"name":"a"}],"results":7})"), true, 0, {} },
+        { "escapes", bytesOf (R"({"results":[{"name":"\u00e9\"\\\/\ud83c\udfb8\ud800x","n\u0061me2":1}]})"), true, 0, { "\xc3\xa9\"\\/\xf0\x9f\x8e\xb8\xef\xbf\xbdx" } },
+        { "an escaped key", bytesOf (R"({"results":[{"n\u0061me":"a"}]})"), true, 0, { "a" } },
+        { "a byte-order mark", bytesOf (juce::String::fromUTF8 ("\xef\xbb\xbf") + R"({"totalResults":3})"), true, 3, {} },
+        { "blanks around everything", bytesOf (" \r\n\t{ \"results\" : [ { \"name\" : \"a\" } ] } \n"), true, 0, { "a" } },
+        { "an empty key", bytesOf (R"({"":1,"totalResults":3})"), false, 0, {} },
+        { "a zero character", bytesOf (R"({"results":[{"name":"a\u0000b"}]})"), false, 0, {} },
+        { "an unknown escape", bytesOf (R"({"results":[{"name":"a\qb"}]})"), false, 0, {} },
+        { "a cut escape", bytesOf (R"({"results":[{"name":"a\u12"}]})"), false, 0, {} },
+        { "a zero byte after the value", juce::MemoryBlock ("{}\0", 3), false, 0, {} },
+        { "a malformed tail past the bound", bytesOf ("{\"results\":[" + juce::String::repeatedString ("{},", maxResults + 10) + "{}"), false, 0, {} },
+        { "a word cut short", bytesOf (R"({"results":[tru]})"), false, 0, {} },
+        { "a lone minus", bytesOf (R"({"totalResults":-})"), false, 0, {} },
+        { "a number with a leading zero", bytesOf (R"({"totalResults":012})"), false, 0, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reply = parseSearchReply (c.body, presets);
+        EXPECT_EQ (reply.wasRead, c.read) << c.what;
+        EXPECT_EQ (reply.totalResults, c.totalResults) << c.what;
+        ASSERT_EQ (reply.records.size(), c.names.size()) << c.what;
+
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ (reply.records[i].name, juce::String::fromUTF8 (c.names[i])) << c.what << ", result " << i;
+    }
+}
+
+TEST (VarnChangeProtocol, aReplyBeyondTheBoundOfResultsKeepsNoMoreThanOneAtTheBound)
+{
+    const auto reply = [] (int count, const juce::String& element, const juce::String& after = {})
+    {
+        juce::MemoryOutputStream text;
+        text << "{\"totalResults\":7,\"results\":[";
+
+        for (int i = 0; i < count; ++i)
+            text << (i > 0 ? "," : "") << element;
+
+        text << "]" << after << "}";
+        return text.getMemoryBlock();
+    };
+
+    // As many results as fit in the largest reply, and exactly as many as are kept.
+    const auto emptyElements = (int) (maxReplyBytes / 3) - 100;
+    const juce::String full (R"({"id":12,"name":"Crunch","author":"A","downloads":3,"fw":"9.03","description":"Some words.","filename":"c.syx"})");
+    const auto fullElements = (int) (maxReplyBytes / (full.length() + 1)) - 10;
+    const auto longText = "{\"name\":\"" + juce::String::repeatedString ("x", (int) maxReplyBytes - 200) + "\"}";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock large, atTheBound;
+    };
+
+    const Case cases[] = {
+        { "empty results", reply (emptyElements, "{}"), reply (maxResults, "{}") },
+        { "full results", reply (fullElements, full), reply (maxResults, full) },
+        { "results with a large unknown value", reply (maxResults, full, ",\"more\":[" + juce::String::repeatedString ("[\"padding\"],", 250000) + "0]"),
+          reply (maxResults, full) },
+        { "a long text", reply (1, longText), reply (1, "{\"name\":\"" + juce::String::repeatedString ("x", maxTextCharacters) + "\"}") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE ((int64_t) c.large.getSize(), maxReplyBytes) << c.what;
+        ASSERT_GT (c.large.getSize(), c.atTheBound.getSize() + 1000000) << c.what;
+        const auto large = parseSearchReply (c.large, presets);
+        const auto bound = parseSearchReply (c.atTheBound, presets);
+
+        ASSERT_TRUE (large.wasRead) << c.what;
+        EXPECT_EQ (large.totalResults, 7) << c.what;
+        EXPECT_EQ (large.records.size(), bound.records.size()) << c.what;
+        EXPECT_EQ (large.results.size(), bound.results.size()) << c.what;
+
+        // What the rest of the reply costs in memory: nothing is built of it.
+        EXPECT_EQ (large.kept.values, bound.kept.values) << c.what;
+        EXPECT_EQ (large.kept.textBytes, bound.kept.textBytes) << c.what;
+        EXPECT_LE (large.kept.textBytes, (int64_t) maxResults * 64) << c.what;
+    }
+
+    // The largest reply of empty results costs some megabytes, not many times its size.
+    const auto body = reply (emptyElements, "{}");
+    size_t kept = 0;
+    const auto cost = CostProbe::measure ([&]
+                                          { kept = parseSearchReply (body, cabs).records.size(); });
+    EXPECT_EQ (kept, (size_t) maxResults);
+    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (32));
 }
 
 TEST (VarnChangeProtocol, onlyPlainFileNamesAreFetchedAndTheyAreEncodedInTheAddress)
