@@ -643,6 +643,12 @@ void SimulatedUnitPorts::changePresetOnRequest (const FaultTarget& target, int p
     presetChangesOnRequest.push_back ({ target, juce::jmax (0, target.skip), preset });
 }
 
+int SimulatedUnitPorts::getNumArmedPresetChanges() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) presetChangesOnRequest.size();
+}
+
 void SimulatedUnitPorts::changePresetIfArmed (const juce::MidiMessage& request)
 {
     int preset = -1;

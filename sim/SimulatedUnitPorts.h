@@ -151,6 +151,9 @@ public:
     */
     void changePresetOnRequest (const FaultTarget& target, int preset);
 
+    /** How many preset changes armed by changePresetOnRequest still wait for their request. */
+    int getNumArmedPresetChanges() const;
+
     /**
         Each reply is dropped, sent late (after lateMilliseconds) or corrupted with these
         probabilities, drawn from the seeded generator, whatever the target.
