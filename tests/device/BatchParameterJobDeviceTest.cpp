@@ -81,6 +81,9 @@ namespace
             state().setCurrentPreset (40);
             state().setCurrentScene (3);
 
+            // What the connection's version step sets: the model byte the dump requests are framed with.
+            SysExCodec::currentModel = SysExCodec::modelOstra;
+
             DeviceManagerThread::Services services;
             services.engine = engine.get();
             DeviceInformation information;
@@ -99,6 +102,7 @@ namespace
         {
             thread.reset();
             SimulatedUnitFixture::TearDown();
+            SysExCodec::currentModel = savedModel;
         }
 
         SimulatedUnitState& state() { return unit->getState(); }
@@ -170,6 +174,7 @@ namespace
 
         static void append (std::vector<Sent>& to, const std::vector<Sent>& more) { to.insert (to.end(), more.begin(), more.end()); }
 
+        const uint8_t savedModel = SysExCodec::currentModel.load();
         std::unique_ptr<BatchThread> thread;
         uint32_t numChannels = 0;
         uint32_t paramId = 0;

@@ -1,4 +1,5 @@
 #include "comm/MidiProcessing.h"
+#include "comm/SysExCodec.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -31,6 +32,7 @@ namespace
         {
             manager.reset();
             SimulatedUnitFixture::TearDown();
+            SysExCodec::currentModel = savedModel;
         }
 
         /** The unit on the edited preset, its edit buffer holding the player's edits, and a new device manager that knows it. */
@@ -59,6 +61,8 @@ namespace
             state.setCurrentPreset (editedPreset);
             state.setCurrentContents (edited);
 
+            // What the connection's version step sets: the model byte the dump requests are framed with.
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
             manager = std::make_unique<OstraWithIdentity> (services);
@@ -88,6 +92,7 @@ namespace
             return operation;
         }
 
+        const uint8_t savedModel = SysExCodec::currentModel.load();
         std::unique_ptr<OstraWithIdentity> manager;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement dialogReplacement { dialogs };

@@ -289,7 +289,11 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImporte
     ASSERT_TRUE (manager->queueOperation (&exportOperation));
     ASSERT_TRUE (runUntilEnded (exportOperation));
     ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done);
-    const auto bundle = manager->getBundleRecord();
+
+    const juce::TemporaryFile file (".kelBundle");
+    ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
+    PresetCabBundleData bundle;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
 
     std::vector<SimulatedUnitState::Preset> before;
 

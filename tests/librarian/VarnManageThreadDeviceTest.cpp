@@ -378,8 +378,8 @@ TEST_F (VarnManageThreadDevice, anUnplugMidSaveEndsTheJobAndTheItemsSayWhatWasWr
     for (int i = 0; i < 4; ++i)
         job.addJobItem (60 + i, 60 + i, dumps.at (64 + i), 0, {});
 
-    // Two presets' worth of replies (request 39, ten acknowledgements, the store, the name read), then gone.
-    unit->vanishAfterReplies (2 * 13 + 5);
+    // Two presets' worth of replies (ten acknowledgements, the name read), then gone.
+    unit->vanishAfterReplies (2 * 11 + 5);
     runToEnd();
 
     EXPECT_TRUE (job.unitLost());
