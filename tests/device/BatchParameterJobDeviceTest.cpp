@@ -81,9 +81,6 @@ namespace
             state().setCurrentPreset (40);
             state().setCurrentScene (3);
 
-            // What the connection's version step sets: the model byte the dump requests are framed with.
-            SysExCodec::currentModel = SysExCodec::modelOstra;
-
             DeviceManagerThread::Services services;
             services.engine = engine.get();
             DeviceInformation information;
@@ -102,7 +99,6 @@ namespace
         {
             thread.reset();
             SimulatedUnitFixture::TearDown();
-            SysExCodec::currentModel = savedModel;
         }
 
         SimulatedUnitState& state() { return unit->getState(); }
@@ -174,7 +170,7 @@ namespace
 
         static void append (std::vector<Sent>& to, const std::vector<Sent>& more) { to.insert (to.end(), more.begin(), more.end()); }
 
-        const uint8_t savedModel = SysExCodec::currentModel.load();
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<BatchThread> thread;
         uint32_t numChannels = 0;
         uint32_t paramId = 0;

@@ -1,5 +1,4 @@
 #include "comm/MidiProcessing.h"
-#include "comm/SysExCodec.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -32,7 +31,6 @@ namespace
         {
             manager.reset();
             SimulatedUnitFixture::TearDown();
-            SysExCodec::currentModel = savedModel;
         }
 
         /** The unit on the edited preset, its edit buffer holding the player's edits, and a new device manager that knows it. */
@@ -61,8 +59,6 @@ namespace
             state.setCurrentPreset (editedPreset);
             state.setCurrentContents (edited);
 
-            // What the connection's version step sets: the model byte the dump requests are framed with.
-            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
             manager = std::make_unique<OstraWithIdentity> (services);
@@ -92,7 +88,7 @@ namespace
             return operation;
         }
 
-        const uint8_t savedModel = SysExCodec::currentModel.load();
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<OstraWithIdentity> manager;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement dialogReplacement { dialogs };

@@ -59,14 +59,11 @@ namespace
             events.reset(); // it stops listening to the manager, so it goes first
             manager.reset();
             SimulatedUnitFixture::TearDown();
-            SysExCodec::currentModel = savedModel;
         }
 
         template <typename Manager>
         void makeManager()
         {
-            // What the connection's version step sets: the model byte the dump requests are framed with.
-            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
             manager = std::make_unique<Manager> (services);
@@ -94,7 +91,7 @@ namespace
             return (int) receivedRequests (requestId).size();
         }
 
-        const uint8_t savedModel = SysExCodec::currentModel.load();
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<CorvaDeviceManager> manager;
         std::unique_ptr<EventLog> events;
         RecordingDialogService dialogs;
