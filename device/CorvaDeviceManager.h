@@ -287,6 +287,9 @@ public:
     */
     bool retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData);
 
+    /** retargetPresetDump's work, without the lock: a pure function of its arguments. Any thread. */
+    static bool pointPresetDumpAt (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData);
+
     /** How the progress display of the running operation should look. */
     struct ProgressDisplay
     {

@@ -453,7 +453,11 @@ bool CorvaDeviceManager::translatePresetForDevice (juce::MemoryBlock& presetData
 bool CorvaDeviceManager::retargetPresetDump (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)
 {
     const juce::ScopedLock sl (translatorLock);
+    return pointPresetDumpAt (bank, slot, presetData);
+}
 
+bool CorvaDeviceManager::pointPresetDumpAt (uint16_t bank, uint16_t slot, juce::MemoryBlock& presetData)
+{
     const auto size = (int) presetData.getSize();
     auto* bytes = static_cast<uint8_t*> (presetData.getData());
 

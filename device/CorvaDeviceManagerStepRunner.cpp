@@ -212,12 +212,13 @@ struct CorvaDeviceManager::StepRunner
         // operation ends cancelled when a pause stopped its requests, else failed with a box.
         if (dm.jobThread->hasJobFailed())
         {
+            const auto reason = dm.jobThread->getJobFailureText();
             dm.jobThread.reset();
 
             if (dm.engine != nullptr && dm.engine->isCommPaused())
                 op.setStatus (KelStateMachine::cancelled);
             else
-                failWithBox ("Device Error: The unit did not complete the operation.");
+                failWithBox (reason.isNotEmpty() ? reason : juce::String ("Device Error: The unit did not complete the operation."));
 
             return;
         }
@@ -317,57 +318,21 @@ struct CorvaDeviceManager::StepRunner
     }
 
     /**
-        patch_save stores the unit's edit buffer into a slot. A preset changed on the unit's front panel
-        since the player pressed Save would be stored in place of the one the player edited, so the
-        step first reads which preset the unit holds and saves only when it is still the one expected.
+        patch_save stores the unit's edit buffer into a slot. The front panel can turn the unit to
+        another preset at any moment, even as the store arrives, so the store runs as a job that reads
+        the slot before and after and puts it back when it took another preset than the one edited.
     */
     void savePreset()
     {
-        if (op.expectedPreset >= 0 && op.expectedPresetChecked == 0)
-            sendParam (ParamCodec::requestBlockList, 0, 0, 0);
-        else
-            sendBuilt ([&] (juce::MidiMessage& m) { dm.paramCodec.buildPresetSave (m, op.number); }, longTimeoutMs);
-    }
-
-    /**
-        Whether a completed request was patch_save's check of the unit's preset; the step then either
-        goes on to the save itself, or fails with a box when the unit holds another preset.
-    */
-    bool takePresetCheck (const SysExTransaction& request)
-    {
-        if (op.getCurrentStepCode() != stepPatchSave || op.expectedPreset < 0 || op.expectedPresetChecked != 0)
-            return false;
-
-        juce::MidiMessage reply;
-        ParamMessageHalf half;
-        std::optional<PresetBlockList> list;
-
-        if (request.getResponse (reply, 0) && ParamCodec::parse (reply, half) && half.requestId == ParamCodec::requestBlockList)
-            list = PresetBlockList::fromReply (half);
-
-        if (! list.has_value())
+        // A slot the unit does not have is never asked for: it would not answer the slot's dump.
+        if (dm.jobThread == nullptr && dm.sysInfoValid != 0 && dm.sysInfo.field4 > 0 && op.number >= (uint32_t) dm.sysInfo.field4)
         {
-            ++op.retries; // not a whole answer: asked again like a time-out
-
-            if (op.retries >= triesPerStep)
-                op.setStatus (KelStateMachine::failed);
-
-            return true;
+            failWithBox ("Save Preset Error: The unit has no preset " + juce::String (op.number) + ". Nothing was saved.");
+            return;
         }
 
-        const auto held = list->getPresetNumber();
-
-        if (held != (uint32_t) op.expectedPreset)
-        {
-            failWithBox ("Save Preset Error: The unit now holds preset " + juce::String (held) + ", not preset "
-                         + juce::String (op.expectedPreset) + " that was being edited (it was changed on the unit). "
-                         + "Nothing was saved; select the preset again and save it once more.");
-            return true;
-        }
-
-        op.expectedPresetChecked = 1;
-        op.retries = 0;
-        return true;
+        runJob (DeviceManagerThread::jobSavePreset, op.number,
+                [this] (DeviceManagerThread& job) { job.setExpectedPreset (op.expectedPreset); }, [] (DeviceManagerThread&) {});
     }
 
     enum class ReplyCheck
@@ -782,13 +747,8 @@ struct CorvaDeviceManager::StepRunner
             return;
 
         const auto refusal = status == SysExTransaction::complete ? findRefusal (*request) : ReplyCheck::accepted;
-        const bool wasPresetCheck = status == SysExTransaction::complete && refusal == ReplyCheck::accepted
-                                 && takePresetCheck (*request);
         delete request;
         dm.stepRequest = nullptr;
-
-        if (wasPresetCheck)
-            return;
 
         if (refusal == ReplyCheck::refused)
         {

@@ -75,6 +75,7 @@ void DeviceManagerThread::run()
     if (services.engine != nullptr)
     {
         jobFailed = false;
+        jobFailureText = {};
         setStatusText (initialStatusText);
         runJob();
 
@@ -103,7 +104,7 @@ bool DeviceManagerThread::waitForJobEnd (int timeoutMs) const
 
 void DeviceManagerThread::runJob()
 {
-    // Each job family adds its codes here; a code without a job (6, those outside 1..32, and the
+    // Each job family adds its codes here; a code without a job (6, those outside 1..33, and the
     // families not built yet) ends the thread with the status it started with.
     switch (jobCode)
     {
@@ -127,6 +128,9 @@ void DeviceManagerThread::runJob()
             break;
         case jobBatchSetParameter:
             batchSetParameter();
+            break;
+        case jobSavePreset:
+            savePresetChecked();
             break;
         case jobReadBlockLibrary:  readBlockLibrary(); break;
         case jobCopyBlocks:        copyBlocks(); break;

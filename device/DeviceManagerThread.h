@@ -61,7 +61,7 @@ public:
         CorvaGlobalConfiguration* configuration = nullptr;
     };
 
-    /** The job codes; a code outside 1 to 32, and code 6, run nothing. */
+    /** The job codes; a code outside 1 to 33, and code 6, run nothing. */
     enum JobCode : uint32_t
     {
         jobPollDevice = 1,
@@ -95,7 +95,8 @@ public:
         jobClearPresetSwitch = 29,
         jobUnlinkGlobalBlocks = 30,
         jobBatchSetParameter = 31,
-        jobListPresetSceneNames = 32
+        jobListPresetSceneNames = 32,
+        jobSavePreset = 33
     };
 
     /** One cabinet of a name read: its name and the unit's value for it. */
@@ -255,6 +256,18 @@ public:
     /** Copies the output of jobs 20 and 27 into out (nothing for null, or while the thread runs). */
     void getSwitchRecord (PxLayoutSwitch* out) const;
 
+    /**
+        The input of job 33, which stores the edit buffer into the slot given as the job's argument:
+        the preset the edit buffer must hold (-1: not known, not checked). Nothing while the thread runs.
+    */
+    void setExpectedPreset (int32_t preset);
+
+    /**
+        Why the last run did not do its work, in words for the player (empty when it did, or when the
+        job has nothing to add to its failure). Only while the thread is stopped.
+    */
+    const juce::String& getJobFailureText() const noexcept { return jobFailureText; }
+
     /** The inputs of job 31: the preset numbers, the channel (-1 for all) and the change. Nothing while the thread runs. */
     void setUpdateArguments (const juce::Array<int32_t>& presets, uint32_t channel, const BatchRequest& request);
 
@@ -369,6 +382,43 @@ public:
 
     /** Request 38: stores the current preset as presetNumber. */
     bool savePreset (uint32_t presetNumber);
+
+    /** The edit buffer's dump bank: a dump request or image header naming it means the current preset. */
+    static constexpr uint32_t editBufferBank = 127;
+
+    /**
+        Reads one preset's dump (function 0x03, 10000 ms): a stored preset's, or the edit buffer's for
+        bank editBufferBank. True, out holding its messages and image its words, only for a whole
+        dump of the slot asked for.
+    */
+    bool readPresetDump (uint32_t bank, uint32_t slot, juce::MemoryBlock& out, juce::MemoryBlock& image);
+
+    /**
+        Sends a preset dump with its header pointed at stored preset number, so that the unit stores
+        the image straight into that slot, whatever preset is current. True when the unit took every message.
+    */
+    bool writePresetDumpToSlot (int number, juce::MemoryBlock dump);
+
+    /** Why storeEditBufferStraight did not write. */
+    enum class StraightStore
+    {
+        written,
+        presetChanged, // the unit holds another preset: nothing was written
+        failed         // a request failed: nothing was written, or the slot's write was refused whole
+    };
+
+    /**
+        Writes what the edit buffer holds into stored preset number, which must be the unit's current
+        preset, without request 38: reads the edit buffer's image, then reads which preset the unit
+        holds, and only when it still holds number sends the image straight into that slot. A preset
+        changed on the unit before the image was read is caught by the check after it; a change after
+        it does not matter, since the image names its slot. heldPreset receives the preset the unit
+        reported. The job's own thread.
+    */
+    StraightStore storeEditBufferStraight (int number, uint32_t& heldPreset);
+
+    /** Job 33: the player's Save, checked by reading the slot back and undone when it stored the wrong preset. */
+    void savePresetChecked();
 
     /**
         Sends requestId (never model-mapped) for the block's parameter with the float as value. True
@@ -665,6 +715,8 @@ protected:
     BatchRequest batchRequest;
     uint32_t failedUploads = 0;
     std::atomic<bool> jobFailed { false };
+    int32_t expectedPreset = -1;
+    juce::String jobFailureText;
 
     juce::String statusText;
     juce::CriticalSection statusLock;

@@ -5,6 +5,11 @@
 // the channel it was on, and saves the preset; at the end the unit returns to the preset and scene it
 // started on. The first failed request stops the sending, so a preset is never saved half changed
 // and the unit is never left on a preset the job did not mean to save.
+//
+// The save does not use request 38, which stores whatever the edit buffer holds when it arrives: a
+// preset turned to on the unit's front panel meanwhile would land in the slot. The edit buffer's image
+// is read, the unit is asked which preset it holds, and only when that is still the preset being
+// changed does the image go, with its header naming the slot, straight into that slot.
 
 namespace
 {
@@ -91,7 +96,22 @@ void DeviceManagerThread::batchSetParameter()
             ok = setChannel (blockId, savedChannel);
 
         if (ok && ! threadShouldExit())
-            ok = savePreset ((uint32_t) preset);
+        {
+            uint32_t held = 0;
+            const auto stored = storeEditBufferStraight ((int) preset, held);
+            ok = stored == StraightStore::written;
+
+            if (stored == StraightStore::presetChanged)
+            {
+                const auto shown = [numberingBase] (int number) { return juce::String::formatted ("%0.3d", numberingBase + number); };
+                jobFailureText = "Device Error: The unit was changed to preset " + shown ((int) held) + " on the unit while preset "
+                            + shown ((int) preset) + " was being updated. Preset " + shown ((int) preset)
+                            + " was left as it was" + (i + 1 < numPresets ? ", and the presets after it were not updated." : ".");
+            }
+
+            if (! ok)
+                markJobFailed();
+        }
 
         ok = ok && ! threadShouldExit();
 

@@ -39,7 +39,6 @@ void PresetStateMachine::reset()
     tempo = 0.0f;
     text = {};
     expectedPreset = -1;
-    expectedPresetChecked = 0;
 }
 
 void PresetStateMachine::nextStep()

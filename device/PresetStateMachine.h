@@ -100,12 +100,8 @@ public:
 
     juce::String text;
 
-    /**
-        The preset the unit must still hold when patch_save stores its edit buffer (-1: no check),
-        and whether the step has already found it there.
-    */
+    /** The preset the unit must still hold when patch_save stores its edit buffer (-1: no check). */
     int32_t expectedPreset = -1;
-    uint8_t expectedPresetChecked = 0;
 
     /** While set, the operation counts in the busy counter that suspends polling. Kept by reset. */
     uint8_t countsAsBusy = 1;

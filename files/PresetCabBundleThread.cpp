@@ -462,10 +462,28 @@ bool PresetCabBundleThread::writePreset()
 
     setStatusText ("Updating the preset's cabinet locations...");
 
-    if (! pointCabSlots() || stopping() || ! savePreset (record.location))
+    if (! pointCabSlots() || stopping())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
-    return true;
+    // Not request 38, which stores whatever the edit buffer holds when it arrives: the edit buffer's
+    // image goes straight into the slot, once the unit is seen to hold the preset still.
+    uint32_t held = 0;
+
+    switch (storeEditBufferStraight ((int) record.location, held))
+    {
+        case StraightStore::written:
+            return true;
+
+        case StraightStore::presetChanged:
+            return fail ("Preset-Cab Bundle: The unit was changed to preset " + juce::String ((int) held + offset)
+                         + " on the unit while the preset was being written. Preset " + juce::String ((int) record.location + offset)
+                         + " was left as it was."),
+                   false;
+
+        case StraightStore::failed:
+        default:
+            return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
+    }
 }
 
 bool PresetCabBundleThread::pointCabSlots()

@@ -19,7 +19,9 @@ struct ListReply;
 
     Import: writes the record's preset (when importPreset is set) to its location through the edit
     buffer, points the preset's cabinet slots (of the selected entries) at their new places and
-    saves it; then stores each selected user or scratchpad cabinet's image in its slot.
+    saves it by writing the edit buffer's image straight into the slot, once the unit is seen to hold
+    that preset still (never by a store, which would take whatever preset the front panel turned
+    to); then stores each selected user or scratchpad cabinet's image in its slot.
 
     Unlike the unit's other job threads this one reports what it could not do: an export that could
     not read the preset or a cabinet it found, or an import whose preset or cabinet the unit did not

@@ -227,6 +227,13 @@ public:
     */
     static juce::String readImageName (const uint8_t* image, size_t size);
 
+    /**
+        Gives the third-generation preset in a dump of that model a new name (as padName fills the
+        unit's name fields), with the image's CRC made again, and builds the dump anew. False, dump
+        untouched, when it is not one whole dump of such an image. Any thread.
+    */
+    static bool renamePresetDump (juce::MemoryBlock& dump, uint8_t model, const juce::String& name);
+
     /** The most words one stored preset may carry (the largest image of the family, 32768 bytes). */
     static constexpr uint32_t maxPresetWords = 16384;
 

@@ -2,6 +2,7 @@
 
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
+#include "core/NameUtilities.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -466,4 +467,38 @@ void PresetTranslator::packWords (juce::MemoryBlock& out)
     appendWordGroups (footer, xorOfWords & 0xFFFF);
     SysExCodec::buildFrame (message, functionFooter, footer, 3, model);
     appendMessage (out, message);
+}
+
+bool PresetTranslator::renamePresetDump (juce::MemoryBlock& dump, uint8_t model, const juce::String& name)
+{
+    PresetTranslator translator;
+
+    if (model < firstThirdGenerationModel || ! translator.unpackWords (dump, model))
+        return false;
+
+    auto& image = translator.image;
+
+    if (image.size() < (size_t) bodyOffset || readWord (image.data(), image.size(), markerOffset) != imageMarker)
+        return false;
+
+    // The characters the unit's rename request would carry (7 bits, no control codes), padded
+    // with NULs as the unit's own images are.
+    auto* field = image.data() + nameOffset;
+    padName (name, field);
+
+    for (int i = nameBytes - 1; i >= 0 && field[i] == ' '; --i)
+        field[i] = 0;
+
+    writeWord (image, crcOffset, imageCrc (image.data(), image.size()));
+
+    translator.outputImage = image;
+    translator.outputFormat = model;
+    juce::MemoryBlock rebuilt;
+    translator.packWords (rebuilt);
+
+    if (rebuilt.isEmpty())
+        return false;
+
+    dump = rebuilt;
+    return true;
 }

@@ -365,7 +365,16 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
         }
     }
 
+    const auto state = sender.getState();
+
+    // As for a request: with the ports gone every later item would wait out its time-outs too.
+    if ((state == SysExMultiMsgTimer::timedOut || state == SysExMultiMsgTimer::outputClosed) && ! services.midi->isConnected())
+    {
+        lostUnit = true;
+        signalThreadShouldExit();
+    }
+
     // Only an upload every message of which the unit accepted counts; a run whose outcome was
     // forgotten meanwhile (idle) does not.
-    return sender.getState() == SysExMultiMsgTimer::done;
+    return state == SysExMultiMsgTimer::done;
 }

@@ -6,6 +6,7 @@
 #include "core/NameUtilities.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
+#include "files/PresetTranslator.h"
 #include "layout/EffectManager.h"
 
 namespace
@@ -13,7 +14,6 @@ namespace
     constexpr int presetsPerBank = 128;
     constexpr int writePresetSteps = 6;
     constexpr int writeCabSteps = 3;
-    constexpr int nameBytes = 32;
 } // namespace
 
 //==============================================================================
@@ -39,11 +39,15 @@ void VarnManageThread::writeOnePreset (JobItem& item, int i, int n)
     const auto advance = [&] { publish ((double) (writePresetSteps * i + ++step) / (writePresetSteps * n), text); };
     publish ((double) (writePresetSteps * i) / (writePresetSteps * n), text);
 
-    // Step 1: the data becomes this unit's preset, aimed at the edit buffer. Data that cannot be
-    // made so is never sent: the unit would take a preset of another layout.
-    bool ok = services.deviceManager != nullptr && ! item.data.isEmpty()
-           && services.deviceManager->translatePresetForDevice (item.data)
-           && services.deviceManager->retargetPresetDump (editBufferBank, editBufferSlot, item.data);
+    // The preset goes straight into its slot, its header naming the slot, and takes its new name in
+    // its own image. It never passes through the edit buffer: a store (request 38) stores whatever the
+    // edit buffer holds when it arrives, and the front panel can turn the unit to another preset at
+    // any moment, which would land that preset in this slot.
+
+    // Step 1: the data becomes this unit's preset. Data that cannot be made so is never sent: the unit
+    // would take a preset of another layout.
+    bool ok = services.deviceManager != nullptr && ! item.data.isEmpty() && item.number >= 0
+           && services.deviceManager->translatePresetForDevice (item.data);
     advance();
 
     if (threadShouldExit())
@@ -51,26 +55,21 @@ void VarnManageThread::writeOnePreset (JobItem& item, int i, int n)
 
     item.attempted = true;
 
-    // Step 2: the slot becomes the unit's current preset.
-    ok = ok && selectPreset (item.number);
+    // Step 2: the new name into the image; a name that cannot be put in leaves the preset's own.
+    if (ok && (item.rename & 0xFF) != 0)
+        PresetTranslator::renamePresetDump (item.data, modelByte, item.name);
+
     advance();
 
-    // Step 3: the preset into the edit buffer.
+    // Step 3: the header names the slot.
+    ok = ok && ! threadShouldExit()
+      && services.deviceManager->retargetPresetDump ((uint16_t) (item.number / presetsPerBank), (uint16_t) (item.number % presetsPerBank), item.data);
+    advance();
+
+    // Steps 4 and 5: the image into the slot; the unit stores it once its end has been accepted. An
+    // exit before the end leaves the slot as it was, and the item not done.
     ok = ok && ! threadShouldExit() && uploadBlob (item.data);
     advance();
-
-    // Step 4: the name; its outcome does not decide the item's.
-    if (ok && ! threadShouldExit() && (item.rename & 0xFF) != 0)
-    {
-        uint8_t field[nameBytes];
-        padName (item.name, field);
-        sendRequest (requestStoreName, 0, 0, 0, false, requestTimeout, field, nameBytes);
-    }
-
-    advance();
-
-    // Step 5: the store. An exit before it leaves the slot as it was, and the item not done.
-    ok = ok && ! threadShouldExit() && storePreset (item.number);
     advance();
 
     // Step 6: the stored name, read back into the editor's list.

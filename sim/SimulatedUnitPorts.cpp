@@ -114,6 +114,7 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
 
     messageReceived.signal();
 
+    changePresetIfArmed (message);
     auto replies = unit.respond (message);
     applyValueErrors (message, replies);
 
@@ -631,8 +632,53 @@ void SimulatedUnitPorts::clearFaults()
     mixedLateDelayMs = 0;
     garbleCount = refuseCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
     valueErrorPresets.clear();
+    presetChangesOnRequest.clear();
     haveHeldReply = false;
     pendingReplies.clear();
+}
+
+void SimulatedUnitPorts::changePresetOnRequest (const FaultTarget& target, int preset)
+{
+    const juce::ScopedLock sl (lock);
+    presetChangesOnRequest.push_back ({ target, juce::jmax (0, target.skip), preset });
+}
+
+int SimulatedUnitPorts::getNumArmedPresetChanges() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) presetChangesOnRequest.size();
+}
+
+void SimulatedUnitPorts::changePresetIfArmed (const juce::MidiMessage& request)
+{
+    int preset = -1;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto change = presetChangesOnRequest.begin(); change != presetChangesOnRequest.end();)
+        {
+            if (change->target.matches (request))
+            {
+                if (change->skipsLeft > 0)
+                {
+                    --change->skipsLeft;
+                }
+                else if (preset < 0)
+                {
+                    preset = change->preset;
+                    change = presetChangesOnRequest.erase (change);
+                    continue;
+                }
+            }
+
+            ++change;
+        }
+    }
+
+    // The state has its own lock; the fault lock is never held while calling into it.
+    if (preset >= 0)
+        state.setCurrentPreset (preset);
 }
 
 void SimulatedUnitPorts::setFaultTarget (const FaultTarget& target)

@@ -140,6 +140,7 @@ public:
         int64_t a = -1;
         int64_t b = -1;
         int64_t value = -1;
+        std::vector<uint8_t> data; // the first bytes after the function byte (empty: any)
         int skip = 0;           // replies to matching requests that pass before the faults act
 
         bool matches (const juce::MidiMessage& request) const;
@@ -147,6 +148,17 @@ public:
 
     /** Makes the counted faults act only on replies to requests that match (the default matches all). */
     void setFaultTarget (const FaultTarget& target);
+
+    /**
+        When the next request that matches target arrives (after target.skip matching ones have
+        passed), the unit's current preset becomes preset, as when the player turns to it on the front
+        panel, before the unit takes that request in. Each call arms one change, used once; several
+        may wait at a time, each counting its own matches.
+    */
+    void changePresetOnRequest (const FaultTarget& target, int preset);
+
+    /** How many preset changes armed by changePresetOnRequest still wait for their request. */
+    int getNumArmedPresetChanges() const;
 
     /**
         Each reply is dropped, sent late (after lateMilliseconds) or corrupted with these
@@ -198,7 +210,8 @@ public:
         Applies one fault command and returns the reply text ("ok ..." or "error: ..."). The commands:
         "drop N", "drop-fraction F", "corrupt N", "garble N", "refuse N [CODE]", "truncate N [BYTES]", "late N MS",
         "delay MS", "duplicate N", "stale N", "unsolicited N", "reorder N", "model N [BYTE]",
-        "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [b=N] [value=N] [skip=N]",
+        "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
+        "change-preset P [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
         "value-errors [P ...]", "silent on|off", "vanish N", "withdraw", "republish", "replug",
         "seed N", "clear", "help". A leading "fault " is ignored. Any thread.
     */
@@ -258,6 +271,8 @@ private:
     // words and answers, or answers nothing when the command is not of its kind.
     juce::String applyShapedFault (const juce::StringArray& words);
     juce::String applyFaultTarget (const juce::StringArray& words);
+    juce::String applyPresetChangeOnRequest (const juce::StringArray& words);
+    void changePresetIfArmed (const juce::MidiMessage& request);
     juce::String applyStateFault (const juce::StringArray& words);
 
     void handleMessageFromHost (const juce::MidiMessage& message);
@@ -299,6 +314,15 @@ private:
 
     FaultTarget faultTarget;
     int targetSkipsLeft = 0;
+
+    struct PresetChangeOnRequest
+    {
+        FaultTarget target;
+        int skipsLeft = 0;
+        int preset = 0;
+    };
+
+    std::vector<PresetChangeOnRequest> presetChangesOnRequest;
     double mixedDropFraction = 0.0, mixedLateFraction = 0.0, mixedCorruptFraction = 0.0;
     int mixedLateDelayMs = 0;
     int garbleCount = 0;

@@ -2,6 +2,8 @@
 
 #include "comm/ParamCodec.h"
 
+#include <cstring>
+
 // The fault commands of the simulated unit: one text line in, one reply line out. ostra-sim takes
 // them from its command line (--fault) and while it runs; tests may use them too.
 
@@ -70,9 +72,14 @@ bool SimulatedUnitPorts::FaultTarget::matches (const juce::MidiMessage& request)
     const auto size = request.getRawDataSize();
 
     if (size < 6)
-        return function < 0 && requestId < 0 && a < 0 && b < 0 && value < 0;
+        return function < 0 && requestId < 0 && a < 0 && b < 0 && value < 0 && data.empty();
 
     if (function >= 0 && request.getRawData()[5] != (uint8_t) function)
+        return false;
+
+    // The content after the function byte: a dump request's bank and slot, say.
+    if (! data.empty()
+        && ((size_t) size < 6 + data.size() || std::memcmp (request.getRawData() + 6, data.data(), data.size()) != 0))
         return false;
 
     if (requestId < 0 && a < 0 && b < 0 && value < 0)
@@ -106,8 +113,12 @@ juce::String SimulatedUnitPorts::getFaultCommandHelp()
            "reorder N                   swap each of the next N replies with the one after it\n"
            "model N [BYTE]              send the next N replies with another model byte (default 0x10)\n"
            "target any                  the counted faults act on every reply (the default)\n"
-           "target [fn=X] [id=N] [a=N] [b=N] [value=N] [skip=N]  ... only on replies to matching\n"
-           "                            requests, after the first skip of them\n"
+           "target [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  ... only on replies to\n"
+           "                            matching requests (data: the bytes after the function byte),\n"
+           "                            after the first skip of them\n"
+           "change-preset P [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  turn the front\n"
+           "                            panel to preset P when the next matching request arrives,\n"
+           "                            before taking it in (once)\n"
            "value-errors [P ...]        parameter reads and writes fail while preset P is current\n"
            "silent on|off               answer nothing, or answer again\n"
            "vanish N                    unplug after the next N replies (0: now)\n"
@@ -206,6 +217,9 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
     if (command == "target")
         return applyFaultTarget (words);
 
+    if (command == "change-preset")
+        return applyPresetChangeOnRequest (words);
+
     if (const auto answer = applyStateFault (words); answer.isNotEmpty())
         return answer;
 
@@ -268,48 +282,79 @@ juce::String SimulatedUnitPorts::applyShapedFault (const juce::StringArray& word
     return {};
 }
 
+namespace
+{
+    const char* const targetWords = "fn=X, id=N, a=N, b=N, value=N, data=HEX, skip=N";
+
+    /** Reads the target's words from first on; false at a word it does not know. */
+    bool parseTargetWords (const juce::StringArray& words, int first, SimulatedUnitPorts::FaultTarget& target)
+    {
+        for (int i = first; i < words.size(); ++i)
+        {
+            const auto key = words[i].upToFirstOccurrenceOf ("=", false, false);
+            const auto text = words[i].fromFirstOccurrenceOf ("=", false, false);
+            int64_t value = 0;
+            int byte = 0;
+
+            if (key == "fn" && parseByte (text, byte))
+                target.function = byte;
+            else if (key == "id" && parseWhole (text, value, 0, 0x3FFF))
+                target.requestId = value;
+            else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
+                target.a = value;
+            else if (key == "skip" && parseWhole (text, value, 0, 1000000))
+                target.skip = (int) value;
+            else if (key == "b" && parseWhole (text, value, 0, 0x3FFF))
+                target.b = value;
+            else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
+                target.value = value;
+            else if (key == "data" && text.isNotEmpty() && text.length() <= 32 && text.length() % 2 == 0
+                     && text.containsOnly ("0123456789abcdefABCDEF"))
+            {
+                target.data.clear();
+
+                for (int c = 0; c < text.length(); c += 2)
+                    target.data.push_back ((uint8_t) text.substring (c, c + 2).getHexValue32());
+            }
+            else
+                return false;
+        }
+
+        return true;
+    }
+} // namespace
+
 juce::String SimulatedUnitPorts::applyFaultTarget (const juce::StringArray& words)
 {
-    const auto argument = [&words] (int index) { return words[index]; };
-    const int numArguments = words.size() - 1;
+    const auto wants = error (juce::String ("target wants \"any\" or ") + targetWords);
     FaultTarget target;
 
-    if (numArguments == 1 && argument (1) == "any")
+    if (words.size() == 2 && words[1] == "any")
     {
         setFaultTarget (target);
         return ok ("target any");
     }
 
-    for (int i = 1; i <= numArguments; ++i)
-    {
-        const auto key = argument (i).upToFirstOccurrenceOf ("=", false, false);
-        const auto text = argument (i).fromFirstOccurrenceOf ("=", false, false);
-        int64_t value = 0;
-        int byte = 0;
-
-        if (key == "fn" && parseByte (text, byte))
-            target.function = byte;
-        else if (key == "id" && parseWhole (text, value, 0, 0x3FFF))
-            target.requestId = value;
-        else if (key == "a" && parseWhole (text, value, 0, 0x3FFF))
-            target.a = value;
-        else if (key == "skip" && parseWhole (text, value, 0, 1000000))
-            target.skip = (int) value;
-        else if (key == "b" && parseWhole (text, value, 0, 0x3FFF))
-            target.b = value;
-        else if (key == "value" && parseWhole (text, value, 0, 0xFFFFFFFFll))
-            target.value = value;
-        else
-            return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
-    }
-
-    if (numArguments == 0)
-        return error ("target wants \"any\" or fn=X, id=N, a=N, b=N, value=N, skip=N");
+    if (words.size() < 2 || ! parseTargetWords (words, 1, target))
+        return wants;
 
     setFaultTarget (target);
     return ok ("target");
 }
 
+juce::String SimulatedUnitPorts::applyPresetChangeOnRequest (const juce::StringArray& words)
+{
+    int64_t preset = 0;
+    FaultTarget target;
+
+    if (words.size() < 3 || ! parseWhole (words[1], preset, 0, SimulatedUnitState::numPresets - 1)
+        || ! parseTargetWords (words, 2, target))
+        return error (juce::String ("change-preset wants a preset (0 to ") + juce::String (SimulatedUnitState::numPresets - 1)
+                      + ") and the request: " + targetWords);
+
+    changePresetOnRequest (target, (int) preset);
+    return ok ("change-preset " + juce::String (preset));
+}
 
 juce::String SimulatedUnitPorts::applyStateFault (const juce::StringArray& words)
 {

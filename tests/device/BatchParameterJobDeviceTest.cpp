@@ -1,6 +1,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "device/DeviceManagerThread.h"
+#include "device/PresetChangeSteps.h"
 #include "device/SimulatedJobFixture.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedParameters.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,15 @@ namespace
     public:
         using DeviceManagerThread::batchSetParameter;
         using DeviceManagerThread::DeviceManagerThread;
+
+        /** What a start of the thread clears before its job runs. */
+        void clearOutcome()
+        {
+            jobFailed = false;
+            jobFailureText = {};
+            batchPresetsDone = 0;
+            blockListValid = 0; // a new job's thread has not read the unit's preset yet
+        }
     };
 
     /** Request id, a, b and value of one request, to compare sequences. */
@@ -142,8 +153,8 @@ namespace
                 sent.push_back ({ SimulatedParameters::requestSetValue, reverbBlock, paramId, ParamCodec::bitsOfFloat (value) });
             }
 
+            // The preset is then read and written straight into its slot: no request of this kind.
             sent.push_back ({ BatchRequests::setChannel, reverbBlock, 0, 0 });
-            sent.push_back ({ BatchRequests::savePreset, 0, 0, preset });
             return sent;
         }
 
@@ -159,6 +170,7 @@ namespace
 
         static void append (std::vector<Sent>& to, const std::vector<Sent>& more) { to.insert (to.end(), more.begin(), more.end()); }
 
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<BatchThread> thread;
         uint32_t numChannels = 0;
         uint32_t paramId = 0;
@@ -224,15 +236,19 @@ TEST_F (BatchJobWithSimulatedUnit, aChangeTheUnitRefusesIsNoSuccessAndNothingIsS
 
     for (const auto& s : sent)
         EXPECT_NE (s.requestId, BatchRequests::savePreset) << s;
+
+    EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetHeader), 0) << "nothing is written into a slot";
 }
 
-TEST_F (BatchJobWithSimulatedUnit, aRefusedSaveStopsTheJobWithoutReturningTheUnit)
+TEST_F (BatchJobWithSimulatedUnit, aRefusedWriteStopsTheJobWithoutReturningTheUnit)
 {
-    refuse (BatchRequests::savePreset, 0);
+    const auto storedBefore = state().getPreset (5);
+    unit->getUnit().refuseUploadMessage (3, 4);
     runJob ({ 5, 7 }, 0, 2.0f);
 
-    // The first preset's requests up to the refused save, and nothing after it.
+    // The first preset's requests up to the refused write, and nothing after it.
     EXPECT_EQ (requestsAfterOpening(), expectedForPreset (5, { 0 }, 2.0f));
+    EXPECT_TRUE (state().getPreset (5) == storedBefore);
 }
 
 TEST_F (BatchJobWithSimulatedUnit, aRefusedChannelSelectionSetsNoValue)
@@ -264,4 +280,80 @@ TEST_F (BatchJobWithSimulatedUnit, anEmptyListOrAnImpossibleChannelSendsNoChange
     expected.push_back ({ BatchRequests::changePreset, 0, 0, 40 });
     expected.push_back ({ BatchRequests::selectScene, 0, 1, 3 });
     EXPECT_EQ (requestsAfterOpening(), expected);
+}
+
+TEST_F (BatchJobWithSimulatedUnit, aPresetChangeAtAnyRequestOfTheBatchLeavesEachSlotChangedOrAsItWasAndIsNeverDoneSilently)
+{
+    constexpr int panelPreset = 9; // the preset the player turns to on the unit
+    const juce::Array<int32_t> targets { 5, 7 };
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
+        before.push_back (state().getPreset (preset));
+
+    const auto restore = [&]
+    {
+        for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
+            state().setPreset (preset, before[(size_t) preset]);
+
+        state().setCurrentPreset (40);
+        state().setCurrentScene (3);
+        thread->clearOutcome();
+        unit->clearLog();
+    };
+
+    restore();
+    runJob (targets, allChannels, 9.0f);
+    ASSERT_FALSE (thread->hasJobFailed());
+    ASSERT_EQ (thread->getNumBatchPresetsDone(), targets.size());
+
+    std::map<int, SimulatedUnitState::Preset> written;
+
+    for (const auto preset : targets)
+    {
+        written[preset] = state().getPreset (preset);
+        ASSERT_TRUE (written[preset] != before[(size_t) preset]);
+    }
+
+    const auto steps = stepsOfRequests (unit->getReceivedMessages());
+    ASSERT_GE (steps.size(), 20u);
+    int stoppedByTheChange = 0;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.description);
+        restore();
+        unit->changePresetOnRequest (step.target, panelPreset);
+        runJob (targets, allChannels, 9.0f);
+        EXPECT_EQ (unit->getNumArmedPresetChanges(), 0) << "the request never came";
+
+        const auto done = thread->getNumBatchPresetsDone();
+
+        for (int i = 0; i < targets.size(); ++i)
+        {
+            const auto preset = targets[i];
+            const auto slot = state().getPreset (preset);
+            EXPECT_TRUE (slot == written[preset] || slot == before[(size_t) preset]) << "preset " << preset << " holds neither";
+
+            if (i < done)
+                EXPECT_TRUE (slot == written[preset]) << "preset " << preset << " counted as done";
+        }
+
+        for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
+            if (! targets.contains (preset))
+                EXPECT_TRUE (state().getPreset (preset) == before[(size_t) preset]) << "preset " << preset;
+
+        if (! thread->hasJobFailed())
+        {
+            EXPECT_EQ (done, targets.size());
+            continue;
+        }
+
+        EXPECT_LT (done, targets.size());
+
+        if (thread->getJobFailureText().contains ("on the unit while preset"))
+            ++stoppedByTheChange;
+    }
+
+    EXPECT_GE (stoppedByTheChange, 2) << "a change among a preset's requests is seen before its write";
 }

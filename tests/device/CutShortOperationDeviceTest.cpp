@@ -79,6 +79,7 @@ namespace
             return false;
         }
 
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<OstraWithIdentity> manager;
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement dialogReplacement { dialogs };

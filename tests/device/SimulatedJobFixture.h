@@ -3,6 +3,7 @@
 #include "comm/MidiPortLayer.h"
 #include "comm/MidiProcessing.h"
 #include "comm/ParamCodec.h"
+#include "comm/SysExCodec.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
@@ -76,6 +77,18 @@ inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& 
 
     runDeviceModelTick (manager, polling);
 }
+
+/**
+    Sets the process-wide model byte that requests such as the dump requests are framed with to the
+    Ostra's, as the connection's version step does, for the life of the object; then puts it back.
+*/
+struct ScopedOstraWireModel
+{
+    ScopedOstraWireModel() { SysExCodec::currentModel = OstraDeviceManager::ostraModelByte; }
+    ~ScopedOstraWireModel() { SysExCodec::currentModel = saved; }
+
+    const uint8_t saved = SysExCodec::currentModel.load();
+};
 
 /**
     The real engine talking to the simulated unit (or to a peer a test publishes instead) on an

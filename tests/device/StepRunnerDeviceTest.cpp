@@ -92,6 +92,7 @@ namespace
             return (int) receivedRequests (requestId).size();
         }
 
+        ScopedOstraWireModel wireModel;
         std::unique_ptr<CorvaDeviceManager> manager;
         std::unique_ptr<EventLog> events;
         RecordingDialogService dialogs;
@@ -622,20 +623,48 @@ INSTANTIATE_TEST_SUITE_P (Steps, StepTableTest, testing::ValuesIn (makeStepRows(
 // What an operation reports is what the unit did: a refusal, a job that could not do its work, or
 // data the unit cannot take never ends "done".
 
-TEST_F (StepRunnerTest, aSaveTheUnitRefusesFailsWithABoxAndIsNotTriedAgain)
+TEST_F (StepRunnerTest, aSaveToAPresetTheUnitDoesNotHaveFailsWithABoxAndSendsNothing)
 {
     makeManager<OstraWithIdentity>();
     unit->clearLog();
 
-    manager->requestSavePreset (600); // beyond the unit's 512 presets: it answers with its error flag
+    manager->requestSavePreset (600); // beyond the unit's 512 presets
+    auto& operation = manager->getOperation (OperationId::savePreset);
+    ASSERT_TRUE (runUntilEnded (operation));
+
+    EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
+    EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
+    EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 0);
+    EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetDumpRequest), 0);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Save Preset Error: The unit has no preset 600. Nothing was saved.");
+}
+
+TEST_F (StepRunnerTest, aStoreThatLeavesTheSlotAsItWasFailsWithABoxAndIsNotTriedAgain)
+{
+    makeManager<OstraWithIdentity>();
+    auto& state = unit->getState();
+    const auto storedBefore = state.getPreset (77);
+    state.setPresetName (state.getCurrentPreset(), "Not Stored");
+    unit->clearLog();
+
+    // The unit answers the store with its error flag; reading the slot back shows it did not store.
+    SimulatedUnitPorts::FaultTarget store;
+    store.requestId = presetSaveRequestId;
+    unit->changePresetOnRequest (store, 77); // the edit buffer then holds what slot 77 holds: nothing new is stored
+    unit->setFaultTarget (store);
+    unit->refuseNextReplies (1);
+
+    manager->requestSavePreset (77);
     auto& operation = manager->getOperation (OperationId::savePreset);
     ASSERT_TRUE (runUntilEnded (operation));
 
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
     EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
     EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 1);
+    EXPECT_TRUE (state.getPreset (77) == storedBefore);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-    EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Device Error: The unit refused the request")) << dialogs.messageBoxes[0].text;
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Save Preset Error: The unit refused to store preset 77. Nothing was saved.");
 }
 
 TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasChangedPreset)

@@ -1,5 +1,6 @@
 #include "device/SimulatedJobFixture.h"
 #include "files/BundleImportTestSupport.h"
+#include "device/PresetChangeSteps.h"
 
 #include "comm/SysExCodec.h"
 #include "core/OstraGlobalConfiguration.h"
@@ -39,6 +40,15 @@ namespace
 
             if (HasFatalFailure())
                 return;
+
+            makeDeviceModel();
+        }
+
+        /** A new device model and import dialog over the unit, as after a reconnection. */
+        void makeDeviceModel()
+        {
+            dialog.reset();
+            manager.reset();
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
@@ -254,5 +264,111 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
-                          testing::Values (LostAnswer { "the save of the preset", "target id=38 value=37", "did not save the preset" },
+                          testing::Values (LostAnswer { "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset" },
                                            LostAnswer { "the cab's second data message", "target fn=123 skip=1", "did not store the cab" }));
+
+TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImportedOrAsItWasAndIsNeverDoneSilently)
+{
+    constexpr int targetPreset = 37;
+    constexpr int panelPreset = 9; // the preset the player turns to on the unit
+    int sourceCab = 0;
+
+    while (wordsIn (state(), sourceCab).empty())
+        ++sourceCab;
+
+    const int targetCab = sourceCab + 600;
+
+    for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+        state().setGridCell (cell, {});
+
+    state().setGridCell (0, { (uint16_t) cabBlock, 0 });
+    state().setParameter (cabBlock, 0, bankParam, (float) userBank);
+    state().setParameter (cabBlock, 0, numberParam, (float) sourceCab);
+
+    auto& exportOperation = manager->getOperation (OperationId::exportPresetBundle);
+    ASSERT_TRUE (manager->queueOperation (&exportOperation));
+    ASSERT_TRUE (runUntilEnded (exportOperation));
+    ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done);
+
+    const juce::TemporaryFile file (".kelBundle");
+    ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
+    PresetCabBundleData bundle;
+    ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
+
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    const auto cabBefore = wordsIn (state(), targetCab);
+    const auto cabImported = wordsIn (state(), sourceCab);
+
+    // Runs the import from a new device model, the unit's slots as they were and the unit on preset 3.
+    const auto import = [&] (const RequestStep* step) -> uint32_t
+    {
+        makeDeviceModel();
+        dialogs.messageBoxes.clear();
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            state().setPreset (n, before[(size_t) n]);
+
+        state().setCurrentPreset (3);
+        unit->clearLog();
+
+        if (step != nullptr)
+            unit->changePresetOnRequest (step->target, panelPreset);
+
+        dialog->setBundle (bundle);
+        EXPECT_EQ (dialog->getModel().getNumRows(), 2);
+        dialog->getModel().returnKeyPressed (0);
+        picker.answer (PresetPicker::resultConfirmed, { (uint32_t) targetPreset });
+        dialog->getModel().returnKeyPressed (1);
+        picker.answer (PresetPicker::resultConfirmed, { (uint32_t) (userBank * 1024 + targetCab) });
+        dialog->importClicked();
+
+        auto& operation = manager->getOperation (OperationId::importPresetBundle);
+        EXPECT_NE (operation.active, 0);
+        EXPECT_TRUE (runUntilEnded (operation));
+        return operation.status;
+    };
+
+    ASSERT_EQ (import (nullptr), (uint32_t) KelStateMachine::done);
+    const auto imported = state().getPreset (targetPreset);
+    ASSERT_TRUE (imported != before[(size_t) targetPreset]);
+
+    const auto steps = stepsOfRequests (unit->getReceivedMessages());
+    ASSERT_GE (steps.size(), 20u);
+    int stoppedByTheChange = 0;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.description);
+        const auto status = import (&step);
+        EXPECT_EQ (unit->getNumArmedPresetChanges(), 0) << "the request never came";
+
+        const auto slot = state().getPreset (targetPreset);
+        EXPECT_TRUE (slot == imported || slot == before[(size_t) targetPreset]) << "the slot holds neither";
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            if (n != targetPreset)
+                EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
+
+        const auto cabNow = wordsIn (state(), targetCab);
+        EXPECT_TRUE (cabNow == cabBefore || cabNow == cabImported);
+
+        if (status == KelStateMachine::done)
+        {
+            EXPECT_TRUE (slot == imported) << "done, but the slot does not hold the bundle's preset";
+            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            continue;
+        }
+
+        EXPECT_EQ (status, (uint32_t) KelStateMachine::failed);
+        ASSERT_FALSE (dialogs.messageBoxes.empty()) << "an import that did not store the preset says so";
+
+        if (dialogs.messageBoxes.back().text.contains ("on the unit while the preset was being written"))
+            ++stoppedByTheChange;
+    }
+
+    EXPECT_GE (stoppedByTheChange, 2) << "a change while the preset is in the edit buffer is seen before its write";
+}

@@ -7,6 +7,7 @@
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
 
+#include "device/PresetChangeSteps.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
@@ -377,8 +378,8 @@ TEST_F (VarnManageThreadDevice, anUnplugMidSaveEndsTheJobAndTheItemsSayWhatWasWr
     for (int i = 0; i < 4; ++i)
         job.addJobItem (60 + i, 60 + i, dumps.at (64 + i), 0, {});
 
-    // Two presets' worth of replies (request 39, ten acknowledgements, the store, the name read), then gone.
-    unit->vanishAfterReplies (2 * 13 + 5);
+    // Two presets' worth of replies (ten acknowledgements, the name read), then gone.
+    unit->vanishAfterReplies (2 * 11 + 5);
     runToEnd();
 
     EXPECT_TRUE (job.unitLost());
@@ -536,5 +537,76 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
             EXPECT_TRUE (header.valid) << number;
             EXPECT_EQ ((int) (header.bank * 128 + header.slot), number);
         }
+    }
+}
+
+TEST_F (VarnManageThreadDevice, aPresetChangeAtAnyRequestOfTheWriteJobLeavesEverySlotWrittenOrAsItWasAndDoneMeansWritten)
+{
+    constexpr int panelPreset = 9; // the preset the player turns to on the unit
+    const auto sources = readPresets ({ 0, 1, 2, 3 });
+    ASSERT_EQ (sources.size(), 4u);
+
+    std::vector<Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    // Slots 490 to 493 take presets 0 to 3; 490 and 492 under new names.
+    const auto write = [&] (const RequestStep* step) -> VarnManageThread&
+    {
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            state().setPreset (n, before[(size_t) n]);
+
+        state().setCurrentPreset (40);
+        unit->clearLog();
+
+        if (step != nullptr)
+            unit->changePresetOnRequest (step->target, panelPreset);
+
+        auto& job = makeThread (VarnManageThread::jobWritePresets);
+
+        for (int i = 0; i < 4; ++i)
+            job.addJobItem (i, 490 + i, sources.at (i), i % 2 == 0 ? 1 : 0, i % 2 == 0 ? "Renamed " + juce::String (490 + i) : juce::String());
+
+        runToEnd();
+        return job;
+    };
+
+    auto& untouched = write (nullptr);
+    std::map<int, Preset> written;
+
+    for (int i = 0; i < untouched.getNumJobItems(); ++i)
+    {
+        const auto number = untouched.getJobItem (i)->number;
+        ASSERT_TRUE (untouched.getJobItem (i)->done) << number;
+        written[number] = state().getPreset (number);
+        ASSERT_TRUE (written[number] != before[(size_t) number]) << number;
+    }
+
+    EXPECT_EQ (written[490].name, "Renamed 490");
+    EXPECT_TRUE (written[491] == before[1]);
+
+    const auto steps = stepsOfRequests (unit->getReceivedMessages());
+    ASSERT_GE (steps.size(), 4u * 10u);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.description);
+        auto& job = write (&step);
+        EXPECT_EQ (unit->getNumArmedPresetChanges(), 0) << "the request never came";
+
+        for (int i = 0; i < job.getNumJobItems(); ++i)
+        {
+            const auto* item = job.getJobItem (i);
+            const auto slot = state().getPreset (item->number);
+            EXPECT_TRUE (slot == written[item->number] || slot == before[(size_t) item->number]) << "slot " << item->number << " holds neither";
+
+            if (item->done)
+                EXPECT_TRUE (slot == written[item->number]) << "slot " << item->number << " marked done";
+        }
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            if (written.count (n) == 0)
+                EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
     }
 }

@@ -418,6 +418,7 @@ TEST_F (EditorWithSimulatedUnit, tapTempoSendsEachIntervalWithTheNextTap)
 
 TEST_F (EditorWithSimulatedUnit, setInMultiplePresetsChangesExactlyTheChosenPresetsAfterAskingAboutUnsavedEdits)
 {
+    const ScopedOstraWireModel wireModel; // each preset is read and written as the Ostra's dump
     auto& unitState = unit->getState();
     unitState.setCurrentPreset (40);
     unitState.setCurrentScene (2);

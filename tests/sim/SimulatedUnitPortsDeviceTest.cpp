@@ -2,6 +2,7 @@
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "device/PresetBlockList.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
@@ -538,4 +539,56 @@ TEST_F (SimulatedUnitPortsDevice, valueErrorsFollowThePresetThatIsCurrent)
     ASSERT_TRUE (ParamCodec::parse (collector.at (1), inOtherPreset));
     EXPECT_NE (inFaultyPreset.flag, 0u);
     EXPECT_EQ (inOtherPreset.flag, 0u);
+}
+
+TEST_F (SimulatedUnitPortsDevice, changePresetTurnsThePanelWhenTheChosenRequestArrivesBeforeTakingItIn)
+{
+    auto& state = unit->getState();
+    state.setCurrentPreset (4);
+
+    for (const auto* command : { "change-preset", "change-preset 512 fn=3", "change-preset 9", "change-preset 9 data=7", "change-preset 9 q=1" })
+    {
+        SCOPED_TRACE (command);
+        EXPECT_TRUE (unit->applyFaultCommand (command).startsWith ("error"));
+    }
+
+    // The second dump request of the edit buffer (bank 127), not the first, nor one of a stored preset.
+    ASSERT_TRUE (unit->applyFaultCommand ("fault change-preset 9 fn=0x03 data=7F skip=1").startsWith ("ok"));
+    EXPECT_EQ (unit->getNumArmedPresetChanges(), 1);
+
+    const auto dumpRequest = [] (uint8_t bank)
+    {
+        juce::MidiMessage out;
+        const uint8_t payload[] = { bank, 0, 0 };
+        SysExCodec::buildFrame (out, 0x03, payload, 3, 0x12);
+        return out;
+    };
+
+    send (dumpRequest (0));
+    send (dumpRequest (127));
+    settle (2);
+    EXPECT_EQ (state.getCurrentPreset(), 4);
+
+    send (nameQuestion());
+    send (dumpRequest (127));
+    settle (4);
+    EXPECT_EQ (state.getCurrentPreset(), 9);
+    EXPECT_EQ (unit->getNumArmedPresetChanges(), 0);
+
+    // The request that sets it off is answered for the preset turned to.
+    ASSERT_TRUE (unit->applyFaultCommand ("change-preset 12 fn=1 id=46").startsWith ("ok"));
+    ParamCodec codec (0x12);
+    codec.record.request = {};
+    codec.record.request.requestId = 46;
+    juce::MidiMessage blockListQuestion;
+    codec.build (blockListQuestion, codec.record.request);
+    const auto before = collector.size();
+    send (blockListQuestion);
+    ASSERT_TRUE (collector.waitFor (before + 1, 2000));
+
+    ParamMessageHalf reply;
+    ASSERT_TRUE (ParamCodec::parse (collector.at (before), reply));
+    const auto list = PresetBlockList::fromReply (reply);
+    ASSERT_TRUE (list.has_value());
+    EXPECT_EQ (list->getPresetNumber(), 12u);
 }
