@@ -10,6 +10,8 @@
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,7 +25,11 @@ namespace
     constexpr int numPresets = 512;
 
     /** Longer than a request's time-out: the answer arrives while a later request waits. */
-    constexpr int lateMs = (int) DeviceManagerThread::requestTimeoutMs + 500;
+    /**
+        A late answer is held far beyond any time-out, and let go once the unit has received a request
+        after the one it answers: the requester has given up on it by then, however slowly it ran.
+    */
+    constexpr int lateMs = 600000;
 
     class FaultyUnitTest : public SimulatedJobFixture
     {
@@ -41,8 +47,35 @@ namespace
             thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
             ASSERT_NE (thread, nullptr);
             thread->setRequestTimeout (timeoutMs);
-            runJob (code, argument);
+
+            const bool holdsLateAnswers = std::any_of (faults.begin(), faults.end(), [] (const juce::String& fault)
+                                                       { return fault.startsWith ("late "); });
+
+            if (! holdsLateAnswers)
+            {
+                runJob (code, argument);
+            }
+            else
+            {
+                // The job asks one thing at a time: a second request with an answer still due means
+                // that it gave up on the first. (Messages the unit never answers do not count.)
+                unit->clearLog();
+                ASSERT_TRUE (thread->setJob (code, argument));
+                ASSERT_TRUE (thread->startThread());
+                ASSERT_TRUE (runMessageLoopUntil ([this]
+                                                  {
+                                                      const auto asked = unit->getNumReceivedMessages() - (int) unit->getUnansweredMessages().size();
+
+                                                      if (asked > unit->getNumRepliesSent() + 1)
+                                                          unit->sendWaitingRepliesNow();
+
+                                                      return ! thread->isThreadRunning();
+                                                  },
+                                                  jobTimeoutMs));
+            }
+
             unit->clearFaults();
+            unit->sendWaitingRepliesNow();
             ASSERT_TRUE (unit->waitUntilIdle (10000)); // late answers too have gone out
         }
 

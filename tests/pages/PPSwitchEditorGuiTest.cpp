@@ -370,8 +370,14 @@ TEST_F (PPSwitchEditorTest, lateLostAndGarbledAnswersNeitherLandOnTheWrongSwitch
                                       { return page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending != 0; },
                                       20000));
     select (7);
-    unit->sendWaitingRepliesNow();
-    ASSERT_TRUE (unit->waitUntilIdle (20000));
+
+    // The request may still be on its way to the unit: what it holds is let go until it holds nothing.
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          unit->sendWaitingRepliesNow();
+                                          return unit->waitUntilIdle (1);
+                                      },
+                                      20000));
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return page().getNumPendingPageReads() == 0 && page().getSideRecord (true, PPSwitchEditor::fieldFunction).pending == 0; },
                                       20000));
