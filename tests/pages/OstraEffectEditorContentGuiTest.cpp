@@ -385,8 +385,27 @@ TEST_F (EditorPage, theLibraryCommandsSaveRenameDeleteAndShowTheFolder)
     ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
     EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Confirm Library Delete");
 
+    // Given again while its question shows, Delete is not asked twice; answered later, it deletes the
+    // entry selected when it was asked, whichever is selected by then.
+    auto other = std::make_unique<BlockRecord>();
+    other->name = "Small Room";
+    other->effectType = 12;
+    other->setData (juce::MemoryBlock ("room", 4));
+    const auto otherUuid = other->uuid;
+    const auto otherId = library.addBlock (std::move (other));
+
     dialogs.okCancelAnswer = true;
+    dialogs.holdAnswers = true;
     page->deleteLibraryBlock();
+    page->deleteLibraryBlock();
+    EXPECT_EQ (dialogs.okCancelBoxes.size(), 2u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_NE (library.getBlockByUuid (uuid), nullptr);
+
+    page->libraryDropDown->attachSource (nullptr, { "Small Room" }, { "Small Room" }, { (int32_t) otherId }, { false }, 0);
+    dialogs.answerHeld();
+    dialogs.holdAnswers = false;
+    EXPECT_NE (library.getBlockByUuid (otherUuid), nullptr);
     EXPECT_EQ (library.getBlockByUuid (uuid), nullptr);
     EXPECT_FALSE (entryFile.existsAsFile());
     EXPECT_EQ (library.links.size(), 0);

@@ -397,6 +397,55 @@ TEST_F (LayoutEditorWithUnit, aLayoutFileRoundTripsIntoAnotherSlotByteIdentical)
     EXPECT_EQ (layoutOnUnit (7), layoutOnUnit (1));
 }
 
+TEST_F (LayoutEditorWithUnit, questionsAnsweredLaterActOnTheLayoutTheyNamedAndNothingOnceThePageIsGone)
+{
+    for (int s = 0; s < 12; ++s)
+    {
+        fillSwitch (1, s, s + 5);
+        fillSwitch (0, s, s + 9);
+    }
+
+    ASSERT_NO_FATAL_FAILURE (showPage());
+    const auto file = rig->folder.getChildFile ("later.pxlayout");
+    dialogs.fileChoiceAnswer = file;
+    editor->setLayout (1, false);
+    editor->layoutMenuAction (6);
+    ASSERT_TRUE (settle());
+    ASSERT_TRUE (file.existsAsFile());
+
+    // The player takes time over the import's question: asked again meanwhile, it is not asked twice,
+    // and the layout shown when it was asked is the one the file goes into.
+    dialogs.holdAnswers = true;
+    editor->setLayout (7, false);
+    editor->layoutMenuAction (5);
+    editor->layoutMenuAction (5);
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+
+    editor->setLayout (3, false);
+    ASSERT_TRUE (settle());
+    const auto layout4 = layoutOnUnit (3);
+    dialogs.answerHeld();
+    ASSERT_EQ (dialogs.fileChoices.size(), 2u) << "the chooser follows the question";
+    EXPECT_TRUE (rig->device->getOperationQueue().isEmpty()) << "nothing before the file is chosen";
+    dialogs.answerHeld();
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (layoutOnUnit (7), layoutOnUnit (1));
+    EXPECT_EQ (layoutOnUnit (3), layout4);
+
+    // A question still open when the page goes is answered into nothing.
+    const auto layout1 = layoutOnUnit (0);
+    editor->setLayout (0, false);
+    ASSERT_TRUE (settle());
+    editor->layoutMenuAction (3);
+    ASSERT_EQ (dialogs.openQuestions(), 1u);
+    holder.removeChildComponent (editor.get());
+    editor.reset();
+    dialogs.answerHeld();
+    EXPECT_TRUE (rig->device->getOperationQueue().isEmpty());
+    EXPECT_EQ (layoutOnUnit (0), layout1);
+}
+
 TEST_F (LayoutEditorWithUnit, theLinksDialogBindsShowsAndSendsTheLinks)
 {
     set (layoutBlock, 4730 + 24 + 4, 7);   // tap layout link 1 of layout 3, switch 5

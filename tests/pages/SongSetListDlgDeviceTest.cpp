@@ -553,6 +553,38 @@ TEST_F (SongSetListDlgWithUnit, songsAndSetlistsExportedToFilesImportBackIntoThe
     EXPECT_EQ (configuration->mruDirImport, folder.getFolder().getFullPathName() + juce::File::getSeparatorString());
 }
 
+TEST_F (SongSetListDlgWithUnit, anExportsChooserIsAskedOnceWhileItShowsAndWritesNothingOnceTheDialogIsGone)
+{
+    ASSERT_TRUE (showsTheUnit());
+    const auto first = folder.getChildFile ("first.kel-songs");
+    const auto second = folder.getChildFile ("second.kel-songs");
+
+    // The heartbeat that opened the chooser goes on ticking while the player takes time to answer.
+    dialogs.popupMenuAnswer = 5018;
+    dialog->songsMenu();
+    dialogs.holdAnswers = true;
+    ASSERT_TRUE (tickUntil ([this] { return dialog->getWorker() == nullptr && ! dialogs.fileChoices.empty(); }));
+    int ticks = 0;
+    ASSERT_TRUE (tickUntil ([&ticks] { return ++ticks >= 20; }));
+    EXPECT_EQ (dialogs.fileChoices.size(), 1u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    EXPECT_FALSE (first.exists());
+
+    dialogs.fileChoiceAnswer = first;
+    dialogs.answerHeld();
+    EXPECT_TRUE (first.existsAsFile());
+
+    // A chooser still open when the dialog goes writes nothing.
+    dialog->songsMenu();
+    dialogs.answerHeld(); // the menu
+    ASSERT_TRUE (tickUntil ([this] { return dialog->getWorker() == nullptr && dialogs.fileChoices.size() == 2; }));
+    dialog.reset();
+    dialogs.fileChoiceAnswer = second;
+    dialogs.answerHeld();
+    EXPECT_FALSE (second.exists());
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+}
+
 TEST_F (SongSetListDlgWithUnit, anExportTheUnitCutsShortWritesNoFileAndSaysSo)
 {
     ASSERT_TRUE (showsTheUnit());
