@@ -39,6 +39,16 @@ namespace
         bool unitTakesIt = true;
     };
 
+    /** A preset file that says whose it is. */
+    juce::MemoryBlock presetFileNamed (const juce::String& fileName)
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.writeByte ((char) 0xF0);
+        bytes << fileName;
+        bytes.writeByte ((char) 0xF7);
+        return bytes.getMemoryBlock();
+    }
+
     class VarnChangeBrowser : public testing::Test
     {
     protected:
@@ -516,16 +526,6 @@ TEST_F (VarnChangeBrowser, aTricklingExchangeCoversOnlyTheBrowserAndItsCancelOrT
 
 TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderItAndSaveToDeviceStoresThatOne)
 {
-    // Each preset's file says whose it is.
-    const auto fileOf = [] (const juce::String& fileName)
-    {
-        juce::MemoryOutputStream bytes;
-        bytes.writeByte ((char) 0xF0);
-        bytes << fileName;
-        bytes.writeByte ((char) 0xF7);
-        return bytes.getMemoryBlock();
-    };
-
     FakeExchange::Entry newest = exchange.presets[3];
     newest.id = 999;
     newest.name = "Preset 000 Newest";
@@ -533,9 +533,9 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
     newest.description = "Uploaded during the test.";
 
     for (const auto& e : exchange.presets)
-        exchange.serveFile (false, e.filename, fileOf (e.filename));
+        exchange.serveFile (false, e.filename, presetFileNamed (e.filename));
 
-    exchange.serveFile (false, newest.filename, fileOf (newest.filename));
+    exchange.serveFile (false, newest.filename, presetFileNamed (newest.filename));
 
     juce::DocumentWindow window ("Varn-Change", juce::Colours::black, 0);
     window.setContentNonOwned (browser.get(), true);
@@ -665,7 +665,7 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
                                       30000));
     ASSERT_EQ (browser->sent.size(), 1u);
     EXPECT_FALSE (browser->sent[0].audition);
-    EXPECT_EQ (browser->sent[0].data, fileOf (newest.filename));
+    EXPECT_EQ (browser->sent[0].data, presetFileNamed (newest.filename));
     ASSERT_EQ (exchange.getCountBodies().size(), counted + 1);
     EXPECT_EQ (exchange.getCountBodies().back(), "id=999&searchType=preset");
     EXPECT_EQ (details->labelName->getText(), newest.name) << "the page fetched again for its count keeps the row";
