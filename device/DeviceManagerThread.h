@@ -384,11 +384,11 @@ public:
     bool savePreset (uint32_t presetNumber);
 
     /** The edit buffer's dump bank: a dump request or image header naming it means the current preset. */
-    static constexpr uint32_t editBufferBank = 127;
+    static constexpr uint32_t editBufferDumpBank = 127;
 
     /**
         Reads one preset's dump (function 0x03, 10000 ms): a stored preset's, or the edit buffer's for
-        bank editBufferBank. True, out holding its messages and image its words, only for a whole
+        bank editBufferDumpBank. True, out holding its messages and image its words, only for a whole
         dump of the slot asked for.
     */
     bool readPresetDump (uint32_t bank, uint32_t slot, juce::MemoryBlock& out, juce::MemoryBlock& image);

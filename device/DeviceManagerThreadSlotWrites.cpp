@@ -68,7 +68,7 @@ DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight 
 {
     juce::MemoryBlock dump, image;
 
-    if (! readPresetDump (editBufferBank, 0, dump, image) || threadShouldExit())
+    if (! readPresetDump (editBufferDumpBank, 0, dump, image) || threadShouldExit())
         return StraightStore::failed;
 
     // Read after the image: a preset changed before the image was read is seen here.
@@ -110,7 +110,7 @@ void DeviceManagerThread::savePresetChecked()
         return fail ("The unit did not send preset " + juce::String (number) + " as it was. Nothing was saved.");
 
     // What the store is meant to put into the slot.
-    if (! readPresetDump (editBufferBank, 0, editedDump, editedImage))
+    if (! readPresetDump (editBufferDumpBank, 0, editedDump, editedImage))
         return fail ("The unit did not send the preset being edited. Nothing was saved.");
 
     if (expectedPreset >= 0)
