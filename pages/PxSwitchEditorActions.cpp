@@ -542,7 +542,7 @@ void PxSwitchEditor::enterValue (MoxDropDownCtrl& dropDown)
 
     if (q >= 2241 && q <= 4616)
     {
-        writeText (dropDown.blockId, dropDown.paramId, 11, dropDown.getNumericText());
+        writeText (dropDown.blockId, dropDown.paramId, customLabelLength, dropDown.getNumericText());
         return;
     }
 
