@@ -219,8 +219,9 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 3, 0, "MOD_CTRLID", SimulatedDefinitions::formatEnumerated, 0, 23 },
         { 3, 17, "MOD_CHANNEL", SimulatedDefinitions::formatInteger, 0, 0 },
         { 40, 6, "INPUT_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },      // the USB input uses the first input's names
-        { 199, 0, "PX_PARAM_TAP_FUNCS_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 20 },
-        { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 20 },          // shares the definition of 0
+        { 199, 0, "PX_PARAM_TAP_FUNCS_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 14 }, // the layout switches' categories
+        { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 14 },          // shares the definition of 0
+        { 199, 972 + 30, "", SimulatedDefinitions::formatEnumerated, 0, 14 },    // hold categories, the same list
         { 200, 216, "", SimulatedDefinitions::formatEnumerated, 0, 14 },
         { 1, 3000, "", SimulatedDefinitions::formatInteger, 0, 0 },
         { 62, 1, "CABINET_BANK2", SimulatedDefinitions::formatEnumerated, 0, 4 },  // the lists the block pages show as drop-downs
@@ -323,4 +324,25 @@ TEST (SimulatedDefinitions, answersAreTheSameEveryTime)
 
     ASSERT_TRUE (first.ask (31, 66, 10, 4));
     EXPECT_EQ (juce::String ((const char*) first.reply().payload), "HALL, LARGE");
+}
+
+TEST (SimulatedDefinitions, theLayoutAndPerPresetSwitchesNameTheirCategoriesFromTheOneCategoryList)
+{
+    // The unit's function table has one list of categories; a category value means the same on
+    // every switch, layout or per-preset, tap or hold.
+    const auto perPreset = SimulatedDefinitions::findDefinition (200, 0);
+    ASSERT_TRUE (perPreset.has_value());
+    ASSERT_EQ (perPreset->numValueNames, 14);
+    EXPECT_EQ (SimulatedDefinitions::getValueName (*perPreset, 3), "SCENE");
+    EXPECT_EQ (SimulatedDefinitions::getValueName (*perPreset, 6), "LAYOUT");
+
+    for (const auto param : { 0u, 107u, 972u, 1079u })
+    {
+        const auto layout = SimulatedDefinitions::findDefinition (199, param);
+        ASSERT_TRUE (layout.has_value()) << param;
+        ASSERT_EQ (layout->numValueNames, perPreset->numValueNames) << param;
+
+        for (int i = 0; i < perPreset->numValueNames; ++i)
+            EXPECT_EQ (SimulatedDefinitions::getValueName (*layout, i), SimulatedDefinitions::getValueName (*perPreset, i)) << param << " / " << i;
+    }
 }
