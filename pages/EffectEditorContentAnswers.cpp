@@ -1,6 +1,7 @@
 #include "pages/EffectEditorContent.h"
 
 #include "core/DialogService.h"
+#include "pages/MidiRemotePanel.h"
 #include "pages/PageHost.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransfers.h"
@@ -210,6 +211,12 @@ void EffectEditorContent::findControlsForParam (uint16_t forBlockId, uint16_t pa
 
     for (auto* component : extraControls)
         consider (component);
+
+    // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's,
+    // so they take the answers too (a tab shown again is asked again).
+    if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
+        for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
+            consider (dynamic_cast<juce::Component*> (binding));
 }
 
 void EffectEditorContent::updateControlVisibility (KELEffectParam* binding)
