@@ -308,7 +308,7 @@ private:
                 dropDown->typedTextEntry = true;
                 dropDown->notifySynchronously = true;
                 KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), PxSwitchEditor::customLabelLength,
-                    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+                                                              " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
                 dropDown->disabledText = "  ";
             }
 

@@ -8,10 +8,10 @@
 #include "pages/PxSwitchEditor.h"
 #include "sim/SimulatedStateFile.h"
 #include "support/BrowserScanFiles.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/MoxDropDownCtrl.h"
 #include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/MoxDropDownCtrl.h"
 #include "widgets/ScrollableListCell.h"
 #include "widgets/VarnexReadout.h"
 
@@ -36,7 +36,9 @@ protected:
         // and leave what it stored in its state file.
         unit = std::make_unique<SimulatorProcess>();
         ASSERT_TRUE (unit->start ({ SimulatorProcess::find().getFullPathName(), "--state", stateFile().getFullPathName() }, pidFile()));
-        ASSERT_TRUE (runMessageLoopUntil ([] { return tellUnit ("status").startsWith ("ok"); }, 30000));
+        ASSERT_TRUE (runMessageLoopUntil ([]
+                                          { return tellUnit ("status").startsWith ("ok"); },
+                                          30000));
         ASSERT_TRUE (startEditor());
         ASSERT_TRUE (waitUntilSettled());
     }
@@ -78,14 +80,19 @@ protected:
 
     //==============================================================================
     VarnManageDialog& librarian() { return page<VarnManageDialog> (MainContentComponent::managerDialog); }
-    bool librarianIdle() { return waitFor ([this] { return librarian().getThread() == nullptr; }); }
+    bool librarianIdle()
+    {
+        return waitFor ([this]
+                        { return librarian().getThread() == nullptr; });
+    }
     juce::String rowName (int row) { return librarian().getMemoryList()->getCell (row)->getItem().nameText; }
 
     /** Opens the preset manager with its key and waits until it lists the unit's presets. */
     void openPresetManager()
     {
         ASSERT_TRUE (pressKey (juce::KeyPress ('m', juce::ModifierKeys::commandModifier, 0)));
-        ASSERT_TRUE (waitFor ([this] { return librarian().isShowing() && rowName (30).isNotEmpty(); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return librarian().isShowing() && rowName (30).isNotEmpty(); }));
         ASSERT_TRUE (librarianIdle());
     }
 
@@ -163,19 +170,21 @@ TEST_F (PlayerInput, aSwitchCategoryChosenFromTheUnitsListIsStoredAsTheUnitNumbe
 {
     ASSERT_TRUE (performFromMenuBar (2406));
     auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-    ASSERT_TRUE (waitFor ([&] { return layoutEditor.isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return layoutEditor.isShowing(); }));
     ASSERT_TRUE (waitUntilSettled());
 
     // Switch 1: its category chosen from the drop-down's menu, which lists what the unit names.
     click (*layoutEditor.getTile (0));
     auto* category = layoutEditor.getFunctionDropDown (true, 0);
     ASSERT_NE (category, nullptr);
-    ASSERT_TRUE (waitFor ([&] { return category->isEnabled() && category->getNumItems() > 0; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return category->isEnabled() && category->getNumItems() > 0; }));
     EXPECT_EQ (category->getNumItems(), 14) << "the unit's function table has 14 categories";
 
     const auto categoryParam = category->paramId;
 
-    for (const auto& choice : { std::pair<const char*, int> { "Scene", 3 }, { "Preset", 2 }, { "Layout", 6 } })
+    for (const auto& choice : { std::pair<const char*, int>{ "Scene", 3 }, { "Preset", 2 }, { "Layout", 6 } })
     {
         const auto* name = choice.first;
         const auto number = choice.second;
@@ -190,7 +199,8 @@ TEST_F (PlayerInput, aSwitchCategoryChosenFromTheUnitsListIsStoredAsTheUnitNumbe
         dialogs.popupMenuAnswer = item + 1;
         click (*category->getValueLabel());
         ASSERT_TRUE (waitUntilSettled());
-        EXPECT_TRUE (waitFor ([&] { return unitValue (PxSwitchEditor::layoutBlock, categoryParam) == number; }))
+        EXPECT_TRUE (waitFor ([&]
+                              { return unitValue (PxSwitchEditor::layoutBlock, categoryParam) == number; }))
             << unitValue (PxSwitchEditor::layoutBlock, categoryParam);
     }
 
@@ -205,13 +215,15 @@ TEST_F (PlayerInput, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
     dialogs.folderChoiceAnswer = folder;
 
     ASSERT_TRUE (performFromMenuBar (1303));
-    ASSERT_TRUE (waitFor ([this] { return librarian().isShowing() && librarian().getCurrentTab() == 1; }));
+    ASSERT_TRUE (waitFor ([this]
+                          { return librarian().isShowing() && librarian().getCurrentTab() == 1; }));
     ASSERT_TRUE (librarianIdle());
 
     // Browser > Open Directory...: the dialog shows in front, and the manager behind it takes no click.
     ASSERT_TRUE (performFromMenuBar (2201));
     auto& dialog = scanDialog();
-    ASSERT_TRUE (waitFor ([&] { return dialog.isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
     ASSERT_NE (dialog.getBrowseButton(), nullptr);
     EXPECT_TRUE (takesClickAt (*dialog.getBrowseButton())) << "the dialog is in front of the manager";
     EXPECT_FALSE (takesClickAt (*librarian().getMemoryList())) << "the manager waits for the dialog";
@@ -219,20 +231,28 @@ TEST_F (PlayerInput, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
 
     // Return presses the focused Browse; the folder's two impulse responses are found; Return takes them.
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (waitFor ([&] { return ! dialogs.folderChoices.empty(); })) << "Browse asked for a folder";
-    ASSERT_TRUE (waitFor ([&] { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled() && dialog.getOkButton()->hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.folderChoices.empty(); }))
+        << "Browse asked for a folder";
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled() && dialog.getOkButton()->hasKeyboardFocus (false); }));
     keepPicture ("PlayerInput-scan-done");
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (waitFor ([&] { return ! dialog.isVisible(); }));
-    EXPECT_TRUE (waitFor ([&] { return browserPane().getEntries (1).size() == 2; })) << browserPane().getEntries (1).size();
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (waitFor ([&]
+                          { return browserPane().getEntries (1).size() == 2; }))
+        << browserPane().getEntries (1).size();
     EXPECT_TRUE (librarian().isShowing());
     EXPECT_TRUE (takesClickAt (*librarian().getMemoryList())) << "the manager takes clicks again";
 
     // Escape closes the dialog alone.
     ASSERT_TRUE (performFromMenuBar (2201));
-    ASSERT_TRUE (waitFor ([&] { return dialog.isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_TRUE (waitFor ([&] { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (waitFor ([&]
+                          { return ! dialog.isVisible(); }));
     EXPECT_TRUE (librarian().isShowing()) << "Escape closed the manager behind the dialog";
 }
 
@@ -246,16 +266,20 @@ TEST_F (PlayerInput, oneClickStartsTypingInTheManagersSearchFields)
     ASSERT_NE (search, nullptr);
     click (*search);
     ASSERT_NO_FATAL_FAILURE (type (wanted));
-    EXPECT_TRUE (waitFor ([&] { return librarian().getSearchMatches().contains (7); })) << "the list's search found nothing typed";
+    EXPECT_TRUE (waitFor ([&]
+                          { return librarian().getSearchMatches().contains (7); }))
+        << "the list's search found nothing typed";
     keepPicture ("PlayerInput-search");
 
     // The browser pane's own search field, the same way.
     auto* paneSearch = browserPane().getSearchField();
     ASSERT_NE (paneSearch, nullptr);
-    ASSERT_TRUE (waitFor ([&] { return paneSearch->isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return paneSearch->isShowing(); }));
     click (*paneSearch);
     ASSERT_NO_FATAL_FAILURE (type ("Room"));
-    EXPECT_TRUE (waitFor ([&] { return paneSearch->isValueEditorOpen(); }));
+    EXPECT_TRUE (waitFor ([&]
+                          { return paneSearch->isValueEditorOpen(); }));
     auto* editor = paneSearch->getInlineLabel().getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), "Room");
@@ -265,7 +289,8 @@ TEST_F (PlayerInput, theBundleExportOffersTheCabsOfTheCabBlocksThePresetHolds)
 {
     ASSERT_TRUE (performFromMenuBar (1005));
     auto& dialog = page<PresetCabBundleExport> (MainContentComponent::bundleExportDialog);
-    ASSERT_TRUE (waitFor ([&] { return dialog.isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
     ASSERT_TRUE (waitUntilSettled());
     keepPicture ("PlayerInput-bundle-export");
 
@@ -300,7 +325,8 @@ TEST_F (PlayerInput, cancellingTheMasterLayoutQuestionKeepsTheLayoutAndItsButton
 {
     ASSERT_TRUE (performFromMenuBar (2406));
     auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
-    ASSERT_TRUE (waitFor ([&] { return layoutEditor.isShowing(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return layoutEditor.isShowing(); }));
     ASSERT_TRUE (waitUntilSettled());
 
     const auto lit = [&]
@@ -315,11 +341,14 @@ TEST_F (PlayerInput, cancellingTheMasterLayoutQuestionKeepsTheLayoutAndItsButton
 
     ASSERT_EQ (lit(), "100000000");
     auto* master = layoutEditor.getLayoutButton (8);
-    ASSERT_TRUE (waitFor ([&] { return master->isEnabled(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return master->isEnabled(); }));
 
     dialogs.okCancelAnswer = false;
     click (*master);
-    ASSERT_TRUE (waitFor ([&] { return ! dialogs.okCancelBoxes.empty(); })) << "the Master Layout question";
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.okCancelBoxes.empty(); }))
+        << "the Master Layout question";
     EXPECT_TRUE (dialogs.okCancelBoxes.back().text.startsWith ("Layout 9 is the \"Master Layout Menu\""));
     ASSERT_TRUE (drainMessageQueue());
     EXPECT_EQ (lit(), "100000000");
@@ -328,18 +357,21 @@ TEST_F (PlayerInput, cancellingTheMasterLayoutQuestionKeepsTheLayoutAndItsButton
     // Answered OK, the ninth layout shows, lit alone.
     dialogs.okCancelAnswer = true;
     click (*master);
-    EXPECT_TRUE (waitFor ([&] { return lit() == "000000001"; })) << lit();
+    EXPECT_TRUE (waitFor ([&]
+                          { return lit() == "000000001"; }))
+        << lit();
 }
 
 TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnTheUnit)
 {
     // Per-preset switch 1 taps "Select in Bank" of the preset category, which can show a custom label.
-    for (const auto& [field, value] : { std::pair<int, int> { PPSwitchEditor::fieldCategory, 2 }, { PPSwitchEditor::fieldFunction, 1 } })
+    for (const auto& [field, value] : { std::pair<int, int>{ PPSwitchEditor::fieldCategory, 2 }, { PPSwitchEditor::fieldFunction, 1 } })
         ASSERT_TRUE (tellUnit ("param 200 " + juce::String (PPSwitchEditor::paramOf (true, field, 0)) + " " + juce::String (value)).startsWith ("ok"));
 
     ASSERT_TRUE (performFromMenuBar (2513));
     auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
-    ASSERT_TRUE (waitFor ([&] { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 0; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 0; }));
 
     auto* display = perPreset.getSideDropDown (true, PPSwitchEditor::fieldDisplay);
     auto* custom = perPreset.getSideDropDown (true, PPSwitchEditor::fieldCustom);
@@ -353,18 +385,19 @@ TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnT
                                   if (display->getItem (i)->name == "Custom")
                                       customItem = i;
 
-                              return customItem >= 0 && display->isShowing() && display->isEnabled();
-                          }))
+                              return customItem >= 0 && display->isShowing() && display->isEnabled(); }))
         << "the mini-display label offers \"Custom\"";
     ASSERT_TRUE (waitUntilSettled());
 
     dialogs.popupMenuAnswer = customItem + 1;
     click (*display->getValueLabel());
-    ASSERT_TRUE (waitFor ([&] { return custom->isEnabled(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return custom->isEnabled(); }));
     ASSERT_TRUE (waitUntilSettled());
 
     click (*custom->getValueLabel());
-    ASSERT_TRUE (waitFor ([&] { return custom->getValueLabel()->isBeingEdited(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return custom->getValueLabel()->isBeingEdited(); }));
     ASSERT_NO_FATAL_FAILURE (selectAllTyped());
     ASSERT_NO_FATAL_FAILURE (type ("Lead Boost!!"));
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));

@@ -570,8 +570,7 @@ TEST_F (EditorPage, theMidiRemotePanelShowsTheValuesTheUnitAnswers)
     KELEffectParam* row = nullptr;
 
     for (auto* control : panel->getTabControls (MidiRemotePanel::bypassTab))
-        if (row == nullptr && control != nullptr && control->isBound() && control->paramId >= MidiRemotePanel::bypassParamBase
-            && control->paramId < MidiRemotePanel::channelParamBase)
+        if (row == nullptr && control != nullptr && control->isBound() && control->paramId >= MidiRemotePanel::bypassParamBase && control->paramId < MidiRemotePanel::channelParamBase)
             row = control;
 
     ASSERT_NE (row, nullptr);
@@ -579,8 +578,7 @@ TEST_F (EditorPage, theMidiRemotePanelShowsTheValuesTheUnitAnswers)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           page->refreshFromDevice();
-                                          return row->getValue16() == 37;
-                                      },
+                                          return row->getValue16() == 37; },
                                       20000))
         << row->getValue16() << " " << row->valueText;
 }

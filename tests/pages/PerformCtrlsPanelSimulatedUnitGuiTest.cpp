@@ -1,24 +1,24 @@
 #include "pages/EditorPageRig.h"
 
 #include "comm/MidiProcessing.h"
-#include "core/BlockIdFunctions.h"
-#include "device/BlockStateRecord.h"
 #include "comm/SysExCodec.h"
-#include "sim/SimulatedUnitState.h"
+#include "core/BlockIdFunctions.h"
+#include "device/BlockRecord.h"
+#include "device/BlockStateRecord.h"
 #include "device/PolledUnitFixture.h"
 #include "layout/KELEffectParam.h"
-#include "pages/PerformCtrl.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/BlockLibrarySaveDlg.h"
+#include "pages/PerformCtrl.h"
 #include "pages/PerformCtrlsPanel.h"
-#include "device/BlockRecord.h"
-#include "widgets/ParamValueBubble.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/VarnexReadout.h"
+#include "sim/SimulatedUnitState.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/ParamValueBubble.h"
+#include "widgets/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -353,10 +353,10 @@ TEST (PerformCtrlLabels, aSlotIsLabelledWithTheBlocksShortNameAndItsNumberOnce)
     };
 
     const Case cases[] = {
-        { 58, 0, nullptr, nullptr },  // Amp 1, the unit's own short name
-        { 59, 1, nullptr, nullptr },  // Amp 2
-        { 59, 1, "Amp", "Amp2" },     // a short name without the number gets it
-        { 59, 1, "Amp 2", "Amp 2" },  // not "Amp 22"
+        { 58, 0, nullptr, nullptr }, // Amp 1, the unit's own short name
+        { 59, 1, nullptr, nullptr }, // Amp 2
+        { 59, 1, "Amp", "Amp2" },    // a short name without the number gets it
+        { 59, 1, "Amp 2", "Amp 2" }, // not "Amp 22"
     };
 
     for (const auto& c : cases)
