@@ -47,9 +47,14 @@ bool CorvaApplication::moreThanOneInstanceAllowed()
 
 void CorvaApplication::anotherInstanceStarted (const juce::String&)
 {
+    if (*anotherInstanceNoticeShown)
+        return;
+
+    *anotherInstanceNoticeShown = true;
     DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, applicationName,
-                                                 juce::String ("Another instance of ") + applicationName
-                                                     + " was trying to start.\nOnly one instance can execute at a time.");
+                                                 juce::String ("Another instance of ") + applicationName + " was trying to start.\nOnly one instance can execute at a time.",
+                                                 [shown = anotherInstanceNoticeShown]
+                                                 { *shown = false; });
 }
 
 std::unique_ptr<juce::XmlElement> CorvaApplication::loadLayoutFile (juce::ZipFile& archive, const juce::String& memberName)

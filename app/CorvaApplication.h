@@ -42,7 +42,10 @@ public:
     /** ALLOW_MORE_THAN_ONE of the settings; false while there is no container or no settings object. */
     bool moreThanOneInstanceAllowed() override;
 
-    /** Shows the notice that another instance was trying to start (the command line is ignored). */
+    /**
+        Shows the notice that another instance was trying to start (the command line is ignored):
+        one box, however many notices arrive while it shows.
+    */
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
     //==============================================================================
@@ -85,5 +88,8 @@ protected:
     std::unique_ptr<RestingTooltipWindow> tooltipWindow;
 
 private:
+    /** Whether the notice of another start shows; shared with the box's callback, which may outlive the application. */
+    std::shared_ptr<bool> anotherInstanceNoticeShown = std::make_shared<bool> (false);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaApplication)
 };

@@ -429,6 +429,11 @@ void CorvaCommandTarget::handleFailedEnd (uint32_t code)
     {
         presetListExportPending = false;
         exchangePending = false;
+
+        // The picker that waited for the names is not shown on what was not read, nor opened by a
+        // later refresh that something else asks for.
+        if (pickerMode == pickerChangePresetWaiting || pickerMode == pickerSaveCopyWaiting)
+            pickerMode = pickerNone;
     }
 
     if (services.picker != nullptr)

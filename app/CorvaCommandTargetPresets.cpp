@@ -4,6 +4,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceNameLists.h"
 #include "device/PresetPicker.h"
 
 #include <cmath>
@@ -241,7 +242,8 @@ void CorvaCommandTarget::confirmSaveCopy (int index, std::function<void (bool)> 
     auto targetName = names[index].trim();
     auto currentName = readCurrentPreset (*dm).name.trim();
 
-    if (targetName.isEmpty())
+    // The name list shows an unnamed slot as "<EMPTY>"; the question names it as unnamed.
+    if (targetName.isEmpty() || targetName == NameListTexts::empty)
         targetName = "[unnamed]";
 
     if (currentName.isEmpty())

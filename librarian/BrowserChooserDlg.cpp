@@ -291,8 +291,16 @@ void BrowserChooserDlg::open (const DeviceInformation& info, int browserKind, co
         focus = btnBrowse.get();
     }
 
+    // In front of the window that opened it (the manager brings itself to the front when shown),
+    // and modal to it: the keys and clicks go to this dialog until it closes. The modal state is
+    // the framework's asynchronous one (no loop waits here); hiding the dialog ends it.
     setVisible (true);
     setWantsKeyboardFocus (true);
+    toFront (false);
+
+    if (! isCurrentlyModal (false))
+        enterModalState (false);
+
     focusOn (focus);
 }
 

@@ -57,7 +57,8 @@ public:
     virtual void buildFromSkin();
 
     /**
-        Shows the dialog for a browser kind with the unit's information; with paths (folders and
+        Shows the dialog for a browser kind with the unit's information, in front of its siblings
+        and modal until it is hidden; with paths (folders and
         files) the scan starts at once, without them the user chooses a folder. While a scan still
         runs only the texts change: the dialog is neither shown nor the scan restarted.
     */

@@ -86,6 +86,29 @@ uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, 
     code = BlockFileReader::cannotOpen;
     message.clear();
 
+    // The entry read before from this file goes first: a file that no longer reads stands for no
+    // settings the player could insert, and the log says why it is gone. The file itself stays.
+    {
+        const juce::ScopedLock sl (lock);
+        updateLoadIndex();
+
+        if (loadIndex.paths.count (file.getFullPathName()) != 0)
+        {
+            for (int i = 0; i < entries.size(); ++i)
+            {
+                if (entries.getUnchecked (i)->filePath == file.getFullPathName())
+                {
+                    removeEntry (i);
+                    changed = 1;
+                    break;
+                }
+            }
+
+            loadIndex.entriesSeen = -1;
+            updateLoadIndex();
+        }
+    }
+
     auto record = std::make_unique<BlockRecord>();
     record->filePath = file.getFullPathName();
     code = BlockFileReader::readFile (file, *record);
@@ -102,22 +125,6 @@ uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, 
 
     const juce::ScopedLock sl (lock);
     updateLoadIndex();
-
-    // The entry read before from the same file goes only now that its new contents proved good.
-    if (loadIndex.paths.count (record->filePath) != 0)
-    {
-        for (int i = 0; i < entries.size(); ++i)
-        {
-            if (entries.getUnchecked (i)->filePath == record->filePath)
-            {
-                removeEntry (i);
-                break;
-            }
-        }
-
-        loadIndex.entriesSeen = -1;
-        updateLoadIndex();
-    }
 
     if (loadIndex.names.count (nameKey (record->effectType, record->name)) != 0)
         record->name = makeUniqueLoadedName (record->effectType, record->name);

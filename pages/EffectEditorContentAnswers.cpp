@@ -1,15 +1,16 @@
 #include "pages/EffectEditorContent.h"
 
-#include "core/DialogService.h"
-#include "pages/PageHost.h"
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransfers.h"
-#include "core/BlockIdFunctions.h"
-#include "device/CorvaDeviceManager.h"
 #include "controls/CorvaControlManager.h"
-#include "layout/EffectManager.h"
+#include "core/BlockIdFunctions.h"
+#include "core/DialogService.h"
 #include "core/EffectTypeInfo.h"
+#include "device/CorvaDeviceManager.h"
+#include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
+#include "pages/MidiRemotePanel.h"
+#include "pages/PageHost.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -210,6 +211,12 @@ void EffectEditorContent::findControlsForParam (uint16_t forBlockId, uint16_t pa
 
     for (auto* component : extraControls)
         consider (component);
+
+    // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's,
+    // so they take the answers too (a tab shown again is asked again).
+    if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
+        for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
+            consider (dynamic_cast<juce::Component*> (binding));
 }
 
 void EffectEditorContent::updateControlVisibility (KELEffectParam* binding)

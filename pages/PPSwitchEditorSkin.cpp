@@ -344,7 +344,7 @@ void PPSwitchEditor::buildFunctionDropDowns (const juce::XmlElement& section, co
 
                 if (field == fieldCustom)
                 {
-                    // The custom label is typed: at most 10 printable ASCII characters.
+                    // The custom label is typed: as many printable ASCII characters as the unit keeps.
                     juce::String printable;
 
                     for (juce::juce_wchar c = 32; c < 127; ++c)
@@ -353,7 +353,7 @@ void PPSwitchEditor::buildFunctionDropDowns (const juce::XmlElement& section, co
                     dropDown->numericMode = 1;
                     dropDown->typedTextEntry = true;
                     dropDown->disabledText = "  ";
-                    KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), 10, printable);
+                    KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), customLabelLength, printable);
                 }
 
                 definitionsContainer->addChildComponent (*dropDown);

@@ -309,6 +309,22 @@ void PerformCtrl::clearAssignment (bool tellUnit)
         binding.value.awaiting = false;
 }
 
+juce::String PerformCtrl::blockLabel (uint32_t blockId, const BlockStateRecord& state)
+{
+    auto label = state.getShortName();
+    const auto type = effectTypeOfBlockId (blockId);
+
+    if (type < 59 && EffectTypeInfo[type].instanceCount > 1)
+    {
+        const auto number = juce::String ((int) state.getInstanceIndex() + 1);
+
+        if (! label.trimEnd().endsWith (number))
+            label << number;
+    }
+
+    return label;
+}
+
 void PerformCtrl::resetLabels()
 {
     if (widget == nullptr)
@@ -321,13 +337,7 @@ void PerformCtrl::resetLabels()
     if (block >= 37 && block <= 45)
         getBlockIdName (block, assignment.label1);
     else if (services.deviceManager != nullptr && services.deviceManager->getBlockState (block, state))
-    {
-        assignment.label1 = state.getShortName();
-        const auto type = effectTypeOfBlockId (block);
-
-        if (type < 59 && EffectTypeInfo[type].instanceCount > 1)
-            assignment.label1 << juce::String ((int) state.getInstanceIndex() + 1);
-    }
+        assignment.label1 = blockLabel (block, state);
     else
         getBlockIdName (block, assignment.label1);
 

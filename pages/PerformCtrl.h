@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+class BlockStateRecord;
 class CorvaControlManager;
 class KELEffectParam;
 class KELLabelComponent;
@@ -126,6 +127,13 @@ public:
 
     /** Rewrites the slot with the default labels: the block's name and the parameter's name. */
     void resetLabels();
+
+    /**
+        The first label of a slot for a block the unit reported: its short name, with the block's
+        instance number appended where its type has several and the name does not already end in it
+        (the unit's own short names, "Amp 2", carry it).
+    */
+    static juce::String blockLabel (uint32_t blockId, const BlockStateRecord& state);
 
     /** Before the panel shows: forgets what the unit reported, so that the first reports rebuild the tile. */
     void resetForShow (uint8_t modelByte);

@@ -532,13 +532,7 @@ void PerformCtrlsPanel::performParameterDropped (int index, bool global, KELEffe
     BlockStateRecord state;
 
     if (widget->blockId > 45 && services.deviceManager != nullptr && services.deviceManager->getBlockState (widget->blockId, state))
-    {
-        assignment.label1 = state.getShortName();
-        const auto type = effectTypeOfBlockId (widget->blockId);
-
-        if (type < 59 && EffectTypeInfo[type].instanceCount > 1)
-            assignment.label1 << juce::String ((int) state.getInstanceIndex() + 1);
-    }
+        assignment.label1 = PerformCtrl::blockLabel (widget->blockId, state);
 
     assignment.label1 = assignment.label1.substring (0, PerformCtrl::labelLength - 1);
     assignment.label2 = widget->getName().replaceCharacter ('\n', ' ').removeCharacters ("\r").substring (0, PerformCtrl::labelLength - 1);

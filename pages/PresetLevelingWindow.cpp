@@ -389,7 +389,8 @@ PresetLevelingWindow::PresetLevelingWindow (const LevelingPanel::Services& servi
       services (servicesToUse),
       content (servicesToUse)
 {
-    setName ("PresetLevelingWindow");
+    // Found by its id: its name is the title the window shows.
+    setComponentID ("PresetLevelingWindow");
     setUsingNativeTitleBar (false);
     setResizable (false, false);
     setContentNonOwned (&content, true);

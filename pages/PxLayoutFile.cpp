@@ -7,6 +7,7 @@
 #include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 #include "core/UserFolders.h"
+#include "device/PxSwitchTables.h"
 #include "pages/GlobalScaleFile.h"
 
 #include <algorithm>
@@ -168,6 +169,28 @@ namespace
         return isUnitText (function.displayCustom, PxLayoutFile::maxCustomLength);
     }
 
+    /** The ring colours a switch can show: the page's thirteen swatches. */
+    constexpr int32_t maxRingColour = 12;
+
+    /** Whether a function is one the unit's function table holds, with a display choice and ring colour it has. */
+    bool functionIsInTable (const PxSwitchFunction& function, PxSwitchTables::TableSet set, bool tap)
+    {
+        // A function that was not read is never written to the unit.
+        if (function.valid == 0)
+            return true;
+
+        const auto* category = PxSwitchTables::getCategory (set, function.category);
+        const auto* record = category != nullptr ? category->getFunction (function.function) : nullptr;
+
+        if (record == nullptr)
+            return false;
+
+        if (record->numDisplayOptions > 0 && record->getDisplayOption (function.displayFunc) == nullptr)
+            return false;
+
+        return tap ? function.ringColor >= 0 && function.ringColor <= maxRingColour : function.ringColor == 0;
+    }
+
     //==============================================================================
     // The per-model block lists.
 
@@ -326,6 +349,17 @@ bool PxLayoutFile::fitsTheUnit (const PxLayoutData& layout)
         if (! functionFits (switchRecord.tap) || ! functionFits (switchRecord.hold))
             return false;
     }
+
+    return true;
+}
+
+bool PxLayoutFile::fitsTheFunctionTable (const PxLayoutData& layout, const Header& unit)
+{
+    const auto set = PxSwitchTables::getFunctionTableSet (gateMajor (unit.deviceMajor), unit.deviceMinor);
+
+    for (const auto& switchRecord : layout.switches)
+        if (! functionIsInTable (switchRecord.tap, set, true) || ! functionIsInTable (switchRecord.hold, set, false))
+            return false;
 
     return true;
 }
@@ -546,6 +580,17 @@ void PxLayoutFile::importWithDialogs (GlobalConfiguration* settings, const Heade
             }
 
             reindex (read, header, unit);
+
+            // Checked in the unit's own terms, once the block values are its own: nothing it would refuse,
+            // or show as nothing, is sent.
+            for (const auto& layout : read)
+            {
+                if (! fitsTheFunctionTable (layout, unit))
+                {
+                    showWarning (badValueErrorText);
+                    return;
+                }
+            }
 
             const auto checkCountAndHandOver = [read, allLayouts, onRead]
             {

@@ -22,7 +22,8 @@ class GlobalConfiguration;
 
     A file may come from anyone, so reading is bounded (size, depth, nodes, at most maxRecords
     layouts) and checked: every number must fit what the unit keeps (signed 16 bits; overrides -1 to
-    23), names and custom labels must be printable ASCII of the unit's lengths. A file that fails any
+    23), names and custom labels must be printable ASCII of the unit's lengths, and an import checks
+    every function against the unit's function table (fitsTheFunctionTable). A file that fails any
     check is refused whole with a clear text and nothing reaches the unit.
 
     Loading a file made on another model or firmware re-indexes the block-selecting value of the
@@ -90,6 +91,13 @@ public:
 
     /** Whether every value of the record fits what the unit keeps (see the class comment). */
     static bool fitsTheUnit (const PxLayoutData& layout);
+
+    /**
+        Whether every function the record holds is one of the unit's function table for its firmware:
+        a category the table has, a function of that category, a display choice of that function (where
+        it has any) and a ring colour of the unit (0 to 12; 0 for a hold function).
+    */
+    static bool fitsTheFunctionTable (const PxLayoutData& layout, const Header& unit);
 
     //==============================================================================
     /**

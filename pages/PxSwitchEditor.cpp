@@ -220,8 +220,42 @@ void PxSwitchEditor::fillCategoryChoices()
                     itemValues.add (v);
 
                 dropDown->setItems (labels, texts, itemValues, {}, -1);
+
+                if (half == 0)
+                    checkCategoryList (values);
             }
         }
+}
+
+void PxSwitchEditor::checkCategoryList (const juce::Array<int>& values)
+{
+    if (deviceManager == nullptr || categoryListMismatchShown)
+        return;
+
+    // The unit names the categories and the editor's function table says what each does: a list
+    // of another length, or one naming a category the table lacks, stores one category under
+    // another's name. The player is told once.
+    int known = 0;
+
+    for (int c = 0; c < PxSwitchTables::numCategories; ++c)
+        if (deviceManager->getSwitchFunctionTable (c) != nullptr)
+            ++known;
+
+    if (known == 0)
+        return; // the firmware is not known yet: nothing to check against
+
+    bool agrees = values.size() == known;
+
+    for (const auto v : values)
+        agrees = agrees && deviceManager->getSwitchFunctionTable (v) != nullptr;
+
+    if (agrees)
+        return;
+
+    categoryListMismatchShown = true;
+
+    if (services.host != nullptr)
+        services.host->showBubbleMessage (categoryMismatchText, 8000);
 }
 
 //==============================================================================
@@ -245,15 +279,20 @@ void PxSwitchEditor::setLayout (int layout, bool force)
         refreshAll = true;
     }
 
-    for (int n = 0; n < numLayouts; ++n)
-        if (auto* button = getLayoutButton (n))
-            button->setToggleState (n == currentLayout, juce::dontSendNotification);
+    lightCurrentLayoutButton();
 
     if (auto* number = dynamic_cast<VarnexReadout*> (findWidget ("editLayoutNumber")))
         number->setText (juce::String (currentLayout + 1));
 
     if (auto* name = dynamic_cast<VarnexReadout*> (findWidget ("editLayoutName")))
         name->setText (layoutNames[(size_t) currentLayout].text);
+}
+
+void PxSwitchEditor::lightCurrentLayoutButton()
+{
+    for (int n = 0; n < numLayouts; ++n)
+        if (auto* button = getLayoutButton (n))
+            button->setToggleState (n == currentLayout, juce::dontSendNotification);
 }
 
 void PxSwitchEditor::selectLayout (int layout)
@@ -274,9 +313,10 @@ void PxSwitchEditor::selectLayout (int layout)
     // The Master Layout question guards the ninth layout, also when a larger number was typed.
     if (layout >= 8 && currentLayout != 8 && services.settings != nullptr && services.settings->promptPxMlm)
     {
+        // Cancelled, the clicked button that lit itself goes dark: the layout shown stays, and only its button is lit.
         confirm ("Layout 9 is the \"Master Layout Menu\" used to access other layouts.\n"
                  "Do not edit this layout unless you understand what it is, how it works, and what you are changing.",
-                 select);
+                 select, [this] { lightCurrentLayoutButton(); });
         return;
     }
 

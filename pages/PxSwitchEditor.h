@@ -70,6 +70,8 @@ public:
     static constexpr int numSwitches = 12;
     static constexpr int numSwatches = 13;
     static constexpr uint16_t globalBlock = 1, layoutBlock = 199, perPresetBlock = 200;
+    /** The characters of a switch's custom label the unit keeps: one parameter each. */
+    static constexpr int customLabelLength = 11;
     static constexpr int perPresetCommand = 2513;
 
     explicit PxSwitchEditor (const Services& services);
@@ -143,6 +145,11 @@ public:
     juce::Component* findWidget (const juce::String& name) const;
     FootswitchCtrl* getTile (int slot) const noexcept;
     KELPaintedButton* getLayoutButton (int index) const noexcept;
+    /** What the page says when the unit's list of switch categories disagrees with the editor's function table. */
+    static constexpr const char* categoryMismatchText = "The unit's list of switch categories does not match this editor's function table.";
+
+    /** Lights the button of the layout shown and no other. */
+    void lightCurrentLayoutButton();
     KELPaintedButton* getSwatch (int colour) const noexcept;
     MoxDropDownCtrl* getFunctionDropDown (bool tap, int row) const noexcept;
     MoxDropDownCtrl* getShowAsDropDown() const noexcept;
@@ -216,6 +223,8 @@ private:
     void refreshDisplayLabel (bool tap);
     void fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected);
     void fillCategoryChoices();
+    /** Tells the player once when the unit's category list disagrees with the function table of its firmware. */
+    void checkCategoryList (const juce::Array<int>& values);
     void enterValue (MoxDropDownCtrl& dropDown);
     void setLayoutName();
     void sendValue (uint16_t block, uint16_t param, int value, bool coalesce);
@@ -238,7 +247,7 @@ private:
         Asks an OK/Cancel question and returns at once; onConfirmed runs after an OK, and only while
         the editor is still there (so it may use the editor). Nothing is asked while a question shows.
     */
-    void confirm (const juce::String& text, std::function<void()> onConfirmed);
+    void confirm (const juce::String& text, std::function<void()> onConfirmed, std::function<void()> onCancelled = {});
 
     /** What a menu's answer runs: the action with the chosen item, as long as the editor is there. */
     std::function<void (int)> whenChosen (void (PxSwitchEditor::*action) (int));
@@ -251,6 +260,8 @@ private:
     int functionView = 0;
     int currentView = 0;
     bool relayoutPending = false;
+    /** Set once the player has been told that the unit's category list disagrees with the function table. */
+    bool categoryListMismatchShown = false;
     bool overlayDismissed = false;
     int miniDisplayLayout = -1;
     bool pendingExport = false;

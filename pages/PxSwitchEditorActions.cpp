@@ -33,16 +33,21 @@ void PxSwitchEditor::warn (const juce::String& text)
     DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text);
 }
 
-void PxSwitchEditor::confirm (const juce::String& text, std::function<void()> onConfirmed)
+void PxSwitchEditor::confirm (const juce::String& text, std::function<void()> onConfirmed, std::function<void()> onCancelled)
 {
     // One question at a time: an action given again while its question shows waits for that answer.
     if (questionOpen)
+    {
+        if (onCancelled)
+            onCancelled();
+
         return;
+    }
 
     questionOpen = true;
     DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle, text,
                                                   [safeThis = juce::Component::SafePointer<PxSwitchEditor> (this),
-                                                   onConfirmed = std::move (onConfirmed)] (bool ok)
+                                                   onConfirmed = std::move (onConfirmed), onCancelled = std::move (onCancelled)] (bool ok)
                                                   {
                                                       if (safeThis == nullptr)
                                                           return;
@@ -51,6 +56,8 @@ void PxSwitchEditor::confirm (const juce::String& text, std::function<void()> on
 
                                                       if (ok)
                                                           onConfirmed();
+                                                      else if (onCancelled)
+                                                          onCancelled();
                                                   });
 }
 
@@ -587,7 +594,7 @@ void PxSwitchEditor::enterValue (MoxDropDownCtrl& dropDown)
 
     if (q >= 2241 && q <= 4616)
     {
-        writeText (dropDown.blockId, dropDown.paramId, 11, dropDown.getNumericText());
+        writeText (dropDown.blockId, dropDown.paramId, customLabelLength, dropDown.getNumericText());
         return;
     }
 

@@ -303,10 +303,12 @@ private:
 
             if (name.endsWith ("Custom"))
             {
+                // The custom label is typed text: the unit keeps 11 characters of it.
                 dropDown->numericMode = 1;
+                dropDown->typedTextEntry = true;
                 dropDown->notifySynchronously = true;
-                KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), 10,
-                    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+                KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), PxSwitchEditor::customLabelLength,
+                                                              " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
                 dropDown->disabledText = "  ";
             }
 

@@ -31,8 +31,9 @@
       numbers ...), and the settings the foot-controller dialogs show as drop-downs (modifier sources,
       Scene MIDI commands, foot-controller options) are lists, and the unit's tempo (controllers,
       parameter 32) is a whole number of beats per minute, 24..250, not a tempo division like the
-      other tempo parameters. The foot controllers' switch functions (block 199: 0-107 and 972-1079)
-      and categories (block 200: 0-23 and 216-239) share one definition per run, as the editor folds them.
+      other tempo parameters. The foot controllers' switch categories (block 199: 0-107 and 972-1079;
+      block 200: 0-23 and 216-239) are the one list of categories the unit's function table has, each
+      range sharing one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
     - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
@@ -69,12 +70,6 @@ namespace
         "NONE", "LFO 1A", "LFO 1B", "LFO 2A", "LFO 2B", "ADSR 1", "ADSR 2", "SEQUENCER", "ENVELOPE", "PITCH",
         "MANUAL A", "MANUAL B", "MANUAL C", "MANUAL D", "SCENE CONTROL", "EXTERNAL 1", "EXTERNAL 2",
         "EXTERNAL 3", "EXTERNAL 4", "EXTERNAL 5", "EXTERNAL 6", "EXTERNAL 7", "EXTERNAL 8"
-    };
-
-    constexpr const char* switchFunctionNames[] = {
-        "UNASSIGNED", "PRESET UP", "PRESET DOWN", "PRESET SELECT", "SCENE UP", "SCENE DOWN", "SCENE SELECT",
-        "BANK UP", "BANK DOWN", "TAP TEMPO", "TUNER", "EFFECT BYPASS", "EFFECT CHANNEL", "LOOPER RECORD",
-        "LOOPER PLAY", "LOOPER UNDO", "CONTROL SWITCH", "LAYOUT SELECT", "VIEW SELECT", "MASTER LAYOUT"
     };
 
     constexpr const char* switchCategoryNames[] = {
@@ -199,8 +194,8 @@ namespace
         { 1, 8717, 8719, wholeNumber (0, 4) },                       // startup view of each foot controller
         { 11, 0, 3, enumerated (table (cabBankNames)) },             // CABINET_BANK1 ... 4
         { 11, 85, 88, enumerated (table (kinecabSpeakerNames)) },    // CABINET_KINECAB_TYPE1 ... 4
-        { 56, 0, 107, enumerated (table (switchFunctionNames)) },    // tap functions of the layout switches
-        { 56, 972, 1079, enumerated (table (switchFunctionNames)) }, // hold functions
+        { 56, 0, 107, enumerated (table (switchCategoryNames)) },    // tap categories of the layout switches
+        { 56, 972, 1079, enumerated (table (switchCategoryNames)) }, // hold categories
         { 56, 2237, 2240, wholeNumber (0, 8) },                      // current layout of each foot controller
         { 56, 5640, 5643, wholeNumber (0, 4) },                      // current view of each foot controller
         { 56, 5594, 5597, wholeNumber (0, 16383) },                  // firmware of each foot-switch device, 0: none

@@ -263,6 +263,8 @@ void ScrollableListCell::labelTextChanged (juce::Label* label)
     }
     else
     {
+        // The cell's item is what the owner reads the new name from.
+        item.nameText = newName;
         postEvent (renamed, 0);
     }
 

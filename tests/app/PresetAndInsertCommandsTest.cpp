@@ -106,6 +106,31 @@ TEST_F (PresetAndInsertCommands, thePickerWaitsForOneRefreshWhenTheNamesAreShort
     EXPECT_EQ (picker.currentItem, 511u);
 }
 
+TEST_F (PresetAndInsertCommands, aFailedRefreshOfTheNamesLeavesNothingWaitingForTheNextOne)
+{
+    for (const int command : { 1117, 1119 }) // Change Preset, Save a Copy
+    {
+        SCOPED_TRACE (command);
+        perform (command);
+        ASSERT_NE (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+        EXPECT_FALSE (picker.shown);
+
+        target.handleFailedEnd (20);
+        EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
+        finishAll();
+
+        // A later Export Preset List waits for its own refresh, and that refresh's end writes the list.
+        dialogs.fileChoices.clear();
+        perform (1304);
+        ASSERT_TRUE (target.isPresetListExportPending());
+        target.handleDeviceEvent (20);
+        EXPECT_FALSE (picker.shown) << "the picker opened for a refresh it no longer waited for";
+        ASSERT_EQ (dialogs.fileChoices.size(), 1u);
+        EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset List");
+        finishAll();
+    }
+}
+
 TEST_F (PresetAndInsertCommands, savingACopyAsksWithTheNumberAndBothNames)
 {
     target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);

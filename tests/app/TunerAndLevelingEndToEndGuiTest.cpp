@@ -169,6 +169,9 @@ TEST_F (TunerAndLeveling, aLevelTurnedInTheLevelingWindowChangesTheUnit)
     ASSERT_TRUE (drainMessageQueue());
     keepScreenshot (leveling().createComponentSnapshot (leveling().getLocalBounds()), "PresetLevelingWindow");
 
+    // The title its bar shows says what the window is.
+    EXPECT_EQ (leveling().getName(), "Preset Leveling - Ostra-Edit");
+
     // Ctrl+L in the window closes it and keeps its place; the command opens it again with new controls.
     EXPECT_TRUE (leveling().keyPressed (juce::KeyPress ('L', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FALSE (leveling().isVisible());

@@ -490,12 +490,29 @@ TEST_F (ApplicationFixture, aSecondStartOfTheSameUserOnlyTellsTheRunningEditor)
                                       30000));
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Another instance of Ostra-Edit was trying to start.\nOnly one instance can execute at a time.");
 
+    // While the player has not closed the box, more starts add no box; once closed, the next start shows one again.
+    dialogs.messageBoxes.clear();
+    dialogs.holdAnswers = true;
+
+    for (int start = 0; start < 3; ++start)
+        application->anotherInstanceStarted ({});
+
+    EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.openQuestions(), 1u);
+    dialogs.answerHeld();
+    application->anotherInstanceStarted ({});
+    EXPECT_EQ (dialogs.messageBoxes.size(), 2u);
+    dialogs.answerHeld();
+    dialogs.holdAnswers = false;
+
     runtime.getFile().deleteRecursively();
     otherRuntime.getFile().deleteRecursively();
 }
 
 TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
 {
+    // The target slot is one the unit holds without a name: the question calls it unnamed.
+    unit->getState().setPresetName (40, {});
     start (shippedEditorSkin());
     ASSERT_TRUE (waitUntilStartUpReadsEnd());
 
@@ -530,6 +547,7 @@ TEST_F (ApplicationFixture, saveACopyShowsTheNumberedPickerWithTheUnitsPresets)
     ASSERT_TRUE (runMessageLoopUntil ([this, &currentName] { return unit->getState().getPresetName (40).trim() == currentName; }, 60000));
     ASSERT_FALSE (dialogs.okCancelBoxes.empty());
     EXPECT_TRUE (dialogs.okCancelBoxes.back().text.contains ("041")) << dialogs.okCancelBoxes.back().text;
+    EXPECT_TRUE (dialogs.okCancelBoxes.back().text.contains ("(041) \"[unnamed]\" with")) << dialogs.okCancelBoxes.back().text;
     EXPECT_TRUE (runMessageLoopUntil ([picker] { return ! picker->isVisible(); }, 60000));
 }
 

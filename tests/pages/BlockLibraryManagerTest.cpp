@@ -124,7 +124,7 @@ TEST_F (BlockLibraryTest, loadingAFolderReadsEveryGoodFileAndLogsTheOthers)
     EXPECT_FALSE (library.errorsLogged);
 }
 
-TEST_F (BlockLibraryTest, readingAFileAgainReplacesItsEntryOnlyWhenTheNewReadSucceeds)
+TEST_F (BlockLibraryTest, readingAFileAgainReplacesItsEntryAndAFileThatNoLongerReadsLeavesNone)
 {
     writeFile ("Lead.blk", makeBlockFile (5, "Lead").finish());
     const auto file = folder.getChildFile ("Lead.blk");
@@ -138,12 +138,24 @@ TEST_F (BlockLibraryTest, readingAFileAgainReplacesItsEntryOnlyWhenTheNewReadSuc
     ASSERT_EQ (library.entries.size(), 1);
     EXPECT_EQ (library.entries[0]->name, "Lead"); // not Lead(1): the old entry is gone
 
+    library.changed = 0;
     writeFile ("Lead.blk", makeBlockFile (5, "Lead").finish (false));
     EXPECT_EQ (library.readBlockFile (file, code, message), 0);
     EXPECT_EQ (code, 4);
     EXPECT_EQ (message, file.getFullPathName() + ": Not a valid block file (bad checksum)");
-    ASSERT_EQ (library.entries.size(), 1); // a damaged copy does not cost the entry
-    EXPECT_EQ (library.entries[0]->entryId, second);
+    EXPECT_EQ (library.entries.size(), 0) << "the entry stood for a file that no longer reads";
+    EXPECT_EQ (library.changed, 1) << "the pages rebuild their lists";
+    EXPECT_TRUE (file.existsAsFile()) << "the damaged file is left for the player";
+
+    // Another file's entry is not touched by a failed read.
+    writeFile ("Lead.blk", makeBlockFile (5, "Lead").finish());
+    writeFile ("Rhythm.blk", makeBlockFile (5, "Rhythm").finish());
+    ASSERT_NE (library.readBlockFile (file, code, message), 0);
+    ASSERT_NE (library.readBlockFile (folder.getChildFile ("Rhythm.blk"), code, message), 0);
+    writeFile ("Rhythm.blk", makeBlockFile (5, "Rhythm").finish (false));
+    EXPECT_EQ (library.readBlockFile (folder.getChildFile ("Rhythm.blk"), code, message), 0);
+    ASSERT_EQ (library.entries.size(), 1);
+    EXPECT_EQ (library.entries[0]->name, "Lead");
 }
 
 TEST_F (BlockLibraryTest, filesOfOtherModelsAndFirmwareFollowTheCompatibilityRules)

@@ -583,6 +583,29 @@ TEST_F (EditorPage, thePageGoesWhileTheGlobalBlocksMidiRemotePageShows)
     SUCCEED();
 }
 
+TEST_F (EditorPage, theMidiRemotePanelShowsTheValuesTheUnitAnswers)
+{
+    rig->device->fillBlockAvailability();
+    auto* panel = showMidiRemotePage (*page);
+    ASSERT_NE (panel, nullptr);
+
+    // A bypass row's controller number, set on the unit: the row shows it once the page has asked.
+    KELEffectParam* row = nullptr;
+
+    for (auto* control : panel->getTabControls (MidiRemotePanel::bypassTab))
+        if (row == nullptr && control != nullptr && control->isBound() && control->paramId >= MidiRemotePanel::bypassParamBase && control->paramId < MidiRemotePanel::channelParamBase)
+            row = control;
+
+    ASSERT_NE (row, nullptr);
+    unit->getState().setParameter (MidiRemotePanel::globalBlockId, 0, (int) row->paramId, 37.0f);
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          return row->getValue16() == 37; },
+                                      20000))
+        << row->getValue16() << " " << row->valueText;
+}
+
 TEST_F (EditorPage, theMidiRemotePanelsShownTabIsAskedForAsThePagesControls)
 {
     rig->device->fillBlockAvailability();

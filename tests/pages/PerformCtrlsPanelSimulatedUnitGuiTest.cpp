@@ -2,7 +2,9 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
+#include "core/BlockIdFunctions.h"
 #include "device/BlockRecord.h"
+#include "device/BlockStateRecord.h"
 #include "device/PolledUnitFixture.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"
@@ -348,4 +350,38 @@ TEST_F (PerformCtrlsWithUnit, aHoveredKnobShowsItsValueInTheBubbleAboveItsTile)
 
     panel->showValueBubble (false, knob);
     EXPECT_TRUE (runMessageLoopUntil ([bubble] { return ! bubble->isVisible(); }, waitMs));
+}
+
+TEST (PerformCtrlLabels, aSlotIsLabelledWithTheBlocksShortNameAndItsNumberOnce)
+{
+    // The block state as the unit reports it: its short name already carries the instance number.
+    struct Case
+    {
+        uint32_t blockId;
+        uint32_t instance;
+        const char* shortName;
+        const char* label;
+    };
+
+    const Case cases[] = {
+        { 58, 0, nullptr, nullptr }, // Amp 1, the unit's own short name
+        { 59, 1, nullptr, nullptr }, // Amp 2
+        { 59, 1, "Amp", "Amp2" },    // a short name without the number gets it
+        { 59, 1, "Amp 2", "Amp 2" }, // not "Amp 22"
+    };
+
+    for (const auto& c : cases)
+    {
+        BlockStateRecord state;
+        state.setBlockId (c.blockId);
+        state.setInstanceIndex (c.instance);
+        juce::String shortName = c.shortName != nullptr ? juce::String (c.shortName) : juce::String();
+
+        if (c.shortName == nullptr)
+            getBlockIdShortName (c.blockId, shortName);
+
+        state.setShortName (shortName);
+        const auto expected = c.label != nullptr ? juce::String (c.label) : shortName;
+        EXPECT_EQ (PerformCtrl::blockLabel (c.blockId, state), expected) << c.blockId << " " << shortName;
+    }
 }

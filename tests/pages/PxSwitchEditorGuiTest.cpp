@@ -125,7 +125,7 @@ namespace
         {
             const auto i = (uint32_t) (12 * layout + s);
             set (layoutBlock, i, 3);                  // scene
-            set (layoutBlock, 108 + i, seed % 4);
+            set (layoutBlock, 108 + i, seed % 3);     // one of the scene category's three functions
             set (layoutBlock, 972 + i, 6);            // layout
             set (layoutBlock, 1080 + i, seed % 3);
             set (layoutBlock, 4618 + i, 1 + seed % 11);
@@ -309,8 +309,11 @@ TEST_F (LayoutEditorWithUnit, everyEditingActionLandsOnTheUnit)
           [this] { EXPECT_EQ (value (layoutBlock, 4618 + 48 + 2), 9); } },
         { "copy the tap function of switch 1 into the hold of switch 2",
           [this] { editor->setLayout (4, false); editor->bindSwitchControls (0);
-                   ASSERT_TRUE (tickUntil ([this] { return editor->getFunctionValue (true, 0) == 3 && editor->getFunctionValue (true, 1) == 1; }));
-                   editor->copyFunction (true); editor->bindSwitchControls (1); editor->pasteFunction (false); },
+        ASSERT_TRUE (tickUntil ([this]
+                                { return editor->getFunctionValue (true, 0) == 3 && editor->getFunctionValue (true, 1) == 41 % 3; }));
+        editor->copyFunction (true);
+        editor->bindSwitchControls (1);
+        editor->pasteFunction (false); },
           [this] { EXPECT_EQ (value (layoutBlock, 972 + 49), 3); EXPECT_EQ (value (layoutBlock, 1080 + 49), value (layoutBlock, 108 + 48)); } },
         { "copy switch 4 of layout 3 and paste it into switch 7",
           [this] { editor->setLayout (2, false); editor->bindSwitchControls (3); editor->switchMenuAction (1); ASSERT_TRUE (settle());
@@ -444,6 +447,74 @@ TEST_F (LayoutEditorWithUnit, questionsAnsweredLaterActOnTheLayoutTheyNamedAndNo
     dialogs.answerHeld();
     EXPECT_TRUE (rig->device->getOperationQueue().isEmpty());
     EXPECT_EQ (layoutOnUnit (0), layout1);
+}
+
+TEST_F (LayoutEditorWithUnit, aLayoutFileWithAValueOutsideTheUnitsTablesIsRefusedWholeAndNothingIsSent)
+{
+    for (int s = 0; s < 12; ++s)
+        fillSwitch (1, s, s + 5);
+
+    ASSERT_NO_FATAL_FAILURE (showPage());
+    const auto good = rig->folder.getChildFile ("good.pxlayout");
+    dialogs.fileChoiceAnswer = good;
+    editor->setLayout (1, false);
+    editor->layoutMenuAction (6);
+    ASSERT_TRUE (settle());
+
+    PxLayoutFile::Header header;
+    PxLayoutDataArray layouts;
+    ASSERT_TRUE (PxLayoutFile::read (good, header, layouts).wasOk());
+    ASSERT_EQ (layouts.size(), 1);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PxLayoutData&)> change;
+    };
+
+    const Case cases[] = {
+        { "tap category 50", [] (PxLayoutData& l)
+          { l.switches[3].tap.valid = 1; l.switches[3].tap.category = 50; } },
+        { "hold category -3", [] (PxLayoutData& l)
+          { l.switches[0].hold.valid = 1; l.switches[0].hold.category = -3; } },
+        { "a function its category lacks", [] (PxLayoutData& l)
+          { l.switches[2].tap.valid = 1; l.switches[2].tap.function = 200; } },
+        { "ring colour 300", [] (PxLayoutData& l)
+          { l.switches[5].tap.valid = 1; l.switches[5].tap.ringColor = 300; } },
+        { "ring colour -3", [] (PxLayoutData& l)
+          { l.switches[6].tap.valid = 1; l.switches[6].tap.ringColor = -3; } },
+    };
+
+    editor->setLayout (7, false);
+    ASSERT_TRUE (settle());
+    const auto before = layoutOnUnit (7);
+    int index = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PxLayoutDataArray changed;
+        changed.assign (layouts);
+        c.change (changed.getReference (0));
+        const auto file = rig->folder.getChildFile ("case" + juce::String (index++) + ".pxlayout");
+        ASSERT_TRUE (PxLayoutFile::write (file, header, changed).wasOk());
+
+        dialogs.messageBoxes.clear();
+        dialogs.fileChoiceAnswer = file;
+        editor->layoutMenuAction (5);
+        ASSERT_TRUE (settle());
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_EQ (dialogs.messageBoxes.back().text, PxLayoutFile::badValueErrorText);
+        EXPECT_EQ (layoutOnUnit (7), before);
+    }
+
+    // The file as written loads.
+    dialogs.messageBoxes.clear();
+    dialogs.fileChoiceAnswer = good;
+    editor->layoutMenuAction (5);
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_EQ (layoutOnUnit (7), layoutOnUnit (1));
 }
 
 TEST_F (LayoutEditorWithUnit, theLinksDialogBindsShowsAndSendsTheLinks)

@@ -218,21 +218,22 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 58, 16, "DISTORT_HPFREQ", SimulatedDefinitions::formatNumber, 2, 0 },
         { 3, 0, "MOD_CTRLID", SimulatedDefinitions::formatEnumerated, 0, 23 },
         { 3, 17, "MOD_CHANNEL", SimulatedDefinitions::formatInteger, 0, 0 },
-        { 40, 6, "INPUT_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },      // the USB input uses the first input's names
-        { 199, 0, "PX_PARAM_TAP_FUNCS_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 20 },
-        { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 20 },          // shares the definition of 0
+        { 40, 6, "INPUT_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },                    // the USB input uses the first input's names
+        { 199, 0, "PX_PARAM_TAP_FUNCS_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 14 }, // the layout switches' categories
+        { 199, 55, "", SimulatedDefinitions::formatEnumerated, 0, 14 },                        // shares the definition of 0
+        { 199, 972 + 30, "", SimulatedDefinitions::formatEnumerated, 0, 14 },                  // hold categories, the same list
         { 200, 216, "", SimulatedDefinitions::formatEnumerated, 0, 14 },
         { 1, 3000, "", SimulatedDefinitions::formatInteger, 0, 0 },
-        { 62, 1, "CABINET_BANK2", SimulatedDefinitions::formatEnumerated, 0, 4 },  // the lists the block pages show as drop-downs
+        { 62, 1, "CABINET_BANK2", SimulatedDefinitions::formatEnumerated, 0, 4 }, // the lists the block pages show as drop-downs
         { 1, 7121, "GLOBAL_CS1_EXCLUSIVE", SimulatedDefinitions::formatEnumerated, 0, 2 },
         { 190, 0, "MIDIBLOCK_CMD_TYPE_BEGIN", SimulatedDefinitions::formatEnumerated, 0, 3 },
         { 190, 64 + 9, "", SimulatedDefinitions::formatInteger, 0, 0 },
-        { 54, 15, "PEQ_TYPE1", SimulatedDefinitions::formatEnumerated, 0, 6 },      // a band's shape is a choice, not a number
+        { 54, 15, "PEQ_TYPE1", SimulatedDefinitions::formatEnumerated, 0, 6 }, // a band's shape is a choice, not a number
         { 82, 8, "FLANGER_LFOTYPE", SimulatedDefinitions::formatEnumerated, 0, 10 },
-        { 70, 28, "DELAY_LFO1TYPE", SimulatedDefinitions::formatEnumerated, 0, 10 },  // not a time, though its name says DELAY
+        { 70, 28, "DELAY_LFO1TYPE", SimulatedDefinitions::formatEnumerated, 0, 10 }, // not a time, though its name says DELAY
         { 54, 25, "PEQ_SOLO1", SimulatedDefinitions::formatEnumerated, 0, 2 },
-        { 1, 51, "GLOBAL_TAP_TEMPO_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 },  // a mode, not a tempo division
-        { 158, 7, "TENTAP_NUMTAPS", SimulatedDefinitions::formatInteger, 0, 0 },    // a count is a whole number
+        { 1, 51, "GLOBAL_TAP_TEMPO_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 }, // a mode, not a tempo division
+        { 158, 7, "TENTAP_NUMTAPS", SimulatedDefinitions::formatInteger, 0, 0 },          // a count is a whole number
     };
 
     for (const auto& c : cases)
@@ -323,4 +324,25 @@ TEST (SimulatedDefinitions, answersAreTheSameEveryTime)
 
     ASSERT_TRUE (first.ask (31, 66, 10, 4));
     EXPECT_EQ (juce::String ((const char*) first.reply().payload), "HALL, LARGE");
+}
+
+TEST (SimulatedDefinitions, theLayoutAndPerPresetSwitchesNameTheirCategoriesFromTheOneCategoryList)
+{
+    // The unit's function table has one list of categories; a category value means the same on
+    // every switch, layout or per-preset, tap or hold.
+    const auto perPreset = SimulatedDefinitions::findDefinition (200, 0);
+    ASSERT_TRUE (perPreset.has_value());
+    ASSERT_EQ (perPreset->numValueNames, 14);
+    EXPECT_EQ (SimulatedDefinitions::getValueName (*perPreset, 3), "SCENE");
+    EXPECT_EQ (SimulatedDefinitions::getValueName (*perPreset, 6), "LAYOUT");
+
+    for (const auto param : { 0u, 107u, 972u, 1079u })
+    {
+        const auto layout = SimulatedDefinitions::findDefinition (199, param);
+        ASSERT_TRUE (layout.has_value()) << param;
+        ASSERT_EQ (layout->numValueNames, perPreset->numValueNames) << param;
+
+        for (int i = 0; i < perPreset->numValueNames; ++i)
+            EXPECT_EQ (SimulatedDefinitions::getValueName (*layout, i), SimulatedDefinitions::getValueName (*perPreset, i)) << param << " / " << i;
+    }
 }

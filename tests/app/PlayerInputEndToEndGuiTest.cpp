@@ -1,0 +1,408 @@
+#include "EditorEndToEndFixture.h"
+
+#include "files/PresetCabBundleExport.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserListComponent.h"
+#include "librarian/VarnManageDialog.h"
+#include "pages/PPSwitchEditor.h"
+#include "pages/PxSwitchEditor.h"
+#include "sim/SimulatedStateFile.h"
+#include "support/BrowserScanFiles.h"
+#include "widgets/KELCheckBox.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/ScrollableListCell.h"
+#include "widgets/VarnexReadout.h"
+
+#include <csignal>
+#include <set>
+
+// What the player types and picks, as the window system hands the keys and clicks to the real
+// widgets of the whole editor, and what of it reaches ostra-sim running as its own process: read
+// back from the unit's parameters or from the state file it writes when it stops.
+
+class PlayerInput : public EditorEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EditorEndToEnd::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        // Started with its process id written down, so that it can be stopped as Ctrl-C stops it
+        // and leave what it stored in its state file.
+        unit = std::make_unique<SimulatorProcess>();
+        ASSERT_TRUE (unit->start ({ SimulatorProcess::find().getFullPathName(), "--state", stateFile().getFullPathName() }, pidFile()));
+        ASSERT_TRUE (runMessageLoopUntil ([]
+                                          { return tellUnit ("status").startsWith ("ok"); },
+                                          30000));
+        ASSERT_TRUE (startEditor());
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    void TearDown() override
+    {
+        // The editor refuses to quit while the manager shows: it is closed as its own close would.
+        if (application != nullptr)
+            if (auto* content = window().getMainContent())
+                content->hidePopups (false, false);
+
+        EditorEndToEnd::TearDown();
+    }
+
+    juce::File pidFile() const { return folders.getRoot().getChildFile ("unit.pid"); }
+
+    /** Stops the unit cleanly and reads what it stored; false when it did not stop or its file does not read. */
+    bool stopUnitAndRead (SimulatedUnitState& stored)
+    {
+        const auto pid = pidFile().loadFileAsString().trim().getIntValue();
+
+        if (pid <= 0 || ::kill (pid, SIGTERM) != 0 || ! unit->process.waitForProcessToFinish (20000))
+            return false;
+
+        return SimulatedStateFile::load (stored, stateFile()).wasOk();
+    }
+
+    /** Types the text one key at a time into whatever has the keyboard focus. */
+    void type (const juce::String& text)
+    {
+        for (const auto c : text)
+            ASSERT_TRUE (pressKey (juce::KeyPress ((int) c, {}, c))) << "the key '" << juce::String::charToString (c) << "' was not taken";
+    }
+
+    /** Ctrl+A in the text editor that has the focus: what is typed next replaces its text. */
+    void selectAllTyped() { ASSERT_TRUE (pressKey (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))); }
+
+    static bool waitFor (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 30000); }
+
+    //==============================================================================
+    VarnManageDialog& librarian() { return page<VarnManageDialog> (MainContentComponent::managerDialog); }
+    bool librarianIdle()
+    {
+        return waitFor ([this]
+                        { return librarian().getThread() == nullptr; });
+    }
+    juce::String rowName (int row) { return librarian().getMemoryList()->getCell (row)->getItem().nameText; }
+
+    /** Opens the preset manager with its key and waits until it lists the unit's presets. */
+    void openPresetManager()
+    {
+        ASSERT_TRUE (pressKey (juce::KeyPress ('m', juce::ModifierKeys::commandModifier, 0)));
+        ASSERT_TRUE (waitFor ([this]
+                              { return librarian().isShowing() && rowName (30).isNotEmpty(); }));
+        ASSERT_TRUE (librarianIdle());
+    }
+
+    BrowserChooserDlg& scanDialog() { return page<BrowserChooserDlg> (MainContentComponent::folderBrowser); }
+    BrowserListComponent& browserPane() { return *dynamic_cast<BrowserListComponent*> (librarian().getBrowserPane()); }
+
+    /** Whether a click at the middle of the component would reach it (or one of its children) in the window. */
+    bool takesClickAt (juce::Component& target)
+    {
+        const auto at = window().getLocalPoint (&target, target.getLocalBounds().getCentre());
+        auto* hit = window().getComponentAt (at);
+        return hit != nullptr && (hit == &target || target.isParentOf (hit)) && ! hit->isCurrentlyBlockedByAnotherModalComponent();
+    }
+
+    /** The unit's value of a parameter of the current channel, as an integer; -1 when it does not answer. */
+    static int unitValue (uint16_t blockId, uint16_t paramId)
+    {
+        const auto value = parameterOnUnit (blockId, paramId);
+        return value.has_value() ? juce::roundToInt (*value) : -1;
+    }
+
+    /** The text held in count consecutive character parameters of the unit, up to its first 0. */
+    static juce::String textOnUnit (uint16_t blockId, uint16_t firstParam, int count)
+    {
+        juce::String text;
+
+        for (int c = 0; c < count; ++c)
+        {
+            const auto code = unitValue (blockId, (uint16_t) (firstParam + c));
+
+            if (code <= 0)
+                break;
+
+            text += juce::String::charToString ((juce::juce_wchar) code);
+        }
+
+        return text;
+    }
+};
+
+TEST_F (PlayerInput, aNameTypedAfterF2IsSavedToTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE (openPresetManager());
+    constexpr int slot = 5;
+    const auto before = rowName (slot);
+    ASSERT_NE (before, "GUI Renamed");
+
+    auto* cell = librarian().getMemoryList()->getCell (slot);
+    click (*cell);
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F2Key)));
+    ASSERT_TRUE (cell->isRenameEditorOpen());
+    ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+    ASSERT_NO_FATAL_FAILURE (type ("GUI Renamed"));
+    keepPicture ("PlayerInput-rename-typed");
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (drainMessageQueue()); // the editor hands on its Return as a message
+    ASSERT_TRUE (librarianIdle());
+    EXPECT_FALSE (cell->isRenameEditorOpen());
+    EXPECT_EQ (rowName (slot), "GUI Renamed") << "the slot shows the typed name";
+
+    auto* save = dynamic_cast<juce::Button*> (librarian().findChildWithID ("btnSave"));
+    ASSERT_NE (save, nullptr);
+    click (*save);
+    ASSERT_TRUE (librarianIdle());
+    EXPECT_FALSE (librarian().getCurrentState().slots.hasMarkedSlots());
+    keepPicture ("PlayerInput-rename-saved");
+
+    SimulatedUnitState stored;
+    ASSERT_TRUE (stopUnitAndRead (stored));
+    EXPECT_EQ (stored.getPresetName (slot), "GUI Renamed");
+    EXPECT_EQ (stored.getPresetName (slot + 1), rowName (slot + 1)) << "its neighbour keeps its name";
+}
+
+TEST_F (PlayerInput, aSwitchCategoryChosenFromTheUnitsListIsStoredAsTheUnitNumbersIt)
+{
+    ASSERT_TRUE (performFromMenuBar (2406));
+    auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
+    ASSERT_TRUE (waitFor ([&]
+                          { return layoutEditor.isShowing(); }));
+    ASSERT_TRUE (waitUntilSettled());
+
+    // Switch 1: its category chosen from the drop-down's menu, which lists what the unit names.
+    click (*layoutEditor.getTile (0));
+    auto* category = layoutEditor.getFunctionDropDown (true, 0);
+    ASSERT_NE (category, nullptr);
+    ASSERT_TRUE (waitFor ([&]
+                          { return category->isEnabled() && category->getNumItems() > 0; }));
+    EXPECT_EQ (category->getNumItems(), 14) << "the unit's function table has 14 categories";
+
+    const auto categoryParam = category->paramId;
+
+    for (const auto& choice : { std::pair<const char*, int>{ "Scene", 3 }, { "Preset", 2 }, { "Layout", 6 } })
+    {
+        const auto* name = choice.first;
+        const auto number = choice.second;
+        SCOPED_TRACE (name);
+        int item = -1;
+
+        for (int i = 0; i < category->getNumItems(); ++i)
+            if (category->getItem (i)->name.equalsIgnoreCase (name))
+                item = i;
+
+        ASSERT_GE (item, 0) << "offered";
+        dialogs.popupMenuAnswer = item + 1;
+        click (*category->getValueLabel());
+        ASSERT_TRUE (waitUntilSettled());
+        EXPECT_TRUE (waitFor ([&]
+                              { return unitValue (PxSwitchEditor::layoutBlock, categoryParam) == number; }))
+            << unitValue (PxSwitchEditor::layoutBlock, categoryParam);
+    }
+
+    keepPicture ("PlayerInput-switch-category");
+}
+
+TEST_F (PlayerInput, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
+{
+    const auto folder = folders.getRoot().getChildFile ("impulses");
+    ASSERT_TRUE (BrowserScanFiles::write (folder.getChildFile ("Room.wav"), BrowserScanFiles::wavFile (1)));
+    ASSERT_TRUE (BrowserScanFiles::write (folder.getChildFile ("Hall.ir"), BrowserScanFiles::irFile ("Hall")));
+    dialogs.folderChoiceAnswer = folder;
+
+    ASSERT_TRUE (performFromMenuBar (1303));
+    ASSERT_TRUE (waitFor ([this]
+                          { return librarian().isShowing() && librarian().getCurrentTab() == 1; }));
+    ASSERT_TRUE (librarianIdle());
+
+    // Browser > Open Directory...: the dialog shows in front, and the manager behind it takes no click.
+    ASSERT_TRUE (performFromMenuBar (2201));
+    auto& dialog = scanDialog();
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
+    ASSERT_NE (dialog.getBrowseButton(), nullptr);
+    EXPECT_TRUE (takesClickAt (*dialog.getBrowseButton())) << "the dialog is in front of the manager";
+    EXPECT_FALSE (takesClickAt (*librarian().getMemoryList())) << "the manager waits for the dialog";
+    keepPicture ("PlayerInput-scan-dialog");
+
+    // Return presses the focused Browse; the folder's two impulse responses are found; Return takes them.
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.folderChoices.empty(); }))
+        << "Browse asked for a folder";
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialog.isScanning() && dialog.getOkButton()->isEnabled() && dialog.getOkButton()->hasKeyboardFocus (false); }));
+    keepPicture ("PlayerInput-scan-done");
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (waitFor ([&]
+                          { return browserPane().getEntries (1).size() == 2; }))
+        << browserPane().getEntries (1).size();
+    EXPECT_TRUE (librarian().isShowing());
+    EXPECT_TRUE (takesClickAt (*librarian().getMemoryList())) << "the manager takes clicks again";
+
+    // Escape closes the dialog alone.
+    ASSERT_TRUE (performFromMenuBar (2201));
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (waitFor ([&]
+                          { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (librarian().isShowing()) << "Escape closed the manager behind the dialog";
+}
+
+TEST_F (PlayerInput, oneClickStartsTypingInTheManagersSearchFields)
+{
+    ASSERT_NO_FATAL_FAILURE (openPresetManager());
+    const auto wanted = rowName (7);
+    ASSERT_TRUE (wanted.isNotEmpty());
+
+    auto* search = dynamic_cast<VarnexReadout*> (librarian().findChildWithID ("editSearch"));
+    ASSERT_NE (search, nullptr);
+    click (*search);
+    ASSERT_NO_FATAL_FAILURE (type (wanted));
+    EXPECT_TRUE (waitFor ([&]
+                          { return librarian().getSearchMatches().contains (7); }))
+        << "the list's search found nothing typed";
+    keepPicture ("PlayerInput-search");
+
+    // The browser pane's own search field, the same way.
+    auto* paneSearch = browserPane().getSearchField();
+    ASSERT_NE (paneSearch, nullptr);
+    ASSERT_TRUE (waitFor ([&]
+                          { return paneSearch->isShowing(); }));
+    click (*paneSearch);
+    ASSERT_NO_FATAL_FAILURE (type ("Room"));
+    EXPECT_TRUE (waitFor ([&]
+                          { return paneSearch->isValueEditorOpen(); }));
+    auto* editor = paneSearch->getInlineLabel().getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getText(), "Room");
+}
+
+TEST_F (PlayerInput, theBundleExportOffersTheCabsOfTheCabBlocksThePresetHolds)
+{
+    ASSERT_TRUE (performFromMenuBar (1005));
+    auto& dialog = page<PresetCabBundleExport> (MainContentComponent::bundleExportDialog);
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialog.isShowing(); }));
+    ASSERT_TRUE (waitUntilSettled());
+    keepPicture ("PlayerInput-bundle-export");
+
+    std::set<int> onGrid;
+
+    for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
+        onGrid.insert (cellOnUnit (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows).first);
+
+    ASSERT_EQ (dialog.blockRows.size(), 2);
+    int rowsOfHeldBlocks = 0;
+
+    for (const auto* row : dialog.blockRows)
+    {
+        if (onGrid.count (row->blockId) != 0)
+        {
+            ++rowsOfHeldBlocks;
+            continue;
+        }
+
+        for (const auto* box : row->checkBoxes)
+        {
+            EXPECT_FALSE (box->isEnabled()) << row->blockId << " " << box->getButtonText();
+            EXPECT_FALSE (box->getToggleState()) << row->blockId << " " << box->getButtonText();
+            EXPECT_EQ (box->getButtonText().trimEnd().length(), 3) << "a slot without a cab names none: " << box->getButtonText();
+        }
+    }
+
+    EXPECT_EQ (rowsOfHeldBlocks, 1) << "the preset holds one cab block";
+}
+
+TEST_F (PlayerInput, cancellingTheMasterLayoutQuestionKeepsTheLayoutAndItsButtonLit)
+{
+    ASSERT_TRUE (performFromMenuBar (2406));
+    auto& layoutEditor = page<PxSwitchEditor> (MainContentComponent::switchEditor);
+    ASSERT_TRUE (waitFor ([&]
+                          { return layoutEditor.isShowing(); }));
+    ASSERT_TRUE (waitUntilSettled());
+
+    const auto lit = [&]
+    {
+        juce::String buttons;
+
+        for (int n = 0; n < PxSwitchEditor::numLayouts; ++n)
+            buttons << (layoutEditor.getLayoutButton (n)->getToggleState() ? "1" : "0");
+
+        return buttons;
+    };
+
+    ASSERT_EQ (lit(), "100000000");
+    auto* master = layoutEditor.getLayoutButton (8);
+    ASSERT_TRUE (waitFor ([&]
+                          { return master->isEnabled(); }));
+
+    dialogs.okCancelAnswer = false;
+    click (*master);
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.okCancelBoxes.empty(); }))
+        << "the Master Layout question";
+    EXPECT_TRUE (dialogs.okCancelBoxes.back().text.startsWith ("Layout 9 is the \"Master Layout Menu\""));
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_EQ (lit(), "100000000");
+    keepPicture ("PlayerInput-master-layout-cancelled");
+
+    // Answered OK, the ninth layout shows, lit alone.
+    dialogs.okCancelAnswer = true;
+    click (*master);
+    EXPECT_TRUE (waitFor ([&]
+                          { return lit() == "000000001"; }))
+        << lit();
+}
+
+TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnTheUnit)
+{
+    // Per-preset switch 1 taps "Select in Bank" of the preset category, which can show a custom label.
+    for (const auto& [field, value] : { std::pair<int, int>{ PPSwitchEditor::fieldCategory, 2 }, { PPSwitchEditor::fieldFunction, 1 } })
+        ASSERT_TRUE (tellUnit ("param 200 " + juce::String (PPSwitchEditor::paramOf (true, field, 0)) + " " + juce::String (value)).startsWith ("ok"));
+
+    ASSERT_TRUE (performFromMenuBar (2513));
+    auto& perPreset = page<PPSwitchEditor> (MainContentComponent::perPresetSwitchEditor);
+    ASSERT_TRUE (waitFor ([&]
+                          { return perPreset.isShowing() && perPreset.getSelectedSwitch() == 0; }));
+
+    auto* display = perPreset.getSideDropDown (true, PPSwitchEditor::fieldDisplay);
+    auto* custom = perPreset.getSideDropDown (true, PPSwitchEditor::fieldCustom);
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (custom, nullptr);
+
+    int customItem = -1;
+    ASSERT_TRUE (waitFor ([&]
+                          {
+                              for (int i = 0; i < display->getNumItems(); ++i)
+                                  if (display->getItem (i)->name == "Custom")
+                                      customItem = i;
+
+                              return customItem >= 0 && display->isShowing() && display->isEnabled(); }))
+        << "the mini-display label offers \"Custom\"";
+    ASSERT_TRUE (waitUntilSettled());
+
+    dialogs.popupMenuAnswer = customItem + 1;
+    click (*display->getValueLabel());
+    ASSERT_TRUE (waitFor ([&]
+                          { return custom->isEnabled(); }));
+    ASSERT_TRUE (waitUntilSettled());
+
+    click (*custom->getValueLabel());
+    ASSERT_TRUE (waitFor ([&]
+                          { return custom->getValueLabel()->isBeingEdited(); }));
+    ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+    ASSERT_NO_FATAL_FAILURE (type ("Lead Boost!!"));
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (roundTripToUnit());
+    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, PPSwitchEditor::paramOf (true, PPSwitchEditor::fieldCustom, 0), 11), "Lead Boost!");
+    keepPicture ("PlayerInput-per-preset-custom-label");
+}
