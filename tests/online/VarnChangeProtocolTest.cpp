@@ -277,10 +277,10 @@ TEST (VarnChangeProtocol, aReplyBeyondTheBoundOfResultsKeepsNoMoreThanOneAtTheBo
     // The largest reply of empty results costs some megabytes, not many times its size.
     const auto body = reply (emptyElements, "{}");
     size_t kept = 0;
-    const auto cost = CostProbe::measure ([&]
-                                          { kept = parseSearchReply (body, cabs).records.size(); });
+    const auto grown = CostProbe::peakGrowthBytes ([&]
+                                                   { kept = parseSearchReply (body, cabs).records.size(); });
     EXPECT_EQ (kept, (size_t) maxResults);
-    EXPECT_LT (cost.peakGrowthBytes, CostProbe::mebibytes (32));
+    EXPECT_LT (grown, CostProbe::mebibytes (32));
 }
 
 TEST (VarnChangeProtocol, onlyPlainFileNamesAreFetchedAndTheyAreEncodedInTheAddress)
