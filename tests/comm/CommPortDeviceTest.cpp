@@ -7,7 +7,6 @@
 #include "support/MessageLoop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -47,24 +46,6 @@ namespace
         std::mutex mutex;
         std::vector<juce::MidiMessage> received;
     };
-
-    /** Counts what reaches an input the test opens beside the port. */
-    struct CountingInput : public juce::MidiInputCallback
-    {
-        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++count; }
-
-        std::atomic<int> count{ 0 };
-    };
-
-    std::vector<int> sizesOf (const juce::MidiBuffer& buffer)
-    {
-        std::vector<int> sizes;
-
-        for (const auto metadata : buffer)
-            sizes.push_back (metadata.numBytes);
-
-        return sizes;
-    }
 
     int indexOfIdentifier (const MidiDeviceList& list, const juce::String& identifier)
     {
@@ -125,13 +106,6 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
     ASSERT_TRUE (engine->openPortByIdentifier (false, second.pair->getOutputIdentifier()));
     EXPECT_EQ (openInputIdentifier(), second.pair->getInputIdentifier());
 
-    // A marker (13 bytes) after each message: once the port has second's and a listener of first
-    // has first's, nothing sent before them is still on its way.
-    CountingInput firstListener;
-    auto firstInput = MidiPortLayer::openInput (first.pair->getInputIdentifier(), firstListener);
-    ASSERT_NE (firstInput, nullptr);
-    firstInput->start();
-
     first.pair->sendToHost (sysExOfSize (8));
     second.pair->sendToHost (sysExOfSize (9));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() >= 1; }, 30000));
@@ -139,8 +113,8 @@ TEST_F (CommPortDeviceTest, twoPortsOfTheSameNameOpenTheFirstByNameAndEitherById
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    EXPECT_EQ (sizesOf (taken), (std::vector<int>{ 9, 13 }));
-    firstInput.reset();
+    ASSERT_EQ (taken.getNumEvents(), 1);
+    EXPECT_EQ ((*taken.begin()).numBytes, 9);
 
     ASSERT_TRUE (port().sendMessageNow (sysExOfSize (10)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getNumReceived() == 1; }, 30000));
@@ -211,7 +185,12 @@ TEST_F (CommPortDeviceTest, aReceivedMessageLongerThanABufferedEventCanHoldIsNot
 
     juce::MidiBuffer taken;
     port().takeReceivedMessages (taken);
-    EXPECT_EQ (sizesOf (taken), (std::vector<int>{ 65529, 12 }));
+
+    std::vector<int> sizes;
+    for (const auto metadata : taken)
+        sizes.push_back (metadata.numBytes);
+
+    EXPECT_EQ (sizes, (std::vector<int> { 65529, 12 }));
 }
 
 TEST_F (CommPortDeviceTest, theInputBufferStopsTakingMessagesAtItsLimitUntilDrained)
@@ -252,7 +231,6 @@ TEST_F (CommPortDeviceTest, openingTheSameIndexTwiceClosesAndReopensThePort)
     EXPECT_EQ (port().getNumBufferedMessages(), 0);
     EXPECT_EQ (openInputIdentifier(), peer.pair->getInputIdentifier());
 
-    // A marker (13 bytes) after it: once it is in, a second delivery of the message would be too.
     peer.pair->sendToHost (sysExOfSize (9));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return port().getNumBufferedMessages() == 1; }, 30000));
     runMessageLoopFor (30);

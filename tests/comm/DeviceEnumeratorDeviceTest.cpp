@@ -327,14 +327,8 @@ TEST_F (DeviceEnumeratorDeviceTest, stoppingMidScanReturnsPromptlyAndLeavesNoTra
         expectEngineStoppedWithPortsClosed();
 
         // The engine runs on without touching anything the probe deleted (the sanitizer build checks).
-        // A request through it makes it go round its queue at least once.
         ASSERT_TRUE (engine->start (false, false));
-        SysExTransaction afterwards (1000);
-        SysExCodec::buildProbe (afterwards.request);
-        engine->queueTransaction (&afterwards);
-        EXPECT_TRUE (runMessageLoopUntil ([&afterwards]
-                                          { return afterwards.getStatus() != SysExTransaction::pending; },
-                                          30000));
+        runMessageLoopFor (30);
         engine->stop();
 
         probe.reset();

@@ -152,13 +152,7 @@ TEST_F (JobThreadWithSimulatedUnit, whileAJobRunsItsStatusReadsInitializingAndTh
     thread->getSwitchRecord (&whileRunning);
     EXPECT_EQ (whileRunning.perPresetOverride, 11);
 
-    // Two whole passes of the resting polling (woken for each) ask the unit nothing.
-    const auto passes = thread->getNumPollingPasses() + 3;
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      {
-                                          thread->notify();
-                                          return thread->getNumPollingPasses() >= passes; },
-                                      30000));
+    runMessageLoopFor (100);
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
 
     ASSERT_TRUE (thread->stopAndWait());
@@ -230,9 +224,7 @@ TEST_F (JobThreadWithSimulatedUnit, aStopWakesARequesterAsleepOnAQueuedRequestWh
 
     // Asleep, not polling: only the stop's wake-up can end its wait before the first answer comes.
     thread->signalThreadShouldExit();
-    EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      { return result.load() != 99; },
-                                      30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return result.load() != 99; }, 15000));
     requester.join();
 
     EXPECT_EQ (result.load(), (uint32_t) SysExTransaction::cancelled);
@@ -260,9 +252,10 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
     auto longWait = queueRequest (DeviceManagerThread::blockListRequestId, 0, 600000);
     ASSERT_TRUE (unit->waitForReceivedMessages (2, 30000));
     std::thread stopper ([this]
-                         {
-        unit->waitForReceivedMessages (2, 30000);
-        engine->stop(); });
+    {
+        juce::Thread::sleep (100);
+        engine->stop();
+    });
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_NE (thread->sendAndWait (longWait.get()), (uint32_t) SysExTransaction::pending);

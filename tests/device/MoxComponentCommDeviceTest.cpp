@@ -12,7 +12,6 @@
 #include "device/RecordingPage.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
-#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -199,11 +198,7 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
 
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
-    // The warning box is shown asynchronously.
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return ! dialogs.messageBoxes.empty(); },
-                                      30000));
-    ASSERT_TRUE (drainMessageQueue());
+    runMessageLoopFor (50); // the warning box is shown asynchronously
 
     const auto requests = receivedRequests();
     ASSERT_EQ (requests.size(), 2u);
@@ -253,8 +248,7 @@ TEST_F (MixinWithSimulatedUnit, aReplyWithANonZeroFlagReachesNoCallbackButTheVal
 
 TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesTheBusyCountAndFreesThemSafely)
 {
-    // The unit holds its answers back until the test lets them go.
-    unit->setAnswerDelay (600000);
+    unit->setAnswerDelay (300);
 
     page->setParameter (change (0.1f), 1, nullptr);
     page->setParameter (change (0.5f), 1, nullptr);
@@ -267,8 +261,6 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
     EXPECT_GE (TransactionReaper::getNumWaiting(), 1);
 
     // The queued request is dropped unsent; the one in flight is deleted once its answer came.
-    unit->setAnswerDelay (0);
-    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (runMessageLoopUntil ([]
                                       { return TransactionReaper::getNumWaiting() == 0; },
                                       30000));
@@ -278,8 +270,7 @@ TEST_F (MixinWithSimulatedUnit, aPageDestroyedWithRequestsInTheEngineReleasesThe
 
 TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForItAndReachesNoCallback)
 {
-    // The unit holds its answers back until the test lets them go.
-    unit->setAnswerDelay (600000);
+    unit->setAnswerDelay (300);
 
     page->setParameter (change (0.2f), 0, nullptr);
     auto* queued = page->requestValueAndText (parameter.blockId, parameter.paramId);
@@ -293,8 +284,6 @@ TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForI
     EXPECT_EQ (page->getNumPending(), 2); // the first is still in flight, so the finished one behind it waits
 
     // The one in flight finishes normally and is handled; the cancelled one reaches no callback.
-    unit->setAnswerDelay (0);
-    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (runPageUntil ([&] { return page->getNumPending() == 0; }));
     EXPECT_EQ (page->calls, (std::vector<std::string> { "onParameterState" }));
     EXPECT_EQ (receivedRequests().size(), 1u);

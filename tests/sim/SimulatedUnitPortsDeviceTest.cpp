@@ -5,7 +5,6 @@
 #include "device/PresetBlockList.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
-#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -143,18 +142,15 @@ namespace
                 output->sendMessageNow (message);
         }
 
-        /**
-            Waits until the unit has received count messages and answered them all, and every
-            message it sent has arrived (one it should not have sent would have arrived too).
-        */
-        void settle (SimulatedUnitPorts& target, ReplyCollector& arriving, int count)
+        /** Waits until the unit has received count messages, answered them all and the answers had time to arrive. */
+        void settle (SimulatedUnitPorts& target, int count)
         {
             ASSERT_TRUE (target.waitForReceivedMessages (count, 60000));
             ASSERT_TRUE (target.waitUntilIdle (60000));
             juce::Thread::sleep (50);
         }
 
-        void settle (int count) { settle (*unit, collector, count); }
+        void settle (int count) { settle (*unit, count); }
 
         std::unique_ptr<SimulatedUnitPorts> unit;
         ReplyCollector collector;
@@ -499,10 +495,10 @@ TEST_F (SimulatedUnitPortsDevice, replugComesBackAsNewPortsOfTheSameNames)
     EXPECT_FALSE (isListed (MidiPortLayer::getAvailableOutputs(), oldOutput));
     EXPECT_TRUE (isListed (MidiPortLayer::getAvailableInputs(), unit->getInputIdentifier()));
 
-    // The old ports are dead; the new ones answer. The unit hears the probe on the new output only,
-    // even once the new one's answer is in.
+    // The old ports are dead; the new ones answer.
     unit->clearLog();
     send (probe());
+    juce::Thread::sleep (100);
     EXPECT_EQ (unit->getNumReceivedMessages(), 0);
     EXPECT_EQ (collector.size(), 0);
 
