@@ -26,7 +26,7 @@ target_link_libraries (ostra_juce
 
 target_compile_definitions (ostra_juce
     PUBLIC
-        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STANDALONE_APPLICATION=1
         JUCE_USE_CURL=1
         JUCE_LOAD_CURL_SYMBOLS_LAZILY=0

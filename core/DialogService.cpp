@@ -47,70 +47,6 @@ DialogService::ScopedReplacement::~ScopedReplacement()
 }
 
 //==============================================================================
-// The asynchronous calls adapt the waiting ones until every caller has moved over: each answers before it returns.
-
-void DialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onChosen)
-{
-    const auto chosen = showPopupMenu (menu, options);
-
-    if (onChosen)
-        onChosen (chosen);
-}
-
-void DialogService::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                     std::function<void (bool)> onAnswer)
-{
-    const auto answer = showOkCancelBox (icon, title, text);
-
-    if (onAnswer)
-        onAnswer (answer);
-}
-
-void DialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                        const juce::String& button1, const juce::String& button2, const juce::String& button3,
-                                        std::function<void (int)> onAnswer)
-{
-    const auto answer = showThreeButtonBox (icon, title, text, button1, button2, button3);
-
-    if (onAnswer)
-        onAnswer (answer);
-}
-
-void DialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                                const juce::String& firstButtonText, const juce::String& secondButtonText,
-                                                std::function<void (bool)> onAnswer)
-{
-    const auto answer = showOkCancelBoxWithButtons (icon, title, text, firstButtonText, secondButtonText);
-
-    if (onAnswer)
-        onAnswer (answer);
-}
-
-void DialogService::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen)
-{
-    auto chosen = chooseFileToOpen (title, start, patterns);
-
-    if (onChosen)
-        onChosen (std::move (chosen));
-}
-
-void DialogService::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen)
-{
-    auto chosen = chooseFileToSave (title, start, patterns);
-
-    if (onChosen)
-        onChosen (std::move (chosen));
-}
-
-void DialogService::chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen)
-{
-    auto chosen = chooseFolder (title, start);
-
-    if (onChosen)
-        onChosen (std::move (chosen));
-}
-
-//==============================================================================
 JuceDialogService::JuceDialogService() = default;
 JuceDialogService::~JuceDialogService() = default;
 
@@ -232,44 +168,6 @@ void JuceDialogService::chooseFolder (const juce::String& title, const juce::Fil
     launchChooser (title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (onChosen));
 }
 
-//==============================================================================
-// The waiting calls, until every caller has moved over.
-
-int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // Runs a modal loop until the menu is dismissed (modal loops are permitted in this program).
-    // The framework shows a menu through a non-const call, so a copy is shown.
-    auto shownMenu = menu;
-    const auto chosen = shownMenu.showMenu (options);
-    repaintWindows();
-    return chosen;
-}
-
-bool JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // Blocks until answered (modal loops are permitted in this program).
-    juce::PopupMenu::dismissAllActiveMenus();
-    const auto answer = juce::AlertWindow::showOkCancelBox (icon, title, text, {}, {}, nullptr, nullptr);
-    repaintWindows();
-    return answer;
-}
-
-int JuceDialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                           const juce::String& button1, const juce::String& button2, const juce::String& button3)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // Blocks until answered (modal loops are permitted in this program).
-    juce::PopupMenu::dismissAllActiveMenus();
-    const auto answer = juce::AlertWindow::showYesNoCancelBox (icon, title, text, button1, button2, button3, nullptr, nullptr);
-    repaintWindows();
-    return answer;
-}
-
 void JuceDialogService::showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -278,49 +176,3 @@ void JuceDialogService::showMessageBoxAsync (juce::MessageBoxIconType icon, cons
     juce::AlertWindow::showMessageBoxAsync (icon, title, text);
 }
 
-bool JuceDialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                                    const juce::String& firstButtonText, const juce::String& secondButtonText)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::PopupMenu::dismissAllActiveMenus();
-    const auto answer = juce::AlertWindow::showOkCancelBox (icon, title, text, firstButtonText, secondButtonText, nullptr, nullptr);
-    repaintWindows();
-    return answer;
-}
-
-std::optional<juce::File> JuceDialogService::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // The framework's own chooser (no native helper process), modal: loops are permitted here.
-    juce::FileChooser chooser (title, start, patterns, false);
-
-    if (chooser.browseForFileToOpen())
-        return chooser.getResult();
-
-    return std::nullopt;
-}
-
-std::optional<juce::File> JuceDialogService::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    juce::FileChooser chooser (title, start, patterns, false);
-
-    if (chooser.browseForFileToSave (true))
-        return chooser.getResult();
-
-    return std::nullopt;
-}
-
-std::optional<juce::File> JuceDialogService::chooseFolder (const juce::String& title, const juce::File& start)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    juce::FileChooser chooser (title, start, {}, false);
-
-    if (chooser.browseForDirectory())
-        return chooser.getResult();
-
-    return std::nullopt;
-}

@@ -36,14 +36,14 @@ public:
         has already been invoked through its command manager then. Message thread.
     */
     virtual void showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
-                                std::function<void (int chosenId)> onChosen);
+                                std::function<void (int chosenId)> onChosen) = 0;
 
     /**
         Asks a question with OK and Cancel buttons and returns at once; onAnswer runs once it has
         been answered: true for OK. Message thread.
     */
     virtual void showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                  std::function<void (bool ok)> onAnswer);
+                                  std::function<void (bool ok)> onAnswer) = 0;
 
     /**
         Asks a question with three buttons, labelled button1 to button3 from left to right, and
@@ -52,7 +52,7 @@ public:
     */
     virtual void showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                                      const juce::String& button1, const juce::String& button2, const juce::String& button3,
-                                     std::function<void (int answer)> onAnswer);
+                                     std::function<void (int answer)> onAnswer) = 0;
 
     /**
         Asks an OK/Cancel question whose two buttons carry the texts given (empty: the framework's
@@ -60,7 +60,7 @@ public:
     */
     virtual void showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                                              const juce::String& firstButtonText, const juce::String& secondButtonText,
-                                             std::function<void (bool first)> onAnswer);
+                                             std::function<void (bool first)> onAnswer) = 0;
 
     /** What a file or folder chooser answers: the file chosen, or nothing when cancelled. */
     using FileCallback = std::function<void (std::optional<juce::File> chosen)>;
@@ -70,52 +70,25 @@ public:
         given and offers the patterns (";"-separated, "*.syx;*.kelBundle"). Returns at once;
         onChosen runs with the file chosen, or nothing when cancelled. Message thread.
     */
-    virtual void chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen);
+    virtual void chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) = 0;
 
     /**
         Asks where to save a file: the chooser is titled, starts at the file given and offers the
         patterns; it asks before replacing an existing file. Returns at once; onChosen runs with the
         file chosen, or nothing when cancelled. Message thread.
     */
-    virtual void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen);
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) = 0;
 
     /**
         Asks for a folder: the chooser is titled and starts at the folder given. Returns at once;
         onChosen runs with the folder chosen, or nothing when cancelled. Message thread.
     */
-    virtual void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen);
+    virtual void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen) = 0;
 
-    //==============================================================================
-    // Being replaced by the asynchronous calls above: each answers before it returns. Do not add callers.
-
-    virtual int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) = 0;
-    virtual bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
-    virtual int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                    const juce::String& button1, const juce::String& button2, const juce::String& button3) = 0;
+    /** Shows a message box with one button and returns at once, as showMessageBox does. Message thread. */
     virtual void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
     {
         showMessageBox (icon, title, text);
-    }
-    virtual bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                             const juce::String& firstButtonText, const juce::String& secondButtonText)
-    {
-        juce::ignoreUnused (firstButtonText, secondButtonText);
-        return showOkCancelBox (icon, title, text);
-    }
-    virtual std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
-    {
-        juce::ignoreUnused (title, start, patterns);
-        return std::nullopt;
-    }
-    virtual std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
-    {
-        juce::ignoreUnused (title, start, patterns);
-        return std::nullopt;
-    }
-    virtual std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start)
-    {
-        juce::ignoreUnused (title, start);
-        return std::nullopt;
     }
 
     //==============================================================================
@@ -169,16 +142,7 @@ public:
     void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) override;
     void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen) override;
 
-    int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
-    bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
-    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override;
     void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
-    bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                     const juce::String& firstButtonText, const juce::String& secondButtonText) override;
-    std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
-    std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override;
-    std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override;
 
 private:
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, FileCallback onChosen);

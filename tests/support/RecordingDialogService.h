@@ -119,57 +119,10 @@ public:
         answerFile (folderChoiceAnswer, std::move (onChosen));
     }
 
-    //==============================================================================
-    // The waiting forms, for callers that have not moved over yet: recorded alike, answered at once.
-
-    int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override
-    {
-        popupMenus.push_back ({ menu, options.getTargetComponent() });
-        return popupMenuAnswer;
-    }
-
-    bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
-    {
-        okCancelBoxes.push_back ({ icon, title, text });
-        return okCancelAnswer;
-    }
-
-    int showThreeButtonBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                            const juce::String& button1, const juce::String& button2, const juce::String& button3) override
-    {
-        threeButtonBoxes.push_back ({ icon, title, text, { button1, button2, button3 } });
-        return threeButtonAnswer;
-    }
-
     void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
     {
         messageBoxes.push_back ({ icon, title, text });
         asyncMessageBoxes.push_back ({ icon, title, text });
-    }
-
-    bool showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
-                                     const juce::String& firstButtonText, const juce::String& secondButtonText) override
-    {
-        buttonTexts.push_back ({ firstButtonText, secondButtonText });
-        return showOkCancelBox (icon, title, text);
-    }
-
-    std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override
-    {
-        fileChoices.push_back ({ false, title, start, patterns });
-        return fileChoiceAnswer;
-    }
-
-    std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override
-    {
-        fileChoices.push_back ({ true, title, start, patterns });
-        return fileChoiceAnswer;
-    }
-
-    std::optional<juce::File> chooseFolder (const juce::String& title, const juce::File& start) override
-    {
-        folderChoices.push_back ({ false, title, start, {} });
-        return folderChoiceAnswer;
     }
 
     //==============================================================================
