@@ -259,11 +259,22 @@ TEST_F (PxLayoutFiles, reindexingMapsBlockValuesToTheUnitsLists)
 
 TEST_F (PxLayoutFiles, importChecksCountsAndAsksAboutOtherUnits)
 {
+    // Layouts whose switch functions were never read: the unit's function table has nothing to refuse in them.
+    const auto importable = [] (int seed)
+    {
+        auto layout = makeLayout (seed);
+
+        for (auto& sw : layout.switches)
+            sw.tap.valid = sw.hold.valid = 0;
+
+        return layout;
+    };
+
     PxLayoutDataArray one, nine;
-    one.add (makeLayout (1));
+    one.add (importable (1));
 
     for (int n = 0; n < 9; ++n)
-        nine.add (makeLayout (n));
+        nine.add (importable (n));
 
     const auto oneFile = folder.getChildFile ("one.pxlayout");
     const auto nineFile = folder.getChildFile ("nine.pxlayout");
