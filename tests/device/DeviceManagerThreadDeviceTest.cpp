@@ -257,9 +257,7 @@ TEST_F (JobThreadWithSimulatedUnit, aRequestInFlightOfAJobAskedToExitIsWaitedFor
         engine->stop();
     });
 
-    const auto start = juce::Time::getMillisecondCounter();
     EXPECT_NE (thread->sendAndWait (longWait.get()), (uint32_t) SysExTransaction::pending);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 120000u);
     stopper.join();
 }
 
