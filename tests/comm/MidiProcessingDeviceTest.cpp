@@ -472,6 +472,10 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
             engine->queueTransaction (t.get());
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 60000));
+
+        // A request goes out only once the one before it has been answered: all but the last the
+        // peer has seen were complete before the stop, whose answer may still have been on its way.
+        const auto seenBeforeStop = static_cast<int> (peer->getNumRequests() - before);
         engine->stop();
         int complete = 0;
 
@@ -489,7 +493,8 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
             }
         }
 
-        EXPECT_GE (complete, 20);
+        EXPECT_GE (complete, seenBeforeStop - 1);
+        EXPECT_GE (seenBeforeStop, 20);
         EXPECT_LT (complete, 300);
 
         // What went out: the answered requests and at most the one in flight at the stop (which may
