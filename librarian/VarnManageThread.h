@@ -217,7 +217,12 @@ protected:
                       juce::MidiMessage* reply = nullptr);
 
     bool selectPreset (int number);
-    bool storePreset (int number);
+    /**
+        Stores what the edit buffer holds into the slot, as long as the unit still holds that
+        preset: its image is read, then the unit's preset, and the image goes straight into the
+        slot. A front-panel change at any moment leaves the slot as it was or as edited.
+    */
+    bool storeEditBufferInto (int number);
 
     /** Request 1: the block's state. True only for a reply that carries a whole 80-byte record. */
     bool requestRecord (uint32_t blockId, BlockStateRecord& out);
