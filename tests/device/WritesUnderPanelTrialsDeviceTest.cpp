@@ -88,13 +88,11 @@ namespace
         }
 
         /** The unit as a state file gives it back, so that before and after compare alike. */
-        SimulatedUnitState throughStateFile (const SimulatedUnitState& state)
+        void throughStateFile (const SimulatedUnitState& state, SimulatedUnitState& read)
         {
             const auto file = folders.getRoot().getChildFile ("reference.bin");
-            SimulatedUnitState read (state.getSeed());
             EXPECT_TRUE (SimulatedStateFile::save (state, file).wasOk());
             EXPECT_TRUE (SimulatedStateFile::load (read, file).wasOk());
-            return read;
         }
 
         /** The moments of the trials: from a little before the write starts to a little after it ends. */
@@ -510,7 +508,8 @@ TEST_F (SaveTrials, aPanelChangeAtAnyMomentOfASaveLeavesTheSlotEditedOrAsItWasAn
     std::swap (edited.grid[0], edited.grid[1]);
     prepared.setCurrentPreset (editedPreset);
     prepared.setCurrentContents (edited);
-    const auto before = throughStateFile (prepared);
+    SimulatedUnitState before;
+    throughStateFile (prepared, before);
     ASSERT_TRUE (before.getCurrentContents() != before.getPreset (editedPreset));
 
     SimulatedUnitState after;
@@ -544,7 +543,8 @@ TEST_F (BatchTrials, aPanelChangeAtAnyMomentOfABatchEditLeavesEachSlotChangedOrA
 {
     SimulatedUnitState prepared (unitSeed);
     prepared.setCurrentPreset (40);
-    const auto before = throughStateFile (prepared);
+    SimulatedUnitState before;
+    throughStateFile (prepared, before);
 
     SimulatedUnitState after;
     bool failed = true;
@@ -585,7 +585,8 @@ TEST_F (LibrarianTrials, aPanelChangeAtAnyMomentOfTheWriteJobLeavesEverySlotWrit
 {
     SimulatedUnitState prepared;
     prepared.setCurrentPreset (40);
-    const auto before = throughStateFile (prepared);
+    SimulatedUnitState before;
+    throughStateFile (prepared, before);
 
     ASSERT_TRUE (start (prepared));
     const auto sources = readSources();
@@ -643,7 +644,8 @@ TEST_F (BundleTrials, aPanelChangeAtAnyMomentOfAnImportLeavesTheSlotImportedOrAs
     prepared.setGridCell (0, { (uint16_t) cabBlock, 0 });
     prepared.setParameter (cabBlock, 0, bankParam, (float) userBank);
     prepared.setParameter (cabBlock, 0, numberParam, (float) sourceCab);
-    const auto before = throughStateFile (prepared);
+    SimulatedUnitState before;
+    throughStateFile (prepared, before);
 
     ASSERT_TRUE (connect (prepared));
     auto& exportOperation = manager->getOperation (OperationId::exportPresetBundle);
