@@ -2,6 +2,7 @@
 
 #include "comm/SysExIdentity.h"
 #include "core/DesktopLauncher.h"
+#include "core/HeldDialogWindow.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -386,20 +387,8 @@ void OstraFirmwareUpdate::showFinalVersionNotice (std::function<void()> closed)
 
     // Modal to the other windows, but no loop: the window's end (OK, closing, Escape) comes back
     // through the callback, and the check answers then.
-    noticeWindow.reset (options.create());
-    juce::Component::SafePointer<OstraFirmwareUpdate> self (this);
-    juce::Component::SafePointer<juce::DialogWindow> shown (noticeWindow.get());
-
-    const auto whenClosed = [self, shown, closed] (int)
-    {
-        if (self == nullptr || shown == nullptr || self->noticeWindow.get() != shown.getComponent())
-            return;
-
-        self->noticeWindow.reset();
-        closed();
-    };
-
-    noticeWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+    openHeldDialogWindow (options, noticeWindow, [closed] (int)
+                          { closed(); });
 }
 
 //==============================================================================
