@@ -261,14 +261,7 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
         [address, timeoutMs] (OnlineFetch& fetcher)
         {
             FeedAnswer answer;
-            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
-            {
-                auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
-                return fetched;
-            };
-
-            answer.read = UpdateFeed::read (address, {}, fetch, timeoutMs, answer.info);
+            answer.read = UpdateFeed::read (address, {}, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.info);
             return answer;
         },
         [this] (FeedAnswer answer)

@@ -294,14 +294,7 @@ void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
         {
             FeedAnswer answer;
             answer.record = startingRecord;
-            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
-            {
-                auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
-                return fetched;
-            };
-
-            answer.matched = FirmwareFeed::read (address, model, fetch, timeoutMs, answer.record);
+            answer.matched = FirmwareFeed::read (address, model, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.record);
             return answer;
         },
         [this] (FeedAnswer answer)
