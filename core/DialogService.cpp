@@ -163,11 +163,3 @@ void JuceDialogService::chooseFolder (const juce::String& title, const juce::Fil
 {
     launchChooser (title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (onChosen));
 }
-
-void JuceDialogService::showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::PopupMenu::dismissAllActiveMenus();
-    repaintWindows();
-    juce::AlertWindow::showMessageBoxAsync (icon, title, text);
-}
