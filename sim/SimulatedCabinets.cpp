@@ -208,7 +208,7 @@ bool SimulatedCabinets::hasControlCharacterInName (const std::vector<uint32_t>& 
 
 SimulatedCabinets::Result SimulatedCabinets::makeCabinet (int bank, int slot, const std::vector<uint32_t>& words, SimulatedUnitState::Cabinet& cabinet)
 {
-    if (! isSlot (bank, slot) || ! isWritableBank (bank))
+    if (! isWritableSlot (bank, slot))
         return invalidCabNumber;
 
     const auto type = typeOf (words);
