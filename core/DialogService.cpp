@@ -72,8 +72,7 @@ void JuceDialogService::showMessageBox (juce::MessageBoxIconType icon, const juc
                                             juce::ModalCallbackFunction::create (repaintingThen ([onDismissed = std::move (onDismissed)] (int)
                                                                                                  {
                                                                                                      if (onDismissed)
-                                                                                                         onDismissed();
-                                                                                                 })));
+                                                                                                         onDismissed(); })));
 }
 
 void JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
@@ -112,8 +111,7 @@ void JuceDialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType ico
                                         juce::ModalCallbackFunction::create (repaintingThen ([onAnswer = std::move (onAnswer)] (int answer)
                                                                                              {
                                                                                                  if (onAnswer)
-                                                                                                     onAnswer (answer != 0);
-                                                                                             })));
+                                                                                                     onAnswer (answer != 0); })));
 }
 
 void JuceDialogService::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,

@@ -359,8 +359,7 @@ void OstraAutoUpdate::openOfferDialog (std::function<void (bool okChosen)> close
     openHeldDialogWindow (options, offerWindow, [this, closed] (int result)
                           {
                               infoPanel->setVisible (true);
-                              closed (result == 1);
-                          });
+                              closed (result == 1); });
 }
 
 void OstraAutoUpdate::endOffer (int result)

@@ -375,7 +375,7 @@ public:
     double itemProgress = 0.0;
     bool waiting = false;
     uint32_t completionTime = 0;
-    bool messagePending = false; ///< a queued message is still to be shown
+    bool messagePending = false;          ///< a queued message is still to be shown
     juce::StringArray writtenBackupFiles; ///< the files the current or last backup wrote, in order
     juce::StringArray backupItemsLeft;    ///< the run's items not yet read in full when its request was asked
     double shownProgress = 0.0;           ///< what the progress bar shows

@@ -259,14 +259,14 @@ void NorvaneBotDialog::handleAsyncUpdate()
     showingMessage = true;
 
     DialogService::getInstance().showMessageBox (message.icon, "Ostra-Edit", message.text, [self]
-                                                     {
-                                                         if (self == nullptr)
-                                                             return;
+                                                 {
+                                                     if (self == nullptr)
+                                                         return;
 
-                                                         self->showingMessage = false;
+                                                     self->showingMessage = false;
 
-                                                         if (self->messagePending)
-                                                             self->triggerAsyncUpdate(); });
+                                                     if (self->messagePending)
+                                                         self->triggerAsyncUpdate(); });
 }
 
 //==============================================================================

@@ -276,8 +276,7 @@ void nbDevice::runPanel (juce::Component& panel, const juce::String& title, Pane
                               pendingAnswer = nullptr;
 
                               if (answered != nullptr)
-                                  answered (result == 1 ? 1 : 0);
-                          });
+                                  answered (result == 1 ? 1 : 0); });
 }
 
 void nbDevice::dismissPanel()
