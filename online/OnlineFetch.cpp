@@ -220,6 +220,16 @@ int64_t OnlineFetch::allowedMilliseconds (const Limits& limits, int64_t received
 }
 
 //==============================================================================
+OnlineFetch::Fetcher OnlineFetch::fetcherNotingTimeOut (bool& timedOut)
+{
+    return [this, &timedOut] (const juce::URL& address, const Limits& limits)
+    {
+        auto fetched = fetch (address, limits);
+        timedOut = timedOut || fetched.outcome == Outcome::timedOut;
+        return fetched;
+    };
+}
+
 void OnlineFetch::cancel()
 {
     cancelled = true;

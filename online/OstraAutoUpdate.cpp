@@ -1,6 +1,7 @@
 #include "online/OstraAutoUpdate.h"
 
 #include "core/DialogService.h"
+#include "core/HeldDialogWindow.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -260,14 +261,7 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
         [address, timeoutMs] (OnlineFetch& fetcher)
         {
             FeedAnswer answer;
-            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
-            {
-                auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
-                return fetched;
-            };
-
-            answer.read = UpdateFeed::read (address, {}, fetch, timeoutMs, answer.info);
+            answer.read = UpdateFeed::read (address, {}, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.info);
             return answer;
         },
         [this] (FeedAnswer answer)
@@ -361,22 +355,11 @@ void OstraAutoUpdate::openOfferDialog (std::function<void (bool okChosen)> close
 
     // Modal to the other windows, but no loop: OK and Cancel end the modal state, closing or
     // Escape hides the window (which ends it with 0), and the answer comes through the callback.
-    offerWindow.reset (options.create());
-    juce::Component::SafePointer<OstraAutoUpdate> self (this);
-    juce::Component::SafePointer<juce::DialogWindow> shown (offerWindow.get());
-
-    const auto whenClosed = [self, shown, closed] (int result)
-    {
-        // A window deleted unanswered (a new check, or this one going) answers nothing.
-        if (self == nullptr || shown == nullptr || self->offerWindow.get() != shown.getComponent())
-            return;
-
-        self->offerWindow.reset();
-        self->infoPanel->setVisible (true);
-        closed (result == 1);
-    };
-
-    offerWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+    // A window deleted unanswered (a new check, or this one going) answers nothing.
+    openHeldDialogWindow (options, offerWindow, [this, closed] (int result)
+                          {
+                              infoPanel->setVisible (true);
+                              closed (result == 1); });
 }
 
 void OstraAutoUpdate::endOffer (int result)

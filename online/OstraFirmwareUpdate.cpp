@@ -2,6 +2,7 @@
 
 #include "comm/SysExIdentity.h"
 #include "core/DesktopLauncher.h"
+#include "core/HeldDialogWindow.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -293,14 +294,7 @@ void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
         {
             FeedAnswer answer;
             answer.record = startingRecord;
-            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
-            {
-                auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
-                return fetched;
-            };
-
-            answer.matched = FirmwareFeed::read (address, model, fetch, timeoutMs, answer.record);
+            answer.matched = FirmwareFeed::read (address, model, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.record);
             return answer;
         },
         [this] (FeedAnswer answer)
@@ -386,20 +380,8 @@ void OstraFirmwareUpdate::showFinalVersionNotice (std::function<void()> closed)
 
     // Modal to the other windows, but no loop: the window's end (OK, closing, Escape) comes back
     // through the callback, and the check answers then.
-    noticeWindow.reset (options.create());
-    juce::Component::SafePointer<OstraFirmwareUpdate> self (this);
-    juce::Component::SafePointer<juce::DialogWindow> shown (noticeWindow.get());
-
-    const auto whenClosed = [self, shown, closed] (int)
-    {
-        if (self == nullptr || shown == nullptr || self->noticeWindow.get() != shown.getComponent())
-            return;
-
-        self->noticeWindow.reset();
-        closed();
-    };
-
-    noticeWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+    openHeldDialogWindow (options, noticeWindow, [closed] (int)
+                          { closed(); });
 }
 
 //==============================================================================
