@@ -336,6 +336,7 @@ private:
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
     bool checkNoticeShown = false; // an update check's notice or offer waits for the player's answer
+    bool updateOfferDeclined = false; // the player turned down an offer the background check made: not made again this run
     PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;

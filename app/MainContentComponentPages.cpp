@@ -177,6 +177,7 @@ void MainContentComponent::createPages()
     levelingServices.controlManager = services.controlManager;
     levelingServices.commandTarget = services.commandTarget;
     levelingServices.commandManager = services.commandManager;
+    levelingServices.placeAround = this;
     pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
@@ -467,6 +468,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
     windowServices.browser.imageDepot = services.imageDepot;
     windowServices.device.deviceManager = services.deviceManager;
     windowServices.device.controlManager = services.controlManager;
+    windowServices.placeAround = this;
     auto window = std::make_unique<VarnChangeWindow> (windowServices);
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.
