@@ -98,10 +98,13 @@ MainContentComponent::MainContentComponent (MainAppWindow* ownerWindow)
 
     readSharedSkinResources();
     createPages();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MainContentComponent::~MainContentComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     if (deviceManager != nullptr)
         deviceManager->setProgressBar (nullptr);
 
@@ -364,6 +367,8 @@ void MainContentComponent::resized()
         progressBar->setBounds (origin.x + scaled (progressBarDesignBounds.getX()), origin.y + scaled (progressBarDesignBounds.getY()),
                                 scaled (progressBarDesignBounds.getWidth()), scaled (progressBarDesignBounds.getHeight()));
     }
+
+    keepMenuBarOnTop();
 }
 
 void MainContentComponent::handleAsyncUpdate()

@@ -167,6 +167,8 @@ void MainContentComponent::createPages()
     if (deviceManager != nullptr)
         deviceManager->setProgressBar (progressBar.get());
 
+    keepMenuBarOnTop();
+
     // Steps 29 and 30: the two windows of their own.
     pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");

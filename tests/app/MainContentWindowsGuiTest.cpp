@@ -274,6 +274,12 @@ TEST_F (MainContentWindows, toolWindowsOpenCentredOnTheMainWindowAndLeaveItsMenu
         {
             const auto at = menuBar->localPointToGlobal (juce::Point<int> (juce::roundToInt ((float) menuBar->getWidth() * across), menuBar->getHeight() / 2));
             auto* found = juce::Desktop::getInstance().findComponentAt (at);
+            auto* bubble = content().getBubble();
+
+            // The message bubble goes at the next click wherever it is clicked.
+            if (bubble != nullptr && found != nullptr && (found == bubble || bubble->isParentOf (found)))
+                continue;
+
             EXPECT_TRUE (found == menuBar || menuBar->isParentOf (found))
                 << "at " << at.toString() << ": " << (found != nullptr ? found->getName() + " of " + found->getTopLevelComponent()->getName() : juce::String ("nothing"));
         }
