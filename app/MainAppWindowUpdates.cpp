@@ -141,8 +141,7 @@ void MainAppWindow::checkSoftwareUpdate()
                                     && result != KELAutoUpdate::checkTimedOut)
                                     updateOfferDeclined = true;
 
-                                takeOfferAnswer (result);
-                            });
+                                takeOfferAnswer (result); });
 }
 
 void MainAppWindow::takeOfferAnswer (int result)

@@ -6,6 +6,7 @@
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -118,7 +119,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
     if (auto* info = firstChild (section, "InfoDlg"))
     {
         notice = std::make_unique<juce::Component> ("Update Info");
-        notice->setSize (info->getIntAttribute ("width"), info->getIntAttribute ("height"));
+        notice->setSize (SkinWidgetAttributes::readInt (*info, "width", 0), SkinWidgetAttributes::readInt (*info, "height", 0));
 
         for (auto* widget : info->getChildWithTagNameIterator ("Widget"))
             buildNoticeWidget (*skin, *widget);
@@ -126,7 +127,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
 
     if (auto* dialog = firstChild (section, "DownloadProgressDlg"))
     {
-        setSize (dialog->getIntAttribute ("width"), dialog->getIntAttribute ("height"));
+        setSize (SkinWidgetAttributes::readInt (*dialog, "width", 0), SkinWidgetAttributes::readInt (*dialog, "height", 0));
 
         for (auto* widget : dialog->getChildWithTagNameIterator ("Widget"))
             buildProgressWidget (*skin, *widget);
@@ -204,7 +205,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
 
         if (name == "btnOkay")
         {
-            okCentrePosition = widget.getIntAttribute ("centerPositionX");
+            okCentrePosition = SkinWidgetAttributes::readInt (widget, "centerPositionX", 0);
             slot->setAlpha (0.3f);
             slot->setEnabled (false);
         }

@@ -7,6 +7,7 @@
 #include "layout/KELEffectParam.h"
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLedComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/LedBuilder.h"
@@ -50,7 +51,7 @@ void LevelingPanel::readSkin()
     if (section == nullptr)
         return;
 
-    designBounds = { 0, 0, section->getIntAttribute ("width"), section->getIntAttribute ("height") };
+    designBounds = { 0, 0, SkinWidgetAttributes::readInt (*section, "width", 0), SkinWidgetAttributes::readInt (*section, "height", 0) };
 
     for (auto* element : section->getChildWithTagNameIterator ("Widget"))
     {

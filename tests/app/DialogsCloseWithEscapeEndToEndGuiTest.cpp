@@ -98,16 +98,27 @@ TEST_F (DialogsCloseWithEscape, everyDialogAndToolPageOpenedFromTheMenusClosesWi
         auto* page = pageIn (row.slot);
         ASSERT_NE (page, nullptr);
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return performFromMenuBar (row.command); }, waitMs)) << "the command was taken";
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return page->isShowing(); }, waitMs)) << "it opened";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return performFromMenuBar (row.command); },
+                                          waitMs))
+            << "the command was taken";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return page->isShowing(); },
+                                          waitMs))
+            << "it opened";
 
         // The window system's word on the focus (the main window has it back from the menu's) is
         // taken before the key, as it comes before the player's next key.
         auto* keyWindow = row.windowOfItsOwn ? page : static_cast<juce::Component*> (&window());
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return keyWindow->getPeer() != nullptr; }, waitMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return keyWindow->getPeer() != nullptr; },
+                                          waitMs));
         ASSERT_TRUE (deliverWindowSystemEvents());
         ASSERT_TRUE (drainMessageQueue());
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return holdsFocus (*page); }, waitMs)) << "it has the keys";
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return holdsFocus (*page); },
+                                          waitMs))
+            << "it has the keys";
 
         if (! row.windowOfItsOwn)
             EXPECT_TRUE (menuBarIsInReach());
@@ -115,7 +126,10 @@ TEST_F (DialogsCloseWithEscape, everyDialogAndToolPageOpenedFromTheMenusClosesWi
         keepPicture ((juce::String ("Escape-") + row.what).replaceCharacters ("/+ ", "--_").toRawUTF8());
 
         ASSERT_TRUE (keyWindow->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! page->isVisible(); }, waitMs)) << "Escape closed it";
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! page->isVisible(); },
+                                          waitMs))
+            << "Escape closed it";
         EXPECT_TRUE (menuBarIsInReach());
 
         // The next page opens on an editor that has done what this one started.

@@ -261,7 +261,9 @@ TEST_F (MainContentWindows, toolWindowsOpenCentredOnTheMainWindowAndLeaveItsMenu
     {
         SCOPED_TRACE (tool.what);
         ASSERT_TRUE (invoke (tool.command));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tool.toolWindow->isShowing() && tool.toolWindow->getPeer() != nullptr; }, waitMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tool.toolWindow->isShowing() && tool.toolWindow->getPeer() != nullptr; },
+                                          waitMs));
         ASSERT_TRUE (deliverWindowSystemEvents());
 
         const auto mainCentre = window().getScreenBounds().getCentre();
@@ -287,7 +289,9 @@ TEST_F (MainContentWindows, toolWindowsOpenCentredOnTheMainWindowAndLeaveItsMenu
         keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), (juce::String ("ToolWindowOver-") + tool.what).toRawUTF8());
         keepScreenshot (tool.toolWindow->createComponentSnapshot (tool.toolWindow->getLocalBounds()), (juce::String ("ToolWindow-") + tool.what).toRawUTF8());
         tool.toolWindow->closeButtonPressed();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! tool.toolWindow->isVisible(); }, waitMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! tool.toolWindow->isVisible(); },
+                                          waitMs));
     }
 }
 
@@ -300,7 +304,9 @@ TEST_F (MainContentWindows, theLevelingWindowsAmpKnobsAreCaptionedClearOfThemAnd
     auto* leveling = dynamic_cast<PresetLevelingWindow*> (content().getPage (Slot::levelingWindow));
     ASSERT_NE (leveling, nullptr);
     ASSERT_TRUE (invoke (2515));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return leveling->isShowing(); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return leveling->isShowing(); },
+                                      waitMs));
 
     auto& panel = leveling->getPanel();
     std::vector<KELRotaryKnob*> ampKnobs;
@@ -318,7 +324,9 @@ TEST_F (MainContentWindows, theLevelingWindowsAmpKnobsAreCaptionedClearOfThemAnd
         for (auto* knob : ampKnobs)
             ASSERT_NE (list.getCell (cell).blockId, knob->blockId) << "the unit's preset uses amp block " << knob->blockId;
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return std::all_of (ampKnobs.begin(), ampKnobs.end(), [] (KELRotaryKnob* knob) { return knob->valueText.isNotEmpty(); }); },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return std::all_of (ampKnobs.begin(), ampKnobs.end(), [] (KELRotaryKnob* knob)
+                                                            { return knob->valueText.isNotEmpty(); }); },
                                       waitMs))
         << "the unit answers for the amps";
     ASSERT_TRUE (drainMessageQueue());

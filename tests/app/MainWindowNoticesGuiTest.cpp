@@ -557,12 +557,13 @@ TEST_F (NoticesFixture, anOfferThePlayerTurnedDownIsNotMadeAgainWhenNorvaneBotCl
     checks.offerResult = 2; // the offer's Cancel
     startWithUnitAt (3, 1);
     auto& w = window();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return checks.programChecksMade == 1 && w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); },
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return checks.programChecksMade == 1 && w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); },
                                       operationTimeoutMs))
         << "the connection's own check offered the update";
 
-    for (const auto& [closedBy, closer] : { std::pair<const char*, NorvaneBotSession::Closer> { "its close button", NorvaneBotSession::closeWithItsButton },
-                                            std::pair<const char*, NorvaneBotSession::Closer> { "Escape", NorvaneBotSession::closeWithEscape } })
+    for (const auto& [closedBy, closer] : { std::pair<const char*, NorvaneBotSession::Closer>{ "its close button", NorvaneBotSession::closeWithItsButton },
+                                            std::pair<const char*, NorvaneBotSession::Closer>{ "Escape", NorvaneBotSession::closeWithEscape } })
     {
         SCOPED_TRACE (closedBy);
         auto& identify = services().getDeviceManager()->getOperation (OperationId::queryDeviceVersion);
@@ -571,17 +572,20 @@ TEST_F (NoticesFixture, anOfferThePlayerTurnedDownIsNotMadeAgainWhenNorvaneBotCl
         ASSERT_TRUE (runMessageLoopUntil ([this]
                                           {
                                               auto* peer = window().getPeer();
-                                              return peer != nullptr && peer->handleKeyPress (juce::KeyPress (juce::KeyPress::F10Key));
-                                          },
+                                              return peer != nullptr && peer->handleKeyPress (juce::KeyPress (juce::KeyPress::F10Key)); },
                                           operationTimeoutMs));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return script.hasClosed(); }, 4 * operationTimeoutMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return script.hasClosed(); },
+                                          4 * operationTimeoutMs));
         ASSERT_TRUE (script.failedStep.isEmpty()) << script.failedStep;
 
         // The editor identifies the unit again, which queues the check, and settles.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return identify.active == 0 && identify.endedAtMs != lastIdentified && window().isConnectedToUnit(); },
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return identify.active == 0 && identify.endedAtMs != lastIdentified && window().isConnectedToUnit(); },
                                           operationTimeoutMs));
         ASSERT_TRUE (waitUntilStartUpReadsEnd (operationTimeoutMs));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
                                           operationTimeoutMs));
         EXPECT_EQ (checks.programChecksMade, 1) << "the update was offered again";
     }
