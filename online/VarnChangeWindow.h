@@ -29,7 +29,7 @@ public:
         MoxVarnChangeDlg::DeviceServices device;
 
         /** The window it opens centred on (the main window), the first time it shows without a place stored. */
-        juce::Component* placeAround = nullptr;
+        juce::Component::SafePointer<juce::Component> placeAround;
     };
 
     /** A hidden window with its browser built from the skin and its place restored from the settings. */
