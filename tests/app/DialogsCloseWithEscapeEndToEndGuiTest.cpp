@@ -98,6 +98,9 @@ TEST_F (DialogsCloseWithEscape, everyDialogAndToolPageOpenedFromTheMenusClosesWi
         auto* page = pageIn (row.slot);
         ASSERT_NE (page, nullptr);
 
+        // Each page opens on an editor that has done what the one before started.
+        ASSERT_TRUE (waitUntilSettled());
+
         ASSERT_TRUE (runMessageLoopUntil ([&]
                                           { return performFromMenuBar (row.command); },
                                           waitMs))
@@ -131,8 +134,5 @@ TEST_F (DialogsCloseWithEscape, everyDialogAndToolPageOpenedFromTheMenusClosesWi
                                           waitMs))
             << "Escape closed it";
         EXPECT_TRUE (menuBarIsInReach());
-
-        // The next page opens on an editor that has done what this one started.
-        ASSERT_TRUE (waitUntilSettled());
     }
 }
