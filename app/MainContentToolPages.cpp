@@ -17,6 +17,7 @@
 #include "pages/SongSetListDlg.h"
 #include "pages/TunerContent.h"
 #include "widgets/DeviceEnumerator.h"
+#include "widgets/KELProgressBar.h"
 #include "widgets/MoxBlockComponent.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ void MainContentComponent::globalFocusChanged (juce::Component* focusedComponent
     if (front == nullptr || front == focusedComponent || front->isParentOf (focusedComponent) || ! front->isShowing() || ! front->isEnabled())
         return;
 
-    for (auto* above : { bubble.get(), dynamic_cast<juce::Component*> (progressBar.get()) })
+    for (auto* above : { bubble.get(), static_cast<juce::Component*> (progressBar.get()) })
         if (above != nullptr && (above == focusedComponent || above->isParentOf (focusedComponent)))
             return;
 
