@@ -393,6 +393,14 @@ void MainAppWindow::resetMidiPorts()
     openMidiOutput();
 }
 
+bool MainAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && mainContent != nullptr && mainContent->passEscapeToFrontPanel())
+        return true;
+
+    return juce::DocumentWindow::keyPressed (key);
+}
+
 void MainAppWindow::closeButtonPressed()
 {
     if (auto* application = CorvaApplication::getRunning())

@@ -189,6 +189,9 @@ public:
     /** Asks the running application to quit. */
     void closeButtonPressed() override;
 
+    /** Escape that no page took closes the pop-up panel in front (the focus may have been outside it). */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     /**
         The device manager's events: the unit in use by another program (the ports are let go and
         the preferences opened), the end of "Query device version" (a unit of another model or with
@@ -336,6 +339,7 @@ private:
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
     bool checkNoticeShown = false; // an update check's notice or offer waits for the player's answer
+    bool updateOfferDeclined = false; // the player turned down an offer the background check made: not made again this run
     PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;

@@ -72,6 +72,17 @@ void MainAppWindow::startBackgroundUpdateCheck()
     if (updateThread != nullptr)
         return;
 
+    // Every connection (each return from the firmware utility among them) queues this check; an
+    // offer the player has turned down is not pressed on them again until the program restarts.
+    // Their own "Check for Editor Updates" still asks.
+    if (updateOfferDeclined)
+    {
+        if (currentAction == backgroundUpdateCheckAction)
+            currentAction = noAction;
+
+        return;
+    }
+
     updateThread = UpdateCheckSource::getInstance().createUpdateThread (getUserSettings(), programVersion, unitMajor, unitMinor);
 
     if (updateThread == nullptr || ! updateThread->startThread())
@@ -118,11 +129,19 @@ void MainAppWindow::checkSoftwareUpdate()
 
     // The check belongs to this window: it never answers once it has been replaced or deleted.
     auto* check = updateCheck.get();
-    updateCheck->showOffer (this, [this, check] (int result)
+    const bool offeredUnasked = currentAction == backgroundUpdateCheckAction;
+    updateCheck->showOffer (this, [this, check, offeredUnasked] (int result)
                             {
-                                if (updateCheck.get() == check)
-                                    takeOfferAnswer (result);
-                            });
+                                if (updateCheck.get() != check)
+                                    return;
+
+                                // Turned down, stopped while it was read, or to be installed by hand: the
+                                // player has seen what there is. A feed that could not be read offered nothing.
+                                if (offeredUnasked && result != KELAutoUpdate::updateWanted && result != KELAutoUpdate::noUpdate
+                                    && result != KELAutoUpdate::checkTimedOut)
+                                    updateOfferDeclined = true;
+
+                                takeOfferAnswer (result); });
 }
 
 void MainAppWindow::takeOfferAnswer (int result)

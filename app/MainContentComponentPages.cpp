@@ -167,6 +167,8 @@ void MainContentComponent::createPages()
     if (deviceManager != nullptr)
         deviceManager->setProgressBar (progressBar.get());
 
+    keepMenuBarOnTop();
+
     // Steps 29 and 30: the two windows of their own.
     pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");
@@ -177,6 +179,7 @@ void MainContentComponent::createPages()
     levelingServices.controlManager = services.controlManager;
     levelingServices.commandTarget = services.commandTarget;
     levelingServices.commandManager = services.commandManager;
+    levelingServices.placeAround = this;
     pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
@@ -467,6 +470,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
     windowServices.browser.imageDepot = services.imageDepot;
     windowServices.device.deviceManager = services.deviceManager;
     windowServices.device.controlManager = services.controlManager;
+    windowServices.placeAround = this;
     auto window = std::make_unique<VarnChangeWindow> (windowServices);
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.

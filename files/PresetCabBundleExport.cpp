@@ -6,16 +6,17 @@
 #include "layout/BlockIdNameTable.h"
 #include "skin/ImageDepot.h"
 #include "skin/MOXBLOCK_IMAGES.h"
+#include "skin/OstraSkinManager.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
-#include "skin/OstraSkinManager.h"
-#include "widgets/PaintedButtonBuilder.h"
-#include "skin/SkinAttributeValues.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/PaintedButtonBuilder.h"
 
 namespace
 {
@@ -74,8 +75,8 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
     if (section == nullptr)
         return;
 
-    const auto width = section->getIntAttribute ("width");
-    const auto height = section->getIntAttribute ("height");
+    const auto width = SkinWidgetAttributes::readInt (*section, "width", 0);
+    const auto height = SkinWidgetAttributes::readInt (*section, "height", 0);
     panelBounds = { 640 - width / 2, 466 - height / 2, width, height };
     contentBounds = { 641 - width / 2, 493 - height / 2, width - 2, height - 28 };
 

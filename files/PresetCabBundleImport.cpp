@@ -6,6 +6,7 @@
 #include "device/DeviceOperationTable.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -74,8 +75,8 @@ void PresetCabBundleImport::buildFromSkin()
     if (section == nullptr)
         return;
 
-    const auto width = section->getIntAttribute ("width");
-    const auto height = section->getIntAttribute ("height");
+    const auto width = SkinWidgetAttributes::readInt (*section, "width", 0);
+    const auto height = SkinWidgetAttributes::readInt (*section, "height", 0);
     panelBounds = { designWidth / 2 - width / 2, designHeight / 2 - height / 2, width, height };
     contentBounds = { designWidth / 2 + 1 - width / 2, designHeight / 2 + 27 - height / 2, width - 2, height - 28 };
 
@@ -196,7 +197,7 @@ void PresetCabBundleImport::readTableModel (const juce::XmlElement& element)
             model.font = juce::Font (juce::Typeface::Ptr (typeface));
 
     if (const auto size = element.getStringAttribute ("fontSize"); size.isNotEmpty())
-        model.font.setHeight ((float) size.getIntValue());
+        model.font.setHeight ((float) (int) limitFontSize ((float) parseSkinInt (size)));
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -28,7 +29,7 @@ namespace
 
     int readInt (const juce::XmlElement& element, const char* name)
     {
-        return element.getStringAttribute (name).getIntValue();
+        return SkinWidgetAttributes::readInt (element, name, 0);
     }
 
     juce::String versionText (const UpdateFeed::Version& v)

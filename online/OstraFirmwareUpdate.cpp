@@ -7,6 +7,7 @@
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -119,7 +120,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
     if (auto* info = firstChild (section, "InfoDlg"))
     {
         notice = std::make_unique<juce::Component> ("Update Info");
-        notice->setSize (info->getIntAttribute ("width"), info->getIntAttribute ("height"));
+        notice->setSize (SkinWidgetAttributes::readInt (*info, "width", 0), SkinWidgetAttributes::readInt (*info, "height", 0));
 
         for (auto* widget : info->getChildWithTagNameIterator ("Widget"))
             buildNoticeWidget (*skin, *widget);
@@ -127,7 +128,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
 
     if (auto* dialog = firstChild (section, "DownloadProgressDlg"))
     {
-        setSize (dialog->getIntAttribute ("width"), dialog->getIntAttribute ("height"));
+        setSize (SkinWidgetAttributes::readInt (*dialog, "width", 0), SkinWidgetAttributes::readInt (*dialog, "height", 0));
 
         for (auto* widget : dialog->getChildWithTagNameIterator ("Widget"))
             buildProgressWidget (*skin, *widget);
@@ -205,7 +206,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
 
         if (name == "btnOkay")
         {
-            okCentrePosition = widget.getIntAttribute ("centerPositionX");
+            okCentrePosition = SkinWidgetAttributes::readInt (widget, "centerPositionX", 0);
             slot->setAlpha (0.3f);
             slot->setEnabled (false);
         }
