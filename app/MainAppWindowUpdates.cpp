@@ -161,22 +161,13 @@ void MainAppWindow::takeOfferAnswer (int result)
             if (updateCheck == nullptr)
                 break;
 
-            updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
-            updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
-            updateDialogOptions.content.setNonOwned (updateCheck.get());
-            updateDialogOptions.componentToCentreAround = this;
-            updateDialogOptions.escapeKeyTriggersCloseButton = true;
-            updateDialogOptions.useNativeTitleBar = true;
-            updateDialogOptions.resizable = false;
-            updateDialogOptions.useBottomRightCornerResizer = false;
-            updateDialogOptions.launchAsync();
-
-            // The check (owned by this window) never answers once it has gone.
-            updateCheck->startDownload ([this] (bool started)
+            // The progress window shows only once the download runs: while the player still picks the
+            // folder (or declines), there is nothing to show progress of. The check is owned by this
+            // window and never answers once it has gone; a check replaced meanwhile shows nothing.
+            updateCheck->startDownload ([this, check = updateCheck.get()] (bool started)
                                         {
-                                            if (! started && updateCheck != nullptr)
-                                                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
-                                                    dialog->exitModalState (0);
+                                            if (started && updateCheck.get() == check)
+                                                showDownloadProgress();
                                         });
 
             break;
@@ -187,6 +178,19 @@ void MainAppWindow::takeOfferAnswer (int result)
     }
 
     endProgramCheckAction();
+}
+
+void MainAppWindow::showDownloadProgress()
+{
+    updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
+    updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+    updateDialogOptions.content.setNonOwned (updateCheck.get());
+    updateDialogOptions.componentToCentreAround = this;
+    updateDialogOptions.escapeKeyTriggersCloseButton = true;
+    updateDialogOptions.useNativeTitleBar = true;
+    updateDialogOptions.resizable = false;
+    updateDialogOptions.useBottomRightCornerResizer = false;
+    updateDialogOptions.launchAsync();
 }
 
 void MainAppWindow::endProgramCheckAction()
