@@ -25,6 +25,8 @@ namespace
     const juce::String softwareUpdateTitle ("Software Update");
     const juce::String firmwareUpdateTitle ("Firmware Update");
     const juce::String timedOutText ("The update server did not answer in time.\nPlease try again later.");
+    const juce::String unreachableText ("The update server could not be reached.\nPlease check the computer's internet connection and try again later.");
+    const juce::String unreadableText ("The update server's answer could not be read.\nPlease try again later.");
 
     juce::String manualInstallText (const juce::String& what)
     {
@@ -138,7 +140,8 @@ void MainAppWindow::takeOfferAnswer (int result)
         }
     };
 
-    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut)
+    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut
+        || result == KELAutoUpdate::serverUnreachable || result == KELAutoUpdate::feedUnreadable)
         checkNoticeShown = true;
 
     switch (result)
@@ -154,6 +157,14 @@ void MainAppWindow::takeOfferAnswer (int result)
 
         case KELAutoUpdate::checkTimedOut:
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText, endAction);
+            return;
+
+        case KELAutoUpdate::serverUnreachable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreachableText, endAction);
+            return;
+
+        case KELAutoUpdate::feedUnreadable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreadableText, endAction);
             return;
 
         case KELAutoUpdate::updateWanted:

@@ -40,7 +40,8 @@ namespace
 struct OstraAutoUpdate::FeedAnswer
 {
     bool read = false;
-    bool timedOut = false;
+    bool fetched = false;                    ///< a fetch of the feed itself has been made
+    OnlineFetch::Result feed;                ///< how it went (its data dropped)
     UpdateFeedInfo info;
 };
 
@@ -263,7 +264,15 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
             const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
             {
                 auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
+
+                // The first fetch is the feed's; the notes after it only add text.
+                if (! answer.fetched)
+                {
+                    answer.fetched = true;
+                    answer.feed.outcome = fetched.outcome;
+                    answer.feed.statusCode = fetched.statusCode;
+                }
+
                 return fetched;
             };
 
@@ -274,13 +283,44 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
         { feedArrived (std::move (answer)); });
 }
 
+int OstraAutoUpdate::failureOf (const FeedAnswer& answer)
+{
+    using Outcome = OnlineFetch::Outcome;
+
+    if (! answer.fetched)
+        return serverUnreachable;
+
+    switch (answer.feed.outcome)
+    {
+        case Outcome::timedOut:
+            return checkTimedOut;
+
+        case Outcome::cancelled:
+            return checkCancelled;
+
+        case Outcome::noConnection:
+            // An error status comes from a server that was reached.
+            return answer.feed.statusCode >= 300 ? feedUnreadable : serverUnreachable;
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+            return serverUnreachable;
+
+        case Outcome::complete:
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+        default:
+            return feedUnreadable;
+    }
+}
+
 void OstraAutoUpdate::feedArrived (FeedAnswer answer)
 {
     waitWindow.reset();
 
     if (! answer.read)
     {
-        endOffer (answer.timedOut ? checkTimedOut : noUpdate);
+        endOffer (failureOf (answer));
         return;
     }
 
