@@ -129,8 +129,9 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
     }
 
     // A large file is read and decoded on a worker while the window keeps running, with its
-    // progress and a Cancel; what it holds is then taken as a small file's is, at once.
-    if (file.getSize() > SysExFileReader::backgroundBytes)
+    // progress and a Cancel; what it holds is then taken as a small file's is, at once. One over
+    // the limit is refused at once, unread.
+    if (const auto size = file.getSize(); size > SysExFileReader::backgroundBytes && size <= maxFileBytes)
     {
         fileReader.reset();
         fileReader = std::make_unique<SysExFileReader> (file, maxFileBytes, getBankPresetLimit(), mainContent,

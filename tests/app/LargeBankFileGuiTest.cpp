@@ -20,7 +20,7 @@ namespace
     {
         SimulatedUnitState::Preset preset;
         preset.name = name;
-        preset.grid[7] = { blockId, 0 };
+        preset.grid[7] = { (uint16_t) blockId, 0 };
         juce::MemoryBlock bytes;
 
         for (const auto& message : SimulatedPresetDumps::makeDump (SimulatedPresetDumps::writeImage (preset, 0x1200), 127, 0))
