@@ -13,7 +13,8 @@
 namespace
 {
     constexpr int waitMs = 120000;
-    constexpr int presetsInTheBank = 1024;
+    // Some 16 MB: as many of the unit's own presets as the largest file the editor opens holds, more than the unit holds.
+    constexpr int presetsInTheBank = 640;
 
     /** One preset as the unit dumps it. */
     juce::MemoryBlock presetDump (const juce::String& name, int blockId)
@@ -69,6 +70,7 @@ namespace
 TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNothingAndTheBankShowsAsBefore)
 {
     ASSERT_GT (bankFile.getSize(), SysExFileReader::backgroundBytes);
+    ASSERT_LE (bankFile.getSize(), CorvaCommandTarget::maxFileBytes);
     start (shippedEditorSkin());
     ASSERT_TRUE (waitUntilStartUpReadsEnd (waitMs));
     ASSERT_NE (picker(), nullptr);
@@ -99,7 +101,8 @@ TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNoth
         // Opened, and Cancel pressed at once: nothing of the file is taken.
         entry.open();
         auto* reader = target().getFileReader();
-        ASSERT_NE (reader, nullptr) << entry.what << ": the opening returned with the read still running";
+        ASSERT_NE (reader, nullptr) << entry.what << ": the opening returned with the read still running; " << bankFile.getSize() << " bytes"
+                                    << (dialogs.asyncMessageBoxes.empty() ? juce::String() : dialogs.asyncMessageBoxes[0].text);
         ASSERT_NE (reader->getWindow(), nullptr) << entry.what;
         EXPECT_TRUE (reader->getWindow()->isShowing()) << entry.what;
         EXPECT_FALSE (picker()->isShowing()) << entry.what;
