@@ -312,6 +312,7 @@ private:
     void showFactoryPresetNotice (std::function<void()> onAnswered);
     void takeOfferAnswer (int result);
     void endProgramCheckAction();
+    void showDownloadProgress();
     void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
     void endFirmwareCheckAction (bool forFirmware);
     void cancelFirmwareCheck();

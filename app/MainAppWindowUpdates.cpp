@@ -25,6 +25,8 @@ namespace
     const juce::String softwareUpdateTitle ("Software Update");
     const juce::String firmwareUpdateTitle ("Firmware Update");
     const juce::String timedOutText ("The update server did not answer in time.\nPlease try again later.");
+    const juce::String unreachableText ("The update server could not be reached.\nPlease check the computer's internet connection and try again later.");
+    const juce::String unreadableText ("The update server's answer could not be read.\nPlease try again later.");
 
     juce::String manualInstallText (const juce::String& what)
     {
@@ -157,7 +159,8 @@ void MainAppWindow::takeOfferAnswer (int result)
         }
     };
 
-    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut)
+    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut
+        || result == KELAutoUpdate::serverUnreachable || result == KELAutoUpdate::feedUnreadable)
         checkNoticeShown = true;
 
     switch (result)
@@ -175,27 +178,26 @@ void MainAppWindow::takeOfferAnswer (int result)
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText, endAction);
             return;
 
+        case KELAutoUpdate::serverUnreachable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreachableText, endAction);
+            return;
+
+        case KELAutoUpdate::feedUnreadable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreadableText, endAction);
+            return;
+
         case KELAutoUpdate::updateWanted:
         {
             if (updateCheck == nullptr)
                 break;
 
-            updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
-            updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
-            updateDialogOptions.content.setNonOwned (updateCheck.get());
-            updateDialogOptions.componentToCentreAround = this;
-            updateDialogOptions.escapeKeyTriggersCloseButton = true;
-            updateDialogOptions.useNativeTitleBar = true;
-            updateDialogOptions.resizable = false;
-            updateDialogOptions.useBottomRightCornerResizer = false;
-            updateDialogOptions.launchAsync();
-
-            // The check (owned by this window) never answers once it has gone.
-            updateCheck->startDownload ([this] (bool started)
+            // The progress window shows only once the download runs: while the player still picks the
+            // folder (or declines), there is nothing to show progress of. The check is owned by this
+            // window and never answers once it has gone; a check replaced meanwhile shows nothing.
+            updateCheck->startDownload ([this, check = updateCheck.get()] (bool started)
                                         {
-                                            if (! started && updateCheck != nullptr)
-                                                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
-                                                    dialog->exitModalState (0);
+                                            if (started && updateCheck.get() == check)
+                                                showDownloadProgress();
                                         });
 
             break;
@@ -206,6 +208,19 @@ void MainAppWindow::takeOfferAnswer (int result)
     }
 
     endProgramCheckAction();
+}
+
+void MainAppWindow::showDownloadProgress()
+{
+    updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
+    updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+    updateDialogOptions.content.setNonOwned (updateCheck.get());
+    updateDialogOptions.componentToCentreAround = this;
+    updateDialogOptions.escapeKeyTriggersCloseButton = true;
+    updateDialogOptions.useNativeTitleBar = true;
+    updateDialogOptions.resizable = false;
+    updateDialogOptions.useBottomRightCornerResizer = false;
+    updateDialogOptions.launchAsync();
 }
 
 void MainAppWindow::endProgramCheckAction()

@@ -42,7 +42,8 @@ namespace
 struct OstraAutoUpdate::FeedAnswer
 {
     bool read = false;
-    bool timedOut = false;
+    bool fetched = false;                    ///< a fetch of the feed itself has been made
+    OnlineFetch::Result feed;                ///< how it went (its data dropped)
     UpdateFeedInfo info;
 };
 
@@ -262,11 +263,57 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
         [address, timeoutMs] (OnlineFetch& fetcher)
         {
             FeedAnswer answer;
-            answer.read = UpdateFeed::read (address, {}, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.info);
+            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
+            {
+                auto fetched = fetcher.fetch (a, limits);
+
+                // The first fetch is the feed's; the notes after it only add text.
+                if (! answer.fetched)
+                {
+                    answer.fetched = true;
+                    answer.feed.outcome = fetched.outcome;
+                    answer.feed.statusCode = fetched.statusCode;
+                }
+
+                return fetched;
+            };
+
+            answer.read = UpdateFeed::read (address, {}, fetch, timeoutMs, answer.info);
             return answer;
         },
         [this] (FeedAnswer answer)
         { feedArrived (std::move (answer)); });
+}
+
+int OstraAutoUpdate::failureOf (const FeedAnswer& answer)
+{
+    using Outcome = OnlineFetch::Outcome;
+
+    if (! answer.fetched)
+        return serverUnreachable;
+
+    switch (answer.feed.outcome)
+    {
+        case Outcome::timedOut:
+            return checkTimedOut;
+
+        case Outcome::cancelled:
+            return checkCancelled;
+
+        case Outcome::noConnection:
+            // An error status comes from a server that was reached.
+            return answer.feed.statusCode >= 300 ? feedUnreadable : serverUnreachable;
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+            return serverUnreachable;
+
+        case Outcome::complete:
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+        default:
+            return feedUnreadable;
+    }
 }
 
 void OstraAutoUpdate::feedArrived (FeedAnswer answer)
@@ -275,7 +322,7 @@ void OstraAutoUpdate::feedArrived (FeedAnswer answer)
 
     if (! answer.read)
     {
-        endOffer (answer.timedOut ? checkTimedOut : noUpdate);
+        endOffer (failureOf (answer));
         return;
     }
 
