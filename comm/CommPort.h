@@ -242,7 +242,7 @@ private:
 
     KELMidiInputCallback inputCallback { this };
 
-    std::atomic<bool> inputHeldElsewhere { false }, outputHeldElsewhere { false };
+    std::atomic<bool> inputHeldElsewhere{ false }, outputHeldElsewhere{ false };
 
     juce::MidiBuffer inputBuffer;
     size_t bufferedBytes = 0;
