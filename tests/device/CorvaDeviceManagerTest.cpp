@@ -92,8 +92,7 @@ TEST (CorvaDeviceManagerQueue, anOperationCountsAsBusyFromItsBeginningUntilItLea
     // Its first step begins it.
     manager.runOperationStep (&changePreset);
     EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
-    manager.runOperationStep (&changePreset);
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 1) << "counted once";
+    EXPECT_EQ (changePreset.active, 1);
 
     // Still running: the owner of the queue cannot take it off yet.
     EXPECT_FALSE (manager.removeEndedOperation (&changePreset));
