@@ -73,8 +73,10 @@ TEST_F (StartOnAPoorLink, theCurrentPresetIsReadBeforeTheNamesAndTheGridShowsWhi
     unit->setDropFraction (0.1);
     start (shippedEditorSkin());
 
+    // The names are read on their own, or within the definitions when those are read again.
     auto* manager = services().getDeviceManager();
     const auto& names = manager->getOperation (OperationId::refreshPresetNames);
+    const auto& definitions = manager->getOperation (OperationId::queryAllParamDefinitions);
 
     // The grid comes while the names are still being read.
     int namesAsked = -1;
@@ -85,7 +87,7 @@ TEST_F (StartOnAPoorLink, theCurrentPresetIsReadBeforeTheNamesAndTheGridShowsWhi
                                               return false;
 
                                           namesAsked = unit->countReceivedRequests (presetNameRequest);
-                                          namesRunning = names.active != 0;
+                                          namesRunning = names.active != 0 || definitions.active != 0;
                                           return true;
                                       },
                                       waitMs));
