@@ -16,6 +16,7 @@ class BlockLibraryManager;
 class BlockRecord;
 class CommandPageQueries;
 class DeviceEnumerator;
+struct DeviceRow;
 class PresetCabBundleData;
 class PresetCabBundleImport;
 class PresetPicker;
@@ -453,6 +454,9 @@ private:
     bool runParameterScript (const juce::File& file);
     void handlePickerAnswer();
     void handleChooserResult (const DeviceEnumerator& chooser);
+
+    /** Whether the row names the pair the engine has open now. */
+    static bool isOpenPair (MidiProcessing* engine, const DeviceRow& row);
 
     void showLog (const juce::String& folder, const char* fileName, const juce::String& missingText);
     /** Asks whether the firmware file goes to the firmware utility, and hands it over on OK. */

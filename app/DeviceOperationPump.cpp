@@ -111,6 +111,14 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
     if (paused && hasNotBegun (*head))
         return;
 
+    // The long reads of names and definitions go on behind the current preset: on a poor link a
+    // read of hundreds of names would otherwise come before the grid and the control bar. One
+    // begins once the current preset has been read, or after a while without it (a unit that never
+    // reports its preset still has its names read).
+    if (hasNotBegun (*head) && head->countsAsBusy == 0 && ! manager.isPresetValid()
+        && juce::Time::getMillisecondCounter() - head->queuedAtMs < longReadWaitForPresetMs)
+        return;
+
     manager.runOperationStep (head);
 
     if (head->active != 0)

@@ -174,8 +174,12 @@ public:
     /** The smallest reopen interval of the ports while they are closed. */
     static constexpr uint32_t portRetryMs = 1001;
 
-    /** How long the unit may leave requests unanswered before the status bar says it does not answer. */
-    static constexpr uint32_t unitSilentNoteMs = 3000;
+    /**
+        How long the unit may stay silent after a request timed out before the bar says it does not
+        answer. The time-out itself has waited seconds already; on a poor link the next request's
+        answer follows a lost one at once, so one lost answer says nothing.
+    */
+    static constexpr uint32_t unitSilentNoteMs = 1000;
 
     /** The port name that means no port. */
     static constexpr const char* noPortName = "<< none >>";

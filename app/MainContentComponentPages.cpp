@@ -241,7 +241,7 @@ namespace
         switch (slot)
         {
             case Slot::deviceChooser:
-                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
+                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager);
             case Slot::folderBrowser:
                 return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
             case Slot::ampInfoPopup:

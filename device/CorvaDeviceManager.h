@@ -174,10 +174,11 @@ public:
     const PresetStateMachine& getOperation (OperationId id) const noexcept;
 
     /**
-        Queues an operation: counts it in the settings' busy counter when countsAsBusy is set (polling
-        is held off while that counter is above 0), resets it and its arguments, marks it active and
-        running with the time it was queued, and appends it to the queue. The requester fills the
-        arguments afterwards.
+        Queues an operation: resets it and its arguments, marks it active and running with the time it
+        was queued, and appends it to the queue. The requester fills the arguments afterwards. When
+        countsAsBusy is set, the operation counts in the settings' busy counter (polling is held off
+        while that counter is above 0) from its beginning until it leaves the queue: one that waits
+        behind a long read does not hold the current preset's reads off meanwhile.
 
         A null operation is ignored, and so is a second request for an operation that is already
         active: it keeps running with its own arguments and is not counted again. Returns whether the

@@ -57,9 +57,6 @@ bool CorvaDeviceManager::queueOperation (PresetStateMachine* operation)
     if (operation == nullptr || operation->active != 0)
         return false;
 
-    if (operation->countsAsBusy != 0 && configuration != nullptr)
-        configuration->addPollingBusy();
-
     operation->reset();
     operation->active = 1;
     operation->queuedAtMs = juce::Time::getMillisecondCounter();
@@ -97,8 +94,13 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
     if (operation == &getOperation (OperationId::savePreset))
         finishPendingPresetNameSave (operation->status == KelStateMachine::done);
 
-    if (operation->countsAsBusy != 0 && configuration != nullptr)
-        configuration->releasePollingBusy();
+    if (operation->busyCounted != 0)
+    {
+        operation->busyCounted = 0;
+
+        if (configuration != nullptr)
+            configuration->releasePollingBusy();
+    }
 
     for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
                                OperationId::refreshPresetNames, OperationId::refreshCabinetNames })

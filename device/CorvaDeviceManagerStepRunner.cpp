@@ -9,6 +9,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/DeviceDumpProtocol.h"
 #include "device/PresetCabBundleData.h"
 #include "device/PresetDumpConverter.h"
@@ -469,6 +470,12 @@ struct CorvaDeviceManager::StepRunner
         switch (code)
         {
             case stepBeginCommunications:
+                if (op.countsAsBusy != 0 && op.busyCounted == 0 && dm.configuration != nullptr)
+                {
+                    dm.configuration->addPollingBusy();
+                    op.busyCounted = 1;
+                }
+
                 postOperationEvent (op.beginEvent, 1);
                 op.endEventOwed = op.endEvent != 0 ? 1 : 0;
                 break;

@@ -106,6 +106,9 @@ public:
     /** While set, the operation counts in the busy counter that suspends polling. Kept by reset. */
     uint8_t countsAsBusy = 1;
 
+    /** Set while the operation is counted in the busy counter: from its beginning until it leaves the queue. Kept by reset. */
+    uint8_t busyCounted = 0;
+
 private:
     JUCE_LEAK_DETECTOR (PresetStateMachine)
 };

@@ -113,7 +113,7 @@ void OstraControlUnitContent::refreshFromDevice()
     updateSceneDisplay();
     updateSceneButtons();
     updatePageButtons();
-    setCpuUsage (cpuPercent);
+    setCpuUsage (isUnitAnswering() ? cpuPercent : 0.0f);
 
     if (ledTempo != nullptr)
     {
