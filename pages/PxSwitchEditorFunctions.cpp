@@ -32,7 +32,10 @@ void PxSwitchEditor::fillValueChoices (MoxDropDownCtrl* dropDown, const char* co
         return;
 
     // A list that offered the presets before lets go of the picker they were chosen in.
-    dropDown->attachSource (nullptr, {}, {}, {}, {}, -1);
+    if (dropDown->getPicker() != nullptr)
+        dropDown->attachSource (nullptr, {}, {}, {}, {}, -1);
+
+    dropDown->clearItems();
 
     if (names != nullptr && count > 0)
     {
