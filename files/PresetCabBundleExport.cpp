@@ -362,7 +362,8 @@ bool PresetCabBundleExport::writeBundleTo (juce::File file, const PresetCabBundl
             irFiles.addIfNotAlreadyThere (cab.file, true);
 
     juce::String text;
-    text << exportedDoneText << "\n" << file.getFullPathName() << "\n\nPreset \"" << toWrite.name.trim() << "\" with "
+    text << exportedDoneText << "\n"
+         << file.getFullPathName() << "\n\nPreset \"" << toWrite.name.trim() << "\" with "
          << (irFiles.size() == 1 ? juce::String ("1 IR") : juce::String (irFiles.size()) + " IRs") << ".";
     DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
     return true;

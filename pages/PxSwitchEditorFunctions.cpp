@@ -21,8 +21,7 @@ namespace
     /** Whether value k of a preset function names a preset ("Select by #", "Toggle by #", the ends of "Inc / Dec"). */
     bool valueIsAPreset (int category, int function, int k) noexcept
     {
-        return category == presetCategory
-            && ((k == 0 && (function == 0 || function == 2)) || (k == 1 && function == 2) || ((k == 2 || k == 3) && function == 4));
+        return category == presetCategory && ((k == 0 && (function == 0 || function == 2)) || (k == 1 && function == 2) || ((k == 2 || k == 3) && function == 4));
     }
 }
 

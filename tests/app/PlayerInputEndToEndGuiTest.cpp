@@ -616,7 +616,7 @@ TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePick
 TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
 {
     ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing { boxes };
+    DialogService::ScopedReplacement showing{ boxes };
     BoxesClosedAtEnd closedAtEnd;
     juce::AlertWindow* box = nullptr;
     ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
@@ -635,7 +635,7 @@ TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
 TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
     ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing { boxes };
+    DialogService::ScopedReplacement showing{ boxes };
     BoxesClosedAtEnd closedAtEnd;
     juce::AlertWindow* box = nullptr;
     ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));

@@ -220,7 +220,8 @@ protected:
     bool takeDoneBox (const juce::String& start)
     {
         auto& boxes = dialogs.messageBoxes;
-        const auto found = std::find_if (boxes.begin(), boxes.end(), [&start] (const auto& box) { return box.text.startsWith (start); });
+        const auto found = std::find_if (boxes.begin(), boxes.end(), [&start] (const auto& box)
+                                         { return box.text.startsWith (start); });
 
         if (found == boxes.end())
             return false;
