@@ -427,6 +427,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLayoutEditor (const
     editorServices.settings = services.configuration;
     editorServices.commandTarget = services.commandTarget;
     editorServices.host = this;
+    editorServices.picker = [this]
+    { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
     editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
     {
         if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))

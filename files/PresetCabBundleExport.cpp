@@ -354,5 +354,18 @@ bool PresetCabBundleExport::writeBundleTo (juce::File file, const PresetCabBundl
         settings->mruDirectory = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
 
     close();
+
+    // Each impulse response is one file of the bundle, however many slots share it.
+    juce::StringArray irFiles;
+
+    for (const auto& cab : toWrite.cabs)
+        if (cab.irData.getSize() > 0)
+            irFiles.addIfNotAlreadyThere (cab.file, true);
+
+    juce::String text;
+    text << exportedDoneText << "\n"
+         << file.getFullPathName() << "\n\nPreset \"" << toWrite.name.trim() << "\" with "
+         << (irFiles.size() == 1 ? juce::String ("1 IR") : juce::String (irFiles.size()) + " IRs") << ".";
+    DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
     return true;
 }

@@ -358,7 +358,10 @@ void PresetCabBundleImport::startImport()
         return;
 
     device->getBundleRecord() = model.bundle;
-    device->queueOperation (&operation);
+
+    // What the player is told at the end is what was handed to the import, whatever is picked meanwhile.
+    if (device->queueOperation (&operation))
+        importedText = model.describeChosenLocations();
 }
 
 void PresetCabBundleImport::autoPickClicked()
@@ -379,12 +382,19 @@ void PresetCabBundleImport::useCurrentClicked()
                      itemTable->repaint(); });
 }
 
-void PresetCabBundleImport::importEnded()
+void PresetCabBundleImport::importEnded (bool done)
 {
     if (itemTable != nullptr)
         itemTable->repaint();
 
     close();
+
+    // A failed import has said why already; one that did its work says what went where.
+    if (done && importedText.isNotEmpty())
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
+                                                          importedDoneText + juce::String ("\n\n") + importedText);
+
+    importedText.clear();
 
     auto* device = services.deviceManager;
 
@@ -408,7 +418,7 @@ void PresetCabBundleImport::changeListenerCallback (juce::ChangeBroadcaster* sou
         return;
 
     if (device->getLastEvent (nullptr, nullptr) == device->getOperation (OperationId::importPresetBundle).endEvent)
-        importEnded();
+        importEnded (! device->isLastEventFailedEnd());
 }
 
 void PresetCabBundleImport::buttonClicked (juce::Button* button)

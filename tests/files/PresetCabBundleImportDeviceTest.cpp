@@ -173,6 +173,14 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::done) << (dialogs.messageBoxes.empty() ? "" : dialogs.messageBoxes.back().text);
     EXPECT_FALSE (dialog->isVisible());
 
+    // Done, it says what went where.
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    const auto said = dialogs.messageBoxes.back();
+    EXPECT_EQ (said.icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (said.text.startsWith (PresetCabBundleImport::importedDoneText)) << said.text;
+    EXPECT_TRUE (said.text.contains ("\"" + bundle.name.trim() + "\" saved to " + dialog->getModel().getLocationText (0) + ".")) << said.text;
+    EXPECT_TRUE (said.text.contains (juce::String::formatted (" saved to U:%04d.", targetCab + 1))) << said.text;
+
     // The cab reads back word for word; the stored preset is the exported one, its cab slot at the new place.
     EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
     EXPECT_EQ (wordsIn (state(), sourceCab), sourceImage);
@@ -359,7 +367,8 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImporte
         if (status == KelStateMachine::done)
         {
             EXPECT_TRUE (slot == imported) << "done, but the slot does not hold the bundle's preset";
-            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "done, it says so, and nothing else";
+            EXPECT_TRUE (dialogs.messageBoxes.back().text.startsWith (PresetCabBundleImport::importedDoneText)) << dialogs.messageBoxes.back().text;
             continue;
         }
 
