@@ -365,7 +365,7 @@ public:
         What the player is told of operations that the owner of the queue dropped, or that ended,
         while the unit was away: one text for all of them, empty when none was the player's.
     */
-    juce::String describeDropped (const juce::Array<const PresetStateMachine*>& operations) const;
+    juce::String describeDropped (const juce::Array<const PresetStateMachine*>& stopped) const;
 
     /**
         Sleeps up to timeoutMs until what the head operation's step waits for is over: its request let

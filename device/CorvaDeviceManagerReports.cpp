@@ -103,11 +103,11 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
          + "\"; what it had not reached was not done. Check the unit before you go on.";
 }
 
-juce::String CorvaDeviceManager::describeDropped (const juce::Array<const PresetStateMachine*>& operations) const
+juce::String CorvaDeviceManager::describeDropped (const juce::Array<const PresetStateMachine*>& stopped) const
 {
     juce::StringArray texts;
 
-    for (const auto* op : operations)
+    for (const auto* op : stopped)
         if (op != nullptr && op->showProgress != 0 && ! isStartedByTheEditor (*this, *op))
             texts.add (describeAbort (*op, nullptr));
 

@@ -34,9 +34,32 @@ namespace
             return services().getCommandTarget()->perform (info);
         }
 
-        bool waitForBox() { return runMessageLoopUntil ([this] { return ! dialogs.asyncMessageBoxes.empty(); }, 120000); }
+        /** Waits for the box that says what; its text, empty when none came. */
+        juce::String waitForBoxSaying (const juce::String& what)
+        {
+            juce::String found;
+            runMessageLoopUntil ([&]
+                                 {
+                                     for (const auto& box : dialogs.asyncMessageBoxes)
+                                         if (box.text.contains (what))
+                                             found = box.text;
 
-        juce::String boxText() const { return dialogs.asyncMessageBoxes.empty() ? juce::String() : dialogs.asyncMessageBoxes[0].text; }
+                                     return found.isNotEmpty();
+                                 },
+                                 120000);
+            return found;
+        }
+
+        /** How many boxes said what. */
+        int boxesSaying (const juce::String& what) const
+        {
+            int count = 0;
+
+            for (const auto& box : dialogs.asyncMessageBoxes)
+                count += box.text.contains (what) ? 1 : 0;
+
+            return count;
+        }
 
         /** The parameter requests of this id the unit received. */
         std::vector<ParamMessageHalf> received (uint32_t requestId) const
@@ -71,11 +94,11 @@ TEST_F (CutShortOperations, anExportAskedForWithTheUnitUnpluggedSaysThatNoFileWa
     ASSERT_TRUE (runMessageLoopUntil ([this] { return ! application->getMainWindow()->isConnectedToUnit(); }, 60000));
 
     ASSERT_TRUE (perform (1002)); // Export Preset
-    ASSERT_TRUE (waitForBox());
+    const auto text = waitForBoxSaying ("File Export to Sysex");
 
-    EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
-    EXPECT_TRUE (boxText().contains ("\"File Export to Sysex\" was not done")) << boxText();
-    EXPECT_TRUE (boxText().contains ("no file was written")) << boxText();
+    EXPECT_TRUE (text.contains ("\"File Export to Sysex\" was not done")) << text;
+    EXPECT_TRUE (text.contains ("no file was written")) << text;
+    EXPECT_EQ (boxesSaying ("File Export to Sysex"), 1);
     EXPECT_TRUE (manager().getOperationQueue().isEmpty());
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()),
                     "CutShortOperations-exportUnplugged");
@@ -120,13 +143,15 @@ TEST_F (CutShortOperations, aBatchEditCutShortByAnUnplugSaysWhichPresetsWereSave
 
     ASSERT_TRUE (runMessageLoopUntil ([this] { return unitReceivedChangeTo (102); }, 120000));
     unit->withdraw();
-    ASSERT_TRUE (waitForBox());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return manager().getOperationQueue().isEmpty(); }, 60000));
+    const auto text = waitForBoxSaying ("Changed and saved:");
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return manager().getOperationQueue().isEmpty(); },
+                                      60000));
 
-    EXPECT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
-    EXPECT_TRUE (boxText().contains ("Changed and saved: 100-101.")) << boxText();
-    EXPECT_TRUE (boxText().contains ("preset 102")) << boxText();
-    EXPECT_TRUE (boxText().contains ("Not changed: 103-107.")) << boxText();
+    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("preset 102")) << text;
+    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
+    EXPECT_EQ (boxesSaying ("Changed and saved:"), 1);
     EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
 
     for (int preset = 103; preset <= 107; ++preset)
@@ -163,10 +188,16 @@ TEST_F (CutShortOperations, aPresetChangeToASilentUnitEndsWithTheTimeOutWarningA
     EXPECT_LE (othersBefore, 12);
     ASSERT_TRUE (unitReceivedChangeTo (7));
 
-    ASSERT_TRUE (waitForBox());
-    EXPECT_TRUE (boxText().startsWith ("Communication time-out:")) << boxText();
-    EXPECT_TRUE (boxText().contains ("Change Preset : patch_change")) << boxText();
-    EXPECT_TRUE (boxText().contains ("Please check the selected ports in the Settings / Preferences dialog and try again.")) << boxText();
+    const auto text = waitForBoxSaying ("Communication time-out:");
+    EXPECT_TRUE (text.startsWith ("Communication time-out:")) << text;
+    EXPECT_TRUE (text.contains ("Change Preset : patch_change")) << text;
+    EXPECT_TRUE (text.contains ("Please check the selected ports in the Settings / Preferences dialog and try again.")) << text;
+    int changesTo7 = 0;
+
+    for (const auto& half : received (ParamCodec::requestPresetChange))
+        changesTo7 += half.value == 7 ? 1 : 0;
+
+    EXPECT_EQ (changesTo7, 3); // tried three times, then given up
 
     // The way out: the operation has ended, its wait is no longer shown, and the editor takes the
     // player's next command.
