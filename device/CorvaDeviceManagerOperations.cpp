@@ -1,8 +1,8 @@
 #include "device/CorvaDeviceManager.h"
 
 #include "comm/SysExTransaction.h"
-#include "core/DialogService.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "device/DeviceManagerThread.h"
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
@@ -104,8 +104,7 @@ void CorvaDeviceManager::dropDependentsOf (const PresetStateMachine& ended)
 
     if (! notDone.isEmpty())
         DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                          notDone.joinIntoString (" and ") + (notDone.size() > 1 ? " were" : " was")
-                                                              + " not done: it needed \"" + ended.name + "\" first, which did not complete.");
+                                                          notDone.joinIntoString (" and ") + (notDone.size() > 1 ? " were" : " was") + " not done: it needed \"" + ended.name + "\" first, which did not complete.");
 }
 
 bool CorvaDeviceManager::queueAllDefinitionsQuery()

@@ -99,8 +99,7 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
         if (&op == &getOperation (id))
             return text + "\n\nNothing was exported: no file was written.";
 
-    return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep)
-         + "\"; what it had not reached was not done. Check the unit before you go on.";
+    return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep) + "\"; what it had not reached was not done. Check the unit before you go on.";
 }
 
 juce::String CorvaDeviceManager::describeDropped (const juce::Array<const PresetStateMachine*>& stopped) const

@@ -220,8 +220,7 @@ struct CorvaDeviceManager::StepRunner
             if (dm.engine != nullptr && dm.engine->isCommPaused())
                 op.setStatus (KelStateMachine::cancelled);
             else
-                failWithBox ((reason.isNotEmpty() ? reason : juce::String ("Device Error: The unit did not complete the operation."))
-                             + dm.describeWorkDone (op));
+                failWithBox ((reason.isNotEmpty() ? reason : juce::String ("Device Error: The unit did not complete the operation.")) + dm.describeWorkDone (op));
 
             return;
         }

@@ -60,7 +60,8 @@ struct JobItem
 
     Every request goes through the communication engine, one at a time, as a transfer's (the engine
     sends it before the reads the editor's pages and polling queue meanwhile, so that a slow unit only
-    slows the job); the thread sleeps until the engine lets go of it. Asked to exit, it cancels the request it waits for and returns once the
+    slows the job); the thread sleeps until the engine lets go of it. Asked to exit, it cancels the
+    request it waits for and returns once the
     engine has let go of it (never leaving the engine a request it has freed): a queued one at once,
     one in flight when it is answered or times out. A time-out while the ports are gone ends the job
     (unitLost()). Stop it with stopAndWait; never kill it.

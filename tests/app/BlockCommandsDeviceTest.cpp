@@ -183,7 +183,8 @@ TEST_F (BlockCommands, aPasteOntoAnEmptyCellWhoseInsertTheUnitRefusesPastesIntoN
 
     pages.select (4, 0, reverb1);
     perform (1201);
-    ASSERT_TRUE (settle ([this] { return manager->getBlockClipboard().effectType != 0; }));
+    ASSERT_TRUE (settle ([this]
+                         { return manager->getBlockClipboard().effectType != 0; }));
 
     // The unit has no processing left for a new block: it refuses the insert (result 7).
     state.setCpuOverride (99.0f);

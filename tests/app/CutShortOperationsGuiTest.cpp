@@ -44,8 +44,7 @@ namespace
                                          if (box.text.contains (what))
                                              found = box.text;
 
-                                     return found.isNotEmpty();
-                                 },
+                                     return found.isNotEmpty(); },
                                  120000);
             return found;
         }
@@ -91,7 +90,9 @@ TEST_F (CutShortOperations, anExportAskedForWithTheUnitUnpluggedSaysThatNoFileWa
     ASSERT_NO_FATAL_FAILURE (startConnected());
 
     unit->withdraw();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! application->getMainWindow()->isConnectedToUnit(); }, 60000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return ! application->getMainWindow()->isConnectedToUnit(); },
+                                      60000));
 
     ASSERT_TRUE (perform (1002)); // Export Preset
     const auto text = waitForBoxSaying ("File Export to Sysex");
@@ -141,7 +142,9 @@ TEST_F (CutShortOperations, aBatchEditCutShortByAnUnplugSaysWhichPresetsWereSave
     operation.batchValue = { parameter->blockId, parameter->paramId, ParamValueRequest::setNormalised, 0.9f };
     operation.number = 0;
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return unitReceivedChangeTo (102); }, 120000));
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return unitReceivedChangeTo (102); },
+                                      120000));
     unit->withdraw();
     const auto text = waitForBoxSaying ("Changed and saved:");
     ASSERT_TRUE (runMessageLoopUntil ([this]
@@ -182,8 +185,7 @@ TEST_F (CutShortOperations, aPresetChangeToASilentUnitEndsWithTheTimeOutWarningA
                                               return true;
 
                                           othersBefore = unit->getNumReceivedMessages() - sentBefore;
-                                          return othersBefore > 12;
-                                      },
+                                          return othersBefore > 12; },
                                       120000));
     EXPECT_LE (othersBefore, 12);
     ASSERT_TRUE (unitReceivedChangeTo (7));
@@ -203,10 +205,14 @@ TEST_F (CutShortOperations, aPresetChangeToASilentUnitEndsWithTheTimeOutWarningA
     // player's next command.
     EXPECT_EQ (change.active, 0);
     EXPECT_EQ (change.status, (uint32_t) KelStateMachine::failed);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager().getOperationQueue().isEmpty() && ! manager().getProgressDisplay().visible; }, 30000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return manager().getOperationQueue().isEmpty() && ! manager().getProgressDisplay().visible; },
+                                      30000));
     keepScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "CutShortOperations-silentUnitPresetChange");
 
     unit->setSilent (false);
     manager().requestChangePreset (8, false);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return unit->getState().getCurrentPreset() == 8 && change.active == 0; }, 60000));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return unit->getState().getCurrentPreset() == 8 && change.active == 0; },
+                                      60000));
 }

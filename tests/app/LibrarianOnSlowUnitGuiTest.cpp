@@ -56,8 +56,7 @@ namespace
 
         // The job reads each written slot's name back.
         ParamMessageHalf half;
-        return ParamCodec::parse (message, half) && half.requestId == (uint32_t) VarnManageThread::requestReadPresetName
-            && (int) half.value >= firstTarget && (int) half.value < firstTarget + numPresets;
+        return ParamCodec::parse (message, half) && half.requestId == (uint32_t) VarnManageThread::requestReadPresetName && (int) half.value >= firstTarget && (int) half.value < firstTarget + numPresets;
     }
 
     Traffic countTraffic (const std::vector<juce::MidiMessage>& received)
@@ -136,7 +135,9 @@ TEST_F (LibrarianOnSlowUnit, aWriteJobGoesOnWhileTheWindowBehindItKeepsReadingFr
         reader.addJobItem (firstSource + i, firstSource + i);
 
     ASSERT_TRUE (reader.startThread());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! reader.isThreadRunning(); }, 60000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! reader.isThreadRunning(); },
+                                      60000));
     std::vector<juce::MemoryBlock> dumps;
 
     for (int i = 0; i < numPresets; ++i)
@@ -161,7 +162,8 @@ TEST_F (LibrarianOnSlowUnit, aWriteJobGoesOnWhileTheWindowBehindItKeepsReadingFr
     // busy machine, one more): the job keeps going at the unit's own pace. A job that others keep
     // overtaking is not waited for to its end.
     Traffic traffic;
-    const auto overtaken = [&] { return traffic.othersBetween > 3 * traffic.jobRequests + 20; };
+    const auto overtaken = [&]
+    { return traffic.othersBetween > 3 * traffic.jobRequests + 20; };
     uint32_t lastCount = 0;
 
     ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -174,12 +176,11 @@ TEST_F (LibrarianOnSlowUnit, aWriteJobGoesOnWhileTheWindowBehindItKeepsReadingFr
                                               lastCount = now;
                                           }
 
-                                          return ! writer.isThreadRunning() || overtaken();
-                                      },
+                                          return ! writer.isThreadRunning() || overtaken(); },
                                       600000));
 
     EXPECT_FALSE (writer.isThreadRunning()) << "the job sent " << traffic.jobRequests << " requests while " << traffic.othersBetween << " others went before them ("
-                                          << traffic.describeOthers() << ")";
+                                            << traffic.describeOthers() << ")";
     ASSERT_TRUE (job->stopAndWait());
     traffic = countTraffic (unit->getReceivedMessages());
 
