@@ -2,6 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/DeviceManagerThread.h"
 #include "device/PresetCabBundleWorker.h"
@@ -98,6 +99,21 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
                            OperationId::fileExportToTemplates, OperationId::exportUserCab, OperationId::exportPresetBundle })
         if (&op == &getOperation (id))
             return text + "\n\nNothing was exported: no file was written.";
+
+    // A bundle import writes the chosen cabinets first and the preset last, straight into its slot.
+    if (&op == &getOperation (OperationId::importPresetBundle) && bundleWorker != nullptr && ! bundleWorker->isRunning()
+        && bundleRecord != nullptr)
+    {
+        juce::StringArray stored;
+
+        for (const auto& cab : bundleWorker->getStoredCabs())
+            stored.add ("\"" + cab.name + "\"");
+
+        const auto offset = configuration != nullptr ? configuration->presetNumberOffset : 0;
+        return text + "\n\nCabinets stored: " + (stored.isEmpty() ? juce::String ("none") : stored.joinIntoString (", "))
+             + ".\nPreset " + juce::String ((int) bundleRecord->location + offset)
+             + ": check it on the unit; it holds either what it held before or the bundle's preset.";
+    }
 
     return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep) + "\"; what it had not reached was not done. Check the unit before you go on.";
 }
