@@ -184,8 +184,14 @@ TEST_F (LibrarianOnSlowUnit, aWriteJobGoesOnWhileTheWindowBehindItKeepsReadingFr
     ASSERT_TRUE (job->stopAndWait());
     traffic = countTraffic (unit->getReceivedMessages());
 
-    // Ten image messages and the name read back for each preset.
-    EXPECT_EQ (traffic.jobRequests, numPresets * 11);
+    // Every message of each preset's image, and its name read back.
+    int expectedRequests = 0;
+
+    for (const auto& dump : dumps)
+        for (size_t i = 0; i < dump.getSize(); ++i)
+            expectedRequests += static_cast<const uint8_t*> (dump.getData())[i] == 0xF0 ? 1 : 0;
+
+    EXPECT_EQ (traffic.jobRequests, expectedRequests + numPresets);
     EXPECT_LE (traffic.othersBetween, 2 * traffic.jobRequests) << traffic.describeOthers();
     EXPECT_FALSE (writer.unitLost());
 
