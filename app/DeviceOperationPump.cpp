@@ -124,6 +124,7 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
     if (head->active != 0)
         return;
 
+    manager.reportEndedOperation (*head);
     const bool failureAlreadyShown = manager.takeOperationFailureShown();
 
     // The time-out first, then (as the operation is removed) the end event it still owes: the
@@ -144,12 +145,16 @@ void DeviceOperationPump::drainQueue (const Context& context)
     auto& manager = *context.deviceManager;
     bool droppedLast = false;
 
+    // What the player started and the unit's absence stopped is told, all of it in one box.
+    juce::Array<const PresetStateMachine*> notDone;
+
     const auto drop = [&] (PresetStateMachine& operation)
     {
         const bool showedProgress = operation.showProgress != 0;
         const bool showedWaitCursor = operation.showWaitCursor != 0;
 
         operation.setStatus (KelStateMachine::cancelled);
+        notDone.add (&operation);
         manager.postEvent (timeOutEventCode, 0, 0);
         manager.removeEndedOperation (&operation);
 
@@ -178,9 +183,15 @@ void DeviceOperationPump::drainQueue (const Context& context)
             continue;
         }
 
+        // A bundle job of its own is asked to end; until it has, the operation stays as it is.
+        if (! manager.releaseBundleJob (*operation))
+            continue;
+
         if (manager.hasJobThread())
         {
             // The job is asked to end; until it has, the operation stays as it is.
+            manager.takeJobProgress (*operation);
+
             if (! manager.releaseJobThread())
                 continue;
 
@@ -199,10 +210,18 @@ void DeviceOperationPump::drainQueue (const Context& context)
         manager.runOperationStep (operation);
 
         if (operation->active == 0)
+        {
+            if (operation->status == KelStateMachine::aborted || operation->status == KelStateMachine::cancelled)
+                notDone.add (operation);
+
             manager.removeEndedOperation (operation);
+        }
 
         droppedLast = false;
     }
+
+    if (const auto text = manager.describeDropped (notDone); text.isNotEmpty())
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
 }
 
 void DeviceOperationPump::copyPolledResults (const Context& context)

@@ -310,6 +310,7 @@ bool VarnManageThread::exchange (uint32_t wireRequestId, uint32_t a, uint32_t b,
     SysExTransaction transaction (timeoutMs);
     codec.build (transaction.request, request);
     transaction.replyFilter = makeEchoFilter (request, withValue);
+    transaction.transfer = true;
     services.midi->queueTransaction (&transaction);
 
     if (waitForReply (transaction) != SysExTransaction::complete)

@@ -58,8 +58,10 @@ struct JobItem
     header names another slot, a reply that does not check out all leave it not done), so the window
     can always say which slots were and were not written.
 
-    Every request goes through the communication engine, one at a time; the thread sleeps until the
-    engine lets go of it. Asked to exit, it cancels the request it waits for and returns once the
+    Every request goes through the communication engine, one at a time, as a transfer's (the engine
+    sends it before the reads the editor's pages and polling queue meanwhile, so that a slow unit only
+    slows the job); the thread sleeps until the engine lets go of it. Asked to exit, it cancels the
+    request it waits for and returns once the
     engine has let go of it (never leaving the engine a request it has freed): a queued one at once,
     one in flight when it is answered or times out. A time-out while the ports are gone ends the job
     (unitLost()). Stop it with stopAndWait; never kill it.

@@ -378,6 +378,52 @@ TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnce
     EXPECT_EQ (peer->getNumRequests(), 0u);
 }
 
+TEST_F (MidiProcessingDeviceTest, aTransfersRequestGoesBeforeQueuedEditsAndReadsButAfterEarlierTransfers)
+{
+    openAndStart();
+
+    // The first request's answer is held back until everything else is queued behind it.
+    peer->setResponder ([] (const juce::MidiMessage& request)
+                        { return requestIdOf (request) == 1 ? std::vector<juce::MidiMessage>() : echoParameterAndVersion (request); });
+
+    auto first = makeTransaction (parameterMessage (1), 60000);
+    engine->queueTransaction (first.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
+
+    struct Queued
+    {
+        int id;
+        bool background, transfer;
+    };
+
+    const Queued queued[] = { { 10, true, false }, { 20, false, false }, { 30, false, true },
+                              { 11, true, false }, { 21, false, false }, { 31, false, true } };
+    std::vector<std::unique_ptr<SysExTransaction>> transactions;
+
+    for (const auto& q : queued)
+    {
+        auto t = makeTransaction (parameterMessage (q.id));
+        t->background = q.background;
+        t->transfer = q.transfer;
+        engine->queueTransaction (t.get());
+        transactions.push_back (std::move (t));
+    }
+
+    peer->getPair().sendToHost (parameterMessage (1));
+
+    for (auto& t : transactions)
+        ASSERT_TRUE (waitUntilFinal (*t));
+
+    std::vector<int> order;
+
+    for (const auto& request : peer->getRequests())
+        order.push_back (requestIdOf (request));
+
+    EXPECT_EQ (order, (std::vector<int> { 1, 30, 31, 20, 21, 10, 11 }));
+    EXPECT_EQ (first->getStatus(), SysExTransaction::complete);
+    EXPECT_FALSE (peer->sawOverlap());
+}
+
 TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInFlightFinish)
 {
     openAndStart();
