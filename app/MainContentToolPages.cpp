@@ -352,8 +352,9 @@ void MainContentComponent::globalFocusChanged (juce::Component* focusedComponent
     // A panel opened from a menu takes the focus while the menu's own window holds the window
     // system's; when the main window gets it back, the framework hands it to what held it before
     // the menu opened (a grid cell, under the panel), and the panel never saw its keys, Escape
-    // among them. Focus that lands in the content outside the panel in front goes to the panel.
-    if (focusedComponent == nullptr || ! isParentOf (focusedComponent))
+    // among them. Focus that lands in the content outside the panel in front, or on the main
+    // window itself (where it goes when nothing held it before), goes to the panel.
+    if (focusedComponent == nullptr || ! (isParentOf (focusedComponent) || focusedComponent == getTopLevelComponent()))
         return;
 
     auto* front = findFrontPopupPanel();

@@ -75,8 +75,8 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
     if (section == nullptr)
         return;
 
-    const auto width = SkinWidgetAttributes::readInt (*section, "width", 0);
-    const auto height = SkinWidgetAttributes::readInt (*section, "height", 0);
+    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
+    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
     panelBounds = { 640 - width / 2, 466 - height / 2, width, height };
     contentBounds = { 641 - width / 2, 493 - height / 2, width - 2, height - 28 };
 

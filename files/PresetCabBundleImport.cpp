@@ -75,8 +75,8 @@ void PresetCabBundleImport::buildFromSkin()
     if (section == nullptr)
         return;
 
-    const auto width = SkinWidgetAttributes::readInt (*section, "width", 0);
-    const auto height = SkinWidgetAttributes::readInt (*section, "height", 0);
+    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
+    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
     panelBounds = { designWidth / 2 - width / 2, designHeight / 2 - height / 2, width, height };
     contentBounds = { designWidth / 2 + 1 - width / 2, designHeight / 2 + 27 - height / 2, width - 2, height - 28 };
 
