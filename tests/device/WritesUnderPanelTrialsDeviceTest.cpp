@@ -5,7 +5,6 @@
 #include "device/DeviceOperationTable.h"
 #include "device/OstraDeviceManager.h"
 #include "files/PresetCabBundleFile.h"
-#include "files/PresetCabBundleThread.h"
 #include "librarian/VarnManageThread.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedControlSocket.h"
@@ -414,20 +413,7 @@ namespace
                 return false;
 
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            services.configuration = &settings;
-            services.makeBundleWorker = [this] (CorvaDeviceManager& owner, const DeviceInformation& information) -> std::unique_ptr<PresetCabBundleWorker>
-            {
-                DeviceManagerThread::Services threadServices;
-                threadServices.engine = engine.get();
-                threadServices.effectManager = &effects;
-                threadServices.configuration = &settings;
-                threadServices.deviceManager = &owner;
-                return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
-            };
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
 
             PresetCabBundleImport::Services dialogServices;
             dialogServices.deviceManager = manager.get();
@@ -437,22 +423,7 @@ namespace
             return true;
         }
 
-        /** The heartbeat's device half until the operation has ended. */
-        bool runUntilEnded (PresetStateMachine& operation)
-        {
-            return runMessageLoopUntil ([&]
-                                        {
-                                            manager->processReplies();
-                                            manager->deliverPendingEvent();
-
-                                            if (manager->getHeadOperation() == &operation)
-                                                manager->runHeadOperation();
-
-                                            manager->deliverPendingEvent();
-                                            return operation.active == 0;
-                                        },
-                                        operationTimeoutMs);
-        }
+        bool runUntilEnded (PresetStateMachine& operation) { return runUntilOperationEnded (*manager, operation, operationTimeoutMs); }
 
         /** Imports the bundle with the panel change at offsetMs (none when absent); the operation's status. */
         uint32_t import (const SimulatedUnitState& prepared, const PresetCabBundleData& bundle, int targetCab,

@@ -6,7 +6,6 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceOperationTable.h"
 #include "files/PresetCabBundleFile.h"
-#include "files/PresetCabBundleThread.h"
 #include "sim/SimulatedCabinets.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -50,20 +49,7 @@ namespace
             dialog.reset();
             manager.reset();
 
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            services.configuration = &settings;
-            services.makeBundleWorker = [this] (CorvaDeviceManager& owner, const DeviceInformation& information) -> std::unique_ptr<PresetCabBundleWorker>
-            {
-                DeviceManagerThread::Services threadServices;
-                threadServices.engine = engine.get();
-                threadServices.effectManager = &effects;
-                threadServices.configuration = &settings;
-                threadServices.deviceManager = &owner;
-                return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
-            };
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
 
             PresetCabBundleImport::Services dialogServices;
             dialogServices.deviceManager = manager.get();
@@ -80,22 +66,7 @@ namespace
             SysExCodec::currentModel = savedModel;
         }
 
-        /** The heartbeat's device half until the operation has ended (uploads are paced on the message thread). */
-        bool runUntilEnded (PresetStateMachine& operation)
-        {
-            return runMessageLoopUntil ([&]
-                                        {
-                                            manager->processReplies();
-                                            manager->deliverPendingEvent();
-
-                                            if (manager->getHeadOperation() == &operation)
-                                                manager->runHeadOperation();
-
-                                            manager->deliverPendingEvent();
-                                            return operation.active == 0;
-                                        },
-                                        operationTimeoutMs);
-        }
+        bool runUntilEnded (PresetStateMachine& operation) { return runUntilOperationEnded (*manager, operation, operationTimeoutMs); }
 
         SimulatedUnitState& state() { return unit->getState(); }
 
