@@ -214,8 +214,14 @@ TEST_F (MainContentWindows, varnChangeOpensTheExchangeInItsWindowAndEscapeOrTheC
         SCOPED_TRACE (closing.what);
         ASSERT_TRUE (invoke (1310));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && browser.isVisible(); }, waitMs));
-        EXPECT_TRUE (dialogs.messageBoxes.empty());
-        EXPECT_TRUE (dialogs.asyncMessageBoxes.empty());
+
+        // The runners point the exchange at a closed port: the only box there may be, whenever its
+        // search gives up, is the exchange's own warning, and none waits for the player.
+        EXPECT_EQ (dialogs.messageBoxes.size(), dialogs.asyncMessageBoxes.size());
+
+        for (const auto& box : dialogs.asyncMessageBoxes)
+            EXPECT_EQ (box.title, "Varn-Change") << box.text;
+
         EXPECT_TRUE (browser.isEnabled());
         EXPECT_TRUE (browser.isListeningToDevice());
         EXPECT_EQ (browser.getProductModels(), juce::Array<int> ({ 16, 17, 18 }));
