@@ -441,6 +441,9 @@ private:
 
     /** A built-in text of the string table (the language file's when there is one). */
     juce::String getText (int stringId) const;
+
+    /** The refusal of a file made for another model, naming that model. */
+    juce::String getWrongModelText (uint8_t model) const;
     /** The parent of message boxes: the main content. */
     void showComingSoon (int commandId);
     void refuseFile (const juce::String& message);

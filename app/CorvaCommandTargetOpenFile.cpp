@@ -75,6 +75,11 @@ void CorvaCommandTarget::refuseFile (const juce::String& message)
                                                       message.isNotEmpty() ? message : getText (textInvalid));
 }
 
+juce::String CorvaCommandTarget::getWrongModelText (uint8_t model) const
+{
+    return getText (textWrongModel).replace ("<KELMODEL>", lookupTextById (DeviceModelNameTable, model));
+}
+
 bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 {
     auto* dm = services.deviceManager;
@@ -83,8 +88,6 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
         return false;
 
     const auto unitModel = dm->getModelByte();
-    const auto wrongModelText = [this] (uint8_t model)
-    { return getText (textWrongModel).replace ("<KELMODEL>", lookupTextById (DeviceModelNameTable, model)); };
 
     if (importing && services.configuration != nullptr)
         services.configuration->mruDirImport = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
@@ -113,7 +116,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 
         if (! isModelCompatible (unitModel, (uint8_t) (record.deviceId & 0xFF)))
         {
-            refuseFile (wrongModelText ((uint8_t) (record.deviceId & 0xFF)));
+            refuseFile (getWrongModelText ((uint8_t) (record.deviceId & 0xFF)));
             return false;
         }
 
@@ -156,8 +159,6 @@ bool CorvaCommandTarget::takeSysExFile (const juce::File& file, SysExFileContent
         return false;
 
     const auto unitModel = dm->getModelByte();
-    const auto wrongModelText = [this] (uint8_t model)
-    { return getText (textWrongModel).replace ("<KELMODEL>", lookupTextById (DeviceModelNameTable, model)); };
 
     switch (contents.outcome)
     {
@@ -195,7 +196,7 @@ bool CorvaCommandTarget::takeSysExFile (const juce::File& file, SysExFileContent
         {
             if (! isModelCompatible (unitModel, fileModel))
             {
-                refuseFile (wrongModelText (fileModel));
+                refuseFile (getWrongModelText (fileModel));
                 return false;
             }
 
@@ -222,7 +223,7 @@ bool CorvaCommandTarget::takeSysExFile (const juce::File& file, SysExFileContent
         case SysExCodec::kindFirmware:
             if (fileModel != unitModel)
             {
-                refuseFile (wrongModelText (fileModel));
+                refuseFile (getWrongModelText (fileModel));
                 return false;
             }
 
