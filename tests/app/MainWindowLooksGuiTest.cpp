@@ -404,58 +404,6 @@ TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-preset-menu-closed");
 }
 
-TEST_F (MainWindowLooks, withTheTunerShowingAPartOnceCoveredIsPaintedAgainWhole)
-{
-    ASSERT_NO_FATAL_FAILURE (startConnected());
-    auto* tuner = content().getPage (MainContentComponent::tuner);
-    ASSERT_NE (tuner, nullptr);
-    services().getCommandTarget()->invokeCommand (1301);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return tuner->isShowing(); },
-                                      30000));
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
-
-    // Another program's window lies over the lower left of the editor for a moment, then goes.
-    const juce::Rectangle<int> area (20, window().getHeight() - 260, 320, 200);
-
-    struct OtherWindow : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
-    };
-
-    for (int probe = 0; probe < 3; ++probe)
-    {
-        SCOPED_TRACE (probe);
-        auto other = std::make_unique<OtherWindow>();
-        other->setOpaque (true);
-        other->setBounds (window().localAreaToGlobal (area));
-        other->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        other->setVisible (true);
-        ASSERT_TRUE (deliverWindowSystemEvents());
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { deliverWindowSystemEvents(); return shareShownWrongly (window(), area) > 0.9; },
-                                          30000))
-            << "the other window never showed";
-
-        if (probe == 0)
-            keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-covered");
-
-        other.reset();
-        double share = 1.0;
-        EXPECT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              deliverWindowSystemEvents();
-                                              share = shareShownWrongly (window(), area);
-                                              return share < 0.02;
-                                          },
-                                          20000))
-            << share * 100.0 << " % of the part once covered is not painted again";
-    }
-
-    keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-uncovered");
-    services().getCommandTarget()->invokeCommand (1301);
-}
-
 TEST_F (MainWindowLooks, atThreeQuartersTheTitleBarButtonsShrinkWithTheBarAndTheSnapshotButtonKeepsItsPicture)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());

@@ -714,9 +714,9 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
                 for (int x = 0; x < picture.getWidth(); ++x)
                     if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 0x80)
                     {
-                        red += pixel.getFloatRed();
-                        green += pixel.getFloatGreen();
-                        blue += pixel.getFloatBlue();
+                        red += (double) pixel.getFloatRed();
+                        green += (double) pixel.getFloatGreen();
+                        blue += (double) pixel.getFloatBlue();
                         ++pixels;
                     }
 
@@ -728,7 +728,7 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
                 return 0.2126 * linear (r) + 0.7152 * linear (g) + 0.0722 * linear (b);
             };
             const auto word = close->labels[0].normalColour;
-            const auto wordLight = luminance (word.getFloatRed(), word.getFloatGreen(), word.getFloatBlue());
+            const auto wordLight = luminance ((double) word.getFloatRed(), (double) word.getFloatGreen(), (double) word.getFloatBlue());
             const auto pictureLight = luminance (red / pixels, green / pixels, blue / pixels);
             const auto contrast = (juce::jmax (wordLight, pictureLight) + 0.05) / (juce::jmin (wordLight, pictureLight) + 0.05);
             EXPECT_GE (contrast, 4.5) << word.toDisplayString (false);
