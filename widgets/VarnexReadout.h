@@ -53,6 +53,10 @@ public:
     /** The displayed value text with its unit (the binding's name). */
     const juce::String& getText() const noexcept { return getName(); }
 
+    /** The font and the area the displayed text is drawn in (what fits, tests). */
+    const juce::Font& getFont() const noexcept { return font; }
+    juce::Rectangle<int> getTextArea() const noexcept { return textRectangle; }
+
     /** Opens the inline editor on the displayed value (digits only when a unit is set). */
     void beginEditing();
 
