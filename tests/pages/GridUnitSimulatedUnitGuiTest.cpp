@@ -55,6 +55,19 @@ namespace
             page->refreshTick();
         }
 
+        /**
+            The page's half of the heartbeat alone, with polling going on as a read under way when an
+            operation began goes on: the model takes the polled grid, but runs no step of its
+            operation, which therefore neither advances nor times out however long this takes.
+        */
+        void tickPageWhilePolling()
+        {
+            configuration->blockListPeriodMs = 40;
+            configuration->blockStatePeriodMs = 80;
+            takePolledResults (*manager, *polling);
+            page->refreshTick();
+        }
+
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
 
         /** Whether every tile shows the block the unit holds in its cell. */
@@ -113,6 +126,50 @@ TEST_F (GridWithSimulatedUnit, insertConnectMoveARowAndDeleteChangeTheUnit)
     EXPECT_TRUE (cell (3, 1).getToggleState());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
+
+/** Which of the row move's two steps the unit answers only once the page shows the grid it made. */
+class GridRowMoveAnswerOrder : public GridWithSimulatedUnit,
+                               public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenTheGridComesBeforeTheAnswer)
+{
+    const int heldStep = GetParam();
+    const auto moveRequest = (uint32_t) ParamCodec::requestBlockMove;
+    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) moveRequest) + " skip=" + juce::String (heldStep)).startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("late 1 600000").startsWith ("ok"));
+
+    window->click (cell (1, 2));
+    ASSERT_EQ (page->getSelectedBlockId(), 62);
+
+    // Row 1 down to row 3 takes two steps, each moving it one row.
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+    ASSERT_TRUE (tickUntil ([&] { return receivedRequests (moveRequest).size() == (size_t) heldStep + 1; }));
+
+    // The unit has moved the row as far as that step takes it; its grid reaches the page while the
+    // step's answer is held back.
+    const int rowShown = 2 + heldStep;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { tickPageWhilePolling(); return cell (rowShown, 2).getBlockId() == 62; }, waitMs));
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+
+    unit->sendWaitingRepliesNow();
+    ASSERT_TRUE (settle ([this] { return cell (3, 2).getBlockId() == 62 && gridShowsTheUnits(); }));
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (receivedRequests (moveRequest).size(), 2u);
+    EXPECT_EQ (onUnit (3, 2).blockId, 62);
+    EXPECT_TRUE (cell (3, 2).getToggleState());
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+
+    // Still selected after a few more passes of the polling over the unchanged grid.
+    const auto passes = polling->getNumPollingPasses();
+    ASSERT_TRUE (tickUntil ([&] { return polling->getNumPollingPasses() > passes + 3; }));
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+}
+
+INSTANTIATE_TEST_SUITE_P (EachStep, GridRowMoveAnswerOrder, testing::Values (0, 1));
 
 TEST_F (GridWithSimulatedUnit, aChangeOnTheUnitsFrontPanelAppearsInTheGrid)
 {
