@@ -126,6 +126,14 @@ juce::String CostProbe::Growth::describe() const
 CostProbe::Growth CostProbe::measureGrowth (const WorkOfSize& workOfSize, int units, int maxLargeUnits)
 {
     Growth growth;
+
+#if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+    // A sanitizer's instrumentation costs the same on every element read, so the sizes' ratio
+    // holds for smaller inputs; the large ones would take it many minutes (its shadow memory
+    // is reset again and again as the inputs grow).
+    units = juce::jmax (1, units / Growth::sizeRatio);
+#endif
+
     growth.smallUnits = juce::jlimit (1, juce::jmax (1, maxLargeUnits / Growth::sizeRatio), units);
 
     const auto timesOver = [&growth] (std::function<void()> work)
