@@ -56,9 +56,9 @@ namespace
         }
 
         /**
-            The page's half of the heartbeat alone, with polling going on as a read under way when an
-            operation began goes on: the model takes the polled grid, but runs no step of its
-            operation, which therefore neither advances nor times out however long this takes.
+            The page's half of the heartbeat alone, with polling going on as a read queued before an
+            operation began goes on: the model takes the polled grid but no answer, and runs no
+            step of its operation, which therefore neither advances nor ends.
         */
         void tickPageWhilePolling()
         {
@@ -127,7 +127,11 @@ TEST_F (GridWithSimulatedUnit, insertConnectMoveARowAndDeleteChangeTheUnit)
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
 
-/** Which of the row move's two steps the unit answers only once the page shows the grid it made. */
+/**
+    How many steps of a row move the unit has taken when its grid reaches the page: the page sees
+    the grid half moved between the two steps, or moved before the device model has taken the
+    last step's answer.
+*/
 class GridRowMoveAnswerOrder : public GridWithSimulatedUnit,
                                public testing::WithParamInterface<int>
 {
@@ -135,10 +139,9 @@ class GridRowMoveAnswerOrder : public GridWithSimulatedUnit,
 
 TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenTheGridComesBeforeTheAnswer)
 {
-    const int heldStep = GetParam();
+    const int stepsTaken = GetParam();
     const auto moveRequest = (uint32_t) ParamCodec::requestBlockMove;
-    ASSERT_TRUE (unit->applyFaultCommand ("target id=" + juce::String ((int) moveRequest) + " skip=" + juce::String (heldStep)).startsWith ("ok"));
-    ASSERT_TRUE (unit->applyFaultCommand ("late 1 600000").startsWith ("ok"));
+    const auto movesReceived = [&] { return (int) receivedRequests (moveRequest).size(); };
 
     window->click (cell (1, 2));
     ASSERT_EQ (page->getSelectedBlockId(), 62);
@@ -147,18 +150,29 @@ TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenT
     auto* rows = page->getRowSelector();
     window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
     ASSERT_EQ (commands.performed.size(), 1u);
-    ASSERT_TRUE (tickUntil ([&] { return receivedRequests (moveRequest).size() == (size_t) heldStep + 1; }));
 
-    // The unit has moved the row as far as that step takes it; its grid reaches the page while the
-    // step's answer is held back.
-    const int rowShown = 2 + heldStep;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { tickPageWhilePolling(); return cell (rowShown, 2).getBlockId() == 62; }, waitMs));
+    // The heartbeat runs until the unit has received that many steps; from then on only its page
+    // half runs, with polling going on: the unit's grid reaches the page while the device model
+    // has not taken the last answer, so the move has not ended.
+    const int rowShown = 1 + stepsTaken;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          if (movesReceived() < stepsTaken)
+                                              tick();
+                                          else
+                                              tickPageWhilePolling();
+
+                                          // The move's preview shows the row moved too, but without its cable.
+                                          return movesReceived() == stepsTaken && cell (rowShown, 2).getBlockId() == 62
+                                              && page->getCables().size() == 1;
+                                      },
+                                      waitMs));
+    EXPECT_NE (manager->getOperation (OperationId::moveBlock).active, 0);
     EXPECT_EQ (page->getSelectedBlockId(), 62);
 
-    unit->sendWaitingRepliesNow();
     ASSERT_TRUE (settle ([this] { return cell (3, 2).getBlockId() == 62 && gridShowsTheUnits(); }));
     EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
-    EXPECT_EQ (receivedRequests (moveRequest).size(), 2u);
+    EXPECT_EQ (movesReceived(), 2);
     EXPECT_EQ (onUnit (3, 2).blockId, 62);
     EXPECT_TRUE (cell (3, 2).getToggleState());
     EXPECT_EQ (page->getSelectedBlockId(), 62);
@@ -169,7 +183,7 @@ TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenT
     EXPECT_EQ (page->getSelectedBlockId(), 62);
 }
 
-INSTANTIATE_TEST_SUITE_P (EachStep, GridRowMoveAnswerOrder, testing::Values (0, 1));
+INSTANTIATE_TEST_SUITE_P (AfterEachStep, GridRowMoveAnswerOrder, testing::Values (1, 2));
 
 TEST_F (GridWithSimulatedUnit, aChangeOnTheUnitsFrontPanelAppearsInTheGrid)
 {
