@@ -178,8 +178,7 @@ namespace
                                                  if (page->states[i].blockId == parameter.blockId && page->states[i].paramId == parameter.paramId)
                                                      answer = page->states[i];
 
-                                             return answer.has_value();
-                                         });
+                                             return answer.has_value(); });
 
             return answered ? answer : std::nullopt;
         }

@@ -200,7 +200,9 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
     // The warning box is shown asynchronously.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialogs.messageBoxes.empty(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
     ASSERT_TRUE (drainMessageQueue());
 
     const auto requests = receivedRequests();

@@ -276,7 +276,9 @@ TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFo
     // a whole pass that began once suspended, and once the unit has answered what it was asked.
     polling->setSuspendListPolling();
     const auto passesAtSuspension = polling->getNumPollingPasses();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->getNumPollingPasses() >= passesAtSuspension + 2; }, 60000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return polling->getNumPollingPasses() >= passesAtSuspension + 2; },
+                                      60000));
     ASSERT_TRUE (unit->waitUntilIdle (60000));
     const auto lists = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
     const auto states = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
@@ -524,7 +526,9 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         configuration->blockStatePeriodMs = 0;
         polling->notify();
         const auto passesAtRest = polling->getNumPollingPasses();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return polling->getNumPollingPasses() >= passesAtRest + 2; }, 60000));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return polling->getNumPollingPasses() >= passesAtRest + 2; },
+                                          60000));
         ASSERT_TRUE (unit->waitUntilIdle (60000));
         unit->clearLog();
         ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));

@@ -141,7 +141,8 @@ TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenT
 {
     const int stepsTaken = GetParam();
     const auto moveRequest = (uint32_t) ParamCodec::requestBlockMove;
-    const auto movesReceived = [&] { return (int) receivedRequests (moveRequest).size(); };
+    const auto movesReceived = [&]
+    { return (int) receivedRequests (moveRequest).size(); };
 
     window->click (cell (1, 2));
     ASSERT_EQ (page->getSelectedBlockId(), 62);
@@ -164,13 +165,13 @@ TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenT
 
                                           // The move's preview shows the row moved too, but without its cable.
                                           return movesReceived() == stepsTaken && cell (rowShown, 2).getBlockId() == 62
-                                              && page->getCables().size() == 1;
-                                      },
+                                              && page->getCables().size() == 1; },
                                       waitMs));
     EXPECT_NE (manager->getOperation (OperationId::moveBlock).active, 0);
     EXPECT_EQ (page->getSelectedBlockId(), 62);
 
-    ASSERT_TRUE (settle ([this] { return cell (3, 2).getBlockId() == 62 && gridShowsTheUnits(); }));
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 2).getBlockId() == 62 && gridShowsTheUnits(); }));
     EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
     EXPECT_EQ (movesReceived(), 2);
     EXPECT_EQ (onUnit (3, 2).blockId, 62);
@@ -179,7 +180,8 @@ TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenT
 
     // Still selected after a few more passes of the polling over the unchanged grid.
     const auto passes = polling->getNumPollingPasses();
-    ASSERT_TRUE (tickUntil ([&] { return polling->getNumPollingPasses() > passes + 3; }));
+    ASSERT_TRUE (tickUntil ([&]
+                            { return polling->getNumPollingPasses() > passes + 3; }));
     EXPECT_EQ (page->getSelectedBlockId(), 62);
 }
 

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-        #define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
+#endif
 #endif
 
 #if ! defined(OSTRA_COST_PROBE_COUNTS_ALLOCATIONS) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
-    #define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
+#define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
 #endif
 
 #if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
-    #include <sanitizer/allocator_interface.h>
+#include <sanitizer/allocator_interface.h>
 #endif
 
 namespace
@@ -27,8 +27,8 @@ namespace
     // A sanitizer's allocator keeps shadow memory and a quarantine beside every block, so the
     // resident memory of a sanitized process says little about what the work holds: there the
     // bytes the allocator hands out and takes back are counted instead, through its hooks.
-    std::atomic<juce::int64> liveBytes { 0 };
-    std::atomic<juce::int64> highestLiveBytes { 0 };
+    std::atomic<juce::int64> liveBytes{ 0 };
+    std::atomic<juce::int64> highestLiveBytes{ 0 };
 
     void noteAllocated (const volatile void*, size_t size)
     {
