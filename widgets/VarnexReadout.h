@@ -63,6 +63,13 @@ public:
     /** Closes the inline editor, discarding what was typed. */
     void endEditing();
 
+    /**
+        How many times the inline editor has closed (committed, cancelled or discarded): a caller
+        that sets the text only when what it shows changed sets it again after an edit, which may
+        have left a typed text in place of its own.
+    */
+    uint32_t getEditorClosings() const noexcept { return editorClosings; }
+
     /** The longest text the editor accepts (0 no limit) and the characters it accepts (empty: any). */
     void setInputRestrictions (int maxLength, const juce::String& allowedCharacters);
 
@@ -162,6 +169,7 @@ private:
     juce::Label inlineLabel;
     juce::String textWhenEditingStarted;
     bool cancelledByEscape = false;
+    uint32_t editorClosings = 0;
     bool discardingEditor = false;
     bool editable = true;
     juce::Justification justification;

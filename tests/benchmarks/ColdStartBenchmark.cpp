@@ -104,6 +104,7 @@ namespace
         }
 
         state.counters["first start ms"] = firstStartMs;
+        state.counters["raw echo us"] = UnitProcess::measureRawEchoMicros();
         state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 
@@ -190,6 +191,7 @@ namespace
         }
 
         state.SetLabel (cached ? "definitions cached" : "first start, nothing cached");
+        state.counters["raw echo us"] = UnitProcess::measureRawEchoMicros();
         state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 } // namespace
