@@ -258,18 +258,23 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         }
     }
 
-    // Every named parameter of a held type reports the name its table gives.
+    // Every named parameter of a held type reports the name its table gives, but for the spares,
+    // which the unit keeps free.
     for (const int type : heldTypes())
     {
         const auto names = OstraEffectTables::getParamNameTable (type);
 
         for (int i = 0; i < names.count; ++i)
         {
-            if (names.entries[i].id < EffectTypeInfo[type].paramCount)
-            {
-                EXPECT_EQ (SimulatedDefinitions::findDefinition (firstBlockOfType (type), (uint32_t) names.entries[i].id)->name,
-                           names.entries[i].text);
-            }
+            if (names.entries[i].id >= EffectTypeInfo[type].paramCount)
+                continue;
+
+            const juce::String name (names.entries[i].text);
+            const auto definition = SimulatedDefinitions::findDefinition (firstBlockOfType (type), (uint32_t) names.entries[i].id);
+            EXPECT_EQ (definition.has_value(), ! name.contains ("_SPARE")) << name;
+
+            if (definition.has_value())
+                EXPECT_EQ (definition->name, name);
         }
     }
 }
