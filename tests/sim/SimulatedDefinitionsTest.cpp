@@ -305,7 +305,7 @@ TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
         EXPECT_FLOAT_EQ (definition->defaultValue, c.defaultValue) << c.name;
     }
 
-    EXPECT_EQ (SimulatedDefinitions::findValueName (62, 31, 0).value_or (""), "IR");
+    EXPECT_EQ (SimulatedDefinitions::findValueName (62, 31, 0).value_or (""), "IMPULSE RESPONSE");
     EXPECT_EQ (SimulatedDefinitions::findValueName (62, 31, 1).value_or (""), "KINECAB");
 
     // A fresh unit's settings are at their defaults.
