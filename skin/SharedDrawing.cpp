@@ -54,6 +54,7 @@ juce::Path SharedDrawing::getOutlineAsPath() const
 void SharedDrawing::paint (juce::Graphics& g)
 {
     // The drawing's content in this component's coordinates: its own transform is this one's.
-    const auto toContent = drawing->getTransform().inverted();
+    const auto& own = drawing->getTransform();
+    const auto toContent = own.isIdentity() ? juce::AffineTransform() : own.inverted();
     drawing->draw (g, 1.0f, toContent.translated ((float) originRelativeToComponent.x, (float) originRelativeToComponent.y));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
     constexpr uint16_t reverbBlock = 66; // effect type 12; its mix knob (parameter 0) has the Global Mix button
@@ -72,17 +74,28 @@ namespace
         return image;
     }
 
-    /** How many pixels of two paintings of one size differ. */
+    /**
+        How many pixels of two paintings of one size differ by more than the last bits of an
+        anti-aliased edge (the same transform composed in another order may round differently).
+    */
     int differingPixels (const juce::Image& a, const juce::Image& b)
     {
         if (a.getBounds() != b.getBounds())
             return a.getWidth() * a.getHeight() + 1;
 
+        const auto near = [] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) <= 2; };
         int count = 0;
 
         for (int y = 0; y < a.getHeight(); ++y)
+        {
             for (int x = 0; x < a.getWidth(); ++x)
-                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const bool same = near (p.getRed(), q.getRed()) && near (p.getGreen(), q.getGreen()) && near (p.getBlue(), q.getBlue())
+                               && near (p.getAlpha(), q.getAlpha());
+                count += same ? 0 : 1;
+            }
+        }
 
         return count;
     }
