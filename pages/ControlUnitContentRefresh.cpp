@@ -368,9 +368,8 @@ void ControlUnitContent::setControlsEnabled (bool enabled)
         if (label != nullptr)
             label->setEnabled (enabled);
 
-    if (menuBarModel != nullptr)
-        menuBarModel->rebuildMenus();
-
+    // The menus are not built again here: the menu bar builds each menu from the current state as
+    // it opens, and every operation's start and end passes through here (hundreds at start-up).
     controlsEnabled = enabled;
 }
 
