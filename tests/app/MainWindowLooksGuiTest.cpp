@@ -58,6 +58,39 @@ namespace
             ASSERT_TRUE (waitForPagesToCatchUp (window()));
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), name);
         }
+
+        // Opens the Amp's page and finds its value bubble (null when the page has none).
+        ParamValueBubble* openTheAmpsPageAndFindItsBubble()
+        {
+            grid().selectCellWithBlockId (58, false);
+
+            if (! runMessageLoopUntil ([&]
+                                       { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
+                                       30000) ||
+                ! waitForPagesToCatchUp (window()))
+                return nullptr;
+
+            ParamValueBubble* bubble = nullptr;
+
+            for (auto* child : editor().getChildren())
+                if (auto* found = dynamic_cast<ParamValueBubble*> (child))
+                    bubble = found;
+
+            return bubble;
+        }
+
+        // The showing page control of the given kind nearest the top of the page.
+        template <typename ControlType>
+        juce::Component* topmostControlOfKind()
+        {
+            juce::Component* top = nullptr;
+
+            for (int i = 0; i < editor().getNumPageControls(); ++i)
+                if (auto* control = editor().getPageControl (i); dynamic_cast<ControlType*> (control) != nullptr && control->isShowing() && (top == nullptr || control->getY() < top->getY()))
+                    top = control;
+
+            return top;
+        }
     };
 } // namespace
 
@@ -155,26 +188,11 @@ TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
 TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    grid().selectCellWithBlockId (58, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
-                                      30000));
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
-
-    ParamValueBubble* bubble = nullptr;
-
-    for (auto* child : editor().getChildren())
-        if (auto* found = dynamic_cast<ParamValueBubble*> (child))
-            bubble = found;
-
+    auto* bubble = openTheAmpsPageAndFindItsBubble();
     ASSERT_NE (bubble, nullptr);
 
     // The knob nearest the top of the page: its bubble would lie over the grid's column handles.
-    juce::Component* topKnob = nullptr;
-
-    for (int i = 0; i < editor().getNumPageControls(); ++i)
-        if (auto* control = editor().getPageControl (i); dynamic_cast<KELEffectParam*> (control) != nullptr && control->isShowing() && (topKnob == nullptr || control->getY() < topKnob->getY()))
-            topKnob = control;
+    auto* topKnob = topmostControlOfKind<KELEffectParam>();
 
     ASSERT_NE (topKnob, nullptr);
     auto* peer = window().getPeer();
@@ -215,26 +233,11 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
 TEST_F (MainWindowLooks, theValueBubbleGoesOnceTheKnobIsReleasedWhereThePointerRests)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    grid().selectCellWithBlockId (58, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
-                                      30000));
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
-
-    ParamValueBubble* bubble = nullptr;
-
-    for (auto* child : editor().getChildren())
-        if (auto* found = dynamic_cast<ParamValueBubble*> (child))
-            bubble = found;
-
+    auto* bubble = openTheAmpsPageAndFindItsBubble();
     ASSERT_NE (bubble, nullptr);
 
     // A knob of the top row, whose bubble shows below it.
-    juce::Component* knob = nullptr;
-
-    for (int i = 0; i < editor().getNumPageControls(); ++i)
-        if (auto* control = editor().getPageControl (i); dynamic_cast<KELRotaryKnob*> (control) != nullptr && control->isShowing() && (knob == nullptr || control->getY() < knob->getY()))
-            knob = control;
+    auto* knob = topmostControlOfKind<KELRotaryKnob>();
 
     ASSERT_NE (knob, nullptr);
     auto* peer = window().getPeer();

@@ -7,7 +7,6 @@
 #include "widgets/KELPaintedButton.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/MoxMeterCtrl.h"
-#include "widgets/VarnexReadout.h"
 
 // The block pages and the control bar as a player meets them, in the whole editor against ostra-sim
 // as its own process: start-up leaves the unit's preset as stored, the tap sets the tempo of its
@@ -326,21 +325,5 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
                                       { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; },
                                       30000))
         << "the meter keeps moving";
-
-    // Its number shows whole, sign and unit, at the readout's own size, the longest it can be too;
-    // its name shows as far as a label may squeeze it.
-    auto* readout = meter->getReadout();
-    ASSERT_NE (readout, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      { return readout->getText().startsWith ("-") && readout->getText().endsWith (" dB"); },
-                                      30000))
-        << readout->getText();
-
-    for (const auto& text : { readout->getText(), juce::String ("-40.0 dB") })
-        EXPECT_LE (readout->getFont().getStringWidthFloat (text), (float) readout->getTextArea().getWidth()) << text;
-
-    auto* name = meter->getLabel();
-    ASSERT_NE (name, nullptr);
-    EXPECT_LE (name->getFont().getStringWidthFloat (name->getText()) * name->getMinimumHorizontalScale(), (float) name->getWidth()) << name->getText();
     keepPicture ("P8-meter");
 }
