@@ -588,11 +588,18 @@ TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePick
     }
 
     // Chosen as the player chooses a preset: the list opens the picker, and a click on the entry takes it.
+    // Clicked once the page has read what it asks at opening and the list can be used, as a player
+    // clicks a control that shows itself usable.
     auto& picker = page<PickerWindow> (MainContentComponent::picker);
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (waitFor ([&]
+                          { return value->isShowing() && value->isEnabled() && value->getValueLabel()->isEnabled(); }))
+        << "the preset list is usable";
     click (*value->getValueLabel());
     ASSERT_TRUE (waitFor ([&]
                           { return picker.isShowing() && picker.getOwner() == value && picker.isPastChoiceGuard(); }))
-        << "the preset list opens in the picker";
+        << "the preset list opens in the picker: showing " << (int) picker.isShowing() << ", its owner "
+        << (picker.getOwner() == value ? "the list" : "another control") << ", past its guard " << (int) picker.isPastChoiceGuard();
     keepPicture ("PlayerInput-layout-preset-picker");
 
     ScrollableListCell* entry = nullptr;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -394,22 +395,35 @@ TEST_F (BlockJobsTest, aJobSleepsThroughItsUploadWhileTheUnitTakesItsTimeToAccep
     const auto before = threadIds();
     ASSERT_TRUE (thread->setJob (DeviceManagerThread::jobPasteBlocks, targetBlock) && thread->startThread());
 
-    // The job's thread is the one that was not there before it started.
-    std::vector<juce::String> started;
-
-    for (const auto& id : threadIds())
-        if (std::find (before.begin(), before.end(), id) == before.end())
-            started.push_back (id);
-
-    ASSERT_EQ (started.size(), 1u);
-    int sleeps = 0;
+    // The job's thread is one that was not there before it started and has ended with the job
+    // (other threads of the process, the simulated unit's among them, may start meanwhile).
+    std::map<juce::String, int> sleepsOfNewThreads;
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       {
-                                          sleeps = juce::jmax (sleeps, sleepsOfThread (started.front()));
-                                          return ! thread->isThreadRunning();
+                                          const bool running = thread->isThreadRunning();
+
+                                          for (const auto& id : threadIds())
+                                              if (std::find (before.begin(), before.end(), id) == before.end())
+                                                  sleepsOfNewThreads[id] = juce::jmax (sleepsOfNewThreads[id], sleepsOfThread (id));
+
+                                          return ! running;
                                       },
                                       blockJobTimeoutMs));
 
+    // Its system thread goes a moment after the job says it has ended.
+    int sleeps = -1;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          const auto stillThere = threadIds();
+
+                                          for (const auto& [id, count] : sleepsOfNewThreads)
+                                              if (std::find (stillThere.begin(), stillThere.end(), id) == stillThere.end())
+                                                  sleeps = juce::jmax (sleeps, count);
+
+                                          return sleeps >= 0;
+                                      },
+                                      blockJobTimeoutMs))
+        << "the job's thread was not seen";
     EXPECT_EQ (thread->getFailedUploadCount(), 0u);
     EXPECT_EQ (valuesOf (targetBlock)[0], (uint16_t) blockValues[0]);
 
