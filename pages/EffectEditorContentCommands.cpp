@@ -297,8 +297,10 @@ void EffectEditorContent::assignPerformanceControl (int slot, bool global, int f
         {
             blockLabel = state.getShortName();
 
-            if (record->instanceCount > 1)
-                blockLabel << juce::String ((int) state.getInstanceIndex() + 1);
+            // The unit's short names of numbered blocks already end in their number ("Amp 2").
+            if (const auto number = juce::String ((int) state.getInstanceIndex() + 1);
+                record->instanceCount > 1 && ! blockLabel.trimEnd().endsWith (number))
+                blockLabel << number;
         }
         else
         {

@@ -1,5 +1,7 @@
 #include "OstraEditorPageFixture.h"
+#include "device/BlockStateRecord.h"
 #include "support/MessageQueueDrain.h"
+#include "widgets/KELRotaryKnob.h"
 
 #include <cstring>
 #include <set>
@@ -548,6 +550,49 @@ TEST_F (EditorPage, aSelectedBlockShowsItsHeaderTabsAndControls)
     EXPECT_GT (page->getNumPageControls(), 10);
     EXPECT_TRUE (page->getTabButton (0)->isVisible());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-delay.png");
+}
+
+TEST_F (EditorPage, aControlAddedToAPerformanceSlotIsLabelledOnTheUnitWithItsBlocksNumberOnce)
+{
+    // Amp 2 as the unit reports it: its short name already carries its number.
+    constexpr uint16_t amp2 = 59;
+    constexpr int slot = 3;
+    placeBlock (amp2, 2, 0);
+    BlockStateRecord state;
+    state.setBlockId (amp2);
+    state.setNumChannels (2);
+    state.setInstanceIndex (1);
+    state.setShortName ("Amp 2");
+    rig->device->storePolledBlockStates ({ state });
+    page->connected = 1;
+    page->showBlock (amp2, false);
+    ASSERT_TRUE (drainMessageQueue());
+
+    KELEffectParam* knob = nullptr;
+
+    for (int i = 0; i < page->getNumPageControls() && knob == nullptr; ++i)
+        if (auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
+            binding != nullptr && binding->isBound() && binding->blockId == amp2 && dynamic_cast<KELRotaryKnob*> (binding) != nullptr)
+            knob = binding;
+
+    ASSERT_NE (knob, nullptr);
+
+    // The slot's kind goes to the unit after its labels.
+    page->assignPerformanceControl (slot, false, amp2, knob->paramId);
+    const auto onUnit = [this] (int param)
+    { return (int) unit->getState().getParameter (201, 0, param); };
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->refreshFromDevice();
+                                          return onUnit (slot) == 1 && onUnit (10 + slot) == amp2; },
+                                      waitMs));
+
+    juce::String label;
+
+    for (int i = 0; i < 16 && onUnit (30 + 16 * slot + i) != 0; ++i)
+        label << juce::String::charToString ((juce::juce_wchar) onUnit (30 + 16 * slot + i));
+
+    EXPECT_EQ (label, "Amp 2");
 }
 
 namespace

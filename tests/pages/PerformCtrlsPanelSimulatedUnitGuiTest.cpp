@@ -6,7 +6,10 @@
 #include "device/BlockRecord.h"
 #include "device/BlockStateRecord.h"
 #include "device/PolledUnitFixture.h"
+#include "layout/ControlTypes.h"
 #include "layout/KELEffectParam.h"
+#include "layout/MoxEditorControl.h"
+#include "layout/ParamEvent.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/PerformCtrl.h"
@@ -23,9 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     constexpr int amp1 = 58;
+    constexpr int amp2 = 59;
     constexpr int ampParam = 1;
 
     /** Records the commands performed on it, as the application's command target would run them. */
@@ -58,7 +64,12 @@ namespace
             if (HasFatalFailure())
                 return;
 
-            unit->getState().setCurrentContents (ampIntoCabPreset ("Perform"));
+            auto preset = ampIntoCabPreset ("Perform");
+
+            if (withSecondAmp)
+                preset.grid[(size_t) (1 * 6 + 3)] = { amp2, 0 };
+
+            unit->getState().setCurrentContents (preset);
             makeDeviceModel ("perform.settings");
             configuration->refreshPeriodMs = 50;
             configuration->slowPeriodMs = 300;
@@ -131,6 +142,7 @@ namespace
             }));
         }
 
+        bool withSecondAmp = false; // Amp 2 in the unit's preset beside Amp 1
         juce::TemporaryFile libraryFolder { "blocks" };
         BlockLibraryManager library;
         RecordingTarget commands;
@@ -139,6 +151,31 @@ namespace
         std::unique_ptr<PerformCtrlsPanel> panel;
         juce::uint32 clockMs = 0;
         std::unique_ptr<PageWindow> window;
+    };
+
+    /** The page over a unit whose preset holds Amp 2 as well: the unit's short name for it is "Amp 2". */
+    class PerformCtrlsWithTwoAmps : public PerformCtrlsWithUnit
+    {
+    protected:
+        PerformCtrlsWithTwoAmps() { withSecondAmp = true; }
+
+        /** The first label of a per-preset slot as the unit holds it: one character a parameter, up to a 0. */
+        juce::String firstLabelOnUnit (int slot)
+        {
+            juce::String label;
+
+            for (int i = 0; i < PerformCtrl::labelLength; ++i)
+            {
+                const auto c = (int) onUnit (201, 30 + PerformCtrl::labelLength * slot + i);
+
+                if (c == 0)
+                    break;
+
+                label << juce::String::charToString ((juce::juce_wchar) c);
+            }
+
+            return label;
+        }
     };
 } // namespace
 
@@ -383,5 +420,68 @@ TEST (PerformCtrlLabels, aSlotIsLabelledWithTheBlocksShortNameAndItsNumberOnce)
         state.setShortName (shortName);
         const auto expected = c.label != nullptr ? juce::String (c.label) : shortName;
         EXPECT_EQ (PerformCtrl::blockLabel (c.blockId, state), expected) << c.blockId << " " << shortName;
+    }
+}
+
+TEST_F (PerformCtrlsWithTwoAmps, aSlotOfTheSecondAmpIsLabelledOnTheUnitWithItsNumberOnce)
+{
+    BlockStateRecord state;
+    ASSERT_TRUE (tickUntil ([&]
+                            { return manager->getBlockState (amp2, state); }));
+    ASSERT_EQ (state.getShortName().trim(), "Amp 2");
+
+    // A knob of Amp 2's page, as the player drags it onto a tile.
+    MoxEditorControl item;
+    item.controlType = findControlTypeId ("knob");
+    item.name = "Drive";
+    item.hasParameter = true;
+    item.parameterId = ampParam;
+    auto* binding = rig->controls->createControl (amp2, &item, nullptr, false, nullptr);
+    std::unique_ptr<juce::Component> knob (dynamic_cast<juce::Component*> (binding));
+    ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (binding->isBound());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+
+    const Case cases[] = {
+        { "the knob dropped on the slot", [&]
+          { panel->performParameterDropped (4, false, binding); } },
+        { "Reset with the slot selected",
+          [&]
+          {
+              tile (false, 4).setToggleState (true, juce::dontSendNotification);
+              auto* reset = panel->getButton ("btnReset");
+              ASSERT_NE (reset, nullptr);
+              reset->sendParamEvent (ParamEvent::clicked, true, 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The slot holds Amp 2's parameter under a longer label of the player's, so that no label the
+        // action writes can be read before its last character has come.
+        PerformAssignment assignment;
+        assignment.kind = 1;
+        assignment.blockId = amp2;
+        assignment.paramId = ampParam;
+        assignment.label1 = "Lead Guitar";
+        assignment.label2 = "Drive";
+        tile (false, 4).assign (assignment);
+        panel->markTrackedBlocksChanged();
+        ASSERT_TRUE (tickUntil ([this]
+                                { return firstLabelOnUnit (4) == "Lead Guitar" && tile (false, 4).getHostedWidget() != nullptr; }));
+
+        c.act();
+        ASSERT_TRUE (tickUntil ([this]
+                                { return firstLabelOnUnit (4).startsWith ("Amp 2") && firstLabelOnUnit (4).length() <= 6; }))
+            << firstLabelOnUnit (4);
+        EXPECT_EQ (firstLabelOnUnit (4), "Amp 2");
+        tile (false, 4).setToggleState (false, juce::dontSendNotification);
     }
 }
