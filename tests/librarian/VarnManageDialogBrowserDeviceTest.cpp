@@ -106,7 +106,9 @@ namespace
         BrowserEntry* showScannedEntry (const juce::MemoryBlock& data, const juce::String& name)
         {
             const auto scanned = folder.getChildFile ("scanned " + name);
-            scanned.getChildFile (name + ".syx").replaceWithData (data.getData(), data.getSize());
+
+            if (! scanned.createDirectory() || ! scanned.getChildFile (name + ".syx").replaceWithData (data.getData(), data.getSize()))
+                return nullptr;
 
             BrowserWorkerThread worker;
             worker.setKind (0);
