@@ -95,6 +95,35 @@ namespace
 
         return target;
     }
+
+    /** Reads up to count bytes at offset into block (resized to what was read); false on a read error. */
+    bool readAt (int fd, juce::uint64 offset, size_t count, juce::MemoryBlock& block)
+    {
+        block.setSize (count, false);
+        size_t total = 0;
+
+        while (total < count)
+        {
+            const auto got = ::pread (fd, static_cast<char*> (block.getData()) + total, count - total, (off_t) (offset + total));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+            {
+                block.reset();
+                return false;
+            }
+
+            if (got == 0)
+                break;
+
+            total += (size_t) got;
+        }
+
+        block.setSize (total, false);
+        return true;
+    }
 } // namespace
 
 juce::Result writeDataFile (const juce::String& path, const juce::MemoryBlock& data, DataFileTarget mode)
@@ -313,6 +342,55 @@ DataFileRead readDataFileHead (const juce::File& file, size_t maxBytes, juce::Me
     }
 
     data.setSize (total, false);
+    outcome.status = DataFileRead::Status::read;
+    return outcome;
+}
+
+DataFileRead readDataFileEnds (const juce::File& file, size_t headBytes, size_t tailBytes, juce::MemoryBlock& head,
+                               juce::MemoryBlock& tail, juce::uint64& fileSize, bool followLinks)
+{
+    head.reset();
+    tail.reset();
+    fileSize = 0;
+    DataFileRead outcome;
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+    {
+        outcome.status = DataFileRead::Status::missing;
+        return outcome;
+    }
+
+    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+
+    if (! fd.isValid())
+    {
+        outcome.status = (errno == ENOENT || errno == ENOTDIR) ? DataFileRead::Status::missing : DataFileRead::Status::refused;
+        outcome.reason = errno == ELOOP ? "it is a symbolic link" : "it could not be read (" + systemError (errno) + ")";
+        return outcome;
+    }
+
+    struct stat info {};
+
+    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0)
+    {
+        outcome.reason = "it is not a regular file";
+        return outcome;
+    }
+
+    const auto size = (juce::uint64) info.st_size;
+    const auto tailLength = (size_t) juce::jmin ((juce::uint64) tailBytes, size);
+
+    if (! readAt (fd.get(), 0, (size_t) juce::jmin ((juce::uint64) headBytes, size), head)
+        || ! readAt (fd.get(), size - tailLength, tailLength, tail))
+    {
+        head.reset();
+        tail.reset();
+        outcome.reason = "it could not be read (" + systemError (errno) + ")";
+        return outcome;
+    }
+
+    fileSize = size;
     outcome.status = DataFileRead::Status::read;
     return outcome;
 }

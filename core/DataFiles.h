@@ -73,3 +73,14 @@ DataFileRead readDataFile (const juce::File& file, size_t maxBytes, juce::Memory
     refused, only its head is read.
 */
 DataFileRead readDataFileHead (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
+
+/**
+    Reads at most the first headBytes of a file into head and at most its last tailBytes into tail
+    (both emptied first; in a file shorter than both they overlap), and gives its size, for formats
+    whose two ends tell what a file holds without the rest being read. The same checks as
+    readDataFile: only a regular file is read, checked on the opened descriptor, a FIFO never
+    blocks the open, and with followLinks false a path that is a symbolic link is refused. A file
+    that shrinks while it is read gives shorter blocks.
+*/
+DataFileRead readDataFileEnds (const juce::File& file, size_t headBytes, size_t tailBytes, juce::MemoryBlock& head,
+                               juce::MemoryBlock& tail, juce::uint64& fileSize, bool followLinks = true);

@@ -246,6 +246,33 @@ public:
     */
     static bool unpackWords (const juce::MemoryBlock& messages, uint8_t model, std::vector<uint8_t>& image);
 
+    /** What the two ends of a stored preset tell (readDumpEnds). */
+    struct DumpEnds
+    {
+        uint8_t model = 0;
+        uint32_t wordCount = 0;
+        juce::String name; ///< as readImageName reads it from the whole image
+    };
+
+    /** How much of a file's start readDumpEnds needs: the header and the longest first data message. */
+    static constexpr size_t dumpHeadBytes = 4096;
+
+    /** How much of a file's end readDumpEnds needs: the end message. */
+    static constexpr size_t dumpTailBytes = 32;
+
+    /**
+        Whether a stored file of fileSize bytes, whose first bytes are head and whose last bytes are
+        tail, has the shape of one third-generation preset dump: a 0x77 header, then data messages
+        as long as the first one (whose words hold the name), as many as the header's words take at
+        the first one's count, then a 0x79 end that closes the file; each message read is whole, of
+        the header's model, without a status byte inside and with its checksum right. The messages
+        between the first data message and the end are not read, so a file damaged only there
+        passes: whoever uses the file reads it whole (unpackWords). False for anything else, which
+        is then read whole. Reads only within head and tail. Any thread.
+    */
+    static bool readDumpEnds (const uint8_t* head, size_t headSize, const uint8_t* tail, size_t tailSize,
+                              juce::uint64 fileSize, DumpEnds& out);
+
 protected:
     std::vector<uint8_t> image;
     uint8_t imageFormat = 0;

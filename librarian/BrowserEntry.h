@@ -29,12 +29,18 @@ struct BrowserEntry
 
     juce::String path;          ///< the file the entry came from
     juce::String name;          ///< the name shown, searched and sorted by
-    juce::MemoryBlock data;     ///< the item's bytes as read (empty for WAV entries)
+    juce::MemoryBlock data;     ///< the item's bytes as read (empty for WAV entries and those read on use)
     int32_t type = 0;
     uint32_t id = 0;            ///< the scan's running number: the cell id and the "order added" key
     bool favorite = false;
     int32_t number = 0;         ///< 1-based position in its list at the last refresh
     bool visible = true;        ///< passed the search and favourites filters at the last refresh
+
+    /**
+        The scan listed the item from its file's two ends alone: the item is the whole file at path,
+        read when it is used (BrowserWorkerThread::readEntryBytes), and data stays empty.
+    */
+    bool readOnUse = false;
 
     JUCE_LEAK_DETECTOR (BrowserEntry)
 };

@@ -7,6 +7,7 @@
 #include "core/DialogService.h"
 #include "core/GlobalConfiguration.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserWorkerThread.h"
 #include "widgets/KelScrollableListCtrl.h"
 
 namespace
@@ -125,11 +126,31 @@ void BrowserListComponent::saveAsBank()
     juce::String folder = settings != nullptr ? settings->mruDirectory : juce::String();
     existingFolderOrDocuments (folder);
 
-    // The bank holds the entries listed when the player asked for it.
+    // The bank holds the entries listed when the player asked for it, each file listed from its
+    // ends read whole now: one that no longer holds its preset keeps the bank from being written.
     juce::MemoryBlock bank;
 
     for (int i = 0; i < count; ++i)
-        bank.append (current->getUnchecked (i)->data.getData(), current->getUnchecked (i)->data.getSize());
+    {
+        const auto* entry = current->getUnchecked (i);
+
+        if (! entry->readOnUse)
+        {
+            bank.append (entry->data.getData(), entry->data.getSize());
+            continue;
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (! BrowserWorkerThread::readEntryBytes (*entry, bytes))
+        {
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                         "The bank was not saved: \"" + entry->path + "\" no longer holds one whole preset.");
+            return;
+        }
+
+        bank.append (bytes.getData(), bytes.getSize());
+    }
 
     juce::Component::SafePointer<BrowserListComponent> self (this);
     DialogService::getInstance().chooseFileToSave (stringText (saveBankTitleId), juce::File (folder), "*.syx",

@@ -228,8 +228,18 @@ void BrowserWorkerThread::processFile (const juce::File& file, bool followLinks)
 
     if (extension.equalsIgnoreCase (".syx"))
     {
-        if (readDataFile (file, maxSysExFileBytes, data, followLinks).wasRead())
-            processFileData (file.getFullPathName(), data);
+        // One preset is listed from the file's two ends; anything else is read whole.
+        juce::MemoryBlock tail;
+        juce::uint64 fileSize = 0;
+
+        if (! readDataFileEnds (file, PresetTranslator::dumpHeadBytes, PresetTranslator::dumpTailBytes, data, tail, fileSize, followLinks).wasRead()
+            || processPresetEnds (file.getFullPathName(), data, tail, fileSize))
+            return;
+
+        if (fileSize > data.getSize() && ! readDataFile (file, maxSysExFileBytes, data, followLinks).wasRead())
+            return;
+
+        processFileData (file.getFullPathName(), data);
     }
     else if (extension.equalsIgnoreCase (".ir") && cabs)
     {
@@ -404,6 +414,55 @@ void BrowserWorkerThread::processSysEx (const juce::MemoryBlock& data, const juc
     }
 }
 
+bool BrowserWorkerThread::processPresetEnds (const juce::String& path, const juce::MemoryBlock& head, const juce::MemoryBlock& tail,
+                                             juce::uint64 fileSize)
+{
+    PresetTranslator::DumpEnds found;
+
+    if (! PresetTranslator::readDumpEnds (static_cast<const uint8_t*> (head.getData()), head.getSize(),
+                                          static_cast<const uint8_t*> (tail.getData()), tail.getSize(), fileSize, found))
+        return false;
+
+    uint8_t device = 0;
+    int scanKind = 0;
+
+    {
+        const juce::ScopedLock devices (deviceLock);
+        const juce::ScopedLock kinds (kindLock);
+        device = deviceModel;
+        scanKind = kind;
+    }
+
+    // One preset: listed by a preset scan of the unit's family, by no other.
+    if (scanKind == 0 && isPresetModelAccepted (device, found.model))
+        addEntry (path, {}, found.name, BrowserEntry::preset, nullptr, 0, true);
+
+    return true;
+}
+
+bool BrowserWorkerThread::readEntryBytes (const BrowserEntry& entry, juce::MemoryBlock& out)
+{
+    if (! entry.readOnUse)
+    {
+        out = entry.data;
+        return ! out.isEmpty();
+    }
+
+    // The file may have changed since the scan: only one whole preset that unpacks is given.
+    out.reset();
+    std::vector<uint8_t> image;
+
+    if (! juce::File::isAbsolutePath (entry.path) || ! readDataFile (juce::File (entry.path), maxSysExFileBytes, out).wasRead()
+        || SysExCodec::classifySysExData (out.getData(), out.getSize()) != SysExCodec::kindSinglePreset
+        || ! PresetTranslator::unpackWords (out, static_cast<const uint8_t*> (out.getData())[4], image))
+    {
+        out.reset();
+        return false;
+    }
+
+    return true;
+}
+
 void BrowserWorkerThread::processIrFile (const juce::MemoryBlock& data, const juce::String& path)
 {
     if (const auto scanKind = getKind(); (scanKind != 1 && scanKind != 2) || data.getSize() < 17)
@@ -506,12 +565,13 @@ void BrowserWorkerThread::addIrEntry (const void* bytes, size_t size, const juce
 }
 
 void BrowserWorkerThread::addEntry (const juce::String& path, const juce::String& progress, const juce::String& name, int32_t type,
-                                    const void* bytes, size_t size)
+                                    const void* bytes, size_t size, bool readOnUse)
 {
     auto entry = std::make_unique<BrowserEntry>();
     entry->path = path;
     entry->name = name;
     entry->type = type;
+    entry->readOnUse = readOnUse;
 
     if (bytes != nullptr && size > 0)
         entry->data.replaceAll (bytes, size);

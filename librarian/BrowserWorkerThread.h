@@ -13,6 +13,11 @@
     keeps those that suit the connected unit and the pane that asked (the kind: 0 presets, 1 user cabs,
     2 DeepRes cabs, 3 profiles, which finds nothing), and makes one BrowserEntry of each usable item.
 
+    A ".syx" file that holds one preset is listed from its two ends (its header, the data message
+    holding the name and its end message; PresetTranslator::readDumpEnds) and read whole only when
+    the player uses it (readEntryBytes), so that a scan's cost and memory do not grow with the size
+    of such files; any other file is read whole.
+
     Outside data is bounded: only regular files are read, each up to a size limit (a WAV file only as
     far as its header), the walk goes at most maxFolderDepth folders deep, a scan keeps at most
     maxScanEntries entries and maxScanBytes of data, and a symbolic link is followed only when it
@@ -96,15 +101,24 @@ public:
     */
     static bool isPresetModelAccepted (uint8_t deviceModel, uint8_t fileModel) noexcept;
 
+    /**
+        The bytes of an entry as the player uses them (to audition, drop, transfer or save it):
+        those read by the scan, or for an entry listed from its file's ends the whole file read
+        again now, given only when it still holds one whole preset dump that unpacks. False, out
+        empty, when there are none. Any thread.
+    */
+    static bool readEntryBytes (const BrowserEntry& entry, juce::MemoryBlock& out);
+
 private:
     void scanFolder (const juce::File& folder, int depth);
     void processSysEx (const juce::MemoryBlock& data, const juce::String& path);
     void processIrFile (const juce::MemoryBlock& data, const juce::String& path);
     void processWavFile (const juce::MemoryBlock& head, const juce::String& path);
+    bool processPresetEnds (const juce::String& path, const juce::MemoryBlock& head, const juce::MemoryBlock& tail, juce::uint64 fileSize);
     void addPresetEntry (const juce::MemoryBlock& data, const juce::String& path, const juce::String& progress, uint8_t model);
     void addIrEntry (const void* bytes, size_t size, const juce::String& path, const juce::String& progress);
     void addEntry (const juce::String& path, const juce::String& progress, const juce::String& name, int32_t type,
-                   const void* bytes, size_t size);
+                   const void* bytes, size_t size, bool readOnUse = false);
     bool isFull() const;
     bool isInsideChosenFolders (const juce::String& realPath) const;
     bool matchesPattern (const juce::String& fileName) const;

@@ -513,7 +513,7 @@ private:
     bool hasSlot (int index) const;
     juce::Array<int> getSelectedSlots() const;
     uint8_t getUnitModelByte() const;
-    bool makeUnitPreset (const BrowserEntry& entry, juce::MemoryBlock& out);
+    bool makeUnitPreset (const juce::MemoryBlock& preset, juce::MemoryBlock& out);
 
     // Operations (VarnManageDialogOperations.cpp)
     void copyToClipboard (bool keepSources);

@@ -9,6 +9,7 @@
 #include "device/OstraDeviceManager.h"
 #include "files/CabIRProcessor.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserWorkerThread.h"
 #include "librarian/MoxBrowserList.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
@@ -280,16 +281,12 @@ void VarnManageDialog::pumpBrowserAudition()
 
     if (currentTab == 0)
     {
-        if (entry->type != BrowserEntry::preset || entry->data.isEmpty())
-        {
-            auditionPending = false;
-            return;
-        }
+        // The preset is read as it is now (an entry listed from its file's ends is read whole here);
+        // a preset of another model of the family is translated first; one that cannot be is not sent.
+        juce::MemoryBlock data;
 
-        // A preset of another model of the family is translated first; one that cannot be is not sent.
-        juce::MemoryBlock data (entry->data);
-
-        if (! deviceManager->translatePresetForDevice (data))
+        if (entry->type != BrowserEntry::preset || ! BrowserWorkerThread::readEntryBytes (*entry, data)
+            || ! deviceManager->translatePresetForDevice (data))
         {
             auditionPending = false;
             return;

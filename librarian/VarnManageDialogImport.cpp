@@ -9,6 +9,7 @@
 #include "core/IdNameTables.h"
 #include "device/CorvaDeviceManager.h"
 #include "files/PresetTranslator.h"
+#include "librarian/BrowserWorkerThread.h"
 #include "librarian/VarnImportCheck.h"
 
 #include <vector>
@@ -106,17 +107,17 @@ bool VarnManageDialog::checkImportFile (const juce::String& path, const juce::Me
 }
 
 //==============================================================================
-bool VarnManageDialog::makeUnitPreset (const BrowserEntry& entry, juce::MemoryBlock& out)
+bool VarnManageDialog::makeUnitPreset (const juce::MemoryBlock& preset, juce::MemoryBlock& out)
 {
-    const auto m = VarnImportCheck::modelByteOf (entry.data.getData(), entry.data.getSize());
+    const auto m = VarnImportCheck::modelByteOf (preset.getData(), preset.getSize());
     const auto unit = getUnitModelByte();
-    out = entry.data;
+    out = preset;
 
     if (m == unit || ! VarnImportCheck::isPresetModelAccepted (unit, m))
         return false;
 
     // The device model's translator is shared with its own jobs: it is used only under its lock.
-    juce::MemoryBlock translated (entry.data);
+    juce::MemoryBlock translated (preset);
 
     if (deviceManager == nullptr || ! deviceManager->translatePresetForDevice (translated))
         return false;
@@ -141,10 +142,12 @@ bool VarnManageDialog::readEntryData (const BrowserEntry& entry, juce::MemoryBlo
         return true;
     }
 
-    if (entry.type < BrowserEntry::preset || entry.type > BrowserEntry::deepResSysEx)
+    juce::MemoryBlock bytes;
+
+    if (entry.type < BrowserEntry::preset || entry.type > BrowserEntry::deepResSysEx || ! BrowserWorkerThread::readEntryBytes (entry, bytes))
         return false;
 
-    const auto kind = SysExCodec::classifySysExData (entry.data.getData(), entry.data.getSize());
+    const auto kind = SysExCodec::classifySysExData (bytes.getData(), bytes.getSize());
 
     if (kind == SysExCodec::kindSingleCabinet)
     {
@@ -159,7 +162,7 @@ bool VarnManageDialog::readEntryData (const BrowserEntry& entry, juce::MemoryBlo
     }
 
     if (kind == SysExCodec::kindSinglePreset && currentTab == 0)
-        return makeUnitPreset (entry, out);
+        return makeUnitPreset (bytes, out);
 
     return false;
 }

@@ -324,6 +324,39 @@ TEST (BrowserListComponent, saveAsBankWritesTheEntriesBackToBackUpTo128UnlessShi
     }
 }
 
+TEST (BrowserListComponent, saveAsBankReadsAPresetListedFromItsFileWholeAndNeverWritesOneThatChanged)
+{
+    TempFolder out;
+    PaneFixture f;
+    const auto preset = BrowserScanFiles::realSizePresetDump ("Listed");
+    const auto file = out.getChildFile ("Listed.syx");
+    ASSERT_TRUE (BrowserScanFiles::write (file, preset));
+
+    f.add ("A", 100);
+    auto* listed = f.add ("Listed", 0, file.getFullPathName());
+    listed->type = BrowserEntry::preset;
+    listed->readOnUse = true;
+    f.pane.sortByColumn (0);
+
+    const auto bank = out.getChildFile ("bank.syx");
+    f.dialogs.fileChoiceAnswer = bank;
+    f.pane.saveAsBank();
+    EXPECT_TRUE (f.dialogs.messageBoxes.empty());
+    ASSERT_EQ (bank.getSize(), (juce::int64) (100 + preset.getSize()));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (bank.loadFileAsData (written));
+    EXPECT_TRUE (juce::MemoryBlock (static_cast<const char*> (written.getData()) + 100, preset.getSize()) == preset);
+
+    // Cut short since it was listed: no bank, and the player is told which file.
+    ASSERT_TRUE (BrowserScanFiles::write (file, juce::MemoryBlock (preset.getData(), preset.getSize() - 40)));
+    const auto second = out.getChildFile ("second.syx");
+    f.dialogs.fileChoiceAnswer = second;
+    f.pane.saveAsBank();
+    EXPECT_FALSE (second.existsAsFile());
+    ASSERT_EQ (f.dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (f.dialogs.messageBoxes[0].text.contains (file.getFullPathName()));
+}
+
 TEST (BrowserListComponent, draggingCellsInsertsThemBeforeOrAfterTheTarget)
 {
     struct Case

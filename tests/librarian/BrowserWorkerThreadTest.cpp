@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,31 @@ namespace
             found.push_back ({ e->name, e->type, juce::File (e->path).getFileName() });
 
         return found;
+    }
+
+    /** Runs one scan of a kind for the Ostra on this thread and takes its entries. */
+    void scanEntries (const juce::StringArray& paths, int kind, juce::OwnedArray<BrowserEntry>& entries)
+    {
+        BrowserWorkerThread worker;
+        worker.setKind (kind);
+        worker.setDeviceModel (18);
+        worker.setJob (paths, true, true);
+        worker.run();
+        worker.takeResults (entries);
+    }
+
+    /** The bytes this thread has read with read calls so far, as the kernel counts them (its "rchar"). */
+    juce::int64 bytesReadByThisThread()
+    {
+        std::ifstream io ("/proc/thread-self/io");
+        std::string field;
+        juce::int64 value = -1;
+
+        while (io >> field)
+            if (field == "rchar:" && io >> value)
+                return value;
+
+        return -1;
     }
 
     std::multimap<juce::String, int> byName (const std::vector<Found>& found)
@@ -224,4 +251,159 @@ TEST (BrowserWorkerThread, tenThousandSmallFilesAreAllListed)
     BrowserWorkerThread worker;
     const auto found = scan (worker, 1, { temp.getFolder().getFullPathName() });
     EXPECT_EQ ((int) found.size(), 10000);
+}
+
+TEST (BrowserWorkerThread, whatTheScanReadsOfAPresetFileDoesNotGrowWithItsSize)
+{
+    struct Size
+    {
+        int words;
+        juce::int64 fileBytes = 0;
+        juce::int64 readPerFile = 0;
+    };
+
+    constexpr int filesEach = 12;
+    Size sizes[] = { { 2048 }, { 16384 } };
+
+    for (auto& size : sizes)
+    {
+        TempFolder temp;
+        const auto name = "Words " + juce::String (size.words);
+        const auto dump = presetDumpOfWords (name, size.words);
+        size.fileBytes = (juce::int64) dump.getSize();
+
+        for (int i = 0; i < filesEach; ++i)
+            ASSERT_TRUE (write (temp.getChildFile ("p" + juce::String (i) + ".syx"), dump));
+
+        // The scan runs on this thread, so the kernel's count of this thread's reads is the scan's.
+        BrowserWorkerThread worker;
+        const auto before = bytesReadByThisThread();
+        ASSERT_GE (before, 0) << "this thread's read count cannot be had";
+        const auto found = scan (worker, 0, { temp.getFolder().getFullPathName() });
+        size.readPerFile = (bytesReadByThisThread() - before) / filesEach;
+
+        ASSERT_EQ ((int) found.size(), filesEach);
+
+        for (const auto& f : found)
+            EXPECT_EQ (f.name, name);
+    }
+
+    // The header and the name, not the words: no more for a file eight times as large.
+    EXPECT_LT (sizes[0].readPerFile, sizes[0].fileBytes);
+    EXPECT_LE (sizes[1].readPerFile, sizes[0].readPerFile + 64)
+        << sizes[0].fileBytes << "-byte files: " << sizes[0].readPerFile << " bytes read each; "
+        << sizes[1].fileBytes << "-byte files: " << sizes[1].readPerFile;
+}
+
+TEST (BrowserWorkerThread, presetFilesOfTheUnitsSizeAreListedAsWhenReadWhole)
+{
+    const auto real = realSizePresetDump ("Real");
+    auto endChecksumWrong = real;
+    static_cast<uint8_t*> (endChecksumWrong.getData())[real.getSize() - 2] ^= 1;
+    auto noEnd = real;
+    noEnd.setSize (real.getSize() - 11);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        std::multimap<juce::String, int> expected;
+        bool listedFromItsEnds;
+    };
+
+    const Case cases[] = {
+        { "one preset", real, { { "Real", 1 } }, true },
+        { "of another model of the family", realSizePresetDump ("Family", 17), { { "Family", 1 } }, true },
+        { "of a model outside the family", realSizePresetDump ("Foreign", 20), {}, false },
+        { "a byte after its end", joined ({ real, juce::MemoryBlock ("\n", 1) }), { { "Real", 1 } }, false },
+        { "two presets", joined ({ real, realSizePresetDump ("Second") }), { { "Real", 1 }, { "Second", 1 } }, false },
+        { "a preset and a short one", joined ({ real, presetDump ("Short") }), { { "Real", 1 }, { "Short", 1 } }, false },
+        { "without its end", noEnd, {}, false },
+        { "cut short", juce::MemoryBlock (real.getData(), real.getSize() - 40), {}, false },
+        { "its end's checksum wrong", endChecksumWrong, {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto file = temp.getChildFile ("File.syx");
+        ASSERT_TRUE (write (file, c.bytes));
+
+        juce::OwnedArray<BrowserEntry> entries;
+        scanEntries ({ temp.getFolder().getFullPathName() }, 0, entries);
+        std::multimap<juce::String, int> names;
+
+        for (auto* entry : entries)
+        {
+            names.emplace (entry->name, entry->type);
+            EXPECT_EQ (entry->readOnUse, c.listedFromItsEnds) << c.what;
+
+            // What the player uses is what the scan would have held: the file's bytes or its part.
+            juce::MemoryBlock used;
+            ASSERT_TRUE (BrowserWorkerThread::readEntryBytes (*entry, used)) << c.what;
+
+            if (entry->readOnUse)
+                EXPECT_TRUE (used == c.bytes) << c.what;
+        }
+
+        EXPECT_EQ (names, c.expected) << c.what;
+
+        // A cabinet scan lists none of them, read whole or not.
+        entries.clear();
+        scanEntries ({ temp.getFolder().getFullPathName() }, 1, entries);
+        EXPECT_TRUE (entries.isEmpty()) << c.what;
+    }
+}
+
+TEST (BrowserWorkerThread, aPresetFileChangedSinceItWasListedIsGivenOnlyAsOneWholePreset)
+{
+    TempFolder temp;
+    const auto file = temp.getChildFile ("Real.syx");
+    const auto real = realSizePresetDump ("Real");
+
+    // A byte of its fifth data message changed: the ends are whole, the words are not.
+    auto damaged = real;
+    static_cast<uint8_t*> (damaged.getData())[13 + 4 * 3082 + 100] ^= 1;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock now; // empty: the file is gone
+        bool given;
+    };
+
+    const Case cases[] = {
+        { "unchanged", real, true },
+        { "another preset now", realSizePresetDump ("Other"), true },
+        { "damaged between its ends", damaged, false },
+        { "a bank now", joined ({ real, presetDump ("Short") }), false },
+        { "gone", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (write (file, real));
+        juce::OwnedArray<BrowserEntry> entries;
+        scanEntries ({ temp.getFolder().getFullPathName() }, 0, entries);
+        ASSERT_EQ (entries.size(), 1) << c.what;
+        ASSERT_TRUE (entries[0]->readOnUse) << c.what;
+        EXPECT_TRUE (entries[0]->data.isEmpty()) << c.what;
+
+        if (c.now.isEmpty())
+            ASSERT_TRUE (file.deleteFile());
+        else
+            ASSERT_TRUE (write (file, c.now));
+
+        juce::MemoryBlock used;
+        EXPECT_EQ (BrowserWorkerThread::readEntryBytes (*entries[0], used), c.given) << c.what;
+        EXPECT_TRUE (c.given ? used == c.now : used.isEmpty()) << c.what;
+    }
+
+    // Damaged between its ends, a file is listed from them all the same: it is never given.
+    ASSERT_TRUE (write (file, damaged));
+    juce::OwnedArray<BrowserEntry> entries;
+    scanEntries ({ temp.getFolder().getFullPathName() }, 0, entries);
+    ASSERT_EQ (entries.size(), 1);
+    juce::MemoryBlock used;
+    EXPECT_FALSE (BrowserWorkerThread::readEntryBytes (*entries[0], used));
 }

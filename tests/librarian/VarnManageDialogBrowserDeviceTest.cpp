@@ -1,3 +1,4 @@
+#include "librarian/BrowserWorkerThread.h"
 #include "librarian/MoxBrowserList.h"
 #include "librarian/VarnManageDialog.h"
 
@@ -101,6 +102,33 @@ namespace
             pane.getList()->setSelected (pane.getList()->getNumCells() - 1, true, true, false);
         }
 
+        /** The entry the folder scan lists for a file holding the data, selected alone; null when it lists no one entry. */
+        BrowserEntry* showScannedEntry (const juce::MemoryBlock& data, const juce::String& name)
+        {
+            const auto scanned = folder.getChildFile ("scanned " + name);
+
+            if (! scanned.createDirectory() || ! scanned.getChildFile (name + ".syx").replaceWithData (data.getData(), data.getSize()))
+                return nullptr;
+
+            BrowserWorkerThread worker;
+            worker.setKind (0);
+            worker.setDeviceModel (OstraDeviceManager::ostraModelByte);
+            worker.setJob ({ scanned.getFullPathName() }, true, true);
+            worker.run();
+            juce::OwnedArray<BrowserEntry> found;
+            worker.takeResults (found);
+
+            if (found.size() != 1)
+                return nullptr;
+
+            auto& pane = *window->getBrowserList();
+            auto* entry = pane.getCurrentEntries()->add (found.removeAndReturn (0));
+            entry->id = nextId++;
+            pane.sortByColumn (0);
+            pane.getList()->setSelected (pane.getList()->getNumCells() - 1, true, true, false);
+            return entry;
+        }
+
         SimulatedUnitState& state() { return unit->getState(); }
 
         uint8_t savedModel = 0;
@@ -160,6 +188,34 @@ TEST_F (BrowserAuditionTest, aPresetOfAModelOutsideTheFamilyIsNeverSent)
     ASSERT_TRUE (runUntil ([this] { return ! window->isAuditionPending(); }));
 
     auto& paste = manager->getOperation (OperationId::pastePreset);
+    EXPECT_EQ (paste.active, 0u);
+    EXPECT_TRUE (state().getCurrentContents() == before);
+}
+
+TEST_F (BrowserAuditionTest, aPresetListedFromItsFileIsAuditionedAsTheWholeFileHoldsItNow)
+{
+    state().setCurrentPreset (3);
+    const auto auditioned = state().getPreset (40);
+    const auto dump = readPreset (40);
+    auto* entry = showScannedEntry (dump, "Forty");
+    ASSERT_NE (entry, nullptr);
+    ASSERT_TRUE (entry->readOnUse) << "the unit's own dump is listed from its file's ends";
+
+    window->getBrowserList()->auditionSelected();
+    auto& paste = manager->getOperation (OperationId::pastePreset);
+    ASSERT_TRUE (runUntil ([this, &paste] { return ! window->isAuditionPending() && paste.active == 0; }));
+    EXPECT_EQ (paste.status, (uint32_t) KelStateMachine::done);
+    EXPECT_TRUE (state().getCurrentContents() == auditioned);
+
+    // Damaged between its ends since it was listed: the whole file is read again and nothing is sent.
+    state().setCurrentPreset (5);
+    const auto before = state().getCurrentContents();
+    auto damaged = dump;
+    static_cast<uint8_t*> (damaged.getData())[damaged.getSize() / 2] ^= 1;
+    ASSERT_TRUE (juce::File (entry->path).replaceWithData (damaged.getData(), damaged.getSize()));
+
+    window->getBrowserList()->auditionSelected();
+    ASSERT_TRUE (runUntil ([this] { return ! window->isAuditionPending(); }));
     EXPECT_EQ (paste.active, 0u);
     EXPECT_TRUE (state().getCurrentContents() == before);
 }

@@ -74,6 +74,11 @@ namespace BrowserScanFiles
         return dumpOfImage (name, model, 8192, true);
     }
 
+    juce::MemoryBlock presetDumpOfWords (const juce::String& name, int wordCount, uint8_t model)
+    {
+        return dumpOfImage (name, model, wordCount, true);
+    }
+
     juce::MemoryBlock irSysEx (const juce::String& name, bool deepRes, uint8_t model)
     {
         juce::MemoryBlock image ((size_t) (deepRes ? 65536 : 2048) * 4, true);

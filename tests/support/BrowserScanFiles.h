@@ -20,6 +20,9 @@ namespace BrowserScanFiles
     */
     juce::MemoryBlock realSizePresetDump (const juce::String& name, uint8_t model = 18);
 
+    /** A preset dump of an image of wordCount words (at most 16,384) in full 0x78 chunks of 1,024, named, its other words filled. */
+    juce::MemoryBlock presetDumpOfWords (const juce::String& name, int wordCount, uint8_t model = 18);
+
     /** One impulse response as the unit's messages: the standard family (0x7A) or the DeepRes one (0x5A). */
     juce::MemoryBlock irSysEx (const juce::String& name, bool deepRes = false, uint8_t model = 18);
 
