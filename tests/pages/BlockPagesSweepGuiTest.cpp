@@ -12,6 +12,7 @@
 #include "widgets/MoxReadoutCtrl.h"
 #include "widgets/MoxToggleCtrl.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -23,9 +24,10 @@
 // number whose parameter has a unit shows it; controls that differ only by their number ("Pan 1" and
 // "Pan", "PX1 Clone" and "PX4 Clone") are the same kind of control and show the same unit; no control
 // stands for a parameter the unit does not have or carries a name nobody would give it ("Spare 3");
-// no two controls of a page carry one label; and the values a player knows from a fresh unit read as
-// such. The first page of each block, and each page of the table below, is kept as a picture under
-// the build folder.
+// no two controls of a page carry one label; the values a player knows from a fresh unit read as
+// such, and no knob of a block the unit's tables describe reads the generic "5.0" of a dial nobody
+// gave a range. The first page of each block, and each page of the table below, is kept as a
+// picture under the build folder.
 
 namespace
 {
@@ -97,7 +99,23 @@ namespace
         { 1, "Tuner", "Tuning Ref", "440.0 Hz" },     // the concert A
         { 2, "LFO 1", "LFO 1 Freq", "1.0 Hz" },       // a modulator's speed, not an audio frequency
         { 2, "LFO 2", "LFO 2 Freq", "1.0 Hz" },
+        { 1, "Tuner", "Offset 1", "0.0 ct" },         // a string in tune until the player says otherwise
+        { 1, "Tuner", "Downtune", "0" },
+        { 1, "Foot Controllers", "PX Bank Size", "5" },
     };
+
+    /**
+        The blocks whose every parameter the unit's own tables describe (the global settings, the
+        foot controllers' layouts and the per-preset switches): none of their knobs is a bare 0..10
+        dial, so none reads the "5.0" of a knob whose range and unit nobody looked up.
+    */
+    constexpr int describedBlockTypes[] = { 1, 56, 57 };
+    constexpr const char* genericKnobDefault = "5.0";
+
+    bool isDescribedByTheUnitsTables (int effectType)
+    {
+        return std::find (std::begin (describedBlockTypes), std::end (describedBlockTypes), effectType) != std::end (describedBlockTypes);
+    }
 
     /**
         Drop-downs known to show no choice after the unit has answered, kept apart until mended: the
@@ -302,6 +320,9 @@ protected:
 
                 if (unit.isNotEmpty() && showsNumber && text.isNotEmpty())
                     EXPECT_TRUE (text.endsWith (" " + unit)) << where << ": \"" << label << "\" shows \"" << text << "\" without its unit " << unit;
+
+                EXPECT_FALSE (showsNumber && isDescribedByTheUnitsTables (effectType) && text.trim() == genericKnobDefault)
+                    << where << ": \"" << label << "\" (" << definition->name << ") reads the generic \"" << text << "\" of a fresh unit";
 
                 continue;
             }
