@@ -117,21 +117,6 @@ namespace
         return std::find (std::begin (describedBlockTypes), std::end (describedBlockTypes), effectType) != std::end (describedBlockTypes);
     }
 
-    /**
-        Drop-downs known to show no choice after the unit has answered, kept apart until mended: the
-        pitch shifter's tonic, whose note the page does not select from the unit's answer.
-    */
-    constexpr std::pair<int, const char*> dropDownsShowingNothing[] = { { 23, "Tonic" } };
-
-    bool isKnownToShowNothing (int effectType, const juce::String& label)
-    {
-        for (const auto& [type, name] : dropDownsShowingNothing)
-            if (type == effectType && label == name)
-                return true;
-
-        return false;
-    }
-
     /** Pages whose pictures are kept beside the first pages. */
     constexpr std::pair<int, const char*> picturedPages[] = { { 1, "Tuner" }, { 1, "Foot Controllers" }, { 2, "LFO 1" },
                                                                { 8, "Graphic EQ" }, { 11, "Cab 1" } };
@@ -332,7 +317,7 @@ protected:
             const auto kind = kindOf (*component);
             const bool isToggle = kind == "toggle";
 
-            EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty() || isKnownToShowNothing (effectType, label)) << where << ": the drop-down \"" << label << "\" shows nothing";
+            EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty()) << where << ": the drop-down \"" << label << "\" shows nothing";
             EXPECT_FALSE (kind == "knob") << where << ": " << definition->name << " has named values but shows as a knob (\"" << text << "\")";
             EXPECT_TRUE (! isToggle || isOffOn (*definition)) << where << ": " << definition->name << " is a toggle of " << definition->numValueNames << " names";
             EXPECT_FALSE (isFractionalNumber (text)) << where << ": " << definition->name << " shows \"" << text << "\"";
