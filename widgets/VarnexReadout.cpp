@@ -584,8 +584,14 @@ void VarnexReadout::paint (juce::Graphics& g)
 
     if (shrinksFontToFit)
     {
-        g.setFont (getFontFor (text));
-        g.drawText (text, textRectangle.toFloat(), justification, false);
+        // A text too long even for the smallest readable font is squeezed as before, never cut.
+        const auto shrunk = getFontFor (text);
+        g.setFont (shrunk);
+
+        if (shrunk.getStringWidthFloat (text) <= getRoomForText())
+            g.drawText (text, textRectangle.toFloat(), justification, false);
+        else
+            g.drawFittedText (text, textRectangle, justification, 1, minimumHorizontalScale);
     }
     else if (! useCharMask)
     {
