@@ -347,6 +347,16 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
         ++typesSwept;
         seenOfBlock.clear();
 
+        // As the page first shows, before a tab rebuilds it from the values kept: a choice the unit
+        // has answered shows.
+        for (int i = 0; i < page->getNumPageControls(); ++i)
+            if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (page->getPageControl (i));
+                dropDown != nullptr && dropDown->isVisible() && dropDown->isBound() && drawsItsLabel (*dropDown)
+                && SimulatedDefinitions::findDefinition (block, dropDown->paramId).has_value()
+                && SimulatedDefinitions::findDefinition (block, dropDown->paramId)->numValueNames > 0)
+                EXPECT_TRUE (shownText (*dropDown).isNotEmpty() && dropDown->isEnabled())
+                    << typeName << ", first shown: the drop-down \"" << dropDown->getName() << "\" shows nothing";
+
         // The first page as the player first sees it.
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),
                         "block-page-" + juce::String (type).paddedLeft ('0', 2) + "-" + typeName.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") + ".png");
