@@ -121,10 +121,11 @@ void JuceDialogService::launchChooser (const juce::String& title, const juce::Fi
 
     // The framework's own chooser (no native helper process). It calls back from inside itself, so
     // it is let go of only after its callback has returned.
-    choosers.push_back (std::make_unique<juce::FileChooser> (title, start, patterns, false));
-    auto* chooser = choosers.back().get();
+    choosers->push_back (std::make_unique<juce::FileChooser> (title, start, patterns, false));
+    auto* chooser = choosers->back().get();
+    const std::weak_ptr<ChooserList> list (choosers);
 
-    chooser->launchAsync (flags, [this, chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& answered)
+    chooser->launchAsync (flags, [list, chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& answered)
                           {
                               const auto result = answered.getResult();
                               std::optional<juce::File> chosen;
@@ -132,11 +133,12 @@ void JuceDialogService::launchChooser (const juce::String& title, const juce::Fi
                               if (result != juce::File())
                                   chosen = result;
 
-                              juce::MessageManager::callAsync ([this, chooser]
+                              juce::MessageManager::callAsync ([list, chooser]
                                                                {
-                                                                   choosers.erase (std::remove_if (choosers.begin(), choosers.end(),
-                                                                                                   [chooser] (const auto& held) { return held.get() == chooser; }),
-                                                                                   choosers.end());
+                                                                   if (const auto held = list.lock())
+                                                                       held->erase (std::remove_if (held->begin(), held->end(),
+                                                                                                    [chooser] (const auto& each) { return each.get() == chooser; }),
+                                                                                    held->end());
                                                                });
 
                               if (onChosen)

@@ -3,7 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 /**
     The one way the program asks the user something or tells the user something.
@@ -145,8 +147,13 @@ public:
 private:
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, FileCallback onChosen);
 
-    /** The choosers showing: the framework's chooser must outlive its own callback. */
-    std::vector<std::unique_ptr<juce::FileChooser>> choosers;
+    /**
+        The choosers showing: the framework's chooser must outlive its own callback, so each is let
+        go of by a message posted from it. Shared with those messages, which may come after this
+        service has gone (a service of a test's own): they find the list gone and do nothing.
+    */
+    using ChooserList = std::vector<std::unique_ptr<juce::FileChooser>>;
+    std::shared_ptr<ChooserList> choosers = std::make_shared<ChooserList>();
 
     JUCE_DECLARE_NON_COPYABLE (JuceDialogService)
 };

@@ -96,12 +96,20 @@ void EffectEditorContent::onParameterAnswer (const ParamStateRecord& answer)
     }
     else if (effectType == pitchShifterType && state.paramId == 107)
     {
-        state.intValue = -1;
+        // The tonic is chosen by its note's name; an answer that carries no name (a plain value
+        // read) keeps the unit's number when it is a note and takes that note's name, so that the
+        // drop-down shows it; only a value that is neither leaves the drop-down without a choice.
+        const auto named = state.text.trim();
+        int note = juce::isPositiveAndBelow (state.intValue, (int) std::size (noteNames)) && named.isEmpty() ? state.intValue : -1;
 
         for (int i = 0; i < (int) std::size (noteNames); ++i)
-            if (state.text == noteNames[i])
-                state.intValue = i;
+            if (named.equalsIgnoreCase (noteNames[i]))
+                note = i;
 
+        state.intValue = note;
+
+        if (note >= 0)
+            state.text = noteNames[note];
         textChanged = textDiffersFromStore();
     }
     else if (effectType == looperType && (state.paramId == 8 || state.paramId == 9 || state.paramId == 11 || state.paramId == 12))

@@ -29,7 +29,12 @@
       LFOs', the sequencer's, a tremolo's) as a rate of 0.05 to 20 Hz; a name the rules do not know is
       a knob 0..10, and a parameter the tables do not name is a whole number 0..127. A spare (a name
       with _SPARE) is a place the unit keeps free and is not defined. The tuner's reference is 415 to
-      465 Hz, 440 by default; a fresh unit's global settings are at their defaults. The cabinet's mode
+      465 Hz, 440 by default; a fresh unit's global settings are at their defaults. The other global
+      settings whose names would mislead the rules have their own ranges: the strings' tuning offsets
+      -50..50 cents, the downtune 0..12 semitones, the output EQ bands and the trims in dB from 0, the
+      PX bank size 1..16 presets (5 by default), brightness and contrast in percent, the line frequency
+      50..60 Hz (60), the custom scales' shifts -24..24 semitones, and preset, controller and offset
+      numbers whole numbers from 0. The cabinet's mode
       is 0 for impulse responses and 1 for modelled (Kinecab) speakers. A few parameters whose choices the editor builds from the range get the ranges their
       pages need (modifier channel 0..4, reverb springs, plex delay lines, Scene MIDI channels and
       numbers ...), and the settings the foot-controller dialogs show as drop-downs (modifier sources,
@@ -104,7 +109,7 @@ namespace
     //==============================================================================
     // Kinds of values
 
-    constexpr int unitNone = 0, unitDb = 1, unitHz = 2, unitMs = 4, unitPercent = 5;
+    constexpr int unitNone = 0, unitDb = 1, unitHz = 2, unitMs = 4, unitPercent = 5, unitCents = 7;
 
     struct Shape
     {
@@ -206,6 +211,25 @@ namespace
         { 56, 5594, 5597, wholeNumber (0, 16383) },                  // firmware of each foot-switch device, 0: none
         { 57, 0, 23, enumerated (table (switchCategoryNames)) },     // tap categories of the per-preset switches
         { 57, 216, 239, enumerated (table (switchCategoryNames)) },  // hold categories
+        // The global settings whose names the rules above would take for something else (a knob
+        // 0..10, a line frequency of an audio band, a brightness in dB).
+        { 1, 9, 14, continuous (unitCents, -50.0f, 50.0f, 1.0f, 0.0f) },   // GLOBAL_OFFSET1 ... 6: each string's tuning offset
+        { 1, 8659, 8659, wholeNumber (0, 12, 0) },                   // GLOBAL_DOWNTUNE: semitones the guitar is tuned down
+        { 1, 15, 24, continuous (unitDb, -12.0f, 12.0f, 1.0f, 0.0f) },   // GLOBAL_OUT1EQ1 ... 10: the output's graphic EQ bands
+        { 1, 26, 35, continuous (unitDb, -12.0f, 12.0f, 1.0f, 0.0f) },   // GLOBAL_OUT2EQ1 ... 10
+        { 1, 37, 46, continuous (unitDb, -12.0f, 12.0f, 1.0f, 0.0f) },   // GLOBAL_OUT3EQ1 ... 10
+        { 1, 50, 50, continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f) },   // GLOBAL_GATE_OFFSET: added to every gate's threshold
+        { 1, 55, 57, continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f) },   // GLOBAL_IN1_TRIM ... 3
+        { 1, 78, 78, wholeNumber (1, 16, 5) },                       // GLOBAL_PX_BANKSIZE: presets a bank of the foot switches holds
+        { 1, 82, 82, wholeNumber (0, 127, 0) },                      // GLOBAL_PC_OFFSET
+        { 1, 124, 124, continuous (unitPercent, 0.0f, 1.0f, 100.0f, 1.0f) },   // GLOBAL_PX_RING_BRIGHT_LEVEL
+        { 1, 125, 125, continuous (unitPercent, 0.0f, 1.0f, 100.0f, 0.25f) },  // GLOBAL_PX_RING_DIM_LEVEL
+        { 1, 126, 126, continuous (unitHz, 50.0f, 60.0f, 1.0f, 60.0f) },       // GLOBAL_LINEFREQ: the mains, 50 or 60 Hz
+        { 1, 916, 1299, wholeNumber (-24, 24, 0) },                  // the custom scales' shifts, semitones, 12 a scale
+        { 1, 3624, 3624, wholeNumber (0, 127, 0) },                  // GLOBAL_PX_LAYOUT_SWITCHCFG_BEGIN
+        { 1, 7129, 7130, continuous (unitPercent, 0.0f, 1.0f, 100.0f, 0.5f) }, // GLOBAL_FS_BRIGHTNESS, GLOBAL_FS_LCD_CONTRAST
+        { 1, 14901, 14901, wholeNumber (0, 511, 0) },                // GLOBAL_DEFAULT_PRESET: a preset number
+        { 1, 14908, 14908, wholeNumber (0, 127, 0) },                // GLOBAL_METRONOME_CC: a controller number
     };
 
     //==============================================================================

@@ -53,6 +53,7 @@ std::unique_ptr<MoxMeterCtrl> MoxMeterCtrl::create (const MeterStyle& style)
 
     meter->readout = VarnexReadout::create (style.readout);
     meter->readout->setEditable (false);
+    meter->readout->setShrinksFontToFit (true);
     meter->readout->addChangeListener (meter.get());
     meter->addAndMakeVisible (*meter->readout);
 
@@ -102,7 +103,7 @@ void MoxMeterCtrl::setLevel (const juce::String& text, float level)
         const auto db = bar->levelToPosition (level, minimumDb, maximumDb);
 
         if (readout != nullptr)
-            readout->setText (juce::String::formatted ("%.1f dB", (double) db));
+            readout->setText (dbTextThatFits (db));
 
         return;
     }
@@ -112,6 +113,22 @@ void MoxMeterCtrl::setLevel (const juce::String& text, float level)
 
     if (readout != nullptr)
         readout->setText (text);
+}
+
+juce::String MoxMeterCtrl::dbTextThatFits (float db) const
+{
+    // A readout as narrow as its bar has no room for "-12.3 dB": the most of the number that fits
+    // in the field's font, else the whole decibels, drawn smaller by the field rather than squeezed.
+    const auto tenths = std::isfinite (db) ? juce::roundToInt (db * 10.0f) : 0;
+    const auto decimal = juce::String ((double) tenths / 10.0, 1);
+    const auto whole = juce::String (juce::roundToInt ((float) tenths / 10.0f));
+    const juce::String forms[] = { decimal + " dB", whole + " dB", decimal };
+
+    for (const auto& form : forms)
+        if (readout == nullptr || readout->fitsInItsFont (form))
+            return form;
+
+    return whole;
 }
 
 void MoxMeterCtrl::setFlags (bool shouldShowMarker, juce::Colour colour)

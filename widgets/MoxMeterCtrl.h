@@ -54,9 +54,10 @@ public:
     float getMaximumDb() const noexcept { return maximumDb; }
 
     /**
-        Shows a level: a dB bar converts it over the dB range and the readout shows "-12.0 dB" (the
-        text is not used); any other bar takes it clamped to 0..1 (not a number as 0) and the readout
-        shows text. Nothing without a bar.
+        Shows a level: a dB bar converts it over the dB range and the readout shows "-12.0 dB", or
+        as much of it as fits the readout's width ("-12 dB", "-12.0", "-12"; the text is not used);
+        any other bar takes it clamped to 0..1 (not a number as 0) and the readout shows text.
+        Nothing without a bar.
     */
     void setLevel (const juce::String& text, float level);
 
@@ -88,6 +89,9 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    /** The level's text in the most detail the readout has room for. */
+    juce::String dbTextThatFits (float db) const;
+
     SkinRoundedRectDesc slot;
     MeterDesc meterDesc;
     float minimumDb = 0.0f;

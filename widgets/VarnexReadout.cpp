@@ -263,6 +263,36 @@ void VarnexReadout::setMinimumHorizontalScale (float scale)
     repaint();
 }
 
+void VarnexReadout::setShrinksFontToFit (bool shouldShrink)
+{
+    shrinksFontToFit = shouldShrink;
+    repaint();
+}
+
+float VarnexReadout::getRoomForText() const noexcept
+{
+    // The frame is drawn one pixel in from the edge; a pixel of air on each side inside it.
+    const auto frame = strokeWidth != 0.0f ? 1.0f + strokeWidth + 1.0f : 0.0f;
+    return juce::jmax (0.0f, (float) textRectangle.getWidth() - 2.0f * frame);
+}
+
+bool VarnexReadout::fitsInItsFont (const juce::String& text) const
+{
+    return font.getStringWidthFloat (text) <= getRoomForText();
+}
+
+juce::Font VarnexReadout::getFontFor (const juce::String& text) const
+{
+    if (! shrinksFontToFit || fitsInItsFont (text))
+        return font;
+
+    // Below about seven pixels digits stop being told apart.
+    constexpr float smallestReadableHeight = 7.0f;
+    const auto width = font.getStringWidthFloat (text);
+    const auto height = juce::jmax (juce::jmin (smallestReadableHeight, font.getHeight()), font.getHeight() * getRoomForText() / width);
+    return font.withHeight (height);
+}
+
 void VarnexReadout::setDisabledAlpha (bool useAlpha, float alpha)
 {
     useDisabledAlpha = useAlpha;
@@ -552,7 +582,18 @@ void VarnexReadout::paint (juce::Graphics& g)
     const auto colour = (showHover ? hoverTextColour : textColour).withAlpha (alphaByte (opacity));
     g.setColour (colour);
 
-    if (! useCharMask)
+    if (shrinksFontToFit)
+    {
+        // A text too long even for the smallest readable font is squeezed as before, never cut.
+        const auto shrunk = getFontFor (text);
+        g.setFont (shrunk);
+
+        if (shrunk.getStringWidthFloat (text) <= getRoomForText())
+            g.drawText (text, textRectangle.toFloat(), justification, false);
+        else
+            g.drawFittedText (text, textRectangle, justification, 1, minimumHorizontalScale);
+    }
+    else if (! useCharMask)
     {
         g.drawFittedText (text, textRectangle, justification, 1, minimumHorizontalScale);
     }

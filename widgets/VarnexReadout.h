@@ -86,6 +86,22 @@ public:
     void setTextColours (juce::Colour normal, juce::Colour hover);
     void setStroke (float width, juce::Colour normal, juce::Colour hover);
     void setMinimumHorizontalScale (float scale);
+
+    /**
+        A text wider than the room inside the field's frame is drawn in a smaller font (down to a
+        readable floor) instead of squeezed, so that no character is narrowed or cut at the frame.
+        For fields as narrow as the bar above them.
+    */
+    void setShrinksFontToFit (bool shouldShrink);
+
+    /** The width inside the frame a text has, in the field's own (unscaled) pixels. */
+    float getRoomForText() const noexcept;
+
+    /** Whether the text fits the room inside the frame in the field's own font, unsqueezed. */
+    bool fitsInItsFont (const juce::String& text) const;
+
+    /** The font the field draws the text with. */
+    juce::Font getFontFor (const juce::String& text) const;
     void setDisabledAlpha (bool useAlpha, float alpha);
     void setCharMask (bool useMask, int index, float maskAlpha);
     bool isCharMaskUsed() const noexcept { return useCharMask; }
@@ -178,6 +194,7 @@ private:
     bool numericFilter = false;
     bool hovered = false;
     float minimumHorizontalScale = 1.0f;
+    bool shrinksFontToFit = false;
     juce::TextEditor* listenedEditor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnexReadout)

@@ -31,6 +31,28 @@ namespace
     constexpr uint16_t ampParam = 1;
     constexpr int sourceLfo = 5;
 
+    template <typename ComponentType>
+    ComponentType* findDescendant (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ComponentType*> (child))
+                return found;
+
+            if (auto* found = findDescendant<ComponentType> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** A key as the window system hands it to the window on the screen: to whatever holds the keyboard focus. */
+    bool pressKey (juce::Component& window, const juce::KeyPress& key)
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
     /** The editor with its real skin and pages against the simulated unit; only its own heartbeat runs the pages. */
     class HomePages : public ApplicationFixture
     {
@@ -355,6 +377,93 @@ TEST_F (HomePages, theBundleExportDialogWritesThePresetWithTheTickedCabsToTheCho
     EXPECT_EQ (read.cabs[0].channel, 1u);
     EXPECT_EQ (read.cabs[0].irData, juce::MemoryBlock ("room", 4));
     EXPECT_EQ (services().getSettings()->mruDirectory, folder.getFullPathName() + juce::File::getSeparatorString());
+    folder.deleteRecursively();
+}
+
+TEST_F (HomePages, returnTypedInTheBundleSaveBoxsNameFieldSavesTheBundleThere)
+{
+    auto* dialog = dynamic_cast<PresetCabBundleExport*> (content().getPage (MainContentComponent::bundleExportDialog));
+    ASSERT_NE (dialog, nullptr);
+    auto& record = services().getDeviceManager()->getBundleRecord();
+    record.clear();
+    record.deviceId = 18;
+    record.location = 3;
+    record.name = "Clean Machine";
+    record.file = "Clean Machine.syx";
+    record.presetData = juce::MemoryBlock ("preset", 6);
+
+    const auto folder = juce::File::createTempFile ("bundle-return");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    services().getSettings()->mruDirectory = folder.getFullPathName();
+
+    {
+        // The framework's own save box, as the player gets it.
+        JuceDialogService shown;
+        DialogService::ScopedReplacement replacement { shown };
+        bar().showBundleExportDialog();
+        ASSERT_TRUE (dialog->isVisible());
+        dialog->btnExport->triggerClick();
+
+        auto& desktop = juce::Desktop::getInstance();
+        juce::Component::SafePointer<juce::FileChooserDialogBox> chooser;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                                  if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+                                                      chooser = box;
+
+                                              return chooser != nullptr;
+                                          },
+                                          waitMs));
+        EXPECT_EQ (chooser->getName(), "Export Preset+Cab Bundle");
+
+        auto* browser = findDescendant<juce::FileBrowserComponent> (*chooser);
+        ASSERT_NE (browser, nullptr);
+        juce::TextEditor* nameField = nullptr;
+
+        for (auto* child : browser->getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->isVisible() && ! field->isReadOnly())
+                nameField = field;
+
+        ASSERT_NE (nameField, nullptr);
+        ASSERT_TRUE (drainMessageQueue());
+        keepScreenshot (chooser->createComponentSnapshot (chooser->getLocalBounds()), "bundle-export-file-chooser");
+
+        EXPECT_EQ (nameField->getText(), "Clean Machine") << "the preset's name is offered";
+
+        // The player clicks into the name field, types a name over the one offered and presses
+        // Return; the keys come to the box's window as the window system delivers them.
+        nameField->grabKeyboardFocus();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return nameField->hasKeyboardFocus (false); }, waitMs));
+        pressKey (*chooser, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+
+        for (auto character : juce::String ("By Return"))
+            pressKey (*chooser, juce::KeyPress ((int) character, {}, character));
+
+        EXPECT_EQ (nameField->getText(), "By Return");
+        pressKey (*chooser, juce::KeyPress (juce::KeyPress::returnKey));
+
+        const auto written = folder.getChildFile ("By Return.kelBundle");
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return written.existsAsFile() && ! dialog->isVisible(); }, waitMs));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, waitMs));
+
+        PresetCabBundleData read;
+        EXPECT_TRUE (PresetCabBundleFile::readBundle (written, read).wasOk());
+        EXPECT_EQ (read.name, "Clean Machine");
+
+        // What the export says of it comes in a box of the framework's: it goes.
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                alert->exitModalState (0);
+
+        if (chooser != nullptr)
+            chooser->exitModalState (0);
+
+        EXPECT_TRUE (drainMessageQueue());
+    }
+
+    // The save box's service has gone: what it left to be done later finds nothing of it.
+    EXPECT_TRUE (drainMessageQueue());
     folder.deleteRecursively();
 }
 

@@ -444,3 +444,45 @@ TEST_F (MainWindowLooks, atThreeQuartersTheTitleBarButtonsShrinkWithTheBarAndThe
 
     EXPECT_GT (light, 40) << "the snapshot button shows no picture";
 }
+
+TEST_F (MainWindowLooks, withTheTunerOpenAPartOfTheWindowAnotherWindowCoveredIsPaintedAgainOnceUncovered)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    juce::ApplicationCommandTarget::InvocationInfo info (1301);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    ASSERT_TRUE (application->getSingletons()->getCommandTarget()->perform (info));
+    auto* tuner = content().getPage (MainContentComponent::tuner);
+    ASSERT_NE (tuner, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner->isShowing(); }, 30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    // Another program's window lies over the middle of the editor's for a while, then goes.
+    const auto area = window().getLocalBounds().withSizeKeepingCentre (window().getWidth() / 2, window().getHeight() / 2);
+    struct Painter : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+    } face;
+    face.setBounds (window().localAreaToGlobal (area));
+    face.setOpaque (true);
+    face.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    face.setVisible (true);
+    face.toFront (false);
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          deliverWindowSystemEvents();
+                                          return shareShownWrongly (window(), area) > 0.5;
+                                      },
+                                      30000))
+        << "the other window never showed over the editor's";
+
+    // Gone, the window system asks the editor's window to paint the part again: the heartbeats'
+    // sweeps paint what it asked for, while the tuner's readings repaint the tuner again and again.
+    face.removeFromDesktop();
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForHeartbeats (window(), 3));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    const auto share = shareShownWrongly (window(), area);
+    EXPECT_LT (share, 0.02) << share * 100.0 << " % of the uncovered part still shows what covered it";
+    keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-uncovered");
+}

@@ -12,6 +12,7 @@
 #include "widgets/MoxReadoutCtrl.h"
 #include "widgets/MoxToggleCtrl.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -23,9 +24,10 @@
 // number whose parameter has a unit shows it; controls that differ only by their number ("Pan 1" and
 // "Pan", "PX1 Clone" and "PX4 Clone") are the same kind of control and show the same unit; no control
 // stands for a parameter the unit does not have or carries a name nobody would give it ("Spare 3");
-// no two controls of a page carry one label; and the values a player knows from a fresh unit read as
-// such. The first page of each block, and each page of the table below, is kept as a picture under
-// the build folder.
+// no two controls of a page carry one label; the values a player knows from a fresh unit read as
+// such, and no knob of a block the unit's tables describe reads the generic "5.0" of a dial nobody
+// gave a range. The first page of each block, and each page of the table below, is kept as a
+// picture under the build folder.
 
 namespace
 {
@@ -97,21 +99,22 @@ namespace
         { 1, "Tuner", "Tuning Ref", "440.0 Hz" },     // the concert A
         { 2, "LFO 1", "LFO 1 Freq", "1.0 Hz" },       // a modulator's speed, not an audio frequency
         { 2, "LFO 2", "LFO 2 Freq", "1.0 Hz" },
+        { 1, "Tuner", "Offset 1", "0.0 ct" },         // a string in tune until the player says otherwise
+        { 1, "Tuner", "Downtune", "0" },
+        { 1, "Foot Controllers", "PX Bank Size", "5" },
     };
 
     /**
-        Drop-downs known to show no choice after the unit has answered, kept apart until mended: the
-        pitch shifter's tonic, whose note the page does not select from the unit's answer.
+        The blocks whose every parameter the unit's own tables describe (the global settings, the
+        foot controllers' layouts and the per-preset switches): none of their knobs is a bare 0..10
+        dial, so none reads the "5.0" of a knob whose range and unit nobody looked up.
     */
-    constexpr std::pair<int, const char*> dropDownsShowingNothing[] = { { 23, "Tonic" } };
+    constexpr int describedBlockTypes[] = { 1, 56, 57 };
+    constexpr const char* genericKnobDefault = "5.0";
 
-    bool isKnownToShowNothing (int effectType, const juce::String& label)
+    bool isDescribedByTheUnitsTables (int effectType)
     {
-        for (const auto& [type, name] : dropDownsShowingNothing)
-            if (type == effectType && label == name)
-                return true;
-
-        return false;
+        return std::find (std::begin (describedBlockTypes), std::end (describedBlockTypes), effectType) != std::end (describedBlockTypes);
     }
 
     /** Pages whose pictures are kept beside the first pages. */
@@ -303,6 +306,9 @@ protected:
                 if (unit.isNotEmpty() && showsNumber && text.isNotEmpty())
                     EXPECT_TRUE (text.endsWith (" " + unit)) << where << ": \"" << label << "\" shows \"" << text << "\" without its unit " << unit;
 
+                EXPECT_FALSE (showsNumber && isDescribedByTheUnitsTables (effectType) && text.trim() == genericKnobDefault)
+                    << where << ": \"" << label << "\" (" << definition->name << ") reads the generic \"" << text << "\" of a fresh unit";
+
                 continue;
             }
 
@@ -311,7 +317,7 @@ protected:
             const auto kind = kindOf (*component);
             const bool isToggle = kind == "toggle";
 
-            EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty() || isKnownToShowNothing (effectType, label)) << where << ": the drop-down \"" << label << "\" shows nothing";
+            EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty()) << where << ": the drop-down \"" << label << "\" shows nothing";
             EXPECT_FALSE (kind == "knob") << where << ": " << definition->name << " has named values but shows as a knob (\"" << text << "\")";
             EXPECT_TRUE (! isToggle || isOffOn (*definition)) << where << ": " << definition->name << " is a toggle of " << definition->numValueNames << " names";
             EXPECT_FALSE (isFractionalNumber (text)) << where << ": " << definition->name << " shows \"" << text << "\"";
@@ -340,6 +346,16 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
         fillFromUnit (block);
         ++typesSwept;
         seenOfBlock.clear();
+
+        // As the page first shows, before a tab rebuilds it from the values kept: a choice the unit
+        // has answered shows.
+        for (int i = 0; i < page->getNumPageControls(); ++i)
+            if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (page->getPageControl (i));
+                dropDown != nullptr && dropDown->isVisible() && dropDown->isBound() && drawsItsLabel (*dropDown)
+                && SimulatedDefinitions::findDefinition (block, dropDown->paramId).has_value()
+                && SimulatedDefinitions::findDefinition (block, dropDown->paramId)->numValueNames > 0)
+                EXPECT_TRUE (shownText (*dropDown).isNotEmpty() && dropDown->isEnabled())
+                    << typeName << ", first shown: the drop-down \"" << dropDown->getName() << "\" shows nothing";
 
         // The first page as the player first sees it.
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),

@@ -293,6 +293,12 @@ TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
         { 2, 1, "CONTROLLERS_LFO1FREQ", 0.05f, 20.0f, 1.0f },     // a modulator's speed, not an audio frequency
         { 2, 7, "CONTROLLERS_LFO2FREQ", 0.05f, 20.0f, 1.0f },
         { 62, 31, "CABINET_MODE", 0.0f, 1.0f, 0.0f },             // impulse responses unless the player chooses otherwise
+        { 1, 9, "GLOBAL_OFFSET1", -50.0f, 50.0f, 0.0f },          // a string's tuning offset in cents, none to begin with
+        { 1, 14, "GLOBAL_OFFSET6", -50.0f, 50.0f, 0.0f },
+        { 1, 8659, "GLOBAL_DOWNTUNE", 0.0f, 12.0f, 0.0f },        // semitones, not a dial's middle
+        { 1, 78, "GLOBAL_PX_BANKSIZE", 1.0f, 16.0f, 5.0f },       // presets a foot-switch bank holds
+        { 1, 15, "GLOBAL_OUT1EQ1", -12.0f, 12.0f, 0.0f },         // a graphic EQ band, flat
+        { 1, 126, "GLOBAL_LINEFREQ", 50.0f, 60.0f, 60.0f },       // the mains, not an audio band
     };
 
     for (const auto& c : cases)
@@ -313,6 +319,9 @@ TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
     const auto reference = state.getParameter (1, 0, 5);
     EXPECT_FLOAT_EQ (reference, 440.0f);
     EXPECT_EQ (SimulatedParameters::getDisplayText (1, 5, reference), "440.0 Hz");
+    EXPECT_EQ (SimulatedParameters::getDisplayText (1, 9, state.getParameter (1, 0, 9)), "0.0 ct");
+    EXPECT_EQ (SimulatedParameters::getDisplayText (1, 8659, state.getParameter (1, 0, 8659)), "0");
+    EXPECT_EQ (SimulatedParameters::getDisplayText (1, 78, state.getParameter (1, 0, 78)), "5");
 }
 
 TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)

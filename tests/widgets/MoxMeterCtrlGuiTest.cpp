@@ -166,5 +166,55 @@ TEST (MoxMeterCtrl, focusByClickOrTabSelectsAndTheFactoryPreparesTheBar)
     EXPECT_TRUE (built->isUsingMarker());
     EXPECT_EQ (built->getLabel()->getText(), "Gain");
     built->setLevel ({}, 0.1f);
-    EXPECT_EQ (built->getReadout()->getText(), "-20.0 dB");
+    EXPECT_EQ (built->getReadout()->getText(), "-20") << "the shipped readout is as narrow as its bar";
+}
+
+TEST (MoxMeterCtrl, aReadoutAsNarrowAsItsBarShowsItsWholeNumberUnsqueezedAndUncut)
+{
+    ControlFactoryRig rig;
+    auto item = ControlFactoryRig::itemOf (65, 2, "Gain Reduction");
+    item.minimumDb = -40.0f;
+    item.maximumDb = 0.0f;
+    auto* meter = dynamic_cast<MoxMeterCtrl*> (rig.build (item, 66));
+    ASSERT_NE (meter, nullptr);
+    auto* readout = meter->getReadout();
+    ASSERT_NE (readout, nullptr);
+    ScreenshotSheet sheet;
+
+    for (const auto db : { -12.3f, -40.0f, -9.5f, -0.4f, -27.0f })
+    {
+        meter->setLevel ({}, std::pow (10.0f, db / 20.0f));
+        const auto text = readout->getText();
+        const auto what = juce::String (db, 1) + " dB shown as \"" + text + "\"";
+
+        // The number a player reads is the level, its sign included.
+        EXPECT_NEAR (text.getDoubleValue(), (double) db, 0.5) << what;
+        EXPECT_TRUE (db > -0.5f || text.startsWithChar ('-')) << what;
+
+        // Drawn at its natural width within the frame, in a font still readable.
+        const auto font = readout->getFontFor (text);
+        EXPECT_LE (font.getStringWidthFloat (text), readout->getRoomForText()) << what;
+        EXPECT_GE (font.getHeight(), 7.0f) << what;
+
+        // What is painted: the text's pixels (lighter than the field and its frame) stay inside the frame.
+        const auto image = paintedImageOf (*readout);
+        int left = image.getWidth(), right = -1;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+
+        EXPECT_GE (left, 2) << what << ": nothing of the text on or outside the frame at the left";
+        EXPECT_LE (right, image.getWidth() - 3) << what << ": nor at the right";
+        EXPECT_GE (right, left) << what << ": the text is painted";
+
+        const auto scaled = juce::Image (meter->createComponentSnapshot (meter->getLocalBounds(), true, 4.0f));
+        sheet.add (what, scaled);
+    }
+
+    sheet.save ("meter-readout-narrow.png");
 }
