@@ -331,17 +331,64 @@ void PresetCabBundleExport::exportBundle (std::function<void (bool written)> onD
                                                            return;
 
                                                        self->fileAsked = false;
-                                                       const bool written = chosen.has_value() && self->writeBundleTo (*chosen, toWrite);
 
-                                                       if (onDone)
-                                                           onDone (written);
+                                                       if (! chosen.has_value())
+                                                       {
+                                                           if (onDone)
+                                                               onDone (false);
+
+                                                           return;
+                                                       }
+
+                                                       self->writeAskingBeforeReplacing (*chosen, toWrite, onDone);
                                                    });
+}
+
+void PresetCabBundleExport::writeAskingBeforeReplacing (const juce::File& chosen, const PresetCabBundleData& toWrite,
+                                                        std::function<void (bool written)> onDone)
+{
+    // The chooser asked about replacing the name as chosen; the extension makes another file of it,
+    // which must not be replaced without asking either.
+    const auto target = withBundleExtension (chosen);
+
+    if (target == chosen || ! target.exists())
+    {
+        const bool written = writeBundleTo (target, toWrite);
+
+        if (onDone)
+            onDone (written);
+
+        return;
+    }
+
+    fileAsked = true;
+    juce::Component::SafePointer<PresetCabBundleExport> self (this);
+    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                  "A file named \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
+                                                  [self, target, toWrite, onDone] (bool replace)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+
+                                                      self->fileAsked = false;
+                                                      const bool written = replace && self->writeBundleTo (target, toWrite);
+
+                                                      if (onDone)
+                                                          onDone (written);
+                                                  });
+}
+
+juce::File PresetCabBundleExport::withBundleExtension (const juce::File& file)
+{
+    if (file.getFileExtension().equalsIgnoreCase (PresetCabBundleFile::extension))
+        return file;
+
+    return juce::File (file.getFullPathName() + PresetCabBundleFile::extension);
 }
 
 bool PresetCabBundleExport::writeBundleTo (juce::File file, const PresetCabBundleData& toWrite)
 {
-    if (! file.getFileExtension().equalsIgnoreCase (PresetCabBundleFile::extension))
-        file = juce::File (file.getFullPathName() + PresetCabBundleFile::extension);
+    file = withBundleExtension (file);
 
     const auto result = PresetCabBundleFile::writeBundle (toWrite, file);
 

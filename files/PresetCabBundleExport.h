@@ -96,9 +96,10 @@ public:
 
     /**
         Asks for the file and, once chosen, writes the bundle ticked now, closes the dialog and says
-        where it went and what it holds. Returns
-        at once; onDone runs with whether the bundle was written (false: cancelled, or the write
-        failed and a box says why), never once the dialog is gone. While the chooser shows, a
+        where it went and what it holds. A name chosen without the bundle's extension is given it,
+        and the player is asked before that replaces a file. Returns at once; onDone runs with
+        whether the bundle was written (false: cancelled, not replaced, or the write failed and a
+        box says why), never once the dialog is gone. While the chooser or the question shows, a
         second export asks nothing (and its onDone never runs).
     */
     void exportBundle (std::function<void (bool written)> onDone = {});
@@ -113,9 +114,11 @@ private:
     void buildFromSkin (const SkinManager* skin);
     void addRow (const juce::XmlElement& block);
     bool writeBundleTo (juce::File file, const PresetCabBundleData& toWrite);
+    void writeAskingBeforeReplacing (const juce::File& chosen, const PresetCabBundleData& toWrite, std::function<void (bool written)> onDone);
+    static juce::File withBundleExtension (const juce::File& file);
 
     CorvaGlobalConfiguration* settings = nullptr;
-    bool fileAsked = false; ///< the export's file chooser shows
+    bool fileAsked = false; ///< the export's file chooser, or its question about replacing a file, shows
     const ImageDepot* imageDepot = nullptr;
     juce::Rectangle<int> panelBounds;
     juce::Rectangle<int> contentBounds;

@@ -153,3 +153,44 @@ TEST_F (BundleDialogs, theImportDialogListsThePresetAndItsCabsInItsTable)
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (dialog.isVisible());
 }
+
+TEST_F (BundleDialogs, anExportNamedWithoutItsExtensionAsksBeforeReplacingTheBundleOfThatName)
+{
+    // The chooser offers the preset's name; the file written carries the extension the chooser did
+    // not see, so the chooser's own question about replacing a file asked about another one.
+    juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto existing = folder.getChildFile ("Crunch.kelBundle");
+    ASSERT_TRUE (existing.replaceWithText ("the player's earlier bundle"));
+
+    OstraImageDepot depot;
+    PresetCabBundleExport dialog (&skin, &settings, &depot);
+    dialog.bundle.name = "Crunch";
+    dialog.setVisible (true);
+    dialogs.fileChoiceAnswer = folder.getChildFile ("Crunch");
+
+    struct Case
+    {
+        bool replace;
+        bool written;
+    };
+
+    for (const auto& c : { Case { false, false }, Case { true, true } })
+    {
+        SCOPED_TRACE (c.replace ? "replaced" : "kept");
+        dialogs.okCancelBoxes.clear();
+        dialogs.okCancelAnswer = c.replace;
+        std::optional<bool> done;
+        dialog.exportBundle ([&done] (bool written) { done = written; });
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return done.has_value(); }, 30000));
+        ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u) << "no question before replacing the bundle";
+        EXPECT_TRUE (dialogs.okCancelBoxes.front().text.contains ("Crunch.kelBundle")) << dialogs.okCancelBoxes.front().text;
+        EXPECT_EQ (*done, c.written);
+        EXPECT_EQ (existing.loadFileAsString() == "the player's earlier bundle", ! c.written);
+        EXPECT_EQ (dialog.isVisible(), ! c.written) << "a declined export leaves the dialog open";
+    }
+
+    folder.deleteRecursively();
+}
