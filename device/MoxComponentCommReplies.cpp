@@ -94,6 +94,7 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
         case subId27Request:
             if (accepted)
             {
+                noteAnswered (half.a, half.b);
                 ParamStateRecord state;
                 state.blockId = (uint16_t) half.a;
                 state.paramId = (uint16_t) half.b;
@@ -195,6 +196,7 @@ void MoxComponentComm::handleParameterReply (const juce::MidiMessage& reply)
         return;
 
     rememberConfirmed (a, b);
+    noteAnswered (a, b);
 
     ParamStateRecord state;
     state.blockId = (uint16_t) a;
@@ -219,6 +221,7 @@ void MoxComponentComm::handleReply25 (const ParamMessageHalf& half)
 void MoxComponentComm::handleReply26 (const ParamMessageHalf& half)
 {
     rememberConfirmed (half.a, half.b);
+    noteAnswered (half.a, half.b);
 
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;

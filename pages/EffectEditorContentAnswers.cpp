@@ -121,6 +121,7 @@ void EffectEditorContent::onParameterAnswer (const ParamStateRecord& answer)
         effects->storeParamValue ((int) channel, record);
     }
 
+    valuesToRead.erase (((uint32_t) state.blockId << 16) | state.paramId);
     applyAnswer (nullptr, state);
 
     if (state.blockId == blockId && (state.paramId == tabRefreshParamId || state.paramId == typeParamId))
@@ -148,8 +149,8 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
-        // A control the player holds shows the player's value; the unit's report waits for the next
-        // refresh after it is let go (the widget keeps its pointer and text in step itself).
+        // A knob the player holds keeps its pointer under the player's hand (the widget takes the
+        // newest report's position once it is let go), but its text says what the unit took.
         const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
         const bool held = knob != nullptr && knob->isHeldByPlayer();
         binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
@@ -158,18 +159,19 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
         if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding))
             meter->setLevel (state.text, state.value);
 
-        if (held)
-            continue;
-
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;
+
+        // The readout and the bubble of a knob the player turns follow what the unit takes.
+        if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
+            valueBubble->setValueText (state.text);
+
+        if (held)
+            continue;
 
         // A meter asks again as soon as its reading has come.
         if (const auto holds = controlHolds.find (dynamic_cast<juce::Component*> (binding)); holds != controlHolds.end())
             holds->second.meter.release();
-
-        if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
-            valueBubble->setValueText (state.text);
 
         onAnswerApplied (binding, state);
         updateControlVisibility (binding);

@@ -195,8 +195,10 @@ float KELRotaryKnob::getFloatValue() const
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
-    // One rule for pointer and text: a knob the player holds shows the player's value in both. The
-    // newest report meanwhile is kept, and shown in both once the knob is let go.
+    // The text always says what the unit took, also while the player turns the knob; the pointer
+    // stays under the player's hand until it is let go, then takes the newest report.
+    valueNotRead = false;
+
     if (isHeldByPlayer())
     {
         heldReport = { true, position, text };
@@ -205,10 +207,20 @@ void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::Stri
     {
         heldReport = {};
         moveToPosition (position);
-        updateValueText (text);
     }
 
+    updateValueText (text);
     updateTooltip();
+    repaint();
+}
+
+void KELRotaryKnob::showValueNotRead()
+{
+    heldReport = {};
+    valueNotRead = true;
+    updateValueText ({});
+    updateTooltip();
+    repaint();
 }
 
 void KELRotaryKnob::showReportHeldBack()
@@ -397,7 +409,8 @@ void KELRotaryKnob::paint (juce::Graphics& g)
 
     drawStretched (g, backgroundImage, backgroundArea);
 
-    const bool showPointer = isEnabled() || ! hidePointerWhenDisabled;
+    // A value not read from the unit has no place on the knob's scale, unless the player turns it.
+    const bool showPointer = (isEnabled() || ! hidePointerWhenDisabled) && (! valueNotRead || dragging);
 
     if (isModifiable())
     {

@@ -137,12 +137,19 @@ public:
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
     /**
-        The unit's report: the pointer follows position/127 and the readout the text while the
+        The unit's report: the readout shows its text at once, so that while the player turns the
+        knob it follows the values the unit takes. The pointer follows position/127 while the
         modifier is enabled, or while the player does not hold the knob (no drag under way and
-        userEditing clear). While held, pointer and text both stay on the player's value, so the
-        two never disagree; the next report after the knob is let go moves both.
+        userEditing clear); while held it stays under the player's hand, and the newest report's
+        position is taken once the knob is let go.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+
+    /** Empties the readout and hides the pointer until the next report. */
+    void showValueNotRead() override;
+
+    /** Whether the knob shows no value (see showValueNotRead). */
+    bool isValueNotRead() const noexcept { return valueNotRead; }
 
     /**
         Whether the player holds the knob (dragged or typed into, unless the modifier moves it): it
@@ -151,7 +158,7 @@ public:
     */
     bool isHeldByPlayer() const;
 
-    /** Shows the newest report that came while the knob was held, once it is no longer held. */
+    /** Moves the pointer to the newest report that came while the knob was held, once it is no longer held. */
     void showReportHeldBack();
     /** The Global Mix button's binding, or nullptr. */
     KELEffectParam* getSecondaryBinding() override;
@@ -224,6 +231,8 @@ private:
     juce::Point<int> lastMousePosition;
     float lastAngle = 0.0f;
     bool dragging = false;
+    bool valueNotRead = false;
+    bool wheelGestureOpen = false;
 
     struct HeldReport
     {
