@@ -297,6 +297,9 @@ public:
     uint64_t getNextRequestNumber() const noexcept { return queuedCount + 1; }
     uint64_t getNumberOfAnswerBeingHandled() const noexcept { return handledCount + 1; }
 
+    /** Whether the reply being handled (inside a callback) answers a change of a value (requests 9 to 16 and 82), not a read. */
+    bool isHandlingAnswerToChange() const noexcept { return handlingAnswerToChange; }
+
     /**
         While one of these lives, the edits recorded for undo belong to the player's gesture given (0
         for none): the edits of one gesture of one parameter form one undo step, however far apart.
@@ -413,6 +416,7 @@ private:
     bool sendingUndoOrRedo = false;
     bool sendingPageReads = false;
     uint32_t editGesture = 0;
+    bool handlingAnswerToChange = false;
 
     /** The parameter (block id << 16 | parameter id) whose value the reply being handled gave, if any. */
     std::optional<uint32_t> answeredParameter;

@@ -71,6 +71,7 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
 
     if (isParameterReplyId (requestId))
     {
+        const juce::ScopedValueSetter<bool> change (handlingAnswerToChange, true);
         handleParameterReply (reply);
         return;
     }

@@ -149,20 +149,28 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
-        // A knob the player holds keeps its pointer under the player's hand (the widget takes the
-        // newest report's position once it is let go), but its text says what the unit took.
-        const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
+        // A knob the player holds stays on the player's turn: its readout and the bubble follow what
+        // the unit took from the turn, while other reports wait until it is let go (the widget
+        // then shows the newest report of all).
+        auto* knob = dynamic_cast<KELRotaryKnob*> (binding);
         const bool held = knob != nullptr && knob->isHeldByPlayer();
-        binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+        const bool fromTurn = held && isHandlingAnswerToChange();
+
+        if (fromTurn)
+            knob->showValueTakenFromTurn (state.intValue, positionOf (state.value), state.text);
+        else
+            binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
 
         // A meter's bar follows the unit's reading (a level on its dB scale, or the lit fraction).
         if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding))
             meter->setLevel (state.text, state.value);
 
+        if (held && ! fromTurn)
+            continue;
+
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;
 
-        // The readout and the bubble of a knob the player turns follow what the unit takes.
         if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
             valueBubble->setValueText (state.text);
 

@@ -236,7 +236,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
     const auto slowPeriod = settings != nullptr ? settings->slowPeriodMs.load() : 0u;
     const auto fastPeriod = settings != nullptr ? settings->fastPeriodMs.load() : 0u;
 
-    const auto askValue = [this, now, &tracked] (KELEffectParam& binding, uint16_t block, uint32_t kind)
+    const auto askValue = [this, now] (KELEffectParam& binding, uint16_t block, uint32_t kind)
     {
         if (kind == 27)
             requestSubId27 (block, binding.paramId);
@@ -244,7 +244,6 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
             requestValueAndText (block, binding.paramId);
 
         binding.editHold.start (now);
-        juce::ignoreUnused (tracked);
     };
 
     if (periodElapsed (refreshPeriod, lastValueRefreshMs, now) && queueLength < requestLimit)
@@ -291,10 +290,8 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
             const auto p = binding->paramId;
             const auto kind = requestKindFor (type, p, *binding);
 
-            // A value the page has not had from the unit (or whose answer went astray) is asked
-            // again on every refresh until it comes, whatever the block's change counter says.
-            if (kind == 0 || isBeyondUnitRange (type, p)
-                || (! tracked.isHoldExpired (binding, now) && valuesToRead.count (keyOf (block, p)) == 0))
+            // A value not had from the unit (or whose answer went astray) is asked on every refresh.
+            if (kind == 0 || isBeyondUnitRange (type, p) || (! tracked.isHoldExpired (binding, now) && valuesToRead.count (keyOf (block, p)) == 0))
                 continue;
 
             askValue (*binding, block, kind);

@@ -195,8 +195,8 @@ float KELRotaryKnob::getFloatValue() const
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
-    // The text always says what the unit took, also while the player turns the knob; the pointer
-    // stays under the player's hand until it is let go, then takes the newest report.
+    // A knob the player holds stays on the player's turn, pointer and text: a report of the value
+    // from elsewhere (the front panel) is kept, and shown in both once the knob is let go.
     valueNotRead = false;
 
     if (isHeldByPlayer())
@@ -207,8 +207,24 @@ void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::Stri
     {
         heldReport = {};
         moveToPosition (position);
+        updateValueText (text);
     }
 
+    updateTooltip();
+    repaint();
+}
+
+void KELRotaryKnob::showValueTakenFromTurn (int32_t value, uint16_t position, const juce::String& text)
+{
+    if (! isHeldByPlayer())
+    {
+        setDeviceValue (value, position, text);
+        return;
+    }
+
+    // The newest report of all is what the knob shows once let go, whichever kind it was.
+    valueNotRead = false;
+    heldReport = { true, position, text };
     updateValueText (text);
     updateTooltip();
     repaint();

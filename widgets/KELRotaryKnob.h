@@ -137,13 +137,19 @@ public:
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
     /**
-        The unit's report: the readout shows its text at once, so that while the player turns the
-        knob it follows the values the unit takes. The pointer follows position/127 while the
+        The unit's report: the pointer follows position/127 and the readout the text while the
         modifier is enabled, or while the player does not hold the knob (no drag under way and
-        userEditing clear); while held it stays under the player's hand, and the newest report's
-        position is taken once the knob is let go.
+        userEditing clear). While held, pointer and text both stay on the player's turn, and the
+        newest report is shown once the knob is let go.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+
+    /**
+        The unit's answer to a change the player's turn sent: as setDeviceValue, except that while
+        the knob is held its readout shows the text at once (the pointer stays under the player's
+        hand), so that the readout follows the turn with what the unit took from it.
+    */
+    void showValueTakenFromTurn (int32_t value, uint16_t position, const juce::String& text);
 
     /** Empties the readout and hides the pointer until the next report. */
     void showValueNotRead() override;
@@ -158,7 +164,7 @@ public:
     */
     bool isHeldByPlayer() const;
 
-    /** Moves the pointer to the newest report that came while the knob was held, once it is no longer held. */
+    /** Shows the newest report that came while the knob was held, once it is no longer held. */
     void showReportHeldBack();
     /** The Global Mix button's binding, or nullptr. */
     KELEffectParam* getSecondaryBinding() override;
