@@ -149,8 +149,7 @@ void MoxComponentComm::handleParameterTransaction (SysExTransaction& transaction
         return;
 
     const auto id = asked.requestId;
-    const bool asksForValue = (id >= ParamValueRequest::setInteger && id <= 15) || id == ParamValueRequest::setNormalised
-                           || id == valueAndTextRequest || id == subId27Request;
+    const bool asksForValue = (id >= ParamValueRequest::setInteger && id <= 15) || id == ParamValueRequest::setNormalised || id == valueAndTextRequest || id == subId27Request;
     const auto key = ((asked.a & 0xFFFFu) << 16) | (asked.b & 0xFFFFu);
 
     // The page learns nothing of the parameter from a lost, late, garbled or refused answer, nor from

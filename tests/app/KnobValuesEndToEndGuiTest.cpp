@@ -133,9 +133,11 @@ TEST_F (KnobValues, anUndoWhileTheTurnsLastValueIsOnItsWayEndsWithTheUnitAtTheUn
     ASSERT_TRUE (before.has_value());
     ASSERT_TRUE (tellUnit ("fault delay 700").startsWith ("ok"));
 
+    // A turn at a player's pace: the page's clock moves on 150 ms at every step.
+    editor().setMillisecondClock ([this] { return juce::Time::getMillisecondCounter() + clockAhead; });
     const auto stepsBefore = undoStepsOfTheBlockPage();
-    release (pressAndTurn (50.0f, 10));
-    ASSERT_EQ (undoStepsOfTheBlockPage() - stepsBefore, 1);
+    release (pressAndTurn (50.0f, 10, [this] { clockAhead += 150; }));
+    EXPECT_EQ (undoStepsOfTheBlockPage() - stepsBefore, 1);
 
     // The unit answers 700 ms late: the turn's last value is still on its way.
     EXPECT_TRUE (editor().getLane (0).parked.blockId == blockId || editor().getLane (0).inFlight != nullptr);
@@ -150,6 +152,7 @@ TEST_F (KnobValues, anUndoWhileTheTurnsLastValueIsOnItsWayEndsWithTheUnitAtTheUn
     ASSERT_TRUE (after.has_value());
     EXPECT_EQ (textOf (*after), textOf (*before)) << "the unit ends at the undone value";
     EXPECT_TRUE (runMessageLoopUntil ([this] { return showsTheUnit(); }, 30000)) << shown();
+    editor().setMillisecondClock ({});
     EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
 }
 
