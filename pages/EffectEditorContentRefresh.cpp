@@ -5,6 +5,7 @@
 #include "comm/MidiProcessing.h"
 #include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
+#include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/MidiRemotePanel.h"
