@@ -213,6 +213,9 @@ TEST_F (KnobValues, aPresetWhoseValuesCannotBeReadShowsNoValueOfTheOneBefore)
                                       { return editor().readErrorNotice != nullptr && editor().readErrorNotice->isVisible() && editor().readRefusals >= 2; },
                                       60000));
     keepPicture ("values-not-read");
+    ASSERT_EQ (presetOnUnit(), second);
+    ASSERT_EQ (editor().getBlockId(), blockId) << "the page still shows the block, now of the other preset";
+    ASSERT_NE (findKnob (blockId, paramId), nullptr);
 
     for (int i = 0; i < editor().getNumPageControls(); ++i)
     {
