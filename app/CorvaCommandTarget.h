@@ -3,6 +3,7 @@
 #include "app/CommandPageActions.h"
 #include "files/PresetCabBundleFile.h"
 #include "app/CommandState.h"
+#include "app/SysExFileReader.h"
 #include "librarian/VarnManageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@ class BlockLibraryManager;
 class BlockRecord;
 class CommandPageQueries;
 class DeviceEnumerator;
+struct DeviceRow;
 class PresetCabBundleData;
 class PresetCabBundleImport;
 class PresetPicker;
@@ -343,10 +345,20 @@ public:
     */
     bool openFile (const juce::File& file, bool importing);
     /**
-        Shows the presets of the bank file read last in the picker; false when none of them reads or
+        Takes what a preset, bank or other SysEx file holds, read at once or by the file reader:
+        refuses it with its message, imports its one preset, opens the picker for a bank or offers
+        firmware to the utility; true when the file was taken.
+    */
+    bool takeSysExFile (const juce::File& file, SysExFileContents contents);
+    /**
+        Shows the rows of the bank file read last in the picker; false when there are none or
         there is no picker to show them in (the player is told why, and nothing waits for a choice).
     */
-    bool showBankPicker();
+    bool showBankPicker (const juce::Array<PresetPicker::Item>& items);
+    /** The preset picker the target shows its lists in (may be null). */
+    PresetPicker* getPicker() const noexcept { return services.picker; }
+    /** The reader of a large file while it runs (null otherwise). */
+    SysExFileReader* getFileReader() const noexcept { return fileReader.get(); }
     int getPresetNumberOffset() const noexcept;
 
     /** The largest file openFile reads, and the largest bundle entry and bundle total it unpacks. */
@@ -425,9 +437,13 @@ private:
     DeviceInfoCopy deviceInfo;
     juce::OwnedArray<juce::MemoryBlock> bankFileEntries;
     uint8_t bankFileModel = 0;
+    std::unique_ptr<SysExFileReader> fileReader;
 
     /** A built-in text of the string table (the language file's when there is one). */
     juce::String getText (int stringId) const;
+
+    /** The refusal of a file made for another model, naming that model. */
+    juce::String getWrongModelText (uint8_t model) const;
     /** The parent of message boxes: the main content. */
     void showComingSoon (int commandId);
     void refuseFile (const juce::String& message);
@@ -441,6 +457,9 @@ private:
     bool runParameterScript (const juce::File& file);
     void handlePickerAnswer();
     void handleChooserResult (const DeviceEnumerator& chooser);
+
+    /** Whether the row names the pair the engine has open now. */
+    static bool isOpenPair (MidiProcessing* engine, const DeviceRow& row);
 
     void showLog (const juce::String& folder, const char* fileName, const juce::String& missingText);
     /** Asks whether the firmware file goes to the firmware utility, and hands it over on OK. */

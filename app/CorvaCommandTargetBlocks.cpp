@@ -136,8 +136,10 @@ void CorvaCommandTarget::pasteBlock()
         actions->selectBlockWhenRebuilt (target);
     }
 
-    if (isValidTarget (target))
-        dm->requestPasteBlock (target, &dm->getBlockClipboard());
+    // Into a new block only once the unit has made it: a refused insert leaves no block of that id
+    // for the paste, and another of the type may hold it.
+    if (isValidTarget (target) && dm->requestPasteBlock (target, &dm->getBlockClipboard()))
+        dm->queueAfter (dm->getOperation (OperationId::blockPaste), dm->getOperation (OperationId::insertBlock));
 }
 
 void CorvaCommandTarget::resetCurrentChannel()

@@ -1,6 +1,8 @@
 #include "app/CorvaCommandTarget.h"
 
 #include "app/CommandPageActions.h"
+#include "comm/DeviceRow.h"
+#include "comm/MidiProcessing.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "pages/SnapshotList.h"
@@ -389,6 +391,44 @@ void CorvaCommandTarget::changeListenerCallback (juce::ChangeBroadcaster* source
         handleChooserResult (*chooser);
 }
 
+namespace
+{
+    /** The index of the open port in the engine's list of that direction; -1 when it is not listed. */
+    int findOpenPortIndex (const MidiProcessing& engine, const juce::String& identifier, bool input)
+    {
+        MidiDeviceList ports;
+
+        if (input)
+            engine.getInputDevices (ports);
+        else
+            engine.getOutputDevices (ports);
+
+        for (int i = 0; i < ports.size(); ++i)
+            if (ports.getReference (i).identifier == identifier)
+                return i;
+
+        return -1;
+    }
+} // namespace
+
+bool CorvaCommandTarget::isOpenPair (MidiProcessing* engine, const DeviceRow& row)
+{
+    if (engine == nullptr || ! engine->isInputOpen() || ! engine->isOutputOpen())
+        return false;
+
+    juce::String inputName, outputName, inputIdentifier, outputIdentifier;
+    auto& port = engine->getCommPort();
+
+    if (! port.getInputName (true, inputName) || ! port.getOutputName (true, outputName)
+        || ! port.getInputIdentifier (inputIdentifier) || ! port.getOutputIdentifier (outputIdentifier))
+        return false;
+
+    // Names may repeat (two units of one kind): the places in the lists tell such pairs apart.
+    return inputName == row.inputName && outputName == row.outputName
+           && findOpenPortIndex (*engine, inputIdentifier, true) == row.inputIndex
+           && findOpenPortIndex (*engine, outputIdentifier, false) == row.outputIndex;
+}
+
 void CorvaCommandTarget::handleChooserResult (const DeviceEnumerator& chooser)
 {
     switch (chooser.getResult())
@@ -399,12 +439,18 @@ void CorvaCommandTarget::handleChooserResult (const DeviceEnumerator& chooser)
             break;
 
         case DeviceEnumerator::resultConnected:
-            if (auto* settings = services.configuration)
+            // The connection the editor has is let go only for other ports: choosing the ports it
+            // is on already leaves the unit and everything read from it as they are.
+            if (auto* settings = services.configuration; settings != nullptr && ! isOpenPair (services.engine, chooser.getChosenRow()))
             {
                 chooser.getSelectedPorts (settings->midiIn, settings->chosenInputPortIndex,
                                           settings->midiOut, settings->chosenOutputPortIndex);
                 settings->openPortsByIndex = true;
                 settings->portsChanged = true;
+
+                // The heartbeat opens the chosen ports once these are closed.
+                if (services.engine != nullptr)
+                    services.engine->closePorts();
             }
 
             if (actions != nullptr)

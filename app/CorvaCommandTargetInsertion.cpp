@@ -181,6 +181,9 @@ void CorvaCommandTarget::insertLibraryBlock (uint32_t entryNumber)
         {
             dm->requestPasteBlock (target, entry);
         }
+
+        // The paste goes only into the block the insert made (see pasteBlock).
+        dm->queueAfter (dm->getOperation (pasteId), dm->getOperation (OperationId::insertBlock));
     }
 
     library->setBlockLink ((uint16_t) target, linkChannel, entry->entryId);

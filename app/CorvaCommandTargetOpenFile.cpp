@@ -12,6 +12,8 @@
 #include "files/PresetCabBundleFile.h"
 #include "files/PresetCabBundleImport.h"
 #include "files/PresetTranslator.h"
+#include "app/MainContentComponent.h"
+#include "app/SysExFileReader.h"
 #include "layout/BlockIdNameTable.h"
 #include "layout/EffectManager.h"
 #include "core/EffectTypeInfo.h"
@@ -33,17 +35,6 @@ namespace
     constexpr uint64_t typesOnTheUnit = 0x0765DFFEF7FFFFDFull;
 
     const SafeXmlParser::Limits scriptLimits { 4 * 1024 * 1024, 16 };
-
-    /** The model byte of stored SysEx data: byte 4 when it starts with the maker's header, else 0. */
-    uint8_t fileModelOf (const juce::MemoryBlock& data)
-    {
-        const auto* bytes = static_cast<const uint8_t*> (data.getData());
-
-        if (data.getSize() >= 6 && bytes[0] == 0xF0 && bytes[1] == 0x00 && bytes[2] == 0x01 && bytes[3] == 0x74)
-            return bytes[4];
-
-        return 0;
-    }
 
     int firstBlockIdOfType (int effectType)
     {
@@ -84,6 +75,11 @@ void CorvaCommandTarget::refuseFile (const juce::String& message)
                                                       message.isNotEmpty() ? message : getText (textInvalid));
 }
 
+juce::String CorvaCommandTarget::getWrongModelText (uint8_t model) const
+{
+    return getText (textWrongModel).replace ("<KELMODEL>", lookupTextById (DeviceModelNameTable, model));
+}
+
 bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 {
     auto* dm = services.deviceManager;
@@ -92,8 +88,6 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
         return false;
 
     const auto unitModel = dm->getModelByte();
-    const auto wrongModelText = [this] (uint8_t model)
-    { return getText (textWrongModel).replace ("<KELMODEL>", lookupTextById (DeviceModelNameTable, model)); };
 
     if (importing && services.configuration != nullptr)
         services.configuration->mruDirImport = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
@@ -122,7 +116,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
 
         if (! isModelCompatible (unitModel, (uint8_t) (record.deviceId & 0xFF)))
         {
-            refuseFile (wrongModelText ((uint8_t) (record.deviceId & 0xFF)));
+            refuseFile (getWrongModelText ((uint8_t) (record.deviceId & 0xFF)));
             return false;
         }
 
@@ -137,22 +131,56 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
         return true;
     }
 
-    juce::MemoryBlock data;
-
-    // Only a regular file is read (a FIFO never holds up the window), and at most the limit.
-    if (const auto read = readDataFile (file, (size_t) maxFileBytes, data); ! read.wasRead())
+    // A large file is read and decoded on a worker while the window keeps running, with its
+    // progress and a Cancel; what it holds is then taken as a small file's is, at once. One over
+    // the limit is refused at once, unread.
+    if (const auto size = file.getSize(); size > SysExFileReader::backgroundBytes && size <= maxFileBytes)
     {
-        if (read.reason.startsWith ("it is larger"))
-            refuseFile ("Unable to import.\nThe selected file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
-        else
-            refuseFile ("Unable to locate file: " + file.getFullPathName());
+        fileReader.reset();
+        fileReader = std::make_unique<SysExFileReader> (file, maxFileBytes, getBankPresetLimit(), mainContent,
+                                                        [this, file] (SysExFileContents contents)
+                                                        {
+                                                            fileReader.reset();
 
-        return false;
+                                                            if (contents.outcome != SysExFileContents::Outcome::cancelled)
+                                                                takeSysExFile (file, std::move (contents));
+                                                        });
+        return true;
     }
 
-    const auto fileModel = fileModelOf (data);
+    return takeSysExFile (file, SysExFileContents::read (file, maxFileBytes, getBankPresetLimit()));
+}
 
-    switch (SysExCodec::classifySysExData (data.getData(), data.getSize()))
+bool CorvaCommandTarget::takeSysExFile (const juce::File& file, SysExFileContents contents)
+{
+    auto* dm = services.deviceManager;
+
+    if (dm == nullptr)
+        return false;
+
+    const auto unitModel = dm->getModelByte();
+
+    switch (contents.outcome)
+    {
+        case SysExFileContents::Outcome::read:
+            break;
+
+        case SysExFileContents::Outcome::tooLarge:
+            refuseFile ("Unable to import.\nThe selected file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB.");
+            return false;
+
+        case SysExFileContents::Outcome::missing:
+            refuseFile ("Unable to locate file: " + file.getFullPathName());
+            return false;
+
+        case SysExFileContents::Outcome::cancelled:
+        default:
+            return false;
+    }
+
+    const auto fileModel = contents.fileModel;
+
+    switch (contents.kind)
     {
         case SysExCodec::kindSingleCabinet:
         case SysExCodec::kindCabinetBank:
@@ -168,29 +196,13 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
         {
             if (! isModelCompatible (unitModel, fileModel))
             {
-                refuseFile (wrongModelText (fileModel));
+                refuseFile (getWrongModelText (fileModel));
                 return false;
             }
 
             clearFileItemList();
             bankFileModel = fileModel;
-
-            // No more presets are taken from a file than the unit holds (a file may pair hundreds of
-            // thousands of headers and ends in its 16 MB); one piece more for bytes before the first.
-            const auto maxPresets = getBankPresetLimit();
-            juce::OwnedArray<juce::MemoryBlock> pieces;
-            SysExCodec::splitMessages (data.getData(), data.getSize(), SysExCodec::functionPresetHeader, fileModel, pieces, maxPresets + 1);
-            data.reset();
-
-            // Bytes before the first header form a piece of their own: only whole presets are kept.
-            for (int i = 0; i < pieces.size() && bankFileEntries.size() < maxPresets; ++i)
-            {
-                auto* piece = pieces.getUnchecked (i);
-
-                if (piece->getSize() > 5 && fileModelOf (*piece) == fileModel
-                    && static_cast<const uint8_t*> (piece->getData())[5] == SysExCodec::functionPresetHeader)
-                    bankFileEntries.add (pieces.removeAndReturn (i--));
-            }
+            bankFileEntries.swapWith (contents.presets);
 
             if (bankFileEntries.size() == 1)
             {
@@ -198,7 +210,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
                 clearFileItemList();
                 importPresetData (entry);
             }
-            else if (! showBankPicker())
+            else if (! showBankPicker (contents.items))
             {
                 // Not one preset of it could be read, or no picker to choose from: nothing shown.
                 clearFileItemList();
@@ -211,7 +223,7 @@ bool CorvaCommandTarget::openFile (const juce::File& file, bool importing)
         case SysExCodec::kindFirmware:
             if (fileModel != unitModel)
             {
-                refuseFile (wrongModelText (fileModel));
+                refuseFile (getWrongModelText (fileModel));
                 return false;
             }
 
@@ -251,26 +263,9 @@ int CorvaCommandTarget::getBankPresetLimit() const
     return count > 0 ? (int) juce::jmin ((uint32_t) maxBankPresets, count) : maxBankPresets;
 }
 
-bool CorvaCommandTarget::showBankPicker()
+bool CorvaCommandTarget::showBankPicker (const juce::Array<PresetPicker::Item>& items)
 {
     const auto title = getText (textBankPickerTitle);
-    const auto count = bankFileEntries.size();
-    const auto digits = count > 0 ? (int) std::floor (std::log10 ((double) count)) + 1 : 1;
-    juce::Array<PresetPicker::Item> items;
-
-    for (int i = 0; i < count; ++i)
-    {
-        std::vector<uint8_t> image;
-
-        if (! PresetTranslator::unpackWords (*bankFileEntries[i], bankFileModel, image))
-            continue;
-
-        PresetPicker::Item item;
-        item.number = (uint32_t) i;
-        item.numberText = juce::String (i + 1).paddedLeft ('0', digits);
-        item.name = PresetTranslator::readImageName (image.data(), image.size()).trim();
-        items.add (item);
-    }
 
     auto* picker = services.picker;
 

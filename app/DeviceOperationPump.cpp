@@ -111,11 +111,20 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
     if (paused && hasNotBegun (*head))
         return;
 
+    // The long reads of names and definitions go on behind the current preset: on a poor link a
+    // read of hundreds of names would otherwise come before the grid and the control bar. One
+    // begins once the current preset has been read, or after a while without it (a unit that never
+    // reports its preset still has its names read).
+    if (hasNotBegun (*head) && head->countsAsBusy == 0 && ! manager.isPresetValid()
+        && juce::Time::getMillisecondCounter() - head->queuedAtMs < longReadWaitForPresetMs)
+        return;
+
     manager.runOperationStep (head);
 
     if (head->active != 0)
         return;
 
+    manager.reportEndedOperation (*head);
     const bool failureAlreadyShown = manager.takeOperationFailureShown();
 
     // The time-out first, then (as the operation is removed) the end event it still owes: the
@@ -136,12 +145,16 @@ void DeviceOperationPump::drainQueue (const Context& context)
     auto& manager = *context.deviceManager;
     bool droppedLast = false;
 
+    // What the player started and the unit's absence stopped is told, all of it in one box.
+    juce::Array<const PresetStateMachine*> notDone;
+
     const auto drop = [&] (PresetStateMachine& operation)
     {
         const bool showedProgress = operation.showProgress != 0;
         const bool showedWaitCursor = operation.showWaitCursor != 0;
 
         operation.setStatus (KelStateMachine::cancelled);
+        notDone.add (&operation);
         manager.postEvent (timeOutEventCode, 0, 0);
         manager.removeEndedOperation (&operation);
 
@@ -170,9 +183,15 @@ void DeviceOperationPump::drainQueue (const Context& context)
             continue;
         }
 
+        // A bundle job of its own is asked to end; until it has, the operation stays as it is.
+        if (! manager.releaseBundleJob (*operation))
+            continue;
+
         if (manager.hasJobThread())
         {
             // The job is asked to end; until it has, the operation stays as it is.
+            manager.takeJobProgress (*operation);
+
             if (! manager.releaseJobThread())
                 continue;
 
@@ -191,10 +210,18 @@ void DeviceOperationPump::drainQueue (const Context& context)
         manager.runOperationStep (operation);
 
         if (operation->active == 0)
+        {
+            if (operation->status == KelStateMachine::aborted || operation->status == KelStateMachine::cancelled)
+                notDone.add (operation);
+
             manager.removeEndedOperation (operation);
+        }
 
         droppedLast = false;
     }
+
+    if (const auto text = manager.describeDropped (notDone); text.isNotEmpty())
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
 }
 
 void DeviceOperationPump::copyPolledResults (const Context& context)

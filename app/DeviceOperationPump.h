@@ -78,6 +78,9 @@ public:
     /** The longest one step's request or job is waited for within the budget, in ms. */
     static constexpr int answerWaitMs = 4;
 
+    /** How long a long read of names or definitions waits at the head for the current preset to be read first, in ms. */
+    static constexpr uint32_t longReadWaitForPresetMs = 8000;
+
 private:
     static void runQuickSteps (const Context& context);
     static void stepHeadOperation (const Context& context);

@@ -296,7 +296,8 @@ void MainAppWindow::reopenPorts()
 
     releaseDeviceLock();
 
-    // Found again below when the lock is still held elsewhere; ports that do not open say nothing of it.
+    // Found again below when the lock is still held elsewhere, or the ports turn us away because
+    // another program has them; ports that do not open for any other reason say nothing of it.
     unitHeldElsewhere = false;
 
     const bool inputOk = inputWanted && (engine->isInputOpen() || openInputPort());
@@ -313,6 +314,10 @@ void MainAppWindow::reopenPorts()
     {
         startEngineHoldingDeviceLock();
         settings->openPortsByIndex = false;
+    }
+    else if (engine->getCommPort().isHeldByAnotherProgram())
+    {
+        noteUnitHeldElsewhere();
     }
 
     lastPortAttemptMs = juce::Time::getMillisecondCounter();
@@ -391,6 +396,14 @@ void MainAppWindow::resetMidiPorts()
     settings->midiOut = {};
     openMidiInput();
     openMidiOutput();
+}
+
+bool MainAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && mainContent != nullptr && mainContent->passEscapeToFrontPanel())
+        return true;
+
+    return juce::DocumentWindow::keyPressed (key);
 }
 
 void MainAppWindow::closeButtonPressed()

@@ -174,8 +174,12 @@ public:
     /** The smallest reopen interval of the ports while they are closed. */
     static constexpr uint32_t portRetryMs = 1001;
 
-    /** How long the unit may leave requests unanswered before the status bar says it does not answer. */
-    static constexpr uint32_t unitSilentNoteMs = 3000;
+    /**
+        How long the unit may stay silent after a request timed out before the bar says it does not
+        answer. The time-out itself has waited seconds already; on a poor link the next request's
+        answer follows a lost one at once, so one lost answer says nothing.
+    */
+    static constexpr uint32_t unitSilentNoteMs = 1000;
 
     /** The port name that means no port. */
     static constexpr const char* noPortName = "<< none >>";
@@ -188,6 +192,9 @@ public:
 
     /** Asks the running application to quit. */
     void closeButtonPressed() override;
+
+    /** Escape that no page took closes the pop-up panel in front (the focus may have been outside it). */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /**
         The device manager's events: the unit in use by another program (the ports are let go and
@@ -309,6 +316,7 @@ private:
     void showFactoryPresetNotice (std::function<void()> onAnswered);
     void takeOfferAnswer (int result);
     void endProgramCheckAction();
+    void showDownloadProgress();
     void takeFirmwareAnswer (bool forFirmware, int result, const FirmwareFeedInfo& feed);
     void endFirmwareCheckAction (bool forFirmware);
     void cancelFirmwareCheck();
@@ -336,6 +344,7 @@ private:
     juce::Array<uint32_t> pendingActions;
     bool firmwareUtilityOpenedByNotice = false;
     bool checkNoticeShown = false; // an update check's notice or offer waits for the player's answer
+    bool updateOfferDeclined = false; // the player turned down an offer the background check made: not made again this run
     PageCast gridCast, editorCast, barCast, preferencesCast, exchangeCast;
 
     bool connected = false;

@@ -145,6 +145,7 @@ void MainAppWindow::updateConnectionNote()
     auto* bar = castPage<ControlUnitContent> (MainContentComponent::controlBar, barCast);
     juce::String note, detail;
     uint8_t answered = 0, expected = 0;
+    bool answering = true;
 
     if (! connected && unitHeldElsewhere)
     {
@@ -177,14 +178,22 @@ void MainAppWindow::updateConnectionNote()
         // cleared by its next answer.
         if (engine != nullptr && engine->getUnansweredForMs() >= unitSilentNoteMs)
         {
+            answering = false;
             note = "No answer!";
             detail = "The unit has stopped answering: check that it is switched on and connected. "
                      "Ostra-Edit keeps asking and goes on once it answers; edits made meanwhile wait.";
         }
     }
 
+    // The light, the meter and the title bar say what the note says.
     if (bar != nullptr)
+    {
         bar->setConnectionNote (note, detail);
+        bar->setUnitAnswering (answering);
+    }
+
+    if (auto* kelLookAndFeel = dynamic_cast<KelLookAndFeel*> (&getLookAndFeel()))
+        kelLookAndFeel->setConnected (connected && answering);
 }
 
 void MainAppWindow::handleDeviceInUse()

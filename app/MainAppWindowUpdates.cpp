@@ -25,6 +25,8 @@ namespace
     const juce::String softwareUpdateTitle ("Software Update");
     const juce::String firmwareUpdateTitle ("Firmware Update");
     const juce::String timedOutText ("The update server did not answer in time.\nPlease try again later.");
+    const juce::String unreachableText ("The update server could not be reached.\nPlease check the computer's internet connection and try again later.");
+    const juce::String unreadableText ("The update server's answer could not be read.\nPlease try again later.");
 
     juce::String manualInstallText (const juce::String& what)
     {
@@ -72,6 +74,17 @@ void MainAppWindow::startBackgroundUpdateCheck()
     if (updateThread != nullptr)
         return;
 
+    // Every connection (each return from the firmware utility among them) queues this check; an
+    // offer the player has turned down is not pressed on them again until the program restarts.
+    // Their own "Check for Editor Updates" still asks.
+    if (updateOfferDeclined)
+    {
+        if (currentAction == backgroundUpdateCheckAction)
+            currentAction = noAction;
+
+        return;
+    }
+
     updateThread = UpdateCheckSource::getInstance().createUpdateThread (getUserSettings(), programVersion, unitMajor, unitMinor);
 
     if (updateThread == nullptr || ! updateThread->startThread())
@@ -118,11 +131,19 @@ void MainAppWindow::checkSoftwareUpdate()
 
     // The check belongs to this window: it never answers once it has been replaced or deleted.
     auto* check = updateCheck.get();
-    updateCheck->showOffer (this, [this, check] (int result)
+    const bool offeredUnasked = currentAction == backgroundUpdateCheckAction;
+    updateCheck->showOffer (this, [this, check, offeredUnasked] (int result)
                             {
-                                if (updateCheck.get() == check)
-                                    takeOfferAnswer (result);
-                            });
+                                if (updateCheck.get() != check)
+                                    return;
+
+                                // Turned down, stopped while it was read, or to be installed by hand: the
+                                // player has seen what there is. A feed that could not be read offered nothing.
+                                if (offeredUnasked && result != KELAutoUpdate::updateWanted && result != KELAutoUpdate::noUpdate
+                                    && result != KELAutoUpdate::checkTimedOut)
+                                    updateOfferDeclined = true;
+
+                                takeOfferAnswer (result); });
 }
 
 void MainAppWindow::takeOfferAnswer (int result)
@@ -138,7 +159,8 @@ void MainAppWindow::takeOfferAnswer (int result)
         }
     };
 
-    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut)
+    if (result == KELAutoUpdate::noUpdate || result == KELAutoUpdate::installManually || result == KELAutoUpdate::checkTimedOut
+        || result == KELAutoUpdate::serverUnreachable || result == KELAutoUpdate::feedUnreadable)
         checkNoticeShown = true;
 
     switch (result)
@@ -156,27 +178,26 @@ void MainAppWindow::takeOfferAnswer (int result)
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, timedOutText, endAction);
             return;
 
+        case KELAutoUpdate::serverUnreachable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreachableText, endAction);
+            return;
+
+        case KELAutoUpdate::feedUnreadable:
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, softwareUpdateTitle, unreadableText, endAction);
+            return;
+
         case KELAutoUpdate::updateWanted:
         {
             if (updateCheck == nullptr)
                 break;
 
-            updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
-            updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
-            updateDialogOptions.content.setNonOwned (updateCheck.get());
-            updateDialogOptions.componentToCentreAround = this;
-            updateDialogOptions.escapeKeyTriggersCloseButton = true;
-            updateDialogOptions.useNativeTitleBar = true;
-            updateDialogOptions.resizable = false;
-            updateDialogOptions.useBottomRightCornerResizer = false;
-            updateDialogOptions.launchAsync();
-
-            // The check (owned by this window) never answers once it has gone.
-            updateCheck->startDownload ([this] (bool started)
+            // The progress window shows only once the download runs: while the player still picks the
+            // folder (or declines), there is nothing to show progress of. The check is owned by this
+            // window and never answers once it has gone; a check replaced meanwhile shows nothing.
+            updateCheck->startDownload ([this, check = updateCheck.get()] (bool started)
                                         {
-                                            if (! started && updateCheck != nullptr)
-                                                if (auto* dialog = updateCheck->findParentComponentOfClass<juce::DialogWindow>())
-                                                    dialog->exitModalState (0);
+                                            if (started && updateCheck.get() == check)
+                                                showDownloadProgress();
                                         });
 
             break;
@@ -187,6 +208,19 @@ void MainAppWindow::takeOfferAnswer (int result)
     }
 
     endProgramCheckAction();
+}
+
+void MainAppWindow::showDownloadProgress()
+{
+    updateDialogOptions.dialogTitle = juce::String (KelLookAndFeel::mainWindowName) + " Update";
+    updateDialogOptions.dialogBackgroundColour = juce::Colour (0xFFD3D3D3);
+    updateDialogOptions.content.setNonOwned (updateCheck.get());
+    updateDialogOptions.componentToCentreAround = this;
+    updateDialogOptions.escapeKeyTriggersCloseButton = true;
+    updateDialogOptions.useNativeTitleBar = true;
+    updateDialogOptions.resizable = false;
+    updateDialogOptions.useBottomRightCornerResizer = false;
+    updateDialogOptions.launchAsync();
 }
 
 void MainAppWindow::endProgramCheckAction()

@@ -24,6 +24,7 @@
 #include "pages/OstraControlUnitContent.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "utility/NorvaneBotDialog.h"
 #include "widgets/KELProgressBar.h"
 #include "widgets/MoxBubbleMessage.h"
@@ -53,12 +54,12 @@ namespace
 
     int readInt (const juce::XmlElement& element, const char* name)
     {
-        return element.getStringAttribute (name).getIntValue();
+        return SkinWidgetAttributes::readInt (element, name, 0);
     }
 
     float readFloat (const juce::XmlElement& element, const char* name)
     {
-        return element.getStringAttribute (name).getFloatValue();
+        return SkinWidgetAttributes::readFloat (element, name, 0.0f);
     }
 
     /** The skin's typeface of that name (with its fall-back) as a font; the framework's default font when there is none. */
@@ -98,10 +99,13 @@ MainContentComponent::MainContentComponent (MainAppWindow* ownerWindow)
 
     readSharedSkinResources();
     createPages();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MainContentComponent::~MainContentComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     if (deviceManager != nullptr)
         deviceManager->setProgressBar (nullptr);
 
@@ -364,6 +368,8 @@ void MainContentComponent::resized()
         progressBar->setBounds (origin.x + scaled (progressBarDesignBounds.getX()), origin.y + scaled (progressBarDesignBounds.getY()),
                                 scaled (progressBarDesignBounds.getWidth()), scaled (progressBarDesignBounds.getHeight()));
     }
+
+    keepMenuBarOnTop();
 }
 
 void MainContentComponent::handleAsyncUpdate()

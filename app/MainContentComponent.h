@@ -44,7 +44,8 @@ class UndoManagerClient;
 class MainContentComponent : public juce::Component,
                              public PageHost,
                              public juce::DragAndDropContainer,
-                             public juce::AsyncUpdater
+                             public juce::AsyncUpdater,
+                             private juce::FocusChangeListener
 {
 public:
     /** The sixteen pop-up panels that cover the home pages while one of them is visible. */
@@ -137,6 +138,15 @@ public:
     /** Opens the device chooser on the configured port names with the engine's ports closed. */
     void showDeviceChooser();
 
+    /** The pop-up panel in front: the visible one of popupPanels highest among the pages, or nullptr. */
+    juce::Component* findFrontPopupPanel() const;
+
+    /**
+        Escape that reached the content or its window unanswered: handed to the pop-up panel in
+        front, which closes as its own Escape closes it. True when a panel took it.
+    */
+    bool passEscapeToFrontPanel();
+
     const juce::String& getPendingFirmwareFile() const noexcept { return pendingFirmwareFile; }
 
     /**
@@ -165,6 +175,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /**
         Opens the firmware utility's window and returns at once; the editor gets its ports back when
@@ -185,6 +196,8 @@ private:
     void wireListeners();
     void unwireListeners();
     void layOutBubble (MoxBubbleMessage& messageBubble);
+    void keepMenuBarOnTop();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void launchFirmwareUtility();
     void closeFirmwareUtility (bool editorGoesOn);
     void takeEditorPorts (NorvaneBotDialog& panel, int choiceIndex, MidiProcessing* engine, const juce::String& editorInput,
@@ -209,6 +222,7 @@ private:
     std::unique_ptr<FirmwareUtilitySession> firmwareUtility;
     int firmwareUtilityOpenings = 0; ///< tells a closed window's late report from the open one's
     std::unique_ptr<MainWindowPageServices> pageServices;
+    juce::Rectangle<int> menuBarDesignBounds; ///< the main menu bar's place within the control bar
 
     /** One change-listener registration of the last step. */
     struct ListenerRegistration

@@ -167,6 +167,8 @@ void MainContentComponent::createPages()
     if (deviceManager != nullptr)
         deviceManager->setProgressBar (progressBar.get());
 
+    keepMenuBarOnTop();
+
     // Steps 29 and 30: the two windows of their own.
     pages[Slot::exchangeWindow] = createExchangeWindow (services);
     creationOrder.add ("VarnChangeWindow");
@@ -177,6 +179,7 @@ void MainContentComponent::createPages()
     levelingServices.controlManager = services.controlManager;
     levelingServices.commandTarget = services.commandTarget;
     levelingServices.commandManager = services.commandManager;
+    levelingServices.placeAround = this;
     pages[Slot::levelingWindow] = std::make_unique<PresetLevelingWindow> (levelingServices);
     creationOrder.add ("PresetLevelingWindow");
 
@@ -238,7 +241,7 @@ namespace
         switch (slot)
         {
             case Slot::deviceChooser:
-                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager, services.engine);
+                return std::make_unique<CorvaDeviceEnumerator> (services.skinManager);
             case Slot::folderBrowser:
                 return std::make_unique<BrowserChooserDlg> (services.stringStore, settings, services.skinManager);
             case Slot::ampInfoPopup:
@@ -424,6 +427,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLayoutEditor (const
     editorServices.settings = services.configuration;
     editorServices.commandTarget = services.commandTarget;
     editorServices.host = this;
+    editorServices.picker = [this]
+    { return dynamic_cast<NumberedPicker*> (getPage (Slot::picker)); };
     editorServices.selectPerPresetSwitch = [this] (int perPresetSwitch)
     {
         if (auto* perPreset = dynamic_cast<PPSwitchEditor*> (getPage (Slot::perPresetSwitchEditor)))
@@ -467,6 +472,7 @@ std::unique_ptr<juce::Component> MainContentComponent::createExchangeWindow (con
     windowServices.browser.imageDepot = services.imageDepot;
     windowServices.device.deviceManager = services.deviceManager;
     windowServices.device.controlManager = services.controlManager;
+    windowServices.placeAround = this;
     auto window = std::make_unique<VarnChangeWindow> (windowServices);
 
     // The browser's own picker, over the browser, where a download gets its place on the unit.

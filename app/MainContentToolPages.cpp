@@ -8,14 +8,16 @@
 #include "device/CorvaDeviceManager.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
-#include "pages/PerformCtrlsPanel.h"
+#include "pages/OstraControlUnitContent.h"
 #include "pages/PPSwitchEditor.h"
+#include "pages/PerformCtrlsPanel.h"
 #include "pages/PresetLevelingWindow.h"
-#include "pages/TunerContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
 #include "pages/SongSetListDlg.h"
+#include "pages/TunerContent.h"
 #include "widgets/DeviceEnumerator.h"
+#include "widgets/KELProgressBar.h"
 #include "widgets/MoxBlockComponent.h"
 
 #include <algorithm>
@@ -284,4 +286,94 @@ void MainContentComponent::showDeviceChooser()
     const auto* configuration = settings;
     chooser->startChoosing (configuration != nullptr ? configuration->midiIn : juce::String(),
                             configuration != nullptr ? configuration->midiOut : juce::String());
+}
+
+//==============================================================================
+// The pop-up panels in front of the pages: the menu bar above them, their keys and Escape.
+
+void MainContentComponent::keepMenuBarOnTop()
+{
+    // The menu bar lives in the control bar's top row, and the pop-up panels cover the whole design,
+    // the control bar included (the setlists page hid the menus so). Lifted out of the bar to lie
+    // above every page, at the same place and scale, the menus stay in reach whatever is open.
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (getPage (Slot::controlBar));
+    auto* menu = bar != nullptr ? bar->getMenuBar() : nullptr;
+
+    if (menu == nullptr)
+        return;
+
+    if (menu->getParentComponent() != this)
+    {
+        menuBarDesignBounds = menu->getBounds();
+        addChildComponent (menu);
+        menu->setAlwaysOnTop (true);
+    }
+
+    menu->setBounds (menuBarDesignBounds + bar->getPosition());
+    menu->setTransform (bar->getTransform());
+    menu->setVisible (bar->isVisible());
+}
+
+juce::Component* MainContentComponent::findFrontPopupPanel() const
+{
+    juce::Component* front = nullptr;
+    int frontIndex = -1;
+
+    for (auto slot : popupPanels)
+    {
+        auto* page = getPage (slot);
+
+        if (page == nullptr || ! page->isVisible() || page->getParentComponent() != this)
+            continue;
+
+        if (const auto index = getIndexOfChildComponent (page); index > frontIndex)
+        {
+            front = page;
+            frontIndex = index;
+        }
+    }
+
+    return front;
+}
+
+bool MainContentComponent::passEscapeToFrontPanel()
+{
+    auto* front = findFrontPopupPanel();
+    return front != nullptr && front->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+bool MainContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress::escapeKey && passEscapeToFrontPanel();
+}
+
+void MainContentComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // A panel opened from a menu takes the focus while the menu's own window holds the window
+    // system's; when the main window gets it back, the framework hands it to what held it before
+    // the menu opened (a grid cell, under the panel), and the panel never saw its keys, Escape
+    // among them. Focus that lands in the content outside the panel in front, or on the main
+    // window itself (where it goes when nothing held it before), goes to the panel.
+    if (focusedComponent == nullptr || ! (isParentOf (focusedComponent) || focusedComponent == getTopLevelComponent()))
+        return;
+
+    auto* front = findFrontPopupPanel();
+
+    if (front == nullptr || front == focusedComponent || front->isParentOf (focusedComponent) || ! front->isShowing() || ! front->isEnabled())
+        return;
+
+    for (auto* above : { bubble.get(), static_cast<juce::Component*> (progressBar.get()) })
+        if (above != nullptr && (above == focusedComponent || above->isParentOf (focusedComponent)))
+            return;
+
+    if (auto* bar = dynamic_cast<OstraControlUnitContent*> (getPage (Slot::controlBar)))
+        if (auto* menu = bar->getMenuBar(); menu != nullptr && (menu == focusedComponent || menu->isParentOf (focusedComponent)))
+            return;
+
+    // A panel that takes no keys itself gives them to its first control that does (the bundle
+    // export's Cancel); one with none is left alone, so that the focus never goes round in a loop.
+    auto* target = front->getWantsKeyboardFocus() ? front : juce::KeyboardFocusTraverser().getDefaultComponent (front);
+
+    if (target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
 }

@@ -7,10 +7,11 @@
 #include "core/DialogService.h"
 #include "core/IdNameTables.h"
 #include "device/CorvaDeviceManager.h"
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELDrawableButton.h"
-#include "skin/SkinAttributeValues.h"
 #include "widgets/KELLabelComponent.h"
 
 namespace
@@ -356,7 +357,7 @@ void PrefsCacheContent::readBubbleLook (const juce::XmlElement& element)
         if (auto* typeface = services.skinManager->getFont (element.getStringAttribute ("font")))
             bubbleFont = juce::Font (juce::Typeface::Ptr (typeface));
 
-    bubbleFontHeight = (float) element.getDoubleAttribute ("fontSize", 0.0);
+    bubbleFontHeight = SkinWidgetAttributes::readFontSize (element, "fontSize", 0.0f);
     bubbleFont.setHeight (juce::jmax (1.0f, bubbleFontHeight));
 
     if (element.getIntAttribute ("fontBold", 0) != 0)

@@ -22,6 +22,8 @@ bool CommPort::openInput (int index)
 {
     const juce::ScopedLock devicesLock (inputDevicesLock);
 
+    inputHeldElsewhere = false;
+
     if (! juce::isPositiveAndBelow (index, inputDevices.size()))
         return false;
 
@@ -35,6 +37,8 @@ bool CommPort::openInput (int index)
 bool CommPort::openOutput (int index)
 {
     const juce::ScopedLock devicesLock (outputDevicesLock);
+
+    outputHeldElsewhere = false;
 
     if (! juce::isPositiveAndBelow (index, outputDevices.size()))
         return false;
@@ -52,6 +56,8 @@ bool CommPort::openInputRecord (const MidiPortIdentity& record)
     closeInputLocked();
 
     input = MidiPortLayer::openInput (record.identifier, inputCallback);
+    inputHeldElsewhere = input == nullptr && MidiPortLayer::isHeldByAnotherProgram (record.identifier);
+
     if (input == nullptr)
         return false;
 
@@ -69,6 +75,8 @@ bool CommPort::openOutputRecord (const MidiPortIdentity& record)
     closeOutputLocked();
 
     output = MidiPortLayer::openOutput (record.identifier);
+    outputHeldElsewhere = output == nullptr && MidiPortLayer::isHeldByAnotherProgram (record.identifier);
+
     if (output == nullptr)
         return false;
 
@@ -88,10 +96,21 @@ bool CommPort::openInputByName (const juce::String& text, bool exact)
 {
     const juce::ScopedLock devicesLock (inputDevicesLock);
 
-    for (int i = 0; i < inputDevices.size(); ++i)
-        if (nameMatches (inputDevices.getReference (i), text, exact) && openInput (i))
-            return true;
+    // Told when any port that was tried is held by another program, not only the last.
+    bool anyHeldElsewhere = false;
 
+    for (int i = 0; i < inputDevices.size(); ++i)
+    {
+        if (nameMatches (inputDevices.getReference (i), text, exact))
+        {
+            if (openInput (i))
+                return true;
+
+            anyHeldElsewhere = anyHeldElsewhere || inputHeldElsewhere.load();
+        }
+    }
+
+    inputHeldElsewhere = anyHeldElsewhere;
     return false;
 }
 
@@ -99,10 +118,21 @@ bool CommPort::openOutputByName (const juce::String& text, bool exact)
 {
     const juce::ScopedLock devicesLock (outputDevicesLock);
 
-    for (int i = 0; i < outputDevices.size(); ++i)
-        if (nameMatches (outputDevices.getReference (i), text, exact) && openOutput (i))
-            return true;
+    // Told when any port that was tried is held by another program, not only the last.
+    bool anyHeldElsewhere = false;
 
+    for (int i = 0; i < outputDevices.size(); ++i)
+    {
+        if (nameMatches (outputDevices.getReference (i), text, exact))
+        {
+            if (openOutput (i))
+                return true;
+
+            anyHeldElsewhere = anyHeldElsewhere || outputHeldElsewhere.load();
+        }
+    }
+
+    outputHeldElsewhere = anyHeldElsewhere;
     return false;
 }
 
@@ -110,10 +140,21 @@ bool CommPort::openInputByIdentifier (const juce::String& identifier)
 {
     const juce::ScopedLock devicesLock (inputDevicesLock);
 
-    for (int i = 0; i < inputDevices.size(); ++i)
-        if (inputDevices.getReference (i).identifier == identifier && openInput (i))
-            return true;
+    // Told when any port that was tried is held by another program, not only the last.
+    bool anyHeldElsewhere = false;
 
+    for (int i = 0; i < inputDevices.size(); ++i)
+    {
+        if (inputDevices.getReference (i).identifier == identifier)
+        {
+            if (openInput (i))
+                return true;
+
+            anyHeldElsewhere = anyHeldElsewhere || inputHeldElsewhere.load();
+        }
+    }
+
+    inputHeldElsewhere = anyHeldElsewhere;
     return false;
 }
 
@@ -121,10 +162,21 @@ bool CommPort::openOutputByIdentifier (const juce::String& identifier)
 {
     const juce::ScopedLock devicesLock (outputDevicesLock);
 
-    for (int i = 0; i < outputDevices.size(); ++i)
-        if (outputDevices.getReference (i).identifier == identifier && openOutput (i))
-            return true;
+    // Told when any port that was tried is held by another program, not only the last.
+    bool anyHeldElsewhere = false;
 
+    for (int i = 0; i < outputDevices.size(); ++i)
+    {
+        if (outputDevices.getReference (i).identifier == identifier)
+        {
+            if (openOutput (i))
+                return true;
+
+            anyHeldElsewhere = anyHeldElsewhere || outputHeldElsewhere.load();
+        }
+    }
+
+    outputHeldElsewhere = anyHeldElsewhere;
     return false;
 }
 

@@ -115,6 +115,12 @@ public:
     /** Deletes the open output and forgets its identity; false when no output was open. */
     bool closeOutput();
 
+    /**
+        Whether the last attempt to open the input or the output was turned away because another
+        program holds the port (as far as the port layer can tell). Any thread.
+    */
+    bool isHeldByAnotherProgram() const noexcept { return inputHeldElsewhere.load() || outputHeldElsewhere.load(); }
+
     //==============================================================================
     /** Writes the open input's name (primary) or altName to out; false, out untouched, when closed. */
     bool getInputName (bool primary, juce::String& out) const;
@@ -235,6 +241,8 @@ private:
     std::unique_ptr<MidiPortOutput> output;
 
     KELMidiInputCallback inputCallback { this };
+
+    std::atomic<bool> inputHeldElsewhere{ false }, outputHeldElsewhere{ false };
 
     juce::MidiBuffer inputBuffer;
     size_t bufferedBytes = 0;

@@ -153,6 +153,17 @@ namespace MidiPortLayer
         return nullptr;
     }
 
+    bool isHeldByAnotherProgram (const juce::String& identifier)
+    {
+        if (auto* backend = findVirtualBackend (identifier))
+            return backend->isHeldByAnotherProgram (identifier);
+
+        if (auto system = getSystemBackend())
+            return system->isHeldByAnotherProgram (identifier);
+
+        return false;
+    }
+
     void setSystemPortsEnabled (bool enabled)
     {
         getState().systemEnabled = enabled;

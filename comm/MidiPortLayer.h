@@ -51,6 +51,16 @@ public:
     /** The callback's source argument is nullptr for ports that are not JUCE's own. */
     virtual std::unique_ptr<MidiPortInput> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) = 0;
     virtual std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier) = 0;
+
+    /**
+        Whether the last attempt to open this port was turned away because another program holds
+        it, as far as the backend can tell; a backend that cannot tell says false.
+    */
+    virtual bool isHeldByAnotherProgram (const juce::String& identifier)
+    {
+        juce::ignoreUnused (identifier);
+        return false;
+    }
 };
 
 /**
@@ -73,6 +83,9 @@ namespace MidiPortLayer
 
     /** Opens the output with this identifier; nullptr when there is none or it refuses. */
     std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier);
+
+    /** Whether the last attempt to open this port found it held by another program (see MidiPortBackend). */
+    bool isHeldByAnotherProgram (const juce::String& identifier);
 
     /** Whether the system's own ports are listed (tests turn them off so a host's real ports never appear). */
     void setSystemPortsEnabled (bool enabled);

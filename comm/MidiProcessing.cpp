@@ -162,11 +162,15 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         transaction->setStatus (SysExTransaction::pending);
         transaction->setInEngine (true);
 
-        // Edits and operations go before reads that only refresh the display; among themselves, and
-        // among the reads, the order stays as queued.
+        // A transfer's request goes before everything but the transfers queued before it; edits and
+        // operations before reads that only refresh the display. Within each of the three the order
+        // stays as queued.
         int position = queue.size();
 
-        if (! transaction->background)
+        if (transaction->transfer)
+            while (position > 0 && ! queue.getUnchecked (position - 1)->transfer)
+                --position;
+        else if (! transaction->background)
             while (position > 0 && queue.getUnchecked (position - 1)->background)
                 --position;
 

@@ -67,8 +67,9 @@ public:
     /**
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
         While paused, a cancellable transaction is marked for cancellation. A null pointer does nothing.
-        Transactions go out in the order queued, except that one not marked background goes before the
-        background ones still queued; off the message thread, one with nothing ahead is sent at once.
+        Transactions go out in the order queued, except that one marked transfer goes before every
+        queued one not so marked, and one not marked background before the background ones still
+        queued; off the message thread, one with nothing ahead is sent at once.
     */
     void queueTransaction (SysExTransaction* transaction);
 

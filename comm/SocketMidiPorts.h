@@ -22,8 +22,9 @@ struct sockaddr_un;
     locked is not listed, and when its process is gone both files are removed.
 
     One connection carries both directions of a pair. The publisher serves one program at a
-    time: it accepts a connection and first sends the hello datagram, or closes it at once when
-    another program is connected or the pair refuses. After the hello, every datagram in either
+    time: it accepts a connection and first sends the hello datagram; when another program is
+    connected it sends the busy datagram instead and closes, and when the pair refuses it closes
+    at once. After the hello, every datagram in either
     direction is one whole MIDI message of at most VirtualPortDelivery::maxMessageSize bytes.
     In a program, the input and the output of a pair share one connection.
 
@@ -41,6 +42,9 @@ namespace SocketMidiPorts
 
     /** The publisher's first datagram on a connection it accepts. */
     inline constexpr const char* hello = "OSTRA-MIDI/1";
+
+    /** The publisher's only datagram to a program it turns away because another one is connected. */
+    inline constexpr const char* busy = "OSTRA-MIDI/1 BUSY";
 
     /** How long a program waits for the hello before the port counts as refused. */
     inline constexpr int helloTimeoutMs = 2000;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,9 +30,14 @@ namespace
     class SocketConnection final : private juce::Thread
     {
     public:
-        /** Connects and waits for the publisher's hello; nullptr when it is gone or refuses. */
-        static std::shared_ptr<SocketConnection> connect (const juce::File& socketFile)
+        /**
+            Connects and waits for the publisher's hello; nullptr when it is gone or refuses, with
+            heldElsewhere set when it turned us away because another program is connected.
+        */
+        static std::shared_ptr<SocketConnection> connect (const juce::File& socketFile, bool& heldElsewhere)
         {
+            heldElsewhere = false;
+
             sockaddr_un address{};
             if (! SocketMidiPorts::makeSocketAddress (socketFile, address))
                 return nullptr;
@@ -42,7 +48,13 @@ namespace
             if (! socketFd.isValid() || ::connect (socketFd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
                 return nullptr;
 
-            if (! SocketMidiPorts::isPeerOurUser (socketFd.get()) || ! receiveHello (socketFd.get()))
+            if (! SocketMidiPorts::isPeerOurUser (socketFd.get()))
+                return nullptr;
+
+            const auto greeting = receiveGreeting (socketFd.get());
+            heldElsewhere = greeting == Greeting::busy;
+
+            if (greeting != Greeting::hello)
                 return nullptr;
 
             SocketMidiPorts::enlargeSendBuffer (socketFd.get());
@@ -112,22 +124,30 @@ namespace
             receiveBuffer.resize (VirtualPortDelivery::maxMessageSize);
         }
 
-        static bool receiveHello (int socketFd)
+        enum class Greeting
+        {
+            hello,
+            busy,   // another program is connected
+            refused // closed, silent or not one of ours
+        };
+
+        static Greeting receiveGreeting (int socketFd)
         {
             const auto helloLength = std::strlen (SocketMidiPorts::hello);
-            std::vector<uint8_t> buffer (helloLength + 16);
+            const auto busyLength = std::strlen (SocketMidiPorts::busy);
+            std::vector<uint8_t> buffer (busyLength + 16);
             const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (SocketMidiPorts::helloTimeoutMs);
 
             for (;;)
             {
                 const auto now = juce::Time::getMillisecondCounter();
                 if (now >= deadline)
-                    return false;
+                    return Greeting::refused;
 
                 pollfd entry{ socketFd, POLLIN, 0 };
                 const auto ready = ::poll (&entry, 1, static_cast<int> (deadline - now));
                 if (ready < 0 && errno != EINTR)
-                    return false;
+                    return Greeting::refused;
 
                 if (ready <= 0)
                     continue;
@@ -135,10 +155,18 @@ namespace
                 size_t size = 0;
                 const auto result = SocketMidiPorts::receiveDatagram (socketFd, buffer, size);
                 if (result == SocketMidiPorts::ReceiveResult::closed)
-                    return false; // refused: the publisher closed without a hello
+                    return Greeting::refused; // the publisher closed without a word
 
-                if (result == SocketMidiPorts::ReceiveResult::message)
-                    return size == helloLength && std::memcmp (buffer.data(), SocketMidiPorts::hello, helloLength) == 0;
+                if (result != SocketMidiPorts::ReceiveResult::message)
+                    continue;
+
+                if (size == helloLength && std::memcmp (buffer.data(), SocketMidiPorts::hello, helloLength) == 0)
+                    return Greeting::hello;
+
+                if (size == busyLength && std::memcmp (buffer.data(), SocketMidiPorts::busy, busyLength) == 0)
+                    return Greeting::busy;
+
+                return Greeting::refused;
             }
         }
 
@@ -322,6 +350,13 @@ namespace
             return std::make_unique<SocketOutput> (std::move (connection));
         }
 
+        bool isHeldByAnotherProgram (const juce::String& identifier) override
+        {
+            const auto stem = SocketMidiPorts::getStem (identifier, true).value_or (SocketMidiPorts::getStem (identifier, false).value_or (""));
+            const juce::ScopedLock sl (connectionsLock);
+            return heldElsewhere.count (stem) != 0;
+        }
+
     private:
         static juce::Array<juce::MidiDeviceInfo> list (bool inputs)
         {
@@ -358,22 +393,36 @@ namespace
                 it = it->second.expired() ? connections.erase (it) : std::next (it);
 
             if (auto existing = connections[stem].lock())
+            {
                 if (existing->isAlive())
+                {
+                    heldElsewhere.erase (stem);
                     return existing;
+                }
+            }
 
             const auto folder = SocketMidiPorts::getSocketFolder();
             if (! SocketMidiPorts::isPrivateFolder (folder))
                 return nullptr;
 
-            auto fresh = SocketConnection::connect (folder.getChildFile (stem + SocketMidiPorts::socketSuffix));
+            bool turnedAway = false;
+            auto fresh = SocketConnection::connect (folder.getChildFile (stem + SocketMidiPorts::socketSuffix), turnedAway);
             if (fresh != nullptr)
                 connections[stem] = fresh;
+
+            if (turnedAway)
+                heldElsewhere.insert (stem);
+            else
+                heldElsewhere.erase (stem);
 
             return fresh;
         }
 
         juce::CriticalSection connectionsLock;
         std::map<juce::String, std::weak_ptr<SocketConnection>> connections;
+
+        // The pairs whose last connection attempt was turned away because another program holds them.
+        std::set<juce::String> heldElsewhere;
     };
 } // namespace
 

@@ -205,10 +205,18 @@ namespace
             if (! incoming.isValid())
                 return;
 
-            // One program at a time, as a unit talks to one editor: a second one is refused
-            // (closed without the hello) rather than cutting off the program already connected.
-            if (client.isValid() || refuses.load() || ! SocketMidiPorts::isPeerOurUser (incoming.get()))
+            if (refuses.load() || ! SocketMidiPorts::isPeerOurUser (incoming.get()))
                 return;
+
+            // One program at a time, as a unit talks to one editor: a second one is turned away
+            // rather than cutting off the program already connected, and told why, so that it can
+            // tell its player that the unit is held rather than gone.
+            if (client.isValid())
+            {
+                const auto* busyText = SocketMidiPorts::busy;
+                SocketMidiPorts::sendDatagram (incoming.get(), busyText, std::strlen (busyText), 0);
+                return;
+            }
 
             SocketMidiPorts::enlargeSendBuffer (incoming.get());
             client = std::move (incoming);

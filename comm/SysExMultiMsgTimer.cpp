@@ -543,6 +543,10 @@ void SysExMultiMsgTimer::queueInFlight (const void* bytes, size_t size, uint32_t
     SysExCodec::assignMessage (inFlight->request, juce::MidiMessage (bytes, static_cast<int> (size)));
     inFlight->setExpectedCount (expectedCount);
 
+    // A stream is sent one message at a time: the next goes only once this one was accepted, so reads
+    // queued meanwhile must not go before it.
+    inFlight->transfer = true;
+
     {
         // Counted before it is queued: the engine may send it, and the unit answer, at once.
         const juce::ScopedLock sl (sentLock);

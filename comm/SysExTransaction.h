@@ -59,6 +59,14 @@ public:
     bool background = false;
 
     /**
+        Set for a request of a transfer the player started and waits for (a librarian job's, one
+        message of a stored stream): the engine sends it before every other request still queued, so
+        that reads the unit cannot keep up with never hold a transfer back. A transfer has one request
+        queued at a time, so the others still get their turns between its requests. Set before queueing.
+    */
+    bool transfer = false;
+
+    /**
         What a reply must carry to be this request's: a message that passes the engine's matching
         rules but not this test (a late answer to an earlier request of the same kind, say) is
         dropped, and the transaction goes on waiting for its own. Empty: every matching message is

@@ -16,7 +16,19 @@ namespace
             if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
                 window->repaint();
     }
-}
+
+    /** A box's or menu's answer: the windows are painted again once it has gone, then the answer is handed on. */
+    std::function<void (int)> repaintingThen (std::function<void (int)> then)
+    {
+        return [then = std::move (then)] (int answer)
+        {
+            repaintWindows();
+
+            if (then)
+                then (answer);
+        };
+    }
+} // namespace
 
 DialogService& DialogService::getInstance()
 {
@@ -57,13 +69,10 @@ void JuceDialogService::showMessageBox (juce::MessageBoxIconType icon, const juc
     juce::PopupMenu::dismissAllActiveMenus();
     repaintWindows();
     juce::AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
-                                            juce::ModalCallbackFunction::create ([onDismissed = std::move (onDismissed)] (int)
-                                                                                 {
-                                                                                     repaintWindows();
-
-                                                                                     if (onDismissed)
-                                                                                         onDismissed();
-                                                                                 }));
+                                            juce::ModalCallbackFunction::create (repaintingThen ([onDismissed = std::move (onDismissed)] (int)
+                                                                                                 {
+                                                                                                     if (onDismissed)
+                                                                                                         onDismissed(); })));
 }
 
 void JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
@@ -73,13 +82,7 @@ void JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, const juce::
 
     // The framework shows a menu through a non-const call, so a copy is shown.
     auto shownMenu = menu;
-    shownMenu.showMenuAsync (options, [onChosen = std::move (onChosen)] (int chosen)
-                             {
-                                 repaintWindows();
-
-                                 if (onChosen)
-                                     onChosen (chosen);
-                             });
+    shownMenu.showMenuAsync (options, repaintingThen (std::move (onChosen)));
 }
 
 void JuceDialogService::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
@@ -95,13 +98,7 @@ void JuceDialogService::showThreeButtonBox (juce::MessageBoxIconType icon, const
     JUCE_ASSERT_MESSAGE_THREAD
     juce::PopupMenu::dismissAllActiveMenus();
     juce::AlertWindow::showYesNoCancelBox (icon, title, text, button1, button2, button3, nullptr,
-                                           juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int answer)
-                                                                                {
-                                                                                    repaintWindows();
-
-                                                                                    if (onAnswer)
-                                                                                        onAnswer (answer);
-                                                                                }));
+                                           juce::ModalCallbackFunction::create (repaintingThen (std::move (onAnswer))));
 }
 
 void JuceDialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
@@ -111,13 +108,10 @@ void JuceDialogService::showOkCancelBoxWithButtons (juce::MessageBoxIconType ico
     JUCE_ASSERT_MESSAGE_THREAD
     juce::PopupMenu::dismissAllActiveMenus();
     juce::AlertWindow::showOkCancelBox (icon, title, text, firstButtonText, secondButtonText, nullptr,
-                                        juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int answer)
-                                                                             {
-                                                                                 repaintWindows();
-
-                                                                                 if (onAnswer)
-                                                                                     onAnswer (answer != 0);
-                                                                             }));
+                                        juce::ModalCallbackFunction::create (repaintingThen ([onAnswer = std::move (onAnswer)] (int answer)
+                                                                                             {
+                                                                                                 if (onAnswer)
+                                                                                                     onAnswer (answer != 0); })));
 }
 
 void JuceDialogService::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
@@ -167,12 +161,3 @@ void JuceDialogService::chooseFolder (const juce::String& title, const juce::Fil
 {
     launchChooser (title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (onChosen));
 }
-
-void JuceDialogService::showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::PopupMenu::dismissAllActiveMenus();
-    repaintWindows();
-    juce::AlertWindow::showMessageBoxAsync (icon, title, text);
-}
-

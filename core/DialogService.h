@@ -142,8 +142,6 @@ public:
     void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback onChosen) override;
     void chooseFolder (const juce::String& title, const juce::File& start, FileCallback onChosen) override;
 
-    void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
-
 private:
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, FileCallback onChosen);
 

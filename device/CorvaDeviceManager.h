@@ -174,16 +174,26 @@ public:
     const PresetStateMachine& getOperation (OperationId id) const noexcept;
 
     /**
-        Queues an operation: counts it in the settings' busy counter when countsAsBusy is set (polling
-        is held off while that counter is above 0), resets it and its arguments, marks it active and
-        running with the time it was queued, and appends it to the queue. The requester fills the
-        arguments afterwards.
+        Queues an operation: resets it and its arguments, marks it active and running with the time it
+        was queued, and appends it to the queue. The requester fills the arguments afterwards. When
+        countsAsBusy is set, the operation counts in the settings' busy counter (polling is held off
+        while that counter is above 0) from its beginning until it leaves the queue: one that waits
+        behind a long read does not hold the current preset's reads off meanwhile.
 
         A null operation is ignored, and so is a second request for an operation that is already
         active: it keeps running with its own arguments and is not counted again. Returns whether the
         operation was queued. Message thread.
     */
     bool queueOperation (PresetStateMachine* operation);
+
+    /**
+        Makes a queued operation depend on one queued before it, whose work it builds on (a paste into
+        the block an insert makes): when the earlier one ends without being done, the later one is
+        dropped without running a step (cancelled), so are the operations that depend on it in turn,
+        and the player is told which were not done and why. False, nothing changed, unless both are
+        queued and earlier stands ahead of later. Message thread.
+    */
+    bool queueAfter (PresetStateMachine& later, const PresetStateMachine& earlier);
 
     /**
         Queues "Query All Param Definitions" to read every definition and name list again, the user
@@ -200,7 +210,8 @@ public:
 
     /**
         Removes an operation that has ended (no longer active) from the queue and, when it counts as
-        busy, takes it off the busy counter (never below 0). A Save Preset that ended done writes the
+        busy, takes it off the busy counter (never below 0). One that ended without being done drops
+        the operations that depend on it (see queueAfter). A Save Preset that ended done writes the
         saved name into the preset-name list now. An active operation, or one that is not
         queued, is left alone and false returned. An operation that reads definitions, preset names
         or cabinet names saves the changed definitions as it leaves (saveChangedDefinitions).
@@ -248,6 +259,12 @@ public:
 
     /** What an operation cut short by the unit's loss did and did not do; job is its worker job, when it had one. */
     juce::String describeAbort (const PresetStateMachine& operation, const DeviceManagerThread* job) const;
+
+    /**
+        For an operation whose work is a list (a batch edit's presets), what of it was done and what
+        was not, as paragraphs to add to a failure's text; empty for any other operation.
+    */
+    juce::String describeWorkDone (const PresetStateMachine& operation) const;
 
     /** The alert of an operation that failed because the unit answered as another model: names both models. */
     static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
@@ -330,6 +347,26 @@ public:
 
     /** Whether a worker job of the step runner exists (running, or ended and not yet reaped). Message thread. */
     bool hasJobThread() const noexcept { return jobThread != nullptr; }
+
+    /**
+        What the owner of the queue does with an operation that has ended, before it takes it off the
+        queue: one the player started that the unit's loss cut short tells the player what it did and
+        did not do (see describeAbort), and a worker job it left behind is asked to stop and deleted
+        once it has, never taken by the next operation as its own. Message thread.
+    */
+    void reportEndedOperation (PresetStateMachine& operation);
+
+    /** Copies how far the operation's worker job has got (a batch edit's presets done) into it. Message thread. */
+    void takeJobProgress (PresetStateMachine& operation);
+
+    /** Asks this operation's bundle job, if one runs, to stop; true once none runs (a begun operation is dropped only then). */
+    bool releaseBundleJob (const PresetStateMachine& operation);
+
+    /**
+        What the player is told of operations that the owner of the queue dropped, or that ended,
+        while the unit was away: one text for all of them, empty when none was the player's.
+    */
+    juce::String describeDropped (const juce::Array<const PresetStateMachine*>& stopped) const;
 
     /**
         Sleeps up to timeoutMs until what the head operation's step waits for is over: its request let
@@ -927,6 +964,9 @@ protected:
     const PresetStateMachine* bundleJobOwner = nullptr;
 
 private:
+    /** Drops, unrun, the queued operations that depend on one that ended without being done, and says so. */
+    void dropDependentsOf (const PresetStateMachine& ended);
+
     /** Set while the question of confirmLeavingEditedPreset shows. */
     bool askingToLeaveEditedPreset = false;
 

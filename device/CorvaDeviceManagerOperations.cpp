@@ -2,6 +2,7 @@
 
 #include "comm/SysExTransaction.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "device/DeviceManagerThread.h"
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
@@ -57,15 +58,50 @@ bool CorvaDeviceManager::queueOperation (PresetStateMachine* operation)
     if (operation == nullptr || operation->active != 0)
         return false;
 
-    if (operation->countsAsBusy != 0 && configuration != nullptr)
-        configuration->addPollingBusy();
-
     operation->reset();
     operation->active = 1;
     operation->queuedAtMs = juce::Time::getMillisecondCounter();
     operation->status = KelStateMachine::running;
     operationQueue.add (operation);
     return true;
+}
+
+bool CorvaDeviceManager::queueAfter (PresetStateMachine& later, const PresetStateMachine& earlier)
+{
+    const auto earlierAt = operationQueue.indexOf (const_cast<PresetStateMachine*> (&earlier));
+    const auto laterAt = operationQueue.indexOf (&later);
+
+    if (earlierAt < 0 || laterAt <= earlierAt || later.active == 0 || earlier.active == 0)
+        return false;
+
+    later.dependsOn = &earlier;
+    return true;
+}
+
+void CorvaDeviceManager::dropDependentsOf (const PresetStateMachine& ended)
+{
+    juce::StringArray notDone;
+
+    // Copied: each drop changes the queue.
+    for (auto* waiting : juce::Array<PresetStateMachine*> (operationQueue))
+    {
+        if (waiting == nullptr || waiting->dependsOn != &ended)
+            continue;
+
+        waiting->dependsOn = nullptr;
+
+        if (ended.status == KelStateMachine::done || waiting->active == 0)
+            continue;
+
+        // Never begun, so it owes no end event; what depends on it in turn goes with it.
+        waiting->setStatus (KelStateMachine::cancelled);
+        notDone.add ("\"" + waiting->name + "\"");
+        removeEndedOperation (waiting);
+    }
+
+    if (! notDone.isEmpty())
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
+                                                          notDone.joinIntoString (" and ") + (notDone.size() > 1 ? " were" : " was") + " not done: it needed \"" + ended.name + "\" first, which did not complete.");
 }
 
 bool CorvaDeviceManager::queueAllDefinitionsQuery()
@@ -97,8 +133,15 @@ bool CorvaDeviceManager::removeEndedOperation (PresetStateMachine* operation)
     if (operation == &getOperation (OperationId::savePreset))
         finishPendingPresetNameSave (operation->status == KelStateMachine::done);
 
-    if (operation->countsAsBusy != 0 && configuration != nullptr)
-        configuration->releasePollingBusy();
+    dropDependentsOf (*operation);
+
+    if (operation->busyCounted != 0)
+    {
+        operation->busyCounted = 0;
+
+        if (configuration != nullptr)
+            configuration->releasePollingBusy();
+    }
 
     for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::queryParamDefinition,
                                OperationId::refreshPresetNames, OperationId::refreshCabinetNames })

@@ -2,6 +2,10 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
+#include "device/DeviceManagerThread.h"
+#include "device/PresetCabBundleWorker.h"
 
 // What the player is told when an operation ends without doing its work: the communication time-out,
 // a unit that answers as another model, and an operation the player started that the unit's loss cut
@@ -40,23 +44,12 @@ namespace
 
         return parts.isEmpty() ? juce::String ("none") : parts.joinIntoString (", ");
     }
-} // namespace
 
-bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
-{
-    return op.status == KelStateMachine::aborted && op.showProgress != 0 && ! isStartedByTheEditor (*this, op);
-}
-
-juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, const DeviceManagerThread* job) const
-{
-    auto text = "\"" + op.name + "\" did not finish: the connection to the unit was lost.\n\n";
-
-    if (&op == &getOperation (OperationId::batchSetParameter))
+    /** What a batch edit over presets did before it stopped, done of them changed and saved. */
+    juce::String describeBatchProgress (const juce::Array<int32_t>& presets, int doneCount)
     {
-        const auto& presets = op.batchTargets;
-        const auto done = job != nullptr ? juce::jlimit (0, presets.size(), job->getNumBatchPresetsDone()) : 0;
-
-        text << "Changed and saved: " << describePresets (presets, 0, done) << ".";
+        const auto done = juce::jlimit (0, presets.size(), doneCount);
+        juce::String text ("\n\nChanged and saved: " + describePresets (presets, 0, done) + ".");
 
         if (done < presets.size())
             text << "\nCut off while being changed: preset " << juce::String (presets[done])
@@ -65,14 +58,113 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
 
         return text;
     }
+} // namespace
+
+bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
+{
+    return op.status == KelStateMachine::aborted && op.showProgress != 0 && ! isStartedByTheEditor (*this, op);
+}
+
+juce::String CorvaDeviceManager::describeWorkDone (const PresetStateMachine& op) const
+{
+    if (&op != &getOperation (OperationId::batchSetParameter))
+        return {};
+
+    return describeBatchProgress (op.batchTargets, op.batchPresetsDone);
+}
+
+juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, const DeviceManagerThread* job) const
+{
+    // Never begun (it waited in the queue): nothing of it reached the unit.
+    if (op.endStep == stepBeginCommunications && op.status != KelStateMachine::done)
+    {
+        auto text = "\"" + op.name + "\" was not done: the unit is not connected. Nothing of it was sent to the unit.";
+
+        for (const auto id : { OperationId::fileSnapshot, OperationId::fileExportToSysex, OperationId::getPresetData,
+                               OperationId::fileExportToTemplates, OperationId::exportUserCab, OperationId::exportPresetBundle })
+            if (&op == &getOperation (id))
+                return text + " Nothing was exported: no file was written.";
+
+        return text;
+    }
+
+    auto text = "\"" + op.name + "\" did not finish: the connection to the unit was lost.";
+
+    if (&op == &getOperation (OperationId::batchSetParameter))
+    {
+        return text + describeBatchProgress (op.batchTargets, juce::jmax ((int) op.batchPresetsDone, job != nullptr ? job->getNumBatchPresetsDone() : 0));
+    }
 
     for (const auto id : { OperationId::fileSnapshot, OperationId::fileExportToSysex, OperationId::getPresetData,
-                           OperationId::fileExportToTemplates, OperationId::exportUserCab })
+                           OperationId::fileExportToTemplates, OperationId::exportUserCab, OperationId::exportPresetBundle })
         if (&op == &getOperation (id))
-            return text + "Nothing was exported: no file was written.";
+            return text + "\n\nNothing was exported: no file was written.";
 
-    return text + "It stopped at \"" + DeviceOperationTable::describeStep (op.endStep)
-         + "\"; what it had not reached was not done. Check the unit before you go on.";
+    // A bundle import writes the chosen cabinets first and the preset last, straight into its slot.
+    if (&op == &getOperation (OperationId::importPresetBundle) && bundleWorker != nullptr && ! bundleWorker->isRunning()
+        && bundleRecord != nullptr)
+    {
+        juce::StringArray stored;
+
+        for (const auto& cab : bundleWorker->getStoredCabs())
+            stored.add ("\"" + cab.name + "\"");
+
+        const auto offset = configuration != nullptr ? configuration->presetNumberOffset : 0;
+        return text + "\n\nCabinets stored: " + (stored.isEmpty() ? juce::String ("none") : stored.joinIntoString (", "))
+             + ".\nPreset " + juce::String ((int) bundleRecord->location + offset)
+             + ": check it on the unit; it holds either what it held before or the bundle's preset.";
+    }
+
+    return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep) + "\"; what it had not reached was not done. Check the unit before you go on.";
+}
+
+juce::String CorvaDeviceManager::describeDropped (const juce::Array<const PresetStateMachine*>& stopped) const
+{
+    juce::StringArray texts;
+
+    for (const auto* op : stopped)
+        if (op != nullptr && op->showProgress != 0 && ! isStartedByTheEditor (*this, *op))
+            texts.add (describeAbort (*op, nullptr));
+
+    return texts.joinIntoString ("\n\n");
+}
+
+void CorvaDeviceManager::reportEndedOperation (PresetStateMachine& op)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    takeJobProgress (op);
+
+    // An operation the player started and the unit's loss cut short says what it did and did not do.
+    if (tellsAbort (op))
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", describeAbort (op, jobThread.get()));
+
+    // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
+    // next operation as its own: it is asked to stop and deleted once it has.
+    if (jobThread != nullptr)
+        retireThread (std::move (jobThread));
+}
+
+void CorvaDeviceManager::takeJobProgress (PresetStateMachine& op)
+{
+    if (jobThread != nullptr && &op == &getOperation (OperationId::batchSetParameter))
+        op.batchPresetsDone = juce::jmax (op.batchPresetsDone, (int32_t) jobThread->getNumBatchPresetsDone());
+}
+
+bool CorvaDeviceManager::releaseBundleJob (const PresetStateMachine& op)
+{
+    if (bundleJobOwner != &op)
+        return true;
+
+    if (bundleWorker != nullptr && bundleWorker->isRunning())
+    {
+        bundleWorker->signalStop();
+        return false;
+    }
+
+    // Its result is never taken: the operation is dropped, and a later one starts a job of its own.
+    bundleJobOwner = nullptr;
+    return true;
 }
 
 //==============================================================================

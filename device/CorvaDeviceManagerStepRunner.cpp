@@ -9,6 +9,7 @@
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/DeviceDumpProtocol.h"
 #include "device/PresetCabBundleData.h"
 #include "device/PresetDumpConverter.h"
@@ -198,6 +199,8 @@ struct CorvaDeviceManager::StepRunner
             return;
         }
 
+        dm.takeJobProgress (op);
+
         if (dm.jobThread->isThreadRunning())
         {
             dm.jobThread->getStatusText (op.busyText);
@@ -218,7 +221,7 @@ struct CorvaDeviceManager::StepRunner
             if (dm.engine != nullptr && dm.engine->isCommPaused())
                 op.setStatus (KelStateMachine::cancelled);
             else
-                failWithBox (reason.isNotEmpty() ? reason : juce::String ("Device Error: The unit did not complete the operation."));
+                failWithBox ((reason.isNotEmpty() ? reason : juce::String ("Device Error: The unit did not complete the operation.")) + dm.describeWorkDone (op));
 
             return;
         }
@@ -469,6 +472,12 @@ struct CorvaDeviceManager::StepRunner
         switch (code)
         {
             case stepBeginCommunications:
+                if (op.countsAsBusy != 0 && op.busyCounted == 0 && dm.configuration != nullptr)
+                {
+                    dm.configuration->addPollingBusy();
+                    op.busyCounted = 1;
+                }
+
                 postOperationEvent (op.beginEvent, 1);
                 op.endEventOwed = op.endEvent != 0 ? 1 : 0;
                 break;
@@ -872,17 +881,7 @@ bool CorvaDeviceManager::runHeadOperation()
     if (head->active != 0)
         return false;
 
-    // An operation the player started and the unit's loss cut short says what it did and did not do.
-    if (tellsAbort (*head))
-    {
-        const auto text = describeAbort (*head, jobThread.get());
-        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
-    }
-
-    // A job the ended operation left behind (it was aborted while the job ran) is never taken by the
-    // next operation as its own: it is asked to stop and deleted once it has.
-    if (jobThread != nullptr)
-        retireThread (std::move (jobThread));
+    reportEndedOperation (*head);
 
     if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
     {

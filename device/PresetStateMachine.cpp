@@ -39,6 +39,8 @@ void PresetStateMachine::reset()
     tempo = 0.0f;
     text = {};
     expectedPreset = -1;
+    dependsOn = nullptr;
+    batchPresetsDone = 0;
 }
 
 void PresetStateMachine::nextStep()

@@ -103,8 +103,21 @@ public:
     /** The preset the unit must still hold when patch_save stores its edit buffer (-1: no check). */
     int32_t expectedPreset = -1;
 
+    /**
+        The operation queued before this one whose work this one builds on (a paste into the block an
+        insert makes), or none: when that one ends without being done, this one is dropped unrun (see
+        CorvaDeviceManager::queueAfter).
+    */
+    const PresetStateMachine* dependsOn = nullptr;
+
+    /** How many of batchTargets the batch step's job had changed and saved when last looked at. */
+    int32_t batchPresetsDone = 0;
+
     /** While set, the operation counts in the busy counter that suspends polling. Kept by reset. */
     uint8_t countsAsBusy = 1;
+
+    /** Set while the operation is counted in the busy counter: from its beginning until it leaves the queue. Kept by reset. */
+    uint8_t busyCounted = 0;
 
 private:
     JUCE_LEAK_DETECTOR (PresetStateMachine)

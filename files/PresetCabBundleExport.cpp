@@ -6,16 +6,17 @@
 #include "layout/BlockIdNameTable.h"
 #include "skin/ImageDepot.h"
 #include "skin/MOXBLOCK_IMAGES.h"
+#include "skin/OstraSkinManager.h"
+#include "skin/SkinAttributeValues.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/CheckBoxBuilder.h"
 #include "widgets/ImageButtonBuilder.h"
-#include "skin/OstraSkinManager.h"
-#include "widgets/PaintedButtonBuilder.h"
-#include "skin/SkinAttributeValues.h"
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/PaintedButtonBuilder.h"
 
 namespace
 {
@@ -74,8 +75,8 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
     if (section == nullptr)
         return;
 
-    const auto width = section->getIntAttribute ("width");
-    const auto height = section->getIntAttribute ("height");
+    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
+    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
     panelBounds = { 640 - width / 2, 466 - height / 2, width, height };
     contentBounds = { 641 - width / 2, 493 - height / 2, width - 2, height - 28 };
 
@@ -353,5 +354,18 @@ bool PresetCabBundleExport::writeBundleTo (juce::File file, const PresetCabBundl
         settings->mruDirectory = file.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
 
     close();
+
+    // Each impulse response is one file of the bundle, however many slots share it.
+    juce::StringArray irFiles;
+
+    for (const auto& cab : toWrite.cabs)
+        if (cab.irData.getSize() > 0)
+            irFiles.addIfNotAlreadyThere (cab.file, true);
+
+    juce::String text;
+    text << exportedDoneText << "\n"
+         << file.getFullPathName() << "\n\nPreset \"" << toWrite.name.trim() << "\" with "
+         << (irFiles.size() == 1 ? juce::String ("1 IR") : juce::String (irFiles.size()) + " IRs") << ".";
+    DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit", text);
     return true;
 }

@@ -95,12 +95,16 @@ public:
     PresetCabBundleData makeBundleToWrite() const;
 
     /**
-        Asks for the file and, once chosen, writes the bundle ticked now and closes the dialog. Returns
+        Asks for the file and, once chosen, writes the bundle ticked now, closes the dialog and says
+        where it went and what it holds. Returns
         at once; onDone runs with whether the bundle was written (false: cancelled, or the write
         failed and a box says why), never once the dialog is gone. While the chooser shows, a
         second export asks nothing (and its onDone never runs).
     */
     void exportBundle (std::function<void (bool written)> onDone = {});
+
+    /** The first line of what the player is told once the bundle is written; the file's path follows. */
+    static constexpr const char* exportedDoneText = "The Preset+Cab Bundle was exported to:";
 
 private:
     void buildFromSkin (const SkinManager* skin);

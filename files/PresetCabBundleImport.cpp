@@ -6,6 +6,7 @@
 #include "device/DeviceOperationTable.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -74,8 +75,8 @@ void PresetCabBundleImport::buildFromSkin()
     if (section == nullptr)
         return;
 
-    const auto width = section->getIntAttribute ("width");
-    const auto height = section->getIntAttribute ("height");
+    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
+    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
     panelBounds = { designWidth / 2 - width / 2, designHeight / 2 - height / 2, width, height };
     contentBounds = { designWidth / 2 + 1 - width / 2, designHeight / 2 + 27 - height / 2, width - 2, height - 28 };
 
@@ -196,7 +197,7 @@ void PresetCabBundleImport::readTableModel (const juce::XmlElement& element)
             model.font = juce::Font (juce::Typeface::Ptr (typeface));
 
     if (const auto size = element.getStringAttribute ("fontSize"); size.isNotEmpty())
-        model.font.setHeight ((float) size.getIntValue());
+        model.font.setHeight ((float) (int) limitFontSize ((float) parseSkinInt (size)));
 }
 
 //==============================================================================
@@ -357,7 +358,10 @@ void PresetCabBundleImport::startImport()
         return;
 
     device->getBundleRecord() = model.bundle;
-    device->queueOperation (&operation);
+
+    // What the player is told at the end is what was handed to the import, whatever is picked meanwhile.
+    if (device->queueOperation (&operation))
+        importedText = model.describeChosenLocations();
 }
 
 void PresetCabBundleImport::autoPickClicked()
@@ -378,12 +382,19 @@ void PresetCabBundleImport::useCurrentClicked()
                      itemTable->repaint(); });
 }
 
-void PresetCabBundleImport::importEnded()
+void PresetCabBundleImport::importEnded (bool done)
 {
     if (itemTable != nullptr)
         itemTable->repaint();
 
     close();
+
+    // A failed import has said why already; one that did its work says what went where.
+    if (done && importedText.isNotEmpty())
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Ostra-Edit",
+                                                          importedDoneText + juce::String ("\n\n") + importedText);
+
+    importedText.clear();
 
     auto* device = services.deviceManager;
 
@@ -407,7 +418,7 @@ void PresetCabBundleImport::changeListenerCallback (juce::ChangeBroadcaster* sou
         return;
 
     if (device->getLastEvent (nullptr, nullptr) == device->getOperation (OperationId::importPresetBundle).endEvent)
-        importEnded();
+        importEnded (! device->isLastEventFailedEnd());
 }
 
 void PresetCabBundleImport::buttonClicked (juce::Button* button)

@@ -107,6 +107,15 @@ public:
         /** The text of a cell as the table shows it (PICK aside). */
         juce::String getCellText (int row, int columnId) const;
 
+        /** Whether the row's location has been chosen (Pick, Auto Pick or Use Current). */
+        bool isUnlocked (int row) const;
+
+        /** The row's location on the unit ("0012", "U:0005"), chosen or not; empty without an entry. */
+        juce::String getLocationText (int row) const;
+
+        /** One line per chosen row: what goes where ("Preset "Clean" saved to 0012."). */
+        juce::String describeChosenLocations() const;
+
         PresetCabBundleData bundle;
         juce::Array<BundleRow> rows;
         int32_t currentRow = 0;
@@ -186,6 +195,9 @@ public:
     void autoPickClicked();
     void useCurrentClicked();
 
+    /** The first line of what the player is told when an import has written what was chosen. */
+    static constexpr const char* importedDoneText = "The Preset+Cab Bundle was imported.";
+
     BundleModel& getModel() noexcept { return model; }
     juce::TableListBox* getTable() const noexcept { return itemTable.get(); }
     KELPaintedButton* getImportButton() const noexcept { return importButton.get(); }
@@ -214,7 +226,7 @@ private:
     void buildTable (const juce::XmlElement& element);
     void readTableModel (const juce::XmlElement& element);
     void listenToDevice (bool shouldListen);
-    void importEnded();
+    void importEnded (bool done);
     void startImport();
     void confirm (const juce::String& text, std::function<void()> onOk);
 
@@ -231,6 +243,9 @@ private:
     std::unique_ptr<KELLabelComponent> itemCountLabel, itemsSelectedLabel, importHelpLabel;
     std::unique_ptr<KELPaintedButton> autoPickButton, useCurrentButton, cancelButton, importButton;
     bool listening = false;
+
+    /** What the import under way was given to write, for the message at its end; empty when none runs. */
+    juce::String importedText;
     bool asking = false; ///< one of the dialog's questions shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCabBundleImport)

@@ -173,6 +173,42 @@ const PresetCabBundleData::CabEntry* PresetCabBundleImport::BundleModel::entryOf
     return juce::isPositiveAndBelow (index, bundle.cabs.size()) ? &bundle.cabs.getReference (index) : nullptr;
 }
 
+bool PresetCabBundleImport::BundleModel::isUnlocked (int row) const
+{
+    return juce::isPositiveAndBelow (row, rows.size()) && rows.getReference (row).unlocked;
+}
+
+juce::String PresetCabBundleImport::BundleModel::getLocationText (int row) const
+{
+    if (row == 0)
+        return juce::String::formatted ("%04d", (int) bundle.location + presetNumberOffset (services.settings));
+
+    juce::String label;
+
+    if (const auto* entry = entryOf (row))
+        getCabSlotLabel (entry->bank, (int) entry->number, label);
+
+    return label;
+}
+
+juce::String PresetCabBundleImport::BundleModel::describeChosenLocations() const
+{
+    juce::StringArray lines;
+
+    for (int row = 0; row < rows.size(); ++row)
+    {
+        if (! isUnlocked (row))
+            continue;
+
+        if (row == 0)
+            lines.add ("Preset \"" + bundle.name.trim() + "\" saved to " + getLocationText (row) + ".");
+        else if (const auto* entry = entryOf (row))
+            lines.add ("IR \"" + entry->name.trim() + "\" saved to " + getLocationText (row) + ".");
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
 int PresetCabBundleImport::BundleModel::countUnlocked() const
 {
     int count = 0;
@@ -199,15 +235,14 @@ juce::String PresetCabBundleImport::BundleModel::getCellText (int row, int colum
 
         case saveToColumn:
         {
-            if (row == 0)
-                return juce::String::formatted ("%04d", (int) bundle.location + presetNumberOffset (services.settings));
+            // A location not chosen yet is only offered (Use Current takes it): it is shown in
+            // brackets, so that the locations shown plainly are the ones counted as selected.
+            const auto location = getLocationText (row);
 
-            juce::String label;
+            if (location.isEmpty() || isUnlocked (row))
+                return location;
 
-            if (entry != nullptr)
-                getCabSlotLabel (entry->bank, (int) entry->number, label);
-
-            return label;
+            return "(" + location + ")";
         }
 
         case contentsColumn:
@@ -245,8 +280,10 @@ void PresetCabBundleImport::BundleModel::paintCell (juce::Graphics& g, int row, 
 {
     if (columnId != pickColumn)
     {
+        // What a row not chosen yet would go to, and would overwrite there, is dimmed.
+        const bool offeredOnly = (columnId == saveToColumn || columnId == contentsColumn) && ! isUnlocked (row);
         g.setFont (font);
-        g.setColour (fontColour);
+        g.setColour (offeredOnly ? fontColour.withMultipliedAlpha (0.5f) : fontColour);
         g.drawText (getCellText (row, columnId), 0, 0, width, height, juce::Justification::centredLeft, true);
         return;
     }

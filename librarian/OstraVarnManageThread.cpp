@@ -43,7 +43,7 @@ void OstraVarnManageThread::runModelJob()
                 ok = resetAmp (blockId, offset + number, fraction);
 
         if (ok && ! threadShouldExit())
-            ok = storePreset (number);
+            ok = storeEditBufferInto (number);
 
         if (ok && ! threadShouldExit())
             markDone (*item);

@@ -6,7 +6,9 @@
 #include "skin/KelSkinElementReader.h"
 #include "skin/LabelDesc.h"
 #include "skin/PaintedButtonDesc.h"
+#include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -41,7 +43,7 @@ namespace
         if (parts.size() != 4)
             return {};
 
-        return { parts[0].trim().getIntValue(), parts[1].trim().getIntValue(), parts[2].trim().getIntValue(), parts[3].trim().getIntValue() };
+        return parseSkinRectangle (element.getStringAttribute (name));
     }
 
     /** A font member of the skin at the given height, or the framework's default font when the attribute is missing. */
@@ -101,8 +103,8 @@ void PickerWindow::buildFromSkin (const juce::String& elementName)
 void PickerWindow::buildList (const juce::XmlElement& element)
 {
     const auto& skin = *services.skin;
-    const auto numberHeight = (float) element.getDoubleAttribute ("numbersFontSize");
-    const auto nameHeight = (float) element.getDoubleAttribute ("namesFontSize");
+    const auto numberHeight = SkinWidgetAttributes::readFontSize (element, "numbersFontSize", 0.0f);
+    const auto nameHeight = SkinWidgetAttributes::readFontSize (element, "namesFontSize", 0.0f);
     const auto numberFont = readFont (skin, element, "fontNumber", numberHeight);
     const auto nameFont = readFont (skin, element, "fontPresetName", nameHeight);
     const auto boldFont = readFont (skin, element, "fontBold", nameHeight);
@@ -114,9 +116,9 @@ void PickerWindow::buildList (const juce::XmlElement& element)
 
     itemList = std::make_unique<KelScrollableListCtrl> (viewportBounds.getX(), viewportBounds.getY(), viewportBounds.getWidth(),
                                                         viewportBounds.getHeight());
-    itemList->configuredCellWidth = element.getIntAttribute ("cellWidth");
-    itemList->configuredCellHeight = element.getIntAttribute ("cellHeight");
-    itemList->spacer = element.getIntAttribute ("columnWidthSpacer");
+    itemList->configuredCellWidth = SkinWidgetAttributes::readInt (element, "cellWidth", 0);
+    itemList->configuredCellHeight = SkinWidgetAttributes::readInt (element, "cellHeight", 0);
+    itemList->spacer = SkinWidgetAttributes::readInt (element, "columnWidthSpacer", 0);
     itemList->useThickScrollBars();
     itemList->layoutMode = KelScrollableListCtrl::rowsFitView;
     itemList->fixedCount = 1;

@@ -2,6 +2,7 @@
 
 #include "core/CorvaGlobalConfiguration.h"
 #include "librarian/MoxBrowserList.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "skin/StringTable.h"
 
 #include "layout/DropDownStyle.h"
@@ -92,17 +93,17 @@ void VarnManageDialog::readSectionAttributes (const juce::XmlElement& section)
     if (const auto red = section.getStringAttribute ("imageRedDot"); red.isNotEmpty())
         likeImage = skinManager->getImage (red.hashCode64());
 
-    numbersFontSize = (float) section.getDoubleAttribute ("numbersFontSize");
-    namesFontSize = (float) section.getDoubleAttribute ("namesFontSize");
+    numbersFontSize = SkinWidgetAttributes::readFontSize (section, "numbersFontSize", 0.0f);
+    namesFontSize = SkinWidgetAttributes::readFontSize (section, "namesFontSize", 0.0f);
     numberFont = readFont (*skinManager, section, "fontNumber", numbersFontSize);
     nameFont = readFont (*skinManager, section, "fontPresetName", namesFontSize);
     boldFont = readFont (*skinManager, section, "fontBold", namesFontSize);
     italicFont = readFont (*skinManager, section, "fontItalic", namesFontSize);
     italicBoldFont = readFont (*skinManager, section, "fontItalicBold", namesFontSize);
 
-    cellHeight = section.getIntAttribute ("cellHeight");
-    cellWidth = section.getIntAttribute ("cellWidth");
-    columnWidthSpacer = section.getIntAttribute ("columnWidthSpacer");
+    cellHeight = SkinWidgetAttributes::readInt (section, "cellHeight", 0);
+    cellWidth = SkinWidgetAttributes::readInt (section, "cellWidth", 0);
+    columnWidthSpacer = SkinWidgetAttributes::readInt (section, "columnWidthSpacer", 0);
 
     mouseOverColour = readColour (section, "mouseOverColor", juce::Colour (defaultCellColour));
     selectionColour = readColour (section, "selectionColor", juce::Colour (defaultCellColour));
@@ -152,8 +153,8 @@ void VarnManageDialog::buildBrowserPane (const juce::XmlElement& section)
         removeChildComponent (browserList.get());
 
     browserList.reset();
-    browserXOffset = section.getIntAttribute ("browserXOffset");
-    browserYOffset = section.getIntAttribute ("browserYOffset");
+    browserXOffset = SkinWidgetAttributes::readInt (section, "browserXOffset", 0);
+    browserYOffset = SkinWidgetAttributes::readInt (section, "browserYOffset", 0);
     browserList = createBrowserPane();
 
     if (browserList == nullptr)

@@ -3,8 +3,10 @@
 #include "comm/MidiProcessing.h"
 #include "comm/SysExMultiMsgTimer.h"
 #include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/BlockRecord.h"
+#include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 
 #include <cstring>
@@ -308,6 +310,7 @@ bool VarnManageThread::exchange (uint32_t wireRequestId, uint32_t a, uint32_t b,
     SysExTransaction transaction (timeoutMs);
     codec.build (transaction.request, request);
     transaction.replyFilter = makeEchoFilter (request, withValue);
+    transaction.transfer = true;
     services.midi->queueTransaction (&transaction);
 
     if (waitForReply (transaction) != SysExTransaction::complete)
@@ -329,10 +332,34 @@ bool VarnManageThread::selectPreset (int number)
     return sendRequest (ParamCodec::requestPresetChange, 0, 0, (uint32_t) number, true, requestTimeout);
 }
 
-bool VarnManageThread::storePreset (int number)
+bool VarnManageThread::storeEditBufferInto (int number)
 {
-    // The store is judged by the unit's answer: a store it refused did not write the slot.
-    return sendRequest (ParamCodec::requestPresetSave, 0, 0, (uint32_t) number, true, transferTimeout);
+    constexpr int presetsPerBank = 128;
+
+    if (services.midi == nullptr || services.deviceManager == nullptr || number < 0)
+        return false;
+
+    // A store (request 38) would store whatever the edit buffer holds when it arrives, which the
+    // front panel can have turned to another preset by then; the image read here cannot change.
+    SysExTransaction transaction (transferTimeout);
+    SysExCodec::buildFunction03 (transaction, editBufferBank, 0, 0);
+    services.midi->queueTransaction (&transaction);
+    PresetDump dump;
+
+    if (waitForReply (transaction) != SysExTransaction::complete || ! SysExCodec::parseFunction03 (transaction, dump)
+        || dump.bank != editBufferBank || threadShouldExit())
+        return false;
+
+    juce::MemoryBlock data;
+    transaction.getAllResponseBytes (data);
+
+    // Asked after the image was read: a change before it is seen here.
+    PresetBlockList list;
+
+    if (! requestBlockList (list) || list.getPresetNumber() != (uint32_t) number || threadShouldExit())
+        return false;
+
+    return services.deviceManager->retargetPresetDump ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), data) && uploadBlob (data);
 }
 
 bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)

@@ -58,8 +58,10 @@ struct JobItem
     header names another slot, a reply that does not check out all leave it not done), so the window
     can always say which slots were and were not written.
 
-    Every request goes through the communication engine, one at a time; the thread sleeps until the
-    engine lets go of it. Asked to exit, it cancels the request it waits for and returns once the
+    Every request goes through the communication engine, one at a time, as a transfer's (the engine
+    sends it before the reads the editor's pages and polling queue meanwhile, so that a slow unit only
+    slows the job); the thread sleeps until the engine lets go of it. Asked to exit, it cancels the
+    request it waits for and returns once the
     engine has let go of it (never leaving the engine a request it has freed): a queued one at once,
     one in flight when it is answered or times out. A time-out while the ports are gone ends the job
     (unitLost()). Stop it with stopAndWait; never kill it.
@@ -217,7 +219,12 @@ protected:
                       juce::MidiMessage* reply = nullptr);
 
     bool selectPreset (int number);
-    bool storePreset (int number);
+    /**
+        Stores what the edit buffer holds into the slot, as long as the unit still holds that
+        preset: its image is read, then the unit's preset, and the image goes straight into the
+        slot. A front-panel change at any moment leaves the slot as it was or as edited.
+    */
+    bool storeEditBufferInto (int number);
 
     /** Request 1: the block's state. True only for a reply that carries a whole 80-byte record. */
     bool requestRecord (uint32_t blockId, BlockStateRecord& out);

@@ -156,7 +156,7 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
     }
 
     if (ok && ! threadShouldExit())
-        ok = storePreset (item.number);
+        ok = storeEditBufferInto (item.number);
 
     // A preset with a channel that could not be updated is stored with the channels that were, and
     // reported as not done: the user learns that it did not get all of its work.

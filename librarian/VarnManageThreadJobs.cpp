@@ -198,6 +198,7 @@ void VarnManageThread::runReadPresets()
         SysExTransaction transaction (transferTimeout);
         SysExCodec::buildFunction03 (transaction, bank, slot, 0);
         item->attempted = true;
+        transaction.transfer = true;
         services.midi->queueTransaction (&transaction);
 
         PresetDump dump;
@@ -237,6 +238,7 @@ void VarnManageThread::runReadCabs()
         SysExTransaction transaction (transferTimeout);
         SysExCodec::buildFunction19 (transaction, (uint32_t) index);
         item->attempted = true;
+        transaction.transfer = true;
         services.midi->queueTransaction (&transaction);
 
         CabDump dump;

@@ -104,6 +104,7 @@ bool VarnManageThread::requestDataObject (uint32_t id, juce::MemoryBlock& out)
                                                                          return SysExCodec::parseFunction74 (header, parsed)
                                                                              && (uint32_t) parsed.first == (id & 0x3FFFu);
                                                                      });
+        transaction.transfer = true;
         services.midi->queueTransaction (&transaction);
 
         ListReply list;

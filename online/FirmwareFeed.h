@@ -64,7 +64,7 @@ namespace FirmwareFeed
     /** The result for a record that matched. */
     Result resultFor (const FirmwareFeedInfo& record, const Installed& installed) noexcept;
 
-    using Fetcher = std::function<OnlineFetch::Result (const juce::URL&, const OnlineFetch::Limits&)>;
+    using Fetcher = OnlineFetch::Fetcher;
 
     /** Fetches the feed and the notes it names into record; returns whether a product matched. */
     bool read (const juce::URL& address, uint8_t model, const Fetcher& fetcher, int timeoutMs, FirmwareFeedInfo& record);

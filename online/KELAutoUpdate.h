@@ -22,11 +22,13 @@ public:
     /** What showOffer found and the user answered. */
     enum OfferResult
     {
-        noUpdate = 0,        ///< the program is current (or the feed could not be read)
+        noUpdate = 0,        ///< the program is current
         updateWanted = 1,    ///< the user wants the newer version: start the download
         installManually = 3, ///< the newer version has to be installed by hand
         checkTimedOut = 4,   ///< the feed did not arrive within its time-out and deadline
-        checkCancelled = 5   ///< the user stopped waiting for the feed
+        checkCancelled = 5,  ///< the user stopped waiting for the feed
+        serverUnreachable = 6, ///< no connection to the feed's server could be made
+        feedUnreadable = 7   ///< the server answered with an error status or with no feed it could read
         // any other value: nothing more to do
     };
 

@@ -220,6 +220,16 @@ int64_t OnlineFetch::allowedMilliseconds (const Limits& limits, int64_t received
 }
 
 //==============================================================================
+OnlineFetch::Fetcher OnlineFetch::fetcherNotingTimeOut (bool& timedOut)
+{
+    return [this, &timedOut] (const juce::URL& address, const Limits& limits)
+    {
+        auto fetched = fetch (address, limits);
+        timedOut = timedOut || fetched.outcome == Outcome::timedOut;
+        return fetched;
+    };
+}
+
 void OnlineFetch::cancel()
 {
     cancelled = true;
@@ -336,8 +346,16 @@ OnlineFetch::Result OnlineFetch::fetchOnce (const juce::URL& address, const Limi
     }
     else if (! connected || stream.isError())
     {
-        // A refusal comes at once; a server that says nothing (or too little) is given up after the time-out.
-        result.outcome = nowMilliseconds() - startMs >= limits.timeoutMs ? Outcome::timedOut : Outcome::noConnection;
+        // A refusal comes at once; a server that says nothing (or too little) is given up after the
+        // time-out. One that answered and then failed was reached: its answer is what failed.
+        const bool answered = connected && result.statusCode >= 200 && result.statusCode <= 299;
+
+        if (nowMilliseconds() - startMs >= limits.timeoutMs)
+            result.outcome = Outcome::timedOut;
+        else if (answered)
+            result.outcome = stream.getTotalLength() > limits.maxBytes ? Outcome::tooLarge : Outcome::cutShort;
+        else
+            result.outcome = Outcome::noConnection;
     }
     else if (isRedirectStatus (result.statusCode))
     {

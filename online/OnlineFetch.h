@@ -97,6 +97,15 @@ public:
     */
     Result fetch (const juce::URL& address, const Limits& limits, const ProgressCallback& progress = {}, bool usePost = false);
 
+    /** A function that fetches one address within limits (on the thread that reads the feed), as the feed readers take it. */
+    using Fetcher = std::function<Result (const juce::URL& address, const Limits& limits)>;
+
+    /**
+        A fetcher that fetches through this object (so cancel() reaches it) and sets timedOut once
+        any of its fetches has timed out. The object and the flag must outlive its use.
+    */
+    Fetcher fetcherNotingTimeOut (bool& timedOut);
+
     /** Makes the running fetch (and any later one on this object) end with "cancelled". Any thread. */
     void cancel();
 

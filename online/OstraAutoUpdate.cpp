@@ -1,10 +1,12 @@
 #include "online/OstraAutoUpdate.h"
 
 #include "core/DialogService.h"
+#include "core/HeldDialogWindow.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -27,7 +29,7 @@ namespace
 
     int readInt (const juce::XmlElement& element, const char* name)
     {
-        return element.getStringAttribute (name).getIntValue();
+        return SkinWidgetAttributes::readInt (element, name, 0);
     }
 
     juce::String versionText (const UpdateFeed::Version& v)
@@ -40,7 +42,8 @@ namespace
 struct OstraAutoUpdate::FeedAnswer
 {
     bool read = false;
-    bool timedOut = false;
+    bool fetched = false;                    ///< a fetch of the feed itself has been made
+    OnlineFetch::Result feed;                ///< how it went (its data dropped)
     UpdateFeedInfo info;
 };
 
@@ -263,7 +266,15 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
             const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
             {
                 auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
+
+                // The first fetch is the feed's; the notes after it only add text.
+                if (! answer.fetched)
+                {
+                    answer.fetched = true;
+                    answer.feed.outcome = fetched.outcome;
+                    answer.feed.statusCode = fetched.statusCode;
+                }
+
                 return fetched;
             };
 
@@ -274,13 +285,44 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
         { feedArrived (std::move (answer)); });
 }
 
+int OstraAutoUpdate::failureOf (const FeedAnswer& answer)
+{
+    using Outcome = OnlineFetch::Outcome;
+
+    if (! answer.fetched)
+        return serverUnreachable;
+
+    switch (answer.feed.outcome)
+    {
+        case Outcome::timedOut:
+            return checkTimedOut;
+
+        case Outcome::cancelled:
+            return checkCancelled;
+
+        case Outcome::noConnection:
+            // An error status comes from a server that was reached.
+            return answer.feed.statusCode >= 300 ? feedUnreadable : serverUnreachable;
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+            return serverUnreachable;
+
+        case Outcome::complete:
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+        default:
+            return feedUnreadable;
+    }
+}
+
 void OstraAutoUpdate::feedArrived (FeedAnswer answer)
 {
     waitWindow.reset();
 
     if (! answer.read)
     {
-        endOffer (answer.timedOut ? checkTimedOut : noUpdate);
+        endOffer (failureOf (answer));
         return;
     }
 
@@ -361,22 +403,11 @@ void OstraAutoUpdate::openOfferDialog (std::function<void (bool okChosen)> close
 
     // Modal to the other windows, but no loop: OK and Cancel end the modal state, closing or
     // Escape hides the window (which ends it with 0), and the answer comes through the callback.
-    offerWindow.reset (options.create());
-    juce::Component::SafePointer<OstraAutoUpdate> self (this);
-    juce::Component::SafePointer<juce::DialogWindow> shown (offerWindow.get());
-
-    const auto whenClosed = [self, shown, closed] (int result)
-    {
-        // A window deleted unanswered (a new check, or this one going) answers nothing.
-        if (self == nullptr || shown == nullptr || self->offerWindow.get() != shown.getComponent())
-            return;
-
-        self->offerWindow.reset();
-        self->infoPanel->setVisible (true);
-        closed (result == 1);
-    };
-
-    offerWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+    // A window deleted unanswered (a new check, or this one going) answers nothing.
+    openHeldDialogWindow (options, offerWindow, [this, closed] (int result)
+                          {
+                              infoPanel->setVisible (true);
+                              closed (result == 1); });
 }
 
 void OstraAutoUpdate::endOffer (int result)

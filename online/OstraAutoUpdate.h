@@ -76,6 +76,7 @@ private:
     void saveSkipCheck();
     struct FeedAnswer;
     void feedArrived (FeedAnswer answer);
+    static int failureOf (const FeedAnswer& answer);
     void openOfferDialog (std::function<void (bool okChosen)> closed);
     void endOffer (int result);
     void askToReplace (const juce::File& destination, StartCallback started);

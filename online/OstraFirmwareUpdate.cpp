@@ -2,10 +2,12 @@
 
 #include "comm/SysExIdentity.h"
 #include "core/DesktopLauncher.h"
+#include "core/HeldDialogWindow.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -118,7 +120,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
     if (auto* info = firstChild (section, "InfoDlg"))
     {
         notice = std::make_unique<juce::Component> ("Update Info");
-        notice->setSize (info->getIntAttribute ("width"), info->getIntAttribute ("height"));
+        notice->setSize (SkinWidgetAttributes::readInt (*info, "width", 0), SkinWidgetAttributes::readInt (*info, "height", 0));
 
         for (auto* widget : info->getChildWithTagNameIterator ("Widget"))
             buildNoticeWidget (*skin, *widget);
@@ -126,7 +128,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
 
     if (auto* dialog = firstChild (section, "DownloadProgressDlg"))
     {
-        setSize (dialog->getIntAttribute ("width"), dialog->getIntAttribute ("height"));
+        setSize (SkinWidgetAttributes::readInt (*dialog, "width", 0), SkinWidgetAttributes::readInt (*dialog, "height", 0));
 
         for (auto* widget : dialog->getChildWithTagNameIterator ("Widget"))
             buildProgressWidget (*skin, *widget);
@@ -204,7 +206,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
 
         if (name == "btnOkay")
         {
-            okCentrePosition = widget.getIntAttribute ("centerPositionX");
+            okCentrePosition = SkinWidgetAttributes::readInt (widget, "centerPositionX", 0);
             slot->setAlpha (0.3f);
             slot->setEnabled (false);
         }
@@ -293,14 +295,7 @@ void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
         {
             FeedAnswer answer;
             answer.record = startingRecord;
-            const auto fetch = [&fetcher, &answer] (const juce::URL& a, const OnlineFetch::Limits& limits)
-            {
-                auto fetched = fetcher.fetch (a, limits);
-                answer.timedOut = answer.timedOut || fetched.outcome == OnlineFetch::Outcome::timedOut;
-                return fetched;
-            };
-
-            answer.matched = FirmwareFeed::read (address, model, fetch, timeoutMs, answer.record);
+            answer.matched = FirmwareFeed::read (address, model, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.record);
             return answer;
         },
         [this] (FeedAnswer answer)
@@ -386,20 +381,8 @@ void OstraFirmwareUpdate::showFinalVersionNotice (std::function<void()> closed)
 
     // Modal to the other windows, but no loop: the window's end (OK, closing, Escape) comes back
     // through the callback, and the check answers then.
-    noticeWindow.reset (options.create());
-    juce::Component::SafePointer<OstraFirmwareUpdate> self (this);
-    juce::Component::SafePointer<juce::DialogWindow> shown (noticeWindow.get());
-
-    const auto whenClosed = [self, shown, closed] (int)
-    {
-        if (self == nullptr || shown == nullptr || self->noticeWindow.get() != shown.getComponent())
-            return;
-
-        self->noticeWindow.reset();
-        closed();
-    };
-
-    noticeWindow->enterModalState (true, juce::ModalCallbackFunction::create (whenClosed), false);
+    openHeldDialogWindow (options, noticeWindow, [closed] (int)
+                          { closed(); });
 }
 
 //==============================================================================

@@ -74,7 +74,7 @@ namespace UpdateFeed
                 UpdateFeedInfo& info, NotesAddresses& notes);
 
     /** A function that fetches one address within limits (on the thread that reads the feed). */
-    using Fetcher = std::function<OnlineFetch::Result (const juce::URL&, const OnlineFetch::Limits&)>;
+    using Fetcher = OnlineFetch::Fetcher;
 
     /** Fetches the feed at address and then the notes it names, filling info; false when no feed document was read. */
     bool read (const juce::URL& address, const juce::String& addressAttribute, const Fetcher& fetcher, int timeoutMs,

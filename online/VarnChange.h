@@ -279,8 +279,10 @@ private:
     //==============================================================================
     // Requests (VarnChangeRequests.cpp)
     void request (const juce::URL& address, int64_t maxBytes, bool usePost, const juce::String& whatRuns,
-                  std::function<void (const OnlineFetch::Result&)> then);
-    void reportTimeOut (const OnlineFetch::Result& fetched);
+                  std::function<void (const OnlineFetch::Result&)> then, bool failureIsSaid = true);
+    /** Says once an operation why a request failed, or (unreadable) that its complete answer could not be read. */
+    void reportFailure (const OnlineFetch::Result& fetched, bool unreadable = false);
+    static juce::String describeFailure (const OnlineFetch::Result& fetched);
 
     //==============================================================================
     juce::Rectangle<int> backgroundBounds;
@@ -326,7 +328,7 @@ private:
     // The requests to the exchange, one at a time.
     OnlineTask exchangeTask;
     std::unique_ptr<VarnChangeBusyOverlay> busyOverlay;
-    bool timeOutReported = false;
+    bool failureReported = false;
     bool continuingRequests = false;
 
     template <typename Type>

@@ -102,17 +102,20 @@ void VarnChange::countDownload (int kind, std::function<void()> then)
     const auto address = VarnChangeProtocol::serviceAddress (getServiceAddress(), VarnChangeProtocol::countPath)
                              .withPOSTData (VarnChangeProtocol::buildCountBody (id, protocolKind));
 
-    request (address, VarnChangeProtocol::maxReplyBytes, true, "Downloading from the exchange...", [goOn] (const OnlineFetch::Result& fetched)
-             {
-                 // The server's answer changes nothing here, whatever it says.
-                 bool success = false;
-                 juce::String message;
+    // The count is the exchange's bookkeeping: the file has arrived, and whatever the count meets
+    // (an error included) changes nothing and is not said.
+    request (
+        address, VarnChangeProtocol::maxReplyBytes, true, "Downloading from the exchange...", [goOn] (const OnlineFetch::Result& fetched)
+        {
+            bool success = false;
+            juce::String message;
 
-                 if (fetched.isComplete())
-                     VarnChangeProtocol::readCountReply (fetched.data, success, message);
+            if (fetched.isComplete())
+                VarnChangeProtocol::readCountReply (fetched.data, success, message);
 
-                 goOn();
-             });
+            goOn();
+        },
+        false);
 }
 
 //==============================================================================

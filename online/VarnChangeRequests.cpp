@@ -5,11 +5,11 @@
 // The requests to the exchange: one at a time on a worker, the browser covered while one runs.
 
 void VarnChange::request (const juce::URL& address, int64_t maxBytes, bool usePost, const juce::String& whatRuns,
-                          std::function<void (const OnlineFetch::Result&)> then)
+                          std::function<void (const OnlineFetch::Result&)> then, bool failureIsSaid)
 {
     // A request that a reply's callback starts belongs to the same operation as that reply.
     if (! continuingRequests)
-        timeOutReported = false;
+        failureReported = false;
 
     if (busyOverlay != nullptr)
     {
@@ -17,9 +17,10 @@ void VarnChange::request (const juce::URL& address, int64_t maxBytes, bool usePo
         busyOverlay->start (whatRuns);
     }
 
-    exchangeTask.startFetch (address, { maxBytes, getTimeoutMs() }, usePost, [this, then = std::move (then)] (OnlineFetch::Result fetched)
+    exchangeTask.startFetch (address, { maxBytes, getTimeoutMs() }, usePost, [this, failureIsSaid, then = std::move (then)] (OnlineFetch::Result fetched)
                              {
-                                 reportTimeOut (fetched);
+                                 if (failureIsSaid)
+                                     reportFailure (fetched);
 
                                  {
                                      const juce::ScopedValueSetter<bool> continuing (continuingRequests, true);
@@ -31,14 +32,47 @@ void VarnChange::request (const juce::URL& address, int64_t maxBytes, bool usePo
                              });
 }
 
-void VarnChange::reportTimeOut (const OnlineFetch::Result& fetched)
+juce::String VarnChange::describeFailure (const OnlineFetch::Result& fetched)
 {
-    if (fetched.outcome != OnlineFetch::Outcome::timedOut || timeOutReported)
+    using Outcome = OnlineFetch::Outcome;
+
+    switch (fetched.outcome)
+    {
+        case Outcome::timedOut:
+            return "The exchange did not answer in time.\nPlease try again later.";
+
+        case Outcome::noConnection:
+            // An error status means the exchange was reached and refused the request; no status, that it was not reached.
+            if (fetched.statusCode >= 300)
+                return "The exchange answered with an error (HTTP " + juce::String (fetched.statusCode) + ").\nPlease try again later.";
+
+            return "The exchange could not be reached.\nPlease check the computer's internet connection and try again.";
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+            return "The exchange could not be reached: its address or a redirect was refused, as it is not a secure (https) address.";
+
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+            return "The exchange's answer could not be read.\nPlease try again later.";
+
+        case Outcome::complete:
+        case Outcome::cancelled:
+        default:
+            return {};
+    }
+}
+
+void VarnChange::reportFailure (const OnlineFetch::Result& fetched, bool unreadable)
+{
+    const auto text = unreadable ? juce::String ("The exchange's answer could not be read.\nPlease try again later.") : describeFailure (fetched);
+
+    // A cancel is the player's own doing; a failure is said once an operation, however many of its requests it ended.
+    if (text.isEmpty() || failureReported)
         return;
 
-    // Said once an operation, however many of its requests the silence ended.
-    timeOutReported = true;
-    showWarning ("The exchange did not answer in time.\nPlease try again later.");
+    failureReported = true;
+    showWarning (text);
 }
 
 void VarnChange::cancelRequests()

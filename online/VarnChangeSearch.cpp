@@ -70,9 +70,13 @@ void VarnChange::showSearchReply (int tab, VarnChangeProtocol::Kind protocolKind
 {
     auto& state = stateOf (tab);
 
-    // No answer, an error or anything but a bounded JSON object reads as an empty page.
+    // No answer, an error or anything but a bounded JSON object reads as an empty page; the
+    // request has said why when nothing usable came, and an answer that is no search reply is said here.
     const auto reply = fetched.isComplete() ? VarnChangeProtocol::parseSearchReply (fetched.data, protocolKind)
                                             : VarnChangeProtocol::SearchReply();
+
+    if (fetched.isComplete() && ! reply.wasRead)
+        reportFailure (fetched, true);
 
     {
         const juce::ScopedLock sl (resultsLock);

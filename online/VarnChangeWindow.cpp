@@ -5,7 +5,8 @@
 VarnChangeWindow::VarnChangeWindow (const Services& services)
     : juce::DocumentWindow ("Varn-Change", juce::Colour (0xFF000000), juce::DocumentWindow::closeButton, true),
       browser (services.browser, services.device),
-      configuration (services.browser.configuration)
+      configuration (services.browser.configuration),
+      placeAround (services.placeAround)
 {
     setVisible (false);
 
@@ -36,7 +37,7 @@ VarnChangeWindow::VarnChangeWindow (const Services& services)
     browser.VarnChange::setActive (false);
 
     if (configuration != nullptr && configuration->varnChangeWindowState.isNotEmpty())
-        restoreWindowStateFromString (configuration->varnChangeWindowState);
+        placed = restoreWindowStateFromString (configuration->varnChangeWindowState);
 }
 
 VarnChangeWindow::~VarnChangeWindow()
@@ -73,4 +74,17 @@ bool VarnChangeWindow::keyPressed (const juce::KeyPress& key)
 
     closeButtonPressed();
     return true;
+}
+
+void VarnChangeWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    // Left where the window system puts a new window, it opened in the screen's corner, far from
+    // the editor that opened it.
+    if (! isVisible() || placed || placeAround == nullptr)
+        return;
+
+    placed = true;
+    centreAroundComponent (placeAround->getTopLevelComponent(), getWidth(), getHeight());
 }

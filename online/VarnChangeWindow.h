@@ -27,6 +27,9 @@ public:
     {
         VarnChange::Services browser;
         MoxVarnChangeDlg::DeviceServices device;
+
+        /** The window it opens centred on (the main window), the first time it shows without a place stored. */
+        juce::Component::SafePointer<juce::Component> placeAround;
     };
 
     /** A hidden window with its browser built from the skin and its place restored from the settings. */
@@ -49,10 +52,15 @@ public:
     /** Escape, when the browser has not taken it, closes the window as its close button does. */
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** Shown for the first time without a stored place, it centres itself on the window it was given. */
+    void visibilityChanged() override;
+
 private:
     MoxVarnChangeDlg browser;
     GlobalConfiguration* configuration = nullptr;
+    juce::Component::SafePointer<juce::Component> placeAround;
     juce::ComponentBoundsConstrainer sizeLimits;
+    bool placed = false;
     bool connected = false;
     bool busy = false;
 

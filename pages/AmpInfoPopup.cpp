@@ -5,6 +5,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/EffectManager.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 
 AmpInfoPopup::AmpInfoPopup (const Services& services)
     : MoxComponentComm (services.comm),
@@ -43,7 +44,7 @@ void AmpInfoPopup::readSkin()
     const auto bounds = juce::StringArray::fromTokens (section->getStringAttribute ("bounds"), ",", "");
 
     if (bounds.size() == 4)
-        setBounds (bounds[0].getIntValue(), bounds[1].getIntValue(), bounds[2].getIntValue(), bounds[3].getIntValue());
+        setBounds (parseSkinRectangle (section->getStringAttribute ("bounds")));
 
     // The pop-up's look is fixed: any background the skin asks for is the light grey panel.
     if (section->getStringAttribute ("backgroundColor").isNotEmpty())
@@ -60,8 +61,8 @@ void AmpInfoPopup::readSkin()
         font.setHeight (limitFontSize (section->getStringAttribute ("fontSize").getDoubleValue()));
     }
 
-    const auto xOffset1 = section->getStringAttribute ("xOffsetLabel1").getIntValue();
-    const auto xOffset2 = section->getStringAttribute ("xOffsetLabel2").getIntValue();
+    const auto xOffset1 = SkinWidgetAttributes::readInt (*section, "xOffsetLabel1", 0);
+    const auto xOffset2 = SkinWidgetAttributes::readInt (*section, "xOffsetLabel2", 0);
     const auto half = getWidth() / 2;
     const auto row = getHeight() / 4;
 

@@ -135,6 +135,14 @@ public:
     void setConnectionNote (const juce::String& shortText, const juce::String& longText);
     const juce::String& getConnectionNote() const noexcept { return connectionNote; }
 
+    /**
+        Whether the connected unit answers. While it does not, the connection light shows it as not
+        connected and the CPU meter shows no load, so that neither claims a live unit beside the
+        note that says it has stopped answering; its next answer brings both back. Message thread.
+    */
+    void setUnitAnswering (bool answering);
+    bool isUnitAnswering() const noexcept { return unitAnswering; }
+
     /** Forgets the preset so that the next refresh treats it as changed. */
     void invalidateState();
 
@@ -314,9 +322,10 @@ protected:
 
     ShownAmpLines shownAmpLines;
     std::optional<bool> switchedButtonsEnabled;
-    bool connected = false;
+    bool connected = false, unitAnswering = true;
     juce::String connectionNote, connectionNoteDetail;
     void updateConnectionLabel();
+    void updateConnectionLight();
     TimedHold amp1Hold, amp2Hold, tempoHold, global83Hold, global78Hold;
 
     bool deviceInfoValid = false;

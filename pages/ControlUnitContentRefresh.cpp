@@ -382,10 +382,30 @@ void ControlUnitContent::setConnected (bool isConnected)
             ledTempo->setEnabled (false);
     }
 
+    updateConnectionLight();
+}
+
+void ControlUnitContent::setUnitAnswering (bool answering)
+{
+    if (answering == unitAnswering)
+        return;
+
+    unitAnswering = answering;
+
+    // The last load the unit reported is not its load now.
+    if (! unitAnswering)
+        setCpuUsage (0.0f);
+
+    updateConnectionLight();
+}
+
+void ControlUnitContent::updateConnectionLight()
+{
     if (svgConnected != nullptr && svgDisconnected != nullptr)
     {
-        svgConnected->setVisible (connected);
-        svgDisconnected->setVisible (! connected);
+        const bool live = connected && unitAnswering;
+        svgConnected->setVisible (live);
+        svgDisconnected->setVisible (! live);
         updateConnectionLabel();
     }
 }

@@ -42,11 +42,13 @@ EditorStartupFollowUp::Outcome EditorStartupFollowUp::run (const Services& servi
             forgetCachedNameLists (*services.effectManager);
     }
 
+    // The library's quick load goes before the long name reads, which fill in behind.
+    checkLibraryIdentity (services, deviceInfo);
+
     // Without current definitions the definitions query reads the names itself.
     if (outcome.definitionsCurrent && services.settings != nullptr)
         startNameReads (*deviceManager, *services.settings);
 
-    checkLibraryIdentity (services, deviceInfo);
     return outcome;
 }
 

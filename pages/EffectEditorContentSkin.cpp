@@ -1,6 +1,7 @@
 #include "pages/EffectEditorContent.h"
 
 #include "skin/MOXBLOCK_IMAGES.h"
+#include "skin/SkinWidgetAttributes.h"
 
 #include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
@@ -134,7 +135,7 @@ void EffectEditorContent::buildFromSkin()
 std::unique_ptr<KELLabelComponent> EffectEditorContent::createHeaderArrow (const juce::XmlElement& element)
 {
     auto arrow = services.controlManager != nullptr ? services.controlManager->createArrowLabel (nullptr) : std::make_unique<KELLabelComponent>();
-    arrow->setTopLeftPosition (element.getIntAttribute ("positionX"), element.getIntAttribute ("positionY"));
+    arrow->setTopLeftPosition (SkinWidgetAttributes::readInt (element, "positionX", 0), SkinWidgetAttributes::readInt (element, "positionY", 0));
     arrow->setDescription (element.getStringAttribute ("accessibilityLabel"));
     arrow->addChangeListener (this);
     return arrow;

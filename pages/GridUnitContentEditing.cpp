@@ -150,7 +150,12 @@ bool GridUnitContent::makeCable (juce::Button* target)
                 deviceManager->requestInsertBlocks (inserts);
 
                 if (deviceManager->queueOperation (&connect))
+                {
                     connect.blockList = connections;
+
+                    if (! inserts.isEmpty())
+                        deviceManager->queueAfter (connect, insert);
+                }
             }
         }
     }

@@ -1,10 +1,10 @@
 #include "pages/ModifierDialog.h"
 
-#include "core/CorvaGlobalConfiguration.h"
 #include "comm/MidiProcessing.h"
+#include "controls/CorvaControlManager.h"
+#include "core/CorvaGlobalConfiguration.h"
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
-#include "controls/CorvaControlManager.h"
 #include "layout/EffectLayout.h"
 #include "layout/EffectLayoutManager.h"
 #include "layout/EffectManager.h"
@@ -12,6 +12,7 @@
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
@@ -74,8 +75,8 @@ ModifierDialog::~ModifierDialog()
 void ModifierDialog::readSkin()
 {
     const auto* section = findSkinSection (dialogServices.skinManager, "ModifierDialog");
-    int width = section != nullptr ? section->getIntAttribute ("width") : 0;
-    int height = section != nullptr ? section->getIntAttribute ("height") : 0;
+    int width = section != nullptr ? SkinWidgetAttributes::readInt (*section, "width", 0) : 0;
+    int height = section != nullptr ? SkinWidgetAttributes::readInt (*section, "height", 0) : 0;
 
     if (width <= 0)
         width = defaultWidth;

@@ -113,7 +113,7 @@ void OstraControlUnitContent::refreshFromDevice()
     updateSceneDisplay();
     updateSceneButtons();
     updatePageButtons();
-    setCpuUsage (cpuPercent);
+    setCpuUsage (isUnitAnswering() ? cpuPercent : 0.0f);
 
     if (ledTempo != nullptr)
     {
@@ -150,8 +150,11 @@ void OstraControlUnitContent::refreshFromDevice()
     const auto period = settings != nullptr ? settings->refreshPeriodMs.load() : 0u;
     const bool covered = mainWindow != nullptr && mainWindow->isAnyPopupPanelVisible();
 
-    if (stateValid && ! covered && period != 0 && now - lastPollMs > period)
+    // Reads that only refresh the bar, asked again only once answered: a slow or silent unit never
+    // gathers a growing queue of them that edits, operations and transfers would wait behind.
+    if (stateValid && ! covered && period != 0 && now - lastPollMs > period && getNumPendingPageReads() == 0)
     {
+        const ScopedPageReads reads (*this);
         lastPollMs = now;
         auto& tracked = getTrackedBlocks();
 

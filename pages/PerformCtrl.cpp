@@ -11,6 +11,7 @@
 #include "layout/ParamDefinition.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELRotaryKnob.h"
@@ -46,16 +47,16 @@ void PerformCtrlDesc::parse (const SkinManager* skin, const juce::XmlElement* el
     if (element->hasAttribute ("bounds"))
         bounds = parseSkinRectangle (element->getStringAttribute ("bounds"));
 
-    normal = { (float) element->getIntAttribute ("borderWidth", 1), colour ("borderColor") };
-    over = { (float) element->getIntAttribute ("borderWidthOver", 2), colour ("borderColorOver") };
-    down = { (float) element->getIntAttribute ("borderWidthDown", 2), colour ("borderColorDown") };
-    radius = (float) element->getDoubleAttribute ("borderRadius", 6.0);
+    normal = { (float) SkinWidgetAttributes::readInt (*element, "borderWidth", 1), colour ("borderColor") };
+    over = { (float) SkinWidgetAttributes::readInt (*element, "borderWidthOver", 2), colour ("borderColorOver") };
+    down = { (float) SkinWidgetAttributes::readInt (*element, "borderWidthDown", 2), colour ("borderColorDown") };
+    radius = SkinWidgetAttributes::readLength (*element, "borderRadius", 6.0f);
     fill = colour ("fillColor");
 
     for (auto* child : element->getChildIterator())
     {
         const auto name = child->getStringAttribute ("name");
-        const juce::Point<int> at (child->getIntAttribute ("x"), child->getIntAttribute ("y"));
+        const juce::Point<int> at (SkinWidgetAttributes::readInt (*child, "x", 0), SkinWidgetAttributes::readInt (*child, "y", 0));
 
         if (name == "label1")
             label1.parse (skin, child);

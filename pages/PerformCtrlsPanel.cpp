@@ -1,22 +1,23 @@
 #include "pages/PerformCtrlsPanel.h"
 
+#include "controls/CorvaControlManager.h"
 #include "core/BlockIdFunctions.h"
 #include "core/DialogService.h"
 #include "core/EffectTypeInfo.h"
 #include "device/BlockRecord.h"
 #include "device/BlockStateRecord.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/MoxToggleCtrl.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KELPaintedDropDown.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/MoxToggleCtrl.h"
 #include "widgets/ParamValueBubble.h"
-#include "controls/CorvaControlManager.h"
 
 namespace
 {
@@ -157,7 +158,7 @@ void PerformCtrlsPanel::buildArrow (const juce::XmlElement& widget, bool library
     {
         // The library arrow: the default arrow label at its position, keeping its size.
         arrow = services.controlManager->createArrowLabel (nullptr);
-        arrow->setTopLeftPosition (widget.getIntAttribute ("positionX"), widget.getIntAttribute ("positionY"));
+        arrow->setTopLeftPosition (SkinWidgetAttributes::readInt (widget, "positionX", 0), SkinWidgetAttributes::readInt (widget, "positionY", 0));
         arrow->setTooltip (widget.getStringAttribute ("tooltip"));
         arrow->addChangeListener (this);
     }
@@ -178,8 +179,8 @@ void PerformCtrlsPanel::buildArrow (const juce::XmlElement& widget, bool library
 
 void PerformCtrlsPanel::buildTiles (const juce::XmlElement& placement)
 {
-    const int x = placement.getIntAttribute ("x"), y = placement.getIntAttribute ("y");
-    const int xSpacing = placement.getIntAttribute ("xSpacing"), ySpacing = placement.getIntAttribute ("ySpacing");
+    const int x = SkinWidgetAttributes::readInt (placement, "x", 0), y = SkinWidgetAttributes::readInt (placement, "y", 0);
+    const int xSpacing = SkinWidgetAttributes::readInt (placement, "xSpacing", 0), ySpacing = SkinWidgetAttributes::readInt (placement, "ySpacing", 0);
 
     for (const bool global : { false, true })
     {

@@ -7,6 +7,7 @@
 #include "layout/KELEffectParam.h"
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELLedComponent.h"
 #include "widgets/KELPaintedButton.h"
 #include "widgets/LedBuilder.h"
@@ -50,7 +51,7 @@ void LevelingPanel::readSkin()
     if (section == nullptr)
         return;
 
-    designBounds = { 0, 0, section->getIntAttribute ("width"), section->getIntAttribute ("height") };
+    designBounds = { 0, 0, SkinWidgetAttributes::readInt (*section, "width", 0), SkinWidgetAttributes::readInt (*section, "height", 0) };
 
     for (auto* element : section->getChildWithTagNameIterator ("Widget"))
     {
@@ -227,12 +228,17 @@ void LevelingPanel::pollValues (uint32_t nowMs, int queueLength)
 void LevelingPanel::updateEnabling()
 {
     for (auto* control : hosted.getControls())
-        if (control->blockId != 0)
-            if (auto* component = dynamic_cast<juce::Component*> (control))
-                component->setEnabled (isInGrid (control->blockId));
+        updateEnabling (*control);
 
     if (saveButton != nullptr)
         saveButton->setEnabled (listValid);
+}
+
+void LevelingPanel::updateEnabling (KELEffectParam& control)
+{
+    if (control.blockId != 0)
+        if (auto* component = dynamic_cast<juce::Component*> (&control))
+            component->setEnabled (isInGrid (control.blockId));
 }
 
 void LevelingPanel::pollModifiers (uint32_t nowMs, int queueLength)
@@ -312,6 +318,10 @@ void LevelingPanel::answerReceived (ParamStateRecord state)
     }
 
     HostedControls::showAnswer (*control, state);
+
+    // A knob enables itself on every value it is shown; one of a block the preset does not use
+    // (an amp "Not Used") stays out of reach all the same.
+    updateEnabling (*control);
 }
 
 void LevelingPanel::onParameterState (const ParamStateRecord& state)
@@ -396,7 +406,7 @@ PresetLevelingWindow::PresetLevelingWindow (const LevelingPanel::Services& servi
     setContentNonOwned (&content, true);
 
     if (auto* settings = services.comm.configuration; settings != nullptr && settings->levelingWindowState.isNotEmpty())
-        restoreWindowStateFromString (settings->levelingWindowState);
+        placed = restoreWindowStateFromString (settings->levelingWindowState);
 
     setSize (content.getWidth() + getBorderThickness().getLeftAndRight(),
              content.getHeight() + getTitleBarHeight() + getBorderThickness().getTopAndBottom());
@@ -420,6 +430,14 @@ void PresetLevelingWindow::open()
 {
     if (isVisible())
         return;
+
+    // Left where the window system puts a new window (the screen's corner), it covered the main
+    // window's menu bar.
+    if (! placed && services.placeAround != nullptr)
+    {
+        centreAroundComponent (services.placeAround->getTopLevelComponent(), getWidth(), getHeight());
+        placed = true;
+    }
 
     auto& panel = getPanel();
     panel.setWantsKeyboardFocus (true);

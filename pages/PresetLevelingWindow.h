@@ -41,6 +41,9 @@ public:
         juce::ApplicationCommandTarget* commandTarget = nullptr;
         juce::ApplicationCommandManager* commandManager = nullptr;
         NumberedPicker* picker = nullptr;
+
+        /** The window it opens centred on (the main window), the first time it opens without a place stored. */
+        juce::Component* placeAround = nullptr;
     };
 
     static constexpr int outputLayoutType = 46;
@@ -86,6 +89,7 @@ private:
     void pollModifiers (uint32_t nowMs, int queueLength);
     void pollMeters (uint32_t nowMs);
     void updateEnabling();
+    void updateEnabling (KELEffectParam& control);
     bool isInGrid (uint16_t blockId) const;
 
     Services panelServices;
@@ -108,8 +112,9 @@ private:
     The preset levelling window: a desktop window of its own, titled "Preset Leveling - Ostra-Edit",
     that holds the levelling panel. Command 2515 (Ctrl+L) toggles it; Escape, Ctrl+L and its close
     button close it, storing its place in the settings so that it reopens there; Ctrl+1 to Ctrl+8
-    choose the scenes. The main content creates it once, hidden, and owns it; the main content's
-    hide-all leaves it alone. Message thread only.
+    choose the scenes. Without a stored place it opens centred on the window it was given. The main
+    content creates it once, hidden, and owns it; the main content's hide-all leaves it alone.
+    Message thread only.
 */
 class PresetLevelingWindow : public juce::DocumentWindow
 {
@@ -149,6 +154,7 @@ public:
 private:
     LevelingPanel::Services services;
     PanelComponent content;
+    bool placed = false; // set once the window has a place: restored from the settings, or centred on opening
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLevelingWindow)
 };

@@ -5,6 +5,7 @@
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 
@@ -52,8 +53,8 @@ PxHostedDialog::~PxHostedDialog()
 void PxHostedDialog::readSkin()
 {
     const auto* section = findSection (dialogServices.skinManager, kind.sectionName);
-    auto width = section != nullptr ? section->getIntAttribute ("width") : 0;
-    auto height = section != nullptr ? section->getIntAttribute ("height") : 0;
+    auto width = section != nullptr ? SkinWidgetAttributes::readInt (*section, "width", 0) : 0;
+    auto height = section != nullptr ? SkinWidgetAttributes::readInt (*section, "height", 0) : 0;
 
     if (width <= 0)
         width = kind.defaultWidth;

@@ -8,6 +8,7 @@
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
@@ -66,8 +67,8 @@ void PxLayoutLinksDlg::buildFromSkin (const SkinManager* skin)
     if (section == nullptr)
         return;
 
-    const auto width = juce::jmax (0, section->getIntAttribute ("width"));
-    const auto height = juce::jmax (0, section->getIntAttribute ("height"));
+    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
+    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
     panel = { 640 - width / 2, 466 - height / 2, width, height };
     content = { 641 - width / 2, 493 - height / 2, juce::jmax (0, width - 2), juce::jmax (0, height - titleHeight) };
 

@@ -21,6 +21,7 @@ class CorvaGlobalConfiguration;
 class KELLabelComponent;
 class KELPaintedButton;
 class MoxDropDownCtrl;
+class NumberedPicker;
 class PxLayoutLinksDlg;
 class SkinManager;
 class VarnexReadout;
@@ -64,6 +65,9 @@ public:
             selects its switch n (0-23; -1 selects none). Empty without that editor.
         */
         std::function<void (int perPresetSwitch)> selectPerPresetSwitch;
+
+        /** The shared numbered picker, in which a value that names a preset is chosen; may give nullptr. */
+        std::function<NumberedPicker*()> picker;
     };
 
     static constexpr int numLayouts = 9;
@@ -222,6 +226,8 @@ private:
     void refreshBlockChannelChoices (bool tap, int k);
     void refreshDisplayLabel (bool tap);
     void fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected);
+    /** Fills a value's list with the unit's presets, by number and name, chosen in the shared picker. */
+    void fillPresetChoices (MoxDropDownCtrl* dropDown, int selected);
     void fillCategoryChoices();
     /** Tells the player once when the unit's category list disagrees with the function table of its firmware. */
     void checkCategoryList (const juce::Array<int>& values);

@@ -1,5 +1,7 @@
 #include "pages/PxSwitchEditor.h"
 
+#include "core/CorvaGlobalConfiguration.h"
+#include "core/NameUtilities.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PxSwitchTables.h"
 #include "widgets/MoxDropDownCtrl.h"
@@ -13,12 +15,24 @@ namespace
 {
     /** The most items one value list offers: a value range from the unit is not trusted to be small. */
     constexpr int64_t maxListItems = 1024;
+
+    constexpr int presetCategory = 2;
+
+    /** Whether value k of a preset function names a preset ("Select by #", "Toggle by #", the ends of "Inc / Dec"). */
+    bool valueIsAPreset (int category, int function, int k) noexcept
+    {
+        return category == presetCategory && ((k == 0 && (function == 0 || function == 2)) || (k == 1 && function == 2) || ((k == 2 || k == 3) && function == 4));
+    }
 }
 
 void PxSwitchEditor::fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected)
 {
     if (dropDown == nullptr)
         return;
+
+    // A list that offered the presets before lets go of the picker they were chosen in.
+    if (dropDown->getPicker() != nullptr)
+        dropDown->attachSource (nullptr, {}, {}, {}, {}, -1);
 
     dropDown->clearItems();
 
@@ -47,6 +61,31 @@ void PxSwitchEditor::fillValueChoices (MoxDropDownCtrl* dropDown, const char* co
     }
 }
 
+void PxSwitchEditor::fillPresetChoices (MoxDropDownCtrl* dropDown, int selected)
+{
+    if (dropDown == nullptr)
+        return;
+
+    juce::StringArray names, numbers;
+
+    if (deviceManager != nullptr)
+        deviceManager->getPresetNameList (names, true);
+
+    // The presets are numbered as every preset list of the editor numbers them; the value is the
+    // preset's place in the unit, from 0.
+    const auto first = services.settings != nullptr ? services.settings->presetNumberOffset : 0;
+    makeNumberedNames (first, names.size(), {}, "  ", numbers);
+    juce::Array<int32_t> values;
+
+    for (int i = 0; i < names.size(); ++i)
+        values.add (i);
+
+    dropDown->attachSource (services.picker != nullptr ? services.picker() : nullptr, numbers, names, values, {}, -1);
+    dropDown->numericMode = 0;
+    dropDown->setTooltip ("Click to show menu.");
+    dropDown->selectByValue (selected, false);
+}
+
 void PxSwitchEditor::fillFunctionEditor (bool tap)
 {
     relayoutPending = true;
@@ -72,6 +111,12 @@ void PxSwitchEditor::fillFunctionEditor (bool tap)
     for (int k = 0; k < (int) juce::jmin<uint64_t> (function->numParams, 6); ++k)
     {
         const auto* param = function->getParam (k);
+
+        if (valueIsAPreset (c, f, k))
+        {
+            fillPresetChoices (getFunctionDropDown (tap, 4 + k), state.values[(size_t) k].value);
+            continue;
+        }
 
         // "Select in Bank" and "Toggle in Bank" offer the bank's presets, but never more names than
         // the descriptor holds (a larger bank size from the unit would read past them).

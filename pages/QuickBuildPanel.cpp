@@ -7,6 +7,7 @@
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinAttributeValues.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELLabelComponent.h"
 
@@ -59,7 +60,7 @@ void QuickBuildPanel::readSkin (const SkinManager* skin)
         return;
 
     if (const auto* grid = firstChildNamed (*section, "Grid"))
-        blockSpacing = { grid->getStringAttribute ("blockSpacingX").getIntValue(), grid->getStringAttribute ("blockSpacingY").getIntValue() };
+        blockSpacing = { SkinWidgetAttributes::readInt (*grid, "blockSpacingX", 0), SkinWidgetAttributes::readInt (*grid, "blockSpacingY", 0) };
 
     for (auto* widget : section->getChildIterator())
     {

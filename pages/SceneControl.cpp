@@ -11,6 +11,7 @@
 #include "layout/ParamDefinition.h"
 #include "pages/ModifierDialog.h"
 #include "pages/PageHost.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "skin/StringTableEntries.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELLabelComponent.h"
@@ -82,7 +83,7 @@ void SceneControl::buildFromTemplate (const SkinManager* skin, const juce::XmlEl
     if (rowTemplate == nullptr)
         return;
 
-    setSize (rowTemplate->getIntAttribute ("width"), rowTemplate->getIntAttribute ("height"));
+    setSize (SkinWidgetAttributes::readInt (*rowTemplate, "width", 0), SkinWidgetAttributes::readInt (*rowTemplate, "height", 0));
     ButtonStyle bypassStyle;
     DropDownStyle channelStyle;
 
@@ -105,7 +106,7 @@ void SceneControl::buildFromTemplate (const SkinManager* skin, const juce::XmlEl
         else if (name == "labelSceneArrow" && controlManager != nullptr)
         {
             labelSceneArrow = controlManager->createArrowLabel (nullptr);
-            labelSceneArrow->setTopLeftPosition (widget->getIntAttribute ("positionX"), widget->getIntAttribute ("positionY"));
+            labelSceneArrow->setTopLeftPosition (SkinWidgetAttributes::readInt (*widget, "positionX", 0), SkinWidgetAttributes::readInt (*widget, "positionY", 0));
             labelSceneArrow->addChangeListener (this);
             addAndMakeVisible (*labelSceneArrow);
         }
@@ -136,7 +137,7 @@ void SceneControl::buildFromTemplate (const SkinManager* skin, const juce::XmlEl
             if (column < 0 || column >= numColumns)
                 continue;
 
-            const juce::Point<int> at (widget->getIntAttribute ("x"), widget->getIntAttribute ("y"));
+            const juce::Point<int> at (SkinWidgetAttributes::readInt (*widget, "x", 0), SkinWidgetAttributes::readInt (*widget, "y", 0));
 
             if (name.startsWith ("btnBypass"))
             {

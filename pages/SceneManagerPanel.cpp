@@ -2,8 +2,8 @@
 
 #include "controls/CorvaControlManager.h"
 #include "core/BlockIdFunctions.h"
-#include "core/DialogService.h"
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
 #include "pages/GridUnitContent.h"
 #include "pages/PageHost.h"
@@ -11,6 +11,7 @@
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
@@ -121,7 +122,7 @@ void SceneManagerPanel::buildFromLayout()
 void SceneManagerPanel::buildHeaderWidget (const juce::XmlElement& widget)
 {
     const auto name = widget.getStringAttribute ("name");
-    const juce::Point<int> at (widget.getIntAttribute ("x"), widget.getIntAttribute ("y"));
+    const juce::Point<int> at (SkinWidgetAttributes::readInt (widget, "x", 0), SkinWidgetAttributes::readInt (widget, "y", 0));
 
     if (name == "fieldGrid")
     {
@@ -215,8 +216,8 @@ void SceneManagerPanel::buildHeaderWidget (const juce::XmlElement& widget)
 void SceneManagerPanel::buildRows (const juce::XmlElement& placement, const juce::XmlElement* rowTemplate)
 {
     const auto origin = fieldShape.bounds.getPosition().toInt();
-    const int x = placement.getIntAttribute ("x"), y = placement.getIntAttribute ("y");
-    const int yOffset = placement.getIntAttribute ("y_offset");
+    const int x = SkinWidgetAttributes::readInt (placement, "x", 0), y = SkinWidgetAttributes::readInt (placement, "y", 0);
+    const int yOffset = SkinWidgetAttributes::readInt (placement, "y_offset", 0);
 
     for (int scene = 0; scene < numScenes; ++scene)
     {

@@ -455,6 +455,14 @@ void SongSetListDlg::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 void SongSetListDlg::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
+
+    if (! applyTransform)
+        return;
+
+    const auto factor = (float) getScaleFactor();
+    const auto fit = (float) (designHeight - menuRowHeight) / (float) designHeight;
+    setTransform (juce::AffineTransform::scale (factor * fit)
+                      .translated (factor * (float) designWidth * (1.0f - fit) / 2.0f, factor * (float) menuRowHeight));
 }
 
 void SongSetListDlg::paint (juce::Graphics& g)

@@ -75,6 +75,12 @@ public:
     static constexpr int designHeight = 932;
     static constexpr int rowHeight = 26;
 
+    /**
+        The depth of the control bar's top row, which holds the main menu bar: the dialog is shown
+        below it, drawn smaller to fit and centred across, so that the menus stay in reach.
+    */
+    static constexpr int menuRowHeight = 34;
+
     /** The light panel, whose corner is the origin of the skin's rectangles. */
     static constexpr int panelX = 13, panelY = 6, panelWidth = 1255, panelHeight = 920;
 

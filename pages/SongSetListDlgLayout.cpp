@@ -9,7 +9,7 @@
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
-#include "widgets/WidgetTextStyle.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
@@ -20,6 +20,7 @@
 #include "widgets/LineDesc.h"
 #include "widgets/NumberedPicker.h"
 #include "widgets/VarnexReadout.h"
+#include "widgets/WidgetTextStyle.h"
 
 namespace
 {
@@ -187,7 +188,7 @@ void SongSetListDlg::buildSetlistsItem (const juce::XmlElement& item)
             if (auto* typeface = skinManager->getFont (item.getStringAttribute ("font")))
                 setlistModel.font = juce::Font (juce::Typeface::Ptr (typeface));
 
-        setlistModel.font.setHeight ((float) juce::jmax (0.1, item.getDoubleAttribute ("fontSize")));
+        setlistModel.font.setHeight (juce::jmax (0.1f, SkinWidgetAttributes::readFontSize (item, "fontSize", 0.0f)));
         setlistModel.textColour = parseSkinColour (item.getStringAttribute ("fontColor"));
     }
     else if (name == "labelTitle")
@@ -242,7 +243,7 @@ void SongSetListDlg::buildSongsItem (const juce::XmlElement& item)
 
     if (name == "tableFont")
     {
-        const auto height = (float) juce::jmax (0.1, item.getDoubleAttribute ("fontSize"));
+        const auto height = juce::jmax (0.1f, SkinWidgetAttributes::readFontSize (item, "fontSize", 0.0f));
 
         if (skinManager != nullptr)
         {

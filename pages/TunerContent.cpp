@@ -9,6 +9,7 @@
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
@@ -40,8 +41,8 @@ namespace
             return {};
 
         const auto text = element->getStringAttribute (attribute);
-        return { text.upToFirstOccurrenceOf (",", false, false).trim().getFloatValue() + (float) skinOffset.x,
-                 text.fromFirstOccurrenceOf (",", false, false).trim().getFloatValue() + (float) skinOffset.y };
+        return { parseSkinFloat (text.upToFirstOccurrenceOf (",", false, false)) + (float) skinOffset.x,
+                 parseSkinFloat (text.fromFirstOccurrenceOf (",", false, false)) + (float) skinOffset.y };
     }
 
     /** The parameter display: a plain panel in the inner colour. */
@@ -175,15 +176,15 @@ void TunerContent::readDrawingValues (const juce::XmlElement& section)
         parseSkinRoundedRect (element, field);
         field.bounds = field.bounds.translated ((float) skinOffset.x, (float) skinOffset.y).toNearestInt().toFloat();
         fieldStroke = parseSkinColour (element->getStringAttribute ("strokeColor"));
-        fieldStrokeWidth = (float) element->getDoubleAttribute ("stroke");
+        fieldStrokeWidth = SkinWidgetAttributes::readLength (*element, "stroke", 0.0f);
     }
 
     if (const auto* element = findWidget (section, "tunerMarkers"))
     {
         markerColour = parseSkinColour (element->getStringAttribute ("centColor"));
-        markerWidth = (float) element->getDoubleAttribute ("centWidth");
+        markerWidth = SkinWidgetAttributes::readLength (*element, "centWidth", 0.0f);
         needleColour = parseSkinColour (element->getStringAttribute ("indicatorColor"));
-        needleWidth = (float) element->getDoubleAttribute ("idicatorWidth");
+        needleWidth = SkinWidgetAttributes::readLength (*element, "idicatorWidth", 0.0f);
     }
 
     for (auto [name, arrow] : { std::pair<const char*, Arrow*> { "arrowFlat", &flatArrow }, { "arrowSharp", &sharpArrow } })

@@ -203,17 +203,12 @@ bool SimulatedCabinets::hasControlCharacterInName (const std::vector<uint32_t>& 
 
     uint8_t bytes[32] = {};
     std::memcpy (bytes, words.data(), sizeof (bytes));
-
-    for (int i = 0; i < typeByteIndex && bytes[i] != 0; ++i)
-        if (SimulatedUnitState::isControlCharacter (bytes[i]))
-            return true;
-
-    return false;
+    return SimulatedUnitState::hasControlCharacter (bytes, typeByteIndex);
 }
 
 SimulatedCabinets::Result SimulatedCabinets::makeCabinet (int bank, int slot, const std::vector<uint32_t>& words, SimulatedUnitState::Cabinet& cabinet)
 {
-    if (! isSlot (bank, slot) || ! isWritableBank (bank))
+    if (! isWritableSlot (bank, slot))
         return invalidCabNumber;
 
     const auto type = typeOf (words);

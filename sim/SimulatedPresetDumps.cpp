@@ -34,16 +34,6 @@ namespace
             out[i] = (uint8_t) (bytes[i] & 0x7F);
     }
 
-    /** Whether the name at bytes (up to the first NUL, at most 32 bytes) holds a control code. */
-    bool hasControlCharacter (const uint8_t* bytes)
-    {
-        for (int i = 0; i < SimulatedUnitState::nameLength && bytes[i] != 0; ++i)
-            if (SimulatedUnitState::isControlCharacter (bytes[i]))
-                return true;
-
-        return false;
-    }
-
     /** The name at out: its bytes as ISO 8859-1 up to the first NUL, at most 32 bytes. */
     juce::String getName (const uint8_t* bytes)
     {
@@ -229,11 +219,11 @@ SimulatedPresetDumps::UploadResult SimulatedPresetDumps::checkImage (const uint8
     if (! parsed.has_value())
         return functionFailed;
 
-    if (hasControlCharacter (parsed->name.data()))
+    if (SimulatedUnitState::hasControlCharacter (parsed->name.data(), SimulatedUnitState::nameLength))
         return badArgument;
 
     for (int scene = 0; scene < SimulatedUnitState::numScenes; ++scene)
-        if (hasControlCharacter (parsed->body.block.data() + scene * SimulatedUnitState::nameLength))
+        if (SimulatedUnitState::hasControlCharacter (parsed->body.block.data() + scene * SimulatedUnitState::nameLength, SimulatedUnitState::nameLength))
             return badArgument;
 
     return accepted;

@@ -748,6 +748,15 @@ bool SimulatedUnitState::hasControlCharacter (const juce::String& name)
     return false;
 }
 
+bool SimulatedUnitState::hasControlCharacter (const uint8_t* bytes, int maxLength) noexcept
+{
+    for (int i = 0; i < maxLength && bytes[i] != 0; ++i)
+        if (isControlCharacter (bytes[i]))
+            return true;
+
+    return false;
+}
+
 juce::String SimulatedUnitState::clampName (const juce::String& name)
 {
     // The unit holds names as 32 bytes of 7-bit characters; anything else becomes a blank.

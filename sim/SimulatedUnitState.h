@@ -306,6 +306,9 @@ public:
     /** Whether any character of the name is a control code. */
     static bool hasControlCharacter (const juce::String& name);
 
+    /** Whether a name held as bytes (up to the first 0, at most maxLength of them) has a control code. */
+    static bool hasControlCharacter (const uint8_t* bytes, int maxLength) noexcept;
+
     /** The name as the unit holds it: 32 characters at most, each outside 7-bit text a blank. */
     static juce::String clampName (const juce::String& name);
 

@@ -66,7 +66,7 @@ namespace
         { 47, "PROMPT_CHOOSE_DIR_SNAPSHOT", "Please choose the directory where Snapshots will be stored." },
         { 48, "PROMPT_CHOOSE_DIR_BLOCKLIB", "Please choose the directory where Library entries will be stored." },
         { 49, "PROMPT_CHOOSE_DIR_TEMPLATE", "Please choose the directory where Template Library entries will be stored." },
-        { 50, "PROMPT_MANAGER_INITIAL_WARNING", "This tool allows you to to cut/copy/paste, drag-and-drop, swap, import/export, clear, rename, audition and more.\n\nMaking backups with Norvane-Bot is recommended before working with critical data." },
+        { 50, "PROMPT_MANAGER_INITIAL_WARNING", "This tool allows you to cut/copy/paste, drag-and-drop, swap, import/export, clear, rename, audition and more.\n\nMaking backups with Norvane-Bot is recommended before working with critical data." },
         { 51, "PROMPT_MANAGER_WARN_PRESET_MOD", "Warning: if you launch Manage Presets your unsaved changes will be discarded.\n\nDo you wish to continue?" },
         { 52, "PROMPT_MANAGER_WARN_CLOSE", "Warning: your unsaved changes will be discarded.\n\nDo you want to close?" },
         { 53, "PROMPT_MANAGER_WARN_TOO_FEW_TARGETS", "Unable to complete the drop operation.\nThe number of dragged items is greater than the available target items." },

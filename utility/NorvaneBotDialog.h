@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -374,9 +375,7 @@ public:
     double itemProgress = 0.0;
     bool waiting = false;
     uint32_t completionTime = 0;
-    bool messagePending = false;
-    juce::String messageText;
-    juce::MessageBoxIconType messageIcon = juce::MessageBoxIconType::InfoIcon;
+    bool messagePending = false;          ///< a queued message is still to be shown
     juce::StringArray writtenBackupFiles; ///< the files the current or last backup wrote, in order
     juce::StringArray backupItemsLeft;    ///< the run's items not yet read in full when its request was asked
     double shownProgress = 0.0;           ///< what the progress bar shows
@@ -575,8 +574,14 @@ private:
     uint32_t lampShownAt = 0;
     uint32_t lampHiddenAt = 0;
     bool dragHighlight = false;
-    juce::StringArray laterMessages; ///< queued behind messageText, shown after it in order
-    std::vector<juce::MessageBoxIconType> laterIcons; ///< the icon of each of laterMessages
+
+    struct QueuedMessage
+    {
+        juce::String text;
+        juce::MessageBoxIconType icon;
+    };
+
+    std::deque<QueuedMessage> queuedMessages; ///< not shown yet, in the order queued
     bool showingMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneBotDialog)

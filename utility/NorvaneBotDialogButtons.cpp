@@ -2,6 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "core/DialogService.h"
+#include "core/HeldDialogWindow.h"
 #include "skin/EmbeddedSkins.h"
 #include "utility/nbFirmwarePanel.h"
 
@@ -118,17 +119,9 @@ void NorvaneBotDialog::showReleaseNotes()
     releaseNotesOptions.useNativeTitleBar = true;
     releaseNotesOptions.resizable = false;
     releaseNotesOptions.useBottomRightCornerResizer = false;
-    releaseNotesWindow.reset (releaseNotesOptions.create());
 
-    // The window is the utility's and goes with it; the framework tells its end from its own
-    // queue, when the utility may have gone too.
-    SafePointer<NorvaneBotDialog> self (this);
-    SafePointer<juce::Component> shown (releaseNotesWindow.get());
-    releaseNotesWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self, shown] (int)
-                                                                                    {
-                                                                                        if (self != nullptr && shown != nullptr && shown == self->releaseNotesWindow.get())
-                                                                                            self->releaseNotesWindow.reset(); }),
-                                         false);
+    // The window is the utility's and goes with it.
+    openHeldDialogWindow (releaseNotesOptions, releaseNotesWindow);
 }
 
 //==============================================================================

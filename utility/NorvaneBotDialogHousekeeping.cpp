@@ -238,18 +238,8 @@ void NorvaneBotDialog::queueMessage (const juce::String& text, juce::MessageBoxI
 {
     // A message queued while an earlier one is still unshown waits behind it: an error or a
     // time-out is never replaced by what follows it.
-    if (messagePending)
-    {
-        laterMessages.add (text);
-        laterIcons.push_back (icon);
-    }
-    else
-    {
-        messageText = text;
-        messageIcon = icon;
-        messagePending = true;
-    }
-
+    queuedMessages.push_back ({ text, icon });
+    messagePending = true;
     triggerAsyncUpdate();
 }
 
@@ -257,38 +247,26 @@ void NorvaneBotDialog::handleAsyncUpdate()
 {
     // One box at a time: the window's timer runs on while a box is open, and a message queued
     // meanwhile is shown once the box has gone, not in a second box over the first.
-    if (showingMessage || ! messagePending)
+    if (showingMessage || queuedMessages.empty())
         return;
 
-    const auto text = messageText;
-    const auto icon = messageIcon;
-
-    if (laterMessages.isEmpty())
-    {
-        messagePending = false;
-        messageText.clear();
-    }
-    else
-    {
-        messageText = laterMessages[0];
-        messageIcon = laterIcons.front();
-        laterMessages.remove (0);
-        laterIcons.erase (laterIcons.begin());
-    }
+    const auto message = queuedMessages.front();
+    queuedMessages.pop_front();
+    messagePending = ! queuedMessages.empty();
 
     // The window may have been closed by the time the box goes.
     SafePointer<NorvaneBotDialog> self (this);
     showingMessage = true;
 
-    DialogService::getInstance().showMessageBox (icon, "Ostra-Edit", text, [self]
-                                                     {
-                                                         if (self == nullptr)
-                                                             return;
+    DialogService::getInstance().showMessageBox (message.icon, "Ostra-Edit", message.text, [self]
+                                                 {
+                                                     if (self == nullptr)
+                                                         return;
 
-                                                         self->showingMessage = false;
+                                                     self->showingMessage = false;
 
-                                                         if (self->messagePending)
-                                                             self->triggerAsyncUpdate(); });
+                                                     if (self->messagePending)
+                                                         self->triggerAsyncUpdate(); });
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "utility/NorvaneBotLookAndFeel.h"
 
 #include "skin/SkinManager.h"
+#include "skin/SkinWidgetAttributes.h"
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ void NorvaneBotLookAndFeel::loadSkin()
 void NorvaneBotLookAndFeel::readFont (const juce::XmlElement& element, const char* fontAttribute, const char* sizeAttribute,
                                       juce::Font& font) const
 {
-    const auto size = element.getStringAttribute (sizeAttribute).getFloatValue();
+    const auto size = SkinWidgetAttributes::readFontSize (element, sizeAttribute, 0.0f);
 
     if (auto* typeface = skinManager->getFont (element.getStringAttribute (fontAttribute)))
         font = juce::Font (juce::Typeface::Ptr (typeface));
@@ -114,8 +115,8 @@ void NorvaneBotLookAndFeel::readAlertWindowSkin (const juce::XmlElement& section
 void NorvaneBotLookAndFeel::readButton (const juce::XmlElement& widget, WindowButtonImages& images) const
 {
     images.name = widget.getStringAttribute ("toolTip");
-    images.positionX = widget.getStringAttribute ("positionX").getIntValue();
-    images.positionY = widget.getStringAttribute ("positionY").getIntValue();
+    images.positionX = SkinWidgetAttributes::readInt (widget, "positionX", 0);
+    images.positionY = SkinWidgetAttributes::readInt (widget, "positionY", 0);
 
     const auto imageOf = [this, &widget] (const char* attribute)
     {
@@ -138,7 +139,7 @@ void NorvaneBotLookAndFeel::readTitlebarSkin (const juce::XmlElement& section)
 
         if (name == "norvaneIcon")
         {
-            titleIconY = widget->getStringAttribute ("positionY").getIntValue();
+            titleIconY = SkinWidgetAttributes::readInt (*widget, "positionY", 0);
             titleTextColourActive = readColour (*widget, "fontColorActive");
             titleTextColourInactive = readColour (*widget, "fontColorInactive");
             readFont (*widget, "font", "fontSize", titleFont);

@@ -260,8 +260,6 @@ protected:
     std::unique_ptr<nbMultiFirmwarePanel> multiFirmwarePanel;
 
 private:
-    void panelWindowClosed (juce::Component* window, int result);
-
     std::unique_ptr<juce::DialogWindow> panelWindow;
     PanelAnswer pendingAnswer;
 

@@ -2,6 +2,7 @@
 
 #include "comm/SysExCodec.h"
 #include "core/DialogService.h"
+#include "core/HeldDialogWindow.h"
 #include "core/IdNameTables.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
@@ -265,33 +266,17 @@ void nbDevice::runPanel (juce::Component& panel, const juce::String& title, Pane
     dialogOptions.resizable = false;
     dialogOptions.useBottomRightCornerResizer = false;
 
-    panelWindow.reset (dialogOptions.create());
     pendingAnswer = std::move (answer);
 
-    // The framework tells the end of the modal state from its own queue, after the window has
-    // closed: by then the device or the window may be gone, and the call does nothing.
-    juce::WeakReference<nbDevice> self (this);
-    juce::Component::SafePointer<juce::Component> window (panelWindow.get());
-    panelWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self, window] (int result)
-                                                                             {
-                                                                                 if (auto* device = self.get())
-                                                                                     device->panelWindowClosed (window.getComponent(), result); }),
-                                  false);
-}
+    // The window closes before the answer (the panel is not the window's: it stays with the device
+    // for the next time); a window the device dismissed, or that went with the device, answers nothing.
+    openHeldDialogWindow (dialogOptions, panelWindow, [this] (int result)
+                          {
+                              auto answered = std::move (pendingAnswer);
+                              pendingAnswer = nullptr;
 
-void nbDevice::panelWindowClosed (juce::Component* window, int result)
-{
-    if (window == nullptr || window != panelWindow.get())
-        return;
-
-    auto answer = std::move (pendingAnswer);
-    pendingAnswer = nullptr;
-
-    // The panel is not the window's: it stays with the device for the next time.
-    panelWindow.reset();
-
-    if (answer != nullptr)
-        answer (result == 1 ? 1 : 0);
+                              if (answered != nullptr)
+                                  answered (result == 1 ? 1 : 0); });
 }
 
 void nbDevice::dismissPanel()

@@ -11,5 +11,5 @@ CorvaDeviceEnumerator::~CorvaDeviceEnumerator() = default;
 
 std::unique_ptr<DeviceEnumeratorThread> CorvaDeviceEnumerator::createThread()
 {
-    return std::make_unique<CorvaDeviceEnumeratorThread> (getEngineOverride());
+    return std::make_unique<CorvaDeviceEnumeratorThread> (getProbeEngine());
 }

@@ -200,9 +200,6 @@ void DeviceEnumerator::startChoosing (const juce::String& inputPortFilter, const
     clearSelection();
     setPortFilters (inputPortFilter, outputPortFilter);
 
-    if (auto* engine = engineOverride != nullptr ? engineOverride : MidiProcessing::getInstance())
-        engine->closePorts();
-
     progress = 0.0;
     showProgress (false);
 
@@ -271,7 +268,21 @@ juce::String DeviceEnumerator::getRowText (const DeviceRow& row)
 
 std::unique_ptr<DeviceEnumeratorThread> DeviceEnumerator::createThread()
 {
-    return std::make_unique<DeviceEnumeratorThread> (engineOverride);
+    return std::make_unique<DeviceEnumeratorThread> (getProbeEngine());
+}
+
+MidiProcessing* DeviceEnumerator::getProbeEngine()
+{
+    if (engineOverride != nullptr)
+        return engineOverride;
+
+    // The program's engine keeps its unit while the player looks: opening a pair a second time in
+    // this program is allowed by every port layer, and a probe's answers mean nothing to an
+    // engine that did not ask.
+    if (ownEngine == nullptr)
+        ownEngine = std::make_unique<MidiProcessing>();
+
+    return ownEngine.get();
 }
 
 //==============================================================================

@@ -25,10 +25,11 @@ class SkinManager;
     row.
 
     The component covers the main window with a translucent veil and draws the dialog centred on
-    it; its look and its widgets come from the skin section "DeviceEnumerator". A probe takes the
-    communication engine over and leaves its ports closed: whoever opened the chooser reconnects
-    once it has closed. Closing it (Connect or Cancel) first stops a probe that is still running,
-    so that the probe cannot close ports the opener has just reopened.
+    it; its look and its widgets come from the skin section "DeviceEnumerator". Probes talk to an
+    engine of the chooser's own (or the one given at construction) and leave its ports closed; the
+    program's connection to its unit stays as it is while the player chooses, and only the opener
+    changes it, when the player connects to other ports. Closing the chooser (Connect or Cancel)
+    first stops a probe that is still running.
 
     When the dialog closes it sends a change message; the listener reads getResult() and, for
     resultConnected, the ports with getSelectedPorts().
@@ -59,8 +60,9 @@ public:
 
     /**
         Builds the dialog from the skin section "DeviceEnumerator" of the given skin (which may be
-        null: the dialog then has no skinned widgets). Probes talk to engineToUse, or to the
-        program's engine when it is null. The dialog starts hidden. Message thread.
+        null: the dialog then has no skinned widgets). Probes talk to engineToUse, or, when it is
+        null, to an engine the dialog makes for itself at the first probe, never to the program's
+        own. The dialog starts hidden. Message thread.
     */
     explicit DeviceEnumerator (const SkinManager* skin, MidiProcessing* engineToUse = nullptr);
 
@@ -71,7 +73,7 @@ public:
     /**
         What the opener does to show the chooser: forgets the chosen ports, takes the configured
         port names as the scan's filters (a port passes when its name contains the text; empty
-        texts let every port through), closes the engine's ports, hides the progress bar, shows
+        texts let every port through), hides the progress bar, shows
         the dialog with the keyboard focus, sets the result to resultOpened, sends a change
         message and clicks Scan. Message thread.
     */
@@ -180,8 +182,8 @@ protected:
     /** A new probe thread for the engine this dialog talks to. The editor's dialog makes a third-generation probe. */
     virtual std::unique_ptr<DeviceEnumeratorThread> createThread();
 
-    /** The engine given at construction; null for the program's engine. */
-    MidiProcessing* getEngineOverride() const noexcept { return engineOverride; }
+    /** The engine probes talk to: the one given at construction, else the dialog's own (made here at the first call). */
+    MidiProcessing* getProbeEngine();
 
 private:
     /** The list's model: the rows of the last scan, painted in the list font. */
@@ -245,6 +247,9 @@ private:
 
     DeviceLBModel listModel{ *this };
     bool showTestButton = true;
+
+    // Before the probe thread, so that it outlives every probe.
+    std::unique_ptr<MidiProcessing> ownEngine;
     std::unique_ptr<DeviceEnumeratorThread> probeThread;
 
     std::unique_ptr<KELLabelComponent> labelTitle, labelDescription;

@@ -1,5 +1,6 @@
 #include "app/CommandTestSupport.h"
 
+#include "comm/SysExTransfers.h"
 #include "device/PolledUnitFixture.h"
 #include "sim/SimulatedBlockData.h"
 #include "support/RecordingDialogService.h"
@@ -162,6 +163,51 @@ TEST_F (BlockCommands, aPasteWhileAnotherPasteWaitsInsertsNoEmptyBlock)
 
     EXPECT_EQ (amplifiers, 1);
     EXPECT_EQ (onUnit (reverbCell).blockId, reverb1);
+}
+
+TEST_F (BlockCommands, aPasteOntoAnEmptyCellWhoseInsertTheUnitRefusesPastesIntoNoBlock)
+{
+    constexpr int reverb2 = reverb1 + 1;
+    ASSERT_EQ (layoutTypeOfBlockId (reverb2), layoutTypeOfBlockId (reverb1));
+
+    auto& state = unit->getState();
+    auto values = SimulatedBlockData::getBlockValues (state, reverb1);
+    ASSERT_FALSE (values.empty());
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (uint16_t) ((i * 53 + 7) % 4096);
+
+    SimulatedBlockData::setBlockValues (state, reverb1, values);
+    const auto reverb2Before = SimulatedBlockData::getBlockValues (state, reverb2);
+    ASSERT_NE (reverb2Before, values);
+
+    pages.select (4, 0, reverb1);
+    perform (1201);
+    ASSERT_TRUE (settle ([this]
+                         { return manager->getBlockClipboard().effectType != 0; }));
+
+    // The unit has no processing left for a new block: it refuses the insert (result 7).
+    state.setCpuOverride (99.0f);
+    unit->clearLog();
+    pages.select (3, 5, 0);
+    perform (1202);
+    ASSERT_NE (manager->getOperation (OperationId::blockPaste).active, 0);
+    ASSERT_TRUE (settle());
+
+    EXPECT_EQ (manager->getOperation (OperationId::insertBlock).status, (uint32_t) KelStateMachine::failed);
+    EXPECT_EQ (manager->getOperation (OperationId::blockPaste).status, (uint32_t) KelStateMachine::cancelled);
+    EXPECT_EQ (onUnit (5 * 6 + 3).blockId, 0);
+    EXPECT_EQ (SimulatedBlockData::getBlockValues (state, reverb2), reverb2Before);
+    EXPECT_EQ (SimulatedBlockData::getBlockValues (state, reverb1), values);
+
+    // Not a value of any block went to the unit.
+    for (const auto function : { SysExCodec::functionListHeader, SysExCodec::functionListData, SysExCodec::functionListEnd })
+        EXPECT_EQ (unit->countReceived (function), 0) << (int) function;
+
+    // The player is told that the insert was refused and that the paste was therefore not done.
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 2u);
+    EXPECT_TRUE (dialogs.asyncMessageBoxes[0].text.contains ("error 7")) << dialogs.asyncMessageBoxes[0].text;
+    EXPECT_TRUE (dialogs.asyncMessageBoxes[1].text.contains ("\"Block Paste\" was not done")) << dialogs.asyncMessageBoxes[1].text;
 }
 
 TEST_F (BlockCommands, theChannelClipboardCarriesOneChannelToTheCurrentChannelOfABlock)

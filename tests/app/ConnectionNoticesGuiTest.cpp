@@ -5,8 +5,16 @@
 #include "pages/OstraControlUnitContent.h"
 #include "support/LockHoldingProcess.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELMeter.h"
+#include "widgets/KELPaintedButton.h"
+
+#include "comm/SocketMidiPorts.h"
+#include "comm/VirtualMidiPorts.h"
 
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 // What the editor says when the connection is not what it seems: another program holds the unit,
 // or the unit answers as another model than the one the editor works with.
@@ -22,6 +30,14 @@ namespace
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
         juce::String status() { return bar().getLabel ("labelConnectedStatus")->getText(); }
         juce::String statusTip() { return bar().getLabel ("labelConnectedStatus")->getTooltip(); }
+        juce::String cpuText() { return bar().getLabel ("labelCpu")->getText(); }
+        KELMeter& meter() { return *bar().getCpuMeter(); }
+
+        /** Whether the connection light shows the unit connected: its lit image showing, the dark one not. */
+        bool lightLit()
+        {
+            return bar().getConnectedImage()->isVisible() && ! bar().getDisconnectedImage()->isVisible();
+        }
 
         bool waitForStatus (const juce::String& expected)
         {
@@ -38,6 +54,29 @@ namespace
                     ++count;
 
             return count;
+        }
+
+        /** Connects to the pair's socket as another program would, once it has been let in; invalid when it was not. */
+        static SocketMidiPorts::ScopedFileDescriptor connectToPairByHand (const SimulatedUnitPorts& pair)
+        {
+            const auto stem = SocketMidiPorts::getStem (pair.getInputIdentifier(), true).value_or ("");
+            const auto socketFile = VirtualMidiPorts::getSocketFolder().getChildFile (stem + SocketMidiPorts::socketSuffix);
+
+            sockaddr_un address{};
+            SocketMidiPorts::ScopedFileDescriptor fd (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+
+            if (! SocketMidiPorts::makeSocketAddress (socketFile, address)
+                || ::connect (fd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+                return {};
+
+            pollfd entry{ fd.get(), POLLIN, 0 };
+            char greeting[64] = {};
+
+            if (::poll (&entry, 1, waitMs) <= 0 || ::recv (fd.get(), greeting, sizeof (greeting) - 1, 0) <= 0
+                || juce::String (greeting) != SocketMidiPorts::hello)
+                return {};
+
+            return fd;
         }
 
         juce::String allBoxes() const
@@ -70,6 +109,34 @@ TEST_F (ConnectionNotices, aUnitHeldByAnotherProgramIsSaidToBeAndIsTakenOnceItIs
     // The heartbeat tries again and again meanwhile; the player is told once.
     ASSERT_TRUE (waitForPortAttempts (window(), 3));
     ASSERT_TRUE (drainMessageQueue());
+    EXPECT_EQ (countBoxes ("Another program holds the unit"), 1) << allBoxes();
+
+    other.reset();
+    EXPECT_TRUE (waitForStatus ("Connected!")) << status();
+    EXPECT_TRUE (window().isConnectedToUnit());
+}
+
+TEST_F (ConnectionNotices, anEditorKeptOffTheUnitByAnotherProgramOnItsPortsSaysSoAndTakesItOnceItIsFree)
+{
+    // The unit's ports reached over a local socket, as from a simulated unit in a process of its own,
+    // and another program (the first editor) already connected to them.
+    unit.reset();
+    unit = SimulatedUnitPorts::publishToOtherProcesses (5);
+    ASSERT_NE (unit, nullptr);
+    auto other = connectToPairByHand (*unit);
+    ASSERT_TRUE (other.isValid());
+
+    start (shippedEditorSkin());
+
+    ASSERT_TRUE (waitForStatus ("In use elsewhere!")) << status();
+    EXPECT_FALSE (window().isConnectedToUnit());
+    EXPECT_TRUE (statusTip().contains ("Another program holds the unit")) << statusTip();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return countBoxes ("Another program holds the unit") > 0; }, waitMs));
+    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-ports-held-elsewhere");
+
+    ASSERT_TRUE (waitForPortAttempts (window(), 3));
+    ASSERT_TRUE (drainMessageQueue());
+    EXPECT_EQ (status(), "In use elsewhere!");
     EXPECT_EQ (countBoxes ("Another program holds the unit"), 1) << allBoxes();
 
     other.reset();
@@ -114,6 +181,51 @@ TEST_F (ConnectionNotices, aUnitThatStopsAnsweringIsSaidToWithinSecondsAndCleare
 
     unit->applyFaultCommand ("clear");
     EXPECT_TRUE (waitForStatus ("Connected!")) << status();
+}
+
+TEST_F (ConnectionNotices, aUnitThatFallsSilentWithAnEditPendingIsShownSilentAlikeByTheLightTheMeterAndTheText)
+{
+    start (shippedEditorSkin());
+    ASSERT_TRUE (waitUntilStartUpReadsEnd());
+
+    // Live: the light lit and the meter showing the unit's load.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lightLit() && meter().getLevelPosition() > 0.0f; }, waitMs));
+    EXPECT_EQ (status(), "Connected!");
+
+    ASSERT_TRUE (unit->applyFaultCommand ("silent on").startsWith ("ok"));
+    ASSERT_NE (bar().getSceneButton (2), nullptr);
+    bar().getSceneButton (2)->triggerClick();
+
+    // Each turn of the loop the three agree: never "No answer!" beside a lit light or a live load.
+    juce::String disagreement;
+    const auto agree = [&]
+    {
+        const bool silentText = status() == "No answer!";
+
+        if (silentText && (lightLit() || meter().getLevelPosition() != 0.0f || cpuText() != "CPU 0.0%"))
+            disagreement = "light " + juce::String (lightLit() ? "lit" : "dark") + ", " + cpuText() + ", meter "
+                         + juce::String (meter().getLevelPosition());
+
+        return silentText;
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return agree() || disagreement.isNotEmpty(); }, 60000)) << status();
+    EXPECT_TRUE (disagreement.isEmpty()) << disagreement;
+    EXPECT_FALSE (lightLit());
+    EXPECT_EQ (meter().getLevelPosition(), 0.0f);
+    EXPECT_EQ (cpuText(), "CPU 0.0%");
+    keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), "connection-silent-unit");
+
+    // A few more heartbeats change nothing while the unit stays silent.
+    ASSERT_TRUE (waitForHeartbeats (window(), 5));
+    agree();
+    EXPECT_TRUE (disagreement.isEmpty()) << disagreement;
+    EXPECT_EQ (status(), "No answer!");
+
+    // Its next answer brings all three back together.
+    ASSERT_TRUE (unit->applyFaultCommand ("silent off").startsWith ("ok"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return status() == "Connected!" && lightLit() && meter().getLevelPosition() > 0.0f; }, waitMs))
+        << status() << ", light " << (lightLit() ? "lit" : "dark") << ", " << cpuText();
 }
 
 TEST_F (ConnectionNotices, aUnitThatAnswersAsAnotherModelFromTheStartIsNamedWithTheModelExpected)

@@ -141,7 +141,7 @@ TEST_F (DeviceOperationPumpTest, theHeadWaitsForAPendingEventAndAPausedOperation
     EXPECT_EQ (unit->getState().getCurrentPreset(), 9);
 }
 
-TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunIsDroppedWithoutAWarning)
+TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunIsDroppedAndThePlayersOnesAreNamedInOneBox)
 {
     const auto busyBefore = settings.pollingBusyCount;
     juce::Array<PresetStateMachine*> queued;
@@ -168,8 +168,13 @@ TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunI
     EXPECT_EQ (manager->getLastEvent (nullptr, nullptr), DeviceOperationPump::timeOutEventCode);
     EXPECT_FALSE (manager->getProgressDisplay().visible);
 
+    // The player's own operations are named, once, in one box; the editor's own reads go unsaid.
     ASSERT_TRUE (drainMessageQueue());
-    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    const auto& text = dialogs.messageBoxes[0].text;
+    EXPECT_TRUE (text.contains ("\"Change Preset\" was not done: the unit is not connected")) << text;
+    EXPECT_TRUE (text.contains ("\"Revert Preset\" was not done")) << text;
+    EXPECT_FALSE (text.contains (manager->getOperation (OperationId::queryAllParamDefinitions).name)) << text;
 }
 
 TEST_F (DeviceOperationPumpTest, aFailedOperationIsShownWithItsStepNameAndPostsTheTimeOutEvent)

@@ -341,6 +341,12 @@ TEST_F (HomePages, theBundleExportDialogWritesThePresetWithTheTickedCabsToTheCho
     EXPECT_TRUE (exportAndWait());
     const auto written = folder.getChildFile ("Shared.kelBundle");
     ASSERT_TRUE (written.existsAsFile());
+
+    // Written, it says where, and what it holds.
+    ASSERT_EQ (dialogs.messageBoxes.size(), 2u);
+    EXPECT_EQ (dialogs.messageBoxes[1].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (dialogs.messageBoxes[1].text,
+               juce::String (PresetCabBundleExport::exportedDoneText) + "\n" + written.getFullPathName() + "\n\nPreset \"Clean Machine\" with 1 IR.");
     PresetCabBundleData read;
     ASSERT_TRUE (PresetCabBundleFile::readBundle (written, read).wasOk());
     EXPECT_EQ (read.name, "Clean Machine");

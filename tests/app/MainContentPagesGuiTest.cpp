@@ -5,6 +5,7 @@
 #include "librarian/VarnManageDialog.h"
 #include "pages/BlockLibrarySaveDlg.h"
 #include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
 #include "pages/OstraEffectEditorContent.h"
 #include "pages/QuickBuildPanel.h"
 #include "pages/SceneManagerPanel.h"
@@ -38,13 +39,11 @@ namespace
         return { archive.data, archive.size };
     }
 
+    /** The control bar's main menu bar, which the main content lifts above its pages. */
     juce::MenuBarComponent* findMenuBar (juce::Component* controlBar)
     {
-        for (auto* child : controlBar->getChildren())
-            if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (child))
-                return bar;
-
-        return nullptr;
+        auto* bar = dynamic_cast<OstraControlUnitContent*> (controlBar);
+        return bar != nullptr ? bar->getMenuBar() : nullptr;
     }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "app/PreferencesDialog.h"
 #include "comm/MidiProcessing.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "device/CorvaDeviceManager.h"
+#include "device/PresetBlockList.h"
 #include "files/PresetCabBundleImport.h"
 #include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
@@ -13,6 +15,12 @@
 #include "pages/AmpInfoPopup.h"
 #include "pages/ModifierDialog.h"
 #include "pages/OstraControlUnitContent.h"
+#include "pages/PresetLevelingWindow.h"
+#include "widgets/KELLabelComponent.h"
+#include "widgets/KELRotaryKnob.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -206,8 +214,14 @@ TEST_F (MainContentWindows, varnChangeOpensTheExchangeInItsWindowAndEscapeOrTheC
         SCOPED_TRACE (closing.what);
         ASSERT_TRUE (invoke (1310));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && browser.isVisible(); }, waitMs));
-        EXPECT_TRUE (dialogs.messageBoxes.empty());
-        EXPECT_TRUE (dialogs.asyncMessageBoxes.empty());
+
+        // The runners point the exchange at a closed port: the only box there may be, whenever its
+        // search gives up, is the exchange's own warning, and none waits for the player.
+        EXPECT_EQ (dialogs.messageBoxes.size(), dialogs.asyncMessageBoxes.size());
+
+        for (const auto& box : dialogs.asyncMessageBoxes)
+            EXPECT_EQ (box.title, "Varn-Change") << box.text;
+
         EXPECT_TRUE (browser.isEnabled());
         EXPECT_TRUE (browser.isListeningToDevice());
         EXPECT_EQ (browser.getProductModels(), juce::Array<int> ({ 16, 17, 18 }));
@@ -226,6 +240,117 @@ TEST_F (MainContentWindows, varnChangeOpensTheExchangeInItsWindowAndEscapeOrTheC
         EXPECT_TRUE (browser.getProductModels().isEmpty());
         EXPECT_TRUE (services().getSettings()->varnChangeWindowState.isNotEmpty());
     }
+}
+
+// The tool windows are desktop windows of their own. Left where the window system puts a new
+// window, they opened in the screen's corner over the main window's menu bar, whose menus then
+// could not be reached; they open centred on the main window, clear of it.
+TEST_F (MainContentWindows, toolWindowsOpenCentredOnTheMainWindowAndLeaveItsMenuBarInReach)
+{
+    startWithUnit();
+    auto* leveling = dynamic_cast<PresetLevelingWindow*> (content().getPage (Slot::levelingWindow));
+    ASSERT_NE (leveling, nullptr);
+    auto* menuBar = bar().getMenuBar();
+    ASSERT_NE (menuBar, nullptr);
+
+    const struct
+    {
+        const char* what;
+        int command;
+        juce::DocumentWindow* toolWindow;
+    } windows[] = {
+        { "Preset Leveling", 2515, leveling },
+        { "Varn-Change", 1310, &exchange() },
+    };
+
+    for (const auto& tool : windows)
+    {
+        SCOPED_TRACE (tool.what);
+        ASSERT_TRUE (invoke (tool.command));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tool.toolWindow->isShowing() && tool.toolWindow->getPeer() != nullptr; },
+                                          waitMs));
+        ASSERT_TRUE (deliverWindowSystemEvents());
+
+        const auto mainCentre = window().getScreenBounds().getCentre();
+        const auto toolCentre = tool.toolWindow->getScreenBounds().getCentre();
+        EXPECT_LE (std::abs (toolCentre.x - mainCentre.x), 1) << tool.toolWindow->getScreenBounds().toString() << " on " << window().getScreenBounds().toString();
+        EXPECT_LE (std::abs (toolCentre.y - mainCentre.y), 1) << tool.toolWindow->getScreenBounds().toString() << " on " << window().getScreenBounds().toString();
+
+        // Whatever lies topmost on the screen across the menu bar is the menu bar.
+        for (const auto across : { 0.05f, 0.25f, 0.5f, 0.75f, 0.95f })
+        {
+            const auto at = menuBar->localPointToGlobal (juce::Point<int> (juce::roundToInt ((float) menuBar->getWidth() * across), menuBar->getHeight() / 2));
+            auto* found = juce::Desktop::getInstance().findComponentAt (at);
+            auto* bubble = content().getBubble();
+
+            // The message bubble goes at the next click wherever it is clicked.
+            if (bubble != nullptr && found != nullptr && (found == bubble || bubble->isParentOf (found)))
+                continue;
+
+            EXPECT_TRUE (found == menuBar || menuBar->isParentOf (found))
+                << "at " << at.toString() << ": " << (found != nullptr ? found->getName() + " of " + found->getTopLevelComponent()->getName() : juce::String ("nothing"));
+        }
+
+        keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), (juce::String ("ToolWindowOver-") + tool.what).toRawUTF8());
+        keepScreenshot (tool.toolWindow->createComponentSnapshot (tool.toolWindow->getLocalBounds()), (juce::String ("ToolWindow-") + tool.what).toRawUTF8());
+        tool.toolWindow->closeButtonPressed();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! tool.toolWindow->isVisible(); },
+                                          waitMs));
+    }
+}
+
+// The levelling window's amp knobs: each caption on one line within its place above the knob, and
+// on a preset that uses neither amp both knobs stay out of reach, however often the unit answers
+// for them (a knob enables itself on every value it is shown).
+TEST_F (MainContentWindows, theLevelingWindowsAmpKnobsAreCaptionedClearOfThemAndOutOfReachOnAPresetWithoutAmps)
+{
+    startWithUnit();
+    auto* leveling = dynamic_cast<PresetLevelingWindow*> (content().getPage (Slot::levelingWindow));
+    ASSERT_NE (leveling, nullptr);
+    ASSERT_TRUE (invoke (2515));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return leveling->isShowing(); },
+                                      waitMs));
+
+    auto& panel = leveling->getPanel();
+    std::vector<KELRotaryKnob*> ampKnobs;
+
+    for (auto* control : panel.getControls().getControls())
+        if (auto* knob = dynamic_cast<KELRotaryKnob*> (control); knob != nullptr && knob->blockId != LevelingPanel::output1Block && knob->blockId != LevelingPanel::output2Block)
+            ampKnobs.push_back (knob);
+
+    ASSERT_EQ (ampKnobs.size(), 2u);
+
+    PresetBlockList list;
+    ASSERT_TRUE (services().getDeviceManager()->copyPresetBlockList (list));
+
+    for (int cell = 0; cell < PresetBlockList::numCells; ++cell)
+        for (auto* knob : ampKnobs)
+            ASSERT_NE (list.getCell (cell).blockId, knob->blockId) << "the unit's preset uses amp block " << knob->blockId;
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return std::all_of (ampKnobs.begin(), ampKnobs.end(), [] (KELRotaryKnob* knob)
+                                                            { return knob->valueText.isNotEmpty(); }); },
+                                      waitMs))
+        << "the unit answers for the amps";
+    ASSERT_TRUE (drainMessageQueue());
+
+    for (auto* knob : ampKnobs)
+    {
+        SCOPED_TRACE (knob->blockId);
+        EXPECT_FALSE (knob->isEnabled());
+
+        auto* caption = knob->getNameLabel();
+        ASSERT_NE (caption, nullptr);
+        EXPECT_FALSE (caption->getText().containsChar ('\n')) << caption->getText();
+        EXPECT_LE (caption->getFont().getStringWidthFloat (caption->getText()), (float) caption->getWidth()) << caption->getText();
+        EXPECT_LE (caption->getFont().getHeight(), (float) caption->getHeight()) << caption->getText();
+    }
+
+    keepScreenshot (leveling->createComponentSnapshot (leveling->getLocalBounds()), "PresetLevelingWindow-amps-not-used");
+    leveling->closeButtonPressed();
 }
 
 TEST_F (MainContentWindows, theAmpPopupOpensFromItsLauncherWithTheUnitsAmpsAndEscapeClosesIt)

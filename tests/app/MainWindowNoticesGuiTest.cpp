@@ -1,7 +1,9 @@
 #include "ApplicationTestSupport.h"
+#include "NorvaneBotSessionSupport.h"
 
 #include "core/DesktopLauncher.h"
 #include "online/UpdateCheckSource.h"
+#include "utility/NorvaneBotSettings.h"
 #include "widgets/GenericDialogContent.h"
 #include "widgets/KELToggleButton.h"
 
@@ -535,6 +537,62 @@ TEST_F (NoticesFixture, theBackgroundCheckRunsOnItsThreadAndOnlyAnUpdateLeadsToT
     EXPECT_EQ (w.getUpdateThread(), nullptr);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_EQ (dialogs.messageBoxes[0].text, "No update available.");
+}
+
+// Every connection queues the background check, each return from Norvane-Bot among them. An offer
+// the player turned down stays turned down for the rest of the run; their own check still asks.
+TEST_F (NoticesFixture, anOfferThePlayerTurnedDownIsNotMadeAgainWhenNorvaneBotCloses)
+{
+    {
+        // The utility's own firmware check has its own tests: it stays quiet here.
+        juce::InterProcessLock lock ("Prefs Lock");
+        NorvaneBotSettings utilitySettings;
+        utilitySettings.setStorageParameters (NorvaneBotDialog::makeSettingsOptions (&lock));
+        ASSERT_NE (utilitySettings.getUserSettings(), nullptr);
+        utilitySettings.getUserSettings()->setValue ("FIRMWARE_UPDATE_SKIP_CHECK", true);
+        ASSERT_TRUE (utilitySettings.saveIfNeeded());
+    }
+
+    checks.threadResult = KELAutoUpdateThread::updateAvailable;
+    checks.offerResult = 2; // the offer's Cancel
+    startWithUnitAt (3, 1);
+    auto& w = window();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return checks.programChecksMade == 1 && w.getCurrentAction() == 0 && w.getPendingActions().isEmpty(); },
+                                      operationTimeoutMs))
+        << "the connection's own check offered the update";
+
+    for (const auto& [closedBy, closer] : { std::pair<const char*, NorvaneBotSession::Closer>{ "its close button", NorvaneBotSession::closeWithItsButton },
+                                            std::pair<const char*, NorvaneBotSession::Closer>{ "Escape", NorvaneBotSession::closeWithEscape } })
+    {
+        SCOPED_TRACE (closedBy);
+        auto& identify = services().getDeviceManager()->getOperation (OperationId::queryDeviceVersion);
+        const auto lastIdentified = identify.endedAtMs;
+        NorvaneBotSession::Script script (content(), { NorvaneBotSession::connected() }, operationTimeoutMs, closer);
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+                                          {
+                                              auto* peer = window().getPeer();
+                                              return peer != nullptr && peer->handleKeyPress (juce::KeyPress (juce::KeyPress::F10Key)); },
+                                          operationTimeoutMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return script.hasClosed(); },
+                                          4 * operationTimeoutMs));
+        ASSERT_TRUE (script.failedStep.isEmpty()) << script.failedStep;
+
+        // The editor identifies the unit again, which queues the check, and settles.
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return identify.active == 0 && identify.endedAtMs != lastIdentified && window().isConnectedToUnit(); },
+                                          operationTimeoutMs));
+        ASSERT_TRUE (waitUntilStartUpReadsEnd (operationTimeoutMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return w.getCurrentAction() == 0 && w.getPendingActions().isEmpty() && w.getUpdateThread() == nullptr; },
+                                          operationTimeoutMs));
+        EXPECT_EQ (checks.programChecksMade, 1) << "the update was offered again";
+    }
+
+    // Asked for by the player, the check still runs.
+    runAction (MainAppWindow::programUpdateCheckAction);
+    EXPECT_EQ (checks.programChecksMade, 2);
 }
 
 //==============================================================================

@@ -178,3 +178,126 @@ TEST_F (OnlineWaits, theStartUpCheckEndsByItselfAndTheHelpChecksWorkAfterOneWasC
     EXPECT_EQ (dialogs.messageBoxes[2].title, "Firmware Update");
     EXPECT_EQ (dialogs.messageBoxes[2].text, "No firmware updates available.");
 }
+
+TEST_F (OnlineWaits, theInstallerDownloadShowsItsProgressOnlyOnceThePlayerHasPickedAFolder)
+{
+    // No feed at start: the start-up check finds nothing and offers nothing.
+    startOnline (120000);
+
+    // Then a newer version, whose installer comes slowly enough to be watched and cancelled.
+    const auto base = server.getBaseAddress();
+    const auto installer = longReply();
+    server.setText ("/Ostra-Edit/ostra-edit.xml",
+                    "<feed><VERSION major=\"9\" minor=\"0\" revision=\"0\" compatibility=\"1\"><URL mac=\"" + base + "dl/Ostra-Edit-Setup\" win=\"" + base
+                        + "dl/Ostra-Edit-Setup\" macExtension=\".dmg\" winExtension=\".exe\" size=\"" + juce::String ((juce::int64) installer.getSize())
+                        + "\"/></VERSION><RELEASENOTES url=\"" + base + "notes.txt\"/></feed>");
+    server.setText ("/notes.txt", "Ostra-Edit 9.00.00");
+    server.setResponse ("/dl/Ostra-Edit-Setup", LocalHttpServer::Response::trickling (installer));
+
+    const auto progressWindowShows = []
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (dialog->getName() == "Ostra-Edit Update" && dialog->isShowing())
+                    return true;
+
+        return false;
+    };
+
+    // Help > Check for Editor Updates, and OK in the offer.
+    TempFolder folder;
+    dialogs.holdAnswers = true;
+    dialogs.folderChoiceAnswer = folder.getFolder();
+    ASSERT_TRUE (invoke (2300));
+    OstraAutoUpdate* check = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          check = dynamic_cast<OstraAutoUpdate*> (window().getUpdateCheck());
+                                          return check != nullptr && check->getOfferWindow() != nullptr && check->getOfferWindow()->isShowing();
+                                      },
+                                      waitMs));
+    ASSERT_NE (check->getOkayButton(), nullptr);
+    check->getOkayButton()->triggerClick();
+
+    // The player is asked where to save it and takes time to answer: no progress window meanwhile.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogs.openQuestions() == 1; }, waitMs));
+    ASSERT_EQ (dialogs.folderChoices.size(), 1u);
+    EXPECT_EQ (dialogs.folderChoices[0].title, "Save installer to...");
+    ASSERT_TRUE (waitForHeartbeats (window(), 3));
+    EXPECT_FALSE (progressWindowShows());
+    EXPECT_EQ (check->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
+    EXPECT_EQ (server.countRequests ("/dl/Ostra-Edit-Setup"), 0);
+
+    // A folder is picked: the download starts, and its progress shows.
+    dialogs.holdAnswers = false;
+    dialogs.answerHeld();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return progressWindowShows() && server.countRequests ("/dl/Ostra-Edit-Setup") == 1; }, waitMs));
+    auto* progress = check->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (progress, nullptr);
+    ASSERT_NE (check->getProgressLabel(), nullptr);
+    EXPECT_EQ (check->getProgressLabel()->getText(), "Downloading update...");
+    keepScreenshot (progress->createComponentSnapshot (progress->getLocalBounds()), "update-download-started");
+
+    // Its Cancel stops the download and says so.
+    ASSERT_NE (check->getProgressCancelButton(), nullptr);
+    check->getProgressCancelButton()->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! progressWindowShows() && ! dialogs.messageBoxes.empty(); }, waitMs));
+    EXPECT_EQ (dialogs.messageBoxes.back().text, "Update canceled.");
+    EXPECT_FALSE (folder.getChildFile ("Ostra-Edit-Setup.dmg").exists());
+}
+
+TEST_F (OnlineWaits, anExchangeThatAnswersWithAnErrorAndAnUpdateServerThatCannotBeReachedAreSaidAsErrors)
+{
+    LocalHttpServer::Response refused;
+    refused.status = 501;
+    server.setResponse ("/varn-edit/search2.php", refused);
+    startOnline (5000);
+
+    // Tools > Varn-Change: the search fails, the page stays empty, and the player is told why.
+    ASSERT_TRUE (invoke (1310));
+    auto& browser = exchange().getBrowser();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return exchange().isShowing() && ! browser.isBusy() && ! dialogs.asyncMessageBoxes.empty(); }, waitMs));
+    EXPECT_GE (server.countRequests ("/varn-edit/search2.php"), 1);
+    EXPECT_EQ (browser.getTotal (0), 0);
+    ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
+    EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, "The exchange answered with an error (HTTP 501).\nPlease try again later.");
+    keepScreenshot (exchange().createComponentSnapshot (exchange().getLocalBounds()), "VarnChangeSearchRefused");
+    exchange().closeButtonPressed();
+
+    // Help > Check for Editor Updates with nothing listening at the service address, then with a server that refuses the feed.
+    int closedPort = 0;
+    {
+        LocalHttpServer gone;
+        closedPort = gone.getPort();
+    }
+
+    struct Case
+    {
+        const char* what;
+        juce::String address;
+        const char* said;
+    };
+
+    const Case cases[] = {
+        { "nothing listening", "http://127.0.0.1:" + juce::String (closedPort) + "/",
+          "The update server could not be reached.\nPlease check the computer's internet connection and try again later." },
+        { "an error status", server.getBaseAddress(), "The update server's answer could not be read.\nPlease try again later." },
+    };
+
+    server.setResponse ("/Ostra-Edit/ostra-edit.xml", refused);
+    auto& user = services().getSettings()->getUserSettings();
+
+    for (const auto& c : cases)
+    {
+        dialogs.messageBoxes.clear();
+        user.setValue (OnlineSettings::serviceAddressKey, c.address);
+        ASSERT_TRUE (invoke (2300)) << c.what;
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return noActionRuns() && ! dialogs.messageBoxes.empty(); }, waitMs)) << c.what;
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << c.what;
+        EXPECT_EQ (dialogs.messageBoxes[0].icon, juce::MessageBoxIconType::WarningIcon) << c.what;
+        EXPECT_EQ (dialogs.messageBoxes[0].title, "Software Update") << c.what;
+        EXPECT_EQ (dialogs.messageBoxes[0].text, c.said) << c.what;
+    }
+}

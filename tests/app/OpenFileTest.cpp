@@ -1,5 +1,6 @@
 #include "app/CommandTestSupport.h"
 #include "support/CostProbe.h"
+#include "support/MessageLoop.h"
 
 #include "comm/SysExClassification.h"
 #include "comm/SysExTransfers.h"
@@ -427,11 +428,17 @@ TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEm
     const auto file = write ("countless.syx", bank.getMemoryBlock());
     bank.reset();
 
-    bool taken = true;
-    const auto peak = CostProbe::peakGrowthBytes ([&] { taken = target.openFile (file, true); });
+    // A file this large is read on a worker: taken for reading at once, its contents judged once read.
+    bool taken = false, readToTheEnd = false;
+    const auto peak = CostProbe::peakGrowthBytes ([&]
+                                                  {
+                                                      taken = target.openFile (file, true);
+                                                      readToTheEnd = runMessageLoopUntil ([&] { return target.getFileReader() == nullptr; }, 60000);
+                                                  });
 
     // It held 144 MB (and took seconds making them): now the file, and no more presets than a unit holds.
-    EXPECT_FALSE (taken);
+    EXPECT_TRUE (taken);
+    ASSERT_TRUE (readToTheEnd);
     EXPECT_EQ (lastRefusal(), invalidText);
     EXPECT_TRUE (picker.items.isEmpty());
     EXPECT_TRUE (target.getBankFileEntries().isEmpty());
@@ -449,5 +456,6 @@ TEST_F (OpenFile, aBankOfCountlessTinyPresetsCostsWhatTheUnitCanHoldAndOpensNoEm
 
     ASSERT_LE (many.getDataSize(), (size_t) CorvaCommandTarget::maxFileBytes);
     EXPECT_TRUE (target.openFile (write ("many.syx", many.getMemoryBlock()), true));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return target.getFileReader() == nullptr; }, 60000));
     EXPECT_EQ (picker.items.size(), limit);
 }

@@ -3,6 +3,7 @@
 #include "app/OstraMenuBarModel.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/OstraEffectManager.h"
+#include "pages/OstraControlUnitContent.h"
 
 namespace
 {
@@ -63,11 +64,10 @@ namespace
 
     OstraMenuBarModel* menuBarModelOf (MainContentComponent& content)
     {
-        for (auto* child : content.getPage (MainContentComponent::controlBar)->getChildren())
-            if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (child))
-                return dynamic_cast<OstraMenuBarModel*> (bar->getModel());
-
-        return nullptr;
+        // The main content lifts the control bar's menu bar above its pages.
+        auto* controlBar = dynamic_cast<OstraControlUnitContent*> (content.getPage (MainContentComponent::controlBar));
+        auto* bar = controlBar != nullptr ? controlBar->getMenuBar() : nullptr;
+        return bar != nullptr ? dynamic_cast<OstraMenuBarModel*> (bar->getModel()) : nullptr;
     }
 
     /** What the main window does when it is built: the command target becomes the first target and its commands are registered. */
@@ -242,11 +242,8 @@ TEST_F (ApplicationFixture, theMenuBarWithTheBlockMenuOpen)
     auto* window = application->getMainWindow();
     ASSERT_NE (window, nullptr);
 
-    juce::MenuBarComponent* menuBar = nullptr;
-
-    for (auto* child : content().getPage (MainContentComponent::controlBar)->getChildren())
-        if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (child))
-            menuBar = bar;
+    auto* controlBar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    juce::MenuBarComponent* menuBar = controlBar != nullptr ? controlBar->getMenuBar() : nullptr;
 
     ASSERT_NE (menuBar, nullptr);
     menuBar->showMenu (1);

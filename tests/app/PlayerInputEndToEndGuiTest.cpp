@@ -1,8 +1,10 @@
 #include "EditorEndToEndFixture.h"
 
 #include "files/PresetCabBundleExport.h"
+#include "files/PresetCabBundleImport.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
+#include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
 #include "pages/PPSwitchEditor.h"
 #include "pages/PxSwitchEditor.h"
@@ -11,12 +13,64 @@
 #include "widgets/KELCheckBox.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELPaintedButton.h"
+#include "widgets/KelScrollableListCtrl.h"
 #include "widgets/MoxDropDownCtrl.h"
 #include "widgets/ScrollableListCell.h"
 #include "widgets/VarnexReadout.h"
 
 #include <csignal>
 #include <set>
+
+namespace
+{
+    /** Records every box and shows the asynchronous ones as the framework does, so that they can be seen, clicked and answered. */
+    class ShowingDialogs : public RecordingDialogService
+    {
+    public:
+        void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+        {
+            RecordingDialogService::showMessageBoxAsync (icon, title, text);
+            shown.showMessageBoxAsync (icon, title, text);
+        }
+
+        JuceDialogService shown;
+    };
+
+    std::vector<juce::AlertWindow*> openBoxes()
+    {
+        std::vector<juce::AlertWindow*> boxes;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+                boxes.push_back (box);
+
+        return boxes;
+    }
+
+    /** Closes, at the end of a test, a box the test left open (as its OK would), so that the editor quits as usual. */
+    struct BoxesClosedAtEnd
+    {
+        ~BoxesClosedAtEnd()
+        {
+            for (auto* box : openBoxes())
+                box->exitModalState (0);
+
+            drainMessageQueue();
+        }
+    };
+
+    /** The window the window system hands the keys to: the one with the keyboard focus. */
+    juce::ComponentPeer* focusedPeer()
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
+                return peer;
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr ? focused->getPeer() : nullptr;
+    }
+} // namespace
 
 // What the player types and picks, as the window system hands the keys and clicks to the real
 // widgets of the whole editor, and what of it reaches ostra-sim running as its own process: read
@@ -112,6 +166,47 @@ protected:
     {
         const auto value = parameterOnUnit (blockId, paramId);
         return value.has_value() ? juce::roundToInt (*value) : -1;
+    }
+
+    PxSwitchEditor& layoutEditor() { return page<PxSwitchEditor> (MainContentComponent::switchEditor); }
+
+    /** Opens the layout editor from the menu bar and selects switch 1 by a click on its tile. */
+    void openLayoutEditorAtSwitch1()
+    {
+        ASSERT_TRUE (performFromMenuBar (2406));
+        ASSERT_TRUE (waitFor ([this]
+                              { return layoutEditor().isShowing(); }));
+        ASSERT_TRUE (waitUntilSettled());
+        click (*layoutEditor().getTile (0));
+        ASSERT_TRUE (waitFor ([this]
+                              { return layoutEditor().getSelectedSwitch() == 0; }));
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    /** Opens the preset manager with its key while the box it shows at its first opening shows as the framework shows it. */
+    void openManagerWithItsIntroBox (const ShowingDialogs& boxes, juce::AlertWindow*& box)
+    {
+        ASSERT_TRUE (pressKey (juce::KeyPress ('m', juce::ModifierKeys::commandModifier, 0)));
+        ASSERT_TRUE (waitFor ([this]
+                              { return librarian().isShowing() && rowName (30).isNotEmpty() && openBoxes().size() == 1; }));
+        ASSERT_TRUE (librarianIdle());
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (drainMessageQueue());
+        ASSERT_EQ (openBoxes().size(), 1u);
+        box = openBoxes().front();
+        ASSERT_EQ (boxes.asyncMessageBoxes.size(), 1u);
+        const auto& text = boxes.asyncMessageBoxes.front().text;
+        EXPECT_TRUE (text.startsWith ("This tool allows you to cut/copy/paste")) << text;
+    }
+
+    /** The index of the drop-down's item of that name; -1 when it has none. */
+    static int itemNamed (const MoxDropDownCtrl& dropDown, const juce::String& name)
+    {
+        for (int i = 0; i < dropDown.getNumItems(); ++i)
+            if (dropDown.getItem (i)->name == name)
+                return i;
+
+        return -1;
     }
 
     /** The text held in count consecutive character parameters of the unit, up to its first 0. */
@@ -405,4 +500,269 @@ TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnT
     ASSERT_TRUE (roundTripToUnit());
     EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, PPSwitchEditor::paramOf (true, PPSwitchEditor::fieldCustom, 0), 11), "Lead Boost!");
     keepPicture ("PlayerInput-per-preset-custom-label");
+}
+
+TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElevenCharacters)
+{
+    // Switch 1 of layout 1 taps "Select in Bank" of the preset category, which can show a custom label.
+    ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 1").startsWith ("ok"));
+    ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
+
+    auto* display = layoutEditor().getFunctionDropDown (true, 2);
+    auto* custom = layoutEditor().getFunctionDropDown (true, 3);
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (custom, nullptr);
+
+    int customItem = -1;
+    ASSERT_TRUE (waitFor ([&]
+                          {
+                              customItem = itemNamed (*display, "Custom");
+                              return customItem >= 0 && display->isShowing() && display->isEnabled(); }))
+        << "the mini-display label offers \"Custom\"";
+    ASSERT_TRUE (waitUntilSettled());
+
+    const auto customValue = display->getItem (customItem)->value;
+    dialogs.popupMenuAnswer = customItem + 1;
+    click (*display->getValueLabel());
+    EXPECT_TRUE (waitFor ([&]
+                          { return unitValue (PxSwitchEditor::layoutBlock, display->paramId) == customValue; }))
+        << "the unit holds the choice";
+    ASSERT_TRUE (waitFor ([&]
+                          { return layoutEditor().getFunctionValue (true, 2) == customValue && custom->isEnabled(); }))
+        << "the page shows the unit's choice: " << layoutEditor().getFunctionValue (true, 2) << ", the field is "
+        << (custom->isEnabled() ? "enabled" : "disabled");
+    keepPicture ("PlayerInput-layout-custom-chosen");
+
+    const auto firstParam = custom->paramId;
+
+    for (const auto& [typed, stored] : { std::pair<const char*, const char*>{ "Lead Boost!!", "Lead Boost!" }, { "  Hello ", "Hello" } })
+    {
+        SCOPED_TRACE (typed);
+        ASSERT_TRUE (waitUntilSettled());
+        click (*custom->getValueLabel());
+        ASSERT_TRUE (waitFor ([&]
+                              { return custom->getValueLabel()->isBeingEdited(); }));
+        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+        ASSERT_NO_FATAL_FAILURE (type (typed));
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_TRUE (waitUntilSettled());
+        ASSERT_TRUE (roundTripToUnit());
+
+        const juce::String expected (stored);
+        EXPECT_EQ (textOnUnit (PxSwitchEditor::layoutBlock, firstParam, PxSwitchEditor::customLabelLength), expected);
+
+        for (int c = expected.length(); c < PxSwitchEditor::customLabelLength; ++c)
+            EXPECT_EQ (unitValue (PxSwitchEditor::layoutBlock, (uint16_t) (firstParam + c)), 0) << "character " << c << " is cleared";
+
+        EXPECT_TRUE (waitFor ([&]
+                              { return custom->getValueLabel()->getText().trim() == expected; }))
+            << "the field shows the unit's label, not \"" << custom->getValueLabel()->getText() << "\"";
+    }
+
+    keepPicture ("PlayerInput-layout-custom-typed");
+}
+
+TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePicker)
+{
+    // Switch 1 of layout 1 taps "Select by #" of the preset category: its value is a preset.
+    ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 0").startsWith ("ok"));
+    ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
+
+    auto* value = layoutEditor().getFunctionDropDown (true, 4);
+    ASSERT_NE (value, nullptr);
+    ASSERT_TRUE (waitFor ([&]
+                          { return value->isShowing() && value->numericMode == 0 && value->getNumItems() == SimulatedUnitState::numPresets; }))
+        << "the value lists the unit's presets: " << value->getNumItems() << " items, " << (value->numericMode != 0 ? "a number field" : "a list");
+
+    juce::StringArray names;
+    application->getSingletons()->getDeviceManager()->getPresetNameList (names, true);
+    ASSERT_EQ (names.size(), SimulatedUnitState::numPresets);
+    const auto offset = (int) application->getSingletons()->getSettings()->presetNumberOffset;
+    constexpr int chosen = 7;
+
+    for (int i : { 0, chosen, SimulatedUnitState::numPresets - 1 })
+    {
+        EXPECT_EQ (value->getItem (i)->value, i);
+        EXPECT_EQ (value->getItem (i)->name, names[i]);
+        EXPECT_EQ (value->getItem (i)->shortName.trim(), juce::String::formatted ("%03d", i + offset));
+    }
+
+    // Chosen as the player chooses a preset: the list opens the picker, and a click on the entry takes it.
+    auto& picker = page<PickerWindow> (MainContentComponent::picker);
+    click (*value->getValueLabel());
+    ASSERT_TRUE (waitFor ([&]
+                          { return picker.isShowing() && picker.getOwner() == value && picker.isPastChoiceGuard(); }))
+        << "the preset list opens in the picker";
+    keepPicture ("PlayerInput-layout-preset-picker");
+
+    ScrollableListCell* entry = nullptr;
+
+    for (int i = 0; i < picker.getList()->getNumCells() && entry == nullptr; ++i)
+        if (auto* cell = picker.getList()->getCell (i); cell->getItem().nameText == names[chosen] && cell->getItem().numberText.trim() == juce::String::formatted ("%03d", chosen + offset))
+            entry = cell;
+
+    ASSERT_NE (entry, nullptr) << "the picker lists the preset by number and name";
+    ASSERT_TRUE (takesClickAt (*entry));
+    click (*entry);
+    EXPECT_TRUE (waitFor ([&]
+                          { return unitValue (PxSwitchEditor::layoutBlock, value->paramId) == chosen; }))
+        << "the unit holds " << unitValue (PxSwitchEditor::layoutBlock, value->paramId);
+    EXPECT_TRUE (waitFor ([&]
+                          { return ! picker.isShowing() && value->getSelectedValue() == chosen; }))
+        << "the list shows the unit's preset";
+    keepPicture ("PlayerInput-layout-preset-chosen");
+}
+
+TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
+{
+    ShowingDialogs boxes;
+    DialogService::ScopedReplacement showing{ boxes };
+    BoxesClosedAtEnd closedAtEnd;
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
+    keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), "PlayerInput-manager-intro-box");
+
+    // Return, where the window system hands it: to the window with the keyboard focus.
+    auto* peer = focusedPeer();
+    ASSERT_NE (peer, nullptr) << "no window of the editor has the keyboard focus";
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (waitFor ([]
+                          { return openBoxes().empty(); }))
+        << "Return left the box open";
+    EXPECT_TRUE (librarian().isShowing());
+}
+
+TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
+{
+    ShowingDialogs boxes;
+    DialogService::ScopedReplacement showing{ boxes };
+    BoxesClosedAtEnd closedAtEnd;
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
+
+    juce::TextButton* ok = nullptr;
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
+            ok = button;
+
+    ASSERT_NE (ok, nullptr);
+
+    // The box stands with its OK over a row of the manager's list, as it may stand on the player's screen.
+    auto* list = librarian().getMemoryList();
+    auto* row = list->getCell (5);
+    ASSERT_TRUE (takesClickAt (*row) || row->isCurrentlyBlockedByAnotherModalComponent());
+    const auto rowOnScreen = row->getScreenBounds().getCentre();
+    box->setTopLeftPosition (box->getPosition() + (rowOnScreen - ok->getScreenBounds().getCentre()));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (drainMessageQueue());
+    const auto selectedBefore = list->getSelectedIndices();
+    const auto okOnScreen = ok->getScreenBounds().getCentre();
+
+    // The pointer goes there, and presses and releases on the box, as the window system delivers it.
+    juce::Desktop::setMousePosition (okOnScreen);
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    auto* boxPeer = box->getPeer();
+    ASSERT_NE (boxPeer, nullptr);
+    const auto inBox = boxPeer->globalToLocal (okOnScreen.toFloat());
+    auto time = juce::Time::currentTimeMillis();
+
+    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+    {
+        boxPeer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inBox, buttons, juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, time += 100);
+        ASSERT_TRUE (drainMessageQueue());
+    }
+
+    ASSERT_TRUE (waitFor ([]
+                          { return openBoxes().empty(); }))
+        << "the OK closed the box";
+
+    // The window beneath then has the pointer: what the window system tells it is a move there.
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    sendMouse (window().getLocalPoint (nullptr, okOnScreen.toFloat()), juce::ModifierKeys::currentModifiers.withOnlyMouseButtons());
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_TRUE (librarianIdle());
+
+    EXPECT_EQ (list->getSelectedIndices(), selectedBefore) << "the click on OK reached the row beneath";
+    keepPicture ("PlayerInput-manager-intro-box-closed");
+}
+
+TEST_F (PlayerInput, aBundleExportAndImportSayWhenTheyAreDoneAndWhereTheyWent)
+{
+    const auto bundleFile = folders.getRoot().getChildFile ("Said.kelBundle");
+    ASSERT_TRUE (performFromMenuBar (1005));
+    auto& exportDialog = page<PresetCabBundleExport> (MainContentComponent::bundleExportDialog);
+    ASSERT_TRUE (waitFor ([&]
+                          { return exportDialog.isShowing(); }));
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_NE (exportDialog.btnExport, nullptr);
+
+    dialogs.fileChoiceAnswer = bundleFile;
+    click (*exportDialog.btnExport);
+    ASSERT_TRUE (waitFor ([&]
+                          { return bundleFile.existsAsFile() && ! exportDialog.isVisible(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.asyncMessageBoxes.empty(); }))
+        << "the export ends without a word";
+    EXPECT_EQ (dialogs.asyncMessageBoxes.back().icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (dialogs.asyncMessageBoxes.back().text.startsWith (PresetCabBundleExport::exportedDoneText));
+    EXPECT_TRUE (dialogs.asyncMessageBoxes.back().text.contains (bundleFile.getFullPathName())) << dialogs.asyncMessageBoxes.back().text;
+
+    // Opened as a file: nothing is chosen yet, and no location shows as chosen.
+    ASSERT_TRUE (application->getSingletons()->getCommandTarget()->openFile (bundleFile, true));
+    auto& importDialog = page<PresetCabBundleImport> (MainContentComponent::bundleImportDialog);
+    ASSERT_TRUE (waitFor ([&]
+                          { return importDialog.isShowing(); }));
+    auto& model = importDialog.getModel();
+    const auto rows = model.getNumRows();
+    ASSERT_GE (rows, 1);
+    const auto selectedText = [&]
+    { return importDialog.getItemsSelectedLabel() != nullptr ? importDialog.getItemsSelectedLabel()->getText() : juce::String(); };
+    const auto chosenShown = [&]
+    {
+        int shown = 0;
+
+        for (int row = 0; row < rows; ++row)
+            shown += model.getCellText (row, PresetCabBundleImport::saveToColumn).startsWith ("(") ? 0 : 1;
+
+        return shown;
+    };
+
+    ASSERT_TRUE (waitFor ([&]
+                          { return selectedText() == "LOCATIONS SELECTED: 0"; }));
+    EXPECT_EQ (chosenShown(), 0) << model.getCellText (0, PresetCabBundleImport::saveToColumn);
+    keepPicture ("PlayerInput-bundle-import-nothing-chosen");
+
+    // Use Current: every row at the bundle's own locations, each shown as chosen and counted.
+    ASSERT_NE (importDialog.getUseCurrentButton(), nullptr);
+    click (*importDialog.getUseCurrentButton());
+    ASSERT_TRUE (waitFor ([&]
+                          { return selectedText() == "LOCATIONS SELECTED: " + juce::String (rows) && importDialog.getImportButton()->isEnabled(); }))
+        << selectedText();
+    EXPECT_EQ (chosenShown(), rows);
+    keepPicture ("PlayerInput-bundle-import-chosen");
+
+    const auto presetAt = (int) model.bundle.location;
+    const auto presetWhere = model.getLocationText (0);
+    dialogs.asyncMessageBoxes.clear();
+    click (*importDialog.getImportButton());
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! importDialog.isVisible(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! dialogs.asyncMessageBoxes.empty(); }))
+        << "the import ends without a word";
+    const auto said = dialogs.asyncMessageBoxes.back();
+    EXPECT_EQ (said.icon, juce::MessageBoxIconType::InfoIcon) << said.text;
+    EXPECT_TRUE (said.text.startsWith (PresetCabBundleImport::importedDoneText)) << said.text;
+    EXPECT_TRUE (said.text.contains ("saved to " + presetWhere + ".")) << said.text;
+
+    int places = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (said.text))
+        places += line.contains (" saved to ") ? 1 : 0;
+
+    EXPECT_EQ (places, rows) << "as many places as locations selected";
+    EXPECT_EQ (presetOnUnit(), presetAt) << "the unit holds the imported preset where it was said to go";
+    keepPicture ("PlayerInput-bundle-imported");
 }

@@ -216,6 +216,20 @@ protected:
     /** Whether the editor has told the player something went wrong (every box it shows is recorded). */
     bool saidSomething() const { return ! dialogs.messageBoxes.empty() || ! dialogs.okCancelBoxes.empty(); }
 
+    /** Takes the box that says a job was done out of the record, so that only what went wrong counts as said; false when none said so. */
+    bool takeDoneBox (const juce::String& start)
+    {
+        auto& boxes = dialogs.messageBoxes;
+        const auto found = std::find_if (boxes.begin(), boxes.end(), [&start] (const auto& box)
+                                         { return box.text.startsWith (start); });
+
+        if (found == boxes.end())
+            return false;
+
+        boxes.erase (found);
+        return true;
+    }
+
     /**
         Waits until the unit holds what an edit meant. A steady unit must get there; a misbehaving
         one may not, but then the editor must have said so.
@@ -614,7 +628,9 @@ protected:
         runMessageLoopUntil ([&] { return ! importDialog.isVisible() || saidSomething(); }, 30000);
         behave();
         ASSERT_TRUE (waitUntilSettled());
+        const auto saidDone = takeDoneBox (PresetCabBundleImport::importedDoneText);
         const auto imported = ! saidSomething() && ! importDialog.isVisible();
+        EXPECT_EQ (saidDone, imported) << "an import that did its work says so, and only that one";
         keepStage ("4-bundle-imported");
 
         if (importDialog.isVisible())

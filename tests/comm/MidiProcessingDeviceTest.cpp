@@ -378,6 +378,52 @@ TEST_F (MidiProcessingDeviceTest, withTheOutputClosedEveryTransactionFailsAtOnce
     EXPECT_EQ (peer->getNumRequests(), 0u);
 }
 
+TEST_F (MidiProcessingDeviceTest, aTransfersRequestGoesBeforeQueuedEditsAndReadsButAfterEarlierTransfers)
+{
+    openAndStart();
+
+    // The first request's answer is held back until everything else is queued behind it.
+    peer->setResponder ([] (const juce::MidiMessage& request)
+                        { return requestIdOf (request) == 1 ? std::vector<juce::MidiMessage>() : echoParameterAndVersion (request); });
+
+    auto first = makeTransaction (parameterMessage (1), 60000);
+    engine->queueTransaction (first.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() == 1; }, 60000));
+
+    struct Queued
+    {
+        int id;
+        bool background, transfer;
+    };
+
+    const Queued queued[] = { { 10, true, false }, { 20, false, false }, { 30, false, true },
+                              { 11, true, false }, { 21, false, false }, { 31, false, true } };
+    std::vector<std::unique_ptr<SysExTransaction>> transactions;
+
+    for (const auto& q : queued)
+    {
+        auto t = makeTransaction (parameterMessage (q.id));
+        t->background = q.background;
+        t->transfer = q.transfer;
+        engine->queueTransaction (t.get());
+        transactions.push_back (std::move (t));
+    }
+
+    peer->getPair().sendToHost (parameterMessage (1));
+
+    for (auto& t : transactions)
+        ASSERT_TRUE (waitUntilFinal (*t));
+
+    std::vector<int> order;
+
+    for (const auto& request : peer->getRequests())
+        order.push_back (requestIdOf (request));
+
+    EXPECT_EQ (order, (std::vector<int> { 1, 30, 31, 20, 21, 10, 11 }));
+    EXPECT_EQ (first->getStatus(), SysExTransaction::complete);
+    EXPECT_FALSE (peer->sawOverlap());
+}
+
 TEST_F (MidiProcessingDeviceTest, pausingCancelsTheQueueButLetsTheTransactionInFlightFinish)
 {
     openAndStart();
@@ -472,6 +518,10 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
             engine->queueTransaction (t.get());
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->getNumRequests() >= before + 20 + static_cast<size_t> (round) * 10; }, 60000));
+
+        // A request goes out only once the one before it has been answered: all but the last the
+        // peer has seen were complete before the stop, whose answer may still have been on its way.
+        const auto seenBeforeStop = static_cast<int> (peer->getNumRequests() - before);
         engine->stop();
         int complete = 0;
 
@@ -489,7 +539,8 @@ TEST_F (MidiProcessingDeviceTest, stoppingWhileAnswersStreamInLetsGoOfEverything
             }
         }
 
-        EXPECT_GE (complete, 20);
+        EXPECT_GE (complete, seenBeforeStop - 1);
+        EXPECT_GE (seenBeforeStop, 20);
         EXPECT_LT (complete, 300);
 
         // What went out: the answered requests and at most the one in flight at the stop (which may

@@ -402,6 +402,7 @@ TEST_P (VirtualPortPairs, aRefusingPairStaysListedButCannotBeOpenedUntilItAccept
     EXPECT_TRUE (isListed (*pair));
     EXPECT_EQ (MidiPortLayer::openInput (pair->getInputIdentifier(), callback), nullptr);
     EXPECT_EQ (MidiPortLayer::openOutput (pair->getOutputIdentifier()), nullptr);
+    EXPECT_FALSE (MidiPortLayer::isHeldByAnotherProgram (pair->getInputIdentifier())) << "a refusal is not another program";
 
     pair->setRefusesToOpen (false);
     auto input = MidiPortLayer::openInput (pair->getInputIdentifier(), callback);
@@ -776,20 +777,24 @@ TEST_F (PortLayerTest, aSocketPairServesOneProgramAtATimeAndSharesOneConnectionF
 
     RecordingInput callback;
     EXPECT_EQ (MidiPortLayer::openInput (pair->getInputIdentifier(), callback), nullptr) << "a second program was let in";
+    EXPECT_TRUE (MidiPortLayer::isHeldByAnotherProgram (pair->getInputIdentifier()));
+    EXPECT_TRUE (MidiPortLayer::isHeldByAnotherProgram (pair->getOutputIdentifier()));
 
     other.reset();
     std::unique_ptr<MidiPortInput> input;
     ASSERT_TRUE (waitUntil ([&]
                             { return (input = MidiPortLayer::openInput (pair->getInputIdentifier(), callback)) != nullptr; }));
 
+    EXPECT_FALSE (MidiPortLayer::isHeldByAnotherProgram (pair->getInputIdentifier()));
+
     // The output rides on the input's connection; a second connection would have been refused.
     auto output = MidiPortLayer::openOutput (pair->getOutputIdentifier());
     EXPECT_NE (output, nullptr);
 
-    // Meanwhile another program is turned away without a hello.
+    // Meanwhile another program is turned away without a hello, told that the pair is busy.
     auto refused = connectByHand (socketFile);
     ASSERT_TRUE (refused.isValid());
-    EXPECT_TRUE (receiveByHand (refused.get()).empty());
+    EXPECT_EQ (receiveByHand (refused.get()), Bytes (SocketMidiPorts::busy, SocketMidiPorts::busy + std::strlen (SocketMidiPorts::busy)));
 }
 
 TEST_F (PortLayerTest, aStaleSocketOfADeadProcessIsNotListedAndItsFilesAreRemoved)

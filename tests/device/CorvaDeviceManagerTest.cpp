@@ -70,16 +70,18 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST (CorvaDeviceManagerQueue, everyQueuedOperationCountsAsBusyUntilItLeavesTheQueue)
+TEST (CorvaDeviceManagerQueue, anOperationCountsAsBusyFromItsBeginningUntilItLeavesTheQueue)
 {
     ManagerWithSettings fixture;
     auto& manager = fixture.manager;
     auto& changePreset = manager.getOperation (OperationId::changePreset);
     auto& setTempo = manager.getOperation (OperationId::setTempo);
 
+    // Waiting in the queue holds nothing off: an operation behind a long read would hold the
+    // current preset's reads off for as long as that read takes.
     ASSERT_TRUE (manager.queueOperation (&changePreset));
     ASSERT_TRUE (manager.queueOperation (&setTempo));
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 2);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 0);
     EXPECT_EQ (manager.getOperationQueue().size(), 2);
     EXPECT_EQ (manager.getHeadOperation(), &changePreset);
     EXPECT_EQ (changePreset.active, 1);
@@ -87,16 +89,22 @@ TEST (CorvaDeviceManagerQueue, everyQueuedOperationCountsAsBusyUntilItLeavesTheQ
     EXPECT_EQ (changePreset.cursor, 0);
     EXPECT_NE (changePreset.queuedAtMs, 0u);
 
+    // Its first step begins it.
+    manager.runOperationStep (&changePreset);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
+    EXPECT_EQ (changePreset.active, 1);
+
     // Still running: the owner of the queue cannot take it off yet.
     EXPECT_FALSE (manager.removeEndedOperation (&changePreset));
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 2);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
 
     changePreset.setStatus (KelStateMachine::done);
     EXPECT_TRUE (manager.removeEndedOperation (&changePreset));
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 0);
     EXPECT_EQ (manager.getHeadOperation(), &setTempo);
     EXPECT_FALSE (manager.removeEndedOperation (&changePreset));
 
+    // One that never began leaves the counter as it is.
     setTempo.setStatus (KelStateMachine::failed);
     EXPECT_TRUE (manager.removeEndedOperation (&setTempo));
     EXPECT_EQ (fixture.settings.pollingBusyCount, 0);
@@ -114,7 +122,7 @@ TEST (CorvaDeviceManagerQueue, aSecondRequestForAnActiveOperationIsDropped)
     setChannel.cursor = 1;
 
     EXPECT_FALSE (manager.queueOperation (&setChannel));
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 0) << "not begun";
     EXPECT_EQ (manager.getOperationQueue().size(), 1);
     EXPECT_EQ (setChannel.channelChanges.size(), 1); // the running one keeps its arguments
     EXPECT_EQ (setChannel.cursor, 1);
@@ -125,7 +133,7 @@ TEST (CorvaDeviceManagerQueue, aSecondRequestForAnActiveOperationIsDropped)
     EXPECT_TRUE (manager.queueOperation (&setChannel));
     EXPECT_TRUE (setChannel.channelChanges.isEmpty());
     EXPECT_EQ (setChannel.cursor, 0);
-    EXPECT_EQ (fixture.settings.pollingBusyCount, 1);
+    EXPECT_EQ (fixture.settings.pollingBusyCount, 0);
 }
 
 TEST (CorvaDeviceManagerQueue, aNullOperationIsIgnored)
@@ -143,6 +151,7 @@ TEST (CorvaDeviceManagerQueue, theBusyCounterNeverGoesBelowZero)
     auto& operation = fixture.manager.getOperation (OperationId::bypassBlock);
 
     ASSERT_TRUE (fixture.manager.queueOperation (&operation));
+    fixture.manager.runOperationStep (&operation);
     fixture.settings.pollingBusyCount = 0; // e.g. reset by someone else meanwhile
     operation.setStatus (KelStateMachine::done);
     EXPECT_TRUE (fixture.manager.removeEndedOperation (&operation));
@@ -156,6 +165,7 @@ TEST (CorvaDeviceManagerQueue, anOperationThatDoesNotCountAsBusyLeavesTheCounter
     operation.countsAsBusy = 0;
 
     ASSERT_TRUE (fixture.manager.queueOperation (&operation));
+    fixture.manager.runOperationStep (&operation);
     EXPECT_EQ (fixture.settings.pollingBusyCount, 0);
     EXPECT_EQ (operation.countsAsBusy, 0); // queueing keeps it
     operation.setStatus (KelStateMachine::done);

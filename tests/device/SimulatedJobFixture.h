@@ -7,8 +7,10 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
+#include "files/PresetCabBundleThread.h"
 #include "layout/OstraEffectManager.h"
 #include "sim/SimulatedUnitPorts.h"
+#include "support/MessageLoop.h"
 #include "support/UnitRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,44 @@ inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& 
     configuration.blockStatePeriodMs = busy ? 0 : 80;
 
     runDeviceModelTick (manager, polling);
+}
+
+/** The Ostra's device model over this engine, with the bundle worker the application gives it. */
+inline std::unique_ptr<OstraWithIdentity> makeDeviceModelWithBundleWorker (MidiProcessing& engine, OstraEffectManager& effects,
+                                                                           CorvaGlobalConfiguration& settings)
+{
+    CorvaDeviceManager::Services services;
+    services.engine = &engine;
+    services.effectManager = &effects;
+    services.configuration = &settings;
+    services.makeBundleWorker = [&engine, &effects, &settings] (CorvaDeviceManager& owner, const DeviceInformation& information)
+        -> std::unique_ptr<PresetCabBundleWorker>
+    {
+        DeviceManagerThread::Services threadServices;
+        threadServices.engine = &engine;
+        threadServices.effectManager = &effects;
+        threadServices.configuration = &settings;
+        threadServices.deviceManager = &owner;
+        return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
+    };
+    return std::make_unique<OstraWithIdentity> (services);
+}
+
+/** The heartbeat's device half until the operation has ended (uploads are paced on the message thread). */
+inline bool runUntilOperationEnded (CorvaDeviceManager& manager, PresetStateMachine& operation, int timeoutMs)
+{
+    return runMessageLoopUntil ([&]
+                                {
+                                    manager.processReplies();
+                                    manager.deliverPendingEvent();
+
+                                    if (manager.getHeadOperation() == &operation)
+                                        manager.runHeadOperation();
+
+                                    manager.deliverPendingEvent();
+                                    return operation.active == 0;
+                                },
+                                timeoutMs);
 }
 
 /**

@@ -6,7 +6,6 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/DeviceOperationTable.h"
 #include "files/PresetCabBundleFile.h"
-#include "files/PresetCabBundleThread.h"
 #include "sim/SimulatedCabinets.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
@@ -50,20 +49,7 @@ namespace
             dialog.reset();
             manager.reset();
 
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            services.configuration = &settings;
-            services.makeBundleWorker = [this] (CorvaDeviceManager& owner, const DeviceInformation& information) -> std::unique_ptr<PresetCabBundleWorker>
-            {
-                DeviceManagerThread::Services threadServices;
-                threadServices.engine = engine.get();
-                threadServices.effectManager = &effects;
-                threadServices.configuration = &settings;
-                threadServices.deviceManager = &owner;
-                return std::make_unique<PresetCabBundleThread> (owner, information, threadServices);
-            };
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
 
             PresetCabBundleImport::Services dialogServices;
             dialogServices.deviceManager = manager.get();
@@ -80,22 +66,7 @@ namespace
             SysExCodec::currentModel = savedModel;
         }
 
-        /** The heartbeat's device half until the operation has ended (uploads are paced on the message thread). */
-        bool runUntilEnded (PresetStateMachine& operation)
-        {
-            return runMessageLoopUntil ([&]
-                                        {
-                                            manager->processReplies();
-                                            manager->deliverPendingEvent();
-
-                                            if (manager->getHeadOperation() == &operation)
-                                                manager->runHeadOperation();
-
-                                            manager->deliverPendingEvent();
-                                            return operation.active == 0;
-                                        },
-                                        operationTimeoutMs);
-        }
+        bool runUntilEnded (PresetStateMachine& operation) { return runUntilOperationEnded (*manager, operation, operationTimeoutMs); }
 
         SimulatedUnitState& state() { return unit->getState(); }
 
@@ -172,6 +143,14 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     ASSERT_TRUE (runUntilEnded (importOperation));
     EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::done) << (dialogs.messageBoxes.empty() ? "" : dialogs.messageBoxes.back().text);
     EXPECT_FALSE (dialog->isVisible());
+
+    // Done, it says what went where.
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    const auto said = dialogs.messageBoxes.back();
+    EXPECT_EQ (said.icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (said.text.startsWith (PresetCabBundleImport::importedDoneText)) << said.text;
+    EXPECT_TRUE (said.text.contains ("\"" + bundle.name.trim() + "\" saved to " + dialog->getModel().getLocationText (0) + ".")) << said.text;
+    EXPECT_TRUE (said.text.contains (juce::String::formatted (" saved to U:%04d.", targetCab + 1))) << said.text;
 
     // The cab reads back word for word; the stored preset is the exported one, its cab slot at the new place.
     EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
@@ -359,7 +338,8 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImporte
         if (status == KelStateMachine::done)
         {
             EXPECT_TRUE (slot == imported) << "done, but the slot does not hold the bundle's preset";
-            EXPECT_TRUE (dialogs.messageBoxes.empty());
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "done, it says so, and nothing else";
+            EXPECT_TRUE (dialogs.messageBoxes.back().text.startsWith (PresetCabBundleImport::importedDoneText)) << dialogs.messageBoxes.back().text;
             continue;
         }
 

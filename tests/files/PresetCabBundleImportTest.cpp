@@ -130,6 +130,7 @@ TEST_F (BundleImport, theCellsShowTheItemItsNameItsPlaceAndWhatThePlaceHoldsNow)
     bundle.cabs.add (makeCab (0, 2, 4, "Room ", "cabs/Room.syx"));
     makeDialog().setBundle (bundle);
 
+    // A place not chosen yet is shown in brackets: it is not counted among the places selected.
     using Column = PresetCabBundleImport::Column;
     const struct
     {
@@ -137,9 +138,9 @@ TEST_F (BundleImport, theCellsShowTheItemItsNameItsPlaceAndWhatThePlaceHoldsNow)
         int column;
         const char* text;
     } cells[] = {
-        { 0, Column::itemColumn, "  1 Preset" }, { 0, Column::nameColumn, "Crunch" }, { 0, Column::saveToColumn, "0006" },
+        { 0, Column::itemColumn, "  1 Preset" }, { 0, Column::nameColumn, "Crunch" }, { 0, Column::saveToColumn, "(0006)" },
         { 0, Column::contentsColumn, "Clean" },  { 1, Column::itemColumn, "  2 IR" }, { 1, Column::nameColumn, "Room " },
-        { 1, Column::saveToColumn, "U:0005" },   { 1, Column::contentsColumn, "Brit 2x12" }, { 2, Column::nameColumn, "" },
+        { 1, Column::saveToColumn, "(U:0005)" }, { 1, Column::contentsColumn, "Brit 2x12" }, { 2, Column::nameColumn, "" },
     };
 
     for (const auto& cell : cells)

@@ -2,6 +2,8 @@
 
 #include "comm/SysExCodec.h"
 #include "core/OstraGlobalConfiguration.h"
+#include "comm/SysExTransfers.h"
+#include "device/PresetChangeSteps.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
 
@@ -69,6 +71,23 @@ namespace
             return values;
         }
 
+        /** The slots the unit was sent a preset image for, in order. */
+        std::vector<int> slotsWritten() const
+        {
+            std::vector<int> slots;
+
+            for (const auto& message : unit->getReceivedMessages())
+            {
+                PresetDumpHeader header;
+
+                if (message.getRawDataSize() > 5 && message.getRawData()[5] == SysExCodec::functionPresetHeader
+                    && SysExCodec::parseFunction77 (message, header))
+                    slots.push_back ((int) header.bank * 128 + (int) header.slot);
+            }
+
+            return slots;
+        }
+
         juce::TemporaryFile settingsFile;
         OstraGlobalConfiguration settings { settingsFile.getFile() };
         OstraEffectManager effects;
@@ -107,7 +126,9 @@ TEST_F (AmpSoftReset, eachChannelOfBothAmpsIsResetTheAmpSwitchedBackAndThePreset
         EXPECT_EQ (switches.getLast(), (uint32_t) channelBefore[amp - 58]); // back to the channel it was on
     }
 
-    EXPECT_EQ (receivedRequests (ParamCodec::requestPresetSave).size(), 1u);
+    // The preset goes into its slot as an image, never by a store of whatever the edit buffer holds.
+    EXPECT_TRUE (receivedRequests (ParamCodec::requestPresetSave).empty());
+    EXPECT_EQ (slotsWritten(), std::vector<int> { 0 });
     EXPECT_TRUE (thread->getJobItem (0)->done);
 
     double fraction = 0.0;
@@ -135,9 +156,7 @@ TEST_F (AmpSoftReset, aResetTheUnitRefusesLeavesThatPresetUnstoredAndTheNextOneG
     EXPECT_TRUE (thread->getJobItem (1)->done);
 
     // Only the second preset was stored; in the first, every channel was still tried and AMP2 left alone.
-    const auto stores = receivedRequests (ParamCodec::requestPresetSave);
-    ASSERT_EQ (stores.size(), 1u);
-    EXPECT_EQ (stores[0].value, 4u);
+    EXPECT_EQ (slotsWritten(), std::vector<int> { 4 });
     const auto resetsOfFirst = valuesOf (OstraVarnManageThread::requestSoftReset, 58).size();
     EXPECT_EQ (valuesOf (OstraVarnManageThread::requestSoftReset, 59).size() * 2, resetsOfFirst);
 }
@@ -146,4 +165,56 @@ TEST_F (AmpSoftReset, anEmptyJobListAsksTheUnitNothing)
 {
     runToEnd();
     EXPECT_TRUE (receivedRequests().empty());
+}
+
+TEST_F (AmpSoftReset, aPresetChangeAtAnyRequestOfTheResetLeavesEverySlotAsItWasOrResetAndDoneMeansStored)
+{
+    constexpr int panelPreset = 9; // the preset the player turns to on the unit
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (unit->getState().getPreset (n));
+
+    const auto reset = [&] (const RequestStep* step)
+    {
+        if (thread->isThreadRunning())
+            EXPECT_TRUE (thread->stopAndWait());
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            unit->getState().setPreset (n, before[(size_t) n]);
+
+        unit->getState().setCurrentPreset (0);
+        thread->clearJobItems();
+        thread->addJobItem (0, 3);
+        unit->clearLog();
+
+        if (step != nullptr)
+            unit->changePresetOnRequest (step->target, panelPreset);
+
+        ASSERT_TRUE (thread->startThread());
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! thread->isThreadRunning(); }, jobTimeoutMs));
+    };
+
+    reset (nullptr);
+    ASSERT_TRUE (thread->getJobItem (0)->done);
+    const auto stored = unit->getState().getPreset (3);
+    const auto steps = stepsOfRequests (unit->getReceivedMessages());
+    ASSERT_GE (steps.size(), 10u);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.description);
+        reset (&step);
+        EXPECT_EQ (unit->getNumArmedPresetChanges(), 0) << "the request never came";
+
+        const auto slot = unit->getState().getPreset (3);
+        EXPECT_TRUE (slot == stored || slot == before[3]) << "the slot holds another preset";
+
+        if (thread->getJobItem (0)->done)
+            EXPECT_TRUE (slot == stored) << "marked done";
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            if (n != 3)
+                EXPECT_TRUE (unit->getState().getPreset (n) == before[(size_t) n]) << "preset " << n;
+    }
 }

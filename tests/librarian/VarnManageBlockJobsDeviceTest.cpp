@@ -6,6 +6,7 @@
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedUnitPorts.h"
 
+#include "device/PresetChangeSteps.h"
 #include "device/SimulatedJobFixture.h"
 #include "layout/ShippedLayouts.h"
 #include "support/MessageLoop.h"
@@ -206,6 +207,59 @@ TEST_F (VarnManageBlockJobsDevice, aChannelWhoseValuesCannotBeReadIsLeftAsItWasA
     {
         EXPECT_FLOAT_EQ (storedValue (5, c, pageParameter), someValueOf (pageParameter)) << c;
         EXPECT_FLOAT_EQ (storedValue (5, c, otherParameter), someValueOf (otherParameter)) << c;
+    }
+}
+
+TEST_F (VarnManageBlockJobsDevice, aPresetChangeAtAnyRequestOfTheAmpUpdateLeavesTheSlotUpdatedOrAsItWasAndDoneMeansUpdated)
+{
+    constexpr int panelPreset = 9; // the preset the player turns to on the unit
+    prepareAmpPreset();
+    ASSERT_FALSE (HasFatalFailure());
+
+    std::vector<SimulatedUnitState::Preset> before;
+
+    for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+        before.push_back (state().getPreset (n));
+
+    const auto update = [&] (const RequestStep* step) -> const VarnManageThread&
+    {
+        if (thread != nullptr)
+            EXPECT_TRUE (thread->stopAndWait());
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            state().setPreset (n, before[(size_t) n]);
+
+        state().setCurrentPreset (0);
+        unit->clearLog();
+
+        if (step != nullptr)
+            unit->changePresetOnRequest (step->target, panelPreset);
+
+        return runJob (VarnManageThread::jobUpdateAmpChannels, { 5 });
+    };
+
+    ASSERT_TRUE (update (nullptr).getJobItem (0)->done);
+    const auto updated = state().getPreset (5);
+    ASSERT_TRUE (updated != before[5]);
+
+    const auto steps = stepsOfRequests (unit->getReceivedMessages());
+    ASSERT_GE (steps.size(), 20u);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.description);
+        const bool done = update (&step).getJobItem (0)->done;
+        EXPECT_EQ (unit->getNumArmedPresetChanges(), 0) << "the request never came";
+
+        const auto slot = state().getPreset (5);
+        EXPECT_TRUE (slot == updated || slot == before[5]) << "the slot holds neither";
+
+        if (done)
+            EXPECT_TRUE (slot == updated) << "marked done";
+
+        for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
+            if (n != 5)
+                EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
     }
 }
 

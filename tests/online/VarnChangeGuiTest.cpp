@@ -265,7 +265,7 @@ TEST_F (VarnChangeBrowser, theCabinetTabKeepsItsOwnPagesAndShowsItsDetails)
     EXPECT_FALSE (browser->getDetails()->btnAuditionTo->isVisible());
 }
 
-TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilenceSaysItTimedOut)
+TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndEachFailureIsSaidOnce)
 {
     open();
     ASSERT_GT (browser->getTotal (0), 0);
@@ -290,16 +290,19 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilence
     {
         const char* what;
         std::function<void()> arrange;
-        bool timesOut;
+        const char* said; // the warning, or nullptr for none
     };
 
+    const auto unreadable = "The exchange's answer could not be read.\nPlease try again later.";
+
     const Case cases[] = {
-        { "huge", [&] { setReply (juce::MemoryBlock ((size_t) VarnChangeProtocol::maxReplyBytes + 4096, true)); }, false },
-        { "deep", [&] { setReply (text ("{\"totalResults\":5,\"results\":" + juce::String::repeatedString ("[", 50000) + "]}")); }, false },
-        { "wrong types", [&] { setReply (text ("{\"totalResults\":\"five\",\"results\":{\"id\":1}}")); }, false },
-        { "an error status", [&] { setReply (text ("{\"totalResults\":5}"), 500); }, false },
-        { "silence", [&] { setReply ({}, 200, true); }, true },
-        { "a dead server", [&] { settings.settings.getUserSettings().setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); }, false },
+        { "huge", [&] { setReply (juce::MemoryBlock ((size_t) VarnChangeProtocol::maxReplyBytes + 4096, true)); }, unreadable },
+        { "deep", [&] { setReply (text ("{\"totalResults\":5,\"results\":" + juce::String::repeatedString ("[", 50000) + "]}")); }, unreadable },
+        { "wrong types", [&] { setReply (text ("{\"totalResults\":\"five\",\"results\":{\"id\":1}}")); }, nullptr },
+        { "an error status", [&] { setReply (text ("{\"totalResults\":5}"), 500); }, "The exchange answered with an error (HTTP 500).\nPlease try again later." },
+        { "silence", [&] { setReply ({}, 200, true); }, "The exchange did not answer in time.\nPlease try again later." },
+        { "a dead server", [&] { settings.settings.getUserSettings().setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); },
+          "The exchange could not be reached.\nPlease check the computer's internet connection and try again." },
     };
 
     for (const auto& c : cases)
@@ -320,13 +323,14 @@ TEST_F (VarnChangeBrowser, hostileRepliesAndADeadServerShowAnEmptyPageAndSilence
         EXPECT_FALSE (browser->getPageSelector()->isVisible()) << c.what;
         EXPECT_EQ (dialogs.messageBoxes.size(), dialogs.asyncMessageBoxes.size()) << c.what << ": no box waits for the player";
 
-        // Silence is said once for the operation (both kinds went unanswered), the rest not at all.
-        ASSERT_EQ (dialogs.asyncMessageBoxes.size(), c.timesOut ? 1u : 0u) << c.what;
+        // A failure is said once for the operation (both kinds failed alike), as a warning; an answer it can read says nothing.
+        ASSERT_EQ (dialogs.asyncMessageBoxes.size(), c.said != nullptr ? 1u : 0u) << c.what;
 
-        if (c.timesOut)
+        if (c.said != nullptr)
         {
-            EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change");
-            EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, "The exchange did not answer in time.\nPlease try again later.");
+            EXPECT_EQ (dialogs.asyncMessageBoxes[0].title, "Varn-Change") << c.what;
+            EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, c.said) << c.what;
+            EXPECT_EQ (dialogs.asyncMessageBoxes[0].icon, juce::MessageBoxIconType::WarningIcon) << c.what;
         }
     }
 }
