@@ -159,6 +159,42 @@ void MainAppWindow::resized()
     }
 
     juce::DocumentWindow::resized();
+    takeTheDesignsShapeLater();
+}
+
+void MainAppWindow::takeTheDesignsShapeLater()
+{
+    // The constrainer keeps the design's shape only while the player drags the frame; a window
+    // manager that ignores it, or a size stored by another screen, would leave bands of nothing
+    // above and below the pages (or beside them). The window gives up the part it cannot fill.
+    if (mainContent == nullptr || normalWidth <= 0 || normalHeight <= 0 || isFullScreen() || isMinimised() || ! isOnDesktop())
+        return;
+
+    const auto origin = mainContent->getScaledOrigin();
+
+    if (origin.x <= 1 && origin.y <= 1)
+        return;
+
+    const auto given = getBounds();
+    const auto aspect = (double) normalWidth / (double) normalHeight;
+    auto wanted = given;
+
+    if ((double) given.getWidth() / (double) given.getHeight() < aspect)
+        wanted.setHeight (juce::roundToInt ((double) given.getWidth() / aspect));
+    else
+        wanted.setWidth (juce::roundToInt ((double) given.getHeight() * aspect));
+
+    // Once for each size: a window system that insists on its size keeps it, with its bands.
+    if (wanted == given || given == lastShapedBounds)
+        return;
+
+    lastShapedBounds = given;
+    juce::Component::SafePointer<MainAppWindow> self (this);
+    juce::MessageManager::callAsync ([self, given, wanted]
+                                     {
+                                         if (self != nullptr && self->getBounds() == given)
+                                             self->setBounds (wanted);
+                                     });
 }
 
 juce::Component* MainAppWindow::getPage (int slot) const

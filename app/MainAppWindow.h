@@ -161,7 +161,11 @@ public:
 
     void maximiseButtonPressed() override { applyFullScreenSize(); }
 
-    /** Lays the window out; below the normal size the title bar and its buttons shrink with it. */
+    /**
+        Lays the window out; below the normal size the title bar and its buttons shrink with it. A
+        size of another shape than the design's, given from outside (the window system, a stored
+        size), is narrowed to the design's shape a moment later, so that no bands lie beside the pages.
+    */
     void resized() override;
 
     /** The lowest title bar, in pixels, however small the window. */
@@ -281,6 +285,7 @@ public:
     static constexpr int aboutBoxHeight = 245;
 
 private:
+    void takeTheDesignsShapeLater();
     void handleDeviceInUse();
     void aboutBoxClosed (juce::Component* box);
 
@@ -339,6 +344,7 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     int normalWidth = 0;
     int normalHeight = 0;
+    juce::Rectangle<int> lastShapedBounds; // the last size of another shape that was narrowed, narrowed once only
 
     uint32_t currentAction = noAction;
     juce::Array<uint32_t> pendingActions;

@@ -84,9 +84,19 @@ namespace
     {
         const auto size = splitter.data.getSize();
         const auto headerLength = static_cast<size_t> (splitter.headerLength);
+        const auto* bytes = static_cast<const uint8_t*> (splitter.data.getData());
 
         for (auto position = from; headerLength > 0 && position + headerLength < size;)
         {
+            // Every header begins with the start byte: go straight to the next one instead of
+            // comparing a header at every byte (most of a large file's parse before).
+            const auto* next = static_cast<const uint8_t*> (std::memchr (bytes + position, splitter.header[0], size - headerLength - position));
+
+            if (next == nullptr)
+                return notFound;
+
+            position = static_cast<size_t> (next - bytes);
+
             if (! headerMatchesAt (splitter, position))
                 ++position;
             else if (headerMatchesAt (splitter, position + headerLength))
@@ -314,7 +324,7 @@ bool SysExCodec::nextStreamMessage (SysExStreamSplitter& splitter, juce::MemoryB
             break;
         }
 
-        if (headerMatchesAt (splitter, position))
+        if (bytes[position] == splitter.header[0] && headerMatchesAt (splitter, position))
         {
             end = position - 1;
             break;

@@ -1,6 +1,7 @@
 #include "controls/CorvaControlManager.h"
 
 #include "skin/SkinAttributeValues.h"
+#include "skin/SharedDrawing.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELWidgets.h"
@@ -110,8 +111,8 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
     style.knobTopRect = readNumberList (element, "knobTopRect");
 
     // Copied and stroked once here rather than once per knob: every knob of the type shares them.
-    style.drawnBase = style.knobBase != nullptr ? std::shared_ptr<const juce::Drawable> (style.knobBase->createCopy()) : nullptr;
-    style.drawnTop = style.knobTop != nullptr ? std::shared_ptr<const juce::Drawable> (style.knobTop->createCopy()) : nullptr;
+    style.drawnBase = SharedDrawing::shareCopyOf (style.knobBase);
+    style.drawnTop = SharedDrawing::shareCopyOf (style.knobTop);
 
     auto& field = style.valueText;
     readTextFields (*skin, element, { field.fieldRect, field.fieldColor, field.fieldFont, field.fieldFontSize, field.fieldTextJustify,
@@ -126,6 +127,8 @@ void CorvaControlManager::readKnobStyle (const juce::XmlElement& element, KnobSt
 
     style.globalMixUp = readSkinDrawable (*skin, element, "globalmix_up");
     style.globalMixDown = readSkinDrawable (*skin, element, "globalmix_down");
+    style.drawnGlobalMixUp = SharedDrawing::shareCopyOf (style.globalMixUp);
+    style.drawnGlobalMixDown = SharedDrawing::shareCopyOf (style.globalMixDown);
     style.globalMixPlacement = parseSkinRectangle (getText (element, "globalmix_placement"));
     style.arcBounds = readNumberList (element, "arcBounds");
     style.arcValueColor = parseSkinColour (getText (element, "arcValueColor"));
@@ -177,6 +180,10 @@ void CorvaControlManager::readSliderStyle (const juce::XmlElement& element, Slid
         style.fader = readComposite (*skin, element, "imageFader");
 
     style.faderRectangle = parseSkinRectangle (getText (element, "faderRect"));
+
+    // Copied and stroked once here rather than three times per slider: every slider of the type shares them.
+    style.drawnSlot = SharedDrawing::shareCopyOf (style.slot);
+    style.drawnFader = SharedDrawing::shareCopyOf (style.fader);
     style.faderTravelMinimum = readInt (element, "faderTravelMin", 0);
     style.faderTravelMaximum = readInt (element, "faderTravelMax", 0);
     style.vertical = readBool (element, "vertical", false);

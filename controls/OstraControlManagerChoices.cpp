@@ -101,7 +101,7 @@ namespace
                     return fixedNumbers ({}, 0, 0, 1, 0);
                 if (param == 110)
                     return fixedNumbers ({}, 0, 1, 32, 0);
-                if (isWithin (param, 3616, 3618) || isWithin (param, 7024, 7047) || isWithin (param, 8717, 8719))
+                if (isWithin (param, 3616, 3619) || isWithin (param, 7024, 7047) || isWithin (param, 8717, 8719))
                     return numberList (false);
                 if (isWithin (param, 8661, 8663))
                     return unitList (false, true);

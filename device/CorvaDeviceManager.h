@@ -496,10 +496,12 @@ public:
     BlockStateRecord getBlockTableRecord (int cell) const;
 
     /**
-        A count that changes whenever a record of the block table (or an own record) changes, so that
-        a reader can tell that nothing changed since it last looked. Any thread.
+        Counts that change whenever a record of the block table (or an own record) changes, and
+        whenever the current preset's block list changes or whether there is one, so that a reader can
+        tell that nothing changed since it last looked. Any thread.
     */
     uint32_t getBlockTableGeneration() const noexcept { return blockTableGeneration.load(); }
+    uint32_t getPresetGeneration() const noexcept { return presetGeneration.load(); }
 
     /** A copy of the own record of block 2, 199 or 201; an all-zero record for any other id. Any thread. */
     BlockStateRecord getOwnStateRecord (uint32_t blockId) const;
@@ -896,6 +898,7 @@ protected:
     BlockStateRecord block201State;
     juce::CriticalSection blockTableLock;
     std::atomic<uint32_t> blockTableGeneration { 0 };
+    std::atomic<uint32_t> presetGeneration { 0 }; // moved under presetLock
 
     // Results and clipboards
     juce::MemoryBlock presetDumpData;

@@ -40,6 +40,11 @@ PresetBlockList::GridCell CorvaDeviceManager::getGridCell (int column, int row) 
 void CorvaDeviceManager::storePolledBlockList (const PresetBlockList& list)
 {
     const juce::ScopedLock sl (presetLock);
+
+    // The same list polled again changes nothing a reader would see.
+    if (presetValid == 0 || ! (presetBlockList == list))
+        ++presetGeneration;
+
     presetBlockList = list;
     presetValid = 1;
 }
@@ -110,6 +115,7 @@ void CorvaDeviceManager::clearPreset()
     const juce::ScopedLock presetScope (presetLock);
     presetValid = 0;
     presetBlockList = {};
+    ++presetGeneration;
 
     const juce::ScopedLock tableScope (blockTableLock);
     blockTable.fill ({});

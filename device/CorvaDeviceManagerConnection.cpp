@@ -11,6 +11,7 @@ void CorvaDeviceManager::forgetIdentity()
 
     const juce::ScopedLock scope (presetLock);
     presetValid = 0;
+    ++presetGeneration;
 }
 
 void CorvaDeviceManager::releaseLostUnit()

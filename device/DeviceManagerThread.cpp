@@ -379,6 +379,10 @@ void DeviceManagerThread::exitSignalSent()
 
     if (waitingOn != nullptr)
         waitingOn->interruptWait();
+
+    // An upload in progress sleeps on the sender instead.
+    if (services.engine != nullptr)
+        services.engine->getMultiMessageSender().wakeWaiters();
 }
 
 uint32_t DeviceManagerThread::mapRequestId (uint32_t id) const noexcept
@@ -578,28 +582,22 @@ bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
 
     auto& sender = services.engine->getMultiMessageSender();
 
-    // Another stream still going (a page's, say): wait for it rather than cut it off.
+    // Another stream still going (a page's, say): wait for it rather than cut it off. The job
+    // sleeps on the sender, woken the moment it is free or the job is asked to exit.
     while (sender.isBusy())
     {
         if (threadShouldExit())
             return false;
 
-        wait (1);
+        sender.waitWhileBusy (waitSliceMs);
     }
 
-    if (! sender.setData (data.getData(), data.getSize(), deviceInfo.model) || ! sender.start (1))
+    if (! sender.setData (data.getData(), data.getSize(), deviceInfo.model) || ! sender.start (SysExMultiMsgTimer::quickestIntervalMs))
         return false;
 
-    if (threadShouldExit())
-        return false;
+    while (! sender.waitWhileBusy (waitSliceMs))
+        if (threadShouldExit())
+            return false;
 
-    auto state = sender.getState();
-
-    while (state < SysExMultiMsgTimer::stopped && ! threadShouldExit())
-    {
-        wait (1);
-        state = sender.getState();
-    }
-
-    return state == SysExMultiMsgTimer::done;
+    return sender.getState() == SysExMultiMsgTimer::done;
 }

@@ -19,11 +19,15 @@ namespace
     constexpr int32_t footControllerEffectType = 56;
     constexpr int32_t presetFootControllerEffectType = 57;
 
-    /** The global block's parameters that have definitions; its numbering is sparse and parameter 0 has none. */
+    /**
+        The global block's parameters that have definitions; its numbering is sparse and parameter 0 has
+        none. The fourth foot controller's type, startup layout and mirror (3615, 3619, 3623) are read
+        like the first three's, as its page shows them.
+    */
     constexpr ParamIdRange globalParams[] = {
         { 1, 47 },        { 50, 53 },       { 55, 57 },       { 59, 61 },       { 63, 65 },       { 67, 69 },
         { 71, 75 },       { 77, 84 },       { 94, 109 },      { 111, 111 },     { 113, 114 },     { 116, 116 },
-        { 118, 127 },     { 129, 140 },     { 145, 146 },     { 3612, 3614 },   { 3616, 3618 },   { 3620, 3622 },
+        { 118, 127 },     { 129, 140 },     { 145, 146 },     { 3612, 3615 },   { 3616, 3619 },   { 3620, 3623 },
         { 3624, 3632 },   { 6009, 6009 },   { 6127, 6127 },   { 6993, 6993 },   { 6999, 7000 },   { 7024, 7024 },
         { 7121, 7128 },   { 7403, 7403 },   { 7436, 7436 },   { 7439, 7439 },   { 7441, 7441 },   { 8306, 8308 },
         { 8659, 8715 },   { 8717, 8719 },   { 14902, 14904 }, { 14907, 14908 },

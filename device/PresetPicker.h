@@ -44,6 +44,8 @@ public:
         uint32_t colourGroup = 0;
         /** The name's colour as ARGB; 0 for the picker's default colour. */
         uint32_t colour = 0;
+        /** The colour of the item's row behind its number and name as ARGB; 0 for none. */
+        uint32_t rowColour = 0;
         /** Whether the entry is drawn with emphasis (the edited current preset). */
         bool emphasised = false;
     };

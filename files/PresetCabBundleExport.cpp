@@ -323,7 +323,8 @@ void PresetCabBundleExport::exportBundle (std::function<void (bool written)> onD
     juce::Component::SafePointer<PresetCabBundleExport> self (this);
     fileAsked = true;
 
-    DialogService::getInstance().chooseFileToSave ("Export Preset", start, "*.kelBundle",
+    // Titled after what is written: the chooser of a single preset's export is "Export Preset".
+    DialogService::getInstance().chooseFileToSave (saveChooserTitle, start, "*.kelBundle",
                                                    [self, toWrite, onDone = std::move (onDone)] (std::optional<juce::File> chosen)
                                                    {
                                                        if (self == nullptr)

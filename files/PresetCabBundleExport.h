@@ -106,6 +106,9 @@ public:
     /** The first line of what the player is told once the bundle is written; the file's path follows. */
     static constexpr const char* exportedDoneText = "The Preset+Cab Bundle was exported to:";
 
+    /** The title of the chooser in which the player names the bundle's file. */
+    static constexpr const char* saveChooserTitle = "Export Preset+Cab Bundle";
+
 private:
     void buildFromSkin (const SkinManager* skin);
     void addRow (const juce::XmlElement& block);

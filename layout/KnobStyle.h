@@ -43,6 +43,9 @@ struct KnobStyle
     /** Copies of knobBase and knobTop made once for every knob of the type (null: each knob copies its own). */
     std::shared_ptr<const juce::Drawable> drawnBase, drawnTop;
 
+    /** Copies of globalMixUp and globalMixDown made once likewise (null: each button copies its own). */
+    std::shared_ptr<const juce::Drawable> drawnGlobalMixUp, drawnGlobalMixDown;
+
     juce::Font labelFont;                 ///< "labelFont"
     juce::Colour labelFontColor;          ///< "labelFontColor"
     float labelFontSize = 0.0f;           ///< "labelFontSize"

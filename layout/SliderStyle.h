@@ -4,12 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 /**
     The look of one slider type ("slider", "sliderMiniA", "sliderMiniB", "hslider"): its size,
     background, the slot and fader drawables, label and value text, the modifier indicator and the
     value indicator.
 
-    A plain value. The slot and fader are the skin manager's composite drawables, never deleted here.
+    A plain value. The slot and fader are the skin manager's composite drawables, never deleted here;
+    the drawings the sliders draw are made from them once (drawnSlot, drawnFader) and shared.
     Filled by the control manager's skin reader, read by the slider widget. Message thread.
 */
 struct SliderStyle
@@ -30,6 +33,10 @@ struct SliderStyle
     juce::Rectangle<int> slotRectangle;            ///< "slotRect"
     const juce::DrawableComposite* fader = nullptr; ///< "imageFader"
     juce::Rectangle<int> faderRectangle;           ///< "faderRect"
+
+    /** Copies of slot and fader made once for every slider of the type (null: each slider copies its own). */
+    std::shared_ptr<const juce::Drawable> drawnSlot, drawnFader;
+
     int32_t faderTravelMinimum = 0;                ///< "faderTravelMin"
     int32_t faderTravelMaximum = 0;                ///< "faderTravelMax"
     bool vertical = false;                         ///< "vertical"

@@ -322,6 +322,8 @@ void PickerWindow::showPicker (juce::ChangeListener* newOwner, const juce::Array
         entry.numberJustification = juce::Justification::centred;
         entry.hasNameColour = source.colour != 0;
         entry.nameColour = juce::Colour (source.colour);
+        entry.hasItemBackground = source.rowColour != 0;
+        entry.itemBackground = juce::Colour (source.rowColour);
         entry.bold = source.emphasised;
         entry.showIcon = source.number == currentItem;
         entries.push_back (std::move (entry));

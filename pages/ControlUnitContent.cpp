@@ -137,6 +137,7 @@ void ControlUnitContent::buildFromSkin()
         return;
 
     shownAmpLines = {};
+    shownModel = {};
     switchedButtonsEnabled.reset();
 
     const juce::XmlElement* section = nullptr;

@@ -192,6 +192,7 @@ public:
     juce::Component* getDisconnectedImage() const noexcept { return svgDisconnected.get(); }
     const PresetBlockList& getStateCopy() const noexcept { return presetBlockList; }
     bool isStateValid() const noexcept { return stateValid; }
+    int getModelReadCount() const noexcept { return modelReads; }
     int getAmpCell (int amp) const noexcept { return amp == 1 ? amp1Cell : amp2Cell; }
     bool isDropHighlighted() const noexcept { return dropHighlight; }
     juce::Rectangle<int> getDropHighlightBounds() const noexcept { return dropHighlightBounds; }
@@ -322,6 +323,38 @@ protected:
 
     ShownAmpLines shownAmpLines;
     std::optional<bool> switchedButtonsEnabled;
+
+    /**
+        What the preset, scene and amp part of the bar was last refreshed from: the device model's
+        counts of its changes, and the bar's own side (the numbering, amp 2, its text fields being
+        edited and how often their editors closed). The refresh reads the model and sets that part
+        again only when one of them moved; forgotten whenever the bar lets go of its state or the
+        skin builds it again.
+    */
+    struct ShownModel
+    {
+        bool made = false;
+        uint32_t presetGeneration = 0, blockTableGeneration = 0;
+        int offset = 0;
+        bool amp2Available = false;
+        bool editing = false;
+        uint32_t editorClosings = 0;
+
+        bool operator== (const ShownModel& other) const noexcept
+        {
+            return made == other.made && presetGeneration == other.presetGeneration && blockTableGeneration == other.blockTableGeneration
+                && offset == other.offset && amp2Available == other.amp2Available && editing == other.editing
+                && editorClosings == other.editorClosings;
+        }
+    };
+
+    ShownModel shownModel;
+
+    /** What the preset part would be refreshed from now (made set). */
+    ShownModel getModelToShow() const;
+
+    /** How many times the refresh has read the device model's preset (what tests count). */
+    int modelReads = 0;
     bool connected = false, unitAnswering = true;
     juce::String connectionNote, connectionNoteDetail;
     void updateConnectionLabel();

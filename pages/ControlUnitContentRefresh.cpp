@@ -308,6 +308,33 @@ void ControlUnitContent::updateAmpInfoLabels()
                                 juce::dontSendNotification);
 }
 
+ControlUnitContent::ShownModel ControlUnitContent::getModelToShow() const
+{
+    ShownModel model;
+    model.made = true;
+
+    if (deviceManager != nullptr)
+    {
+        // Read before the model itself: a change made in between is then seen again next time.
+        model.presetGeneration = deviceManager->getPresetGeneration();
+        model.blockTableGeneration = deviceManager->getBlockTableGeneration();
+    }
+
+    model.offset = getPresetNumberOffset();
+    model.amp2Available = amp2Available;
+
+    for (auto* field : { editPresetNumber.get(), editPresetName.get(), editSceneNumber.get(), editSceneName.get() })
+    {
+        if (field != nullptr)
+        {
+            model.editing = model.editing || field->isValueEditorOpen();
+            model.editorClosings += field->getEditorClosings();
+        }
+    }
+
+    return model;
+}
+
 void ControlUnitContent::setTextFieldsEnabled (bool enabled)
 {
     for (auto* field : { editPresetNumber.get(), editPresetName.get(), editSceneNumber.get(), editSceneName.get(), editTempo.get() })
@@ -341,14 +368,14 @@ void ControlUnitContent::setControlsEnabled (bool enabled)
         if (label != nullptr)
             label->setEnabled (enabled);
 
-    if (menuBarModel != nullptr)
-        menuBarModel->rebuildMenus();
-
+    // The menus are not built again here: the menu bar builds each menu from the current state as
+    // it opens, and every operation's start and end passes through here (hundreds at start-up).
     controlsEnabled = enabled;
 }
 
 void ControlUnitContent::invalidateState()
 {
+    shownModel = {};
     stateValid = false;
     amp1Cell = amp2Cell = -1;
     amp1TypeName.clear();

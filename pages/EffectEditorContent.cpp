@@ -356,6 +356,11 @@ void EffectEditorContent::mouseUp (const juce::MouseEvent& e)
     const bool overKnob = control != nullptr && controlKind (control) == 1
                           && control->getLocalBounds().contains (e.getEventRelativeTo (control).getPosition());
     lastMouseUpMs = overKnob ? juce::Time::getMillisecondCounter() : 0;
+
+    // The bubble shows a value while the knob is being turned; released, it goes, wherever the
+    // pointer rests, and comes back only when the pointer enters a control again.
+    if (control != nullptr && controlKind (control) == 1 && valueBubble != nullptr)
+        valueBubble->requestVisibility (false, bubbleDelayMs);
 }
 
 void EffectEditorContent::mouseDrag (const juce::MouseEvent& e)

@@ -228,6 +228,8 @@ private:
     bool cableExists (int fromRow, int fromColumn, int toRow, int toColumn) const;
     void parkCellSelection (int row, int column);
     void parkBlockSelection (uint16_t blockId);
+    void selectFollowedBlock();
+    void clearMarksKeepingSelection();
 
     // Refresh and moves (GridUnitContentRefresh.cpp, GridUnitContentMoves.cpp)
     CableComponent* makeCableComponent (int fromRow, int fromColumn, int toRow, int toColumn);
@@ -295,6 +297,15 @@ private:
     ShownStates shownStates;
     PresetBlockList polledBlockList;
     uint16_t selectionBeforeMove = 0;
+
+    /**
+        The block selected before a row or column move the unit carries out. The unit's grid can
+        reach the page before the move's last answer, half moved between its steps, or after it:
+        whatever order they come in, every rebuild selects the tile now holding this block, until
+        the first grid shown after the move ended, or until the player selects something else.
+    */
+    uint16_t followedBlock = 0;
+    bool followedMoveEnded = false;
 
     /** Set while a move the command target accepted waits for the unit's grid to change. */
     bool awaitingMove = false;

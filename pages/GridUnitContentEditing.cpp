@@ -33,12 +33,28 @@ void GridUnitContent::parkCellSelection (int row, int column)
 {
     pendingSelectCell = { true, row, column };
     pendingSelectBlockId.isSet = false;
+    followedBlock = 0;
 }
 
 void GridUnitContent::parkBlockSelection (uint16_t blockId)
 {
     pendingSelectBlockId = { true, blockId };
     pendingSelectCell.isSet = false;
+    followedBlock = 0;
+}
+
+void GridUnitContent::selectFollowedBlock()
+{
+    if (followedBlock == 0)
+        return;
+
+    for (int r = 0; r < numRows; ++r)
+        for (int c = 0; c < numColumns; ++c)
+            if (auto* cell = getCell (r, c); cell != nullptr && cell->getBlockId() == followedBlock)
+            {
+                cell->setToggleState (true, juce::sendNotificationSync);
+                return;
+            }
 }
 
 bool GridUnitContent::cableExists (int fromRow, int fromColumn, int toRow, int toColumn) const

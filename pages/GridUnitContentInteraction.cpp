@@ -152,6 +152,7 @@ void GridUnitContent::deselectAllCells()
     forEachCell (-1, -1, [] (MoxBlockComponent& cell)
                  { cell.setToggleState (false, juce::dontSendNotification); });
     selectedCell = nullptr;
+    followedBlock = 0;
     showInEditor (0);
 }
 
@@ -272,6 +273,19 @@ void GridUnitContent::resetGrid()
     untoggleAllCables();
     deselectAllJacks();
     deselectAllCells();
+    clearMarks();
+}
+
+void GridUnitContent::clearMarksKeepingSelection()
+{
+    if (gridFocusMode)
+    {
+        resetGrid();
+        return;
+    }
+
+    untoggleAllCables();
+    deselectAllJacks();
     clearMarks();
 }
 
@@ -421,6 +435,10 @@ void GridUnitContent::buttonClicked (juce::Button* button)
 
 void GridUnitContent::cellClicked (MoxBlockComponent& cell)
 {
+    // Another tile chosen (not one turned off as its group's choice moves on) ends the following.
+    if (cell.getToggleState() && cell.getBlockId() != followedBlock)
+        followedBlock = 0;
+
     clearMarks();
     untoggleAllCables();
     deselectAllJacks();
@@ -543,10 +561,16 @@ void GridUnitContent::handleDeviceEvent()
     if (first == 1 && second == DeviceEvent::failedEnd)
     {
         // An operation that did not do its work: whatever the grid previewed or marked for it is
-        // replaced by the device model's grid, and the grid takes input again.
+        // replaced by the device model's grid, and the grid takes input again. A moved block
+        // stays selected wherever the unit left it.
+        const auto followed = followedBlock;
         awaitingMove = false;
         moveEndedAtMs = 0;
         resetGrid();
+
+        if (followed != 0)
+            parkBlockSelection (followed);
+
         rebuildGeneratedComponents();
         setGridEnabled (true);
         return;
@@ -572,7 +596,9 @@ void GridUnitContent::handleDeviceEvent()
     }
     else if (code == moveBlockEnd || code == blockConnectEnd)
     {
-        resetGrid();
+        // The tiles keep their selection: the grid the operation brought may already be shown,
+        // with the selection parked for it.
+        clearMarksKeepingSelection();
         setGridEnabled (true);
 
         // A move that did not change the unit's grid never brings a new block list, so the preview
@@ -590,7 +616,14 @@ void GridUnitContent::handleDeviceEvent()
             {
                 awaitingMove = false;
                 rebuildGeneratedComponents();
+                followedBlock = 0;
             }
+        }
+
+        if (code == moveBlockEnd)
+        {
+            followedMoveEnded = true;
+            selectFollowedBlock();
         }
     }
     else if (code == blockConnectBegin)

@@ -93,11 +93,11 @@ void GridUnitContent::gridSliderDragEnded (GridSliderButton* handle)
     setCellsMoving (-1, -1, false, false);
     setMoveInProgress (false);
 
-    if (selectionBeforeMove != 0)
-    {
-        parkBlockSelection (selectionBeforeMove);
-        selectionBeforeMove = 0;
-    }
+    const auto selectedBefore = selectionBeforeMove;
+    selectionBeforeMove = 0;
+
+    if (selectedBefore != 0)
+        parkBlockSelection (selectedBefore);
 
     const int from = handle->getStartSlot(), to = handle->getCurrentSlot();
     bool performed = false;
@@ -123,6 +123,12 @@ void GridUnitContent::gridSliderDragEnded (GridSliderButton* handle)
     awaitingMove = performed;
     moveEndedAtMs = 0;
     moveChangesGrid = performed && previewDiffersFromGrid();
+
+    if (performed)
+    {
+        followedBlock = selectedBefore;
+        followedMoveEnded = false;
+    }
 
     if (! performed)
         rebuildGeneratedComponents();

@@ -153,6 +153,8 @@ void GridUnitContent::rebuildGeneratedComponents()
         pendingSelectBlockId.isSet = false;
         selectCellWithBlockId (pendingSelectBlockId.blockId, false);
     }
+
+    selectFollowedBlock();
 }
 
 void GridUnitContent::setAllBlocksFlag (int mode)
@@ -222,6 +224,9 @@ void GridUnitContent::refreshTick()
             awaitingMove = false;
             moveEndedAtMs = 0;
             rebuildGeneratedComponents();
+
+            if (followedMoveEnded)
+                followedBlock = 0;
 
             SelectedCell selection;
 

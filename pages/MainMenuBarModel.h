@@ -6,9 +6,8 @@
 
 /**
     The main menu bar's model as the control bar sees it: the control bar owns the model and the
-    framework menu bar that shows it, and has the menus built again whenever its controls are
-    enabled or disabled. The application's menu bar model implements it; the control bar is handed
-    a way to make one.
+    framework menu bar that shows it; each menu is built from the current state as it opens. The
+    application's menu bar model implements it; the control bar is handed a way to make one.
 
     Message thread only.
 */

@@ -48,70 +48,15 @@ void OstraControlUnitContent::refreshFromDevice()
 {
     const auto now = nowMs();
 
-    PresetBlockList list;
-    const bool listValid = deviceManager != nullptr && deviceManager->copyPresetBlockList (list);
-
-    if (! listValid)
+    // The preset, scene and amp part is read from the device model and set again only when the model
+    // changed since the bar last looked (it counts its changes), or the bar's own side of it did: at
+    // rest most ticks change nothing there.
+    if (const auto model = getModelToShow(); ! (model == shownModel))
     {
-        if (stateValid)
-        {
-            invalidateState();
-            presetBlockList = PresetBlockList();
-            cpuPercent = 0.0f;
-        }
-    }
-    else
-    {
-        const auto amp1 = list.findCellOfBlock (amp1Block);
-        const auto amp2 = amp2Available ? list.findCellOfBlock (amp2Block) : -1;
-
-        const bool same = stateValid && list.getPresetNumber() == presetBlockList.getPresetNumber()
-                          && list.getScene() == presetBlockList.getScene() && amp1 == amp1Cell && amp2 == amp2Cell;
-
-        if (! same)
-        {
-            cpuPercent = list.getCpuUsage();
-
-            if (deviceManager != nullptr)
-            {
-                if (amp1 >= 0)
-                    deviceManager->sendBlockQuery (amp1Block);
-
-                if (amp2Available && amp2 >= 0)
-                    deviceManager->sendBlockQuery (amp2Block);
-            }
-
-            setParameter (ParamValueRequest { tempoBlock, tempoParam, 0, 0.0f }, 0, nullptr);
-
-            for (const uint16_t block : { amp1Block, amp2Block, tempoBlock })
-            {
-                auto& entry = getTrackedBlocks().findOrAdd (block);
-                entry.seenValue = ObjectSetEntry::noValueSeen;
-                entry.hold.release();
-            }
-        }
-
-        stateValid = true;
-        amp1Cell = amp1;
-        amp2Cell = amp2;
-
-        // The name, edited flag and scene names change without a preset or scene change: always copied.
-        presetBlockList = list;
-
-        if (deviceManager != nullptr)
-        {
-            uint32_t channel = 0;
-
-            if (amp1Cell >= 0 && deviceManager->getBlockChannel (amp1Block, channel))
-                amp1Channel = (int32_t) channel;
-
-            if (amp2Cell >= 0 && deviceManager->getBlockChannel (amp2Block, channel))
-                amp2Channel = (int32_t) channel;
-        }
+        refreshPresetFromModel();
+        shownModel = model;
     }
 
-    updateSceneDisplay();
-    updateSceneButtons();
     updatePageButtons();
     setCpuUsage (isUnitAnswering() ? cpuPercent : 0.0f);
 
@@ -196,6 +141,75 @@ void OstraControlUnitContent::refreshFromDevice()
     }
 
     processPending();
+}
+
+void OstraControlUnitContent::refreshPresetFromModel()
+{
+    ++modelReads;
+    PresetBlockList list;
+    const bool listValid = deviceManager != nullptr && deviceManager->copyPresetBlockList (list);
+
+    if (! listValid)
+    {
+        if (stateValid)
+        {
+            invalidateState();
+            presetBlockList = PresetBlockList();
+            cpuPercent = 0.0f;
+        }
+    }
+    else
+    {
+        const auto amp1 = list.findCellOfBlock (amp1Block);
+        const auto amp2 = amp2Available ? list.findCellOfBlock (amp2Block) : -1;
+
+        const bool same = stateValid && list.getPresetNumber() == presetBlockList.getPresetNumber()
+                          && list.getScene() == presetBlockList.getScene() && amp1 == amp1Cell && amp2 == amp2Cell;
+
+        if (! same)
+        {
+            cpuPercent = list.getCpuUsage();
+
+            if (deviceManager != nullptr)
+            {
+                if (amp1 >= 0)
+                    deviceManager->sendBlockQuery (amp1Block);
+
+                if (amp2Available && amp2 >= 0)
+                    deviceManager->sendBlockQuery (amp2Block);
+            }
+
+            setParameter (ParamValueRequest { tempoBlock, tempoParam, 0, 0.0f }, 0, nullptr);
+
+            for (const uint16_t block : { amp1Block, amp2Block, tempoBlock })
+            {
+                auto& entry = getTrackedBlocks().findOrAdd (block);
+                entry.seenValue = ObjectSetEntry::noValueSeen;
+                entry.hold.release();
+            }
+        }
+
+        stateValid = true;
+        amp1Cell = amp1;
+        amp2Cell = amp2;
+
+        // The name, edited flag and scene names change without a preset or scene change: always copied.
+        presetBlockList = list;
+
+        if (deviceManager != nullptr)
+        {
+            uint32_t channel = 0;
+
+            if (amp1Cell >= 0 && deviceManager->getBlockChannel (amp1Block, channel))
+                amp1Channel = (int32_t) channel;
+
+            if (amp2Cell >= 0 && deviceManager->getBlockChannel (amp2Block, channel))
+                amp2Channel = (int32_t) channel;
+        }
+    }
+
+    updateSceneDisplay();
+    updateSceneButtons();
 }
 
 void OstraControlUnitContent::sendCpuRequest()

@@ -42,6 +42,7 @@ public:
 
 private:
     uint32_t nowMs() const;
+    void refreshPresetFromModel();
     void sendCpuRequest();
 
     std::unique_ptr<MainMenuBarModel> menuBarModelObject;

@@ -193,6 +193,7 @@ public:
     KELLabelComponent* getPageLabel (int index) const { return index == 0 || index == 1 ? pageLabels[(size_t) index].get() : nullptr; }
     KELPaintedButton* getButton (const juce::String& name) const;
     KELPaintedButton* getSwatch (int colour) const { return colour >= 1 && colour <= numColours ? swatches[(size_t) colour - 1].get() : nullptr; }
+    KELPaintedButton* getDefaultColourButton() const noexcept { return btnColorDefault.get(); }
     juce::Component* getOverridesView() const noexcept { return overridesContainer.get(); }
     juce::Component* getDefinitionsView() const noexcept { return definitionsContainer.get(); }
     const juce::StringArray& getRingImagePaths() const noexcept { return ringImagePaths; }

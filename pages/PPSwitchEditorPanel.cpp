@@ -308,6 +308,11 @@ void PPSwitchEditor::ringColorChanged (int p)
             button->setToggleState (on, juce::dontSendNotification);
             auto& image = selectionMarks[(size_t) slot];
 
+            // A button with a word on it shows its choice by its pressed colours: the tick would
+            // lie over the word.
+            if (button->getLabelText().isNotEmpty())
+                on = false;
+
             if (on && image == nullptr && services.skinManager != nullptr)
                 image = services.skinManager->createDrawableCopy (selectionImage);
 

@@ -303,8 +303,11 @@ void SceneManagerPanel::copyBlockList()
 
 uint32_t SceneManagerPanel::selectedBlockOf (int column) const
 {
+    // The block the column shows: a drop-down's chosen value is the player's last choice, which
+    // may be of an earlier list.
     auto* dropDown = ddBlock[(size_t) column].get();
-    return dropDown != nullptr && dropDown->getSelectedIndex() >= 0 ? (uint32_t) dropDown->getSelectedValue() : 0u;
+    const auto* item = dropDown != nullptr ? dropDown->getItem (dropDown->getSelectedIndex()) : nullptr;
+    return item != nullptr ? (uint32_t) item->value : 0u;
 }
 
 void SceneManagerPanel::refillBlockDropDowns()
@@ -363,8 +366,24 @@ void SceneManagerPanel::refillBlockDropDowns()
         }
     }
 
+    // First each column keeps its block while the preset still holds it, the first column that showed
+    // a block keeping it; only then do the others choose, so that no column takes a block another
+    // column is about to keep and no two columns end showing one block.
+    std::array<bool, numColumns> kept {};
+
     for (int column = 0; column < numColumns; ++column)
-        updateColumn (column, remembered[(size_t) column], defaultBlocks[column]);
+    {
+        const auto blockId = remembered[(size_t) column];
+        const bool keptBefore = std::any_of (remembered.begin(), remembered.begin() + column,
+                                             [blockId] (uint32_t other) { return other == blockId; });
+        auto* dropDown = ddBlock[(size_t) column].get();
+
+        kept[(size_t) column] = blockId != 0 && ! keptBefore && dropDown != nullptr && dropDown->selectByValue ((int32_t) blockId, false);
+    }
+
+    for (int column = 0; column < numColumns; ++column)
+        if (! kept[(size_t) column])
+            updateColumn (column, 0, defaultBlocks[column]);
 }
 
 void SceneManagerPanel::updateColumn (int column, uint32_t blockId, uint32_t defaultBlockId)
@@ -453,7 +472,7 @@ void SceneManagerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
         {
             if (code == 4)
             {
-                const auto value = selectedBlockOf (column);
+                const auto value = (uint32_t) ddBlock[(size_t) column]->getSelectedValue();
                 ddBlock[(size_t) column]->selectByValue ((int32_t) value, false);
                 setColumnBlock (column, value);
             }

@@ -305,7 +305,7 @@ void SongSetListDlg::showSongPicker()
         item.number = (uint32_t) i;
         item.numberText = juce::String::formatted ("%0.3d  ", i + 1);
         item.name = songsModel.songNames[(size_t) i].trimEnd();
-        item.colour = (i % 2 != 0 ? oddRowColour : evenRowColour).getARGB();
+        item.rowColour = (i % 2 != 0 ? oddRowColour : evenRowColour).getARGB();
         items.add (item);
     }
 

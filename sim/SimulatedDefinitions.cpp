@@ -24,9 +24,13 @@
       the scale 100); every other range is in display units with the scale 1.
     - Every parameter whose value is one of a list reports the list (SimulatedValueNames: models,
       shapes, sources, orders, positions, on/off switches ...); the others follow their symbolic name
-      (mix, level, gain, frequency, rate, time, pan, feedback, Q, a count of things ...); a name the
-      rules do not know is a knob 0..10, and a parameter the tables do not name is a whole number
-      0..127. A few parameters whose choices the editor builds from the range get the ranges their
+      (mix, level, gain, frequency, rate, time, pan, feedback, Q, a count of things ...), the numbered
+      copies of a parameter (PAN1, HICUT2 ...) as the parameter itself, a modulator's frequency (the
+      LFOs', the sequencer's, a tremolo's) as a rate of 0.05 to 20 Hz; a name the rules do not know is
+      a knob 0..10, and a parameter the tables do not name is a whole number 0..127. A spare (a name
+      with _SPARE) is a place the unit keeps free and is not defined. The tuner's reference is 415 to
+      465 Hz, 440 by default; a fresh unit's global settings are at their defaults. The cabinet's mode
+      is 0 for impulse responses and 1 for modelled (Kinecab) speakers. A few parameters whose choices the editor builds from the range get the ranges their
       pages need (modifier channel 0..4, reverb springs, plex delay lines, Scene MIDI channels and
       numbers ...), and the settings the foot-controller dialogs show as drop-downs (modifier sources,
       Scene MIDI commands, foot-controller options) are lists, and the unit's tempo (controllers,
@@ -169,6 +173,7 @@ namespace
         { 1, 8660, 8660, enumerated (table (accidentalNames)) },     // GLOBAL_TUNERACCIDENTALS
         { 1, 83, 83, wholeNumber (0, 1) },                           // GLOBAL_DISPLAY_OFFSET: presets from 0 or from 1
         { 1, 110, 110, wholeNumber (0, 31) },                        // GLOBAL_CUSTOM_SCALE: which of the 32 scales
+        { 1, 5, 5, continuous (unitHz, 415.0f, 465.0f, 1.0f, 440.0f) }, // GLOBAL_TUNINGREF: the A the tuner tunes to
         { 3, 6, 6, knobShape },                                      // MOD_SLOPE: the curve's slope, not a filter's
         { 3, 10, 11, enumerated (table (offOnNames)) },              // MOD_AUTOENGAGE, MOD_PCRESET
         { 3, 20, 20, enumerated (table (modifierSourceNames)) },     // MOD_CTRLID2
@@ -178,8 +183,8 @@ namespace
         { 53, 128, 255, wholeNumber (0, 127) },                      // its controller or program number and value
         { 1, 77, 77, enumerated (table (holdTimeoutNames)) },         // GLOBAL_PX_HOLD_TIMEOUT
         { 1, 122, 123, enumerated (table (offOnNames)) },            // GLOBAL_PX_SHOW_PRESET_NUM, GLOBAL_PX_SHOW_SCENE_NUM
-        { 1, 3616, 3618, wholeNumber (0, 8) },                       // startup layout of each foot controller
-        { 1, 3620, 3622, enumerated (table (offOnNames)) },          // GLOBAL_PX_CLONE_PPX1 ... 3: mirror another controller
+        { 1, 3616, 3619, wholeNumber (0, 8) },                       // startup layout of each foot controller
+        { 1, 3620, 3623, enumerated (table (offOnNames)) },          // GLOBAL_PX_CLONE_PPX1 ... 4: mirror another controller
         { 1, 6009, 6009, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_MLM_DISABLED
         { 1, 6127, 6127, enumerated (table (enabledDisabledNames)) }, // GLOBAL_PX_PERPRESETS_DISABLED
         { 1, 6993, 6998, enumerated (table (offOnNames)) },          // GLOBAL_CS1_ENABLE ... GLOBAL_CS6_ENABLE
@@ -228,9 +233,17 @@ namespace
         return lastWord.startsWith ("NUM") || lastWord == "VOICES" || lastWord.endsWith ("STAGES");
     }
 
+    /** A modulator's speed (an LFO's, the sequencer's, a tremolo's): a few cycles a second, not an audio frequency. */
+    bool isModulationRate (int effectType, const juce::String& name)
+    {
+        constexpr int controllersType = 2;
+        return name.contains ("FREQ") && (effectType == controllersType || name.contains ("LFO") || name.contains ("TREMFREQ"));
+    }
+
     Shape shapeFromName (int effectType, const juce::String& name)
     {
-        const auto last = lastWordOf (name);
+        // PAN1, HICUT2, ATTACK3 ...: the numbered copies of a parameter are the same kind of value.
+        const auto last = lastWordOf (name).trimCharactersAtEnd ("0123456789");
 
         if (name.endsWith ("_BYPASS"))
             return onOffShape;
@@ -249,6 +262,9 @@ namespace
 
         if (name.contains ("GAIN") || name.contains ("BOOST"))
             return continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f);
+
+        if (isModulationRate (effectType, name))
+            return continuous (unitHz, 0.05f, 20.0f, 1.0f, 1.0f);
 
         if (name.contains ("FREQ") || last.endsWith ("CUT"))
             return continuous (unitHz, 20.0f, 20000.0f, 1.0f, 1000.0f);
@@ -345,6 +361,10 @@ namespace
         for (const auto& entry : specialParams)
             if (entry.effectType == effectType && (int) paramId >= entry.firstId && (int) paramId <= entry.lastId)
                 special = &entry;
+
+        // A spare is a place the unit keeps free: nothing to show or set.
+        if (definition.name.contains ("_SPARE"))
+            return std::nullopt;
 
         // Beyond the type's own count only the parameters the tables name (the Scene MIDI test rows);
         // within it, an effect block has only the parameters the tables name.

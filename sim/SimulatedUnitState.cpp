@@ -572,6 +572,13 @@ float SimulatedUnitState::unsetUnitValue (int blockId, int parameterId) const
     if (blockId == footControllerBlock && parameterId == firstDeviceVersion + 1)
         return (float) 0x0105;
 
+    // A fresh unit's settings are at their defaults (the tuner's reference at 440 Hz, say).
+    constexpr int globalBlock = 1;
+
+    if (blockId == globalBlock)
+        if (const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId))
+            return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, definition->defaultValue);
+
     return 0.0f;
 }
 

@@ -56,7 +56,7 @@ namespace
     constexpr const char* compressorNames[] = { "STUDIO COMP", "PEDAL COMP 1", "PEDAL COMP 2", "DYNAMICS PROCESSOR", "OPTICAL COMP", "JFET COMP", "VCA BUS COMP", "TUBE COMP" };
     constexpr const char* graphicEqNames[] = { "10 BAND CONST Q", "10 BAND VARI Q", "8 BAND CONST Q", "7 BAND CONST Q", "5 BAND CONST Q", "5 BAND PASSIVE", "3 BAND CONSOLE" };
     constexpr const char* ampNames[] = { "CLEAN 59", "TWEED BRIGHT", "BRIT 800", "PLEXI 100W", "USA LEAD", "MODERN HIGH GAIN", "JAZZ 120", "CLASS A 30W", "BOUTIQUE OD", "RECTIFIED RED", "BASS 400", "CHIMEY 15" };
-    constexpr const char* cabinetModeNames[] = { "MONO", "STEREO", "PREAMP" };
+    constexpr const char* cabinetModeNames[] = { "IMPULSE RESPONSE", "KINECAB" }; // what the four slots hold: impulse responses or modelled speakers
     constexpr const char* reverbNames[] = { "ROOM, SMALL", "ROOM, MEDIUM", "ROOM, LARGE", "HALL, SMALL", "HALL, LARGE", "PLATE, SMALL", "PLATE, LARGE", "SPRING, SMALL", "SPRING, LARGE", "CATHEDRAL", "CHAMBER", "AMBIENCE" };
     constexpr const char* delayModelNames[] = { "DIGITAL MONO", "DIGITAL STEREO", "ANALOG MONO", "ANALOG STEREO", "TAPE", "PING-PONG", "DUAL", "REVERSE", "SWEEP", "DUCKING", "LO-FI", "WORN TAPE" };
     constexpr const char* delayTypeNames[] = { "MONO", "STEREO", "DUAL", "PING-PONG", "REVERSE", "SWEEP" };

@@ -5,9 +5,9 @@
 
 namespace
 {
-    std::unique_ptr<juce::Drawable> copyOf (const std::unique_ptr<juce::Drawable>& drawable)
+    std::shared_ptr<const juce::Drawable> copyOf (const std::shared_ptr<const juce::Drawable>& drawable)
     {
-        return drawable != nullptr ? drawable->createCopy() : nullptr;
+        return drawable != nullptr ? std::shared_ptr<const juce::Drawable> (drawable->createCopy()) : nullptr;
     }
 }
 
@@ -55,7 +55,7 @@ juce::DrawableButton::ButtonStyle DrawableButtonDesc::parseStyle (const juce::St
     return juce::DrawableButton::ImageRaw;
 }
 
-void DrawableButtonDesc::loadImage (const SkinManager& skin, const juce::String& text, std::unique_ptr<juce::Drawable>& slot)
+void DrawableButtonDesc::loadImage (const SkinManager& skin, const juce::String& text, std::shared_ptr<const juce::Drawable>& slot)
 {
     if (text.isEmpty())
         return;

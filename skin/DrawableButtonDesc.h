@@ -11,8 +11,9 @@ class SkinManager;
     state (normal, over, down, and the same three while toggled on), the framework's button
     style, tooltip and opacities. Dialogs and control styles keep it to build further buttons.
 
-    The description owns its six drawables (each state's layers in one composite drawable);
-    copying it copies them. Message thread.
+    The description owns its six drawables (each state's layers in one composite drawable); the
+    buttons built from it share them, only drawing them, so they are never changed once made.
+    Copying the description copies them. Message thread.
 */
 struct DrawableButtonDesc
 {
@@ -30,12 +31,12 @@ struct DrawableButtonDesc
     */
     juce::Rectangle<int> bounds;
 
-    std::unique_ptr<juce::Drawable> imageNormal;    ///< "imageNormal"
-    std::unique_ptr<juce::Drawable> imageOver;      ///< "imageOver"
-    std::unique_ptr<juce::Drawable> imageDown;      ///< "imageDown"
-    std::unique_ptr<juce::Drawable> imageNormalOn;  ///< "imageNormalOn"
-    std::unique_ptr<juce::Drawable> imageOverOn;    ///< "imageOverOn"
-    std::unique_ptr<juce::Drawable> imageDownOn;    ///< "imageDownOn"
+    std::shared_ptr<const juce::Drawable> imageNormal;    ///< "imageNormal"
+    std::shared_ptr<const juce::Drawable> imageOver;      ///< "imageOver"
+    std::shared_ptr<const juce::Drawable> imageDown;      ///< "imageDown"
+    std::shared_ptr<const juce::Drawable> imageNormalOn;  ///< "imageNormalOn"
+    std::shared_ptr<const juce::Drawable> imageOverOn;    ///< "imageOverOn"
+    std::shared_ptr<const juce::Drawable> imageDownOn;    ///< "imageDownOn"
 
     /** "style": "ImageFitted", "ImageRaw", "ImageAboveTextLabel", "ImageOnButtonBackground", "ImageStretched"; any other text ImageRaw. */
     juce::DrawableButton::ButtonStyle style = juce::DrawableButton::ImageRaw;
@@ -68,7 +69,7 @@ struct DrawableButtonDesc
 
         The widget library's KELDrawableButton::loadImage is this operation.
     */
-    static void loadImage (const SkinManager& skin, const juce::String& text, std::unique_ptr<juce::Drawable>& slot);
+    static void loadImage (const SkinManager& skin, const juce::String& text, std::shared_ptr<const juce::Drawable>& slot);
 
     /** The style named by a "style" attribute's text: ImageRaw for any text that is not one of the five names. */
     static juce::DrawableButton::ButtonStyle parseStyle (const juce::String& text) noexcept;

@@ -133,7 +133,9 @@ juce::Button* KelLookAndFeel::createDocumentWindowButton (int buttonType)
     if (set == nullptr)
         return juce::LookAndFeel_V3::createDocumentWindowButton (buttonType);
 
-    auto* button = new juce::DrawableButton (set->toolTip, juce::DrawableButton::ImageRaw);
+    // Stretched over the button, the pictures shrink with it when a small window lowers its title
+    // bar (each button is as large as its picture at the bar's scale).
+    auto* button = new juce::DrawableButton (set->toolTip, juce::DrawableButton::ImageStretched);
 
     // Only the maximise button turns into a restore button while toggled on (a maximised
     // window); the others look the same either way.

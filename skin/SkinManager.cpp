@@ -226,14 +226,6 @@ juce::Result SkinManager::checkRootAttributes()
 }
 
 //==============================================================================
-namespace
-{
-    juce::String overTimeReason()
-    {
-        return "it takes more than " + juce::String (SkinManager::LoadBudget::maxMilliseconds / 1000) + " seconds";
-    }
-} // namespace
-
 juce::Result SkinManager::loadResources (juce::ZipFile& archive)
 {
     if (archive.getNumEntries() == 0)
@@ -249,7 +241,6 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
         return refuse ("it has more than " + juce::String (LoadBudget::maxMembers) + " members");
 
     LoadCost cost;
-    cost.startedMs = juce::Time::getMillisecondCounter();
 
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
@@ -257,17 +248,9 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
 
         if (spent.isNotEmpty())
             return refuse (spent);
-
-        if (cost.isOverTime())
-            return refuse (overTimeReason());
     }
 
     return juce::Result::ok();
-}
-
-bool SkinManager::LoadCost::isOverTime() const noexcept
-{
-    return juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) LoadBudget::maxMilliseconds;
 }
 
 void SkinManager::dropResources()
@@ -363,14 +346,10 @@ juce::String SkinManager::addDrawable (const juce::String& path, const juce::Mem
 {
     std::unique_ptr<juce::Drawable> drawable;
 
-    // The budget is checked between the steps too: one member must not spend it all unseen.
     if (content.getSize() <= (size_t) INT_MAX)
     {
         const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
         const auto svg = SafeXmlParser::parseText (text, SkinResourceChecks::svgXml);
-
-        if (cost.isOverTime())
-            return overTimeReason();
 
         if (svg != nullptr && svg->getTagName().equalsIgnoreCase ("svg") && SkinResourceChecks::isSvgSafe (*svg))
         {
@@ -385,9 +364,6 @@ juce::String SkinManager::addDrawable (const juce::String& path, const juce::Mem
 
                 if (cost.drawingSteps > LoadBudget::maxDrawingSteps)
                     return "its drawings take more than " + juce::String (LoadBudget::maxDrawingSteps) + " steps to build";
-
-                if (cost.isOverTime())
-                    return overTimeReason();
 
                 useFrameworkFontFamilies (*svg);
                 drawable = juce::Drawable::createFromSVG (*svg);

@@ -53,9 +53,9 @@ public:
         the same path does not replace them.
 
         The whole load has a budget (LoadBudget): an archive with more members, members that
-        unpack to more bytes, images with more pixels, drawings that cost more steps to build,
-        or a load that takes longer is refused with a message that says which, and every
-        resource is dropped. A drawing is counted (SkinResourceChecks::measureSvg) before the
+        unpack to more bytes, images with more pixels or drawings that cost more steps to build
+        is refused with a message that says which, and every resource is dropped. The budget
+        counts work, never time: a slow or busy machine loads the same skins as a quick one. A drawing is counted (SkinResourceChecks::measureSvg) before the
         framework's drawing parser sees it: one beyond SkinResourceChecks::maxSvgSteps counts
         as a member that did not decode, and is never built.
     */
@@ -67,7 +67,6 @@ public:
         static constexpr int maxMembers = 4096;
         static constexpr juce::int64 maxUnpackedBytes = 64 * 1024 * 1024;
         static constexpr juce::int64 maxPixels = 24 * 1024 * 1024;
-        static constexpr int maxMilliseconds = 20000;
 
         /** The drawings' steps together (SkinResourceChecks::SvgCost): four members at the most one may cost. */
         static constexpr juce::int64 maxDrawingSteps = 4 * 4000000;
@@ -159,10 +158,6 @@ private:
         juce::int64 unpackedBytes = 0;
         juce::int64 pixels = 0;
         juce::int64 drawingSteps = 0;
-        juce::uint32 startedMs = 0;
-
-        /** Whether the load has taken longer than LoadBudget::maxMilliseconds. */
-        bool isOverTime() const noexcept;
     };
 
     /** Loads one member; returns the reason the budget is spent, or an empty text. */

@@ -464,6 +464,7 @@ public:
     std::unique_ptr<KELLabelComponent> labelDescription1, labelDescription2, labelDescription3, labelDescription4;
     std::unique_ptr<RectTextButton> btnBrowse, btnBegin, btnCancel;
     std::unique_ptr<RectTextButton> ddDevice, ddInput, ddOutput;
+    std::unique_ptr<KELLabelComponent> labelDevice, labelInput, labelOutput; ///< what each of the three boxes chooses
     std::unique_ptr<RectTextButton> btnCopyright, btnCheckUpdate;
     std::unique_ptr<KELLabelComponent> labelProgress, labelConnected;
     std::unique_ptr<juce::DrawableComposite> checkConnected, checkInput, checkOutput, checkTransmit;

@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "layout/ParamEvent.h"
+#include "skin/SharedDrawing.h"
 #include "widgets/KELPaintedDropDown.h"
 
 KELDrawableButton::KELDrawableButton (const juce::String& buttonName, juce::DrawableButton::ButtonStyle buttonStyle)
@@ -20,7 +21,7 @@ void KELDrawableButton::createFromLayout (const SkinManager* skin, const juce::X
     desc.parse (skin, element);
 }
 
-void KELDrawableButton::loadImage (const SkinManager& skin, const juce::String& text, std::unique_ptr<juce::Drawable>& slot)
+void KELDrawableButton::loadImage (const SkinManager& skin, const juce::String& text, std::shared_ptr<const juce::Drawable>& slot)
 {
     DrawableButtonDesc::loadImage (skin, text, slot);
 }
@@ -30,12 +31,20 @@ std::unique_ptr<KELDrawableButton> KELDrawableButton::create (const DrawableButt
     auto button = std::make_unique<KELDrawableButton> (juce::String(), desc.style);
     button->setBounds (desc.bounds);
 
+    // Every button of a description draws the description's own drawings: the framework copies
+    // only the stand-ins, never a drawing with its paths.
+    const auto normalOn = SharedDrawing::standInFor (desc.imageNormalOn);
+    const auto over = SharedDrawing::standInFor (desc.imageOver);
+    const auto down = SharedDrawing::standInFor (desc.imageDown);
+    const auto overOn = SharedDrawing::standInFor (desc.imageOverOn);
+    const auto downOn = SharedDrawing::standInFor (desc.imageDownOn);
+
     // The framework needs a normal picture to stand for the states that have none.
     const juce::DrawableComposite noPicture;
-    const juce::Drawable* normal = desc.imageNormal != nullptr ? desc.imageNormal.get() : &noPicture;
+    const auto normalStandIn = SharedDrawing::standInFor (desc.imageNormal);
+    const juce::Drawable* normal = normalStandIn != nullptr ? normalStandIn.get() : &noPicture;
 
-    button->setImages (normal, desc.imageOver.get(), desc.imageDown.get(), normal,
-                       desc.imageNormalOn.get(), desc.imageOverOn.get(), desc.imageDownOn.get(), desc.imageNormalOn.get());
+    button->setImages (normal, over.get(), down.get(), normal, normalOn.get(), overOn.get(), downOn.get(), normalOn.get());
 
     button->setTooltip (desc.toolTip);
     button->setDescription (desc.accessibilityLabel);

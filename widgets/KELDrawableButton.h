@@ -54,12 +54,13 @@ public:
     static void createFromLayout (const SkinManager* skin, const juce::XmlElement* element, DrawableButtonDesc& desc);
 
     /** Builds one picture from a picture text into slot (DrawableButtonDesc::loadImage). */
-    static void loadImage (const SkinManager& skin, const juce::String& text, std::unique_ptr<juce::Drawable>& slot);
+    static void loadImage (const SkinManager& skin, const juce::String& text, std::shared_ptr<const juce::Drawable>& slot);
 
     /**
         A new button, owned by the caller, built from the description: its style, bounds,
-        copies of the six pictures (a disabled button shows its normal pictures), tooltip,
-        accessibility label (as the binding's description) and opacities. The description may
+        the six pictures (a disabled button shows its normal pictures), tooltip, accessibility
+        label (as the binding's description) and opacities. The pictures are the description's
+        own drawings, shared (SharedDrawing), which the button keeps alive: the description may
         be destroyed afterwards.
     */
     static std::unique_ptr<KELDrawableButton> create (const DrawableButtonDesc& desc);

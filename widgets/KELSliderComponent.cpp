@@ -1,6 +1,7 @@
 #include "widgets/KELSliderComponent.h"
 
 #include "layout/ParamEvent.h"
+#include "skin/SharedDrawing.h"
 #include "widgets/KELSliderButton.h"
 #include "widgets/KELWidgets.h"
 #include "widgets/VarnexReadout.h"
@@ -97,7 +98,9 @@ void KELSliderComponent::createThumb()
         return;
 
     thumb = std::make_unique<KELSliderButton> (this, vertical);
-    thumb->setImages (thumbImage.get(), nullptr, thumbPressedImage.get(), thumbImage.get());
+    const auto normal = SharedDrawing::standInFor (thumbImage);
+    const auto pressed = SharedDrawing::standInFor (thumbPressedImage);
+    thumb->setImages (normal.get(), nullptr, pressed.get(), normal.get());
     thumb->setWantsKeyboardFocus (false);
     thumb->setBounds (thumbRectangle);
     addAndMakeVisible (*thumb);

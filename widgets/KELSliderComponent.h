@@ -93,11 +93,12 @@ public:
 
     juce::Image backgroundImage;
     juce::Rectangle<int> backgroundRectangle;
-    std::unique_ptr<juce::Drawable> slotImage;
+    // Drawings only drawn, so the sliders of one style share them (SharedDrawing).
+    std::shared_ptr<const juce::Drawable> slotImage;
     juce::Rectangle<int> slotRectangle;
-    std::unique_ptr<juce::Drawable> thumbImage;        ///< its rectangle is also the thumb's bounds
+    std::shared_ptr<const juce::Drawable> thumbImage;  ///< its rectangle is also the thumb's bounds
     juce::Rectangle<int> thumbRectangle;
-    std::unique_ptr<juce::Drawable> thumbPressedImage;
+    std::shared_ptr<const juce::Drawable> thumbPressedImage;
     juce::Rectangle<int> thumbPressedRectangle;
 
     //==============================================================================

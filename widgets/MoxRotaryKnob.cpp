@@ -1,6 +1,7 @@
 #include "widgets/MoxRotaryKnob.h"
 
 #include "layout/KnobStyle.h"
+#include "skin/SharedDrawing.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELWidgets.h"
@@ -11,18 +12,13 @@ namespace
 {
     constexpr float trackMarginDegrees = 6.0f;
 
-    std::unique_ptr<juce::Drawable> copyOf (const juce::Drawable* drawable)
-    {
-        return drawable != nullptr ? drawable->createCopy() : nullptr;
-    }
-
     /** The style's shared drawing, or a copy of the skin's own for a style that has none made. */
     std::shared_ptr<const juce::Drawable> drawingOf (const std::shared_ptr<const juce::Drawable>& shared, const juce::Drawable* drawable)
     {
         if (shared != nullptr)
             return shared;
 
-        return drawable != nullptr ? std::shared_ptr<const juce::Drawable> (drawable->createCopy()) : nullptr;
+        return SharedDrawing::shareCopyOf (drawable);
     }
 }
 
@@ -89,8 +85,9 @@ std::unique_ptr<MoxRotaryKnob> MoxRotaryKnob::create (const KnobStyle& style, co
     if (withGlobalMix)
     {
         auto button = std::make_unique<KELDrawableButton> ("Global Mix", juce::DrawableButton::ImageStretched);
-        const auto up = copyOf (style.globalMixUp);
-        const auto down = copyOf (style.globalMixDown);
+        // Stand-ins for the style's drawings: the framework copies each picture it is given, eight here.
+        const auto up = SharedDrawing::standInFor (drawingOf (style.drawnGlobalMixUp, style.globalMixUp));
+        const auto down = SharedDrawing::standInFor (drawingOf (style.drawnGlobalMixDown, style.globalMixDown));
         button->setImages (up.get(), up.get(), down.get(), up.get(), down.get(), down.get(), down.get(), down.get());
         button->setBounds (style.globalMixPlacement);
         button->setClickingTogglesState (true);

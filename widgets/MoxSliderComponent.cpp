@@ -1,13 +1,15 @@
 #include "widgets/MoxSliderComponent.h"
 
+#include "skin/SharedDrawing.h"
 #include "widgets/KELWidgets.h"
 #include "widgets/VarnexReadout.h"
 
 namespace
 {
-    std::unique_ptr<juce::Drawable> copyOf (const juce::Drawable* drawable)
+    /** The style's shared drawing, or a copy of the skin's own for a style that has none made. */
+    std::shared_ptr<const juce::Drawable> drawingOf (const std::shared_ptr<const juce::Drawable>& shared, const juce::Drawable* drawable)
     {
-        return drawable != nullptr ? drawable->createCopy() : nullptr;
+        return shared != nullptr ? shared : SharedDrawing::shareCopyOf (drawable);
     }
 }
 
@@ -22,10 +24,10 @@ std::unique_ptr<MoxSliderComponent> MoxSliderComponent::create (const SliderStyl
     auto fader = std::make_unique<MoxSliderComponent>();
     fader->setBounds (style.bounds);
 
-    fader->slotImage = copyOf (style.slot);
+    fader->slotImage = drawingOf (style.drawnSlot, style.slot);
     fader->slotRectangle = style.slotRectangle;
-    fader->thumbImage = copyOf (style.fader);
-    fader->thumbPressedImage = copyOf (style.fader);
+    fader->thumbImage = drawingOf (style.drawnFader, style.fader);
+    fader->thumbPressedImage = fader->thumbImage;
     fader->thumbRectangle = style.faderRectangle;
     fader->thumbPressedRectangle = style.faderRectangle;
     fader->vertical = style.vertical;

@@ -379,6 +379,7 @@ void VarnexReadout::editorShown (juce::Label*, juce::TextEditor& editor)
 
 void VarnexReadout::editorHidden (juce::Label*, juce::TextEditor& editor)
 {
+    ++editorClosings;
     const auto text = editor.getText();
     editor.removeListener (this);
     listenedEditor = nullptr;

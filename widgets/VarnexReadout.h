@@ -53,11 +53,22 @@ public:
     /** The displayed value text with its unit (the binding's name). */
     const juce::String& getText() const noexcept { return getName(); }
 
+    /** The font and the area the displayed text is drawn in (what fits, tests). */
+    const juce::Font& getFont() const noexcept { return font; }
+    juce::Rectangle<int> getTextArea() const noexcept { return textRectangle; }
+
     /** Opens the inline editor on the displayed value (digits only when a unit is set). */
     void beginEditing();
 
     /** Closes the inline editor, discarding what was typed. */
     void endEditing();
+
+    /**
+        How many times the inline editor has closed (committed, cancelled or discarded): a caller
+        that sets the text only when what it shows changed sets it again after an edit, which may
+        have left a typed text in place of its own.
+    */
+    uint32_t getEditorClosings() const noexcept { return editorClosings; }
 
     /** The longest text the editor accepts (0 no limit) and the characters it accepts (empty: any). */
     void setInputRestrictions (int maxLength, const juce::String& allowedCharacters);
@@ -158,6 +169,7 @@ private:
     juce::Label inlineLabel;
     juce::String textWhenEditingStarted;
     bool cancelledByEscape = false;
+    uint32_t editorClosings = 0;
     bool discardingEditor = false;
     bool editable = true;
     juce::Justification justification;

@@ -10,6 +10,7 @@
 #include "widgets/RectTextButton.h"
 
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -75,6 +76,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     bool reopensPorts = true;
     bool identified = false;
     int versionQueriesAtClose = 0;
+    juce::StringArray captionProblems;
+    juce::String receiveTip;
 
     UtilityDriver driver (content(), [&] (NorvaneBotDialog& utility)
                           {
@@ -90,6 +93,24 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
         deviceMenuText = utility.ddDevice->getAppearance (RectTextButton::normal).label.text;
         chosenModel = utility.getDeviceEntry().model;
         reopensPorts = utility.mayReopenPorts;
+
+        // Connected, the three boxes all read "Ostra": each says beside it what it chooses, wholly.
+        const std::tuple<KELLabelComponent*, RectTextButton*, const char*> captions[] = {
+            { utility.labelDevice.get(), utility.ddDevice.get(), "Device" },
+            { utility.labelInput.get(), utility.ddInput.get(), "MIDI In" },
+            { utility.labelOutput.get(), utility.ddOutput.get(), "MIDI Out" },
+        };
+
+        for (const auto& [caption, box, text] : captions)
+        {
+            if (caption == nullptr || ! caption->isShowing() || caption->getText() != text)
+                captionProblems.add (juce::String (text) + ": missing or hidden");
+            else if (caption->getRight() > box->getX() || caption->getBounds().getCentreY() != box->getBounds().getCentreY()
+                     || caption->getFont().getStringWidthFloat (text) > (float) caption->getWidth())
+                captionProblems.add (juce::String (text) + ": " + caption->getBounds().toString() + " beside " + box->getBounds().toString());
+        }
+
+        receiveTip = utility.btnTabRecv->getTooltip();
 
         if (auto* window = utility.getTopLevelComponent())
             keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "NorvaneBotConnected");
@@ -116,6 +137,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
     // The opener chose the Ostra, set the version shown and left the port watch to the editor.
     EXPECT_TRUE (versionLabel.endsWith ("Norvane-Bot Version 3.0.24.")) << versionLabel;
     EXPECT_EQ (deviceMenuText, "Ostra");
+    EXPECT_TRUE (captionProblems.isEmpty()) << captionProblems.joinIntoString ("; ");
+    EXPECT_EQ (receiveTip, "Receive backup data from the device.");
     EXPECT_EQ (chosenModel, 18);
     EXPECT_FALSE (reopensPorts);
 

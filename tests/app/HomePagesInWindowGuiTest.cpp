@@ -323,7 +323,7 @@ TEST_F (HomePages, theBundleExportDialogWritesThePresetWithTheTickedCabsToTheCho
     EXPECT_FALSE (exportAndWait());
     ASSERT_EQ (dialogs.fileChoices.size(), 1u);
     EXPECT_TRUE (dialogs.fileChoices[0].saving);
-    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset");
+    EXPECT_EQ (dialogs.fileChoices[0].title, "Export Preset+Cab Bundle");
     EXPECT_EQ (dialogs.fileChoices[0].patterns, "*.kelBundle");
     EXPECT_EQ (dialogs.fileChoices[0].start, folder.getChildFile ("Clean Machine"));
     EXPECT_EQ (dialog->bundle.cabs.size(), 3);

@@ -1,12 +1,24 @@
 #include "ApplicationTestSupport.h"
 
+#include "app/CorvaCommandTarget.h"
 #include "device/CorvaDeviceManager.h"
+#include "librarian/PickerWindow.h"
 #include "layout/KELEffectParam.h"
 #include "pages/EffectEditorContent.h"
 #include "pages/GridUnitContent.h"
+#include "pages/OstraControlUnitContent.h"
+#include "pages/SongSetListDlg.h"
+#include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedUnitState.h"
 #include "skin/KelLookAndFeel.h"
+#include "widgets/KELPaintedButton.h"
+#include "widgets/KELRotaryKnob.h"
+#include "widgets/KelScrollableListCtrl.h"
 #include "widgets/ParamValueBubble.h"
+
+#include "support/WindowSystemEvents.h"
+
+#include <cmath>
 
 // What the player sees of the main window against the simulated unit, picture by picture: the
 // pictures are kept under the build folder and looked at; the tests check what can be measured.
@@ -45,6 +57,39 @@ namespace
         {
             ASSERT_TRUE (waitForPagesToCatchUp (window()));
             keepScreenshot (window().createComponentSnapshot (window().getLocalBounds()), name);
+        }
+
+        // Opens the Amp's page and finds its value bubble (null when the page has none).
+        ParamValueBubble* openTheAmpsPageAndFindItsBubble()
+        {
+            grid().selectCellWithBlockId (58, false);
+
+            if (! runMessageLoopUntil ([&]
+                                       { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
+                                       30000) ||
+                ! waitForPagesToCatchUp (window()))
+                return nullptr;
+
+            ParamValueBubble* bubble = nullptr;
+
+            for (auto* child : editor().getChildren())
+                if (auto* found = dynamic_cast<ParamValueBubble*> (child))
+                    bubble = found;
+
+            return bubble;
+        }
+
+        // The showing page control of the given kind nearest the top of the page.
+        template <typename ControlType>
+        juce::Component* topmostControlOfKind()
+        {
+            juce::Component* top = nullptr;
+
+            for (int i = 0; i < editor().getNumPageControls(); ++i)
+                if (auto* control = editor().getPageControl (i); dynamic_cast<ControlType*> (control) != nullptr && control->isShowing() && (top == nullptr || control->getY() < top->getY()))
+                    top = control;
+
+            return top;
         }
     };
 } // namespace
@@ -143,26 +188,11 @@ TEST_F (MainWindowLooks, aWarningBoxShowsItsIconWholeBesideTheTitle)
 TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    grid().selectCellWithBlockId (58, false);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return editor().getBlockId() == 58 && editor().isPageBuilt() && editor().getNumPageControls() > 0; },
-                                      30000));
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
-
-    ParamValueBubble* bubble = nullptr;
-
-    for (auto* child : editor().getChildren())
-        if (auto* found = dynamic_cast<ParamValueBubble*> (child))
-            bubble = found;
-
+    auto* bubble = openTheAmpsPageAndFindItsBubble();
     ASSERT_NE (bubble, nullptr);
 
     // The knob nearest the top of the page: its bubble would lie over the grid's column handles.
-    juce::Component* topKnob = nullptr;
-
-    for (int i = 0; i < editor().getNumPageControls(); ++i)
-        if (auto* control = editor().getPageControl (i); dynamic_cast<KELEffectParam*> (control) != nullptr && control->isShowing() && (topKnob == nullptr || control->getY() < topKnob->getY()))
-            topKnob = control;
+    auto* topKnob = topmostControlOfKind<KELEffectParam>();
 
     ASSERT_NE (topKnob, nullptr);
     auto* peer = window().getPeer();
@@ -198,4 +228,219 @@ TEST_F (MainWindowLooks, theValueBubbleStaysInItsPageAndGoesWithItsControls)
                                       30000));
     EXPECT_FALSE (bubble->isVisible());
     hover ({ -10.0f, -10.0f });
+}
+
+TEST_F (MainWindowLooks, theValueBubbleGoesOnceTheKnobIsReleasedWhereThePointerRests)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    auto* bubble = openTheAmpsPageAndFindItsBubble();
+    ASSERT_NE (bubble, nullptr);
+
+    // A knob of the top row, whose bubble shows below it.
+    auto* knob = topmostControlOfKind<KELRotaryKnob>();
+
+    ASSERT_NE (knob, nullptr);
+    auto* peer = window().getPeer();
+    auto time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time += 50);
+    };
+
+    // The player rests on the knob, turns it by a slow drag and lets go on it.
+    const auto centre = window().getLocalPoint (knob, knob->getLocalBounds().getCentre().toFloat());
+    send (centre, {});
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble->isVisible(); },
+                                      30000));
+    send (centre, juce::ModifierKeys::leftButtonModifier);
+
+    for (int step = 1; step <= 10; ++step)
+        send (centre + juce::Point<float> (2.0f * (float) step, 0.0f), juce::ModifierKeys::leftButtonModifier);
+
+    const auto rest = centre + juce::Point<float> (20.0f, 0.0f);
+    ASSERT_TRUE (knob->getScreenBounds().contains ((rest + window().getScreenPosition().toFloat()).roundToInt()));
+    send (rest, {});
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! bubble->isChangePending(); },
+                                      30000));
+    EXPECT_FALSE (bubble->isVisible()) << bubble->getValueText();
+    keepWindow ("main-window-knob-released");
+
+    // Entering a control again shows it again.
+    send ({ 2.0f, 2.0f }, {});
+    send (centre, {});
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble->isVisible(); },
+                                      30000));
+    send ({ -10.0f, -10.0f }, {});
+}
+
+TEST_F (MainWindowLooks, theSongPickersNamesStandOutFromTheirRows)
+{
+    const char* names[] = { "Intro", "Verse One", "Big Chorus", "Outro" };
+
+    for (int song = 0; song < 4; ++song)
+        SimulatedSetlists::setName (unit->getState(), SimulatedSetlists::firstSongName + (uint32_t) (song * SimulatedSetlists::nameParameters), names[song]);
+
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    services().getCommandTarget()->invokeCommand (2547);
+    auto* dialog = dynamic_cast<SongSetListDlg*> (content().getPage (MainContentComponent::setlistDialog));
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return dialog->isShowing() && dialog->getSongsModel().songNames[3].trimEnd() == "Outro"; },
+                                      30000));
+
+    // The player asks for a song for the first slot of the set list.
+    dialog->getSetlistTable()->selectRow (0);
+    dialog->showSongPicker();
+    auto* picker = dynamic_cast<PickerWindow*> (dialog->getSongPicker());
+    ASSERT_NE (picker, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return picker->isShowing() && picker->getList() != nullptr && picker->getList()->isShowing(); },
+                                      30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    keepWindow ("setlist-song-picker");
+
+    // The names are dark ink on the light rows: count the pixels of the list that are opaque and dark.
+    auto* list = picker->getList();
+    const auto picture = list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f);
+    int ink = 0;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() == 0xFF && pixel.getPerceivedBrightness() < 0.3f)
+                ++ink;
+
+    EXPECT_GT (ink, 200) << "the names are hard to read";
+    picker->hidePicker();
+}
+
+TEST_F (MainWindowLooks, aWindowGivenAnotherShapeTakesTheDesignsShapeWithoutBands)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+
+    // The window system gives the window a size of another shape, as a window manager that
+    // ignores the frame's proportions would: narrower than the normal size, as high.
+    window().setBounds (window().getX(), window().getY(), 1100, 968);
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          const auto origin = content().getScaledOrigin();
+                                          return origin.x <= 1 && origin.y <= 1;
+                                      },
+                                      30000))
+        << content().getScaledOrigin().toString() << " in " << content().getBounds().toString();
+    EXPECT_EQ (window().getWidth(), 1100);
+    EXPECT_LT (window().getHeight(), 968);
+    keepWindow ("main-window-given-1100x968");
+}
+
+namespace
+{
+    /** The share of the area's pixels whose colour on the screen differs clearly from the window's own painting of them. */
+    double shareShownWrongly (MainAppWindow& window, juce::Rectangle<int> area)
+    {
+        const auto screen = grabWindowFromScreen (window);
+
+        if (! screen.isValid())
+            return 1.0;
+
+        const auto painted = window.createComponentSnapshot (area, true, 1.0f);
+        int wrong = 0;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto shown = screen.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto meant = painted.getPixelAt (x, y);
+                const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
+                                                    std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
+                                                    std::abs ((int) shown.getBlue() - (int) meant.getBlue()));
+
+                if (difference > 40)
+                    ++wrong;
+            }
+
+        return (double) wrong / (double) juce::jmax (1, area.getWidth() * area.getHeight());
+    }
+} // namespace
+
+TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    ASSERT_NE (menuBar, nullptr);
+
+    // The player opens the Preset menu: a window of its own over the control bar.
+    menuBar->showMenu (0);
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          menu = juce::Component::getCurrentlyModalComponent();
+                                          return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
+                                      },
+                                      30000));
+    const auto area = window().getLocalArea (nullptr, menu->getScreenBounds().expanded (12)).getIntersection (window().getLocalBounds());
+    ASSERT_FALSE (area.isEmpty());
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return shareShownWrongly (window(), area) > 0.2; },
+                                      30000))
+        << "the menu never showed on the screen";
+    keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-preset-menu-open");
+
+    // Closed, the window shows its own picture there again: no menu, no black blocks.
+    juce::PopupMenu::dismissAllActiveMenus();
+    double share = 1.0;
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          deliverWindowSystemEvents();
+                                          share = shareShownWrongly (window(), area);
+                                          return share < 0.02;
+                                      },
+                                      20000))
+        << share * 100.0 << " % of the menu's place still wrong";
+    keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-preset-menu-closed");
+}
+
+TEST_F (MainWindowLooks, atThreeQuartersTheTitleBarButtonsShrinkWithTheBarAndTheSnapshotButtonKeepsItsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    keepWindow ("main-window-three-quarters");
+
+    for (auto* button : { window().getCloseButton(), window().getMaximiseButton(), window().getMinimiseButton() })
+    {
+        auto* drawn = dynamic_cast<juce::DrawableButton*> (button);
+        ASSERT_NE (drawn, nullptr);
+        SCOPED_TRACE (drawn->getName().toStdString());
+        auto* picture = drawn->getCurrentImage();
+        ASSERT_NE (picture, nullptr);
+        EXPECT_TRUE (drawn->getLocalBounds().expanded (1).contains (picture->getBoundsInParent()))
+            << picture->getBoundsInParent().toString() << " drawn in " << drawn->getLocalBounds().toString();
+        EXPECT_LE (drawn->getBottom(), window().getTitleBarHeight() + 1);
+    }
+
+    // The snapshot button's camera shows: light pixels on its dark face.
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (bar, nullptr);
+    auto* snapshot = bar->getPaintedButton ("btnSnapshot");
+    ASSERT_NE (snapshot, nullptr);
+    const auto area = window().getLocalArea (snapshot, snapshot->getLocalBounds());
+    const auto face = window().createComponentSnapshot (area, true, 3.0f);
+    keepScreenshot (face, "main-window-three-quarters-snapshot-button");
+    int light = 0;
+
+    for (int y = 0; y < face.getHeight(); ++y)
+        for (int x = 0; x < face.getWidth(); ++x)
+            if (face.getPixelAt (x, y).getPerceivedBrightness() > 0.6f)
+                ++light;
+
+    EXPECT_GT (light, 40) << "the snapshot button shows no picture";
 }

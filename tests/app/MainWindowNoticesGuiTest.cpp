@@ -7,6 +7,7 @@
 #include "widgets/GenericDialogContent.h"
 #include "widgets/KELToggleButton.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -698,6 +699,39 @@ TEST_F (NoticesFixture, theAboutBoxShowsTheVersionWithoutWaitingAndClosesWithIts
         {
             if (auto* aboutContent = findDescendant<GenericDialogContent> (*box))
                 keepScreenshot (aboutContent->createComponentSnapshot (aboutContent->getLocalBounds()), "about-box");
+
+            // The Close button reads as one that can be pressed: its word stands out from its picture
+            // as plainly as body text does (a contrast of at least 4.5 to 1), not dimmed like a
+            // button that is off.
+            auto* close = findDescendant<KELToggleButton> (*box);
+            ASSERT_NE (close, nullptr);
+            EXPECT_TRUE (close->isEnabled());
+            ASSERT_TRUE (close->offImage.isValid());
+            const auto& picture = close->offImage;
+            double red = 0, green = 0, blue = 0, pixels = 0;
+
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                    if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 0x80)
+                    {
+                        red += (double) pixel.getFloatRed();
+                        green += (double) pixel.getFloatGreen();
+                        blue += (double) pixel.getFloatBlue();
+                        ++pixels;
+                    }
+
+            ASSERT_GT (pixels, 0.0);
+            const auto luminance = [] (double r, double g, double b)
+            {
+                const auto linear = [] (double v)
+                { return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+                return 0.2126 * linear (r) + 0.7152 * linear (g) + 0.0722 * linear (b);
+            };
+            const auto word = close->labels[0].normalColour;
+            const auto wordLight = luminance ((double) word.getFloatRed(), (double) word.getFloatGreen(), (double) word.getFloatBlue());
+            const auto pictureLight = luminance (red / pixels, green / pixels, blue / pixels);
+            const auto contrast = (juce::jmax (wordLight, pictureLight) + 0.05) / (juce::jmin (wordLight, pictureLight) + 0.05);
+            EXPECT_GE (contrast, 4.5) << word.toDisplayString (false);
 
             // The link goes through the launcher.
             auto* link = findDescendant<juce::HyperlinkButton> (*box);

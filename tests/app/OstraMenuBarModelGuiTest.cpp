@@ -151,6 +151,29 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
     EXPECT_EQ (model->getMenuForIndex (-1, "Preset").getNumItems(), 0);
 }
 
+TEST_F (ApplicationFixture, theControlBarSwitchingItsControlsLeavesTheMenusToBeBuiltWhenOpened)
+{
+    start();
+    registerCommands (*application, services());
+    auto* controlBar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    auto* model = menuBarModelOf (content());
+    ASSERT_TRUE (controlBar != nullptr && model != nullptr);
+    ASSERT_NE (model->getBuiltMenu (0), nullptr);
+    ASSERT_EQ (findItem (*model->getBuiltMenu (0), "Clear"), nullptr) << "no recent presets yet";
+
+    // Every operation's start and end switches the bar's controls (hundreds of times at start-up):
+    // none of them builds the menus, which would then hold the preset added meanwhile.
+    services().getDeviceManager()->getRecentPresets().add (0);
+
+    for (int i = 0; i < 21; ++i)
+        controlBar->setControlsEnabled (i % 2 == 0);
+
+    EXPECT_EQ (findItem (*model->getBuiltMenu (0), "Clear"), nullptr) << "the menus were built again";
+
+    // Opening a menu builds it from the state of that moment.
+    EXPECT_NE (findItem (model->getMenuForIndex (0, "Preset"), "Clear"), nullptr);
+}
+
 TEST_F (ApplicationFixture, recentPresetsShowAtTheNextOpeningAndClearEmptiesThem)
 {
     start();

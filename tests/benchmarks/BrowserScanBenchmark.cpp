@@ -67,10 +67,10 @@ static void BM_BrowserScan10000IrFiles (benchmark::State& state)
 }
 BENCHMARK (BM_BrowserScan10000IrFiles)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-/** 10,000 single-preset ".syx" files: each read, classified, unpacked and named. */
+/** 10,000 single-preset ".syx" files of the unit's own size (24,680 bytes each): each read, classified and named. */
 static void BM_BrowserScan10000Presets (benchmark::State& state)
 {
-    scanTree (state, makeTree ("presets", 10000, BrowserScanFiles::presetDump ("Preset"), ".syx"), 0, 10000);
+    scanTree (state, makeTree ("presets", 10000, BrowserScanFiles::realSizePresetDump ("Preset"), ".syx"), 0, 10000);
 }
 BENCHMARK (BM_BrowserScan10000Presets)->Unit (benchmark::kMillisecond)->UseRealTime();
 
@@ -80,7 +80,7 @@ BENCHMARK (BM_BrowserScan10000Presets)->Unit (benchmark::kMillisecond)->UseRealT
 */
 static void BM_BrowserScanCancel (benchmark::State& state)
 {
-    const auto& folder = makeTree ("presets", 10000, BrowserScanFiles::presetDump ("Preset"), ".syx");
+    const auto& folder = makeTree ("presets", 10000, BrowserScanFiles::realSizePresetDump ("Preset"), ".syx");
     BrowserWorkerThread worker;
     worker.setDeviceModel (18);
     worker.setKind (0);

@@ -49,12 +49,35 @@ namespace
         return nullptr;
     }
 
+    /** Runs the message loop until the editor has been idle for half a second: the moment it last had something queued for the unit or a window action running, or empty when it never settled. */
+    std::optional<double> lastBusyMoment (MainAppWindow& window, OstraDeviceManager& deviceManager, int timeoutMs)
+    {
+        auto lastBusy = juce::Time::getMillisecondCounterHiRes();
+        const bool quiet = runMessageLoopUntil ([&]
+                                                {
+                                                    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                                                    if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
+                                                        lastBusy = now;
+
+                                                    return now - lastBusy >= 500.0;
+                                                },
+                                                timeoutMs);
+
+        if (! quiet)
+            return std::nullopt;
+
+        return lastBusy;
+    }
+
     /*  What the player waits for when starting the editor with the unit plugged in: the services and
-        the embedded skin, the main window with its pages, and the heartbeat opening the unit's ports
-        until the window counts as connected. The unit is ostra-sim, a process of its own, already
-        answering. The first start in the process also pays for what the process does once (the
-        display connection, fonts): it is the "first start" counter; the time is the mean of all.
-        Aim: well under a second.
+        the embedded skin, the main window with its pages, the heartbeat opening the unit's ports
+        until the window counts as connected, and the start-up reads until the editor is idle (a later
+        start: the definitions come from the cache the first start in the process wrote). The unit is
+        ostra-sim, a process of its own, already answering. The first start in the process also pays
+        for what the process does once (the display connection, fonts) and reads every definition: it
+        is the "first start" counter; the time is the mean of all. "connected ms" is the mean time
+        until the window counted as connected. Aim: well under a second.
     */
     void coldStartToAConnectedMainWindow (benchmark::State& state)
     {
@@ -70,7 +93,7 @@ namespace
 
         RecordingDialogService dialogs;
         DialogService::ScopedReplacement replacement (dialogs);
-        double firstStartMs = -1.0;
+        double firstStartMs = -1.0, connectedMsSum = 0.0;
 
         for (auto _ : state)
         {
@@ -85,7 +108,11 @@ namespace
                                                             return window != nullptr && window->isConnectedToUnit();
                                                         },
                                                         10000);
-            const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
+            connectedMsSum += juce::Time::getMillisecondCounterHiRes() - startedAt;
+
+            const auto idleAt = connected ? lastBusyMoment (*application->getMainWindow(), *application->getSingletons()->getDeviceManager(), 120000)
+                                          : std::nullopt;
+            const auto elapsedMs = idleAt.value_or (juce::Time::getMillisecondCounterHiRes()) - startedAt;
             state.SetIterationTime (elapsedMs / 1000.0);
 
             if (firstStartMs < 0.0)
@@ -96,14 +123,16 @@ namespace
             application.reset();
             factory.reset();
 
-            if (! connected)
+            if (! connected || ! idleAt.has_value())
             {
-                state.SkipWithError ("the main window did not connect to ostra-sim");
+                state.SkipWithError ("the main window did not connect to ostra-sim, or its start-up reads did not end");
                 return;
             }
         }
 
         state.counters["first start ms"] = firstStartMs;
+        state.counters["connected ms"] = connectedMsSum / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
+        state.counters["raw echo us"] = UnitProcess::measureRawEchoMicros();
         state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 
@@ -125,24 +154,13 @@ namespace
         auto& deviceManager = *container.getDeviceManager();
         const bool connected = runMessageLoopUntil ([&] { return window.isConnectedToUnit(); }, 10000);
         const auto connectedAt = juce::Time::getMillisecondCounterHiRes();
-        auto lastBusy = connectedAt;
-
-        const bool quiet = connected && runMessageLoopUntil ([&]
-                                                             {
-                                                                 const auto now = juce::Time::getMillisecondCounterHiRes();
-
-                                                                 if (! deviceManager.getOperationQueue().isEmpty() || window.getCurrentAction() != MainAppWindow::noAction)
-                                                                     lastBusy = now;
-
-                                                                 return now - lastBusy >= 500.0;
-                                                             },
-                                                             120000);
+        const auto lastBusy = connected ? lastBusyMoment (window, deviceManager, 120000) : std::nullopt;
         application->shutdown();
 
-        if (! quiet)
+        if (! lastBusy.has_value())
             return std::nullopt;
 
-        return lastBusy - connectedAt;
+        return *lastBusy - connectedAt;
     }
 
     /*  What the player waits for once the window is connected: the start-up reads, with the progress
@@ -190,6 +208,7 @@ namespace
         }
 
         state.SetLabel (cached ? "definitions cached" : "first start, nothing cached");
+        state.counters["raw echo us"] = UnitProcess::measureRawEchoMicros();
         state.counters["ping-pong us"] = UnitProcess::measureSocketPingPongMicros();
     }
 } // namespace

@@ -34,7 +34,7 @@ namespace
 
     /**
         The real engine and the Ostra's job thread reading from ostra-sim, a process of its own as the
-        player's unit is a device of its own, beside the bare socket ping-pong measured first. JUCE (with
+        player's unit is a device of its own, beside the raw echo and the port layer's ping-pong measured first. JUCE (with
         a message manager on this thread) lives exactly as long as the rig.
     */
     struct DeviceRig
@@ -44,6 +44,7 @@ namespace
             if ((failure = UnitProcess::startBeside (unit, folders)) != nullptr)
                 return;
 
+            rawEchoMicros = UnitProcess::measureRawEchoMicros();
             pingPongMicros = UnitProcess::measureSocketPingPongMicros();
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte; // the connection step learns it
             engine = std::make_unique<MidiProcessing>();
@@ -64,13 +65,20 @@ namespace
             ::unsetenv ("OSTRA_USER_ROOT");
         }
 
-        /** Sets the ping-pong beside a request time (both in microseconds): their ratio is the engine's share. */
+        /**
+            Sets the raw echo (the limit) and the port layer's ping-pong beside a request time (all in
+            microseconds): the ratio of the raw echo to the request is how near the limit a request comes.
+        */
         void reportBesidePingPong (benchmark::State& state, double requestMicros) const
         {
+            state.counters["raw echo us"] = rawEchoMicros;
             state.counters["ping-pong us"] = pingPongMicros;
 
             if (requestMicros > 0.0)
+            {
+                state.counters["raw echo / request"] = rawEchoMicros / requestMicros;
                 state.counters["ping-pong / request"] = pingPongMicros / requestMicros;
+            }
         }
 
         /** Runs one job to its end; returns the thread for its results, or nullptr when it did not end. */
@@ -121,6 +129,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         TempUserFolders folders;
         SimulatorProcess unit;
+        double rawEchoMicros = -1.0;
         double pingPongMicros = -1.0;
         std::unique_ptr<MidiProcessing> engine;
         OstraEffectManager effects;
@@ -220,18 +229,18 @@ namespace
         return nullptr;
     }
 
-    /** Sets the bare limit of a job beside its time: the ping-pong times its request count. */
+    /** Sets the bare limit of a job beside its time: the raw echo times its request count. */
     void reportBareLimit (benchmark::State& state, const DeviceRig& rig, int exchanges)
     {
         rig.reportBesidePingPong (state, -1.0);
         state.counters["exchanges"] = exchanges;
-        state.counters["bare limit ms"] = rig.pingPongMicros * exchanges / 1000.0;
+        state.counters["bare limit ms"] = rig.rawEchoMicros * exchanges / 1000.0;
     }
 } // namespace
 
 // The librarian's read job over every preset of the unit: 512 dumps (a 0x03 request answered by ten
 // messages, 16 KB of image each), as "Export" or a move of every slot reads them before it is applied.
-// Its bare limit is 512 ping-pongs.
+// Its bare limit is 512 raw echoes.
 static void LibrarianReadAll512Presets (benchmark::State& state)
 {
     DeviceRig rig;
@@ -263,7 +272,7 @@ BENCHMARK (LibrarianReadAll512Presets)->Unit (benchmark::kMillisecond)->UseRealT
 
 // The librarian's write job over every preset of the unit, as SAVE after a change of every slot:
 // each of the 512 dumps (read once before) written back into its own slot, the unit left as it was.
-// Its bare limit is 13 ping-pongs a preset.
+// Its bare limit is 13 raw echoes a preset.
 static void LibrarianWriteAll512Presets (benchmark::State& state)
 {
     DeviceRig rig;
@@ -394,8 +403,8 @@ namespace
 // One request and its answer as a job sees it: a function-0x01 request sent by the job thread's own
 // request function (sendRequest) on a job's thread, through the engine and a socket to ostra-sim and
 // back, the job woken by its answer. Arg 0 asks for the block list, arg 1 for a block's state. Set
-// beside the bare socket ping-pong of the same run; the aim is a ratio of ping-pong to request of at
-// least 0.5.
+// beside the raw echo of the same run (and the port layer's ping-pong); the aim is a ratio of raw
+// echo to request of at least 0.5.
 static void JobRequestRoundTrip (benchmark::State& state)
 {
     DeviceRig rig;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "UnitProcessRig.h"
+
 #include "comm/MidiPortLayer.h"
 #include "comm/VirtualMidiPorts.h"
 #include "support/TempUserFolders.h"
@@ -99,8 +101,28 @@ namespace
     {
         runRoundTrips (state, true);
     }
+
+    /** The limit beside the two above: a 20-byte datagram echoed by a forked peer over a plain socket pair. */
+    void rawEchoRoundTrip (benchmark::State& state)
+    {
+        constexpr int echoesPerIteration = 2000;
+
+        for (auto _ : state)
+        {
+            const auto micros = UnitProcess::measureRawEchoMicros (echoesPerIteration);
+
+            if (micros < 0.0)
+            {
+                state.SkipWithError ("the raw echo could not be measured");
+                return;
+            }
+
+            state.SetIterationTime (micros / 1.0e6);
+        }
+    }
 } // namespace
 
 // Message sizes: a parameter request, a preset-dump chunk, and a large cabinet SysEx.
 BENCHMARK (inProcessRoundTrip)->Arg (20)->Arg (2048)->Arg (70000)->UseRealTime();
 BENCHMARK (socketRoundTrip)->Arg (20)->Arg (2048)->Arg (70000)->UseRealTime();
+BENCHMARK (rawEchoRoundTrip)->UseManualTime()->Iterations (10);

@@ -10,11 +10,16 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 /*  What the benchmarks that talk to the unit share: ostra-sim started as a process of its own (a
-    player's unit is a device of its own), and the bare socket ping-pong of this machine measured in
-    the same run, which the request benchmarks are set beside.
+    player's unit is a device of its own), and two round trips of this machine measured in the same
+    run, which the request benchmarks are set beside: the raw echo (the limit: a plain socket pair
+    and a forked peer, nothing of this program between them) and the port layer's own ping-pong.
 */
 namespace UnitProcess
 {
@@ -36,6 +41,79 @@ namespace UnitProcess
         return nullptr;
     }
 
+    /**
+        The raw echo, the round trip no request can beat: the mean time in microseconds of one 20-byte
+        datagram written on a plain SOCK_SEQPACKET socket pair and read back once a forked peer has
+        echoed it, over count round trips (one thread on each side, blocking calls, nothing else); -1
+        when it could not be measured.
+    */
+    inline double measureRawEchoMicros (int count = 20000)
+    {
+        int ends[2] = { -1, -1 };
+
+        if (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return -1.0;
+
+        const auto peer = ::fork();
+
+        if (peer == 0)
+        {
+            // Only what is safe in the child of a threaded process: read, write, leave.
+            ::close (ends[0]);
+            char buffer[64];
+
+            for (;;)
+            {
+                const auto got = ::recv (ends[1], buffer, sizeof (buffer), 0);
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                if (got <= 0 || ::send (ends[1], buffer, (size_t) got, MSG_NOSIGNAL) != got)
+                    ::_exit (0);
+            }
+        }
+
+        ::close (ends[1]);
+        double micros = -1.0;
+
+        if (peer > 0)
+        {
+            const uint8_t bytes[] = { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                      0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xF7 };
+            uint8_t echo[64];
+            const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+            int done = 0;
+
+            for (; done < count; ++done)
+            {
+                if (::send (ends[0], bytes, sizeof (bytes), MSG_NOSIGNAL) != (ssize_t) sizeof (bytes))
+                    break;
+
+                auto got = ::recv (ends[0], echo, sizeof (echo), 0);
+
+                while (got < 0 && errno == EINTR)
+                    got = ::recv (ends[0], echo, sizeof (echo), 0);
+
+                if (got != (ssize_t) sizeof (bytes))
+                    break;
+            }
+
+            if (done == count)
+                micros = (juce::Time::getMillisecondCounterHiRes() - startedAt) * 1000.0 / count;
+        }
+
+        // Closing our end ends the peer's loop.
+        ::close (ends[0]);
+
+        if (peer > 0)
+            while (::waitpid (peer, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+
+        return micros;
+    }
+
     /** The program's input of the ping-pong: counts what arrives and wakes the waiting sender. */
     class EchoCounter final : public juce::MidiInputCallback
     {
@@ -51,7 +129,7 @@ namespace UnitProcess
     };
 
     /**
-        The bare socket ping-pong: the mean time in microseconds of one 20-byte SysEx sent on a socket
+        The port layer's ping-pong: the mean time in microseconds of one 20-byte SysEx sent on a socket
         port pair and echoed back at once by its far end, over count round trips; -1 when the pair
         could not be made. Needs the user folders pointed somewhere temporary (the sockets go there).
     */

@@ -7,12 +7,15 @@
 #include "app/MainContentComponent.h"
 #include "app/OstraSingletonContainer.h"
 #include "app/VarnEditApplication.h"
+#include "app/WindowRepaintPump.h"
 #include "device/OstraDeviceManager.h"
 #include "files/PresetCabBundleExport.h"
 #include "files/PresetCabBundleImport.h"
 #include "librarian/VarnManageDialog.h"
 #include "online/FakeExchange.h"
 #include "online/VarnChangeWindow.h"
+#include "pages/EffectEditorContent.h"
+#include "pages/GridUnitContent.h"
 #include "pages/PresetLevelingWindow.h"
 #include "pages/SongSetListDlg.h"
 #include "pages/SongSetListThread.h"
@@ -23,10 +26,12 @@
 #include "support/X11TestDisplay.h"
 #include "utility/NorvaneBotDialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <vector>
 
 /*  What the player waits for when opening each window of the editor: the whole editor (as the
     program builds it) connected to a full unit, ostra-sim as its own process, its start-up reads
@@ -421,7 +426,105 @@ namespace
         state.counters["paint ms"] = paintMs / (double) juce::jmax<int64_t> (1, state.iterations());
         state.counters["first ms"] = firstMs;
     }
+
+    /*  Clicking a block in the grid, as the player does: a press and a release on a tile through the
+        main window's peer, timed from the press until the first frame the window paints once the
+        block editor shows the block (the first change on the screen). The clicks go round the tiles
+        that hold a block, a random 50 to 400 ms apart with the loop turning meanwhile, so that they
+        fall at every moment of the heartbeat and of the polling. The counters give the median and the
+        slowest, and how much of the slowest was the click's own handling.
+    */
+    void clickABlockInTheGrid (benchmark::State& state)
+    {
+        ConnectedEditor editor;
+
+        if (editor.failure != nullptr)
+        {
+            state.SkipWithError (editor.failure);
+            return;
+        }
+
+        auto* grid = editor.page<GridUnitContent> (MainContentComponent::blockGrid);
+        auto* blockEditor = editor.page<EffectEditorContent> (MainContentComponent::blockEditor);
+        auto* pump = editor.application->getRepaintPump();
+        auto* peer = editor.window().getPeer();
+        std::vector<MoxBlockComponent*> tiles;
+
+        if (grid != nullptr)
+            for (int row = 0; row < GridUnitContent::numRows; ++row)
+                for (int column = 0; column < GridUnitContent::numColumns; ++column)
+                    if (auto* tile = grid->getCell (row, column); tile != nullptr && tile->getBlockId() != 0 && tile->isShowing())
+                        tiles.push_back (tile);
+
+        if (blockEditor == nullptr || pump == nullptr || peer == nullptr || tiles.size() < 2)
+        {
+            state.SkipWithError ("no grid with two blocks, block editor or repaint pump");
+            return;
+        }
+
+        juce::Random random (1);
+        std::vector<double> times;
+        double slowestHandlingMs = 0.0, slowestMs = 0.0;
+        auto eventTime = juce::Time::currentTimeMillis();
+        size_t next = 0;
+
+        const auto send = [&] (juce::Point<float> position, juce::ModifierKeys buttons)
+        {
+            eventTime += 60;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
+        };
+
+        for (auto _ : state)
+        {
+            auto* tile = tiles[next++ % tiles.size()];
+
+            if (tile->getBlockId() == blockEditor->getBlockId())
+                tile = tiles[next++ % tiles.size()];
+
+            const auto blockId = tile->getBlockId();
+            const auto position = editor.window().getLocalPoint (tile, tile->getLocalBounds().getCentre()).toFloat();
+            send (position, {});
+            runMessageLoopFor (50 + random.nextInt (350));
+
+            const auto startedAt = now();
+            send (position, juce::ModifierKeys::leftButtonModifier);
+            send (position, {});
+            const auto handledAt = now();
+            int framesWhenShown = -1;
+
+            if (! turnLoopUntil ([&]
+                                 {
+                                     if (framesWhenShown < 0 && blockEditor->getBlockId() == blockId)
+                                         framesWhenShown = pump->getFramesPainted();
+
+                                     return framesWhenShown >= 0 && pump->getFramesPainted() > framesWhenShown;
+                                 },
+                                 10000))
+            {
+                state.SkipWithError ("the clicked block's page did not reach the screen");
+                return;
+            }
+
+            const auto elapsedMs = now() - startedAt;
+            state.SetIterationTime (elapsedMs / 1000.0);
+            times.push_back (elapsedMs);
+
+            if (elapsedMs > slowestMs)
+            {
+                slowestMs = elapsedMs;
+                slowestHandlingMs = handledAt - startedAt;
+            }
+        }
+
+        std::sort (times.begin(), times.end());
+        state.counters["median ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+        state.counters["min ms"] = times.empty() ? 0.0 : times.front();
+        state.counters["max ms"] = slowestMs;
+        state.counters["max: handling ms"] = slowestHandlingMs;
+    }
 } // namespace
 
+BENCHMARK (clickABlockInTheGrid)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (40);
 BENCHMARK (openWindow)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (openNorvaneBot)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);

@@ -26,6 +26,7 @@ protected:
             return;
 
         rig = std::make_unique<ControlFactoryRig> (engine.get());
+        ASSERT_TRUE (rig->loaded) << "the editor skin, whose widgets the controls are built from";
         MoxComponentComm::Services services;
         services.engine = engine.get();
         services.configuration = &rig->configuration;

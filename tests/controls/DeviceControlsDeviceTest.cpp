@@ -158,16 +158,29 @@ namespace
                                         30000);
         }
 
-        /** The value the unit holds now, as a fresh answer reports it. */
+        /**
+            The value the unit holds now, as a fresh answer reports it. Answers to the page's
+            earlier requests (of other parameters) may still come in before it: it is the last
+            answer about this parameter once every request has been answered.
+        */
         std::optional<ParamStateRecord> readBack (const FoundParameter& parameter)
         {
             const auto before = page->states.size();
             page->readBack (parameter.blockId, parameter.paramId);
+            std::optional<ParamStateRecord> answer;
 
-            if (! until ([&] { return page->states.size() > before; }))
-                return std::nullopt;
+            const auto answered = until ([&]
+                                         {
+                                             if (page->getNumPending() != 0)
+                                                 return false;
 
-            return page->states.back();
+                                             for (auto i = before; i < page->states.size(); ++i)
+                                                 if (page->states[i].blockId == parameter.blockId && page->states[i].paramId == parameter.paramId)
+                                                     answer = page->states[i];
+
+                                             return answer.has_value(); });
+
+            return answered ? answer : std::nullopt;
         }
 
     };

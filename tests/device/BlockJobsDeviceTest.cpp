@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -112,6 +115,30 @@ namespace
 
         uint8_t savedModel = 0;
     };
+
+    /** The ids of this process's threads. */
+    std::vector<juce::String> threadIds()
+    {
+        std::vector<juce::String> ids;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            ids.push_back (task.getFileName());
+
+        return ids;
+    }
+
+    /** How many times a thread of this process has gone to sleep of its own accord (each a later wake-up); -1 once it has ended. */
+    int sleepsOfThread (const juce::String& id)
+    {
+        std::ifstream status (juce::File ("/proc/self/task").getChildFile (id).getChildFile ("status").getFullPathName().toStdString());
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                return std::stoi (line.substr (line.find (':') + 1));
+
+        return -1;
+    }
 } // namespace
 
 //==============================================================================
@@ -347,4 +374,49 @@ TEST_F (BlockJobsTest, libraryLoadReadsEveryBlockFileOfTheFolderAndItsSubfolders
     ASSERT_TRUE (library.waitForLoad (blockJobTimeoutMs));
     EXPECT_TRUE (library.entries.isEmpty());
     EXPECT_TRUE (unit->getReceivedMessages().empty());
+}
+
+TEST_F (BlockJobsTest, aJobSleepsThroughItsUploadWhileTheUnitTakesItsTimeToAcceptEachMessage)
+{
+    juce::Array<uint32_t> blockValues;
+
+    for (const auto v : patternOf (valuesOf (sourceBlock).size(), 4))
+        blockValues.add (v);
+
+    BlockRecord record;
+    record.blockId = (uint16_t) sourceBlock;
+    record.setData (listStream (sourceBlock, blockValues, OstraDeviceManager::ostraModelByte));
+    thread->setBlockToPaste (&record);
+
+    // Every answer, each acceptance of the upload's messages too, comes 300 ms after its request.
+    ASSERT_TRUE (unit->applyFaultCommand ("late 1000 300").startsWith ("ok"));
+    unit->clearLog();
+    const auto before = threadIds();
+    ASSERT_TRUE (thread->setJob (DeviceManagerThread::jobPasteBlocks, targetBlock) && thread->startThread());
+
+    // The job's thread is the one that was not there before it started.
+    std::vector<juce::String> started;
+
+    for (const auto& id : threadIds())
+        if (std::find (before.begin(), before.end(), id) == before.end())
+            started.push_back (id);
+
+    ASSERT_EQ (started.size(), 1u);
+    int sleeps = 0;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          sleeps = juce::jmax (sleeps, sleepsOfThread (started.front()));
+                                          return ! thread->isThreadRunning();
+                                      },
+                                      blockJobTimeoutMs));
+
+    EXPECT_EQ (thread->getFailedUploadCount(), 0u);
+    EXPECT_EQ (valuesOf (targetBlock)[0], (uint16_t) blockValues[0]);
+
+    // Each request and each upload message is waited for asleep, woken by its end or at most every
+    // 100 ms to look at an exit: a few wake-ups each. A job that looked at the sender every
+    // millisecond woke some three hundred times for each message.
+    const auto exchanges = (int) unit->getReceivedMessages().size();
+    ASSERT_GT (exchanges, 2);
+    EXPECT_LT (sleeps, 8 * exchanges + 20) << exchanges << " messages";
 }

@@ -12,6 +12,7 @@
 #include "device/RecordingPage.h"
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"
+#include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 
@@ -198,7 +199,11 @@ TEST_F (MixinWithSimulatedUnit, aLaneWhoseRequestTimedOutIsFreedAndItsWaitingCha
 
     ASSERT_TRUE (runPageUntil ([&]
                                { return page->getNumPending() == 0 && ! page->states.empty(); }));
-    runMessageLoopFor (50); // the warning box is shown asynchronously
+    // The warning box is shown asynchronously.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! dialogs.messageBoxes.empty(); },
+                                      30000));
+    ASSERT_TRUE (drainMessageQueue());
 
     const auto requests = receivedRequests();
     ASSERT_EQ (requests.size(), 2u);

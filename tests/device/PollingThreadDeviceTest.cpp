@@ -272,8 +272,14 @@ TEST_F (PollingWithSimulatedUnit, afterSuspendingTheListPartNoBlockListIsAskedFo
     startPolling (20, 1000000);
     waitForStates();
 
+    // A pass under way when the list part is suspended may still ask for a list: counted after
+    // a whole pass that began once suspended, and once the unit has answered what it was asked.
     polling->setSuspendListPolling();
-    runMessageLoopFor (100);
+    const auto passesAtSuspension = polling->getNumPollingPasses();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return polling->getNumPollingPasses() >= passesAtSuspension + 2; },
+                                      60000));
+    ASSERT_TRUE (unit->waitUntilIdle (60000));
     const auto lists = (int) receivedRequests (DeviceManagerThread::blockListRequestId).size();
     const auto states = (int) receivedRequests (DeviceManagerThread::blockStateRequestId).size();
 
@@ -519,7 +525,10 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
         configuration->blockListPeriodMs = 0;
         configuration->blockStatePeriodMs = 0;
         polling->notify();
-        runMessageLoopFor (300);
+        const auto passesAtRest = polling->getNumPollingPasses();
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return polling->getNumPollingPasses() >= passesAtRest + 2; },
+                                          60000));
         ASSERT_TRUE (unit->waitUntilIdle (60000));
         unit->clearLog();
         ASSERT_TRUE (unit->applyFaultCommand ("target id=1 a=" + juce::String (target)).startsWith ("ok"));

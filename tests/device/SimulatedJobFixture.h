@@ -41,18 +41,9 @@ public:
     }
 };
 
-/**
-    What the main window's heartbeat does for the device model before the pages' refresh: answers,
-    events, one step of the head operation, then the polling thread's block list and block states
-    copied into the model under its preset lock.
-*/
-inline void runDeviceModelTick (CorvaDeviceManager& manager, DeviceManagerThread& polling)
+/** The polling thread's block list and block states, copied into the model under its preset lock. */
+inline void takePolledResults (CorvaDeviceManager& manager, DeviceManagerThread& polling)
 {
-    manager.processReplies();
-    manager.deliverPendingEvent();
-    manager.runHeadOperation();
-    manager.deliverPendingEvent();
-
     const juce::ScopedLock presetScope (manager.getPresetLock());
     PresetBlockList list;
     bool isValid = false;
@@ -64,6 +55,19 @@ inline void runDeviceModelTick (CorvaDeviceManager& manager, DeviceManagerThread
 
     if (polling.tryGetPublishedStates (states) && ! states.isEmpty())
         manager.storePolledBlockStates (states);
+}
+
+/**
+    What the main window's heartbeat does for the device model before the pages' refresh: answers,
+    events, one step of the head operation, then the polling thread's results (takePolledResults).
+*/
+inline void runDeviceModelTick (CorvaDeviceManager& manager, DeviceManagerThread& polling)
+{
+    manager.processReplies();
+    manager.deliverPendingEvent();
+    manager.runHeadOperation();
+    manager.deliverPendingEvent();
+    takePolledResults (manager, polling);
 }
 
 /**

@@ -258,7 +258,13 @@ TEST_F (ShippedLayoutsTest, everyParameterOfEveryTypeIsOnSomePage)
         const auto table = OstraEffectTables::getParamNameTable (type);
 
         for (auto* entry = table.entries; entry->id != IdNameEntry::endOfTable; ++entry)
-            EXPECT_EQ (shown[type].count ((uint16_t) entry->id), 1u) << entry->text << " (type " << type << ") is on no page";
+        {
+            // A spare is a place the unit keeps free: there is nothing of it to show.
+            if (juce::String (entry->text).contains ("_SPARE"))
+                EXPECT_EQ (shown[type].count ((uint16_t) entry->id), 0u) << entry->text << " (type " << type << ") has a control";
+            else
+                EXPECT_EQ (shown[type].count ((uint16_t) entry->id), 1u) << entry->text << " (type " << type << ") is on no page";
+        }
     }
 }
 

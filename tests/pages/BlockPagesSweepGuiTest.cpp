@@ -2,20 +2,30 @@
 
 #include "core/BlockIdFunctions.h"
 #include "core/EffectTypeInfo.h"
+#include "core/IdNameTables.h"
 #include "sim/SimulatedDefinitions.h"
 #include "widgets/KELPaintedDropDown.h"
 #include "widgets/KELRotaryKnob.h"
 #include "widgets/KELSliderBar.h"
 #include "widgets/KELSliderComponent.h"
 #include "widgets/KELToggleButton.h"
+#include "widgets/MoxReadoutCtrl.h"
 #include "widgets/MoxToggleCtrl.h"
 
+#include <iterator>
+#include <map>
 #include <set>
+#include <utility>
 
 // Every page of every block the simulated unit holds, built as a player opens it and filled with the
-// unit's values: a parameter whose values have names shows the chosen name (a drop-down, or a toggle
-// for off and on), never a number; no two controls of a page carry one label. The first page of
-// each block is kept as a picture under the build folder.
+// unit's values, read as a player reads it: a parameter whose values have names shows the chosen name
+// (a drop-down, or a toggle for off and on), never a number, and a drop-down never shows blank; a
+// number whose parameter has a unit shows it; controls that differ only by their number ("Pan 1" and
+// "Pan", "PX1 Clone" and "PX4 Clone") are the same kind of control and show the same unit; no control
+// stands for a parameter the unit does not have or carries a name nobody would give it ("Spare 3");
+// no two controls of a page carry one label; and the values a player knows from a fresh unit read as
+// such. The first page of each block, and each page of the table below, is kept as a picture under
+// the build folder.
 
 namespace
 {
@@ -32,6 +42,81 @@ namespace
             || (definition.numValueNames == 2 && SimulatedDefinitions::getValueName (definition, 0) == "OFF"
                 && SimulatedDefinitions::getValueName (definition, 1) == "ON");
     }
+
+    /** Names a page shows only where something is missing: a placeholder, a spare, an unassigned slot. */
+    bool isPlaceholderName (const juce::String& text)
+    {
+        for (auto word : juce::StringArray::fromTokens (text.toLowerCase(), " /-_:", {}))
+            if (word.trimCharactersAtEnd ("0123456789") == "spare" || word == "placeholder" || word == "unassigned")
+                return true;
+
+        return false;
+    }
+
+    /** A label without its numbers: "PX4 Default Layout" and "PX1 Default Layout" are one kind of control. */
+    juce::String withoutNumbers (const juce::String& label)
+    {
+        return juce::StringArray::fromTokens (label.removeCharacters ("0123456789"), " ", {}).joinIntoString (" ").trim();
+    }
+
+    /** What follows the number of a shown value: "%" of "9.7 %", nothing of "4.6". */
+    juce::String unitShownIn (const juce::String& text)
+    {
+        return text.trim().fromFirstOccurrenceOf (" ", false, false).trim();
+    }
+
+    /** The kinds of control a player tells apart at a glance. */
+    juce::String kindOf (juce::Component& control)
+    {
+        if (dynamic_cast<KELRotaryKnob*> (&control) != nullptr || dynamic_cast<KELSliderComponent*> (&control) != nullptr
+            || dynamic_cast<KELSliderBar*> (&control) != nullptr)
+            return "knob";
+
+        if (dynamic_cast<KELPaintedDropDown*> (&control) != nullptr)
+            return "drop-down";
+
+        if (dynamic_cast<KELToggleButton*> (&control) != nullptr || dynamic_cast<MoxToggleCtrl*> (&control) != nullptr)
+            return "toggle";
+
+        return "other";
+    }
+
+    /** Ids from here on name the editor's own controls (buttons, labels), not the unit's parameters. */
+    constexpr uint32_t firstEditorOnlyId = 65280;
+
+    /** Values a player knows from a fresh unit, as its pages show them. */
+    struct KnownValue
+    {
+        int effectType;
+        const char* page;
+        const char* label;
+        const char* shown;
+    };
+
+    constexpr KnownValue knownValues[] = {
+        { 1, "Tuner", "Tuning Ref", "440.0 Hz" },     // the concert A
+        { 2, "LFO 1", "LFO 1 Freq", "1.0 Hz" },       // a modulator's speed, not an audio frequency
+        { 2, "LFO 2", "LFO 2 Freq", "1.0 Hz" },
+    };
+
+    /**
+        Drop-downs known to show no choice after the unit has answered, kept apart until mended: the
+        pitch shifter's tonic, whose note the page does not select from the unit's answer.
+    */
+    constexpr std::pair<int, const char*> dropDownsShowingNothing[] = { { 23, "Tonic" } };
+
+    bool isKnownToShowNothing (int effectType, const juce::String& label)
+    {
+        for (const auto& [type, name] : dropDownsShowingNothing)
+            if (type == effectType && label == name)
+                return true;
+
+        return false;
+    }
+
+    /** Pages whose pictures are kept beside the first pages. */
+    constexpr std::pair<int, const char*> picturedPages[] = { { 1, "Tuner" }, { 1, "Foot Controllers" }, { 2, "LFO 1" },
+                                                               { 8, "Graphic EQ" }, { 11, "Cab 1" } };
 
     uint16_t firstBlockOfType (int effectType)
     {
@@ -126,8 +211,47 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil (filled, 60000));
     }
 
+    /** One control seen on a block's pages, kept to compare it with the controls of the same name but a number. */
+    struct SeenControl
+    {
+        juce::String where, label, kind, unit;
+    };
+
+    std::map<juce::String, SeenControl> seenOfBlock;
+    int knownValuesSeen = 0, placesChecked = 0;
+
+    /** Controls that differ only by their number are one kind of control with one unit. */
+    void compareWithItsNumberedSiblings (juce::Component& control, const juce::String& label, const juce::String& text,
+                                         const juce::String& where)
+    {
+        const auto family = withoutNumbers (label);
+        const auto kind = kindOf (control);
+
+        // Read-outs, buttons and pictures come in too many shapes to be compared.
+        if (family.isEmpty() || text.isEmpty() || kind == "other")
+            return;
+
+        const SeenControl seen { where, label, kind, kind == "knob" ? unitShownIn (text) : juce::String() };
+        const auto other = seenOfBlock.find (family);
+
+        if (other == seenOfBlock.end())
+        {
+            seenOfBlock[family] = seen;
+            return;
+        }
+
+        ++placesChecked;
+        EXPECT_EQ (seen.kind, other->second.kind) << where << ": \"" << label << "\" is a " << seen.kind << " where \""
+                                                  << other->second.label << "\" (" << other->second.where << ") is a " << other->second.kind;
+
+        if (seen.kind == "knob" && other->second.kind == "knob")
+            EXPECT_EQ (seen.unit, other->second.unit) << where << ": \"" << label << "\" shows \"" << text << "\" where \""
+                                                      << other->second.label << "\" (" << other->second.where << ") shows its value in \""
+                                                      << other->second.unit << "\"";
+    }
+
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
-    int checkPage (uint16_t block, const juce::String& where)
+    int checkPage (int effectType, uint16_t block, const juce::String& pageName, const juce::String& where)
     {
         int named = 0;
         std::map<juce::String, juce::String> labels;
@@ -147,21 +271,48 @@ protected:
                 labels[binding->getName()] = binding->getName();
             }
 
+            const auto label = binding->getName();
+            const auto text = shownText (*binding);
+            EXPECT_FALSE (isPlaceholderName (label) || isPlaceholderName (text)) << where << ": a control reads \"" << label << "\" \"" << text << "\"";
+
             if (! binding->isBound() || (binding->blockId != 0 && binding->blockId != block))
                 continue;
 
             const auto definition = SimulatedDefinitions::findDefinition (block, binding->paramId);
+            EXPECT_TRUE (definition.has_value() || binding->paramId >= firstEditorOnlyId)
+                << where << ": \"" << label << "\" stands for parameter " << binding->paramId << ", which the unit does not have";
 
-            if (! definition.has_value() || definition->numValueNames == 0)
+            if (! definition.has_value())
                 continue;
 
-            ++named;
-            const auto text = shownText (*binding);
-            const bool isKnob = dynamic_cast<KELRotaryKnob*> (component) != nullptr || dynamic_cast<KELSliderComponent*> (component) != nullptr
-                             || dynamic_cast<KELSliderBar*> (component) != nullptr;
-            const bool isToggle = dynamic_cast<KELToggleButton*> (component) != nullptr || dynamic_cast<MoxToggleCtrl*> (component) != nullptr;
+            for (const auto& known : knownValues)
+                if (known.effectType == effectType && pageName == known.page && label == known.label)
+                {
+                    ++knownValuesSeen;
+                    EXPECT_EQ (text, juce::String (known.shown)) << where << ": \"" << label << "\" of a fresh unit";
+                }
 
-            EXPECT_FALSE (isKnob) << where << ": " << definition->name << " has named values but shows as a knob (\"" << text << "\")";
+            if (drawsItsLabel (*component))
+                compareWithItsNumberedSiblings (*component, label, text, where);
+
+            if (definition->numValueNames == 0)
+            {
+                const auto unit = lookupTextById (ParamUnitTable, definition->unitId);
+                const bool showsNumber = kindOf (*component) == "knob" || dynamic_cast<MoxReadoutCtrl*> (component) != nullptr;
+
+                if (unit.isNotEmpty() && showsNumber && text.isNotEmpty())
+                    EXPECT_TRUE (text.endsWith (" " + unit)) << where << ": \"" << label << "\" shows \"" << text << "\" without its unit " << unit;
+
+                continue;
+            }
+
+            ++named;
+
+            const auto kind = kindOf (*component);
+            const bool isToggle = kind == "toggle";
+
+            EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty() || isKnownToShowNothing (effectType, label)) << where << ": the drop-down \"" << label << "\" shows nothing";
+            EXPECT_FALSE (kind == "knob") << where << ": " << definition->name << " has named values but shows as a knob (\"" << text << "\")";
             EXPECT_TRUE (! isToggle || isOffOn (*definition)) << where << ": " << definition->name << " is a toggle of " << definition->numValueNames << " names";
             EXPECT_FALSE (isFractionalNumber (text)) << where << ": " << definition->name << " shows \"" << text << "\"";
         }
@@ -170,7 +321,7 @@ protected:
     }
 };
 
-TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsNamedValuesByNameAndLabelsOfTheirOwn)
+TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
 {
     int typesSwept = 0, namedSeen = 0;
 
@@ -188,6 +339,7 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsNamedValuesByNameAndLabelsOfT
         page->showBlock (block, false);
         fillFromUnit (block);
         ++typesSwept;
+        seenOfBlock.clear();
 
         // The first page as the player first sees it.
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),
@@ -202,7 +354,12 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsNamedValuesByNameAndLabelsOfT
 
             page->selectTabFromButton (tab);
             fillFromUnit (block);
-            namedSeen += checkPage (block, typeName + " / " + tab->getText());
+            namedSeen += checkPage (type, block, tab->getText(), typeName + " / " + tab->getText());
+
+            for (const auto& [pictureType, pictureName] : picturedPages)
+                if (pictureType == type && tab->getText() == pictureName)
+                    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                    "block-page-" + juce::String (type).paddedLeft ('0', 2) + "-" + tab->getText().retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") + ".png");
         }
 
         page->showBlock (0, false);
@@ -210,4 +367,6 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsNamedValuesByNameAndLabelsOfT
 
     EXPECT_GE (typesSwept, 40);
     EXPECT_GE (namedSeen, 200) << "the sweep saw the named values of the pages";
+    EXPECT_EQ (knownValuesSeen, (int) std::size (knownValues)) << "the sweep found every value a player knows";
+    EXPECT_GE (placesChecked, 100) << "the sweep compared the numbered controls of the pages";
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -183,6 +184,71 @@ TEST_F (ControlBar, refreshShowsThePresetSceneAmpLineAndEditedStateOfTheDeviceMo
     EXPECT_EQ (bar->getReadout ("editPresetNumber")->getText(), "");
     EXPECT_EQ (bar->getReadout ("editSceneNumber")->getText(), "");
     EXPECT_EQ (labelText ("labelInfoAmp1"), "Amp 1: Not Used");
+}
+
+TEST_F (ControlBar, theRefreshReadsTheDeviceModelOnlyWhenItChangedAndShowsEveryChangeOnTheNextTick)
+{
+    setPreset (4, 1, "Quiet Rest", 20.0f, 7, -1);
+    connectAndRefresh();
+    auto* name = bar->getReadout ("editPresetName");
+    ASSERT_EQ (name->getText(), "Quiet Rest");
+    auto reads = bar->getModelReadCount();
+
+    // At rest: ticks with nothing changed, and the same preset polled again, read nothing.
+    for (int tick = 0; tick < 30; ++tick)
+        bar->refreshFromDevice();
+
+    setPreset (4, 1, "Quiet Rest", 20.0f, 7, -1);
+    bar->refreshFromDevice();
+    EXPECT_EQ (bar->getModelReadCount(), reads);
+
+    // Each change, of the list, of the block table alone or of the bar's own numbering, is read once and shown.
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    };
+
+    const auto ampOnChannel = [this] (uint32_t channel)
+    {
+        auto state = GridModel::makeState (58, false);
+        state.setChannel (channel);
+        const juce::ScopedLock scope (model.getPresetLock());
+        model.storePolledBlockStates ({ state });
+    };
+
+    const Row rows[] = {
+        { "name", [this] { setPreset (4, 1, "Renamed", 20.0f, 7, -1); }, [name] { return name->getText() == "Renamed"; } },
+        { "scene", [this] { setPreset (4, 3, "Renamed", 20.0f, 7, -1); },
+          [this] { return bar->getReadout ("editSceneNumber")->getText() == "S04" && bar->getSceneButton (3)->getToggleState(); } },
+        { "amp channel", [&] { ampOnChannel (1); }, [this] { return labelText ("labelInfoAmp1") == "Amp 1: (B) "; } },
+        { "numbering", [this] { settings->presetNumberOffset = 1; }, [this] { return bar->getReadout ("editPresetNumber")->getText() == "005"; } },
+        { "no preset", [this] { model.clearPreset(); }, [this] { return bar->getReadout ("editPresetNumber")->getText().isEmpty(); } },
+        { "preset back", [this] { setPreset (9, 0, "Back Again", 20.0f, 7, -1); }, [name] { return name->getText() == "Back Again"; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        row.change();
+        bar->refreshFromDevice();
+        EXPECT_TRUE (row.shown()) << row.what;
+        EXPECT_EQ (bar->getModelReadCount(), reads + 1) << row.what;
+        reads = bar->getModelReadCount();
+
+        bar->refreshFromDevice();
+        EXPECT_EQ (bar->getModelReadCount(), reads) << row.what << ": read again with nothing changed";
+    }
+
+    // A name typed and entered shows until the next tick, which puts the model's back (the unit renames it, if at all, later).
+    name->beginEditing();
+    auto* editor = name->getInlineLabel().getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("Typed Over", true);
+    name->getInlineLabel().hideEditor (false);
+    ASSERT_EQ (name->getText(), "Typed Over");
+    bar->refreshFromDevice();
+    EXPECT_EQ (name->getText(), "Back Again");
 }
 
 TEST_F (ControlBar, deviceEventsDisableTheBarDuringAnOperationAndEnableItAtItsEnd)

@@ -230,12 +230,34 @@ TEST_F (ControlBarWithSimulatedUnit, atRestTheBarAsksForItsBlocksChangeCountersA
         return roundTripToUnit();
     };
 
-    // A few polls to catch up with what the start changed, then everything asked so far answered.
-    for (int poll = 0; poll < 3; ++poll)
-        ASSERT_TRUE (pollAPeriodLater());
+    const auto allAnswered = [&]
+    {
+        return tickUntil ([&] { return engine->getNumQueuedTransactions() == 0 && bar->getNumPending() == 0; })
+               && unit->waitUntilIdle (30000);
+    };
 
-    ASSERT_TRUE (tickUntil ([&] { return engine->getNumQueuedTransactions() == 0 && bar->getNumPending() == 0; }));
-    ASSERT_TRUE (unit->waitUntilIdle (30000));
+    const auto valuesAsked = [&]
+    {
+        return valueRequests (MoxComponentComm::valueAndTextRequest, 2, 32) + valueRequests (MoxComponentComm::subId27Request, 1, 83)
+               + valueRequests (MoxComponentComm::subId27Request, 1, 78);
+    };
+
+    // The bar catches up with what the start changed: the first change counters it hears differ
+    // from none, so it reads its values once more. A poll waits for the one before it to be
+    // answered (and is skipped until then), so on a busy machine this takes a varying number of
+    // periods: poll, each time with everything answered, until a poll asks for none of the values.
+    ASSERT_TRUE (allAnswered());
+    bool settled = false;
+
+    for (int poll = 0; poll < 20 && ! settled; ++poll)
+    {
+        unit->clearLog();
+        ASSERT_TRUE (pollAPeriodLater());
+        ASSERT_TRUE (allAnswered());
+        settled = valuesAsked() == 0 && ! receivedRequests (MoxComponentComm::trackedBlockRequest).empty();
+    }
+
+    ASSERT_TRUE (settled) << "the bar kept reading its values at rest";
     unit->clearLog();
 
     // Nothing changes on the unit: the bar keeps asking for the change counters of its blocks and

@@ -644,10 +644,10 @@ TEST_F (GridPageTest, operationEventsDisableAndEnableTheGridAndRestoreTheSelecti
     EXPECT_FALSE (cell (0, 0).isEnabled());
     EXPECT_FALSE (page->getJack (1, 1, true)->isEnabled());
 
-    model.postEvent (74, 1, 0); // and ends: the grid is reset, then rebuilt with the selection
+    model.postEvent (74, 1, 0); // and ends: the cell stays selected, the rebuilt grid may have come first
     model.deliverPendingEvent();
     EXPECT_TRUE (cell (0, 0).isEnabled());
-    EXPECT_EQ (page->getSelectedBlockId(), 0);
+    EXPECT_EQ (page->getSelectedBlockId(), 58);
     page->rebuildGeneratedComponents();
     EXPECT_EQ (page->getSelectedBlockId(), 58);
 

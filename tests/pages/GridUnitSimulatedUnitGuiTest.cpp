@@ -55,6 +55,19 @@ namespace
             page->refreshTick();
         }
 
+        /**
+            The page's half of the heartbeat alone, with polling going on as a read queued before an
+            operation began goes on: the model takes the polled grid but no answer, and runs no
+            step of its operation, which therefore neither advances nor ends.
+        */
+        void tickPageWhilePolling()
+        {
+            configuration->blockListPeriodMs = 40;
+            configuration->blockStatePeriodMs = 80;
+            takePolledResults (*manager, *polling);
+            page->refreshTick();
+        }
+
         Cell onUnit (int row, int column) { return unit->getState().getCurrentGrid()[(size_t) (column * 6 + row)]; }
 
         /** Whether every tile shows the block the unit holds in its cell. */
@@ -113,6 +126,66 @@ TEST_F (GridWithSimulatedUnit, insertConnectMoveARowAndDeleteChangeTheUnit)
     EXPECT_TRUE (cell (3, 1).getToggleState());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
+
+/**
+    How many steps of a row move the unit has taken when its grid reaches the page: the page sees
+    the grid half moved between the two steps, or moved before the device model has taken the
+    last step's answer.
+*/
+class GridRowMoveAnswerOrder : public GridWithSimulatedUnit,
+                               public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (GridRowMoveAnswerOrder, theBlockSelectedBeforeARowMoveStaysSelectedWhenTheGridComesBeforeTheAnswer)
+{
+    const int stepsTaken = GetParam();
+    const auto moveRequest = (uint32_t) ParamCodec::requestBlockMove;
+    const auto movesReceived = [&]
+    { return (int) receivedRequests (moveRequest).size(); };
+
+    window->click (cell (1, 2));
+    ASSERT_EQ (page->getSelectedBlockId(), 62);
+
+    // Row 1 down to row 3 takes two steps, each moving it one row.
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (1)), window->centreOf (*rows->getHandle (3)));
+    ASSERT_EQ (commands.performed.size(), 1u);
+
+    // The heartbeat runs until the unit has received that many steps; from then on only its page
+    // half runs, with polling going on: the unit's grid reaches the page while the device model
+    // has not taken the last answer, so the move has not ended.
+    const int rowShown = 1 + stepsTaken;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          if (movesReceived() < stepsTaken)
+                                              tick();
+                                          else
+                                              tickPageWhilePolling();
+
+                                          // The move's preview shows the row moved too, but without its cable.
+                                          return movesReceived() == stepsTaken && cell (rowShown, 2).getBlockId() == 62
+                                              && page->getCables().size() == 1; },
+                                      waitMs));
+    EXPECT_NE (manager->getOperation (OperationId::moveBlock).active, 0);
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+
+    ASSERT_TRUE (settle ([this]
+                         { return cell (3, 2).getBlockId() == 62 && gridShowsTheUnits(); }));
+    EXPECT_EQ (manager->getOperation (OperationId::moveBlock).status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (movesReceived(), 2);
+    EXPECT_EQ (onUnit (3, 2).blockId, 62);
+    EXPECT_TRUE (cell (3, 2).getToggleState());
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+
+    // Still selected after a few more passes of the polling over the unchanged grid.
+    const auto passes = polling->getNumPollingPasses();
+    ASSERT_TRUE (tickUntil ([&]
+                            { return polling->getNumPollingPasses() > passes + 3; }));
+    EXPECT_EQ (page->getSelectedBlockId(), 62);
+}
+
+INSTANTIATE_TEST_SUITE_P (AfterEachStep, GridRowMoveAnswerOrder, testing::Values (1, 2));
 
 TEST_F (GridWithSimulatedUnit, aChangeOnTheUnitsFrontPanelAppearsInTheGrid)
 {

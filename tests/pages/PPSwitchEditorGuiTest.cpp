@@ -394,3 +394,35 @@ TEST_F (PPSwitchEditorTest, lateLostAndGarbledAnswersNeitherLandOnTheWrongSwitch
     unit->setFaultTarget ({});
     EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
+
+TEST_F (PPSwitchEditorTest, theDefaultRingColourShowsItsChoiceWithoutATickOverItsWord)
+{
+    // Switch 1 keeps the unit's default ring; switch 3 has a blue one.
+    auto* defaultButton = page().getDefaultColourButton();
+    ASSERT_NE (defaultButton, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([defaultButton]
+                                      { return defaultButton->getToggleState(); },
+                                      20000));
+    ASSERT_TRUE (drainMessageQueue());
+
+    for (auto* child : defaultButton->getChildren())
+        EXPECT_FALSE (child->isVisible()) << "something lies over the word \"" << defaultButton->getLabelText() << "\"";
+
+    auto* panel = defaultButton->getParentComponent();
+    const auto around = defaultButton->getBounds().expanded (30, 40).getIntersection (panel->getLocalBounds());
+    keepScreenshot (panel->createComponentSnapshot (around, true, 3.0f), "PPSwitchEditor-default-ring-colour");
+
+    // A colour swatch still shows its tick.
+    select (2);
+    auto* blue = page().getSwatch (5);
+    ASSERT_TRUE (runMessageLoopUntil ([blue]
+                                      { return blue->getToggleState(); },
+                                      20000));
+    EXPECT_FALSE (defaultButton->getToggleState());
+    bool ticked = false;
+
+    for (auto* child : blue->getChildren())
+        ticked = ticked || child->isVisible();
+
+    EXPECT_TRUE (ticked);
+}

@@ -17,7 +17,7 @@
 
 namespace
 {
-    constexpr uint32_t amp1 = 58, cab1 = 62, drive1 = 118, delay1 = 70;
+    constexpr uint32_t amp1 = 58, amp2 = 59, cab1 = 62, drive1 = 118, delay1 = 70;
 
     /**
         The scene manager in a window over the real engine, the device manager and its polling
@@ -149,6 +149,75 @@ TEST_F (SceneManagerWithUnit, theColumnsShowTheDefaultBlocksAndEachRowTheUnitsSt
 
     ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "SceneManagerPanel.png");
+}
+
+TEST_F (SceneManagerWithUnit, noTwoColumnsShowOneBlockAcrossPresetsWithAndWithoutIt)
+{
+    ASSERT_NO_FATAL_FAILURE (waitForColumns());
+
+    // Amp 1 and Amp 2 with no cabinet: the columns show both amps; then a preset without Amp 1, then
+    // the first again.
+    auto bothAmps = ampIntoCabPreset ("Both Amps");
+    bothAmps.grid[(size_t) (2 * 6 + 1)] = { amp2, 1 << 1 };
+    bothAmps.grid[(size_t) (3 * 6 + 1)] = { drive1, 1 << 1 };
+    bothAmps.grid[(size_t) (4 * 6 + 1)] = { delay1, 1 << 1 };
+    auto secondAmpOnly = bothAmps;
+    secondAmpOnly.name = "Second Amp";
+    secondAmpOnly.grid[(size_t) (1 * 6 + 1)] = {};
+
+    const auto offers = [this] (uint32_t block)
+    {
+        auto* dropDown = panel->getBlockDropDown (0);
+
+        for (int i = 0; i < dropDown->getNumItems(); ++i)
+            if ((uint32_t) dropDown->getItem (i)->value == block)
+                return true;
+
+        return false;
+    };
+
+    const auto headings = [this]
+    {
+        juce::StringArray shown;
+
+        for (int column = 0; column < 4; ++column)
+        {
+            juce::String text;
+            panel->getBlockDropDown (column)->getSelectedText (text);
+            shown.add (text);
+        }
+
+        return shown;
+    };
+
+    // The rows show the blocks their columns are headed by.
+    const auto rowsFollowTheirColumns = [this]
+    {
+        for (int column = 0; column < 4; ++column)
+        {
+            auto* dropDown = panel->getBlockDropDown (column);
+            const auto* shown = dropDown->getItem (dropDown->getSelectedIndex());
+
+            if (shown == nullptr || row (0).getColumn (column).blockId != (uint32_t) shown->value)
+                return false;
+        }
+
+        return true;
+    };
+
+    for (const auto* preset : { &bothAmps, &secondAmpOnly, &bothAmps })
+    {
+        unit->getState().setCurrentContents (*preset);
+        const bool withFirstAmp = preset == &bothAmps;
+        ASSERT_TRUE (tickUntil ([&] { return offers (amp2) && offers (amp1) == withFirstAmp && ! offers (cab1); })) << preset->name;
+        ASSERT_TRUE (tickUntil (rowsFollowTheirColumns)) << preset->name;
+
+        auto shown = headings();
+        auto distinct = shown;
+        distinct.removeDuplicates (false);
+        EXPECT_EQ (distinct.size(), 4) << preset->name << ": " << shown.joinIntoString (" | ");
+
+    }
 }
 
 TEST_F (SceneManagerWithUnit, bypassClicksAndChannelChoicesSetTheUnitInTheRowsScene)

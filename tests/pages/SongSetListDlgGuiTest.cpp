@@ -293,8 +293,9 @@ TEST_F (SongSetListDialog, thePickerOffersEverySongAndPreselectsTheSlotsSong)
     ASSERT_EQ (picker->items.size(), 128);
     EXPECT_EQ (picker->items[0].numberText, "001  ");
     EXPECT_EQ (picker->items[0].name, "Intro");
-    EXPECT_EQ (picker->items[1].colour, juce::Colour (213, 213, 213).getARGB());
-    EXPECT_EQ (picker->items[2].colour, juce::Colour (226, 226, 226).getARGB());
+    EXPECT_EQ (picker->items[1].rowColour, juce::Colour (213, 213, 213).getARGB());
+    EXPECT_EQ (picker->items[1].colour, 0u); // the names in the picker's own ink
+    EXPECT_EQ (picker->items[2].rowColour, juce::Colour (226, 226, 226).getARGB());
 
     dialog->getSlotValues()[4] = 12;
     dialog->showSongPicker();

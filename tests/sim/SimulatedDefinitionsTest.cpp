@@ -4,6 +4,7 @@
 #include "layout/OstraEffectManager.h"
 #include "layout/ParamNameTables.h"
 #include "sim/SimulatedDefinitions.h"
+#include "sim/SimulatedParameters.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitState.h"
 #include "core/IdNameTables.h"
@@ -234,6 +235,12 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 54, 25, "PEQ_SOLO1", SimulatedDefinitions::formatEnumerated, 0, 2 },
         { 1, 51, "GLOBAL_TAP_TEMPO_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 }, // a mode, not a tempo division
         { 158, 7, "TENTAP_NUMTAPS", SimulatedDefinitions::formatInteger, 0, 0 },          // a count is a whole number
+        { 62, 12, "CABINET_PAN1", SimulatedDefinitions::formatNumber, 5, 0 },             // a numbered copy is the same kind of value
+        { 62, 66, "CABINET_HICUT1", SimulatedDefinitions::formatNumber, 2, 0 },
+        { 62, 31, "CABINET_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 },         // impulse responses or modelled speakers
+        { 1, 5, "GLOBAL_TUNINGREF", SimulatedDefinitions::formatNumber, 2, 0 },
+        { 1, 3619, "GLOBAL_PX_DEFAULT_LAYOUT_PPX4", SimulatedDefinitions::formatInteger, 0, 0 }, // the fourth controller as the others
+        { 1, 3623, "GLOBAL_PX_CLONE_PPX4", SimulatedDefinitions::formatEnumerated, 0, 2 },
     };
 
     for (const auto& c : cases)
@@ -251,20 +258,61 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         }
     }
 
-    // Every named parameter of a held type reports the name its table gives.
+    // Every named parameter of a held type reports the name its table gives, but for the spares,
+    // which the unit keeps free.
     for (const int type : heldTypes())
     {
         const auto names = OstraEffectTables::getParamNameTable (type);
 
         for (int i = 0; i < names.count; ++i)
         {
-            if (names.entries[i].id < EffectTypeInfo[type].paramCount)
-            {
-                EXPECT_EQ (SimulatedDefinitions::findDefinition (firstBlockOfType (type), (uint32_t) names.entries[i].id)->name,
-                           names.entries[i].text);
-            }
+            if (names.entries[i].id >= EffectTypeInfo[type].paramCount)
+                continue;
+
+            const juce::String name (names.entries[i].text);
+            const auto definition = SimulatedDefinitions::findDefinition (firstBlockOfType (type), (uint32_t) names.entries[i].id);
+            EXPECT_EQ (definition.has_value(), ! name.contains ("_SPARE")) << name;
+
+            if (definition.has_value())
+                EXPECT_EQ (definition->name, name);
         }
     }
+}
+
+TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
+{
+    struct Case
+    {
+        uint32_t block, param;
+        const char* name;
+        float minValue, maxValue, defaultValue;
+    };
+
+    const Case cases[] = {
+        { 1, 5, "GLOBAL_TUNINGREF", 415.0f, 465.0f, 440.0f },     // the concert A
+        { 2, 1, "CONTROLLERS_LFO1FREQ", 0.05f, 20.0f, 1.0f },     // a modulator's speed, not an audio frequency
+        { 2, 7, "CONTROLLERS_LFO2FREQ", 0.05f, 20.0f, 1.0f },
+        { 62, 31, "CABINET_MODE", 0.0f, 1.0f, 0.0f },             // impulse responses unless the player chooses otherwise
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto definition = SimulatedDefinitions::findDefinition (c.block, c.param);
+        ASSERT_TRUE (definition.has_value()) << c.name;
+        EXPECT_EQ (definition->name, c.name);
+        EXPECT_FLOAT_EQ (definition->minValue, c.minValue) << c.name;
+        EXPECT_FLOAT_EQ (definition->maxValue, c.maxValue) << c.name;
+        EXPECT_FLOAT_EQ (definition->defaultValue, c.defaultValue) << c.name;
+    }
+
+    EXPECT_EQ (SimulatedDefinitions::findValueName (62, 31, 0).value_or (""), "IMPULSE RESPONSE");
+    EXPECT_EQ (SimulatedDefinitions::findValueName (62, 31, 1).value_or (""), "KINECAB");
+
+    // A fresh unit's settings are at their defaults.
+    SimulatedUnitState state;
+    const auto reference = state.getParameter (1, 0, 5);
+    EXPECT_FLOAT_EQ (reference, 440.0f);
+    EXPECT_EQ (SimulatedParameters::getDisplayText (1, 5, reference), "440.0 Hz");
 }
 
 TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)
@@ -291,6 +339,8 @@ TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)
         { 28, 62, 101, 0, SimulatedDefinitions::errorUnknownParameter },
         { 28, 66, 8, 0, SimulatedDefinitions::errorUnknownParameter },
         { 28, 70, 9, 0, SimulatedDefinitions::errorUnknownParameter },
+        { 28, 50, 17, 0, SimulatedDefinitions::errorUnknownParameter },     // spares: places the unit keeps free
+        { 28, 130, 22, 0, SimulatedDefinitions::errorUnknownParameter },
         { 28, 66, 72, 0, 0 },
         { 31, 66, 10, 11, 0 },
     };

@@ -13,7 +13,7 @@ namespace
     }
 
     /** The layers of a state's drawable, bottom first. */
-    juce::Array<juce::Component*> layersOf (const std::unique_ptr<juce::Drawable>& drawable)
+    juce::Array<juce::Component*> layersOf (const std::shared_ptr<const juce::Drawable>& drawable)
     {
         return drawable != nullptr ? drawable->getChildren() : juce::Array<juce::Component*>();
     }

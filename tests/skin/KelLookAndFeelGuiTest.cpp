@@ -499,7 +499,7 @@ TEST_F (KelLookAndFeelGui, theMaximiseButtonAloneShowsItsToggledOnPictures)
     auto* close = dynamic_cast<juce::DrawableButton*> (window.getCloseButton());
     ASSERT_NE (maximise, nullptr);
     ASSERT_NE (close, nullptr);
-    EXPECT_EQ (maximise->getStyle(), juce::DrawableButton::ImageRaw);
+    EXPECT_EQ (maximise->getStyle(), juce::DrawableButton::ImageStretched);
 
     const auto pictureOf = [] (juce::DrawableButton& button)
     {

@@ -209,7 +209,7 @@ TEST (KelLookAndFeel, theEditorSkinGivesItsStyles)
     EXPECT_EQ (d.okImageDown.getBounds(), d.okImageUp.getBounds());
     EXPECT_EQ (d.labelFont.getTypefaceName(), "Ostra Text");
     EXPECT_FLOAT_EQ (d.labelFont.getHeight(), 16.0f);
-    EXPECT_EQ (d.labelFontColor.getARGB(), 0xFF909090u);
+    EXPECT_EQ (d.labelFontColor.getARGB(), 0xFFE6E6E6u);
     EXPECT_EQ (d.labelFontColorOver.getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ (d.labelFontColorDown.getARGB(), 0xFFFFCC33u);
     EXPECT_EQ (d.labelFontColorActive.getARGB(), 0xFFFFCC33u);

@@ -11,11 +11,16 @@
 
 namespace BrowserScanFiles
 {
-    juce::MemoryBlock presetDump (const juce::String& name, uint8_t model)
+    /** The dump of an image of wordCount words (1024 to a 0x78 chunk), its name given and its other words filled when asked. */
+    juce::MemoryBlock dumpOfImage (const juce::String& name, uint8_t model, int wordCount, bool fillWords)
     {
-        // A third-generation image as short as the name reader takes: the 0xAA55 mark and the name.
-        constexpr int wordCount = 20;
-        std::vector<uint8_t> image (wordCount * 2, 0);
+        // A third-generation image: the 0xAA55 mark and the name, then the body.
+        std::vector<uint8_t> image ((size_t) wordCount * 2, 0);
+
+        if (fillWords)
+            for (size_t i = 40; i < image.size(); ++i)
+                image[i] = (uint8_t) (i * 7 + 3);
+
         image[2] = 0x55;
         image[3] = 0xAA;
 
@@ -26,28 +31,47 @@ namespace BrowserScanFiles
         const auto append = [&dump] (const juce::MidiMessage& m) { dump.append (m.getRawData(), (size_t) m.getRawDataSize()); };
 
         juce::MidiMessage message;
-        uint8_t header[] = { 0x7F, 0x7F, (uint8_t) wordCount, 0, 0 };
+        uint8_t header[5] = { 0x7F, 0x7F };
+        SysExCodec::encode7BitInt ((uint32_t) wordCount, header + 2, 3);
         SysExCodec::buildFrame (message, 0x77, header, (int) sizeof (header), model);
         append (message);
 
-        std::vector<uint8_t> data (2 + 3 * 1024, 0);
-        SysExCodec::encode7BitInt (wordCount, data.data(), 2);
         uint32_t xorOfWords = 0;
 
-        for (int i = 0; i < wordCount; ++i)
+        for (int first = 0; first < wordCount; first += 1024)
         {
-            const auto word = (uint16_t) (image[(size_t) (2 * i)] | (image[(size_t) (2 * i + 1)] << 8));
-            SysExCodec::encodeWordTriple (word, data.data() + 2 + 3 * i);
-            xorOfWords ^= word;
+            const auto count = juce::jmin (1024, wordCount - first);
+            std::vector<uint8_t> data (2 + 3 * 1024, 0);
+            SysExCodec::encode7BitInt ((uint32_t) count, data.data(), 2);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto at = (size_t) (2 * (first + i));
+                const auto word = (uint16_t) (image[at] | (image[at + 1] << 8));
+                SysExCodec::encodeWordTriple (word, data.data() + 2 + 3 * i);
+                xorOfWords ^= word;
+            }
+
+            SysExCodec::buildFrame (message, 0x78, data.data(), (int) data.size(), model);
+            append (message);
         }
 
-        SysExCodec::buildFrame (message, 0x78, data.data(), (int) data.size(), model);
-        append (message);
         uint8_t end[3] = {};
         SysExCodec::encode7BitInt (xorOfWords, end, 3);
         SysExCodec::buildFrame (message, 0x79, end, 3, model);
         append (message);
         return dump;
+    }
+
+    juce::MemoryBlock presetDump (const juce::String& name, uint8_t model)
+    {
+        // As short as the name reader takes.
+        return dumpOfImage (name, model, 20, false);
+    }
+
+    juce::MemoryBlock realSizePresetDump (const juce::String& name, uint8_t model)
+    {
+        return dumpOfImage (name, model, 8192, true);
     }
 
     juce::MemoryBlock irSysEx (const juce::String& name, bool deepRes, uint8_t model)

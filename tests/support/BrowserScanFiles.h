@@ -14,6 +14,12 @@ namespace BrowserScanFiles
     /** One preset dump of the model (0x77 header, one 0x78 chunk, 0x79 end) whose image is named. */
     juce::MemoryBlock presetDump (const juce::String& name, uint8_t model = 18);
 
+    /**
+        A preset dump of the size the unit's own single-preset files have (24,680 bytes: an image of
+        8,192 words in eight full 0x78 chunks), named, its other words filled.
+    */
+    juce::MemoryBlock realSizePresetDump (const juce::String& name, uint8_t model = 18);
+
     /** One impulse response as the unit's messages: the standard family (0x7A) or the DeepRes one (0x5A). */
     juce::MemoryBlock irSysEx (const juce::String& name, bool deepRes = false, uint8_t model = 18);
 

@@ -1,13 +1,53 @@
 #include "support/CostProbe.h"
 
 #include <algorithm>
-#include <ctime>
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
+#if ! defined(OSTRA_COST_PROBE_COUNTS_ALLOCATIONS) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+#define OSTRA_COST_PROBE_COUNTS_ALLOCATIONS 1
+#endif
+
+#if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
+#if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+    // A sanitizer's allocator keeps shadow memory and a quarantine beside every block, so the
+    // resident memory of a sanitized process says little about what the work holds: there the
+    // bytes the allocator hands out and takes back are counted instead, through its hooks.
+    std::atomic<juce::int64> liveBytes{ 0 };
+    std::atomic<juce::int64> highestLiveBytes{ 0 };
+
+    void noteAllocated (const volatile void*, size_t size)
+    {
+        const auto live = liveBytes.fetch_add ((juce::int64) size, std::memory_order_relaxed) + (juce::int64) size;
+        auto highest = highestLiveBytes.load (std::memory_order_relaxed);
+
+        while (live > highest && ! highestLiveBytes.compare_exchange_weak (highest, live, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    void noteReleased (const volatile void* pointer)
+    {
+        liveBytes.fetch_sub ((juce::int64) __sanitizer_get_allocated_size (pointer), std::memory_order_relaxed);
+    }
+
+    const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (noteAllocated, noteReleased) != 0;
+#endif
+
     /** A "VmRSS:"-style line of /proc/self/status, in bytes; 0 when it cannot be read. */
     juce::int64 readStatusBytes (const char* field)
     {
@@ -59,6 +99,16 @@ juce::int64 CostProbe::residentBytes()
 
 juce::int64 CostProbe::peakGrowthBytes (const std::function<void()>& work)
 {
+#if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+    if (hooksInstalled)
+    {
+        const auto before = liveBytes.load();
+        highestLiveBytes.store (before);
+        work();
+        return juce::jmax ((juce::int64) 0, highestLiveBytes.load() - before);
+    }
+#endif
+
     resetPeak();
     const auto before = residentBytes();
 
@@ -76,6 +126,14 @@ juce::String CostProbe::Growth::describe() const
 CostProbe::Growth CostProbe::measureGrowth (const WorkOfSize& workOfSize, int units, int maxLargeUnits)
 {
     Growth growth;
+
+#if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+    // A sanitizer's instrumentation costs the same on every element read, so the sizes' ratio
+    // holds for smaller inputs; the large ones would take it many minutes (its shadow memory
+    // is reset again and again as the inputs grow).
+    units = juce::jmax (1, units / Growth::sizeRatio);
+#endif
+
     growth.smallUnits = juce::jlimit (1, juce::jmax (1, maxLargeUnits / Growth::sizeRatio), units);
 
     const auto timesOver = [&growth] (std::function<void()> work)

@@ -10,6 +10,8 @@
 
     Memory: how far the process's resident memory rose above where it stood before (the peak, not
     what stays held). Other threads of the test process count too, so give it generous limits.
+    Under a sanitizer, whose shadow memory and quarantine swell the resident memory, the bytes its
+    allocator hands out and takes back are counted instead.
 
     Time, only where the work cannot be counted (its cost lies in the framework's code, which the
     test cannot see into): measureGrowth compares the processor time this thread spends on an input

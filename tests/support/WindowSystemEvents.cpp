@@ -37,3 +37,66 @@ bool deliverWindowSystemEvents()
     return false;
 #endif
 }
+
+#if JUCE_LINUX
+namespace
+{
+    /** The channel of a pixel under one of the image's colour masks, as 0 to 255. */
+    juce::uint8 channel (unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
+
+        int shift = 0;
+
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+
+        const auto top = mask >> shift;
+        return (juce::uint8) (((pixel & mask) >> shift) * 255 / top);
+    }
+} // namespace
+#endif
+
+juce::Image grabWindowFromScreen (const juce::Component& window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* peer = window.getPeer();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || peer == nullptr)
+        return {};
+
+    auto* display = windowSystem->getDisplay();
+    const auto handle = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    x11->xSync (display, False);
+    XWindowAttributes attributes;
+
+    if (x11->xGetWindowAttributes (display, handle, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
+        return {};
+
+    auto* shown = x11->xGetImage (display, handle, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap);
+
+    if (shown == nullptr)
+        return {};
+
+    juce::Image picture (juce::Image::RGB, attributes.width, attributes.height, false);
+
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = shown->f.get_pixel (shown, x, y);
+            picture.setPixelAt (x, y, juce::Colour (channel (pixel, shown->red_mask), channel (pixel, shown->green_mask), channel (pixel, shown->blue_mask)));
+        }
+
+    shown->f.destroy_image (shown);
+    return picture;
+#else
+    juce::ignoreUnused (window);
+    return {};
+#endif
+}

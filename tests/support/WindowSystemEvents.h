@@ -1,5 +1,11 @@
 #pragma once
 
+namespace juce
+{
+    class Component;
+    class Image;
+} // namespace juce
+
 /**
     Hands the window the events the window system has for it now: waits until the server has
     carried out every request sent so far (a pointer moved with juce::Desktop::setMousePosition,
@@ -9,3 +15,12 @@
     Message thread. Returns false where there is no window system connection.
 */
 bool deliverWindowSystemEvents();
+
+/**
+    What the window system shows of a desktop window now, as the player sees it on the screen
+    (after every request sent so far has been carried out), read back from the server; an invalid
+    image where there is no window system connection or the component has no window. Unlike a
+    component snapshot, which paints afresh, it shows what was last painted there, or left there
+    by a window that has gone. Message thread.
+*/
+juce::Image grabWindowFromScreen (const juce::Component& window);
