@@ -201,17 +201,29 @@ TEST_F (KnobValues, aPresetWhoseValuesCannotBeReadShowsNoValueOfTheOneBefore)
     ASSERT_GE (first, 0);
     const auto second = (first + 1) % SimulatedUnitState::numPresets;
 
-    // The next preset holds the same blocks with this knob's value elsewhere, and its values cannot be read.
+    // The next preset is a copy of this one, so the page keeps the block, and its values cannot be
+    // read: even a value equal to the one shown before is not shown, as it was not read.
     const auto value = steadyParameterOnUnit (blockId, paramId);
     ASSERT_TRUE (value.has_value());
     ASSERT_TRUE (tellUnit ("save " + juce::String (second)).startsWith ("ok"));
     ASSERT_TRUE (tellUnit ("fault value-errors " + juce::String (second)).startsWith ("ok"));
     ASSERT_TRUE (tellUnit ("preset " + juce::String (second)).startsWith ("ok"));
 
-    // Once the page has tried to read the new preset's values, no control shows a value of the preset before.
-    ASSERT_TRUE (runMessageLoopUntil ([this]
-                                      { return editor().readErrorNotice != nullptr && editor().readErrorNotice->isVisible() && editor().readRefusals >= 2; },
+    // The page's reads are refused as soon as the unit has turned, which is often before the page
+    // has heard of the turn: until then it rightly shows the preset it knows. So it is looked at once
+    // it names the new preset and the unit has refused it values since.
+    const auto offset = (int) application->getSingletons()->getSettings()->presetNumberOffset;
+    const auto secondsNumber = juce::String::formatted ("Preset %0.3d:", second + offset);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().labelPresetNumber != nullptr && editor().labelPresetNumber->getText() == secondsNumber; },
+                                      60000))
+        << "the page names \"" << (editor().labelPresetNumber != nullptr ? editor().labelPresetNumber->getText() : juce::String()) << "\"";
+    const auto refusalsBefore = editor().readRefusals;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().readErrorNotice != nullptr && editor().readErrorNotice->isVisible() && editor().readRefusals >= refusalsBefore + 2; },
                                       60000));
+
+    // Now that the page has tried to read the new preset's values, no control shows a value of the preset before.
     keepPicture ("values-not-read");
     ASSERT_EQ (presetOnUnit(), second);
     ASSERT_EQ (editor().getBlockId(), blockId) << "the page still shows the block, now of the other preset";
