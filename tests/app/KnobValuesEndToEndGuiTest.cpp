@@ -211,34 +211,41 @@ TEST_F (KnobValues, aPresetWhoseValuesCannotBeReadShowsNoValueOfTheOneBefore)
 
     // The page's reads are refused as soon as the unit has turned, which is often before the page
     // has heard of the turn: until then it rightly shows the preset it knows. So it is looked at once
-    // it names the new preset and the unit has refused it values since.
+    // it names the new preset, and again once the unit has refused it the new preset's values.
     const auto offset = (int) application->getSingletons()->getSettings()->presetNumberOffset;
     const auto secondsNumber = juce::String::formatted ("Preset %0.3d:", second + offset);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return editor().labelPresetNumber != nullptr && editor().labelPresetNumber->getText() == secondsNumber; },
                                       60000))
         << "the page names \"" << (editor().labelPresetNumber != nullptr ? editor().labelPresetNumber->getText() : juce::String()) << "\"";
-    const auto refusalsBefore = editor().readRefusals;
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return editor().readErrorNotice != nullptr && editor().readErrorNotice->isVisible() && editor().readRefusals >= refusalsBefore + 2; },
-                                      60000));
-
-    // Now that the page has tried to read the new preset's values, no control shows a value of the preset before.
-    keepPicture ("values-not-read");
-    ASSERT_EQ (presetOnUnit(), second);
     ASSERT_EQ (editor().getBlockId(), blockId) << "the page still shows the block, now of the other preset";
     ASSERT_NE (findKnob (blockId, paramId), nullptr);
 
-    for (int i = 0; i < editor().getNumPageControls(); ++i)
+    const auto expectNoValueShown = [this] (const char* when)
     {
-        auto* knob = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
+        SCOPED_TRACE (when);
 
-        if (knob == nullptr || ! knob->isBound() || ! SimulatedParameters::findShape (knob->blockId, knob->paramId).has_value())
-            continue;
+        for (int i = 0; i < editor().getNumPageControls(); ++i)
+        {
+            auto* knob = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
 
-        EXPECT_TRUE (knob->valueText.isEmpty()) << "parameter " << knob->paramId << " shows \"" << knob->valueText << "\"";
-        EXPECT_TRUE (knob->isValueNotRead()) << "parameter " << knob->paramId;
-    }
+            if (knob == nullptr || ! knob->isBound() || ! SimulatedParameters::findShape (knob->blockId, knob->paramId).has_value())
+                continue;
+
+            EXPECT_TRUE (knob->valueText.isEmpty()) << "parameter " << knob->paramId << " shows \"" << knob->valueText << "\"";
+            EXPECT_TRUE (knob->isValueNotRead()) << "parameter " << knob->paramId;
+        }
+    };
+
+    expectNoValueShown ("once the page names the new preset");
+    const auto refusalsBefore = editor().readRefusals;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return editor().readErrorNotice != nullptr && editor().readErrorNotice->isVisible() && editor().readRefusals >= refusalsBefore + 2; },
+                                      60000))
+        << "the page asks again for the values it could not read";
+    keepPicture ("values-not-read");
+    ASSERT_EQ (presetOnUnit(), second);
+    expectNoValueShown ("once the unit has refused the new preset's values");
 
     // Once the values read again, the knob shows the new preset's.
     ASSERT_TRUE (tellUnit ("fault value-errors").startsWith ("ok"));
