@@ -104,7 +104,7 @@ void MoxComponentComm::processPending()
 
             if (function == SysExCodec::functionParameter)
             {
-                handleReply (*transaction, flags);
+                handleParameterTransaction (*transaction, flags);
             }
             else if (function == SysExCodec::functionListRequest)
             {
@@ -125,12 +125,44 @@ void MoxComponentComm::processPending()
         else if (status == SysExTransaction::timedOut)
         {
             reportTimeOut (*transaction, flags);
+
+            if (functionOf (*transaction) == SysExCodec::functionParameter)
+                handleParameterTransaction (*transaction, flags);
         }
 
         finishTransaction (transaction);
     }
 
     sendParkedChanges();
+}
+
+void MoxComponentComm::handleParameterTransaction (SysExTransaction& transaction, uint32_t flags)
+{
+    answeredParameter.reset();
+
+    if (transaction.getStatus() == SysExTransaction::complete)
+        handleReply (transaction, flags);
+
+    ParamMessageHalf asked;
+
+    if (! ParamCodec::parse (transaction.request, asked))
+        return;
+
+    const auto id = asked.requestId;
+    const bool asksForValue = (id >= ParamValueRequest::setInteger && id <= 15) || id == ParamValueRequest::setNormalised || id == valueAndTextRequest || id == subId27Request;
+    const auto key = ((asked.a & 0xFFFFu) << 16) | (asked.b & 0xFFFFu);
+
+    // The page learns nothing of the parameter from a lost, late, garbled or refused answer, nor from
+    // one that names another parameter: what it shows may be stale, so it must ask again.
+    if (asksForValue && answeredParameter != key)
+        onValueUnanswered ((uint16_t) asked.a, (uint16_t) asked.b);
+
+    answeredParameter.reset();
+}
+
+void MoxComponentComm::noteAnswered (uint32_t blockId, uint32_t paramId) noexcept
+{
+    answeredParameter = ((blockId & 0xFFFFu) << 16) | (paramId & 0xFFFFu);
 }
 
 void MoxComponentComm::finishTransaction (SysExTransaction* transaction)
@@ -206,6 +238,7 @@ void MoxComponentComm::onReply88 (uint32_t, uint32_t) {}
 void MoxComponentComm::onReply90 (uint32_t, uint32_t) {}
 void MoxComponentComm::onTrackedBlockReply (uint32_t, uint32_t) {}
 void MoxComponentComm::onOtherReply (SysExTransaction&, uint32_t) {}
+void MoxComponentComm::onValueUnanswered (uint16_t, uint16_t) {}
 
 //==============================================================================
 void MoxComponentComm::setParameter (const ParamValueRequest& request, uint8_t flags, juce::UndoManager* undoManager)
@@ -434,6 +467,7 @@ bool MoxComponentComm::recordUndoableChange (const ParamValueRequest& request, u
     auto action = std::make_unique<ParameterAction> (this, request.blockId, request.paramId, request.requestId,
                                                      request.value, flags, undoRequestId, oldValue, now());
     action->channel = knowsChannel ? channel : -1;
+    action->gesture = editGesture;
 
     if (! lastEdit.isMergedWith (*action))
         undoManager.beginNewTransaction();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
@@ -194,6 +195,14 @@ public:
     virtual void onOtherReply (SysExTransaction& transaction, uint32_t flags);
 
     /**
+        A change or read of a parameter's value (requests 9 to 15, 82, 26 and 27) ended without the
+        unit's value of that parameter: it timed out, its answer was garbled or named another
+        parameter, or the unit refused it. What the page shows of the parameter may not be what the
+        unit holds. Not called for a request that was cancelled.
+    */
+    virtual void onValueUnanswered (uint16_t blockId, uint16_t paramId);
+
+    /**
         Sends one parameter change. With an undo manager the change is recorded as a ParameterAction
         (merged with the last one when the same block, parameter and request id changed less than
         100 ms before) and the undo manager performs it, which calls this again without one. With
@@ -281,6 +290,30 @@ public:
     int getNumPending() const noexcept { return pending.size(); }
 
     /**
+        Requests are numbered as they are queued, from 1, and their answers are handled in that order:
+        the number the next request will get, and (inside a callback) the number of the request whose
+        answer is being handled.
+    */
+    uint64_t getNextRequestNumber() const noexcept { return queuedCount + 1; }
+    uint64_t getNumberOfAnswerBeingHandled() const noexcept { return handledCount + 1; }
+
+    /** Whether the reply being handled (inside a callback) answers a change of a value (requests 9 to 16 and 82), not a read. */
+    bool isHandlingAnswerToChange() const noexcept { return handlingAnswerToChange; }
+
+    /**
+        While one of these lives, the edits recorded for undo belong to the player's gesture given (0
+        for none): the edits of one gesture of one parameter form one undo step, however far apart.
+    */
+    class ScopedEditGesture
+    {
+    public:
+        ScopedEditGesture (MoxComponentComm& owner, uint32_t gesture) : setter (owner.editGesture, gesture) {}
+
+    private:
+        juce::ScopedValueSetter<uint32_t> setter;
+    };
+
+    /**
         While one of these lives, the requests the mixin sends are reads that only refresh the page
         (its periodic polling): they carry pageRead and go to the engine as background requests, so
         that the page's edits go before them.
@@ -330,6 +363,8 @@ private:
     SysExTransaction* sendChange (const ParamValueRequest& request);
     SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);
     void finishTransaction (SysExTransaction* transaction);
+    void handleParameterTransaction (SysExTransaction& transaction, uint32_t flags);
+    void noteAnswered (uint32_t blockId, uint32_t paramId) noexcept;
     void sendParkedChanges();
     void reportTimeOut (const SysExTransaction& transaction, uint32_t flags);
     uint32_t requestIdFor (uint32_t id) const noexcept;
@@ -380,6 +415,11 @@ private:
     bool processing = false;
     bool sendingUndoOrRedo = false;
     bool sendingPageReads = false;
+    uint32_t editGesture = 0;
+    bool handlingAnswerToChange = false;
+
+    /** The parameter (block id << 16 | parameter id) whose value the reply being handled gave, if any. */
+    std::optional<uint32_t> answeredParameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxComponentComm)
 };

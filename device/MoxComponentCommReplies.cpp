@@ -71,6 +71,7 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
 
     if (isParameterReplyId (requestId))
     {
+        const juce::ScopedValueSetter<bool> change (handlingAnswerToChange, true);
         handleParameterReply (reply);
         return;
     }
@@ -94,6 +95,7 @@ void MoxComponentComm::handleReply (SysExTransaction& transaction, uint32_t)
         case subId27Request:
             if (accepted)
             {
+                noteAnswered (half.a, half.b);
                 ParamStateRecord state;
                 state.blockId = (uint16_t) half.a;
                 state.paramId = (uint16_t) half.b;
@@ -195,6 +197,7 @@ void MoxComponentComm::handleParameterReply (const juce::MidiMessage& reply)
         return;
 
     rememberConfirmed (a, b);
+    noteAnswered (a, b);
 
     ParamStateRecord state;
     state.blockId = (uint16_t) a;
@@ -219,6 +222,7 @@ void MoxComponentComm::handleReply25 (const ParamMessageHalf& half)
 void MoxComponentComm::handleReply26 (const ParamMessageHalf& half)
 {
     rememberConfirmed (half.a, half.b);
+    noteAnswered (half.a, half.b);
 
     ParamStateRecord state;
     state.blockId = (uint16_t) half.a;

@@ -61,7 +61,13 @@ bool ParameterAction::isMergedWith (const ParameterAction& later) const noexcept
     if (! recorded || ! later.recorded)
         return false;
 
-    if (blockId != later.blockId || paramId != later.paramId || requestId != later.requestId)
+    if (blockId != later.blockId || paramId != later.paramId)
+        return false;
+
+    if (gesture != 0 && gesture == later.gesture)
+        return true;
+
+    if (requestId != later.requestId)
         return false;
 
     const auto forward = later.timeMs - timeMs;
@@ -80,5 +86,6 @@ void ParameterAction::copyFieldsFrom (const ParameterAction& other) noexcept
     oldValue = other.oldValue;
     timeMs = other.timeMs;
     channel = other.channel;
+    gesture = other.gesture;
     recorded = other.recorded;
 }

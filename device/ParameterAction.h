@@ -46,8 +46,9 @@ public:
     int getSizeInUnits() override;
 
     /**
-        Whether an edit made after this one joins this one's undo step: same block, parameter and request
-        id, and times less than mergeWindowMs apart (in either direction).
+        Whether an edit made after this one joins this one's undo step: same block and parameter, and
+        either the same player's gesture (one drag from press to release, one wheel movement), or the
+        same request id and times less than mergeWindowMs apart (in either direction).
     */
     bool isMergedWith (const ParameterAction& later) const noexcept;
 
@@ -66,6 +67,12 @@ public:
 
     /** The block's channel the edit was made on (0 to 3), -1 when it was not known: undo and redo send to that channel. */
     int channel = -1;
+
+    /**
+        The player's gesture the edit belongs to (see KELEffectParam::editGesture), 0 for none: a slow
+        drag sends its values far apart, yet the player undoes it as one turn.
+    */
+    uint32_t gesture = 0;
 
     /** Whether the record holds an edit at all (an empty lastEdit merges with nothing). */
     bool recorded = false;

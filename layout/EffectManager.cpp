@@ -310,7 +310,15 @@ void EffectManager::storeParamValue (int channel, const ParamValueRecord& record
     if (! isValidChannel (channel))
         return;
 
-    holder.channels[(size_t) channel][record.paramId] = record;
+    auto& stored = holder.channels[(size_t) channel][record.paramId];
+    stored = record;
+    stored.storeNumber = ++numValuesStored;
+}
+
+uint64_t EffectManager::getNumValuesStored() const
+{
+    const juce::ScopedLock sl (lock);
+    return numValuesStored;
 }
 
 bool EffectManager::getParamValue (uint16_t blockId, uint16_t paramId, int channel, ParamValueRecord& record) const

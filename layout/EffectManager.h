@@ -203,6 +203,9 @@ public:
     */
     bool getParamValue (uint16_t blockId, uint16_t paramId, int channel, ParamValueRecord& record) const;
 
+    /** How many records storeParamValue has stored so far: the storeNumber of the latest. */
+    uint64_t getNumValuesStored() const;
+
     /** Whether the block has a value holder. */
     bool hasBlockValues (uint16_t blockId) const;
 
@@ -314,6 +317,7 @@ private:
 
     std::vector<TypeRecord> typeRecords;
     std::map<uint16_t, BlockValues> blockValues;
+    uint64_t numValuesStored = 0;
     std::vector<ModifierRecord> modifierRecords;
     std::vector<std::pair<uint32_t, juce::String>> modifierSources;
 

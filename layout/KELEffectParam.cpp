@@ -5,6 +5,23 @@
 
 KELEffectParam::KELEffectParam() = default;
 
+void KELEffectParam::showValueNotRead()
+{
+    valueText = {};
+    updateTooltip();
+}
+
+void KELEffectParam::beginEditGesture() noexcept
+{
+    // Message thread only: a plain counter; 0 stays "no gesture" when it wraps.
+    static uint32_t lastGesture = 0;
+
+    if (++lastGesture == 0)
+        ++lastGesture;
+
+    editGesture = lastGesture;
+}
+
 // A change message still pending dies with the broadcaster (its AsyncUpdater cancels it), so a page
 // is never called back with a binding that no longer exists.
 KELEffectParam::~KELEffectParam() = default;

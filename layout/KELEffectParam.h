@@ -73,6 +73,14 @@ public:
     /** Shows what the unit reported: its value, the position 0..127 for knobs and sliders, and its text. */
     virtual void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) = 0;
 
+    /**
+        Shows that the control's value is not known: the page has not had it from the unit since the
+        preset, block or channel changed, so any value it showed would be another preset's. The next
+        setDeviceValue shows a value again. Here the value text is emptied; widgets that show a value
+        of their own override it.
+    */
+    virtual void showValueNotRead();
+
     /** The binding of a sub-control that drives a second parameter, or nullptr. Owned by the widget. */
     virtual KELEffectParam* getSecondaryBinding() = 0;
 
@@ -189,6 +197,16 @@ public:
 
     /** While active and not run out, the page's periodic refresh leaves the control alone. */
     TimedHold editHold;
+
+    /**
+        The player's gesture the control's edits now belong to, 0 for none: a widget starts a new one
+        (beginEditGesture) when a drag starts or the wheel starts to turn, so that the page records the
+        edits of one gesture as one undo step.
+    */
+    uint32_t editGesture = 0;
+
+    /** Gives the control a gesture number no other gesture of the program had. Message thread. */
+    void beginEditGesture() noexcept;
 
     /** The control applies only for some values of another parameter of the same block. */
     std::optional<uint16_t> controllingParamId;

@@ -94,6 +94,13 @@ struct ParamValueRecord
 
     juce::String text;
 
+    /**
+        Which store put the record there (the effect definitions manager numbers its stores from 1;
+        0 for a record never stored): tells a value stored after a moment from one stored before it.
+        Not compared.
+    */
+    uint64_t storeNumber = 0;
+
     bool operator== (const ParamValueRecord& other) const
     {
         return blockId == other.blockId && paramId == other.paramId && requestId == other.requestId

@@ -198,14 +198,26 @@ void EffectEditorContent::midiRemoteChanged()
 //==============================================================================
 // The mixin's reply hooks: each reaches the page's answer handling of its kind.
 
+// An answer to a request made before the page turned to another preset, block or channel tells of
+// what was shown then: it is not shown now (the value is asked for again).
 void EffectEditorContent::onParameterState (const ParamStateRecord& state)
 {
+    if (isAnswerFromEarlierView())
+        return;
+
     noteValueRead();
     onParameterAnswer (state);
 }
-void EffectEditorContent::onReply25 (const ParamStateRecord& state) { onCursorState (state); }
+void EffectEditorContent::onReply25 (const ParamStateRecord& state)
+{
+    if (! isAnswerFromEarlierView())
+        onCursorState (state);
+}
 void EffectEditorContent::onReply27 (const ParamStateRecord& state)
 {
+    if (isAnswerFromEarlierView())
+        return;
+
     noteValueRead();
     onSubId27State (state);
 }

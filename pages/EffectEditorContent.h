@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class BlockLibraryManager;
 class BlockRecord;
@@ -367,6 +368,39 @@ public:
 
     // The refresh step's parts.
     void requestPageValues (uint32_t now, int queueLength);
+
+    //==============================================================================
+    // What the page's controls show is the unit's value of the preset, block and channel shown, or
+    // nothing (EffectEditorContentRefresh.cpp).
+
+    /**
+        The page shows another preset (newPreset), block or channel: answers to requests made before
+        are not shown, and every control that takes its value from the unit shows what was stored
+        of it since the preset was shown, or that it was not read (showKnownValues).
+    */
+    void beginNewView (bool newPreset);
+
+    /**
+        Every bound control shows the value stored of it since the preset was shown; a control the
+        unit gives the value of and whose value was not stored since shows that it was not read and
+        is asked for on the next refresh.
+    */
+    void showKnownValues();
+
+    /** Whether the answer being handled is to a request made before the preset, block or channel shown last changed. */
+    bool isAnswerFromEarlierView() const noexcept;
+
+    /** A value change or read of the parameter got no answer of its value: it is asked again on every refresh until one comes. */
+    void onValueUnanswered (uint16_t forBlockId, uint16_t paramId) override;
+
+    /** The parameters (block id << 16 | parameter id) whose value the page must ask for whatever the holds say. */
+    std::set<uint32_t> valuesToRead;
+
+    /** The number of the first request whose answer belongs to the view shown (see beginNewView). */
+    uint64_t firstRequestOfView = 0;
+
+    /** The effect manager's first store of the preset shown: earlier values are another preset's. */
+    uint64_t firstStoreOfPreset = 0;
     void updateLibraryColour();
     void updateGlobalBlockControl();
     void updatePerformMode();

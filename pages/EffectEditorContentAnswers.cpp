@@ -129,6 +129,7 @@ void EffectEditorContent::onParameterAnswer (const ParamStateRecord& answer)
         effects->storeParamValue ((int) channel, record);
     }
 
+    valuesToRead.erase (((uint32_t) state.blockId << 16) | state.paramId);
     applyAnswer (nullptr, state);
 
     if (state.blockId == blockId && (state.paramId == tabRefreshParamId || state.paramId == typeParamId))
@@ -156,28 +157,37 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
-        // A control the player holds shows the player's value; the unit's report waits for the next
-        // refresh after it is let go (the widget keeps its pointer and text in step itself).
-        const auto* knob = dynamic_cast<const KELRotaryKnob*> (binding);
+        // A knob the player holds stays on the player's turn: its readout and the bubble follow what
+        // the unit took from the turn, while other reports wait until it is let go (the widget
+        // then shows the newest report of all).
+        auto* knob = dynamic_cast<KELRotaryKnob*> (binding);
         const bool held = knob != nullptr && knob->isHeldByPlayer();
-        binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
+        const bool fromTurn = held && isHandlingAnswerToChange();
+
+        if (fromTurn)
+            knob->showValueTakenFromTurn (state.intValue, positionOf (state.value), state.text);
+        else
+            binding->setDeviceValue (state.intValue, positionOf (state.value), state.text);
 
         // A meter's bar follows the unit's reading (a level on its dB scale, or the lit fraction).
         if (auto* meter = dynamic_cast<MoxMeterCtrl*> (binding))
             meter->setLevel (state.text, state.value);
 
-        if (held)
+        if (held && ! fromTurn)
             continue;
 
         // After the widget has shown it: knobs copy their own readout into the text while they update.
         binding->valueText = state.text;
 
+        if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
+            valueBubble->setValueText (state.text);
+
+        if (held)
+            continue;
+
         // A meter asks again as soon as its reading has come.
         if (const auto holds = controlHolds.find (dynamic_cast<juce::Component*> (binding)); holds != controlHolds.end())
             holds->second.meter.release();
-
-        if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
-            valueBubble->setValueText (state.text);
 
         onAnswerApplied (binding, state);
         updateControlVisibility (binding);

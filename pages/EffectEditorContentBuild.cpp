@@ -361,32 +361,7 @@ void EffectEditorContent::buildPage()
         }
     }
 
-    if (services.effectManager == nullptr)
-        return;
-
-    const int channel = juce::jmax (0, currentChannel);
-
-    for (auto* component : pageControls)
-    {
-        auto* binding = bindingOf (component);
-
-        if (binding == nullptr || binding->paramId >= noParam)
-            continue;
-
-        const auto controlBlock = binding->blockId != 0 ? binding->blockId : blockId;
-        ParamValueRecord record;
-
-        if (! services.effectManager->getParamValue (controlBlock, binding->paramId, channel, record))
-            continue;
-
-        ParamStateRecord state;
-        state.blockId = controlBlock;
-        state.paramId = binding->paramId;
-        state.text = record.text;
-        state.value = record.floatValue;
-        state.intValue = record.intValue;
-        applyAnswer (binding, state);
-    }
+    showKnownValues();
 }
 
 void EffectEditorContent::clearPageControls()

@@ -3,6 +3,9 @@
 
 #include "pages/EffectEditorContent.h"
 
+#include "layout/KELEffectParam.h"
+#include "widgets/KELRotaryKnob.h"
+
 void EffectEditorContent::setConnected (bool isConnected)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
@@ -51,11 +54,23 @@ void EffectEditorContent::setConnected (bool isConnected)
 }
 
 //==============================================================================
-void EffectEditorContent::onReadRefused (uint32_t, uint32_t, uint32_t, uint32_t errorCode)
+void EffectEditorContent::onReadRefused (uint32_t, uint32_t a, uint32_t b, uint32_t errorCode)
 {
     ++readRefusals;
     readRefusalCode = errorCode;
     updateReadErrorNotice();
+
+    // The unit refuses the value as soon as its preset changed, often before the page has heard of
+    // the change: what the control shows may be the preset before's, so it shows nothing instead.
+    if (isAnswerFromEarlierView())
+        return;
+
+    juce::Array<KELEffectParam*> controls;
+    findControlsForParam ((uint16_t) a, (uint16_t) b, controls);
+
+    for (auto* binding : controls)
+        if (auto* knob = dynamic_cast<KELRotaryKnob*> (binding); knob == nullptr || ! knob->isHeldByPlayer())
+            binding->showValueNotRead();
 }
 
 void EffectEditorContent::noteValueRead()

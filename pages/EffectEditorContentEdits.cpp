@@ -179,6 +179,8 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
         return;
     }
 
+    // The edits of one drag are one undo step, however slowly the player turns.
+    const ScopedEditGesture gesture (*this, control->editGesture);
     setParameter (request, 1, &undoManager);
 }
 
@@ -202,6 +204,8 @@ void EffectEditorContent::onControlStep (KELEffectParam* control, bool up, bool 
 
     const auto requestId = up ? (fine ? ParamValueRequest::largeStepUp : ParamValueRequest::stepUp)
                               : (fine ? ParamValueRequest::largeStepDown : ParamValueRequest::stepDown);
+    // The steps of one turn of the wheel are one undo step.
+    const ScopedEditGesture gesture (*this, control->editGesture);
     setParameter (makeRequest (control->blockId, paramId, requestId, 0.0f), 1, &undoManager);
 }
 
@@ -319,7 +323,10 @@ void EffectEditorContent::onControlTextEntered (KELEffectParam* control)
         }
     }
 
-    setParameter (makeRequest (block, p, requestId, value), 0, nullptr);
+    // A typed value is one undo step of its own.
+    control->beginEditGesture();
+    const ScopedEditGesture gesture (*this, control->editGesture);
+    setParameter (makeRequest (block, p, requestId, value), 0, &undoManager);
 }
 
 void EffectEditorContent::onControlSecondValue (KELEffectParam* control)

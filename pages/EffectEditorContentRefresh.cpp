@@ -5,6 +5,7 @@
 #include "comm/MidiProcessing.h"
 #include "core/BlockIdFunctions.h"
 #include "device/CorvaDeviceManager.h"
+#include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
 #include "pages/BlockLibraryManager.h"
 #include "pages/MidiRemotePanel.h"
@@ -31,6 +32,14 @@ namespace
                            timbreFit = 51, sceneMidi = 53, irPlayer = 55, footController = 56;
     }
 
+    uint32_t keyOf (uint16_t block, uint16_t param) noexcept
+    {
+        return ((uint32_t) block << 16) | param;
+    }
+
+    /** A bound number of parameters waiting to be asked again: far more than a page shows. */
+    constexpr size_t maxValuesToRead = 4096;
+
     bool periodElapsed (uint32_t periodMs, uint32_t lastMs, uint32_t now) noexcept
     {
         return periodMs != 0 && now - lastMs > periodMs;
@@ -41,6 +50,13 @@ namespace
     {
         return (type == Type::cabinet && p > 105) || (type == Type::irPlayer && p > 19) || (type == Type::controllers && p > 129)
             || (type == Type::timbreFit && p > 20) || (type == Type::footController && p > 6508);
+    }
+
+    /** Whether the unit holds the parameter, rather than the editor (its pseudo parameters). */
+    bool isUnitParameter (uint32_t type, uint16_t p)
+    {
+        constexpr uint16_t firstEditorOnlyParamId = 65520, firstGlobalPseudoParamId = 14910;
+        return p < firstEditorOnlyParamId && ! (type == Type::global && p >= firstGlobalPseudoParamId) && ! isBeyondUnitRange (type, p);
     }
 
     /** The types whose block information (function 0x1F) names their channels. */
@@ -65,6 +81,71 @@ namespace
         return isList && ! binding.isModifierEnabled() && ! (type == Type::amplifier && p == 134) ? 27 : 26;
     }
 } // namespace
+
+//==============================================================================
+void EffectEditorContent::beginNewView (bool newPreset)
+{
+    firstRequestOfView = getNextRequestNumber();
+    valuesToRead.clear();
+
+    if (newPreset && services.effectManager != nullptr)
+        firstStoreOfPreset = services.effectManager->getNumValuesStored() + 1;
+
+    showKnownValues();
+}
+
+bool EffectEditorContent::isAnswerFromEarlierView() const noexcept
+{
+    return getNumberOfAnswerBeingHandled() < firstRequestOfView;
+}
+
+void EffectEditorContent::onValueUnanswered (uint16_t forBlockId, uint16_t paramId)
+{
+    if (! isUnitParameter (getBlockEffectType (forBlockId), paramId))
+        return;
+
+    if (valuesToRead.size() >= maxValuesToRead)
+        valuesToRead.clear(); // only a runaway gets here: a page shows far fewer values
+
+    valuesToRead.insert (keyOf (forBlockId, paramId));
+}
+
+void EffectEditorContent::showKnownValues()
+{
+    const int channel = juce::jmax (0, currentChannel);
+
+    for (auto* component : pageControls)
+    {
+        auto* binding = dynamic_cast<KELEffectParam*> (component);
+
+        if (binding == nullptr || ! binding->isBound())
+            continue;
+
+        const auto block = binding->blockId != 0 ? binding->blockId : blockId;
+        const auto type = getBlockEffectType (block);
+        const auto p = binding->paramId;
+        const bool fromUnit = requestKindFor (type, p, *binding) != 0 && isUnitParameter (type, p);
+        ParamValueRecord record;
+        const bool known = services.effectManager != nullptr && services.effectManager->getParamValue (block, p, channel, record);
+
+        // The editor's own values are shown as stored; the unit's only when read in this preset.
+        if (known && (! fromUnit || record.storeNumber >= firstStoreOfPreset))
+        {
+            ParamStateRecord state;
+            state.blockId = block;
+            state.paramId = p;
+            state.text = record.text;
+            state.value = record.floatValue;
+            state.intValue = record.intValue;
+            applyAnswer (binding, state);
+        }
+        else if (fromUnit)
+        {
+            valuesToRead.insert (keyOf (block, p));
+            binding->showValueNotRead();
+        }
+    }
+}
 
 EffectEditorContent::ControlHolds& EffectEditorContent::getControlHolds (const juce::Component* control)
 {
@@ -113,11 +194,13 @@ void EffectEditorContent::refreshFromDevice()
 
             updateLibraryDropDown();
             hideLabelEditors();
+            beginNewView (true);
         }
         else if (blockId != refreshedBlockId || currentChannel != refreshedChannel)
         {
             updateLibraryDropDown();
             resetBlockState();
+            beginNewView (false);
         }
 
         blockListValid = 1;
@@ -154,7 +237,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
     const auto slowPeriod = settings != nullptr ? settings->slowPeriodMs.load() : 0u;
     const auto fastPeriod = settings != nullptr ? settings->fastPeriodMs.load() : 0u;
 
-    const auto askValue = [this, now, &tracked] (KELEffectParam& binding, uint16_t block, uint32_t kind)
+    const auto askValue = [this, now] (KELEffectParam& binding, uint16_t block, uint32_t kind)
     {
         if (kind == 27)
             requestSubId27 (block, binding.paramId);
@@ -162,7 +245,6 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
             requestValueAndText (block, binding.paramId);
 
         binding.editHold.start (now);
-        juce::ignoreUnused (tracked);
     };
 
     if (periodElapsed (refreshPeriod, lastValueRefreshMs, now) && queueLength < requestLimit)
@@ -209,7 +291,8 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
             const auto p = binding->paramId;
             const auto kind = requestKindFor (type, p, *binding);
 
-            if (kind == 0 || isBeyondUnitRange (type, p) || ! tracked.isHoldExpired (binding, now))
+            // A value not had from the unit (or whose answer went astray) is asked on every refresh.
+            if (kind == 0 || isBeyondUnitRange (type, p) || (! tracked.isHoldExpired (binding, now) && valuesToRead.count (keyOf (block, p)) == 0))
                 continue;
 
             askValue (*binding, block, kind);

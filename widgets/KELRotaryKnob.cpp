@@ -195,8 +195,10 @@ float KELRotaryKnob::getFloatValue() const
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
-    // One rule for pointer and text: a knob the player holds shows the player's value in both. The
-    // newest report meanwhile is kept, and shown in both once the knob is let go.
+    // A knob the player holds stays on the player's turn, pointer and text: a report of the value
+    // from elsewhere (the front panel) is kept, and shown in both once the knob is let go.
+    valueNotRead = false;
+
     if (isHeldByPlayer())
     {
         heldReport = { true, position, text };
@@ -209,6 +211,32 @@ void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::Stri
     }
 
     updateTooltip();
+    repaint();
+}
+
+void KELRotaryKnob::showValueTakenFromTurn (int32_t value, uint16_t position, const juce::String& text)
+{
+    if (! isHeldByPlayer())
+    {
+        setDeviceValue (value, position, text);
+        return;
+    }
+
+    // The newest report of all is what the knob shows once let go, whichever kind it was.
+    valueNotRead = false;
+    heldReport = { true, position, text };
+    updateValueText (text);
+    updateTooltip();
+    repaint();
+}
+
+void KELRotaryKnob::showValueNotRead()
+{
+    heldReport = {};
+    valueNotRead = true;
+    updateValueText ({});
+    updateTooltip();
+    repaint();
 }
 
 void KELRotaryKnob::showReportHeldBack()
@@ -397,7 +425,8 @@ void KELRotaryKnob::paint (juce::Graphics& g)
 
     drawStretched (g, backgroundImage, backgroundArea);
 
-    const bool showPointer = isEnabled() || ! hidePointerWhenDisabled;
+    // A value not read from the unit has no place on the knob's scale, unless the player turns it.
+    const bool showPointer = (isEnabled() || ! hidePointerWhenDisabled) && (! valueNotRead || dragging);
 
     if (isModifiable())
     {

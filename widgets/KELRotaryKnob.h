@@ -139,10 +139,23 @@ public:
     /**
         The unit's report: the pointer follows position/127 and the readout the text while the
         modifier is enabled, or while the player does not hold the knob (no drag under way and
-        userEditing clear). While held, pointer and text both stay on the player's value, so the
-        two never disagree; the next report after the knob is let go moves both.
+        userEditing clear). While held, pointer and text both stay on the player's turn, and the
+        newest report is shown once the knob is let go.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
+
+    /**
+        The unit's answer to a change the player's turn sent: as setDeviceValue, except that while
+        the knob is held its readout shows the text at once (the pointer stays under the player's
+        hand), so that the readout follows the turn with what the unit took from it.
+    */
+    void showValueTakenFromTurn (int32_t value, uint16_t position, const juce::String& text);
+
+    /** Empties the readout and hides the pointer until the next report. */
+    void showValueNotRead() override;
+
+    /** Whether the knob shows no value (see showValueNotRead). */
+    bool isValueNotRead() const noexcept { return valueNotRead; }
 
     /**
         Whether the player holds the knob (dragged or typed into, unless the modifier moves it): it
@@ -224,6 +237,8 @@ private:
     juce::Point<int> lastMousePosition;
     float lastAngle = 0.0f;
     bool dragging = false;
+    bool valueNotRead = false;
+    bool wheelGestureOpen = false;
 
     struct HeldReport
     {

@@ -15,6 +15,7 @@ namespace
     constexpr float fineDragFactor = 0.1f;
     constexpr float pixelsPerFactorRadian = 180.0f;
     constexpr int centreDeadZoneSquared = 26; // within 5 pixels of the centre the pointer points up
+    constexpr juce::int64 wheelGestureGapMs = 500;  // a longer pause between wheel movements starts another turn
 }
 
 void KELRotaryKnob::mouseDown (const juce::MouseEvent& e)
@@ -43,6 +44,9 @@ void KELRotaryKnob::mouseDown (const juce::MouseEvent& e)
 
     if (onTop && clicks < 2)
     {
+        // One drag, press to release, is one gesture: the page records it as one undo step.
+        beginEditGesture();
+        wheelGestureOpen = false;
         dragging = true;
         lastMousePosition = position;
         lastAngle = angle;
@@ -125,6 +129,11 @@ void KELRotaryKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
 {
     if (e.eventTime != lastWheelTime)
     {
+        // Wheel movements that follow each other closely are one turn of the wheel, one gesture.
+        if (! wheelGestureOpen || (e.eventTime - lastWheelTime).inMilliseconds() > wheelGestureGapMs)
+            beginEditGesture();
+
+        wheelGestureOpen = true;
         lastWheelTime = e.eventTime;
 
         // A purely sideways scroll names no direction and steps nothing.
@@ -144,6 +153,9 @@ bool KELRotaryKnob::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
+        // Each key press is an edit of its own, not part of an earlier drag or wheel turn.
+        editGesture = 0;
+        wheelGestureOpen = false;
         sendStep (code == juce::KeyPress::upKey, key.getModifiers());
         return true;
     }

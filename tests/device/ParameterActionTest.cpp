@@ -129,6 +129,58 @@ TEST (ParameterAction, aDragOfCloseEditsIsOneStepWhoseUndoEndsWithTheValueFromBe
     EXPECT_FALSE (fixture.undo.canUndo());
 }
 
+TEST (ParameterAction, theEditsOfOneGestureAreOneStepHoweverFarApartAndAnotherGestureIsAnotherStep)
+{
+    const auto blockId = anyBlockWithDefinitions();
+    ASSERT_NE (blockId, 0);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t gestures[4];
+        uint32_t requestIds[4];
+        int steps;
+    };
+
+    // Edits 400 ms apart: only a gesture joins them.
+    const Case cases[] = {
+        { "one slow drag", { 7, 7, 7, 7 }, { 82, 82, 82, 82 }, 1 },
+        { "one turn of the wheel, up and down", { 8, 8, 8, 8 }, { 10, 10, 11, 10 }, 1 },
+        { "two drags", { 7, 7, 9, 9 }, { 82, 82, 82, 82 }, 2 },
+        { "no gesture", { 0, 0, 0, 0 }, { 82, 82, 82, 82 }, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UndoFixture fixture;
+        fixture.storeValue (blockId, 3, 0, 0, 0.05f, false);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const MoxComponentComm::ScopedEditGesture gesture (*fixture.page, c.gestures[i]);
+            fixture.edit (blockId, 3, c.requestIds[i], 0.1f * (float) (i + 1), 5000 + 400 * (uint32_t) i);
+        }
+
+        EXPECT_EQ (fixture.countUndoSteps(), c.steps);
+    }
+
+    // The first undo of a slow drag sends the value from before it last.
+    UndoFixture fixture;
+    fixture.storeValue (blockId, 3, 0, 0, 0.05f, false);
+
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const MoxComponentComm::ScopedEditGesture gesture (*fixture.page, 3);
+        fixture.edit (blockId, 3, 82, 0.1f * (float) (i + 1), 5000 + 500 * i);
+    }
+
+    const auto restored = fixture.undoOneStep();
+    ASSERT_EQ (restored.size(), 5u);
+    EXPECT_FLOAT_EQ (restored.back().request.value, 0.05f);
+    EXPECT_FALSE (fixture.undo.canUndo());
+}
+
 TEST (ParameterAction, editsOfOtherParametersOrOtherRequestIdsAreSeparateSteps)
 {
     const auto blockId = anyBlockWithDefinitions();

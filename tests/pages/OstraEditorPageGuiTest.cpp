@@ -2,6 +2,7 @@
 
 #include "core/StringGroupTable.h"
 #include "device/DeviceOperationTable.h"
+#include "device/ParamValueRequest.h"
 #include "layout/EffectManager.h"
 #include "librarian/PickerWindow.h"
 #include "sim/SimulatedDefinitions.h"
@@ -452,15 +453,35 @@ TEST_F (EditorPage, aKnobHeldWhileTheFrontPanelMovesItShowsOneValueInPointerAndT
                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob, knob, now, position, now, 1, false);
     };
 
-    // The player takes hold of the knob and turns it.
+    // The player takes hold of the knob and turns it, away from the nearer end. The knob hands the
+    // turn to the page through a message: it is sent once that has been delivered, and the unit's
+    // answer to it comes back while the knob is held.
+    const auto turnsTaken = [&]
+    {
+        size_t count = 0;
+
+        for (const auto& request : requestsFor (ParamValueRequest::setNormalised, amp))
+            count += request.b == knob->paramId ? 1 : 0;
+
+        return count;
+    };
+
+    const auto turnsBefore = turnsTaken();
     const auto centre = knob->topArea.getCentre();
     knob->mouseDown (event (centre));
-    knob->mouseDrag (event (centre.translated (0.0f, -30.0f)));
+    knob->mouseDrag (event (centre.translated (0.0f, knob->getAngle() > 0.0f ? 30.0f : -30.0f)));
     ASSERT_TRUE (knob->isDragging());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { page->processPending(); return page->getNumPending() == 0; }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->processPending();
+                                          return turnsTaken() > turnsBefore && page->getNumPending() == 0;
+                                      },
+                                      waitMs));
 
     const auto heldAngle = knob->getAngle();
     const auto heldText = readout();
+    const auto turnedTo = unit->getState().getParameter (amp, 0, knob->paramId);
+    EXPECT_EQ (heldText, SimulatedParameters::getDisplayText (amp, knob->paramId, turnedTo)) << "the text follows the turn with what the unit took";
 
     // The unit's front panel moves the same parameter to its minimum while the knob is held, and the
     // page hears of it.
