@@ -4,6 +4,7 @@
 #include "widgets/ImageButtonBuilder.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELWidgets.h"
 
 namespace BundlePanelSkin
 {
@@ -52,11 +53,6 @@ namespace BundlePanelSkin
 
     void paintFrame (juce::Graphics& g, const Frame& frame)
     {
-        g.fillAll (juce::Colour (0x7F000000));
-        g.setColour (juce::Colour (0xFF444444));
-        g.fillRoundedRectangle (frame.panel.toFloat(), 6.0f);
-        g.setColour (juce::Colour (0xFF2D2D2D));
-        g.fillRoundedRectangle (frame.content.toFloat(), 6.0f);
-        g.fillRect (frame.content.withHeight (juce::jmin (100, frame.content.getHeight())));
+        KELWidgets::paintOverlayPanel (g, frame.panel, frame.content, juce::Colour (0xFF444444), juce::Colour (0xFF2D2D2D));
     }
 } // namespace BundlePanelSkin
