@@ -123,15 +123,7 @@ void CabNumReadout::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (readout.get()),
-                                          static_cast<KELResizableComponent*> (label.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ readout.get(), label.get() }, applyTransform);
 }
 
 //==============================================================================

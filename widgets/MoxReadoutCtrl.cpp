@@ -112,15 +112,7 @@ void MoxReadoutCtrl::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (readout.get()),
-                                          static_cast<KELResizableComponent*> (label.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ readout.get(), label.get() }, applyTransform);
 }
 
 //==============================================================================
