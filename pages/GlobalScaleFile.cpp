@@ -150,19 +150,7 @@ void GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
                 done (true);
             };
 
-            // The chooser asked about the file it showed, not about the one the extension names.
-            if (target == chosen || ! target.exists())
-                return writeTarget();
-
-            DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                                          "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
-                                                          [writeTarget, done] (bool replace)
-                                                          {
-                                                              if (replace)
-                                                                  writeTarget();
-                                                              else
-                                                                  done (false);
-                                                          });
+            DialogService::writeAskingBeforeReplacing (editorTitle, chosen, target, writeTarget, [done] { done (false); });
         });
 }
 
