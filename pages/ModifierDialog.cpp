@@ -25,14 +25,7 @@ namespace
 {
     const juce::XmlElement* findSkinSection (const SkinManager* skin, const char* name)
     {
-        if (skin == nullptr || skin->getComponentTree() == nullptr)
-            return nullptr;
-
-        for (auto* child : skin->getComponentTree()->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
+        return skin != nullptr ? skin->findSection (name) : nullptr;
     }
 
     const juce::XmlElement* findWidget (const juce::XmlElement* section, const char* name)

@@ -49,19 +49,7 @@ SequencerDialog::~SequencerDialog()
 
 void SequencerDialog::buildFromSkin()
 {
-    if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
-        return;
-
-    const juce::XmlElement* section = nullptr;
-
-    for (auto* child : skinManager->getComponentTree()->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase ("SequencerDialog"))
-        {
-            section = child;
-            break;
-        }
-    }
+    const auto* section = skinManager != nullptr ? skinManager->findSection ("SequencerDialog") : nullptr;
 
     if (section == nullptr)
         return;
