@@ -36,14 +36,7 @@ namespace
     /** The first direct child of the skin's root whose tag is the section name, case aside. */
     const juce::XmlElement* findSection (const SkinManager* skin, const char* sectionName)
     {
-        if (skin == nullptr || skin->getComponentTree() == nullptr)
-            return nullptr;
-
-        for (auto* child : skin->getComponentTree()->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (sectionName))
-                return child;
-
-        return nullptr;
+        return skin != nullptr ? skin->findSection (sectionName) : nullptr;
     }
 
     /** A colour of these sections: its hexadecimal digits alone, as AARRGGBB; absent is transparent black. */

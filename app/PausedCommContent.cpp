@@ -14,12 +14,7 @@ namespace
     /** The first direct child of the skin's root whose tag is the name, case aside. */
     const juce::XmlElement* findSection (const SkinManager& skin, const char* name)
     {
-        if (const auto* root = skin.getComponentTree())
-            for (auto* child : root->getChildIterator())
-                if (child->getTagName().equalsIgnoreCase (name))
-                    return child;
-
-        return nullptr;
+        return skin.findSection (name);
     }
 
     /** A colour of this section: its hexadecimal digits alone, as AARRGGBB; absent is transparent black. */

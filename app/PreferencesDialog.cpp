@@ -8,6 +8,7 @@
 #include "widgets/KELControlField.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELWidgets.h"
 
 namespace
 {
@@ -331,12 +332,7 @@ void PreferencesDialog::showPortStates (bool inputOpen, bool outputOpen)
 //==============================================================================
 void PreferencesDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFFCCCCCC));
-    g.fillRoundedRectangle (panelBounds.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFFEDEDED));
-    g.fillRoundedRectangle (innerPanelBounds.toFloat(), 6.0f);
-    g.fillRect (innerPanelBounds.withHeight (juce::jmin (100, innerPanelBounds.getHeight())));
+    KELWidgets::paintOverlayPanel (g, panelBounds, innerPanelBounds, juce::Colour (0xFFCCCCCC), juce::Colour (0xFFEDEDED));
     KELControlField::paintField (g, categoryFieldShape);
     fillSkinShape (g, closeSlotShape);
 }

@@ -90,6 +90,23 @@ void ParamCodec::build (juce::MidiMessage& out, const ParamMessageHalf& half) co
     SysExCodec::buildFrame (out, SysExCodec::functionParameter, payload.data(), static_cast<int> (payload.size()), model);
 }
 
+std::function<bool (const juce::MidiMessage&)> ParamCodec::makeEchoFilter (const ParamMessageHalf& request, bool withValue)
+{
+    const auto a = request.a & 0x3FFFu;
+    const auto b = request.b & 0x3FFFu;
+    const auto value = request.value;
+
+    return [a, b, value, withValue] (const juce::MidiMessage& message)
+    {
+        ParamMessageHalf reply;
+
+        if (! ParamCodec::parse (message, reply))
+            return false;
+
+        return reply.a == a && reply.b == b && (! withValue || reply.value == value);
+    };
+}
+
 bool ParamCodec::parse (const juce::MidiMessage& message, ParamMessageHalf& reply)
 {
     const auto* bytes = message.getRawData();

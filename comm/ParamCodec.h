@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 /**
     One half of a function-0x01 message: the request the owner sends, or the reply it received.
@@ -114,6 +115,13 @@ public:
         length above SysExCodec::maxPayloadBytes, or a message cut short, is malformed.
     */
     static bool parse (const juce::MidiMessage& message, ParamMessageHalf& reply);
+
+    /**
+        Whether a message is the answer to request: the unit echoes a request's a and b (and, for the
+        requests that name an item by it, the value, when withValue) in its answer; a and b travel
+        as 14 bits. Messages that do not parse never match.
+    */
+    static std::function<bool (const juce::MidiMessage&)> makeEchoFilter (const ParamMessageHalf& request, bool withValue);
 
     /** The bits of a float as a value field carries them (the unit sends IEEE-754 single floats). */
     static uint32_t bitsOfFloat (float value) noexcept;

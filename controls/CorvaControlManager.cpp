@@ -30,16 +30,7 @@ namespace
     /** The first child of the component document's root whose tag is "GenericControls" (any case). */
     const juce::XmlElement* findSection (const SkinManager& skin)
     {
-        auto* root = skin.getComponentTree();
-
-        if (root == nullptr)
-            return nullptr;
-
-        for (auto* child : root->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase ("GenericControls"))
-                return child;
-
-        return nullptr;
+        return skin.findSection ("GenericControls");
     }
 }
 

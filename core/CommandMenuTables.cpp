@@ -15,6 +15,48 @@ namespace
     }
 }
 
+// Rows that stand in more than one menu, or a run of one shape, are written once here.
+
+// The block's scene-wide bypass and channel: in the block menu and the channel menu.
+#define OSTRA_ALL_SCENES_ROWS                                                \
+    { submenu, "All Scenes" },                                               \
+    { 1214, "Bypass", "", "Block", on },                                     \
+    { 1215, "Engage", "", "Block", on },                                     \
+    { separator },                                                           \
+    { 2490, "Set to A", "", "Block", on },                                   \
+    { 2491, "Set to B", "", "Block", on },                                   \
+    { 2492, "Set to C", "", "Block", on },                                   \
+    { 2493, "Set to D", "", "Block", on },                                   \
+    { 2494, "Set to E", "", "Block", on },                                   \
+    { 2495, "Set to F", "", "Block", on },                                   \
+    { submenuEnd }
+
+// One channel's copy submenu: the five other channels, in order, from firstId up.
+#define OSTRA_COPY_CHANNEL_ROWS(from, firstId, to1, to2, to3, to4, to5)     \
+    { submenu, "Copy Channel " from " to" },                                 \
+    { (firstId), "Channel " to1, "", "Channel", on },                        \
+    { (firstId) + 1, "Channel " to2, "", "Channel", on },                    \
+    { (firstId) + 2, "Channel " to3, "", "Channel", on },                    \
+    { (firstId) + 3, "Channel " to4, "", "Channel", on },                    \
+    { (firstId) + 4, "Channel " to5, "", "Channel", on },                    \
+    { submenuEnd }
+
+// The ten places of the performance page, top row then bottom row, from firstId up.
+#define OSTRA_PERFORMANCE_CONTROL_ROWS(kind, firstId)                        \
+    { submenu, "Add Performance Controls: " kind },                          \
+    { (firstId), "Top A", "", "Perform", on },                               \
+    { (firstId) + 1, "Top B", "", "Perform", on },                           \
+    { (firstId) + 2, "Top C", "", "Perform", on },                           \
+    { (firstId) + 3, "Top D", "", "Perform", on },                           \
+    { (firstId) + 4, "Top E", "", "Perform", on },                           \
+    { separator },                                                           \
+    { (firstId) + 5, "Bottom A", "", "Perform", on },                        \
+    { (firstId) + 6, "Bottom B", "", "Perform", on },                        \
+    { (firstId) + 7, "Bottom C", "", "Perform", on },                        \
+    { (firstId) + 8, "Bottom D", "", "Perform", on },                        \
+    { (firstId) + 9, "Bottom E", "", "Perform", on },                        \
+    { submenuEnd }
+
 namespace CommandMenuTables
 {
     const MenuCommandRecord presetMenu[] = {
@@ -66,17 +108,7 @@ namespace CommandMenuTables
         { 1207, "Next Channel", "", "Block", on },
         { submenuEnd },
         { separator },
-        { submenu, "All Scenes" },
-        { 1214, "Bypass", "", "Block", on },
-        { 1215, "Engage", "", "Block", on },
-        { separator },
-        { 2490, "Set to A", "", "Block", on },
-        { 2491, "Set to B", "", "Block", on },
-        { 2492, "Set to C", "", "Block", on },
-        { 2493, "Set to D", "", "Block", on },
-        { 2494, "Set to E", "", "Block", on },
-        { 2495, "Set to F", "", "Block", on },
-        { submenuEnd },
+        OSTRA_ALL_SCENES_ROWS,
         { tableEnd },
     };
 
@@ -184,62 +216,16 @@ namespace CommandMenuTables
         { 2509, "Copy Current Channel to Clipboard", "", "Channel", on },
         { 2510, "Paste Clipboard to Current Channel", "", "Channel", on },
         { separator },
-        { submenu, "Copy Channel A to" },
-        { 2414, "Channel B", "", "Channel", on },
-        { 2415, "Channel C", "", "Channel", on },
-        { 2416, "Channel D", "", "Channel", on },
-        { 2417, "Channel E", "", "Channel", on },
-        { 2418, "Channel F", "", "Channel", on },
-        { submenuEnd },
-        { submenu, "Copy Channel B to" },
-        { 2420, "Channel A", "", "Channel", on },
-        { 2421, "Channel C", "", "Channel", on },
-        { 2422, "Channel D", "", "Channel", on },
-        { 2423, "Channel E", "", "Channel", on },
-        { 2424, "Channel F", "", "Channel", on },
-        { submenuEnd },
-        { submenu, "Copy Channel C to" },
-        { 2426, "Channel A", "", "Channel", on },
-        { 2427, "Channel B", "", "Channel", on },
-        { 2428, "Channel D", "", "Channel", on },
-        { 2429, "Channel E", "", "Channel", on },
-        { 2430, "Channel F", "", "Channel", on },
-        { submenuEnd },
-        { submenu, "Copy Channel D to" },
-        { 2432, "Channel A", "", "Channel", on },
-        { 2433, "Channel B", "", "Channel", on },
-        { 2434, "Channel C", "", "Channel", on },
-        { 2435, "Channel E", "", "Channel", on },
-        { 2436, "Channel F", "", "Channel", on },
-        { submenuEnd },
-        { submenu, "Copy Channel E to" },
-        { 2438, "Channel A", "", "Channel", on },
-        { 2439, "Channel B", "", "Channel", on },
-        { 2440, "Channel C", "", "Channel", on },
-        { 2441, "Channel D", "", "Channel", on },
-        { 2442, "Channel F", "", "Channel", on },
-        { submenuEnd },
-        { submenu, "Copy Channel F to" },
-        { 2444, "Channel A", "", "Channel", on },
-        { 2445, "Channel B", "", "Channel", on },
-        { 2446, "Channel C", "", "Channel", on },
-        { 2447, "Channel D", "", "Channel", on },
-        { 2448, "Channel E", "", "Channel", on },
-        { submenuEnd },
+        OSTRA_COPY_CHANNEL_ROWS ("A", 2414, "B", "C", "D", "E", "F"),
+        OSTRA_COPY_CHANNEL_ROWS ("B", 2420, "A", "C", "D", "E", "F"),
+        OSTRA_COPY_CHANNEL_ROWS ("C", 2426, "A", "B", "D", "E", "F"),
+        OSTRA_COPY_CHANNEL_ROWS ("D", 2432, "A", "B", "C", "E", "F"),
+        OSTRA_COPY_CHANNEL_ROWS ("E", 2438, "A", "B", "C", "D", "F"),
+        OSTRA_COPY_CHANNEL_ROWS ("F", 2444, "A", "B", "C", "D", "E"),
         { separator },
         { 2511, "Copy Current Channel to All Channels", "", "Channel", on },
         { separator },
-        { submenu, "All Scenes" },
-        { 1214, "Bypass", "", "Block", on },
-        { 1215, "Engage", "", "Block", on },
-        { separator },
-        { 2490, "Set to A", "", "Block", on },
-        { 2491, "Set to B", "", "Block", on },
-        { 2492, "Set to C", "", "Block", on },
-        { 2493, "Set to D", "", "Block", on },
-        { 2494, "Set to E", "", "Block", on },
-        { 2495, "Set to F", "", "Block", on },
-        { submenuEnd },
+        OSTRA_ALL_SCENES_ROWS,
         { 1208, "Reset Current Channel", "", "Block", on },
         { tableEnd },
     };
@@ -354,36 +340,16 @@ namespace CommandMenuTables
     };
 
 #undef OSTRA_BROWSER_ROWS
+#undef OSTRA_ALL_SCENES_ROWS
+#undef OSTRA_COPY_CHANNEL_ROWS
 
     const MenuCommandRecord performMenu[] = {
-        { submenu, "Add Performance Controls: Per-Preset" },
-        { 2516, "Top A", "", "Perform", on },
-        { 2517, "Top B", "", "Perform", on },
-        { 2518, "Top C", "", "Perform", on },
-        { 2519, "Top D", "", "Perform", on },
-        { 2520, "Top E", "", "Perform", on },
-        { separator },
-        { 2521, "Bottom A", "", "Perform", on },
-        { 2522, "Bottom B", "", "Perform", on },
-        { 2523, "Bottom C", "", "Perform", on },
-        { 2524, "Bottom D", "", "Perform", on },
-        { 2525, "Bottom E", "", "Perform", on },
-        { submenuEnd },
-        { submenu, "Add Performance Controls: Global" },
-        { 2526, "Top A", "", "Perform", on },
-        { 2527, "Top B", "", "Perform", on },
-        { 2528, "Top C", "", "Perform", on },
-        { 2529, "Top D", "", "Perform", on },
-        { 2530, "Top E", "", "Perform", on },
-        { separator },
-        { 2531, "Bottom A", "", "Perform", on },
-        { 2532, "Bottom B", "", "Perform", on },
-        { 2533, "Bottom C", "", "Perform", on },
-        { 2534, "Bottom D", "", "Perform", on },
-        { 2535, "Bottom E", "", "Perform", on },
-        { submenuEnd },
+        OSTRA_PERFORMANCE_CONTROL_ROWS ("Per-Preset", 2516),
+        OSTRA_PERFORMANCE_CONTROL_ROWS ("Global", 2526),
         { tableEnd },
     };
+
+#undef OSTRA_PERFORMANCE_CONTROL_ROWS
 
     const std::array<MenuCommandTable, 12>& allMenuTables()
     {

@@ -30,6 +30,23 @@ namespace
     }
 } // namespace
 
+void DialogService::writeAskingBeforeReplacing (const juce::String& title, const juce::File& chosen, const juce::File& target,
+                                                std::function<void()> write, std::function<void()> declined)
+{
+    if (target == chosen || ! target.exists())
+        return write();
+
+    getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title,
+                                   "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
+                                   [write = std::move (write), declined = std::move (declined)] (bool replace)
+                                   {
+                                       if (replace)
+                                           write();
+                                       else
+                                           declined();
+                                   });
+}
+
 DialogService& DialogService::getInstance()
 {
     JUCE_ASSERT_MESSAGE_THREAD

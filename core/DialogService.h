@@ -94,6 +94,16 @@ public:
     }
 
     //==============================================================================
+    /**
+        Writes a file the player chose to save to, asking first when it would replace another: the
+        chooser asked about the file it showed (chosen), not about target, the name the extension
+        makes of it. Calls write at once when target is chosen or does not exist; otherwise shows a
+        warning box (OK/Cancel) titled title and calls write when the player replaces it, declined
+        when not. Message thread.
+    */
+    static void writeAskingBeforeReplacing (const juce::String& title, const juce::File& chosen, const juce::File& target,
+                                            std::function<void()> write, std::function<void()> declined);
+
     /** The service in force: the replacement set for testing, else the framework's. Message thread. */
     static DialogService& getInstance();
 

@@ -1,6 +1,7 @@
 #include "core/NameUtilities.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -127,4 +128,34 @@ void copyAsciiOnly (const uint8_t* source, uint8_t* destination, int count)
 
     for (auto i = 0; i < count; ++i)
         destination[i] = source[i] >= 0x80 ? (uint8_t) ' ' : source[i];
+}
+
+int readLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    // Leading blanks and one sign, as a decimal reader takes them; digits beyond the 32-bit range saturate.
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    int64_t value = 0;
+
+    while (p.isDigit())
+    {
+        value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + (int64_t) (*p - '0'));
+        ++p;
+    }
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
 }

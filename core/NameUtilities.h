@@ -29,6 +29,13 @@ int compareNaturalOrder (const juce::String* first, const juce::String* second);
 bool isValidNumberText (const juce::String& text, bool signAllowed, bool pointAllowed);
 
 /**
+    The integer a text starts with, as atoi reads it: leading blanks and one sign taken, the digits
+    up to the first other character ("12 dB" gives 12), 0 when there are none; values beyond the
+    32-bit range saturate.
+*/
+int readLeadingInteger (const juce::String& text);
+
+/**
     Fills a name field of the unit's data: the name without trailing white space, at most
     nameFieldSize characters, each masked to its low 7 bits, the rest blanks. A character whose
     low 7 bits make a control code (U+0100 gives 0) becomes a blank. Does nothing when field

@@ -21,27 +21,6 @@ namespace
     }
 
     constexpr int maxBlockDataTries = 3;
-
-    /**
-        The unit echoes a request's a and b (and, for the requests that name an item by it, the
-        value) in its answer; the fields travel as 14 and 32 bits.
-    */
-    std::function<bool (const juce::MidiMessage&)> makeEchoFilter (const ParamMessageHalf& request, bool withValue)
-    {
-        const auto a = request.a & 0x3FFFu;
-        const auto b = request.b & 0x3FFFu;
-        const auto value = request.value;
-
-        return [a, b, value, withValue] (const juce::MidiMessage& message)
-        {
-            ParamMessageHalf reply;
-
-            if (! ParamCodec::parse (message, reply))
-                return false;
-
-            return reply.a == a && reply.b == b && (! withValue || reply.value == value);
-        };
-    }
 } // namespace
 
 DeviceManagerThread::DeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation,
@@ -420,7 +399,7 @@ std::unique_ptr<SysExTransaction> DeviceManagerThread::queueRequest (uint32_t re
 
     auto transaction = std::make_unique<SysExTransaction> (requestTimeout);
     codec.build (transaction->request, request);
-    transaction->replyFilter = makeEchoFilter (request, replyEchoesValue);
+    transaction->replyFilter = ParamCodec::makeEchoFilter (request, replyEchoesValue);
 
     // The polling thread's reads only refresh the display: an edit queued meanwhile goes first.
     transaction->background = jobCode == jobPollDevice;

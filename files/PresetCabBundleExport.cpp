@@ -1,5 +1,6 @@
 #include "files/PresetCabBundleExport.h"
 
+#include "files/BundlePanelSkin.h"
 #include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "files/PresetCabBundleFile.h"
@@ -20,17 +21,8 @@
 
 namespace
 {
-    constexpr int titleHeight = 28;
     constexpr int rowGap = 2;
-
-    std::unique_ptr<KELLabelComponent> buildLabel (const SkinManager* skin, const juce::XmlElement& element)
-    {
-        LabelDesc desc;
-        KELLabelComponent::parseDesc (skin, &element, desc);
-        auto label = KELLabelComponent::create (desc);
-        label->setInterceptsMouseClicks (false, false);
-        return label;
-    }
+    using BundlePanelSkin::buildLabel;
 } // namespace
 
 PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlobalConfiguration* settingsToUse,
@@ -39,7 +31,7 @@ PresetCabBundleExport::PresetCabBundleExport (const SkinManager* skin, CorvaGlob
       settings (settingsToUse),
       imageDepot (depot)
 {
-    setBounds (0, 0, 1280, 932);
+    setBounds (0, 0, BundlePanelSkin::designWidth, BundlePanelSkin::designHeight);
     designRectangle = getBounds();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     buildFromSkin (skin);
@@ -75,10 +67,9 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
     if (section == nullptr)
         return;
 
-    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
-    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
-    panelBounds = { 640 - width / 2, 466 - height / 2, width, height };
-    contentBounds = { 641 - width / 2, 493 - height / 2, width - 2, height - 28 };
+    const auto frame = BundlePanelSkin::centredFrame (*section);
+    panelBounds = frame.panel;
+    contentBounds = frame.content;
 
     const auto contentCorner = contentBounds.getPosition();
 
@@ -94,21 +85,11 @@ void PresetCabBundleExport::buildFromSkin (const SkinManager* skin)
 
         if (name == "btnClose")
         {
-            btnClose = buildImageButtonFromSkin (skin, element, name, this);
-
-            if (btnClose != nullptr)
-            {
-                btnClose->setWantsKeyboardFocus (false);
-                btnClose->setBounds (btnClose->getBounds() + panelBounds.getPosition());
-                btnClose->setAlwaysOnTop (true);
-                addAndMakeVisible (*btnClose);
-            }
+            btnClose = BundlePanelSkin::buildCloseButton (skin, *element, this, *this, frame);
         }
         else if (name == "labelTitle")
         {
-            labelTitle = buildLabel (skin, *element);
-            labelTitle->setBounds (panelBounds.getX(), panelBounds.getY(), width, titleHeight);
-            addAndMakeVisible (*labelTitle);
+            labelTitle = BundlePanelSkin::buildTitle (skin, *element, *this, frame);
         }
         else if (name == "labelDescription" || name == "labelPreset" || name == "labelPresetName" || name == "labelCabs" || name == "labelCabsInfo")
         {
@@ -237,12 +218,7 @@ void PresetCabBundleExport::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panelBounds.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF2D2D2D));
-    g.fillRoundedRectangle (contentBounds.toFloat(), 6.0f);
-    g.fillRect (contentBounds.withHeight (juce::jmin (100, contentBounds.getHeight())));
+    BundlePanelSkin::paintFrame (g, { panelBounds, contentBounds });
 }
 
 bool PresetCabBundleExport::keyPressed (const juce::KeyPress& key)

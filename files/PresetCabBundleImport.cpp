@@ -1,5 +1,6 @@
 #include "files/PresetCabBundleImport.h"
 
+#include "files/BundlePanelSkin.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
@@ -16,22 +17,13 @@
 
 namespace
 {
-    constexpr int designWidth = 1280;
-    constexpr int designHeight = 932;
-    constexpr int titleHeight = 28;
+    using BundlePanelSkin::buildLabel;
+    using BundlePanelSkin::designHeight;
+    using BundlePanelSkin::designWidth;
 
     const juce::String notAllSelectedText ("WARNING: You have not selected all required items to import this bundle. Press CANCEL to go back and "
                                            "check your selections, or press OK to proceed with incomplete selections.");
     const juce::String overwriteLocationsText ("Are you sure you want to overwrite the selected locations?");
-
-    std::unique_ptr<KELLabelComponent> buildLabel (const SkinManager* skin, const juce::XmlElement& element)
-    {
-        LabelDesc desc;
-        KELLabelComponent::parseDesc (skin, &element, desc);
-        auto label = KELLabelComponent::create (desc);
-        label->setInterceptsMouseClicks (false, false);
-        return label;
-    }
 } // namespace
 
 PresetCabBundleImport::PresetCabBundleImport()
@@ -75,10 +67,9 @@ void PresetCabBundleImport::buildFromSkin()
     if (section == nullptr)
         return;
 
-    const auto width = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "width", 0));
-    const auto height = juce::jmax (0, SkinWidgetAttributes::readInt (*section, "height", 0));
-    panelBounds = { designWidth / 2 - width / 2, designHeight / 2 - height / 2, width, height };
-    contentBounds = { designWidth / 2 + 1 - width / 2, designHeight / 2 + 27 - height / 2, width - 2, height - 28 };
+    const auto frame = BundlePanelSkin::centredFrame (*section);
+    panelBounds = frame.panel;
+    contentBounds = frame.content;
 
     for (const auto* element : section->getChildWithTagNameIterator ("Widget"))
         buildWidget (*element);
@@ -98,21 +89,11 @@ void PresetCabBundleImport::buildWidget (const juce::XmlElement& element)
 
     if (name == "btnClose")
     {
-        closeButton = buildImageButtonFromSkin (skin, &element, name, this);
-
-        if (closeButton != nullptr)
-        {
-            closeButton->setWantsKeyboardFocus (false);
-            closeButton->setBounds (closeButton->getBounds() + panelBounds.getPosition());
-            closeButton->setAlwaysOnTop (true);
-            addAndMakeVisible (*closeButton);
-        }
+        closeButton = BundlePanelSkin::buildCloseButton (skin, element, this, *this, { panelBounds, contentBounds });
     }
     else if (name == "labelTitle")
     {
-        titleLabel = buildLabel (skin, element);
-        titleLabel->setBounds (panelBounds.getX(), panelBounds.getY(), panelBounds.getWidth(), titleHeight);
-        addAndMakeVisible (*titleLabel);
+        titleLabel = BundlePanelSkin::buildTitle (skin, element, *this, { panelBounds, contentBounds });
     }
     else if (name == "labelDescription" || name == "labelItemCount" || name == "labelItemsSelected" || name == "labelImportHelp")
     {
@@ -452,12 +433,7 @@ void PresetCabBundleImport::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panelBounds.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF2D2D2D));
-    g.fillRoundedRectangle (contentBounds.toFloat(), 6.0f);
-    g.fillRect (contentBounds.withHeight (juce::jmin (100, contentBounds.getHeight())));
+    BundlePanelSkin::paintFrame (g, { panelBounds, contentBounds });
 }
 
 void PresetCabBundleImport::applyScale (bool applyTransform)

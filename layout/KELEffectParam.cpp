@@ -75,6 +75,37 @@ void KELEffectParam::sendParamEvent (int32_t code, bool synchronous, int32_t arg
         sendChangeMessage();
 }
 
+void KELEffectParam::stepOnWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel, bool stepsAccepted)
+{
+    if (e.eventTime == lastWheelTime)
+        return;
+
+    lastWheelTime = e.eventTime;
+
+    if (stepsAccepted && isWheelEnabled() && wheel.deltaY != 0.0f)
+        sendParamEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods), false, 0);
+}
+
+bool KELEffectParam::stepOnArrowKey (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const bool large = key.getModifiers().isCommandDown();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+    {
+        sendParamEvent (large ? ParamEvent::stepUpLarge : ParamEvent::stepUp, false, 0);
+        return true;
+    }
+
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+    {
+        sendParamEvent (large ? ParamEvent::stepDownLarge : ParamEvent::stepDown, false, 0);
+        return true;
+    }
+
+    return false;
+}
+
 std::optional<bool> KELEffectParam::handleModifierEditKey (const juce::KeyPress& key, bool synchronous)
 {
     const auto character = key.getTextCharacter();

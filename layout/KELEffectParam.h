@@ -306,6 +306,19 @@ public:
         return mode == 1 ? large - 1 : large;
     }
 
+    /**
+        Sends the step a wheel movement asks for, when the widget takes steps now (stepsAccepted)
+        and its wheel is enabled. A widget whose caption or field hands the wheel on sees one event
+        several times: it steps once. A purely sideways scroll steps nothing.
+    */
+    void stepOnWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel, bool stepsAccepted);
+
+    /**
+        Sends the step of an arrow key: up and right step up, down and left down, with the command
+        key the large step. False for every other key, which the caller handles or passes on.
+    */
+    bool stepOnArrowKey (const juce::KeyPress& key);
+
     /** Held during a drag step, they swap linear and circular dragging for that step. */
     ModifierCombination modeSwapKeys { false, false, true };
 

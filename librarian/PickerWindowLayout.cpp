@@ -66,19 +66,7 @@ void PickerWindow::buildFromSkin (const juce::String& elementName)
 {
     const auto* skin = services.skin;
 
-    if (skin == nullptr || skin->getComponentTree() == nullptr)
-        return;
-
-    const juce::XmlElement* element = nullptr;
-
-    for (auto* child : skin->getComponentTree()->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (elementName))
-        {
-            element = child;
-            break;
-        }
-    }
+    const auto* element = skin != nullptr ? skin->findSection (elementName) : nullptr;
 
     if (element == nullptr)
         return;

@@ -19,24 +19,6 @@ namespace
     /** How long one sleep of a wait lasts at most; an exit request wakes it at once. */
     constexpr int waitSliceMs = 20;
     constexpr int pauseSliceMs = 100;
-
-    /** A reply is this request's only when it echoes a and b (and, withValue, the value). */
-    std::function<bool (const juce::MidiMessage&)> makeEchoFilter (const ParamMessageHalf& request, bool withValue)
-    {
-        const auto a = request.a & 0x3FFFu;
-        const auto b = request.b & 0x3FFFu;
-        const auto value = request.value;
-
-        return [a, b, value, withValue] (const juce::MidiMessage& message)
-        {
-            ParamMessageHalf reply;
-
-            if (! ParamCodec::parse (message, reply))
-                return false;
-
-            return reply.a == a && reply.b == b && (! withValue || reply.value == value);
-        };
-    }
 } // namespace
 
 /** Wakes the wait in progress when the thread is asked to exit. */
@@ -309,7 +291,7 @@ bool VarnManageThread::exchange (uint32_t wireRequestId, uint32_t a, uint32_t b,
 
     SysExTransaction transaction (timeoutMs);
     codec.build (transaction.request, request);
-    transaction.replyFilter = makeEchoFilter (request, withValue);
+    transaction.replyFilter = ParamCodec::makeEchoFilter (request, withValue);
     transaction.transfer = true;
     services.midi->queueTransaction (&transaction);
 

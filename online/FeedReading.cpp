@@ -88,3 +88,19 @@ int64_t FeedReading::readSize (const juce::XmlElement& element, const juce::Stri
 
     return text.getLargeIntValue();
 }
+
+juce::String FeedReading::fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
+                                      const juce::String& fixedText, int timeoutMs)
+{
+    juce::String text;
+
+    if (notesAddress.isNotEmpty())
+    {
+        const auto fetched = fetcher (juce::URL (notesAddress), { maxNotesBytes, timeoutMs });
+
+        if (fetched.isComplete())
+            text = OnlineFetch::asText (fetched.data);
+    }
+
+    return notesText (text, notesAddress.isEmpty(), fixedText);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SafeXmlParser.h"
+#include "online/OnlineFetch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,6 +39,14 @@ namespace FeedReading
 
     /** The notes text that a feed names: the fetched text, or the fixed text when the address is empty or the text is HTML. */
     juce::String notesText (const juce::String& fetchedText, bool addressWasEmpty, const juce::String& fixedText);
+
+    /**
+        Fetches the notes document a feed names (at most maxNotesBytes, within timeoutMs) and gives
+        its notesText: the fixed text when the address is empty or the text is HTML, empty text
+        when the fetch did not complete.
+    */
+    juce::String fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
+                             const juce::String& fixedText, int timeoutMs);
 
     /** A SHA-256 digest as 64 lower-case hexadecimal digits, or empty text when the attribute holds anything else. */
     juce::String readDigest (const juce::XmlElement& element, const juce::String& attribute);

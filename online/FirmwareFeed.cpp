@@ -160,26 +160,11 @@ bool FirmwareFeed::read (const juce::URL& address, uint8_t model, const Fetcher&
     if (! parse (feed.data, model, record, notes))
         return false;
 
-    const auto fetchNotes = [&fetcher, timeoutMs] (const juce::String& notesAddress, const juce::String& fixedText)
-    {
-        juce::String text;
-
-        if (notesAddress.isNotEmpty())
-        {
-            const auto fetched = fetcher (juce::URL (notesAddress), { FeedReading::maxNotesBytes, timeoutMs });
-
-            if (fetched.isComplete())
-                text = OnlineFetch::asText (fetched.data);
-        }
-
-        return FeedReading::notesText (text, notesAddress.isEmpty(), fixedText);
-    };
-
     if (notes.hasReleaseNotes)
-        record.releaseNotes = fetchNotes (notes.releaseNotes, noReleaseNotes);
+        record.releaseNotes = FeedReading::fetchNotes (fetcher, notes.releaseNotes, noReleaseNotes, timeoutMs);
 
     if (notes.hasEolNotes)
-        record.endOfLifeNotes = fetchNotes (notes.eolNotes, noNotes);
+        record.endOfLifeNotes = FeedReading::fetchNotes (fetcher, notes.eolNotes, noNotes, timeoutMs);
 
     return true;
 }

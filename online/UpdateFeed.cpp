@@ -102,26 +102,11 @@ bool UpdateFeed::read (const juce::URL& address, const juce::String& addressAttr
                  info, notes))
         return false;
 
-    const auto fetchNotes = [&fetcher, timeoutMs] (const juce::String& notesAddress, const juce::String& fixedText)
-    {
-        juce::String text;
-
-        if (notesAddress.isNotEmpty())
-        {
-            const auto fetched = fetcher (juce::URL (notesAddress), { FeedReading::maxNotesBytes, timeoutMs });
-
-            if (fetched.isComplete())
-                text = OnlineFetch::asText (fetched.data);
-        }
-
-        return FeedReading::notesText (text, notesAddress.isEmpty(), fixedText);
-    };
-
     if (notes.hasReleaseNotes)
-        info.releaseNotes = fetchNotes (notes.releaseNotes, noReleaseNotes);
+        info.releaseNotes = FeedReading::fetchNotes (fetcher, notes.releaseNotes, noReleaseNotes, timeoutMs);
 
     if (notes.hasEolNotes)
-        info.eolNotes = fetchNotes (notes.eolNotes, noNotes);
+        info.eolNotes = FeedReading::fetchNotes (fetcher, notes.eolNotes, noNotes, timeoutMs);
 
     return true;
 }

@@ -26,17 +26,7 @@ AmpInfoPopup::~AmpInfoPopup()
 
 void AmpInfoPopup::readSkin()
 {
-    if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
-        return;
-
-    const juce::XmlElement* section = nullptr;
-
-    for (auto* child : skinManager->getComponentTree()->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("AmpInfoPopup"))
-        {
-            section = child;
-            break;
-        }
+    const auto* section = skinManager != nullptr ? skinManager->findSection ("AmpInfoPopup") : nullptr;
 
     if (section == nullptr)
         return;

@@ -88,32 +88,7 @@ juce::Result GlobalScaleFile::parse (const void* data, size_t size, juce::String
 
 int GlobalScaleFile::getLeadingInteger (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-
-    // Leading blanks and one sign, as a decimal reader takes them; digits beyond the 32-bit range saturate.
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
-    int64_t value = 0;
-
-    while (p.isDigit())
-    {
-        value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + (int64_t) (*p - '0'));
-        ++p;
-    }
-
-    if (negative)
-        value = -value;
-
-    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
+    return readLeadingInteger (text);
 }
 
 juce::String GlobalScaleFile::makeDefaultBaseName (int scaleNumberValue)
@@ -175,19 +150,7 @@ void GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
                 done (true);
             };
 
-            // The chooser asked about the file it showed, not about the one the extension names.
-            if (target == chosen || ! target.exists())
-                return writeTarget();
-
-            DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                                          "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
-                                                          [writeTarget, done] (bool replace)
-                                                          {
-                                                              if (replace)
-                                                                  writeTarget();
-                                                              else
-                                                                  done (false);
-                                                          });
+            DialogService::writeAskingBeforeReplacing (editorTitle, chosen, target, writeTarget, [done] { done (false); });
         });
 }
 

@@ -17,6 +17,7 @@
 #include "widgets/KELGraphDisplay.h"
 #include "widgets/KELLabelComponent.h"
 #include "widgets/KELRotaryKnob.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/MoxGraphCtrl.h"
 #include "widgets/VarnexReadout.h"
 
@@ -24,14 +25,7 @@ namespace
 {
     const juce::XmlElement* findSkinSection (const SkinManager* skin, const char* name)
     {
-        if (skin == nullptr || skin->getComponentTree() == nullptr)
-            return nullptr;
-
-        for (auto* child : skin->getComponentTree()->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
+        return skin != nullptr ? skin->findSection (name) : nullptr;
     }
 
     const juce::XmlElement* findWidget (const juce::XmlElement* section, const char* name)
@@ -350,12 +344,7 @@ void ModifierDialog::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panel.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF2D2D2D));
-    g.fillRoundedRectangle (content.toFloat(), 6.0f);
-    g.fillRect (content.withHeight (juce::jmin (100, content.getHeight())));
+    KELWidgets::paintOverlayPanel (g, panel, content, juce::Colour (0xFF444444), juce::Colour (0xFF2D2D2D));
 }
 
 void ModifierDialog::applyScale (bool applyTransform)

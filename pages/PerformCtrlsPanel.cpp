@@ -26,14 +26,7 @@ namespace
 
     const juce::XmlElement* findSection (const SkinManager* skin, const char* name)
     {
-        if (skin == nullptr || skin->getComponentTree() == nullptr)
-            return nullptr;
-
-        for (auto* child : skin->getComponentTree()->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
+        return skin != nullptr ? skin->findSection (name) : nullptr;
     }
 
     bool shows (const ObjectSetEntry* entry) { return entry != nullptr && entry->value != entry->seenValue; }

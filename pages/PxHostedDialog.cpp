@@ -8,6 +8,7 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELWidgets.h"
 
 namespace
 {
@@ -230,12 +231,7 @@ void PxHostedDialog::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panel.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF191919));
-    g.fillRoundedRectangle (content.toFloat(), 6.0f);
-    g.fillRect (content.withHeight (juce::jmin (100, content.getHeight())));
+    KELWidgets::paintOverlayPanel (g, panel, content, juce::Colour (0xFF444444), juce::Colour (0xFF191919));
 }
 
 void PxHostedDialog::applyScale (bool applyTransform)

@@ -539,19 +539,7 @@ void PxLayoutFile::exportWithDialogs (GlobalConfiguration* settings, const Heade
                 done (true);
             };
 
-            // The chooser asked about the file it showed, not about the one the extension names.
-            if (target == *choice || ! target.exists())
-                return writeTarget();
-
-            DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, editorTitle,
-                                                          "The file \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
-                                                          [writeTarget, done] (bool replace)
-                                                          {
-                                                              if (replace)
-                                                                  writeTarget();
-                                                              else
-                                                                  done (false);
-                                                          });
+            DialogService::writeAskingBeforeReplacing (editorTitle, *choice, target, writeTarget, [done] { done (false); });
         });
 }
 

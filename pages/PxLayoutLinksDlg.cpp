@@ -12,6 +12,7 @@
 #include "widgets/DropDownCtrl.h"
 #include "widgets/KELDrawableButton.h"
 #include "widgets/KELLabelComponent.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/MoxDropDownCtrl.h"
 
 namespace
@@ -405,12 +406,7 @@ void PxLayoutLinksDlg::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panel.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF191919));
-    g.fillRoundedRectangle (content.toFloat(), 6.0f);
-    g.fillRect (content.toFloat().withHeight (juce::jmin (100.0f, (float) content.getHeight())));
+    KELWidgets::paintOverlayPanel (g, panel, content, juce::Colour (0xFF444444), juce::Colour (0xFF191919));
 }
 
 void PxLayoutLinksDlg::applyScale (bool applyTransform)

@@ -28,14 +28,7 @@ namespace
 
     const juce::XmlElement* findSection (const SkinManager* skin, const char* name)
     {
-        if (skin == nullptr || skin->getComponentTree() == nullptr)
-            return nullptr;
-
-        for (auto* child : skin->getComponentTree()->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
+        return skin != nullptr ? skin->findSection (name) : nullptr;
     }
 
     /** The scene name at its place in the list: Latin-1 text up to its first zero when its first byte is printable, trimmed. */

@@ -21,6 +21,7 @@
 #include "layout/ParamDefinition.h"
 #include "pages/ModifierDialog.h"
 #include "pages/PageHost.h"
+#include "widgets/KELWidgets.h"
 
 SequencerDialog::SequencerDialog (const PageServices& services)
     : MoxComponentComm (services.comm()),
@@ -48,19 +49,7 @@ SequencerDialog::~SequencerDialog()
 
 void SequencerDialog::buildFromSkin()
 {
-    if (skinManager == nullptr || skinManager->getComponentTree() == nullptr)
-        return;
-
-    const juce::XmlElement* section = nullptr;
-
-    for (auto* child : skinManager->getComponentTree()->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase ("SequencerDialog"))
-        {
-            section = child;
-            break;
-        }
-    }
+    const auto* section = skinManager != nullptr ? skinManager->findSection ("SequencerDialog") : nullptr;
 
     if (section == nullptr)
         return;
@@ -105,14 +94,7 @@ void SequencerDialog::paint (juce::Graphics& g)
     if (! isVisible())
         return;
 
-    g.fillAll (juce::Colour (0x7F000000));
-    g.setColour (juce::Colour (0xFF444444));
-    g.fillRoundedRectangle (panelRectangle.toFloat(), 6.0f);
-    g.setColour (juce::Colour (0xFF191919));
-    g.fillRoundedRectangle (innerRectangle.toFloat(), 6.0f);
-
-    // The content's top corners are square under the title strip.
-    g.fillRect (innerRectangle.withHeight (juce::jmin (100, innerRectangle.getHeight())));
+    KELWidgets::paintOverlayPanel (g, panelRectangle, innerRectangle, juce::Colour (0xFF444444), juce::Colour (0xFF191919));
 
     // Every n-th stage of the grid highlight is shaded behind its slider.
     g.setColour (juce::Colour (highlightColour));

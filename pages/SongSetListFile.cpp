@@ -1,6 +1,7 @@
 #include "pages/SongSetListFile.h"
 
 #include "core/DataFiles.h"
+#include "core/NameUtilities.h"
 #include "core/SafeXmlParser.h"
 
 #include <limits>
@@ -227,31 +228,7 @@ namespace SongSetListFile
 
     int32_t readNumber (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-
-        while (p.isWhitespace())
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '-' || *p == '+')
-        {
-            negative = *p == '-';
-            ++p;
-        }
-
-        int64_t value = 0;
-
-        while (p.isDigit())
-        {
-            value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + (int64_t) (*p - '0'));
-            ++p;
-        }
-
-        if (negative)
-            value = -value;
-
-        return (int32_t) juce::jlimit ((int64_t) std::numeric_limits<int32_t>::min(), (int64_t) std::numeric_limits<int32_t>::max(), value);
+        return readLeadingInteger (text);
     }
 
     juce::File withExtension (const juce::File& chosen, const char* extension)

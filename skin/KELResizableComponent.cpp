@@ -13,6 +13,18 @@ void KELResizableComponent::applyScaleToComponent (juce::Component& component, b
     }
 }
 
+void KELResizableComponent::applyScaleToParts (std::initializer_list<KELResizableComponent*> parts, bool applyTransform)
+{
+    for (auto* part : parts)
+    {
+        if (part != nullptr)
+        {
+            part->setScaleFactor (scaleFactor);
+            part->applyScale (applyTransform);
+        }
+    }
+}
+
 void drawDashedRectangle (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour, float thickness)
 {
     if (area.isEmpty())

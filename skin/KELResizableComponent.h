@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 /**
     The mix-in that makes a component scalable: every scalable widget, page and dialog derives
     from it beside juce::Component.
@@ -56,6 +58,12 @@ protected:
         parent's origin.
     */
     void applyScaleToComponent (juce::Component& component, bool applyTransform);
+
+    /**
+        Hands this component's factor to each of its parts that exists (a null one is skipped) and
+        applies it there, with or without the transform as given.
+    */
+    void applyScaleToParts (std::initializer_list<KELResizableComponent*> parts, bool applyTransform);
 
     double scaleFactor = 1.0;
     juce::Rectangle<int> designRectangle;

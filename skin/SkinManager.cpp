@@ -253,6 +253,16 @@ juce::Result SkinManager::loadResources (juce::ZipFile& archive)
     return juce::Result::ok();
 }
 
+const juce::XmlElement* SkinManager::findSection (const juce::String& name) const
+{
+    if (componentTree != nullptr)
+        for (auto* child : componentTree->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (name))
+                return child;
+
+    return nullptr;
+}
+
 void SkinManager::dropResources()
 {
     drawableNames.clear();

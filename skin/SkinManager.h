@@ -103,6 +103,12 @@ public:
     /** The parsed component file, or nullptr. Use it only while isHeaderValid() is true. */
     juce::XmlElement* getComponentTree() const noexcept { return componentTree.get(); }
 
+    /**
+        The component file's first top-level section whose tag is name, without regard to letter
+        case; nullptr when there is none or no component file.
+    */
+    const juce::XmlElement* findSection (const juce::String& name) const;
+
     /** Whether the last checkSkinHeader() succeeded. */
     bool isHeaderValid() const noexcept { return headerValid; }
 

@@ -392,39 +392,13 @@ void CabNameLabel::mouseDown (const juce::MouseEvent& e)
 
 void CabNameLabel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // One wheel event steps once; a purely sideways scroll names no direction and steps nothing.
-    if (e.eventTime != lastWheelTime)
-    {
-        lastWheelTime = e.eventTime;
-
-        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
-    }
-
+    stepOnWheel (e, wheel, isEnabled());
     juce::Component::mouseWheelMove (e, wheel);
 }
 
 bool CabNameLabel::keyPressed (const juce::KeyPress& key)
 {
-    if (! isEnabled())
-        return false;
-
-    const auto code = key.getKeyCode();
-    const bool large = key.getModifiers().isCommandDown();
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-    {
-        sendEvent (large ? ParamEvent::stepUpLarge : ParamEvent::stepUp);
-        return true;
-    }
-
-    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-    {
-        sendEvent (large ? ParamEvent::stepDownLarge : ParamEvent::stepDown);
-        return true;
-    }
-
-    return false;
+    return isEnabled() && stepOnArrowKey (key);
 }
 
 void CabNameLabel::focusGained (FocusChangeType cause)

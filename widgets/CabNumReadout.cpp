@@ -123,15 +123,7 @@ void CabNumReadout::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (readout.get()),
-                                          static_cast<KELResizableComponent*> (label.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ readout.get(), label.get() }, applyTransform);
 }
 
 //==============================================================================
@@ -148,16 +140,8 @@ void CabNumReadout::mouseDown (const juce::MouseEvent& e)
 
 void CabNumReadout::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The caption's and the field's wheel reach this too: one wheel event steps once. A purely
-    // sideways scroll names no direction and steps nothing.
-    if (e.eventTime != lastWheelTime)
-    {
-        lastWheelTime = e.eventTime;
-
-        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
-    }
-
+    // The caption's and the field's wheel reach this too.
+    stepOnWheel (e, wheel, isEnabled());
     juce::Component::mouseWheelMove (e, wheel);
 }
 
@@ -166,23 +150,11 @@ bool CabNumReadout::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
-    const auto code = key.getKeyCode();
-    const bool large = key.getModifiers().isCommandDown();
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-    {
-        sendEvent (large ? ParamEvent::stepUpLarge : ParamEvent::stepUp);
+    if (stepOnArrowKey (key))
         return true;
-    }
-
-    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-    {
-        sendEvent (large ? ParamEvent::stepDownLarge : ParamEvent::stepDown);
-        return true;
-    }
 
     // Return opens the field's editor and still reaches the parents.
-    if (code == juce::KeyPress::returnKey && readout != nullptr)
+    if (key.getKeyCode() == juce::KeyPress::returnKey && readout != nullptr)
         readout->beginEditing();
 
     return false;

@@ -258,15 +258,7 @@ void KELSliderComponent::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (valueField.get()),
-                                          static_cast<KELResizableComponent*> (thumb.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ valueField.get(), thumb.get() }, applyTransform);
 }
 
 //==============================================================================

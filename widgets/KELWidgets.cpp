@@ -69,3 +69,14 @@ namespace KELWidgets
         return (juce::uint8) std::nearbyint (opacity * 255.0f);
     }
 }
+
+void KELWidgets::paintOverlayPanel (juce::Graphics& g, juce::Rectangle<int> panel, juce::Rectangle<int> content,
+                                    juce::Colour panelColour, juce::Colour contentColour)
+{
+    g.fillAll (juce::Colour (0x7F000000));
+    g.setColour (panelColour);
+    g.fillRoundedRectangle (panel.toFloat(), 6.0f);
+    g.setColour (contentColour);
+    g.fillRoundedRectangle (content.toFloat(), 6.0f);
+    g.fillRect (content.withHeight (juce::jmin (100, content.getHeight())));
+}

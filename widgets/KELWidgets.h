@@ -24,6 +24,14 @@ namespace KELWidgets
     */
     void applyColourStyle (juce::Graphics& g, const ColourStyle& style, bool on);
 
+    /**
+        The look of a floating dialog over the editor: the whole component dimmed, the panel a
+        rounded rectangle in panelColour, and its content area one in contentColour whose top
+        corners are square under the title strip.
+    */
+    void paintOverlayPanel (juce::Graphics& g, juce::Rectangle<int> panel, juce::Rectangle<int> content,
+                            juce::Colour panelColour, juce::Colour contentColour);
+
     /** An alpha byte for an opacity: 0 at or below 0, 255 at or above 1, else the nearest, a half going to the even one. */
     juce::uint8 alphaByte (float opacity);
 }

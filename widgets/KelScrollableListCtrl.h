@@ -257,6 +257,8 @@ private:
     void applyItem (ScrollableListCell& cell, const PickerItem& item);
     void selectOnly (int index);
     ScrollableListCell* moveSelectionTo (int index);
+    /** The cell of the current item, where a keyboard move without a selection starts; 0 when none is current. */
+    int currentCellIndex() const;
 
     std::unique_ptr<Content> content;
     juce::Viewport viewport;

@@ -279,6 +279,16 @@ ScrollableListCell* KelScrollableListCtrl::moveSelectionTo (int index)
     return target;
 }
 
+int KelScrollableListCtrl::currentCellIndex() const
+{
+    // Found by the item, not its id.
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i]->isCurrent())
+            return (int) i;
+
+    return 0;
+}
+
 ScrollableListCell* KelScrollableListCtrl::moveSelectionAcross (bool right)
 {
     if (cells.empty() || rows < 1)
@@ -287,18 +297,7 @@ ScrollableListCell* KelScrollableListCtrl::moveSelectionAcross (bool right)
     auto index = getFirstSelected();
 
     if (index < 0)
-    {
-        index = 0;
-
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i]->isCurrent())
-            {
-                index = (int) i;
-                break;
-            }
-
-        return moveSelectionTo (index);
-    }
+        return moveSelectionTo (currentCellIndex());
 
     auto row = index % rows, column = index / rows;
 
@@ -316,19 +315,7 @@ ScrollableListCell* KelScrollableListCtrl::moveSelectionDown (bool down)
     auto index = getFirstSelected();
 
     if (index < 0)
-    {
-        // Without a selection the move starts at the current item's cell (found by the item, not its id).
-        index = 0;
-
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i]->isCurrent())
-            {
-                index = (int) i;
-                break;
-            }
-
-        return moveSelectionTo (index);
-    }
+        return moveSelectionTo (currentCellIndex());
 
     auto row = index % rows, column = index / rows;
 

@@ -112,15 +112,7 @@ void MoxReadoutCtrl::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (readout.get()),
-                                          static_cast<KELResizableComponent*> (label.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ readout.get(), label.get() }, applyTransform);
 }
 
 //==============================================================================
@@ -140,16 +132,8 @@ bool MoxReadoutCtrl::acceptsSteps() const
 
 void MoxReadoutCtrl::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The field hands its wheel on to the control: one wheel event steps once. A purely sideways
-    // scroll names no direction and steps nothing.
-    if (e.eventTime != lastWheelTime)
-    {
-        lastWheelTime = e.eventTime;
-
-        if (acceptsSteps() && isWheelEnabled() && wheel.deltaY != 0.0f)
-            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
-    }
-
+    // The field hands its wheel on to the control.
+    stepOnWheel (e, wheel, acceptsSteps());
     juce::Component::mouseWheelMove (e, wheel);
 }
 
@@ -158,23 +142,11 @@ bool MoxReadoutCtrl::keyPressed (const juce::KeyPress& key)
     if (! acceptsSteps())
         return false;
 
-    const auto code = key.getKeyCode();
-    const bool large = key.getModifiers().isCommandDown();
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-    {
-        sendEvent (large ? ParamEvent::stepUpLarge : ParamEvent::stepUp);
+    if (stepOnArrowKey (key))
         return true;
-    }
-
-    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-    {
-        sendEvent (large ? ParamEvent::stepDownLarge : ParamEvent::stepDown);
-        return true;
-    }
 
     // Return opens the field's editor and still reaches the parents.
-    if (code == juce::KeyPress::returnKey)
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
         readout->beginEditing();
 
     return false;

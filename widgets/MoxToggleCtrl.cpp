@@ -165,15 +165,7 @@ void MoxToggleCtrl::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    for (KELResizableComponent* child : { static_cast<KELResizableComponent*> (button.get()),
-                                          static_cast<KELResizableComponent*> (label.get()) })
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    }
+    applyScaleToParts ({ button.get(), label.get() }, applyTransform);
 }
 
 //==============================================================================

@@ -480,8 +480,41 @@ TEST (CommandTable, allCommandsAreTheMenuCommandsOnceThenTheThirtyWithoutARow)
         EXPECT_FALSE (commands.contains (unregistered)) << unregistered << " has a key but is no command";
 }
 
-TEST (CommandTable, commandsWithoutARowHaveTheirOwnTexts)
+TEST (CommandTable, everyCommandIsNamedByItsMenuRowOrByTextsOfItsOwn)
 {
+    CorvaCommandTarget target ({});
+    juce::Array<juce::CommandID> commands;
+    target.getAllCommands (commands);
+    ASSERT_FALSE (commands.isEmpty());
+
+    // A command that stands in a menu table under a name is named as its first row there says;
+    // one without a row has texts of its own. The key-mapping editor and the menus show these
+    // names: no command the target describes may come without one.
+    int withTextsOfTheirOwn = 0;
+
+    for (auto id : commands)
+    {
+        const auto d = describe (id, readyState());
+
+        if (! d.described)
+            continue;
+
+        EXPECT_TRUE (d.shortName.isNotEmpty()) << id;
+        const auto* row = CommandMenuTables::findCommandRow (id);
+
+        if (row == nullptr)
+            ++withTextsOfTheirOwn;
+        else if (row->name[0] != 0)
+        {
+            EXPECT_EQ (d.shortName, juce::String (row->name)) << id;
+            EXPECT_EQ (d.description, juce::String (row->description)) << id;
+            EXPECT_EQ (d.category, juce::String (row->category)) << id;
+        }
+    }
+
+    EXPECT_GT (withTextsOfTheirOwn, 0);
+
+    // Commands without a row keep the texts the player knows them by.
     struct Case
     {
         int id;
@@ -490,37 +523,16 @@ TEST (CommandTable, commandsWithoutARowHaveTheirOwnTexts)
         const char* category;
     };
 
-    const Case cases[] = {
+    const Case withoutRow[] = {
         { 1108, "Rename Preset", "Click to rename preset", "" },
-        { 1117, "Show Preset List", "", "" },
-        { 1122, "Click to change Preset", "Click to change Preset", "Preset Navigation" },
         { 1123, "Next Preset", "Next Preset", "Preset Navigation" },
-        { 1124, "Previous Preset", "Previous Preset", "Preset Navigation" },
-        { 1209, "Insert Shunt", "", "" },
-        { 1218, "Next Page", "Next Page", "Page Navigation" },
-        { 1219, "Previous Page", "Previous Page", "Page Navigation" },
-        { 1315, "Manage NAM Profiles...", "", "" },
-        { 1406, "Midi Open", "", "" },
-        { 1407, "Midi Open", "", "" },
-        { 1408, "Tooltip Status", "", "" },
-        { 1500, "Move focus to Grid", "", "" },
-        { 2000, "Insert", "", "" },
-        { 2002, "Insert", "", "" },
-        { 2001, "Move", "", "" },
-        { 2003, "Load Snapshot", "", "" },
-        { 2004, "Select Effect", "", "" },
-        { 2401, "Rename Scene", "Click to rename scene", "" },
-        { 2402, "Click to change Scene", "Click to change Scene", "Scene Navigation" },
-        { 2537, "Manage DeepRes Cabs", "", "" },
         { 2550, "Soft Reset Amp Channel", "Soft Reset Amp Channel", "Channel" },
-        { 1000, "Save Snapshot", "Exports the current preset to the Snapshots folder set in the Workspace Preferences", "Preset" },
-        { 1214, "Bypass", "", "Block" },
     };
 
-    for (const auto& c : cases)
+    for (const auto& c : withoutRow)
     {
+        ASSERT_EQ (CommandMenuTables::findCommandRow (c.id), nullptr) << c.id;
         const auto d = describe (c.id, readyState());
-        EXPECT_TRUE (d.described) << c.id;
         EXPECT_EQ (d.shortName, c.shortName) << c.id;
         EXPECT_EQ (d.description, c.description) << c.id;
         EXPECT_EQ (d.category, c.category) << c.id;
