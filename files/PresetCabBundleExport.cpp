@@ -325,33 +325,33 @@ void PresetCabBundleExport::writeAskingBeforeReplacing (const juce::File& chosen
 {
     // The chooser asked about replacing the name as chosen; the extension makes another file of it,
     // which must not be replaced without asking either.
-    const auto target = withBundleExtension (chosen);
-
-    if (target == chosen || ! target.exists())
-    {
-        const bool written = writeBundleTo (target, toWrite);
-
-        if (onDone)
-            onDone (written);
-
-        return;
-    }
-
-    fileAsked = true;
     juce::Component::SafePointer<PresetCabBundleExport> self (this);
-    DialogService::getInstance().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit",
-                                                  "A file named \"" + target.getFileName() + "\" already exists.\nDo you want to replace it?",
-                                                  [self, target, toWrite, onDone] (bool replace)
-                                                  {
-                                                      if (self == nullptr)
-                                                          return;
+    const auto target = withBundleExtension (chosen);
+    fileAsked = true;
 
-                                                      self->fileAsked = false;
-                                                      const bool written = replace && self->writeBundleTo (target, toWrite);
+    DialogService::writeAskingBeforeReplacing (
+        "Ostra-Edit", chosen, target,
+        [self, target, toWrite, onDone]
+        {
+            if (self == nullptr)
+                return;
 
-                                                      if (onDone)
-                                                          onDone (written);
-                                                  });
+            self->fileAsked = false;
+            const bool written = self->writeBundleTo (target, toWrite);
+
+            if (onDone)
+                onDone (written);
+        },
+        [self, onDone]
+        {
+            if (self == nullptr)
+                return;
+
+            self->fileAsked = false;
+
+            if (onDone)
+                onDone (false);
+        });
 }
 
 juce::File PresetCabBundleExport::withBundleExtension (const juce::File& file)
