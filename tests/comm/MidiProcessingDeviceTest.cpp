@@ -108,6 +108,13 @@ namespace
 
         bool sawOverlap() const { return overlap; }
 
+        /** True once every request received has been taken by the worker and answered (or left unanswered). */
+        bool hasHandledEveryRequest() const
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return pending.empty() && unanswered == 0;
+        }
+
         VirtualPortPair& getPair() { return *pair; }
 
         const juce::String inputName, outputName;
@@ -409,6 +416,9 @@ TEST_F (MidiProcessingDeviceTest, aTransfersRequestGoesBeforeQueuedEditsAndReads
         transactions.push_back (std::move (t));
     }
 
+    // The worker must have taken the first request (and marked it as left unanswered) before its answer
+    // goes out by hand, or the next request would look like an overlap.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return peer->hasHandledEveryRequest(); }, 60000));
     peer->getPair().sendToHost (parameterMessage (1));
 
     for (auto& t : transactions)
