@@ -32,7 +32,8 @@ class WindowRepaintPump;
     recent presets, opens the unit's ports (and the device chooser when two units are listed) and
     runs the 33 ms heartbeat: it delivers the device manager's events to its listeners, watches and
     reopens the ports, runs the device-operation pump, applies a requested pause, writes the
-    polling periods and runs the pending window actions one at a time. The heartbeat never waits.
+    polling periods and runs the pending window actions one at a time. The heartbeat waits for the
+    unit only inside the pump, a few milliseconds within its budget, for a request it has just sent.
 
     It owns the update checks and their notices (the program, firmware and factory-preset checks,
     each a window action, and the background program check on its own thread, which the heartbeat
@@ -58,7 +59,7 @@ public:
 
     CorvaGlobalConfiguration* getSettings() const noexcept { return settings; }
 
-    /** One heartbeat (see the class comment); waits for nothing. */
+    /** One heartbeat (see the class comment). */
     void timerCallback();
 
     /** How many heartbeats have ended: what is seen after the next ones is what they did (tests). */

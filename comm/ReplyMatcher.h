@@ -36,8 +36,8 @@ struct ReplyMatch
     the replies already held in front of it, so a leading acknowledgement does not take the
     place of the reply's last message.
 
-    Engine thread only: the engine holds no lock while it calls these, and the transaction
-    takes its own locks.
+    Called within one pass of the exchange, under the engine's pass lock (on the engine's thread or
+    on the input port's thread, one pass at a time); the transaction takes its own locks.
 */
 namespace ReplyMatcher
 {
@@ -65,8 +65,8 @@ namespace ReplyMatcher
         A reply filter (SysExTransaction::replyFilter) for a multi-part reply: its header (the message
         with headerFunction) is taken only when headerMatches says it is the one asked for (a late
         reply to an earlier request names another slot or block), and the rest of a reply only after
-        its header was taken, one header per request. Made by the requester; the engine calls it on
-        its own thread only, one message after the other.
+        its header was taken, one header per request. Made by the requester; the engine calls it within
+        its passes (on its own thread or the input port's), one message after the other.
     */
     std::function<bool (const juce::MidiMessage&)> makeMultiPartFilter (uint8_t headerFunction,
                                                                        std::function<bool (const juce::MidiMessage&)> headerMatches);

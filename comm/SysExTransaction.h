@@ -71,7 +71,7 @@ public:
         rules but not this test (a late answer to an earlier request of the same kind, say) is
         dropped, and the transaction goes on waiting for its own. Empty: every matching message is
         taken. Set before queueing and left alone until the engine has let go; the engine calls it
-        on its own thread.
+        within its passes, on its own thread or the input port's, one message at a time.
     */
     std::function<bool (const juce::MidiMessage&)> replyFilter;
 
