@@ -264,14 +264,9 @@ int main (int argc, char** argv)
 
     installStopHandlers();
 
-    auto unit = SimulatedUnitPorts::publishToOtherProcesses (options.seed);
-
-    if (unit == nullptr)
-    {
-        std::fprintf (stderr, "ostra-sim: could not publish the ports in %s\n",
-                      VirtualMidiPorts::getSocketFolder().getFullPathName().toRawUTF8());
-        return 1;
-    }
+    // The ports are listed only once the unit is set up: a program that finds them at once must
+    // meet the state, firmware and faults asked for, not a default unit.
+    auto unit = SimulatedUnitPorts::preparedForOtherProcesses (options.seed);
 
     auto& state = unit->getState();
     const auto stateFile = options.stateFile.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile) : juce::File();
@@ -301,16 +296,6 @@ int main (int argc, char** argv)
     if (options.plainDumps)
         state.setPlainDumps (true);
 
-    SimulatedFrontPanel panel (state);
-    // Fault commands go to the unit's fault plan, everything else to its front panel.
-    auto* faultyUnit = unit.get();
-    auto control = std::make_unique<SimulatedControlSocket> (options.controlName, [&panel, faultyUnit] (const juce::String& line)
-                                                             { return isFaultCommand (line) ? faultyUnit->applyFaultCommand (line) : panel.execute (line); });
-
-    if (! control->isListening())
-        std::fprintf (stderr, "ostra-sim: the control socket %s is in use or cannot be made; running without it\n",
-                      SimulatedControlSocket::getSocketFile (options.controlName).getFullPathName().toRawUTF8());
-
     for (const auto& fault : options.faults)
     {
         const auto reply = unit->applyFaultCommand (fault);
@@ -320,21 +305,39 @@ int main (int argc, char** argv)
             return 2;
     }
 
+    if (! unit->publish())
+    {
+        std::fprintf (stderr, "ostra-sim: could not publish the ports in %s\n",
+                      VirtualMidiPorts::getSocketFolder().getFullPathName().toRawUTF8());
+        return 1;
+    }
+
     std::unique_ptr<SimulatedUnitPorts> silentUnit;
 
     if (options.silentPair)
     {
-        silentUnit = SimulatedUnitPorts::publishToOtherProcesses (options.seed, SimulatedUnitPorts::defaultSilentPortName,
-                                                                  SimulatedUnitPorts::defaultSilentPortName);
+        silentUnit = SimulatedUnitPorts::preparedForOtherProcesses (options.seed, SimulatedUnitPorts::defaultSilentPortName,
+                                                                    SimulatedUnitPorts::defaultSilentPortName);
+        silentUnit->setSilent (true);
 
-        if (silentUnit == nullptr)
+        if (! silentUnit->publish())
         {
             std::fprintf (stderr, "ostra-sim: could not publish the silent pair\n");
             return 1;
         }
-
-        silentUnit->setSilent (true);
     }
+
+    // The control socket answers once the ports (the silent pair's too) are listed: whoever waits
+    // for it finds the unit as it was asked to start.
+    SimulatedFrontPanel panel (state);
+    // Fault commands go to the unit's fault plan, everything else to its front panel.
+    auto* faultyUnit = unit.get();
+    auto control = std::make_unique<SimulatedControlSocket> (options.controlName, [&panel, faultyUnit] (const juce::String& line)
+                                                             { return isFaultCommand (line) ? faultyUnit->applyFaultCommand (line) : panel.execute (line); });
+
+    if (! control->isListening())
+        std::fprintf (stderr, "ostra-sim: the control socket %s is in use or cannot be made; running without it\n",
+                      SimulatedControlSocket::getSocketFile (options.controlName).getFullPathName().toRawUTF8());
 
     const auto major = state.getFirmwareMajor();
     std::printf ("ostra-sim: unit \"%s\", firmware %d.%02d%s, seed %lld\n", state.getUnitName().toRawUTF8(),

@@ -83,6 +83,16 @@ std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishToOtherProcesses 
     return unit;
 }
 
+std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::preparedForOtherProcesses (int64_t seed, const juce::String& inputName,
+                                                                                   const juce::String& outputName)
+{
+    auto unit = std::make_unique<SimulatedUnitPorts> (nullptr, seed);
+    unit->publisher = &VirtualMidiPorts::publishToOtherProcesses;
+    unit->publishedInputName = inputName;
+    unit->publishedOutputName = outputName;
+    return unit;
+}
+
 juce::String SimulatedUnitPorts::getInputIdentifier() const
 {
     const juce::ScopedLock pl (pairLock);

@@ -68,6 +68,17 @@ public:
                                                                         const juce::String& inputName = defaultPortName,
                                                                         const juce::String& outputName = defaultPortName);
 
+    /**
+        The same unit with its ports not yet listed: it can be set up (state, faults) before any
+        program can reach it, and publish() then lists its ports.
+    */
+    static std::unique_ptr<SimulatedUnitPorts> preparedForOtherProcesses (int64_t seed = 1,
+                                                                          const juce::String& inputName = defaultPortName,
+                                                                          const juce::String& outputName = defaultPortName);
+
+    /** Lists the ports of a unit made by preparedForOtherProcesses; false when the socket cannot be made. */
+    bool publish() { return replug(); }
+
     bool isPublished() const noexcept { return pair != nullptr; }
 
     /** The pair's identifiers, as the port layer lists them; empty when not published. */
