@@ -178,8 +178,16 @@ protected:
                               { return layoutEditor().isShowing(); }));
         ASSERT_TRUE (waitUntilSettled());
         click (*layoutEditor().getTile (0));
+
+        // The click forgets what the page knew of the switch's functions, even with switch 1 already
+        // selected, and the lists are made again from their next reads: until those are in, a list
+        // can close under the player's hand.
         ASSERT_TRUE (waitFor ([this]
-                              { return layoutEditor().getSelectedSwitch() == 0; }));
+                              {
+                                  auto& editor = layoutEditor();
+                                  return editor.getSelectedSwitch() == 0 && editor.getFunctionValue (true, 0) >= 0 && editor.getFunctionValue (true, 1) >= 0
+                                         && editor.getFunctionValue (false, 0) >= 0 && editor.getFunctionValue (false, 1) >= 0;
+                              }));
         ASSERT_TRUE (waitUntilSettled());
     }
 
