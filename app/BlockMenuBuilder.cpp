@@ -6,9 +6,9 @@
 #include "core/BlockTypeTable.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/IdList.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "skin/ImageDepot.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "files/PresetTranslatorCorva.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 

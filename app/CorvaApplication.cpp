@@ -4,7 +4,7 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "app/OstraSingletonContainer.h"
 #include "layout/LayoutFiles.h"
-#include "widgets/ImageButtonBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
 
 namespace
 {

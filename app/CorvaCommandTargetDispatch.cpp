@@ -6,7 +6,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "pages/SnapshotList.h"
-#include "widgets/DeviceEnumerator.h"
+#include "widgets/devicechooser/DeviceEnumerator.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/PresetPicker.h"
 #include "skin/StringTable.h"

@@ -8,7 +8,7 @@
 #include "core/BlockIdFunctions.h"
 #include "comm/SysExTransfers.h"
 #include "device/CorvaDeviceManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 
 // Putting blocks into the preset (a block or shunt at the grid's selection, a block-library entry)
 // and reaching the preset snapshots.

@@ -3,8 +3,8 @@
 #include "app/PageKindMemo.h"
 
 #include "core/CorvaGlobalConfiguration.h"
-#include "pages/PxLayoutLinksDlg.h"
-#include "pages/PxSwitchEditor.h"
+#include "pages/footcontroller/PxLayoutLinksDlg.h"
+#include "pages/footcontroller/PxSwitchEditor.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "app/CorvaApplication.h"
 #include "core/DesktopLauncher.h"
-#include "widgets/GenericDialogContent.h"
-#include "widgets/KELToggleButton.h"
+#include "widgets/devicechooser/GenericDialogContent.h"
+#include "widgets/buttons/KELToggleButton.h"
 
 namespace
 {

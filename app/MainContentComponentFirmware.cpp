@@ -7,8 +7,8 @@
 #include "comm/SysExCodec.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraDevice.h"
-#include "widgets/RectTextButton.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/buttons/RectTextButton.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 #include <algorithm>
 

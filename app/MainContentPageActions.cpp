@@ -3,10 +3,10 @@
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "device/UndoManagerClient.h"
-#include "pages/ControlUnitContent.h"
-#include "pages/EffectEditorContent.h"
-#include "pages/GridUnitContent.h"
-#include "widgets/VarnexReadout.h"
+#include "pages/controlbar/ControlUnitContent.h"
+#include "pages/editor/EffectEditorContent.h"
+#include "pages/grid/GridUnitContent.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

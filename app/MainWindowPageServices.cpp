@@ -2,7 +2,7 @@
 
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
-#include "pages/EffectEditorContent.h"
+#include "pages/editor/EffectEditorContent.h"
 
 MainWindowPageServices::MainWindowPageServices (MainAppWindow& windowToUse, MainContentComponent& contentToUse)
     : window (windowToUse),

@@ -4,7 +4,7 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/VarnEditApplication.h"
 #include "device/CorvaDeviceManager.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 juce::StringArray OstraMenuBarModel::getMenuBarNames()
 {

@@ -13,7 +13,7 @@
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/OstraBlockLibraryManager.h"
+#include "pages/library/OstraBlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"

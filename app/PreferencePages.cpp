@@ -10,9 +10,9 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/StringTable.h"
-#include "widgets/CheckBoxBuilder.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/CheckBoxBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 //==============================================================================
 /** Hears the page's push buttons and hands their clicks (event 2) to the page. */

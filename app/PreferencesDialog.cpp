@@ -6,8 +6,8 @@
 #include "skin/DrawableButtonDesc.h"
 #include "skin/SkinManager.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/KELWidgets.h"
 
 namespace

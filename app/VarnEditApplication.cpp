@@ -11,7 +11,7 @@
 #include "layout/LayoutFiles.h"
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
-#include "pages/OstraBlockLibraryManager.h"
+#include "pages/library/OstraBlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"

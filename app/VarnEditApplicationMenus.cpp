@@ -3,8 +3,8 @@
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "device/OstraDeviceManager.h"
-#include "pages/BlockLibraryManager.h"
-#include "pages/GridUnitContent.h"
+#include "pages/library/BlockLibraryManager.h"
+#include "pages/grid/GridUnitContent.h"
 #include "skin/OstraImageDepot.h"
 
 BlockMenuBuilder VarnEditApplication::makeBlockMenuBuilder() const

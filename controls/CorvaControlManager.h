@@ -5,13 +5,13 @@
 #include "layout/GraphStyle.h"
 #include "layout/KinecabStyle.h"
 #include "layout/KnobStyle.h"
-#include "widgets/MeterStyle.h"
+#include "widgets/meters/MeterStyle.h"
 #include "layout/ReadoutStyle.h"
 #include "layout/SliderStyle.h"
 #include "layout/ToggleStyle.h"
 #include "skin/PaintedButtonDesc.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/SliderBarSkin.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "widgets/knobs/SliderBarSkin.h"
 
 #include <array>
 #include <iterator>

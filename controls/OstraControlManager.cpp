@@ -1,7 +1,7 @@
 #include "controls/OstraControlManager.h"
 
 #include "device/CorvaDeviceManager.h"
-#include "widgets/CabNameLabel.h"
+#include "widgets/readouts/CabNameLabel.h"
 
 KELEffectParam* OstraControlManager::createControl (uint16_t blockId, const EditorControl* item, const PageLayout* pageLayout,
                                                     bool inMixerArea, NumberedPicker* picker)

@@ -1,9 +1,9 @@
 #include "files/BundlePanelSkin.h"
 
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/KELWidgets.h"
 
 namespace BundlePanelSkin

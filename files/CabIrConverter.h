@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/CabNameLabel.h"
+#include "widgets/readouts/CabNameLabel.h"
 
 #include <memory>
 

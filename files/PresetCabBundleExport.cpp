@@ -10,14 +10,14 @@
 #include "skin/OstraSkinManager.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/CheckBoxBuilder.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELCheckBox.h"
+#include "widgets/buttons/CheckBoxBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELCheckBox.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/PaintedButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/buttons/PaintedButtonBuilder.h"
 
 namespace
 {

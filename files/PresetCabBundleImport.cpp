@@ -8,12 +8,12 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/NumberedPicker.h"
-#include "widgets/PaintedButtonBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/NumberedPicker.h"
+#include "widgets/buttons/PaintedButtonBuilder.h"
 
 namespace
 {

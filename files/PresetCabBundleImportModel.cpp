@@ -9,7 +9,7 @@
 #include "core/StringGroupTable.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/lists/NumberedPicker.h"
 
 #include <cmath>
 

@@ -6,13 +6,13 @@
 #include "skin/CheckBoxDesc.h"
 #include "skin/StringTable.h"
 #include "skin/LabelDesc.h"
-#include "widgets/PaintedButtonBuilder.h"
+#include "widgets/buttons/PaintedButtonBuilder.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
 
 #include <cmath>
 

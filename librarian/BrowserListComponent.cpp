@@ -5,8 +5,8 @@
 #include "layout/KELEffectParam.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "skin/StringTable.h"
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

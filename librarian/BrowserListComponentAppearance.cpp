@@ -5,10 +5,10 @@
 
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "core/GlobalConfiguration.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserWorkerThread.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 namespace
 {

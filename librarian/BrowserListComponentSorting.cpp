@@ -2,8 +2,8 @@
 
 #include "librarian/BrowserListComponent.h"
 
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <algorithm>
 #include <vector>

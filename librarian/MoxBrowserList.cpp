@@ -2,9 +2,9 @@
 
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 MoxBrowserList::MoxBrowserList (StringTable* strings, GlobalConfiguration* settingsToUse, const SkinManager* skin)
     : BrowserListComponent (settingsToUse, strings)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/PickerItem.h"
+#include "widgets/lists/PickerItem.h"
 
 #include <array>
 #include <cstdint>

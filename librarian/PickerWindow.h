@@ -3,7 +3,7 @@
 #include "librarian/PickerListFilter.h"
 #include "skin/KELResizableComponent.h"
 #include "skin/SkinShapeDesc.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/lists/NumberedPicker.h"
 #include "widgets/SkinRoundedRectDesc.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,13 +5,13 @@
 #include "core/DialogService.h"
 #include "layout/ParamEvent.h"
 #include "skin/ImageDepot.h"
-#include "widgets/DropDownCtrl.h"
+#include "widgets/dropdowns/DropDownCtrl.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/DropDownCtrl.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/dropdowns/DropDownCtrl.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

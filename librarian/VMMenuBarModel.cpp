@@ -1,7 +1,7 @@
 #include "librarian/VMMenuBarModel.h"
 
 #include "core/CommandMenuTables.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 namespace
 {

@@ -11,12 +11,12 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/StringTable.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/KELWindowSplitter.h"
-#include "widgets/MoxDropDownCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <new>
 #include <utility>

@@ -13,7 +13,7 @@
 #include "librarian/MoxBrowserList.h"
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 namespace
 {

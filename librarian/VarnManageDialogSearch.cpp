@@ -4,12 +4,12 @@
 #include "librarian/MoxBrowserList.h"
 #include "device/DeviceNameLists.h"
 #include "layout/ParamEvent.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/KELWindowSplitter.h"
-#include "widgets/MoxDropDownCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 /** Follows what is typed into the search field, so that the matches show while the player types. */
 class VarnManageDialog::SearchTyping : public juce::TextEditor::Listener

@@ -8,11 +8,11 @@
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
 #include "skin/StringTable.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/KELWindowSplitter.h"
-#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
 
 namespace
 {

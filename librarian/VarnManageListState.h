@@ -1,7 +1,7 @@
 #pragma once
 
 #include "librarian/SlotArray.h"
-#include "widgets/PickerItem.h"
+#include "widgets/lists/PickerItem.h"
 
 #include <juce_core/juce_core.h>
 

@@ -8,7 +8,7 @@
 #include "files/PresetTranslator.h"
 #include "files/PresetTranslatorCorva.h"
 #include "online/VarnChangeDetailsComponent.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/lists/NumberedPicker.h"
 
 #include <cmath>
 

@@ -6,11 +6,11 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/TextFieldBuilder.h"
-#include "widgets/CheckBoxBuilder.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/PaintedButtonBuilder.h"
+#include "widgets/buttons/CheckBoxBuilder.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/buttons/PaintedButtonBuilder.h"
 
 namespace
 {

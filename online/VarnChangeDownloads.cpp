@@ -5,9 +5,9 @@
 #include "core/GlobalConfiguration.h"
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELPaginationComponent.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/KELPaginationComponent.h"
 
 // Downloading the selected result: counted, saved to disk, auditioned on the unit or stored on it.
 

@@ -5,10 +5,10 @@
 #include "layout/ParamEvent.h"
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaginationComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/lists/KELPaginationComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/KELWindowSplitter.h"
 
 // What the browser's controls do: text fields, menus, the table's and the pane's events, paging, the splitter.

@@ -3,8 +3,8 @@
 #include "online/OnlineFetch.h"
 #include "online/VarnChangeDetailsComponent.h"
 #include "online/VarnChangeTableListBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaginationComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/lists/KELPaginationComponent.h"
 
 // Searching the exchange and moving through the results: pages, tabs, page sizes, previous and next.
 

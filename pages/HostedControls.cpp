@@ -9,12 +9,12 @@
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
 #include "skin/KELResizableComponent.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/KELSliderComponent.h"
-#include "widgets/MoxMeterCtrl.h"
-#include "widgets/MoxToggleCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/knobs/KELSliderComponent.h"
+#include "widgets/meters/MoxMeterCtrl.h"
+#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include <cmath>
 

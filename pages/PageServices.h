@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/MoxComponentComm.h"
-#include "widgets/CabNameLabel.h"
+#include "widgets/readouts/CabNameLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

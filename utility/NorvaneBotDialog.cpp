@@ -4,11 +4,11 @@
 #include "utility/NorvaneBotSettings.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbFirmwarePanelLnF.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
+#include "widgets/buttons/RectTextButton.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "comm/SysExCodec.h"
 #include "core/DesktopLauncher.h"
 #include "core/DialogService.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/RectTextButton.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/buttons/RectTextButton.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExTransaction.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 namespace
 {

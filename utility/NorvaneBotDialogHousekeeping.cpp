@@ -5,11 +5,11 @@
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
-#include "widgets/RectTextButton.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
+#include "widgets/buttons/RectTextButton.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 #include <filesystem>
 #include <system_error>

@@ -8,12 +8,12 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "skin/TextFieldBuilder.h"
 #include "utility/nbFirmwarePanelLnF.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
-#include "widgets/RectTextButton.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
+#include "widgets/buttons/RectTextButton.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 #include <optional>
 

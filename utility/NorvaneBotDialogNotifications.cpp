@@ -11,9 +11,9 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "core/DataFiles.h"
 #include "core/DialogService.h"
 #include "utility/nbMultiFirmwarePanel.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/meters/KELProgressBar.h"
 
 namespace
 {

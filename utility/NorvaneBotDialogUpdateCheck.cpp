@@ -1,8 +1,8 @@
 #include "utility/NorvaneBotDialog.h"
 
 #include "utility/nbFirmwarePanel.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 void NorvaneBotDialog::runFeedCheckStep (uint32_t now)
 {

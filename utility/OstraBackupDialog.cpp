@@ -4,10 +4,10 @@
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELMultiLineLabelComponent.h"
-#include "widgets/KELSpinControl.h"
-#include "widgets/RectTextButton.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/readouts/KELMultiLineLabelComponent.h"
+#include "widgets/readouts/KELSpinControl.h"
+#include "widgets/buttons/RectTextButton.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 namespace
 {

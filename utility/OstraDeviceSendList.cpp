@@ -5,9 +5,9 @@
 #include "core/IdNameTables.h"
 #include "files/CabIRProcessor.h"
 #include "utility/SendFileRewrites.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 namespace
 {

@@ -12,12 +12,12 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "utility/SendFileRewrites.h"
 #include "utility/nbMultiFirmwarePanel.h"
-#include "widgets/CheckBoxBuilder.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/buttons/CheckBoxBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "utility/nbFirmwarePanel.h"
 
 #include "layout/ParamEvent.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 /**
     Waits for the panel to come on screen and then gives it the keyboard focus. A window that has

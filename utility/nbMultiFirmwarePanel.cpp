@@ -6,10 +6,10 @@
 #include "layout/ParamEvent.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
 
 namespace
 {

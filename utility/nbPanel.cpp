@@ -1,8 +1,8 @@
 #include "utility/nbPanel.h"
 
 #include "skin/SkinManager.h"
-#include "widgets/ImageButtonBuilder.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 nbPanel::nbPanel()
 {

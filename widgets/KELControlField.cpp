@@ -2,7 +2,7 @@
 
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <cmath>
 

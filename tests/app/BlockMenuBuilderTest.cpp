@@ -4,7 +4,7 @@
 #include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "skin/OstraImageDepot.h"
 
 #include "support/TempUserFolders.h"

@@ -2,11 +2,11 @@
 
 #include "comm/DeviceLock.h"
 #include "device/OstraDeviceManager.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "support/LockHoldingProcess.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELMeter.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/meters/KELMeter.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "comm/SocketMidiPorts.h"
 #include "comm/VirtualMidiPorts.h"

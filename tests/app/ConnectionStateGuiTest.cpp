@@ -10,14 +10,14 @@
 #include "online/KELAutoUpdateThread.h"
 #include "online/KELFirmwareUpdate.h"
 #include "online/UpdateCheckSource.h"
-#include "pages/AmpInfoPopup.h"
-#include "pages/EffectEditorContent.h"
-#include "pages/GridUnitContent.h"
-#include "pages/ModifierDialog.h"
-#include "pages/OstraControlUnitContent.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/VarnexReadout.h"
+#include "pages/controlbar/AmpInfoPopup.h"
+#include "pages/editor/EffectEditorContent.h"
+#include "pages/grid/GridUnitContent.h"
+#include "pages/editor/ModifierDialog.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

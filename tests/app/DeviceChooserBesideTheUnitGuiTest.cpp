@@ -1,11 +1,11 @@
 #include "ApplicationTestSupport.h"
 
 #include "comm/MidiProcessing.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "support/WindowSystemEvents.h"
-#include "widgets/DeviceEnumerator.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/devicechooser/DeviceEnumerator.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 // Show Available Devices looks for units while the editor stays with its own: the player may look
 // and walk away, or pick the ports already in use, without the unit being let go. Only other ports

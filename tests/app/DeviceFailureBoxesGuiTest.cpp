@@ -2,7 +2,7 @@
 
 #include "comm/ParamCodec.h"
 #include "device/OstraDeviceManager.h"
-#include "pages/GridUnitContent.h"
+#include "pages/grid/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
 
 // What the player sees when the unit refuses a step: one box, shown without waiting, while the

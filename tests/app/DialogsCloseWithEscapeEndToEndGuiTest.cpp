@@ -1,6 +1,6 @@
 #include "EditorEndToEndFixture.h"
 
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "support/Screenshots.h"
 
 #include <typeinfo>

@@ -6,8 +6,8 @@
 #include "comm/SysExCodec.h"
 #include "device/OstraDeviceManager.h"
 #include "utility/NorvaneBotDialog.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <functional>
 #include <tuple>

@@ -1,14 +1,14 @@
 #include "EditorEndToEndFixture.h"
 
 #include "layout/KELEffectParam.h"
-#include "pages/PxCsMidiDlg.h"
-#include "pages/PxHostedDialog.h"
+#include "pages/footcontroller/PxCsMidiDlg.h"
+#include "pages/footcontroller/PxHostedDialog.h"
 #include "device/DeviceManagerThread.h"
-#include "pages/FootswitchCtrl.h"
-#include "pages/PPSwitchEditor.h"
-#include "pages/PxSwitchEditor.h"
-#include "widgets/MoxDropDownCtrl.h"
-#include "widgets/MoxReadoutCtrl.h"
+#include "pages/footcontroller/FootswitchCtrl.h"
+#include "pages/footcontroller/PPSwitchEditor.h"
+#include "pages/footcontroller/PxSwitchEditor.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/readouts/MoxReadoutCtrl.h"
 
 // The foot-controller configuration, devices and control-switch MIDI dialogs in the whole editor
 // against ostra-sim as its own process: each shows what the unit holds, and each edit is read back

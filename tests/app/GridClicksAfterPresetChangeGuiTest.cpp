@@ -1,8 +1,8 @@
 #include "ApplicationTestSupport.h"
 
 #include "device/CorvaDeviceManager.h"
-#include "pages/EffectEditorContent.h"
-#include "pages/GridUnitContent.h"
+#include "pages/editor/EffectEditorContent.h"
+#include "pages/grid/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
 
 // A player's click on the grid right after a preset change, in the editor as the program entry

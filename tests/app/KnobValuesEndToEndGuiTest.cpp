@@ -1,6 +1,6 @@
 #include "EditorEndToEndFixture.h"
 
-#include "widgets/ParamValueBubble.h"
+#include "widgets/knobs/ParamValueBubble.h"
 
 #include <cmath>
 

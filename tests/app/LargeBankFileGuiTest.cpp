@@ -3,7 +3,7 @@
 #include "app/SysExFileReader.h"
 #include "comm/SysExCodec.h"
 #include "librarian/PickerWindow.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnitState.h"
 

@@ -3,7 +3,7 @@
 #include "app/DefaultCommandKeys.h"
 #include "app/PageStandIn.h"
 #include "files/PresetCabBundleImport.h"
-#include "pages/ControlUnitContent.h"
+#include "pages/controlbar/ControlUnitContent.h"
 
 namespace
 {

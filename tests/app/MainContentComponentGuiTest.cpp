@@ -7,7 +7,7 @@
 #include "skin/OstraImageDepot.h"
 #include "support/Screenshots.h"
 #include "utility/NorvaneBotDialog.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/meters/KELProgressBar.h"
 
 namespace
 {

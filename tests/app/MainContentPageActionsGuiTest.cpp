@@ -3,10 +3,10 @@
 #include "app/CorvaCommandTarget.h"
 #include "app/MainContentPageActions.h"
 #include "comm/MidiProcessing.h"
-#include "widgets/DeviceEnumerator.h"
+#include "widgets/devicechooser/DeviceEnumerator.h"
 #include "skin/EmbeddedSkins.h"
-#include "pages/ControlUnitContent.h"
-#include "widgets/VarnexReadout.h"
+#include "pages/controlbar/ControlUnitContent.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "device/UndoManagerClient.h"
 #include "librarian/VarnManageDialog.h"
 #include "skin/EmbeddedSkins.h"
-#include "pages/BlockLibrarySaveDlg.h"
+#include "pages/library/BlockLibrarySaveDlg.h"
 #include "widgets/MoxBubbleMessage.h"
 
 namespace

@@ -12,12 +12,12 @@
 #include "librarian/PickerWindow.h"
 #include "librarian/VarnManageDialog.h"
 #include "online/VarnChangeWindow.h"
-#include "pages/AmpInfoPopup.h"
-#include "pages/ModifierDialog.h"
-#include "pages/OstraControlUnitContent.h"
-#include "pages/PresetLevelingWindow.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELRotaryKnob.h"
+#include "pages/controlbar/AmpInfoPopup.h"
+#include "pages/editor/ModifierDialog.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
+#include "pages/tools/PresetLevelingWindow.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "core/DesktopLauncher.h"
 #include "online/UpdateCheckSource.h"
 #include "utility/NorvaneBotSettings.h"
-#include "widgets/GenericDialogContent.h"
-#include "widgets/KELToggleButton.h"
+#include "widgets/devicechooser/GenericDialogContent.h"
+#include "widgets/buttons/KELToggleButton.h"
 
 #include <cmath>
 #include <vector>

@@ -9,8 +9,8 @@
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbDeviceTypes.h"
 #include "utility/nbPanel.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <gtest/gtest.h>
 

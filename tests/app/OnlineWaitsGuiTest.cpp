@@ -8,7 +8,7 @@
 #include "online/OstraAutoUpdate.h"
 #include "online/VarnChangeBusyOverlay.h"
 #include "online/VarnChangeWindow.h"
-#include "pages/GridUnitContent.h"
+#include "pages/grid/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
 #include "support/LocalHttpServer.h"
 

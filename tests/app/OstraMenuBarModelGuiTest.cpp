@@ -3,7 +3,7 @@
 #include "app/OstraMenuBarModel.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "files/PresetCabBundleImport.h"
 #include "online/OstraAutoUpdate.h"
 #include "online/OstraFirmwareUpdate.h"
-#include "pages/PresetLevelingWindow.h"
+#include "pages/tools/PresetLevelingWindow.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/TestSkinArchive.h"
 

@@ -1,12 +1,12 @@
 #include "EditorEndToEndFixture.h"
 
 #include "sim/SimulatedLiveValues.h"
-#include "widgets/KELGraphDisplay.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELMeter.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/MoxGraphCtrl.h"
-#include "widgets/MoxMeterCtrl.h"
+#include "widgets/meters/KELGraphDisplay.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/meters/KELMeter.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/MoxGraphCtrl.h"
+#include "widgets/meters/MoxMeterCtrl.h"
 
 // The block pages and the control bar as a player meets them, in the whole editor against ostra-sim
 // as its own process: start-up leaves the unit's preset as stored, the tap sets the tempo of its

@@ -2,10 +2,10 @@
 
 #include "app/PausedCommContent.h"
 #include "comm/MidiProcessing.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "skin/OstraSkinManager.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 namespace
 {

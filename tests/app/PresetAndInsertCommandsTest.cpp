@@ -3,7 +3,7 @@
 
 #include "core/DesktopLauncher.h"
 #include "pages/SnapshotList.h"
-#include "pages/OstraBlockLibraryManager.h"
+#include "pages/library/OstraBlockLibraryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "comm/SysExTransfers.h"
 #include "layout/LayoutFiles.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/GlobalScaleFile.h"
+#include "pages/editor/GlobalScaleFile.h"
 #include "core/SafeXmlParser.h"
 #include "skin/SkinResourceChecks.h"
 #include "core/XmlPropertiesFile.h"

@@ -1,8 +1,8 @@
 #include "EditorEndToEndFixture.h"
 
 #include "layout/ParamEvent.h"
-#include "pages/SequencerDialog.h"
-#include "widgets/KELLabelComponent.h"
+#include "pages/editor/SequencerDialog.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 // The sequencer as a player reaches it, in the whole editor against ostra-sim as its own process:
 // the Controllers block's "Sequencer" page tab opens the dialog with the page's controls, a stage

@@ -1,9 +1,9 @@
 #include "ApplicationTestSupport.h"
 
 #include "device/OstraDeviceManager.h"
-#include "pages/GridUnitContent.h"
+#include "pages/grid/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
-#include "widgets/MoxBlockComponent.h"
+#include "widgets/blocks/MoxBlockComponent.h"
 
 // A start on a link that loses answers: the current preset is read before the long read of the
 // preset names, and the grid shows the unit's blocks while the names still come in behind it.

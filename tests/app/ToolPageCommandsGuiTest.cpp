@@ -4,10 +4,10 @@
 #include "app/PreferencesDialog.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
-#include "pages/EffectEditorContent.h"
-#include "pages/GridUnitContent.h"
-#include "pages/QuickBuildPanel.h"
-#include "widgets/MoxBlockComponent.h"
+#include "pages/editor/EffectEditorContent.h"
+#include "pages/grid/GridUnitContent.h"
+#include "pages/tools/QuickBuildPanel.h"
+#include "widgets/blocks/MoxBlockComponent.h"
 
 namespace
 {

@@ -2,12 +2,12 @@
 
 #include "device/DeviceManagerThread.h"
 #include "layout/ParamEvent.h"
-#include "pages/PresetLevelingWindow.h"
-#include "pages/TunerContent.h"
+#include "pages/tools/PresetLevelingWindow.h"
+#include "pages/tools/TunerContent.h"
 #include "app/WindowRepaintPump.h"
 #include "support/Screenshots.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/MoxMeterCtrl.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/MoxMeterCtrl.h"
 
 // The tuner and the preset levelling window as a player meets them, in the whole editor against
 // ostra-sim as its own process: the tuner follows the unit's reading and holds the polling only

@@ -5,12 +5,12 @@
 #include "app/DesktopPointerPoll.h"
 #include "core/SingleInstanceLock.h"
 #include "librarian/PickerWindow.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 #include "librarian/VarnManageDialog.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "layout/LayoutNames.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 namespace
 {

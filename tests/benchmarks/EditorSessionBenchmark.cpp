@@ -7,7 +7,7 @@
 #include "app/WindowRepaintPump.h"
 #include "comm/MidiPortLayer.h"
 #include "device/OstraDeviceManager.h"
-#include "pages/TunerContent.h"
+#include "pages/tools/TunerContent.h"
 #include "sim/SimulatedControlSocket.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"

@@ -4,7 +4,7 @@
 #include "librarian/PickerWindow.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

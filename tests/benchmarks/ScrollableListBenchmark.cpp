@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

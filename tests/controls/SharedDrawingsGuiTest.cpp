@@ -1,9 +1,9 @@
 #include "skin/SharedDrawing.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELSliderButton.h"
-#include "widgets/MoxRotaryKnob.h"
-#include "widgets/MoxSliderComponent.h"
-#include "widgets/MoxToggleCtrl.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/knobs/KELSliderButton.h"
+#include "widgets/knobs/MoxRotaryKnob.h"
+#include "widgets/knobs/MoxSliderComponent.h"
+#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include "ControlFactoryRig.h"
 

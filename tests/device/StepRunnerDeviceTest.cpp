@@ -5,7 +5,7 @@
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedUnitPorts.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/meters/KELProgressBar.h"
 
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"

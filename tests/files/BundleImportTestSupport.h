@@ -4,7 +4,7 @@
 #include "device/OstraDeviceManager.h"
 #include "files/PresetCabBundleImport.h"
 #include "layout/OstraEffectManager.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/lists/NumberedPicker.h"
 
 #include <vector>
 

@@ -10,10 +10,10 @@
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
-#include "widgets/KELCheckBox.h"
+#include "widgets/buttons/KELCheckBox.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // no announced count may make it loop or allocate beyond the file, and a record read from
 // anything is written as a file that reads back to the same record.
 #include "FuzzCheck.h"
-#include "pages/BlockFileReader.h"
-#include "pages/BlockFileWriter.h"
+#include "pages/library/BlockFileReader.h"
+#include "pages/library/BlockFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>

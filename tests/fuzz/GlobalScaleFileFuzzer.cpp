@@ -2,7 +2,7 @@
 // value list may grow past its bound, and whatever is read writes back to a document that reads
 // again to the same values.
 #include "FuzzCheck.h"
-#include "pages/GlobalScaleFile.h"
+#include "pages/editor/GlobalScaleFile.h"
 
 #include <cstddef>
 #include <cstdint>

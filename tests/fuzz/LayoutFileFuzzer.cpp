@@ -2,7 +2,7 @@
 // data, no more layouts than the bound may come back, every record read fits the unit, and whatever
 // is read writes back to a document that reads again to the same records.
 #include "FuzzCheck.h"
-#include "pages/PxLayoutFile.h"
+#include "pages/footcontroller/PxLayoutFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // record list may grow past its bound, and whatever is read writes back to a document that reads
 // again to the same records.
 #include "FuzzCheck.h"
-#include "pages/SongSetListFile.h"
+#include "pages/setlists/SongSetListFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
 #include "widgets/WidgetTestHost.h"
 
 #include "support/Screenshots.h"

@@ -1,8 +1,8 @@
 #include "librarian/BrowserChooserDlg.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
 
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"

@@ -5,9 +5,9 @@
 #include "skin/OstraSkinManager.h"
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KelScrollableListCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include "pages/GridTestSupport.h"
 #include "support/BrowserScanFiles.h"

@@ -1,7 +1,7 @@
 #include "device/BlockRecord.h"
 #include "layout/EffectLayout.h"
 #include "librarian/VarnManageThread.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedUnitPorts.h"

@@ -6,7 +6,7 @@
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedUnit.h"
 #include "sim/SimulatedUnitPorts.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 #include "device/SimulatedJobFixture.h"
 #include "skin/TestSkinArchive.h"

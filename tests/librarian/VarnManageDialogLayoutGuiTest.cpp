@@ -8,7 +8,7 @@
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"
 #include "widgets/KELWindowSplitter.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include "device/SimulatedJobFixture.h"
 #include "pages/GridTestSupport.h"

@@ -4,7 +4,7 @@
 #include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "files/PresetTranslatorCorva.h"
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include "device/SimulatedJobFixture.h"

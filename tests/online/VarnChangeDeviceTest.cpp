@@ -8,7 +8,7 @@
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedPresetDumps.h"
 #include "comm/IrImage.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/lists/NumberedPicker.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #include "online/VarnChangeWindow.h"
 #include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaginationComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/lists/KELPaginationComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 namespace
 {

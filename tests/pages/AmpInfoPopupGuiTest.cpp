@@ -1,7 +1,7 @@
 #include "pages/GridTestSupport.h"
 
 #include "layout/OstraEffectManager.h"
-#include "pages/AmpInfoPopup.h"
+#include "pages/controlbar/AmpInfoPopup.h"
 #include "support/MessageQueueDrain.h"
 
 #include <gtest/gtest.h>

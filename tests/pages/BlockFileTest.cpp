@@ -1,7 +1,7 @@
 #include "BlockFileFixtures.h"
 
-#include "pages/BlockFileReader.h"
-#include "pages/BlockFileWriter.h"
+#include "pages/library/BlockFileReader.h"
+#include "pages/library/BlockFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "pages/BlockLibrarySaveDlg.h"
+#include "pages/library/BlockLibrarySaveDlg.h"
 
-#include "pages/BlockLibraryManager.h"
+#include "pages/library/BlockLibraryManager.h"
 #include "pages/GridTestSupport.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "core/EffectTypeInfo.h"
 #include "core/IdNameTables.h"
 #include "sim/SimulatedDefinitions.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/KELSliderBar.h"
-#include "widgets/KELSliderComponent.h"
-#include "widgets/KELToggleButton.h"
-#include "widgets/MoxReadoutCtrl.h"
-#include "widgets/MoxToggleCtrl.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/knobs/KELSliderBar.h"
+#include "widgets/knobs/KELSliderComponent.h"
+#include "widgets/buttons/KELToggleButton.h"
+#include "widgets/readouts/MoxReadoutCtrl.h"
+#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 #include "BlockFileFixtures.h"
 
 #include "core/BlockIdFunctions.h"
-#include "pages/BlockFileWriter.h"
-#include "pages/OstraBlockLibraryManager.h"
-#include "widgets/MoxBlockComponent.h"
+#include "pages/library/BlockFileWriter.h"
+#include "pages/library/OstraBlockLibraryManager.h"
+#include "widgets/blocks/MoxBlockComponent.h"
 
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"

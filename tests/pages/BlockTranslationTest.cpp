@@ -4,9 +4,9 @@
 #include "core/BlockIdFunctions.h"
 #include "comm/SysExTransfers.h"
 #include "files/PresetTranslatorCorva.h"
-#include "pages/BlockFileReader.h"
-#include "pages/BlockFileWriter.h"
-#include "pages/OstraBlockLibraryManager.h"
+#include "pages/library/BlockFileReader.h"
+#include "pages/library/BlockFileWriter.h"
+#include "pages/library/OstraBlockLibraryManager.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 

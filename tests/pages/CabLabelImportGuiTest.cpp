@@ -3,7 +3,7 @@
 #include "device/DeviceNameLists.h"
 #include "files/CabIRProcessor.h"
 #include "sim/SimulatedCabinets.h"
-#include "widgets/CabNameLabel.h"
+#include "widgets/readouts/CabNameLabel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

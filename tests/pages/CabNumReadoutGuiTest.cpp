@@ -2,9 +2,9 @@
 
 #include "comm/ParamCodec.h"
 #include "layout/ParamEvent.h"
-#include "widgets/CabNumReadout.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/CabNumReadout.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include "widgets/WidgetTestHost.h"
 

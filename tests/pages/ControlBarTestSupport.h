@@ -4,7 +4,7 @@
 
 #include "core/OstraGlobalConfiguration.h"
 #include "pages/SnapshotList.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"
 #include "support/TempUserFolders.h"

@@ -1,12 +1,12 @@
 #include "pages/ControlBarTestSupport.h"
 #include "support/Screenshots.h"
 
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELLedComponent.h"
-#include "widgets/KELMeter.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/meters/KELLedComponent.h"
+#include "widgets/meters/KELMeter.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 
 #include "device/PolledUnitFixture.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/AmpInfoPopup.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/AmpInfoPopup.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "sim/SimulatedFrontPanel.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 

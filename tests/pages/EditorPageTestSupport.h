@@ -4,8 +4,8 @@
 #include "core/BlockIdFunctions.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
-#include "pages/EffectEditorContent.h"
+#include "pages/library/BlockLibraryManager.h"
+#include "pages/editor/EffectEditorContent.h"
 
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"

@@ -3,8 +3,8 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/BlockLibraryManager.h"
-#include "pages/EditorStartupFollowUp.h"
+#include "pages/library/BlockLibraryManager.h"
+#include "pages/editor/EditorStartupFollowUp.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 

@@ -4,11 +4,11 @@
 #include "layout/EffectPage.h"
 #include "layout/EffectVariant.h"
 #include "layout/ParamEvent.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/MoxDropDownCtrl.h"
-#include "widgets/ParamValueBubble.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/knobs/ParamValueBubble.h"
 
 #include <gtest/gtest.h>
 

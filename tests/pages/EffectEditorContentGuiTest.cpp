@@ -5,7 +5,7 @@
 #include "layout/EffectPage.h"
 #include "layout/EffectVariant.h"
 #include "sim/SimulatedDefinitions.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

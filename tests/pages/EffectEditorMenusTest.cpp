@@ -3,10 +3,10 @@
 #include "device/OstraDeviceManager.h"
 #include "device/ParamBatchSetter.h"
 #include "layout/OstraEffectManager.h"
-#include "pages/EffectEditorContent.h"
+#include "pages/editor/EffectEditorContent.h"
 #include "pages/EditorPageTestSupport.h"
-#include "pages/ModifierDialog.h"
-#include "widgets/KELRotaryKnob.h"
+#include "pages/editor/ModifierDialog.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 #include "support/RecordingDialogService.h"
 #include "support/RecordingPresetPicker.h"

@@ -1,6 +1,6 @@
 #include "OstraEditorPageFixture.h"
 
-#include "pages/PxCsMidiDlg.h"
+#include "pages/footcontroller/PxCsMidiDlg.h"
 #include "skin/MOXBLOCK_IMAGES.h"
 #include "support/MessageQueueDrain.h"
 

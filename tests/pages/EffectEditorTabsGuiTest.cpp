@@ -3,7 +3,7 @@
 #include "device/SimulatedJobFixture.h"
 #include "layout/EffectPage.h"
 #include "layout/EffectVariant.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

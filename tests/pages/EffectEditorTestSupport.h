@@ -12,8 +12,8 @@
 #include "controls/OstraControlManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ShippedLayouts.h"
-#include "pages/BlockLibraryManager.h"
-#include "pages/EffectEditorContent.h"
+#include "pages/library/BlockLibraryManager.h"
+#include "pages/editor/EffectEditorContent.h"
 #include "support/TempUserFolders.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 #include "pages/EditorPageTestSupport.h"
-#include "pages/EffectEditorContent.h"
+#include "pages/editor/EffectEditorContent.h"
 
 #include "comm/SysExCodec.h"
 #include "device/PolledUnitFixture.h"
 #include "device/TransactionReaper.h"
 #include "support/RecordingDialogService.h"
-#include "widgets/GlobalBlockCtrl.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/blocks/GlobalBlockCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/OstraGlobalConfiguration.h"
 #include "core/UserFolders.h"
-#include "pages/GlobalScaleFile.h"
+#include "pages/editor/GlobalScaleFile.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 

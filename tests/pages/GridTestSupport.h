@@ -4,7 +4,7 @@
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "device/SimulatedJobFixture.h"
-#include "pages/GridUnitContent.h"
+#include "pages/grid/GridUnitContent.h"
 #include "pages/MainWindowServices.h"
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"

@@ -2,7 +2,7 @@
 
 #include "skin/MOXBLOCK_IMAGES.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/GlobalBlockLabel.h"
+#include "widgets/readouts/GlobalBlockLabel.h"
 
 #include <gtest/gtest.h>
 

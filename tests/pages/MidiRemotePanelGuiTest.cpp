@@ -1,10 +1,10 @@
 #include "EditorPageRig.h"
 
 #include "layout/KELEffectParam.h"
-#include "pages/MidiRemotePanel.h"
+#include "pages/editor/MidiRemotePanel.h"
 #include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 
 #include "device/TransactionReaper.h"
 #include "layout/KELEffectParam.h"
-#include "pages/ModifierDialog.h"
+#include "pages/editor/ModifierDialog.h"
 #include "pages/ModifierTestSupport.h"
 #include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
-#include "widgets/KELGraphDisplay.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/MoxGraphCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/meters/KELGraphDisplay.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/meters/MoxGraphCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 

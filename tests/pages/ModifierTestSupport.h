@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/EffectManager.h"
-#include "pages/ModifierDialog.h"
+#include "pages/editor/ModifierDialog.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedUnitState.h"

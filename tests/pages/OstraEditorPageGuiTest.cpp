@@ -9,11 +9,11 @@
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/CabNameLabel.h"
-#include "widgets/KELRotaryKnob.h"
-#include "widgets/MoxGraphCtrl.h"
-#include "widgets/MoxMeterCtrl.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/CabNameLabel.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/meters/MoxGraphCtrl.h"
+#include "widgets/meters/MoxMeterCtrl.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 namespace
 {

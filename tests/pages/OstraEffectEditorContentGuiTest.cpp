@@ -1,7 +1,7 @@
 #include "OstraEditorPageFixture.h"
 #include "device/BlockStateRecord.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/KELRotaryKnob.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 #include <cstring>
 #include <set>

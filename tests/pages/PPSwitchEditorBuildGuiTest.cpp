@@ -1,11 +1,11 @@
-#include "pages/PPSwitchEditor.h"
+#include "pages/footcontroller/PPSwitchEditor.h"
 
 #include "layout/ParamEvent.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "app/OstraSingletonContainer.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/ParamEvent.h"
-#include "pages/PPSwitchEditor.h"
+#include "pages/footcontroller/PPSwitchEditor.h"
 #include "support/MessageQueueDrain.h"
 #include "support/UnitRoundTrip.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
 
 #include <functional>
 #include <map>

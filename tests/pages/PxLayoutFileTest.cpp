@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/OstraGlobalConfiguration.h"
-#include "pages/PxLayoutFile.h"
+#include "pages/footcontroller/PxLayoutFile.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 

@@ -1,6 +1,6 @@
 #include "device/SimulatedJobFixture.h"
-#include "pages/SceneControl.h"
-#include "pages/SceneManagerPanel.h"
+#include "pages/performance/SceneControl.h"
+#include "pages/performance/SceneManagerPanel.h"
 
 #include <gtest/gtest.h>
 

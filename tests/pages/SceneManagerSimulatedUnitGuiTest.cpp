@@ -2,16 +2,16 @@
 
 #include "comm/MidiProcessing.h"
 #include "device/PolledUnitFixture.h"
-#include "pages/SceneControl.h"
-#include "pages/SceneManagerPanel.h"
+#include "pages/performance/SceneControl.h"
+#include "pages/performance/SceneManagerPanel.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/MoxDropDownCtrl.h"
-#include "widgets/MoxPaintedButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/buttons/MoxPaintedButton.h"
 
 #include <gtest/gtest.h>
 

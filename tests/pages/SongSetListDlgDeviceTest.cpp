@@ -3,17 +3,17 @@
 #include "core/OstraGlobalConfiguration.h"
 #include "device/TransactionReaper.h"
 #include "layout/ParamEvent.h"
-#include "pages/SongSetListDlg.h"
-#include "pages/SongSetListFile.h"
+#include "pages/setlists/SongSetListDlg.h"
+#include "pages/setlists/SongSetListFile.h"
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedSetlists.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include <gtest/gtest.h>
 

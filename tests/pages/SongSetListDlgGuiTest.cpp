@@ -1,15 +1,15 @@
-#include "pages/SongSetListDlg.h"
+#include "pages/setlists/SongSetListDlg.h"
 
 #include "pages/GridTestSupport.h"
 #include "skin/OstraSkinManager.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
-#include "widgets/NumberedPicker.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
+#include "widgets/lists/NumberedPicker.h"
 
 #include <gtest/gtest.h>
 

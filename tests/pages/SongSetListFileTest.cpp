@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pages/SongSetListFile.h"
+#include "pages/setlists/SongSetListFile.h"
 #include "support/TempUserFolders.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "device/SimulatedJobFixture.h"
 
-#include "pages/SongSetListThread.h"
+#include "pages/setlists/SongSetListThread.h"
 #include "sim/SimulatedSetlists.h"
 
 #include <algorithm>

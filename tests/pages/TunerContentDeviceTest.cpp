@@ -2,8 +2,8 @@
 #include "comm/MidiProcessing.h"
 #include "comm/SysExCodec.h"
 #include "device/TransactionReaper.h"
-#include "pages/TunerContent.h"
-#include "widgets/KELRotaryKnob.h"
+#include "pages/tools/TunerContent.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 #include "device/SimulatedJobFixture.h"
 #include "support/MessageLoop.h"

@@ -6,7 +6,7 @@
 #include "skin/PlainImageButtonBuilder.h"
 #include "skin/SkinManager.h"
 #include "skin/TestSkinArchive.h"
-#include "widgets/ImageButtonBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "skin/CheckBoxDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/SkinRoundedRectDesc.h"
 #include "TestSkinArchive.h"
 

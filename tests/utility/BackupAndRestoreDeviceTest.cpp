@@ -6,7 +6,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempUserFolders.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 #include "support/RecordingDialogService.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbMultiFirmwarePanel.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
 #include "widgets/WidgetTestHost.h"
 
 namespace

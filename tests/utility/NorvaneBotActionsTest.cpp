@@ -2,7 +2,7 @@
 #include "support/TempUserFolders.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <gtest/gtest.h>
 

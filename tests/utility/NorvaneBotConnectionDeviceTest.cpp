@@ -8,7 +8,7 @@
 #include "support/MessageLoop.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/OstraDevice.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/NorvaneBotLookAndFeel.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/RectTextButton.h"
 #include "widgets/WidgetTestHost.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbFirmwarePanel.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/WidgetTestHost.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbFirmwarePanel.h"
 #include "utility/nbMultiFirmwarePanel.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
-#include "widgets/KELProgressBar.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
+#include "widgets/meters/KELProgressBar.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "support/TempUserFolders.h"
 #include "utility/NorvaneBotDialog.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 #include <gtest/gtest.h>
 

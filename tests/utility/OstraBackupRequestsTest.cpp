@@ -1,6 +1,6 @@
 #include "comm/SysExTransaction.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELSpinControl.h"
+#include "widgets/readouts/KELSpinControl.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "sim/SimulatedCabinets.h"
 #include "support/RecordingDialogService.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include <functional>
 

@@ -2,12 +2,12 @@
 #include "support/RecordingDialogService.h"
 #include "utility/UtilityTestSupport.h"
 #include "utility/nbFirmwarePanelLnF.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedDropDown.h"
-#include "widgets/KELSpinControl.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "widgets/readouts/KELSpinControl.h"
+#include "widgets/buttons/RectTextButton.h"
 #include "widgets/WidgetTestHost.h"
 
 namespace

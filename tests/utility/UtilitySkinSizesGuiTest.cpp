@@ -3,8 +3,8 @@
 #include "utility/OstraBackupDialog.h"
 #include "utility/OstraDevice.h"
 #include "utility/UtilityTestSupport.h"
-#include "widgets/KELMultiLineLabelComponent.h"
-#include "widgets/KELSpinControl.h"
+#include "widgets/readouts/KELMultiLineLabelComponent.h"
+#include "widgets/readouts/KELSpinControl.h"
 
 #include <gtest/gtest.h>
 

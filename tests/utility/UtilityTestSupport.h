@@ -5,7 +5,7 @@
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "utility/OstraDevice.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/CabNameLabel.h"
+#include "widgets/readouts/CabNameLabel.h"
 
 #include "comm/SysExTransfers.h"
 #include "core/OstraGlobalConfiguration.h"

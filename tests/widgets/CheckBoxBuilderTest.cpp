@@ -1,7 +1,7 @@
-#include "widgets/CheckBoxBuilder.h"
+#include "widgets/buttons/CheckBoxBuilder.h"
 
 #include "skin/TestSkinArchive.h"
-#include "widgets/KELCheckBox.h"
+#include "widgets/buttons/KELCheckBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/DeviceEnumerator.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/devicechooser/DeviceEnumerator.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
 #include "support/SimulatorProcess.h"
-#include "widgets/CorvaDeviceEnumerator.h"
+#include "widgets/devicechooser/CorvaDeviceEnumerator.h"
 #include "widgets/DeviceChooserDesignNumbers.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/WidgetTestHost.h"
 
 #include <cstdlib>

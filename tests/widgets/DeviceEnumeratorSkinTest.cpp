@@ -1,7 +1,7 @@
 #include "widgets/DeviceChooserDesignNumbers.h"
-#include "widgets/DeviceEnumerator.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/devicechooser/DeviceEnumerator.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "skin/TestSkinArchive.h"
 

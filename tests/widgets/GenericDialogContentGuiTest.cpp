@@ -1,6 +1,6 @@
 #include "layout/ParamEvent.h"
-#include "widgets/GenericDialogContent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/devicechooser/GenericDialogContent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"

@@ -1,11 +1,11 @@
-#include "widgets/GlobalBlockCtrl.h"
+#include "widgets/blocks/GlobalBlockCtrl.h"
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "widgets/ImageButtonBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
 
 #include "skin/TestSkinArchive.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/WidgetTestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "widgets/ImageButtonBuilder.h"
+#include "widgets/buttons/ImageButtonBuilder.h"
 
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 #include <gtest/gtest.h>
 

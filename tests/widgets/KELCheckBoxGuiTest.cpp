@@ -1,4 +1,4 @@
-#include "widgets/KELCheckBox.h"
+#include "widgets/buttons/KELCheckBox.h"
 
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"

@@ -2,7 +2,7 @@
 
 #include "skin/TestSkinArchive.h"
 #include "widgets/KELControlField.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/SkinRoundedRectDesc.h"
 #include "WidgetTestHost.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/KELDrawableButton.h"
+#include "widgets/buttons/KELDrawableButton.h"
 
 #include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"

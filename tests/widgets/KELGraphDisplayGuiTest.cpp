@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PaintRecorder.h"
-#include "widgets/KELGraphDisplay.h"
+#include "widgets/meters/KELGraphDisplay.h"
 #include "WidgetTestHost.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"

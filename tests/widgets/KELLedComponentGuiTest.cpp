@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/KELLedComponent.h"
+#include "widgets/meters/KELLedComponent.h"
 #include "WidgetTestHost.h"
 
 namespace

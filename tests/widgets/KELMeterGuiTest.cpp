@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/TestSkinArchive.h"
-#include "widgets/KELMeter.h"
+#include "widgets/meters/KELMeter.h"
 #include "WidgetTestHost.h"
 
 #include <cmath>

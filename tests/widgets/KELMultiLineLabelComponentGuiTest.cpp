@@ -3,7 +3,7 @@
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/KELMultiLineLabelComponent.h"
+#include "widgets/readouts/KELMultiLineLabelComponent.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "layout/ParamEvent.h"
-#include "widgets/KELPaginationComponent.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/lists/KELPaginationComponent.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"

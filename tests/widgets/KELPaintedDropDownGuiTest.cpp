@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"

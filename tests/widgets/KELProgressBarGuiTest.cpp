@@ -1,4 +1,4 @@
-#include "widgets/KELProgressBar.h"
+#include "widgets/meters/KELProgressBar.h"
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "widgets/KELRotaryKnob.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 #include "layout/ParamEvent.h"
 #include "support/MessageLoop.h"

@@ -1,10 +1,10 @@
-#include "widgets/KELSliderBar.h"
+#include "widgets/knobs/KELSliderBar.h"
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageQueueDrain.h"
 #include "support/Screenshots.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/KELSpinControl.h"
+#include "widgets/readouts/KELSpinControl.h"
 
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "widgets/KELToggleButton.h"
+#include "widgets/buttons/KELToggleButton.h"
 
 #include "WidgetTestHost.h"
 #include "support/MessageQueueDrain.h"

@@ -1,7 +1,7 @@
-#include "widgets/KinecabControl.h"
+#include "widgets/knobs/KinecabControl.h"
 
 #include "layout/ParamEvent.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/RectTextButton.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>

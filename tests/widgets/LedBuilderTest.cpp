@@ -1,7 +1,7 @@
-#include "widgets/LedBuilder.h"
+#include "widgets/meters/LedBuilder.h"
 
 #include "skin/TestSkinArchive.h"
-#include "widgets/KELLedComponent.h"
+#include "widgets/meters/KELLedComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/MoxDropDownCtrl.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
 
 #include "core/DialogService.h"
 #include "layout/ParamEvent.h"

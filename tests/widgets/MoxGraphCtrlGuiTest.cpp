@@ -1,4 +1,4 @@
-#include "widgets/MoxGraphCtrl.h"
+#include "widgets/meters/MoxGraphCtrl.h"
 
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"

@@ -1,8 +1,8 @@
-#include "widgets/MoxMeterCtrl.h"
+#include "widgets/meters/MoxMeterCtrl.h"
 
 #include "layout/ParamEvent.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/readouts/VarnexReadout.h"
 #include "controls/ControlFactoryRig.h"
 #include "WidgetTestHost.h"
 

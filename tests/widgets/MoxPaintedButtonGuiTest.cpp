@@ -1,4 +1,4 @@
-#include "widgets/MoxPaintedButton.h"
+#include "widgets/buttons/MoxPaintedButton.h"
 
 #include "controls/ControlFactoryRig.h"
 #include "WidgetTestHost.h"

@@ -1,11 +1,11 @@
-#include "widgets/MoxRotaryKnob.h"
+#include "widgets/knobs/MoxRotaryKnob.h"
 
 #include "layout/KnobStyle.h"
 #include "layout/ParamEvent.h"
 #include "support/MessageLoop.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/readouts/VarnexReadout.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "widgets/MoxSliderComponent.h"
+#include "widgets/knobs/MoxSliderComponent.h"
 
 #include "layout/ParamEvent.h"
-#include "widgets/KELSliderButton.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/knobs/KELSliderButton.h"
+#include "widgets/readouts/VarnexReadout.h"
 #include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "widgets/MoxToggleCtrl.h"
+#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include "WidgetTestHost.h"
 #include "controls/ControlFactoryRig.h"
 #include "layout/ParamEvent.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <gtest/gtest.h>
 

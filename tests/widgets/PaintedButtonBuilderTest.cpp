@@ -1,7 +1,7 @@
-#include "widgets/PaintedButtonBuilder.h"
+#include "widgets/buttons/PaintedButtonBuilder.h"
 
 #include "skin/TestSkinArchive.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"

@@ -1,4 +1,4 @@
-#include "widgets/ParamValueBubble.h"
+#include "widgets/knobs/ParamValueBubble.h"
 
 #include "WidgetTestHost.h"
 #include "skin/EmbeddedSkins.h"

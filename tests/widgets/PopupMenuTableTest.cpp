@@ -1,4 +1,4 @@
-#include "widgets/KELPaintedDropDown.h"
+#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 
 #include <gtest/gtest.h>
 

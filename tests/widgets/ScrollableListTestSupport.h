@@ -3,7 +3,7 @@
 #include "WidgetTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "widgets/ShapeButtonBuilder.h"
+#include "widgets/buttons/ShapeButtonBuilder.h"
 #include "skin/SkinAttributeValues.h"
 
 #include "skin/TestSkinArchive.h"
-#include "widgets/RectTextButton.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <gtest/gtest.h>
 

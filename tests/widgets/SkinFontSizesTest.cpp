@@ -6,8 +6,8 @@
 #include "skin/TestSkinArchive.h"
 #include "skin/TextFieldBuilder.h"
 #include "support/PaintRecorder.h"
-#include "widgets/KELCheckBox.h"
-#include "widgets/KELLabelComponent.h"
+#include "widgets/buttons/KELCheckBox.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 // A font size from a skin is cut to what a window can show, so no painter meets text taller than
 // the screen (which took seconds to paint, or overflowed the framework's rectangle drawing).

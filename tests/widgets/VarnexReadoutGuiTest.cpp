@@ -1,5 +1,5 @@
 #include "layout/ParamEvent.h"
-#include "widgets/VarnexReadout.h"
+#include "widgets/readouts/VarnexReadout.h"
 
 #include "WidgetTestHost.h"
 #include "skin/TestSkinArchive.h"
