@@ -23,6 +23,19 @@ namespace
     {
         return category == presetCategory && ((k == 0 && (function == 0 || function == 2)) || (k == 1 && function == 2) || ((k == 2 || k == 3) && function == 4));
     }
+
+    /** Whether the drop-down lists these presets, numbered so, with values from 0. */
+    bool holdsPresetList (const MoxDropDownCtrl& dropDown, const juce::StringArray& numbers, const juce::StringArray& names)
+    {
+        if (dropDown.getNumItems() != names.size())
+            return false;
+
+        for (int i = 0; i < names.size(); ++i)
+            if (const auto* item = dropDown.getItem (i); item == nullptr || item->value != i || item->name != names[i] || item->shortName != numbers[i])
+                return false;
+
+        return true;
+    }
 }
 
 void PxSwitchEditor::fillValueChoices (MoxDropDownCtrl* dropDown, const char* const* names, int64_t count, int first, int selected)
@@ -80,7 +93,17 @@ void PxSwitchEditor::fillPresetChoices (MoxDropDownCtrl* dropDown, int selected)
     for (int i = 0; i < names.size(); ++i)
         values.add (i);
 
-    dropDown->attachSource (services.picker != nullptr ? services.picker() : nullptr, numbers, names, values, {}, -1);
+    auto* picker = services.picker != nullptr ? services.picker() : nullptr;
+
+    // The page reads the switch again now and then: the same list is kept as it is, so that a picker
+    // the player has open on it stays open.
+    if (dropDown->getPicker() == picker && dropDown->numericMode == 0 && holdsPresetList (*dropDown, numbers, names))
+    {
+        dropDown->selectByValue (selected, false);
+        return;
+    }
+
+    dropDown->attachSource (picker, numbers, names, values, {}, -1);
     dropDown->numericMode = 0;
     dropDown->setTooltip ("Click to show menu.");
     dropDown->selectByValue (selected, false);
