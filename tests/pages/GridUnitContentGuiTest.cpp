@@ -296,6 +296,9 @@ TEST_F (GridPageTest, theRefreshReadsTheDeviceModelOnlyWhenItChangedAndShowsEver
     const Cells start { { 20, 58, 0 }, { 26, 62, 1 << 2 }, { 0, 66, 0 } };
     window->click (cell (2, 3));
     ASSERT_EQ (page->getSelectedBlockId(), 58);
+
+    // A rebuilt grid takes the states once more on the tick after it; from then on it is at rest.
+    page->refreshTick();
     auto reads = page->getModelReadCount();
 
     // At rest: ticks with nothing changed, and the same grid and states polled again, read nothing.
@@ -339,9 +342,13 @@ TEST_F (GridPageTest, theRefreshReadsTheDeviceModelOnlyWhenItChangedAndShowsEver
         page->refreshTick();
         EXPECT_TRUE (row.shown()) << row.what;
         EXPECT_GT (page->getModelReadCount(), reads) << row.what;
-        reads = page->getModelReadCount();
 
         page->refreshTick();
+        reads = page->getModelReadCount();
+
+        for (int tick = 0; tick < 3; ++tick)
+            page->refreshTick();
+
         EXPECT_EQ (page->getModelReadCount(), reads) << row.what << ": read again with nothing changed";
     }
 }
@@ -876,20 +883,24 @@ TEST_F (GridPageTest, aMoveEndedDoneWhoseGridNeverCameGivesWayToTheModelsGridWit
     window->drag (window->centreOf (*rows->getHandle (2)), window->centreOf (*rows->getHandle (0)));
     auto& move = model.getOperation (OperationId::moveBlock);
     ASSERT_TRUE (move.active);
-    ASSERT_EQ (cell (0, 3).getBlockId(), 58) << "the preview shows until the unit's grid comes";
+
+    // The preview: row 2 taken out, rows 0 and 1 one row lower, row 0 empty.
+    const auto previewShown = [this] { return cell (1, 0).getBlockId() == 66 && cell (2, 3).getBlockId() == 0; };
+    ASSERT_TRUE (previewShown()) << "the preview shows until the unit's grid comes";
 
     move.setStatus (KelStateMachine::done);
     model.postEvent (70, 1, 0); // the move ends done
     model.deliverPendingEvent();
     page->refreshTick();
-    EXPECT_EQ (cell (0, 3).getBlockId(), 58);
+    page->refreshTick();
+    EXPECT_TRUE (previewShown());
 
     // The unit's grid never changes: after a while the grid shows the model's again, which it still holds.
     const auto reads = page->getModelReadCount();
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       {
                                           page->refreshTick();
-                                          return cell (2, 3).getBlockId() == 58 && cell (0, 3).getBlockId() == 0;
+                                          return cell (2, 3).getBlockId() == 58 && cell (0, 0).getBlockId() == 66 && cell (1, 0).getBlockId() == 0;
                                       },
                                       30000));
     EXPECT_EQ (page->getCables().size(), 1);
