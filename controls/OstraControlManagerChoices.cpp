@@ -283,6 +283,10 @@ struct OstraControlManager::CachedChoices
 struct OstraControlManager::ChoiceCache
 {
     std::map<ChoiceKey, CachedChoices> lists;
+
+    // The plan's source and whether it needs a definition, also for the keys that have no lists
+    // (a parameter without its definition yet): asked again by every drop-down of such a parameter.
+    std::map<ChoiceKey, std::pair<Source, bool>> planFacts;
 };
 
 OstraControlManager::OstraControlManager (const Services& givenServices)
@@ -358,12 +362,29 @@ OstraControlManager::CachedChoices* OstraControlManager::findValueChoices (uint1
     auto& cache = choiceCache->lists;
     auto found = cache.find (key);
     std::optional<Plan> plan;
+    auto source = Source::unitList;
+    auto needsDefinition = false;
 
-    if (found == cache.end())
+    if (found != cache.end())
+    {
+        source = found->second.source;
+        needsDefinition = found->second.needsDefinition;
+    }
+    else if (const auto facts = choiceCache->planFacts.find (key); facts != choiceCache->planFacts.end())
+    {
+        std::tie (source, needsDefinition) = facts->second;
+    }
+    else
+    {
         plan = planFor (type, paramId, isTempo, isTypeParam);
+        source = plan->source;
+        needsDefinition = plan->needsDefinition;
 
-    const auto source = plan.has_value() ? plan->source : found->second.source;
-    const auto needsDefinition = plan.has_value() ? plan->needsDefinition : found->second.needsDefinition;
+        if (choiceCache->planFacts.size() >= maxCachedChoiceLists)
+            choiceCache->planFacts.clear();
+
+        choiceCache->planFacts[key] = { source, needsDefinition };
+    }
 
     if ((needsDefinition || source == Source::unitList) && ! definition.has_value())
         return nullptr;
