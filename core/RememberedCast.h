@@ -14,6 +14,10 @@
     cast each of their controls several times as they are built, bound and refreshed, and a page has
     up to a hundred controls of a dozen classes.
 
+    A class that holds the Source part more than once (a base reached along two paths) casts each of
+    those parts its own way, so what is remembered is the class together with where in the object the
+    Source part sits.
+
     Each thread remembers its own classes; past the first 32 classes a thread meets for one pair of
     types, the cast is simply dynamic_cast.
 */
@@ -29,6 +33,7 @@ Target* rememberedCast (Source* source)
     struct Known
     {
         const std::type_info* type = nullptr;
+        std::ptrdiff_t sourcePlace = 0;
         std::ptrdiff_t offset = 0;
         bool castable = false;
     };
@@ -38,14 +43,18 @@ Target* rememberedCast (Source* source)
 
     const auto* type = &typeid (*source);
 
+    // Reading where the whole object starts costs one look into the object's table, no walk.
+    const auto* bytes = reinterpret_cast<const char*> (source);
+    const auto sourcePlace = bytes - static_cast<const char*> (dynamic_cast<const void*> (source));
+
     for (std::size_t i = 0; i < numKnown; ++i)
     {
-        if (known[i].type == type)
+        if (known[i].type == type && known[i].sourcePlace == sourcePlace)
         {
             if (! known[i].castable)
                 return nullptr;
 
-            return reinterpret_cast<Target*> (const_cast<Bytes*> (reinterpret_cast<const char*> (source) + known[i].offset));
+            return reinterpret_cast<Target*> (const_cast<Bytes*> (bytes + known[i].offset));
         }
     }
 
@@ -53,8 +62,8 @@ Target* rememberedCast (Source* source)
 
     if (numKnown < known.size())
     {
-        const auto offset = target != nullptr ? reinterpret_cast<const char*> (target) - reinterpret_cast<const char*> (source) : 0;
-        known[numKnown++] = { type, offset, target != nullptr };
+        const auto offset = target != nullptr ? reinterpret_cast<const char*> (target) - bytes : 0;
+        known[numKnown++] = { type, sourcePlace, offset, target != nullptr };
     }
 
     return target;

@@ -70,6 +70,51 @@ TEST (RememberedCast, givesWhatDynamicCastGivesForEveryClassTimeAfterTime)
 
 namespace
 {
+    // A class that holds one base twice, reached along two paths; the target lies beside them.
+    struct Part
+    {
+        virtual ~Part() = default;
+        int part = 6;
+    };
+
+    struct LeftPart : Part
+    {
+        int left = 7;
+    };
+
+    struct RightPart : Part
+    {
+        int right = 8;
+    };
+
+    struct Twice : LeftPart, RightPart, Widget
+    {
+        int twice = 9;
+    };
+} // namespace
+
+TEST (RememberedCast, eachOfABaseHeldTwiceCastsToWhatDynamicCastGives)
+{
+    Twice twice;
+    Part* parts[] = { static_cast<LeftPart*> (&twice), static_cast<RightPart*> (&twice) };
+    ASSERT_NE (parts[0], parts[1]);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto* part : parts)
+        {
+            EXPECT_EQ (rememberedCast<Widget> (part), dynamic_cast<Widget*> (part));
+            EXPECT_EQ (rememberedCast<Twice> (part), &twice);
+            EXPECT_EQ (rememberedCast<RightPart> (part), static_cast<RightPart*> (&twice));
+        }
+
+        // Back from the other side: which of the two parts is wanted is ambiguous, so neither.
+        EXPECT_EQ (rememberedCast<Part> (static_cast<Widget*> (&twice)), dynamic_cast<Part*> (static_cast<Widget*> (&twice)));
+    }
+}
+
+namespace
+{
     struct Base
     {
         virtual ~Base() = default;
