@@ -1,6 +1,7 @@
 #include "controls/CorvaControlManager.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/RememberedCast.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/ControlParamTables.h"
 #include "layout/ControlTypes.h"
@@ -92,7 +93,7 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     if (item == nullptr)
         return nullptr;
 
-    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (item);
+    const auto* moxItem = rememberedCast<const MoxEditorControl> (item);
 
     // 2: the block and its effect type.
     if (item->hasEffect)
@@ -166,7 +167,7 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     if (component == nullptr)
         return nullptr;
 
-    auto* binding = dynamic_cast<KELEffectParam*> (component);
+    auto* binding = rememberedCast<KELEffectParam> (component);
 
     if (binding == nullptr)
     {
@@ -179,7 +180,7 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     component->setTopLeftPosition (position);
 
     if (isWithin (type, TypeId::btnBypass, TypeId::btnSquareReverse) && ! item->hasExactPosition
-        && dynamic_cast<const MoxPageLayout*> (pageLayout) != nullptr)
+        && rememberedCast<const MoxPageLayout> (pageLayout) != nullptr)
     {
         const auto place = type == TypeId::btnIgnoreScene ? pageLayout->ignoreSceneButtonPosition
                          : type == TypeId::btnKillDry     ? pageLayout->killDryButtonPosition
@@ -197,11 +198,11 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
     finishBinding (*binding, *item, valueFormat);
     component->juce::Component::setName (item->name);
 
-    if (auto* graph = dynamic_cast<MoxGraphCtrl*> (component); graph != nullptr && moxItem != nullptr)
+    if (auto* graph = rememberedCast<MoxGraphCtrl> (component); graph != nullptr && moxItem != nullptr)
         setUpGraph (*graph, *item, *moxItem);
 
     if (effectType == cabinetType && isWithin (paramId, 85, 88))
-        if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (component))
+        if (auto* dropDown = rememberedCast<MoxDropDownCtrl> (component))
             dropDown->showShortNamePrefix = true;
 
     return binding;
@@ -210,14 +211,14 @@ KELEffectParam* CorvaControlManager::createControl (uint16_t blockId, const Edit
 void CorvaControlManager::bindControl (KELEffectParam& control, const EditorControl& item, const ControlTarget& target)
 {
     auto* binding = &control;
-    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+    const auto* moxItem = rememberedCast<const MoxEditorControl> (&item);
     const auto blockId = target.blockId;
     const auto paramId = target.paramId;
     const auto modifierParamId = target.modifierParamId;
     const auto globalMixParamId = target.globalMixParamId;
     const auto valueFormat = target.valueFormat;
     const auto hasGlobalMix = target.hasGlobalMix;
-    auto* component = dynamic_cast<juce::Component*> (binding);
+    auto* component = rememberedCast<juce::Component> (binding);
 
     binding->blockId = blockId;
     binding->paramId = paramId;
@@ -264,7 +265,7 @@ void CorvaControlManager::bindControl (KELEffectParam& control, const EditorCont
             binding->dynamicParamId = moxItem->derivedParameterId;
     }
 
-    auto* knob = dynamic_cast<MoxRotaryKnob*> (component);
+    auto* knob = rememberedCast<MoxRotaryKnob> (component);
 
     if (knob != nullptr && moxItem != nullptr && moxItem->hasLabelColour)
         if (auto* label = knob->getNameLabel())
@@ -274,8 +275,8 @@ void CorvaControlManager::bindControl (KELEffectParam& control, const EditorCont
 void CorvaControlManager::setUpControlWidget (juce::Component& widget, const EditorControl& item, int32_t effectType, uint16_t paramId, bool blockAbsent)
 {
     auto* component = &widget;
-    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
-    auto* knob = dynamic_cast<MoxRotaryKnob*> (component);
+    const auto* moxItem = rememberedCast<const MoxEditorControl> (&item);
+    auto* knob = rememberedCast<MoxRotaryKnob> (component);
     const auto* configuration = services.configuration;
     const auto contrast = configuration != nullptr ? configuration->knobContrast : 3;
     const auto knobDirection = moxItem != nullptr ? moxItem->knobDirection : MoxEditorControl::knobForward;
@@ -310,7 +311,7 @@ void CorvaControlManager::setUpControlWidget (juce::Component& widget, const Edi
 
         knob->repaint();
     }
-    else if (auto* bar = dynamic_cast<KELSliderBar*> (component))
+    else if (auto* bar = rememberedCast<KELSliderBar> (component))
     {
         bar->markerCheck = true;
         bar->markerCharacter = markerCharacter;
@@ -319,7 +320,7 @@ void CorvaControlManager::setUpControlWidget (juce::Component& widget, const Edi
                           : knobDirection == MoxEditorControl::knobBipolar ? KELSliderBar::fillBipolar
                                                                            : KELSliderBar::fillForward);
     }
-    else if (auto* meter = dynamic_cast<MoxMeterCtrl*> (component))
+    else if (auto* meter = rememberedCast<MoxMeterCtrl> (component))
     {
         meter->setBrightness (brightnessOf (contrast));
     }
@@ -392,7 +393,7 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
                                                     uint16_t globalMixParamId, const PageLayout* pageLayout,
                                                     uint16_t blockId, uint16_t paramId, NumberedPicker* picker)
 {
-    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+    const auto* moxItem = rememberedCast<const MoxEditorControl> (&item);
     const auto* styleName = getControlStyleName (type);
 
     switch (getControlWidgetKind (type))
@@ -506,7 +507,7 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
 juce::Component* CorvaControlManager::buildLabelWidget (int32_t type, const EditorControl& item, const PageLayout* pageLayout,
                                                         const char* styleName)
 {
-    const auto* moxItem = dynamic_cast<const MoxEditorControl*> (&item);
+    const auto* moxItem = rememberedCast<const MoxEditorControl> (&item);
 
     auto label = KELLabelComponent::create (*getLabelStyle (styleName));
 

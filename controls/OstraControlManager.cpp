@@ -1,5 +1,6 @@
 #include "controls/OstraControlManager.h"
 
+#include "core/RememberedCast.h"
 #include "device/CorvaDeviceManager.h"
 #include "widgets/readouts/CabNameLabel.h"
 
@@ -9,7 +10,7 @@ KELEffectParam* OstraControlManager::createControl (uint16_t blockId, const Edit
     const auto cabKinds = services.deviceManager != nullptr && services.deviceManager->supportsCabKinds();
     auto* binding = CorvaControlManager::createControl (blockId, item, pageLayout, inMixerArea, picker);
 
-    if (auto* label = dynamic_cast<CabNameLabel*> (binding))
+    if (auto* label = rememberedCast<CabNameLabel> (binding))
         label->colourByCabKind = cabKinds;
 
     return binding;

@@ -273,12 +273,20 @@ struct OstraControlManager::CachedChoices
     ChoiceInputs inputs;
     ChoiceLists lists;
     std::shared_ptr<const DropDownItemList> items;
+
+    // What the inputs are read by: the plan's part that the key alone decides.
+    Source source = Source::unitList;
+    bool needsDefinition = false;
 };
 
 /** The lists made so far, by type and parameter, each with what it was made from. */
 struct OstraControlManager::ChoiceCache
 {
     std::map<ChoiceKey, CachedChoices> lists;
+
+    // The plan's source and whether it needs a definition, also for the keys that have no lists
+    // (a parameter without its definition yet): asked again by every drop-down of such a parameter.
+    std::map<ChoiceKey, std::pair<Source, bool>> planFacts;
 };
 
 OstraControlManager::OstraControlManager (const Services& givenServices)
@@ -348,19 +356,46 @@ OstraControlManager::CachedChoices* OstraControlManager::findValueChoices (uint1
         inputs.maximum = (int) juce::jlimit (-1.0e9f, 1.0e9f, definition->maxValue * scale);
     }
 
-    // 5: the plan, and only what its lists are made from.
-    auto plan = planFor (type, paramId, isTempo, isTypeParam);
+    // 5: the plan (which the key alone decides, so it is made only with the key's lists), and only
+    // what its lists are made from.
+    const ChoiceKey key { type, (int) paramId, isTempo, isTypeParam };
+    auto& cache = choiceCache->lists;
+    auto found = cache.find (key);
+    std::optional<Plan> plan;
+    auto source = Source::unitList;
+    auto needsDefinition = false;
 
-    if ((plan.needsDefinition || plan.source == Source::unitList) && ! definition.has_value())
-        return nullptr;
-
-    if (plan.source == Source::unitList || plan.source == Source::pitchTempo)
+    if (found != cache.end())
     {
-        inputs.unitTexts = definition->valueTexts;
-        inputs.base = plan.source == Source::pitchTempo ? (int) definition->minValue : 0;
+        source = found->second.source;
+        needsDefinition = found->second.needsDefinition;
+    }
+    else if (const auto facts = choiceCache->planFacts.find (key); facts != choiceCache->planFacts.end())
+    {
+        std::tie (source, needsDefinition) = facts->second;
+    }
+    else
+    {
+        plan = planFor (type, paramId, isTempo, isTypeParam);
+        source = plan->source;
+        needsDefinition = plan->needsDefinition;
+
+        if (choiceCache->planFacts.size() >= maxCachedChoiceLists)
+            choiceCache->planFacts.clear();
+
+        choiceCache->planFacts[key] = { source, needsDefinition };
     }
 
-    if (plan.source == Source::notesFromTonic)
+    if ((needsDefinition || source == Source::unitList) && ! definition.has_value())
+        return nullptr;
+
+    if (source == Source::unitList || source == Source::pitchTempo)
+    {
+        inputs.unitTexts = definition->valueTexts;
+        inputs.base = source == Source::pitchTempo ? (int) definition->minValue : 0;
+    }
+
+    if (source == Source::notesFromTonic)
     {
         ParamValueRecord tonicValue;
         inputs.tonic = effects->getParamValue (blockId, 107, (int) channel, tonicValue) ? tonicValue.intValue : 0;
@@ -368,18 +403,19 @@ OstraControlManager::CachedChoices* OstraControlManager::findValueChoices (uint1
 
     // 6-8: the lists, made (numbered, sorted, tidied) once for the same type, parameter and inputs
     // and then shared: a page full of drop-downs of one kind costs one list.
-    const ChoiceKey key { type, (int) paramId, isTempo, isTypeParam };
-    auto& cache = choiceCache->lists;
-    auto found = cache.find (key);
-
     if (found == cache.end() || ! (found->second.inputs == inputs))
     {
+        if (! plan.has_value())
+            plan = planFor (type, paramId, isTempo, isTypeParam);
+
         if (cache.size() >= maxCachedChoiceLists)
             cache.clear();
 
         CachedChoices made;
         made.inputs = inputs;
-        buildChoiceLists (plan, made.inputs, made.lists);
+        made.source = source;
+        made.needsDefinition = needsDefinition;
+        buildChoiceLists (*plan, made.inputs, made.lists);
         found = cache.insert_or_assign (key, std::move (made)).first;
     }
 

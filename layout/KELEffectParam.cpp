@@ -2,6 +2,7 @@
 
 #include "layout/ParamEvent.h"
 #include "core/IdNameTables.h"
+#include "core/RememberedCast.h"
 
 KELEffectParam::KELEffectParam() = default;
 
@@ -43,7 +44,7 @@ bool KELEffectParam::isValueEditorOpen() const
 
 void KELEffectParam::updateTooltip()
 {
-    if (auto* component = dynamic_cast<juce::Component*> (this))
+    if (auto* component = rememberedCast<juce::Component> (this))
         component->setTitle (buildHelpText());
 }
 

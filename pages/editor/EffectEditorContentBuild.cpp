@@ -2,6 +2,7 @@
 #include "pages/editor/SequencerDialog.h"
 
 #include "pages/PageHost.h"
+#include "core/RememberedCast.h"
 #include "device/CorvaDeviceManager.h"
 #include "controls/CorvaControlManager.h"
 #include "layout/EffectLayout.h"
@@ -31,7 +32,7 @@ namespace
 
     KELEffectParam* bindingOf (juce::Component* component)
     {
-        return dynamic_cast<KELEffectParam*> (component);
+        return rememberedCast<KELEffectParam> (component);
     }
 } // namespace
 
@@ -207,13 +208,13 @@ void EffectEditorContent::selectPageTab (KELLabelComponent* tabButton)
 //==============================================================================
 int EffectEditorContent::controlKind (const juce::Component* control)
 {
-    if (dynamic_cast<const MoxPaintedButton*> (control) != nullptr || dynamic_cast<const MoxToggleCtrl*> (control) != nullptr)
+    if (rememberedCast<const MoxPaintedButton> (control) != nullptr || rememberedCast<const MoxToggleCtrl> (control) != nullptr)
         return 7;
 
-    if (dynamic_cast<const MoxDropDownCtrl*> (control) != nullptr)
+    if (rememberedCast<const MoxDropDownCtrl> (control) != nullptr)
         return 2;
 
-    if (dynamic_cast<const KELRotaryKnob*> (control) != nullptr || dynamic_cast<const MoxSliderComponent*> (control) != nullptr)
+    if (rememberedCast<const KELRotaryKnob> (control) != nullptr || rememberedCast<const MoxSliderComponent> (control) != nullptr)
         return 1;
 
     return 0;
@@ -235,7 +236,7 @@ void EffectEditorContent::createItemControls (const PageLayout* pageLayout, cons
             continue;
 
         auto* binding = services.controlManager->createControl (blockId, item.get(), pageLayout, mixer, shared.picker);
-        auto* component = dynamic_cast<juce::Component*> (binding);
+        auto* component = rememberedCast<juce::Component> (binding);
 
         if (binding == nullptr)
             continue;
@@ -249,7 +250,7 @@ void EffectEditorContent::createItemControls (const PageLayout* pageLayout, cons
         binding->addChangeListener (this);
         pageControls.add (component);
 
-        if (auto* scalable = dynamic_cast<KELResizableComponent*> (component))
+        if (auto* scalable = rememberedCast<KELResizableComponent> (component))
         {
             scalable->setScaleFactor (getScaleFactor());
             scalable->applyScale (false);
@@ -285,7 +286,7 @@ void EffectEditorContent::openSequencer (const PageLayout* pageLayout)
                 std::unique_ptr<KELEffectParam> binding (services.controlManager->createControl (blockId, item.get(), pageLayout, false, shared.picker));
 
                 // A binding without a widget has nothing to show.
-                if (binding != nullptr && dynamic_cast<juce::Component*> (binding.get()) != nullptr)
+                if (binding != nullptr && rememberedCast<juce::Component> (binding.get()) != nullptr)
                     sequencer->hostControl (std::move (binding));
             }
     }

@@ -1,6 +1,7 @@
 #include "pages/editor/EffectEditorContent.h"
 
 #include "core/CorvaGlobalConfiguration.h"
+#include "core/RememberedCast.h"
 #include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "core/BlockIdFunctions.h"
@@ -77,7 +78,7 @@ namespace
         if (type == Type::sceneMidi)
             return p <= 256 ? 27 : 0;
 
-        const auto isList = binding.valueKind == 1 && dynamic_cast<const MoxDropDownCtrl*> (&binding) != nullptr;
+        const auto isList = binding.valueKind == 1 && rememberedCast<const MoxDropDownCtrl> (&binding) != nullptr;
         return isList && ! binding.isModifierEnabled() && ! (type == Type::amplifier && p == 134) ? 27 : 26;
     }
 } // namespace
@@ -262,7 +263,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 
         for (auto* component : extraControls)
         {
-            auto* binding = dynamic_cast<KELEffectParam*> (component);
+            auto* binding = rememberedCast<KELEffectParam> (component);
 
             if (binding != nullptr && binding->isBound() && tracked.isHoldExpired (binding, now))
                 askValue (*binding, binding->blockId != 0 ? binding->blockId : blockId, 26);
@@ -276,12 +277,12 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
         // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's.
         if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
             for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
-                if (auto* component = dynamic_cast<juce::Component*> (binding))
+                if (auto* component = rememberedCast<juce::Component> (binding))
                     controls.add (component);
 
         for (auto* component : controls)
         {
-            auto* binding = dynamic_cast<KELEffectParam*> (component);
+            auto* binding = rememberedCast<KELEffectParam> (component);
 
             if (binding == nullptr || ! binding->isBound())
                 continue;
@@ -306,7 +307,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 
             if (auto* secondary = binding->getSecondaryBinding(); secondary != nullptr && binding->secondaryParamId != noParam)
             {
-                const auto secondKind = type == Type::cabinet && dynamic_cast<KinecabControl*> (component) != nullptr ? 26u : 27u;
+                const auto secondKind = type == Type::cabinet && rememberedCast<KinecabControl> (component) != nullptr ? 26u : 27u;
 
                 if (holds.secondValue.endIfRunOut (now))
                 {
@@ -335,7 +336,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 
         for (auto* component : pageControls)
         {
-            auto* binding = dynamic_cast<KELEffectParam*> (component);
+            auto* binding = rememberedCast<KELEffectParam> (component);
 
             if (binding == nullptr || ! binding->isBound() || ! binding->isModifiable())
                 continue;
@@ -356,7 +357,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 
         for (auto* component : pageControls)
         {
-            auto* meter = dynamic_cast<MoxMeterCtrl*> (component);
+            auto* meter = rememberedCast<MoxMeterCtrl> (component);
 
             if (meter == nullptr || ! meter->isBound())
                 continue;
@@ -430,7 +431,7 @@ void EffectEditorContent::updatePerformMode()
     const auto editable = ! performShown || juce::ModifierKeys::currentModifiers.isShiftDown();
 
     for (auto* component : pageControls)
-        if (auto* binding = dynamic_cast<KELEffectParam*> (component); binding != nullptr && binding->isModifierEditable() != editable)
+        if (auto* binding = rememberedCast<KELEffectParam> (component); binding != nullptr && binding->isModifierEditable() != editable)
             binding->setModifierEditable (editable);
 
     if (labelPerformWarning != nullptr)

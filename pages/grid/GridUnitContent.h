@@ -133,8 +133,14 @@ public:
     /** Sets every tile's display mode: 0 normal, 2 block information. */
     void setAllBlocksFlag (int mode);
 
-    /** The main window's refresh step: states, then the block list when it changed, then the display mode. */
+    /**
+        The main window's refresh step: the states, then the block list, each read from the device
+        model only when the model counted a change since the page last looked, then the display mode.
+    */
     void refreshTick();
+
+    /** How many times the page has read the device model's block list or block table (what tests count). */
+    int getModelReadCount() const noexcept { return modelReads; }
 
     /** The command "Block Information" flips it; losing the connection clears it. */
     bool isBlockInfoShown() const noexcept { return blockInfoShown; }
@@ -238,6 +244,12 @@ private:
     /** Puts the cables below the jacks, so that a jack under a cable takes its clicks. */
     void placeCablesUnderTheJacks();
 
+    /** Reads the model's block list and rebuilds the grid when its cells, preset or scene changed; false without a list. */
+    bool applyPolledBlockList();
+
+    /** Gives up waiting for the block list of a move that ended done, once it is long overdue. */
+    void endMoveWithoutBlockList();
+
     MainWindowServices* mainWindow = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     MoxBlockComponent::TileServices tileServices;
@@ -295,6 +307,18 @@ private:
     };
 
     ShownStates shownStates;
+
+    // The device model's preset generation when the page last compared the block list (never during a
+    // drag), and whether the model held a list then. Cleared when the page forgets its grid.
+    struct ComparedList
+    {
+        bool made = false;
+        uint32_t generation = 0;
+        bool valid = false;
+    };
+
+    ComparedList comparedList;
+    int modelReads = 0;
     PresetBlockList polledBlockList;
     uint16_t selectionBeforeMove = 0;
 

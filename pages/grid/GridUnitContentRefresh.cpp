@@ -24,6 +24,7 @@ void GridUnitContent::refreshFromDevice()
         return;
 
     shownStates = { true, statesValid, generation };
+    ++modelReads;
 
     for (int i = 0; i < PresetBlockList::numCells; ++i)
     {
@@ -185,10 +186,34 @@ void GridUnitContent::refreshTick()
 {
     refreshFromDevice();
 
+    // The block list is read only when the device model's preset changed since the grid last compared
+    // it (the model counts its changes), so a tick at rest reads nothing. A list that came in while a
+    // row or column was dragged is compared on the first tick after the drag.
+    const auto generation = deviceManager != nullptr ? deviceManager->getPresetGeneration() : 0u;
+
+    if (dragImage == nullptr && ! (comparedList.made && comparedList.generation == generation))
+    {
+        comparedList = { true, generation, applyPolledBlockList() };
+    }
+    else if (dragImage == nullptr && comparedList.valid)
+    {
+        // Nothing new: what the model holds is what the grid applied when it last looked.
+        endMoveWithoutBlockList();
+    }
+
+    // Holding the option key shows the other display for as long as it is held.
+    const bool altHeld = juce::ModifierKeys::currentModifiers.isAltDown();
+    const bool informationShown = blockInfoShown != altHeld;
+    setAllBlocksFlag (informationShown ? MoxBlockComponent::displayBlockInformation : MoxBlockComponent::displayNormal);
+}
+
+bool GridUnitContent::applyPolledBlockList()
+{
     bool copied = false;
 
     if (deviceManager != nullptr)
     {
+        ++modelReads;
         const juce::ScopedLock presetScope (deviceManager->getPresetLock());
 
         if (deviceManager->isPresetValid())
@@ -198,47 +223,50 @@ void GridUnitContent::refreshTick()
         }
     }
 
-    if (copied && dragImage == nullptr)
+    if (! copied)
+        return false;
+
+    const auto& polled = polledBlockList.getBytes();
+    const auto& applied = appliedBlockList.getBytes();
+    const auto gridBytes = (size_t) (PresetBlockList::numCells * PresetBlockList::cellBytes);
+
+    const bool changed = ! blockListValid || std::memcmp (polled.data() + PresetBlockList::gridOffset, applied.data() + PresetBlockList::gridOffset, gridBytes) != 0 || polledBlockList.getPresetNumber() != appliedBlockList.getPresetNumber() || polledBlockList.getScene() != appliedBlockList.getScene();
+
+    if (! changed)
     {
-        const auto& polled = polledBlockList.getBytes();
-        const auto& applied = appliedBlockList.getBytes();
-        const auto gridBytes = (size_t) (PresetBlockList::numCells * PresetBlockList::cellBytes);
-
-        const bool changed = ! blockListValid || std::memcmp (polled.data() + PresetBlockList::gridOffset, applied.data() + PresetBlockList::gridOffset, gridBytes) != 0 || polledBlockList.getPresetNumber() != appliedBlockList.getPresetNumber() || polledBlockList.getScene() != appliedBlockList.getScene();
-
-        // A move the unit reported done whose block list never came (nothing changed after all):
-        // the preview gives way to the device model's grid.
-        constexpr uint32_t moveListWaitMs = 2500;
-
-        if (! changed && awaitingMove && moveEndedAtMs != 0 && juce::Time::getMillisecondCounter() - moveEndedAtMs > moveListWaitMs)
-        {
-            awaitingMove = false;
-            moveEndedAtMs = 0;
-            rebuildGeneratedComponents();
-        }
-
-        if (changed)
-        {
-            blockListValid = true;
-            appliedBlockList = polledBlockList;
-            awaitingMove = false;
-            moveEndedAtMs = 0;
-            rebuildGeneratedComponents();
-
-            if (followedMoveEnded)
-                followedBlock = 0;
-
-            SelectedCell selection;
-
-            if (getSelectedCell (selection))
-                showInEditor (selection.blockId);
-        }
+        endMoveWithoutBlockList();
+        return true;
     }
 
-    // Holding the option key shows the other display for as long as it is held.
-    const bool altHeld = juce::ModifierKeys::currentModifiers.isAltDown();
-    const bool informationShown = blockInfoShown != altHeld;
-    setAllBlocksFlag (informationShown ? MoxBlockComponent::displayBlockInformation : MoxBlockComponent::displayNormal);
+    blockListValid = true;
+    appliedBlockList = polledBlockList;
+    awaitingMove = false;
+    moveEndedAtMs = 0;
+    rebuildGeneratedComponents();
+
+    if (followedMoveEnded)
+        followedBlock = 0;
+
+    SelectedCell selection;
+
+    if (getSelectedCell (selection))
+        showInEditor (selection.blockId);
+
+    return true;
+}
+
+void GridUnitContent::endMoveWithoutBlockList()
+{
+    // A move the unit reported done whose block list never came (nothing changed after all):
+    // the preview gives way to the device model's grid.
+    constexpr uint32_t moveListWaitMs = 2500;
+
+    if (awaitingMove && moveEndedAtMs != 0 && juce::Time::getMillisecondCounter() - moveEndedAtMs > moveListWaitMs)
+    {
+        awaitingMove = false;
+        moveEndedAtMs = 0;
+        rebuildGeneratedComponents();
+    }
 }
 
 void GridUnitContent::setConnected (bool isConnected)
@@ -254,6 +282,7 @@ void GridUnitContent::setConnected (bool isConnected)
     blockListValid = false;
     appliedBlockList = PresetBlockList();
     polledBlockList = PresetBlockList();
+    comparedList = {};
     pendingSelectCell.isSet = false;
     pendingSelectBlockId.isSet = false;
     clickWhileHeld.isSet = false;

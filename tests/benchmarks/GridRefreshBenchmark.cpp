@@ -44,7 +44,7 @@ namespace
         }
     }
 
-    /*  The tick of an unchanged preset: 84 state copies and one block-list compare, no component work. */
+    /*  The tick of an unchanged preset: the device model's two change counts read, nothing copied or compared. */
     void refreshAnUnchangedGrid (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -290,6 +290,69 @@ TEST_F (GridPageTest, theTilesShowTheBlocksAndTheirStatesFromTheDeviceModel)
     EXPECT_FALSE (cell (2, 3).isStateValid());
 }
 
+TEST_F (GridPageTest, theRefreshReadsTheDeviceModelOnlyWhenItChangedAndShowsEveryChangeOnTheNextTick)
+{
+    using Cells = std::vector<std::array<int, 3>>;
+    const Cells start { { 20, 58, 0 }, { 26, 62, 1 << 2 }, { 0, 66, 0 } };
+    window->click (cell (2, 3));
+    ASSERT_EQ (page->getSelectedBlockId(), 58);
+
+    // A rebuilt grid takes the states once more on the tick after it; from then on it is at rest.
+    page->refreshTick();
+    auto reads = page->getModelReadCount();
+
+    // At rest: ticks with nothing changed, and the same grid and states polled again, read nothing.
+    for (int tick = 0; tick < 30; ++tick)
+        page->refreshTick();
+
+    model.setGrid (start);
+    page->refreshTick();
+    EXPECT_EQ (page->getModelReadCount(), reads);
+
+    const auto toScene = [this] (uint32_t scene)
+    {
+        auto list = model.getPresetBlockList();
+        list.setScene (scene);
+        const juce::ScopedLock scope (model.getPresetLock());
+        model.storePolledBlockList (list);
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    };
+
+    const Row rows[] = {
+        { "a bypass from the front panel", [&] { model.setGrid (start, { 62 }); }, [this] { return ! cell (2, 4).isEngaged(); } },
+        { "a block and a cable added", [this] { model.setGrid ({ { 14, 70, 0 }, { 20, 58, 1 << 2 }, { 26, 62, 1 << 2 }, { 0, 66, 0 } }, { 62 }); },
+          [this] { return cell (2, 2).getBlockId() == 70 && page->getCables().size() == 2; } },
+        { "the selected tile's block replaced", [this] { model.setGrid ({ { 20, 74, 0 }, { 26, 62, 1 << 2 } }); },
+          [this] { return cell (2, 3).getBlockId() == 74 && parts.window.lastShownBlock() == 74 && cell (2, 2).getBlockId() == 0; } },
+        { "another scene", [&] { parts.window.shownBlocks.clear(); toScene (3); }, [this] { return parts.window.lastShownBlock() == 74; } },
+        { "no preset", [this] { model.clearPreset(); }, [this] { return cell (2, 3).getBlockId() == 0 && ! cell (2, 3).isStateValid(); } },
+        { "a preset again", [&] { model.setGrid (start, {}, 5); },
+          [this] { return cell (2, 3).getBlockId() == 58 && cell (2, 3).isStateValid() && page->getCables().size() == 1; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        row.change();
+        page->refreshTick();
+        EXPECT_TRUE (row.shown()) << row.what;
+        EXPECT_GT (page->getModelReadCount(), reads) << row.what;
+
+        page->refreshTick();
+        reads = page->getModelReadCount();
+
+        for (int tick = 0; tick < 3; ++tick)
+            page->refreshTick();
+
+        EXPECT_EQ (page->getModelReadCount(), reads) << row.what << ": read again with nothing changed";
+    }
+}
+
 TEST_F (GridPageTest, blockInformationAndTheAltKeySwitchTheDisplayMode)
 {
     page->setBlockInfoShown (true);
@@ -791,6 +854,57 @@ TEST_F (GridPageTest, aRefusedOrEmptyMoveShowsTheRealGridAgainAtOnce)
     auto* rows = page->getRowSelector();
     window->drag (window->centreOf (*rows->getHandle (2)), window->centreOf (*rows->getHandle (0)));
     EXPECT_EQ (page->getCables().size(), 1);
+}
+
+TEST_F (GridPageTest, aGridThatCameDuringARowDragShowsOnTheFirstTickAfterIt)
+{
+    commands.performResult = false;
+    auto* rows = page->getRowSelector();
+    const auto to = window->centreOf (*rows->getHandle (0));
+    window->drag (window->centreOf (*rows->getHandle (2)), to, false);
+    ASSERT_NE (page->getDragImage(), nullptr);
+    const auto previewed = cell (0, 3).getBlockId();
+
+    // The unit's grid changes from its own panel while the row is held: the preview stays.
+    model.setGrid ({ { 20, 70, 0 }, { 0, 66, 0 } });
+    page->refreshTick();
+    EXPECT_EQ (cell (0, 3).getBlockId(), previewed);
+
+    window->releaseAt (to);
+    page->refreshTick();
+    EXPECT_EQ (cell (2, 3).getBlockId(), 70);
+    EXPECT_TRUE (page->getCables().isEmpty());
+}
+
+TEST_F (GridPageTest, aMoveEndedDoneWhoseGridNeverCameGivesWayToTheModelsGridWithoutReadingIt)
+{
+    commands.manager = &model;
+    auto* rows = page->getRowSelector();
+    window->drag (window->centreOf (*rows->getHandle (2)), window->centreOf (*rows->getHandle (0)));
+    auto& move = model.getOperation (OperationId::moveBlock);
+    ASSERT_TRUE (move.active);
+
+    // The preview: row 2 taken out, rows 0 and 1 one row lower, row 0 empty.
+    const auto previewShown = [this] { return cell (1, 0).getBlockId() == 66 && cell (2, 3).getBlockId() == 0; };
+    ASSERT_TRUE (previewShown()) << "the preview shows until the unit's grid comes";
+
+    move.setStatus (KelStateMachine::done);
+    model.postEvent (70, 1, 0); // the move ends done
+    model.deliverPendingEvent();
+    page->refreshTick();
+    page->refreshTick();
+    EXPECT_TRUE (previewShown());
+
+    // The unit's grid never changes: after a while the grid shows the model's again, which it still holds.
+    const auto reads = page->getModelReadCount();
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          page->refreshTick();
+                                          return cell (2, 3).getBlockId() == 58 && cell (0, 0).getBlockId() == 66 && cell (1, 0).getBlockId() == 0;
+                                      },
+                                      30000));
+    EXPECT_EQ (page->getCables().size(), 1);
+    EXPECT_EQ (page->getModelReadCount(), reads);
 }
 
 TEST (GridUnitMoves, theMoveArgumentPacksIndexDistanceAndMode)
