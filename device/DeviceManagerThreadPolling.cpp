@@ -337,8 +337,12 @@ void DeviceManagerThread::readPresetNamesAgain (const juce::Array<int>& numbers)
     namesToReadAgain.clearQuick();
 
     for (const auto number : numbers)
-        if (number >= 0 && nameRereads[number] < maxNameRereads)
-            namesToReadAgain.addIfNotAlreadyThere (number);
+    {
+        const auto asked = nameRereads.find (number);
+
+        if (number >= 0 && (asked == nameRereads.end() || asked->second < maxNameRereads))
+            namesToReadAgain.add (number);
+    }
 }
 
 bool DeviceManagerThread::tryTakeNamesReadAgain (juce::Array<NameReadAgain>& names, bool& stillWaiting)
