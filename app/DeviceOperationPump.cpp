@@ -259,6 +259,8 @@ void DeviceOperationPump::copyPolledResults (const Context& context)
 
     if (gotStates)
         manager.storePolledBlockStates (states);
+
+    manager.followUpUnreadPresetNames();
 }
 
 void DeviceOperationPump::runPageSteps (const Context& context)

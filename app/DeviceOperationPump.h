@@ -14,7 +14,7 @@ class MidiProcessing;
     The message-thread half of the device model, run by the main window once per heartbeat: steps
     the head operation of the device manager's queue, as many steps as finish at once within a
     short budget (or, while the unit is not connected, drains the queue), reports a failed operation with the "Communication time-out:" warning, copies the
-    polling thread's results into the device model with try-locks, lets the device manager process
+    polling thread's results (the preset names it read again among them) into the device model with try-locks, lets the device manager process
     its own answers and gives the pages their refresh steps in a fixed order.
 
     It keeps no state of its own: everything lives in the device manager, its operations and the

@@ -400,14 +400,14 @@ public:
     /** Where the head operation stands now (see StepProgress). Message thread. */
     StepProgress getStepProgress() const;
 
-    /**
-        Asks the step runner's worker job to end without waiting for it, and deletes it once it has
-        ended. Returns whether no job thread is left. Never kills the thread. Message thread.
-    */
+    /** Asks the step runner's job to end without waiting; deletes it once ended. Whether no job thread is left. Message thread. */
     bool releaseJobThread();
 
     /** The polling thread, or nullptr when none runs; the owner copies its results with try-locks. Message thread. */
     DeviceManagerThread* getPollingThread() const noexcept { return pollingThread.get(); }
+
+    /** Puts the names the polling thread read again over their unread entries; while no operation is queued, hands it those still unread. Message thread. */
+    void followUpUnreadPresetNames();
 
     //==============================================================================
     // Identity of the unit

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class BlockLibraryLoader;
@@ -36,7 +37,8 @@ struct ListReply;
     for the current preset's block list and block states at a steady pace, sleeping until the next
     period is due (notify() wakes it when the periods change), and publishes them under
     resultsLock, which the owner takes only with a try-lock (tryGetPublishedBlockList,
-    tryGetPublishedStates) so that the message thread never waits for a polling pass.
+    tryGetPublishedStates) so that the message thread never waits for a polling pass. After a block-list
+    poll it also asks again for a preset name that could not be read, when the owner has handed it some.
 
     Every request goes through the one communication engine, one at a time; the job sleeps until the
     engine lets go of it (sendAndWait), woken at once by its answer, its time-out or a stop. A job asked
@@ -329,6 +331,31 @@ public:
     */
     uint32_t getNumPollingPasses() const noexcept { return pollingPasses.load(); }
 
+    /** A preset name that the polling thread read again (see readPresetNamesAgain). */
+    struct NameReadAgain
+    {
+        int number = 0;
+        juce::String name;
+    };
+
+    /** How many times, over its life, the polling thread asks the unit again for one preset's name. */
+    static constexpr int maxNameRereads = 3;
+
+    /**
+        Hands the polling thread the numbers of presets whose names could not be read, in place of any
+        still waiting. It asks for one of them after each block-list poll that the unit answered, as a
+        background request that the player's edits go before, and asks for one number at most
+        maxNameRereads times: the numbers it has given up on are left out. Any thread (results lock).
+    */
+    void readPresetNamesAgain (const juce::Array<int>& numbers);
+
+    /**
+        Moves the names read again since the last call into names and says whether numbers still wait
+        to be asked, with a try-lock: false, outputs untouched, while a polling pass holds the lock.
+        Any thread.
+    */
+    bool tryTakeNamesReadAgain (juce::Array<NameReadAgain>& names, bool& stillWaiting);
+
     //==============================================================================
     // Requests. The job's own thread; tests may call them from one other thread while the thread is stopped.
 
@@ -512,6 +539,9 @@ protected:
 
     /** Job 4: every preset name into presetNames and the effect manager. */
     void readPresetNames();
+
+    /** Asks the unit for one preset's name; false when no answer carrying that number came. */
+    bool readPresetName (uint32_t number, juce::String& name);
 
     /**
         Job 32: every preset with its scene names, as text, into resultText. It makes each preset
@@ -698,6 +728,10 @@ protected:
     uint8_t suspendListPolling = 0;
     uint8_t suspendStatePolling = 0;
     std::atomic<uint32_t> pollingPasses{ 0 };
+    juce::Array<int> namesToReadAgain;
+    juce::Array<NameReadAgain> namesReadAgain;
+    std::map<int, int> nameRereads; // how often each number was asked again
+    int nameBeingReadAgain = -1;
 
     // The jobs' inputs and outputs: touched by the owner only while the thread is stopped.
     juce::StringArray presetNames;
@@ -756,6 +790,7 @@ private:
     uint32_t getListPeriodMs() const noexcept;
     uint32_t getStatePeriodMs() const noexcept;
     uint32_t nextPollWaitMs (bool listSuspended, bool stateSuspended) const;
+    void readOneNameAgain();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManagerThread)
 };

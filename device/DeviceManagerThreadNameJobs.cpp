@@ -55,14 +55,7 @@ void DeviceManagerThread::readPresetNames()
     {
         setStatusText (juce::String::formatted ("Reading preset name %d of %d...", (int) number + 1, (int) count));
 
-        juce::MidiMessage reply;
-        juce::String name;
-        uint32_t answeredNumber = 0;
-
-        // The reply must carry the number asked for: a late answer to an earlier name is not this one.
-        if (sendRequest (requestPresetName, 0, 0, number, nullptr, 0, &reply, true, true)
-            && codec.parsePresetNameReply (reply, answeredNumber, name) == 0
-            && answeredNumber == number)
+        if (juce::String name; readPresetName (number, name))
         {
             presetNames.add (name);
             continue;
@@ -87,6 +80,17 @@ void DeviceManagerThread::readPresetNames()
         for (const auto& name : presetNames)
             effects->addParamValueText (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId, name);
     }
+}
+
+bool DeviceManagerThread::readPresetName (uint32_t number, juce::String& name)
+{
+    juce::MidiMessage reply;
+    uint32_t answeredNumber = 0;
+
+    // The reply must carry the number asked for: a late answer to an earlier name is not this one.
+    return sendRequest (requestPresetName, 0, 0, number, nullptr, 0, &reply, true, true)
+        && codec.parsePresetNameReply (reply, answeredNumber, name) == 0
+        && answeredNumber == number;
 }
 
 void DeviceManagerThread::listPresetSceneNames()

@@ -73,7 +73,11 @@ void DeviceManagerThread::pollDevice()
 
             if (listPeriod != 0 && now - lastListPollMs > listPeriod)
             {
-                requestPresetBlocks (true);
+                // A name is asked again only of a unit that has just answered: one that has stopped
+                // answering would hold up every poll by a time-out per name.
+                if (requestPresetBlocks (true) && ! threadShouldExit())
+                    readOneNameAgain();
+
                 lastListPollMs = now;
             }
 
@@ -324,4 +328,58 @@ bool DeviceManagerThread::isStatePollingHeld() const
 {
     const juce::ScopedLock sl (resultsLock);
     return suspendStatePolling != 0;
+}
+
+//==============================================================================
+void DeviceManagerThread::readPresetNamesAgain (const juce::Array<int>& numbers)
+{
+    const juce::ScopedLock sl (resultsLock);
+    namesToReadAgain.clearQuick();
+
+    for (const auto number : numbers)
+    {
+        const auto asked = nameRereads.find (number);
+
+        if (number >= 0 && (asked == nameRereads.end() || asked->second < maxNameRereads))
+            namesToReadAgain.add (number);
+    }
+}
+
+bool DeviceManagerThread::tryTakeNamesReadAgain (juce::Array<NameReadAgain>& names, bool& stillWaiting)
+{
+    const juce::ScopedTryLock sl (resultsLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    names.swapWith (namesReadAgain);
+    namesReadAgain.clearQuick();
+    stillWaiting = ! namesToReadAgain.isEmpty() || nameBeingReadAgain >= 0;
+    return true;
+}
+
+void DeviceManagerThread::readOneNameAgain()
+{
+    int number = -1;
+
+    {
+        const juce::ScopedLock sl (resultsLock);
+
+        if (namesToReadAgain.isEmpty())
+            return;
+
+        number = namesToReadAgain.removeAndReturn (0);
+        nameBeingReadAgain = number;
+        ++nameRereads[number];
+    }
+
+    // Not under the results lock: the owner's try-locks must not wait for the unit.
+    juce::String name;
+    const bool read = readPresetName ((uint32_t) number, name);
+
+    const juce::ScopedLock sl (resultsLock);
+    nameBeingReadAgain = -1;
+
+    if (read)
+        namesReadAgain.add ({ number, name });
 }

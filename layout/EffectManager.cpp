@@ -618,13 +618,22 @@ bool NameList::setName (EffectManager& manager, uint16_t blockId, uint16_t param
     return replace (manager, blockId, paramId, index, text, &cabinetNumber);
 }
 
+bool NameList::replaceName (EffectManager& manager, uint16_t blockId, uint16_t paramId, int index, const juce::String& expected,
+                            const juce::String& text)
+{
+    return replace (manager, blockId, paramId, index, text, nullptr, &expected);
+}
+
 bool NameList::replace (EffectManager& manager, uint16_t blockId, uint16_t paramId, int index, const juce::String& text,
-                        const uint32_t* cabinetNumber)
+                        const uint32_t* cabinetNumber, const juce::String* expected)
 {
     const juce::ScopedLock sl (manager.lock);
     auto* definition = manager.findFoldedDefinition (blockId, paramId);
 
     if (definition == nullptr || index < 0 || index >= definition->valueTexts.size())
+        return false;
+
+    if (expected != nullptr && definition->valueTexts[index] != *expected)
         return false;
 
     definition->valueTexts.set (index, text);

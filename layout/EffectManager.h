@@ -349,7 +349,14 @@ public:
     static bool setName (EffectManager& manager, uint16_t blockId, uint16_t paramId, int index, const juce::String& text,
                          uint32_t cabinetNumber);
 
+    /**
+        setName only while the text at the index still reads expected, checked and replaced under the
+        manager's lock: a name that another writer put there meanwhile stays. False when nothing changed.
+    */
+    static bool replaceName (EffectManager& manager, uint16_t blockId, uint16_t paramId, int index, const juce::String& expected,
+                             const juce::String& text);
+
 private:
     static bool replace (EffectManager& manager, uint16_t blockId, uint16_t paramId, int index, const juce::String& text,
-                         const uint32_t* cabinetNumber);
+                         const uint32_t* cabinetNumber, const juce::String* expected = nullptr);
 };

@@ -179,7 +179,7 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
 {
     const juce::ScopedLock sl (lock);
 
-    if (silent || withdrawn)
+    if (silent || withdrawn || takeArmedDrop (request))
         return;
 
     bool targeted = faultTarget.matches (request);
@@ -643,6 +643,7 @@ void SimulatedUnitPorts::clearFaults()
     garbleCount = refuseCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
     valueErrorPresets.clear();
     presetChangesOnRequest.clear();
+    armedDrops.clear();
     haveHeldReply = false;
     pendingReplies.clear();
 }
@@ -651,6 +652,45 @@ void SimulatedUnitPorts::changePresetOnRequest (const FaultTarget& target, int p
 {
     const juce::ScopedLock sl (lock);
     presetChangesOnRequest.push_back ({ target, juce::jmax (0, target.skip), preset });
+}
+
+void SimulatedUnitPorts::dropRepliesTo (const FaultTarget& target, int count)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (count > 0)
+        armedDrops.push_back ({ target, juce::jmax (0, target.skip), count });
+}
+
+bool SimulatedUnitPorts::takeArmedDrop (const juce::MidiMessage& request)
+{
+    // Called under the fault lock. Every armed drop counts each request it matches.
+    bool dropped = false;
+
+    for (auto drop = armedDrops.begin(); drop != armedDrops.end();)
+    {
+        if (drop->target.matches (request))
+        {
+            if (drop->skipsLeft > 0)
+            {
+                --drop->skipsLeft;
+            }
+            else
+            {
+                dropped = true;
+
+                if (--drop->count <= 0)
+                {
+                    drop = armedDrops.erase (drop);
+                    continue;
+                }
+            }
+        }
+
+        ++drop;
+    }
+
+    return dropped;
 }
 
 int SimulatedUnitPorts::getNumArmedPresetChanges() const

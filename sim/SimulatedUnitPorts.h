@@ -168,6 +168,13 @@ public:
     */
     void changePresetOnRequest (const FaultTarget& target, int preset);
 
+    /**
+        Drops the replies to the next count requests that match target (after target.skip matching
+        ones have passed), apart from the counted faults and their target. Each call arms a count of
+        its own; several may wait at a time, each counting its own matches.
+    */
+    void dropRepliesTo (const FaultTarget& target, int count);
+
     /** How many preset changes armed by changePresetOnRequest still wait for their request. */
     int getNumArmedPresetChanges() const;
 
@@ -223,6 +230,7 @@ public:
         "delay MS", "duplicate N", "stale N", "unsolicited N", "reorder N", "model N [BYTE]",
         "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
         "change-preset P [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
+        "drop-to N [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
         "value-errors [P ...]", "silent on|off", "vanish N", "withdraw", "republish", "replug",
         "seed N", "clear", "help". A leading "fault " is ignored. Any thread.
     */
@@ -283,6 +291,8 @@ private:
     juce::String applyShapedFault (const juce::StringArray& words);
     juce::String applyFaultTarget (const juce::StringArray& words);
     juce::String applyPresetChangeOnRequest (const juce::StringArray& words);
+    juce::String applyArmedDrop (const juce::StringArray& words);
+    bool takeArmedDrop (const juce::MidiMessage& request);
     void changePresetIfArmed (const juce::MidiMessage& request);
     juce::String applyStateFault (const juce::StringArray& words);
 
@@ -334,6 +344,15 @@ private:
     };
 
     std::vector<PresetChangeOnRequest> presetChangesOnRequest;
+
+    struct ArmedDrop
+    {
+        FaultTarget target;
+        int skipsLeft = 0;
+        int count = 0;
+    };
+
+    std::vector<ArmedDrop> armedDrops;
     double mixedDropFraction = 0.0, mixedLateFraction = 0.0, mixedCorruptFraction = 0.0;
     int mixedLateDelayMs = 0;
     int garbleCount = 0;

@@ -119,6 +119,9 @@ juce::String SimulatedUnitPorts::getFaultCommandHelp()
            "change-preset P [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  turn the front\n"
            "                            panel to preset P when the next matching request arrives,\n"
            "                            before taking it in (once)\n"
+           "drop-to N [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  drop the replies to\n"
+           "                            the next N matching requests, whatever the target (several\n"
+           "                            may be armed)\n"
            "value-errors [P ...]        parameter reads and writes fail while preset P is current\n"
            "silent on|off               answer nothing, or answer again\n"
            "vanish N                    unplug after the next N replies (0: now)\n"
@@ -219,6 +222,9 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
 
     if (command == "change-preset")
         return applyPresetChangeOnRequest (words);
+
+    if (command == "drop-to")
+        return applyArmedDrop (words);
 
     if (const auto answer = applyStateFault (words); answer.isNotEmpty())
         return answer;
@@ -354,6 +360,18 @@ juce::String SimulatedUnitPorts::applyPresetChangeOnRequest (const juce::StringA
 
     changePresetOnRequest (target, (int) preset);
     return ok ("change-preset " + juce::String (preset));
+}
+
+juce::String SimulatedUnitPorts::applyArmedDrop (const juce::StringArray& words)
+{
+    int count = 0;
+    FaultTarget target;
+
+    if (words.size() < 3 || ! parseCount (words[1], count) || ! parseTargetWords (words, 2, target))
+        return error (juce::String ("drop-to wants a count and the request: ") + targetWords);
+
+    dropRepliesTo (target, count);
+    return ok ("drop-to " + juce::String (count));
 }
 
 juce::String SimulatedUnitPorts::applyStateFault (const juce::StringArray& words)

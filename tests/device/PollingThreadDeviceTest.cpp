@@ -5,6 +5,7 @@
 #include "device/DeviceManagerThread.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedFrontPanel.h"
+#include "sim/SimulatedNames.h"
 #include "sim/SimulatedPresetState.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -558,4 +561,81 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
 
         unit->clearFaults();
     }
+}
+
+TEST_F (PollingWithSimulatedUnit, namesHandedOverAreAskedAgainBetweenThePollsAFewTimesAtMost)
+{
+    constexpr int lostForGood = 20, lostOnce = 21, answered = 22;
+    const auto lose = [this] (int preset, int count)
+    {
+        SimulatedUnitPorts::FaultTarget target;
+        target.requestId = SimulatedNames::requestPresetName;
+        target.value = preset;
+        unit->dropRepliesTo (target, count);
+    };
+
+    lose (lostForGood, 1000000);
+    lose (lostOnce, 1);
+    startPolling (20, 100000);
+
+    // Each round hands over what is still unread, as the device model does, and ends when nothing waits.
+    std::map<int, juce::String> read;
+    const auto runRound = [&] (const juce::Array<int>& handed)
+    {
+        juce::Array<int> numbers;
+
+        for (const auto number : handed)
+            if (read.count (number) == 0)
+                numbers.add (number);
+
+        polling->readPresetNamesAgain (numbers);
+        juce::Array<DeviceManagerThread::NameReadAgain> names;
+        bool waiting = true;
+
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              juce::Array<DeviceManagerThread::NameReadAgain> taken;
+
+                                              if (! polling->tryTakeNamesReadAgain (taken, waiting))
+                                                  return false;
+
+                                              names.addArray (taken);
+                                              return ! waiting;
+                                          },
+                                          60000));
+
+        for (const auto& name : names)
+            read[name.number] = name.name;
+    };
+
+    const juce::Array<int> unread { lostForGood, lostOnce, answered };
+    runRound (unread);
+    EXPECT_EQ (read.count (lostOnce), 0u);
+    ASSERT_EQ (read.count (answered), 1u);
+    EXPECT_EQ (read[answered].trim(), unit->getState().getPresetName (answered).trim());
+
+    for (int round = 1; round <= DeviceManagerThread::maxNameRereads + 1; ++round)
+        runRound (unread);
+
+    ASSERT_EQ (read.count (lostOnce), 1u);
+    EXPECT_EQ (read[lostOnce].trim(), unit->getState().getPresetName (lostOnce).trim());
+    EXPECT_EQ (read.count (lostForGood), 0u);
+
+    // The name never answered was asked the most times and no more; each ask came after a block list.
+    int asked = 0;
+    bool listBefore = false, eachAfterAList = true;
+
+    for (const auto& request : receivedRequests())
+    {
+        if (request.requestId == DeviceManagerThread::blockListRequestId)
+            listBefore = true;
+        else if (request.requestId == SimulatedNames::requestPresetName)
+            eachAfterAList = std::exchange (listBefore, false) && eachAfterAList;
+
+        if (request.requestId == SimulatedNames::requestPresetName && (int) request.value == lostForGood)
+            ++asked;
+    }
+
+    EXPECT_EQ (asked, DeviceManagerThread::maxNameRereads);
+    EXPECT_TRUE (eachAfterAList);
 }

@@ -318,6 +318,16 @@ TEST (EffectDefinitions, presetNamesAreTheValueTextsOfTheGlobalPseudoParameter)
     EXPECT_EQ (names->valueTexts.size(), 512);
     EXPECT_EQ (names->valueTexts[0], "Preset 0");
     EXPECT_EQ (names->valueTexts[511], "Renamed");
+
+    // A conditional replacement leaves a name that is no longer the one it expected.
+    EXPECT_FALSE (NameList::replaceName (manager, 1, 65535, 511, "Preset 511", "Stale"));
+    EXPECT_TRUE (NameList::replaceName (manager, 1, 65535, 510, "Preset 510", "Read again"));
+    EXPECT_FALSE (NameList::replaceName (manager, 1, 65535, 512, "", "Outside"));
+
+    const auto after = manager.findParamDef (1, 65535);
+    EXPECT_EQ (after->valueTexts[511], "Renamed");
+    EXPECT_EQ (after->valueTexts[510], "Read again");
+    EXPECT_EQ (after->valueTexts.size(), 512);
 }
 
 TEST (EffectDefinitions, cabinetListsPairEachNameWithItsNumber)

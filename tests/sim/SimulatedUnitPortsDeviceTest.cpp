@@ -588,3 +588,32 @@ TEST_F (SimulatedUnitPortsDevice, changePresetTurnsThePanelWhenTheChosenRequestA
     ASSERT_TRUE (list.has_value());
     EXPECT_EQ (list->getPresetNumber(), 12u);
 }
+
+TEST_F (SimulatedUnitPortsDevice, armedDropsCountTheirOwnRequestsBesideTheTarget)
+{
+    for (const auto* command : { "drop-to", "drop-to 2", "drop-to x fn=0", "drop-to 2 q=1" })
+    {
+        SCOPED_TRACE (command);
+        EXPECT_TRUE (unit->applyFaultCommand (command).startsWith ("error"));
+    }
+
+    // The probe's first reply is lost, and the two replies to the version question after the first one.
+    ASSERT_TRUE (unit->applyFaultCommand ("drop-to 1 fn=0").startsWith ("ok"));
+    ASSERT_TRUE (unit->applyFaultCommand ("fault drop-to 2 fn=8 skip=1").startsWith ("ok"));
+
+    send (probe());
+    send (versionQuestion());
+    send (probe());
+    send (versionQuestion());
+    send (versionQuestion());
+    send (versionQuestion());
+    send (probe());
+    settle (7);
+
+    juce::Array<int> functions;
+
+    for (int i = 0; i < collector.size(); ++i)
+        functions.add (collector.at (i).getRawData()[5]);
+
+    EXPECT_EQ (functions, juce::Array<int> ({ 0x08, 0x64, 0x08, 0x64 }));
+}
