@@ -4,10 +4,10 @@
 #include "device/DeviceNameLists.h"
 #include "device/OstraDeviceManager.h"
 #include "librarian/PickerWindow.h"
-#include "pages/OstraControlUnitContent.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "sim/SimulatedUnitState.h"
-#include "widgets/KELDrawableButton.h"
-#include "widgets/KelScrollableListCtrl.h"
+#include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 // A preset name whose answer was lost is shown as unread, never as a blank, an empty slot or
 // another preset's name; the editor asks for it again by itself once the start-up reads are over,
