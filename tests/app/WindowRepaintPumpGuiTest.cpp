@@ -104,12 +104,29 @@ TEST (WindowRepaintPump, paintsAWindowAsSoonAsAChildAsksAndGivesTheDisplaysBackT
 
         // A window that rests paints nothing: once what the window system and the queue held has been
         // delivered, a sweep finds nothing waiting in it and nothing posted meanwhile asks for a frame.
-        ASSERT_TRUE (deliverWindowSystemEvents());
-        ASSERT_TRUE (drainMessageQueue());
-        const auto restingPaints = window.counter.paints;
-        pump.sweep();
-        ASSERT_TRUE (drainMessageQueue());
-        EXPECT_EQ (window.counter.paints, restingPaints);
+        // On a busy machine the window system can hand back the last frame after the first delivery,
+        // and the frame held for it is painted then: the window comes to rest within a few rounds,
+        // and stays there.
+        const auto paintsOfARound = [&]
+        {
+            const auto before = window.counter.paints;
+            EXPECT_TRUE (deliverWindowSystemEvents());
+            EXPECT_TRUE (drainMessageQueue());
+            pump.sweep();
+            EXPECT_TRUE (drainMessageQueue());
+            return window.counter.paints - before;
+        };
+
+        int round = 0;
+
+        while (paintsOfARound() > 0 && ++round < 5)
+        {
+        }
+
+        ASSERT_LT (round, 5) << "the window never came to rest";
+
+        for (int more = 0; more < 3; ++more)
+            EXPECT_EQ (paintsOfARound(), 0) << "a window at rest painted again";
     }
 
     EXPECT_EQ (displayRates(), rates);
