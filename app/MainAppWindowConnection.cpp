@@ -90,6 +90,11 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
             if (connected)
                 identifyUnit();
         }
+        else if (code == versionQueryEndEvent && deviceManager->getOperation (OperationId::queryDeviceVersion).active != 0)
+        {
+            // The end of an identification told after the next one was queued (its event still
+            // waited for its turn): the one queued since decides.
+        }
         else if (code == deviceInUseEvent)
             handleDeviceInUse();
         else if (code == versionQueryEndEvent && ! failedEnd)
@@ -330,12 +335,13 @@ void MainAppWindow::identifyUnit()
 {
     auto& query = deviceManager->getOperation (OperationId::queryDeviceVersion);
 
-    // An identification still running began before the loss: its request in flight outlives a
+    // An identification already under way began before the loss: its request in flight outlives a
     // short one. Whatever it found is forgotten below, so ending "done" it would leave the unit
-    // unknown (and its ports let go); its end starts a new one instead.
+    // unknown (and its ports let go); its end event starts a new one instead. One still waiting
+    // to begin has found nothing yet (and owes no end event): it simply runs.
     if (query.active == 0)
         deviceManager->queueOperation (&query);
-    else
+    else if (query.endEventOwed != 0)
         identificationOutdated = true;
 
     deviceManager->forgetIdentity();
