@@ -292,6 +292,7 @@ private:
 
     std::unique_ptr<juce::DialogWindow> aboutBox;
     void handleVersionKnown();
+    void identifyUnit();
     void handleUpdateDownloadEnded();
     void applyConnectionToPages (bool isConnected, bool windowChanged);
 
@@ -363,6 +364,7 @@ private:
     bool unitHeldElsewhere = false;
     bool heldNoticeShown = false;
     bool otherModelNoticeShown = false;
+    bool identificationOutdated = false; // the running identification began before the unit was found again
     bool pauseToggleRequested = false;
     bool inDeviceHalf = false; // set while a tick runs its device half (events, ports, pump, pause)
     bool deviceChooserOpen = false;

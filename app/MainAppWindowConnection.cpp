@@ -81,7 +81,21 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         const bool failedEnd = deviceManager->isLastEventFailedEnd();
 
-        if (code == deviceInUseEvent)
+        if (code == versionQueryEndEvent && identificationOutdated)
+        {
+            // What it found was forgotten when the unit was found again: it says nothing of the
+            // unit there now, which is asked again from the start.
+            identificationOutdated = false;
+
+            if (connected)
+                identifyUnit();
+        }
+        else if (code == versionQueryEndEvent && deviceManager->getOperation (OperationId::queryDeviceVersion).active != 0)
+        {
+            // The end of an identification told after the next one was queued (its event still
+            // waited for its turn): the one queued since decides.
+        }
+        else if (code == deviceInUseEvent)
             handleDeviceInUse();
         else if (code == versionQueryEndEvent && ! failedEnd)
             handleVersionKnown();
@@ -291,14 +305,7 @@ void MainAppWindow::setConnectionState (bool isConnected)
         }
 
         if (isConnected && deviceManager != nullptr)
-        {
-            auto& query = deviceManager->getOperation (OperationId::queryDeviceVersion);
-
-            if (query.active == 0)
-                deviceManager->queueOperation (&query);
-
-            deviceManager->forgetIdentity();
-        }
+            identifyUnit();
 
         connected = isConnected;
 
@@ -321,10 +328,21 @@ void MainAppWindow::followUnitAgain()
     if (! connected || deviceManager == nullptr)
         return;
 
+    identifyUnit();
+}
+
+void MainAppWindow::identifyUnit()
+{
     auto& query = deviceManager->getOperation (OperationId::queryDeviceVersion);
 
+    // An identification already under way began before the loss: its request in flight outlives a
+    // short one. Whatever it found is forgotten below, so ending "done" it would leave the unit
+    // unknown (and its ports let go); its end event starts a new one instead. One still waiting
+    // to begin has found nothing yet (and owes no end event): it simply runs.
     if (query.active == 0)
         deviceManager->queueOperation (&query);
+    else if (query.endEventOwed != 0)
+        identificationOutdated = true;
 
     deviceManager->forgetIdentity();
 }

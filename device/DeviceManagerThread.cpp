@@ -54,12 +54,18 @@ void DeviceManagerThread::run()
     if (services.engine != nullptr)
     {
         jobFailed = false;
+        requestCancelled = false;
         jobFailureText = {};
         setStatusText (initialStatusText);
         runJob();
 
         // A job cut short (an exit request, a lost connection) did not do all its work.
         if (threadShouldExit() && countsFailedRequests())
+            markJobFailed();
+
+        // A read marks the names the unit did not answer and goes on; the names a pause kept from
+        // being asked at all were never read, so such a read did not do its work.
+        if (requestCancelled && jobCode >= jobReadAllDefinitions && jobCode <= jobReadCabinetNames)
             markJobFailed();
     }
 
@@ -317,7 +323,13 @@ uint32_t DeviceManagerThread::sendAndWait (SysExTransaction* transaction)
         }
 
         if (status != SysExTransaction::pending)
+        {
+            // Cancelled while nobody asked this job to exit: the engine's pause dropped it.
+            if (status == SysExTransaction::cancelled && ! threadShouldExit())
+                requestCancelled = true;
+
             return status;
+        }
 
         // Never queued (or queued nowhere): no engine will ever finish it, so there is nothing to wait for.
         if (! transaction->isInEngine() && transaction->getRawStatus() == SysExTransaction::pending)

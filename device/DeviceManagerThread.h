@@ -230,8 +230,9 @@ public:
     /**
         Whether the last run failed to do its work: a request not answered or refused (after its
         retries), a stream not sent whole, a block not read, or the job asked to exit before its end.
-        The reading jobs (1 to 5), which mark what they could not read, never fail. False while the
-        thread runs. The job's result decides how the operation that started it ends.
+        The reading jobs (1 to 5) mark what the unit did not answer and go on; they fail only when the
+        engine's pause cancelled their requests, which the unit never saw. False while the thread
+        runs. The job's result decides how the operation that started it ends.
     */
     bool hasJobFailed() const noexcept { return ! isThreadRunning() && jobFailed.load(); }
 
@@ -701,6 +702,13 @@ protected:
     /** Whether this job's failed requests count against it (not for the reading jobs, which mark unread items). */
     bool countsFailedRequests() const noexcept { return jobCode > jobReadCabinetNames; }
 
+    /**
+        Whether a request of the running job ended cancelled without the job being asked to exit: the
+        engine's pause drops every request, so what the job asked for never reached the unit. The
+        job's own thread.
+    */
+    bool wasRequestCancelled() const noexcept { return requestCancelled; }
+
     //==============================================================================
     Services services;
     ParamCodec codec{ firstModelWithRequestIds };
@@ -749,6 +757,7 @@ protected:
     BatchRequest batchRequest;
     uint32_t failedUploads = 0;
     std::atomic<bool> jobFailed { false };
+    bool requestCancelled = false;
     int32_t expectedPreset = -1;
     juce::String jobFailureText;
 

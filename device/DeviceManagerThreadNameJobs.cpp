@@ -51,7 +51,7 @@ void DeviceManagerThread::readPresetNames()
     presetNames.clearQuick();
     const auto count = getNumberOfPresets (deviceInfo, services.deviceManager);
 
-    for (uint32_t number = 0; number < count && ! threadShouldExit(); ++number)
+    for (uint32_t number = 0; number < count && ! threadShouldExit() && ! wasRequestCancelled(); ++number)
     {
         setStatusText (juce::String::formatted ("Reading preset name %d of %d...", (int) number + 1, (int) count));
 
@@ -65,6 +65,10 @@ void DeviceManagerThread::readPresetNames()
         // so the names after it stay at their own numbers.
         presetNames.add (NameListTexts::unread);
     }
+
+    // A read the pause stopped leaves the names as they were: those it did not reach were never asked for.
+    if (wasRequestCancelled())
+        return;
 
     // A read cut short by an exit request (the unit unplugged, say) marks the names it did not reach
     // unread: the list keeps its length (bounded, as the count comes from the unit).

@@ -88,13 +88,13 @@ void OstraDeviceManagerThread::readCabinetNames (int32_t bank)
     if (record == nullptr)
         return;
 
-    for (int slot = 0; slot < record->numSlots && ! threadShouldExit(); ++slot)
+    for (int slot = 0; slot < record->numSlots && ! threadShouldExit() && ! wasRequestCancelled(); ++slot)
     {
         setStatusText (juce::String ("Reading cabinet names (") + record->longName + juce::String::formatted (", slot %d)...", slot + 1));
 
         bool read = false;
 
-        for (int attempt = 0; attempt < cabinetNameTries && ! read && ! threadShouldExit(); ++attempt)
+        for (int attempt = 0; attempt < cabinetNameTries && ! read && ! threadShouldExit() && ! wasRequestCancelled(); ++attempt)
         {
             juce::MidiMessage reply;
 
@@ -117,10 +117,10 @@ void OstraDeviceManagerThread::readCabinetNames (int32_t bank)
         }
 
         // A slot given up on keeps its place, so the cabinets after it keep their own slots. A read
-        // cut short by an exit request just ends the list.
+        // cut short by an exit request or a pause just ends the list.
         if (! read)
         {
-            if (threadShouldExit())
+            if (threadShouldExit() || wasRequestCancelled())
                 break;
 
             cabinetNames.add ({ NameListTexts::unread, CabinetBanks::unknownValue });
@@ -134,6 +134,10 @@ void OstraDeviceManagerThread::readExtraCabinetNames (bool userBank, bool scratc
     {
         cabinetNames.clearQuick();
         readCabinetNames (CabinetBanks::user);
+
+        // A read the pause stopped leaves the kept names as they were.
+        if (wasRequestCancelled())
+            return;
 
         if (auto* effects = services.effectManager)
         {

@@ -4,6 +4,7 @@
 #include "app/PausedCommContent.h"
 #include "app/PreferencesDialog.h"
 #include "comm/MidiProcessing.h"
+#include "comm/SysExIdentity.h"
 #include "online/VarnChange.h"
 #include "online/VarnChangeWindow.h"
 #include "online/KELAutoUpdate.h"
@@ -192,6 +193,52 @@ TEST_F (ConnectionState, aUnitLostDuringTheFirstReadsLeavesTheBarWithoutInputUnt
     unit->republish();
     ASSERT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!")) << pagesState();
     EXPECT_TRUE (runMessageLoopUntil ([this] { return bar().isStateValid() && bar().areControlsEnabled(); }, waitMs));
+}
+
+TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGoNorLeavesTheUnitUnknown)
+{
+    // The identification asks for the unit's version, then its system information. The first answer
+    // to the latter is lost, so the identification waits for it (and asks again) while the unit is
+    // identified anew: what it found by then is forgotten, and it must not end as the identity.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+
+    const Case cases[] = {
+        { "followed again after the firmware utility", [this] { window().followUnitAgain(); } },
+        { "lost and found again on its open ports", [this] { window().setConnectionState (false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        unit->clearLog();
+        ASSERT_TRUE (unit->applyFaultCommand ("target fn=0x47").startsWith ("ok"));
+        ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
+
+        if (application == nullptr)
+            start (shippedEditorSkin());
+        else
+            window().followUnitAgain();
+
+        auto* manager = services().getDeviceManager();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return unit->countReceived (SysExCodec::functionSysInfo) > 0; }, waitMs));
+        ASSERT_TRUE (manager->isVersionValid());
+        const auto versionQueries = unit->countReceived (SysExCodec::functionFirmwareVersion);
+
+        c.act();
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->isVersionValid() && bar().isStateValid(); }, waitMs))
+            << pagesState() << ", ports '" << services().getSettings()->midiIn << "', boxes " << (int) dialogs.messageBoxes.size()
+            << (dialogs.messageBoxes.empty() ? juce::String() : ": " + dialogs.messageBoxes.back().title);
+        EXPECT_GT (unit->countReceived (SysExCodec::functionFirmwareVersion), versionQueries) << "the unit was not asked again";
+        EXPECT_EQ (services().getSettings()->midiIn, SimulatedUnitPorts::defaultPortName);
+        EXPECT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!")) << pagesState();
+        EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().title << ": " << dialogs.messageBoxes.front().text;
+        unit->applyFaultCommand ("clear");
+    }
 }
 
 TEST_F (ConnectionState, aUnitWithFirmwareOlderThanThreeIsRefusedWithItsPortsLetGoAndThreeIsAccepted)

@@ -13,7 +13,8 @@
 
 // A unit unplugged while the editor reads its cabinet names: the slots not reached stay in the list,
 // marked unread, and no definitions cache is written from the cut-short read, so that the next
-// start reads the names again.
+// start reads the names again. A read whose requests the editor's pause (or its quit) cancelled
+// before the unit saw them did not happen at all: the names and the cache stay as they were.
 
 namespace
 {
@@ -57,12 +58,18 @@ namespace
         /** Reads the user cabinets and the scratchpad as the start-up does; false when it never ends. */
         bool readCabinetNames (PresetStateMachine*& operationOut)
         {
-            auto& operation = manager->getOperation (OperationId::refreshCabinetNames);
+            return runRead (OperationId::refreshCabinetNames, (uint32_t) -1, operationOut);
+        }
+
+        /** Runs a reading operation with this argument to its end; false when it never ends. */
+        bool runRead (OperationId id, uint32_t argument, PresetStateMachine*& operationOut)
+        {
+            auto& operation = manager->getOperation (id);
 
             if (! manager->queueOperation (&operation))
                 return false;
 
-            operation.jobArgument = (uint32_t) -1;
+            operation.jobArgument = argument;
             operationOut = &operation;
 
             return runMessageLoopUntil ([&]
@@ -80,6 +87,22 @@ namespace
         {
             const auto list = effects.findParamDef (EffectManager::cabinetBlockId, CabinetBanks::getNameListParamId (CabinetBanks::user));
             return list.has_value() ? list->valueTexts : juce::StringArray();
+        }
+
+        juce::StringArray presetNames() const
+        {
+            const auto list = effects.findParamDef (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId);
+            return list.has_value() ? list->valueTexts : juce::StringArray();
+        }
+
+        juce::MemoryBlock cacheContent() const
+        {
+            juce::MemoryBlock content;
+
+            for (const auto& file : cacheFolder().findChildFiles (juce::File::findFiles, false, "*.cache"))
+                file.loadFileAsData (content);
+
+            return content;
         }
 
         TempFolder folder;
@@ -138,4 +161,54 @@ TEST_F (UnpluggedReadTest, anUnplugDuringTheCabinetNameReadMarksTheRestUnreadAnd
     EXPECT_EQ (operation->status, (uint32_t) KelStateMachine::done);
     EXPECT_FALSE (userCabinetNames().contains (NameListTexts::unread));
     EXPECT_EQ (countCacheFiles(), 1);
+}
+
+TEST_F (UnpluggedReadTest, aReadThePauseCancelledEndsUndoneAndLeavesTheNamesAndTheCacheAsTheyWere)
+{
+    PresetStateMachine* operation = nullptr;
+    ASSERT_TRUE (readCabinetNames (operation));
+    ASSERT_EQ (operation->status, (uint32_t) KelStateMachine::done);
+    ASSERT_TRUE (runRead (OperationId::refreshPresetNames, 0, operation));
+    ASSERT_EQ (operation->status, (uint32_t) KelStateMachine::done);
+    ASSERT_EQ (countCacheFiles(), 1);
+
+    const auto keptPresets = presetNames();
+    const auto keptCabinets = userCabinetNames();
+    const auto keptCache = cacheContent();
+    ASSERT_EQ (keptPresets.size(), 512);
+    ASSERT_FALSE (keptPresets.contains (NameListTexts::unread));
+
+    struct Case
+    {
+        const char* name;
+        OperationId id;
+        uint32_t argument;
+        uint32_t requestId;
+    };
+
+    const Case cases[] = {
+        { "preset names", OperationId::refreshPresetNames, 0, 42 },
+        { "user and scratchpad cabinet names", OperationId::refreshCabinetNames, (uint32_t) -1, 75 },
+    };
+
+    // The quit pauses the engine before it stops the workers, as the pause button does.
+    engine->setCommPaused (true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit->clearLog();
+
+        ASSERT_TRUE (runRead (c.id, c.argument, operation));
+        EXPECT_EQ (unit->countReceivedRequests (c.requestId), 0) << "the pause let a request through";
+        EXPECT_NE (operation->status, (uint32_t) KelStateMachine::done) << "a read that asked the unit nothing ended done";
+        EXPECT_TRUE (presetNames() == keptPresets) << "the cancelled read changed the preset names";
+        EXPECT_TRUE (userCabinetNames() == keptCabinets) << "the cancelled read changed the cabinet names";
+
+        manager->saveChangedDefinitions();
+        EXPECT_TRUE (cacheContent() == keptCache) << "the cancelled read changed the kept cache";
+    }
+
+    engine->setCommPaused (false);
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
 }
