@@ -449,7 +449,7 @@ struct CorvaDeviceManager::StepRunner
             if (dm.engine != nullptr && dm.engine->isCommPaused())
                 op.setStatus (KelStateMachine::cancelled);
             else
-                failWithBox (worker->getFailureText());
+                failWithBox (worker->getFailureText() + (exporting ? juce::String() : dm.describeWorkDone (op)));
 
             return;
         }
