@@ -335,8 +335,12 @@ public:
     /** Whether a request of the step runner is in flight (the owner cancels a begun operation only once none is). */
     bool isStepRequestInFlight() const noexcept { return stepRequest != nullptr; }
 
-    /** Hides the progress display of the running operation (its owner dropped it). Message thread. */
-    void hideProgressDisplay() noexcept { progressDisplay.visible = false; }
+    /** Hides the progress display of the running operation (its owner dropped it), on the window's bar too. Message thread. */
+    void hideProgressDisplay()
+    {
+        progressDisplay.visible = false;
+        showProgressDisplay();
+    }
 
     /**
         Whether a step has already told the user why its operation failed, clearing the note; the

@@ -435,7 +435,12 @@ void PresetCabBundleThread::runImport()
     if (record.importPreset != 0)
         writePreset();
 
-    // The cabinets go in whatever the preset step gave.
+    // The cabinets go in whatever the preset step gave, except after a write the unit stopped
+    // confirming: it may be gone, and a write begun into the void would only add a place whose
+    // contents are unknown. What was not begun is reported as not written.
+    if (importWrites.preset == SlotWrite::cutOff)
+        return;
+
     for (int i = 0; i < record.cabs.size(); ++i)
     {
         if (stopping())
@@ -449,8 +454,13 @@ void PresetCabBundleThread::runImport()
         const auto& cab = record.cabs.getReference (i);
         setStatusText ("Writing IR \"" + cab.name + "\"");
 
-        if (! writeCab (cab, outcome))
-            fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
+        if (writeCab (cab, outcome))
+            continue;
+
+        fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
+
+        if (outcome == SlotWrite::cutOff)
+            break;
     }
 }
 

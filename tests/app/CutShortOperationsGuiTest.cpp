@@ -370,6 +370,47 @@ namespace
             return false;
         }
 
+        /**
+            The box that said text, shown as the framework shows it to the player (the recording
+            service only notes it), and its picture kept under the build folder.
+        */
+        void keepBoxAsShown (const juce::String& text, const char* name)
+        {
+            const RecordingDialogService::MessageBox* said = nullptr;
+
+            for (const auto& box : dialogs.asyncMessageBoxes)
+                if (box.text == text)
+                    said = &box;
+
+            ASSERT_NE (said, nullptr);
+            JuceDialogService shown;
+            shown.showMessageBoxAsync (said->icon, said->title, said->text);
+
+            const auto showingBox = []() -> juce::AlertWindow*
+            {
+                auto& desktop = juce::Desktop::getInstance();
+
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                    if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+                        return box;
+
+                return nullptr;
+            };
+
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return showingBox() != nullptr; },
+                                              30000));
+            auto* box = showingBox();
+            keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), name);
+
+            // Closed and gone before the service that showed it is.
+            box->exitModalState (0);
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return showingBox() == nullptr; },
+                                              30000));
+            ASSERT_TRUE (drainMessageQueue());
+        }
+
         /** How the box names a cabinet of the bundle and its place. */
         juce::String describeCab (int index) const
         {
@@ -431,14 +472,20 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
                                       { return operation.active == 0 && manager().getOperationQueue().isEmpty(); },
                                       60000));
     ASSERT_TRUE (waitForHeartbeats (*application->getMainWindow(), 10, 60000));
-    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()),
-                    GetParam() == UnplugAt::presetWrite ? "CutShortOperations-bundleImportUnpluggedAtThePreset"
-                                                        : "CutShortOperations-bundleImportUnpluggedAtACab");
+    const juce::String picture (GetParam() == UnplugAt::presetWrite ? "CutShortOperations-bundleImportUnpluggedAtThePreset"
+                                                                     : "CutShortOperations-bundleImportUnpluggedAtACab");
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), picture.toRawUTF8());
+    ASSERT_NO_FATAL_FAILURE (keepBoxAsShown (text, (picture + "-box").toRawUTF8()));
 
     EXPECT_TRUE (text.contains ("did not finish")) << allBoxes();
     EXPECT_EQ (boxesSaying ("Not written:"), 1);
     EXPECT_EQ (boxesSaying (PresetCabBundleImport::importedDoneText), 0);
     EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+
+    // The window no longer shows the import's progress as though it went on.
+    auto* bar = dynamic_cast<juce::Component*> (manager().getProgressBar());
+    ASSERT_NE (bar, nullptr);
+    EXPECT_FALSE (bar->isVisible());
 
     if (GetParam() == UnplugAt::presetWrite)
     {
