@@ -242,6 +242,11 @@ namespace
         firstCabWrite
     };
 
+    void PrintTo (UnplugAt at, std::ostream* os)
+    {
+        *os << (at == UnplugAt::presetWrite ? "at the preset's write" : "at the first cabinet's write");
+    }
+
     /**
         A Preset+Cab Bundle imported from its file through the import dialog: the preset into slot 300
         and its three user cabinets into other user slots, the unit unplugged on one of those writes.
@@ -471,16 +476,18 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return operation.active == 0 && manager().getOperationQueue().isEmpty(); },
                                       60000));
+    EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+    ASSERT_TRUE (text.isNotEmpty()) << "status " << (int) operation.status << ", boxes:\n"
+                                    << allBoxes();
     ASSERT_TRUE (waitForHeartbeats (*application->getMainWindow(), 10, 60000));
     const juce::String picture (GetParam() == UnplugAt::presetWrite ? "CutShortOperations-bundleImportUnpluggedAtThePreset"
-                                                                     : "CutShortOperations-bundleImportUnpluggedAtACab");
+                                                                    : "CutShortOperations-bundleImportUnpluggedAtACab");
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), picture.toRawUTF8());
     ASSERT_NO_FATAL_FAILURE (keepBoxAsShown (text, (picture + "-box").toRawUTF8()));
 
     EXPECT_TRUE (text.contains ("did not finish")) << allBoxes();
     EXPECT_EQ (boxesSaying ("Not written:"), 1);
     EXPECT_EQ (boxesSaying (PresetCabBundleImport::importedDoneText), 0);
-    EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
 
     // The window no longer shows the import's progress as though it went on.
     auto* bar = dynamic_cast<juce::Component*> (manager().getProgressBar());

@@ -250,10 +250,10 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
-                          testing::Values (LostAnswer { "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset",
-                                                        "\nNot written: IR \"" }, // nothing more is begun once a write went unconfirmed
-                                           LostAnswer { "the cab's second data message", "target fn=123 skip=1", "did not store the cab",
-                                                        "Written: Preset \"" }));
+                          testing::Values (LostAnswer{ "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset",
+                                                       "\nNot written: IR \"" }, // nothing more is begun once a write went unconfirmed
+                                           LostAnswer{ "the cab's second data message", "target fn=123 skip=1", "did not store the cab",
+                                                       "Written: Preset \"" }));
 
 TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImportedOrAsItWasAndIsNeverDoneSilently)
 {
