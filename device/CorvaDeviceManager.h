@@ -261,14 +261,10 @@ public:
     juce::String describeAbort (const PresetStateMachine& operation, const DeviceManagerThread* job) const;
 
     /**
-        For an operation whose work is a list (a batch edit's presets, a bundle import's slots), what
-        of it was done and what was not, as paragraphs to add to a failure's text; empty for any other
-        operation.
+        For an operation whose work is a list (a batch edit's presets, a bundle import's places), what
+        of it was done and what was not, as paragraphs to add to a failure's text; empty for others.
     */
     juce::String describeWorkDone (const PresetStateMachine& operation) const;
-
-    /** The places the last bundle import wrote, was cut off on and did not reach; empty while its job runs or when there is none. */
-    juce::String describeBundleImportWrites() const;
 
     /** The alert of an operation that failed because the unit answered as another model: names both models. */
     static juce::String makeOtherModelText (const KelStateMachine& operation, uint8_t answered, uint8_t expected);
@@ -336,11 +332,7 @@ public:
     bool isStepRequestInFlight() const noexcept { return stepRequest != nullptr; }
 
     /** Hides the progress display of the running operation (its owner dropped it), on the window's bar too. Message thread. */
-    void hideProgressDisplay()
-    {
-        progressDisplay.visible = false;
-        showProgressDisplay();
-    }
+    void hideProgressDisplay();
 
     /**
         Whether a step has already told the user why its operation failed, clearing the note; the

@@ -112,6 +112,15 @@ namespace
 
         return text;
     }
+
+    /** What the last bundle import did; empty while its job runs (it may still write) or when there is none. */
+    juce::String describeBundleImportWrites (const PresetCabBundleWorker* worker, int presetOffset)
+    {
+        if (worker == nullptr || worker->isRunning())
+            return {};
+
+        return describeBundleWrites (worker->getRecord(), worker->getImportWrites(), presetOffset);
+    }
 } // namespace
 
 bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
@@ -123,7 +132,7 @@ juce::String CorvaDeviceManager::describeWorkDone (const PresetStateMachine& op)
 {
     if (&op == &getOperation (OperationId::importPresetBundle))
     {
-        const auto writes = describeBundleImportWrites();
+        const auto writes = describeBundleImportWrites (bundleWorker.get(), configuration != nullptr ? configuration->presetNumberOffset : 0);
         return writes.isEmpty() ? juce::String() : "\n\nThe import did not finish.\n" + writes;
     }
 
@@ -131,16 +140,6 @@ juce::String CorvaDeviceManager::describeWorkDone (const PresetStateMachine& op)
         return {};
 
     return describeBatchProgress (op.batchTargets, op.batchPresetsDone);
-}
-
-juce::String CorvaDeviceManager::describeBundleImportWrites() const
-{
-    // Only a job that has ended says what it did: a running one may still write.
-    if (bundleWorker == nullptr || bundleWorker->isRunning())
-        return {};
-
-    return describeBundleWrites (bundleWorker->getRecord(), bundleWorker->getImportWrites(),
-                                 configuration != nullptr ? configuration->presetNumberOffset : 0);
 }
 
 juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, const DeviceManagerThread* job) const
@@ -171,7 +170,7 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
             return text + "\n\nNothing was exported: no file was written.";
 
     if (&op == &getOperation (OperationId::importPresetBundle))
-        if (const auto writes = describeBundleImportWrites(); writes.isNotEmpty())
+        if (const auto writes = describeBundleImportWrites (bundleWorker.get(), configuration != nullptr ? configuration->presetNumberOffset : 0); writes.isNotEmpty())
             return text + "\n\n" + writes;
 
     return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep) + "\"; what it had not reached was not done. Check the unit before you go on.";

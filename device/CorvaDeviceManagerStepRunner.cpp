@@ -865,6 +865,12 @@ void CorvaDeviceManager::showProgressDisplay()
         progressBar->showProgressDisplay (progressDisplay);
 }
 
+void CorvaDeviceManager::hideProgressDisplay()
+{
+    progressDisplay.visible = false;
+    showProgressDisplay();
+}
+
 bool CorvaDeviceManager::runHeadOperation()
 {
     JUCE_ASSERT_MESSAGE_THREAD
