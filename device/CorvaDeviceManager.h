@@ -261,8 +261,8 @@ public:
     juce::String describeAbort (const PresetStateMachine& operation, const DeviceManagerThread* job) const;
 
     /**
-        For an operation whose work is a list (a batch edit's presets), what of it was done and what
-        was not, as paragraphs to add to a failure's text; empty for any other operation.
+        For an operation whose work is a list (a batch edit's presets, a bundle import's places), what
+        of it was done and what was not, as paragraphs to add to a failure's text; empty for others.
     */
     juce::String describeWorkDone (const PresetStateMachine& operation) const;
 
@@ -331,8 +331,8 @@ public:
     /** Whether a request of the step runner is in flight (the owner cancels a begun operation only once none is). */
     bool isStepRequestInFlight() const noexcept { return stepRequest != nullptr; }
 
-    /** Hides the progress display of the running operation (its owner dropped it). Message thread. */
-    void hideProgressDisplay() noexcept { progressDisplay.visible = false; }
+    /** Hides the progress display of the running operation (its owner dropped it), on the window's bar too. Message thread. */
+    void hideProgressDisplay();
 
     /**
         Whether a step has already told the user why its operation failed, clearing the note; the

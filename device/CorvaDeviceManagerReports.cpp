@@ -2,6 +2,7 @@
 
 #include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
+#include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/DeviceManagerThread.h"
@@ -58,6 +59,68 @@ namespace
 
         return text;
     }
+
+    /**
+        What a bundle import did before it stopped: each place it was to write, as written, cut off
+        while being written, or not written; empty when it was to write nothing.
+    */
+    juce::String describeBundleWrites (const PresetCabBundleData& record, const PresetCabBundleWorker::ImportWrites& writes, int presetOffset)
+    {
+        using SlotWrite = PresetCabBundleWorker::SlotWrite;
+        juce::StringArray written, cutOff, notWritten;
+
+        const auto sort = [&] (SlotWrite outcome, const juce::String& item)
+        {
+            // A cabinet several slots share is one place.
+            switch (outcome)
+            {
+                case SlotWrite::written:
+                    written.addIfNotAlreadyThere (item);
+                    break;
+                case SlotWrite::cutOff:
+                    cutOff.addIfNotAlreadyThere (item);
+                    break;
+                case SlotWrite::notReached:
+                    notWritten.addIfNotAlreadyThere (item);
+                    break;
+                case SlotWrite::notChosen:
+                    break;
+            }
+        };
+
+        sort (writes.preset, "Preset \"" + record.name.trim() + "\" to " + juce::String::formatted ("%04d", (int) record.location + presetOffset));
+
+        for (int i = 0; i < juce::jmin (record.cabs.size(), writes.cabs.size()); ++i)
+        {
+            const auto& cab = record.cabs.getReference (i);
+            juce::String place;
+            getCabSlotLabel (cab.bank, (int) cab.number, place);
+            sort (writes.cabs[i], "IR \"" + cab.name.trim() + "\" to " + place);
+        }
+
+        if (written.isEmpty() && cutOff.isEmpty() && notWritten.isEmpty())
+            return {};
+
+        juce::String text ("Written: " + (written.isEmpty() ? juce::String ("none") : written.joinIntoString (", ")) + ".");
+
+        if (! cutOff.isEmpty())
+            text << "\nCut off while being written: " << cutOff.joinIntoString (", ") << " (check "
+                 << (cutOff.size() > 1 ? "them" : "it") << " on the unit: it holds either what it held before or what the bundle holds).";
+
+        if (! notWritten.isEmpty())
+            text << "\nNot written: " << notWritten.joinIntoString (", ") << ".";
+
+        return text;
+    }
+
+    /** What the last bundle import did; empty while its job runs (it may still write) or when there is none. */
+    juce::String describeBundleImportWrites (const PresetCabBundleWorker* worker, int presetOffset)
+    {
+        if (worker == nullptr || worker->isRunning())
+            return {};
+
+        return describeBundleWrites (worker->getRecord(), worker->getImportWrites(), presetOffset);
+    }
 } // namespace
 
 bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
@@ -67,6 +130,12 @@ bool CorvaDeviceManager::tellsAbort (const PresetStateMachine& op) const
 
 juce::String CorvaDeviceManager::describeWorkDone (const PresetStateMachine& op) const
 {
+    if (&op == &getOperation (OperationId::importPresetBundle))
+    {
+        const auto writes = describeBundleImportWrites (bundleWorker.get(), configuration != nullptr ? configuration->presetNumberOffset : 0);
+        return writes.isEmpty() ? juce::String() : "\n\nThe import did not finish.\n" + writes;
+    }
+
     if (&op != &getOperation (OperationId::batchSetParameter))
         return {};
 
@@ -100,20 +169,9 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
         if (&op == &getOperation (id))
             return text + "\n\nNothing was exported: no file was written.";
 
-    // A bundle import writes the chosen cabinets first and the preset last, straight into its slot.
-    if (&op == &getOperation (OperationId::importPresetBundle) && bundleWorker != nullptr && ! bundleWorker->isRunning()
-        && bundleRecord != nullptr)
-    {
-        juce::StringArray stored;
-
-        for (const auto& cab : bundleWorker->getStoredCabs())
-            stored.add ("\"" + cab.name + "\"");
-
-        const auto offset = configuration != nullptr ? configuration->presetNumberOffset : 0;
-        return text + "\n\nCabinets stored: " + (stored.isEmpty() ? juce::String ("none") : stored.joinIntoString (", "))
-             + ".\nPreset " + juce::String ((int) bundleRecord->location + offset)
-             + ": check it on the unit; it holds either what it held before or the bundle's preset.";
-    }
+    if (&op == &getOperation (OperationId::importPresetBundle))
+        if (const auto writes = describeBundleImportWrites (bundleWorker.get(), configuration != nullptr ? configuration->presetNumberOffset : 0); writes.isNotEmpty())
+            return text + "\n\n" + writes;
 
     return text + "\n\nIt stopped at \"" + DeviceOperationTable::describeStep (op.endStep) + "\"; what it had not reached was not done. Check the unit before you go on.";
 }

@@ -449,7 +449,7 @@ struct CorvaDeviceManager::StepRunner
             if (dm.engine != nullptr && dm.engine->isCommPaused())
                 op.setStatus (KelStateMachine::cancelled);
             else
-                failWithBox (worker->getFailureText());
+                failWithBox (worker->getFailureText() + (exporting ? juce::String() : dm.describeWorkDone (op)));
 
             return;
         }
@@ -863,6 +863,12 @@ void CorvaDeviceManager::showProgressDisplay()
 {
     if (progressBar != nullptr)
         progressBar->showProgressDisplay (progressDisplay);
+}
+
+void CorvaDeviceManager::hideProgressDisplay()
+{
+    progressDisplay.visible = false;
+    showProgressDisplay();
 }
 
 bool CorvaDeviceManager::runHeadOperation()

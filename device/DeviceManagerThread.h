@@ -432,7 +432,8 @@ public:
     {
         written,
         presetChanged, // the unit holds another preset: nothing was written
-        failed         // a request failed: nothing was written, or the slot's write was refused whole
+        failed,        // a request before the slot's write failed: nothing was written
+        unconfirmed    // the slot's write began and the unit did not take all of it: the slot holds what it held or the image
     };
 
     /**

@@ -83,7 +83,10 @@ DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight 
     if (heldPreset != (uint32_t) number)
         return StraightStore::presetChanged;
 
-    return writePresetDumpToSlot (number, std::move (dump)) ? StraightStore::written : StraightStore::failed;
+    if (number < 0 || threadShouldExit() || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), dump))
+        return StraightStore::failed;
+
+    return uploadMultiMessageData (dump) ? StraightStore::written : StraightStore::unconfirmed;
 }
 
 void DeviceManagerThread::setExpectedPreset (int32_t preset)

@@ -57,6 +57,25 @@ public:
     */
     virtual const juce::Array<PresetCabBundleData::CabEntry>& getStoredCabs() const = 0;
 
+    /** How far an import got with one place it was to write. */
+    enum class SlotWrite
+    {
+        notChosen,  // not to be written: not chosen, or a cabinet of a bank the unit does not store
+        notReached, // its write never began: the place holds what it held
+        cutOff,     // its write began and the unit did not confirm it: the place holds what it held or what was sent
+        written
+    };
+
+    /** What an import did to the preset's slot and, in the order of its record's cabs, to each cabinet's. */
+    struct ImportWrites
+    {
+        SlotWrite preset = SlotWrite::notChosen;
+        juce::Array<SlotWrite> cabs;
+    };
+
+    /** What the last import did to each place it was to write (nothing after an export). Only while no job runs. */
+    virtual const ImportWrites& getImportWrites() const = 0;
+
     /** Asks the job to end and waits up to timeoutMs for it; false when it has not ended (then it must not be deleted). */
     virtual bool stopAndWait (int timeoutMs) = 0;
 

@@ -146,6 +146,7 @@ void PresetCabBundleThread::startExport()
     setJob (0, 0);
     exportMode = true;
     record.clear();
+    importWrites = {};
     record.deviceId = deviceInfo.model;
     record.deviceMajor = deviceInfo.firmwareVersion.major;
     record.deviceMinor = deviceInfo.firmwareVersion.minor;
@@ -160,6 +161,7 @@ void PresetCabBundleThread::startImport (const PresetCabBundleData& recordToWrit
     setJob (0, 0);
     exportMode = false;
     record = recordToWrite;
+    importWrites = {};
     startThread();
 }
 
@@ -424,23 +426,41 @@ bool PresetCabBundleThread::readCabDump (uint32_t cabNumber, juce::MemoryBlock& 
 void PresetCabBundleThread::runImport()
 {
     storedCabs.clear();
+    importWrites = {};
+    importWrites.preset = record.importPreset != 0 ? SlotWrite::notReached : SlotWrite::notChosen;
+
+    for (const auto& cab : record.cabs)
+        importWrites.cabs.add (cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank) ? SlotWrite::notReached : SlotWrite::notChosen);
 
     if (record.importPreset != 0)
         writePreset();
 
-    // The cabinets go in whatever the preset step gave.
-    for (const auto& cab : record.cabs)
+    // The cabinets go in whatever the preset step gave, except after a write the unit stopped
+    // confirming: it may be gone, and a write begun into the void would only add a place whose
+    // contents are unknown. What was not begun is reported as not written.
+    if (importWrites.preset == SlotWrite::cutOff)
+        return;
+
+    for (int i = 0; i < record.cabs.size(); ++i)
     {
         if (stopping())
             break;
 
-        if (cab.selected == 0 || ! deviceManager.isUserOrScratchpadBank (cab.bank))
+        auto& outcome = importWrites.cabs.getReference (i);
+
+        if (outcome == SlotWrite::notChosen)
             continue;
 
+        const auto& cab = record.cabs.getReference (i);
         setStatusText ("Writing IR \"" + cab.name + "\"");
 
-        if (! writeCab (cab))
-            fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
+        if (writeCab (cab, outcome))
+            continue;
+
+        fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
+
+        if (outcome == SlotWrite::cutOff)
+            break;
     }
 }
 
@@ -472,7 +492,12 @@ bool PresetCabBundleThread::writePreset()
     switch (storeEditBufferStraight ((int) record.location, held))
     {
         case StraightStore::written:
+            importWrites.preset = SlotWrite::written;
             return true;
+
+        case StraightStore::unconfirmed:
+            importWrites.preset = SlotWrite::cutOff;
+            return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
         case StraightStore::presetChanged:
             return fail ("Preset-Cab Bundle: The unit was changed to preset " + juce::String ((int) held + offset)
@@ -528,15 +553,23 @@ bool PresetCabBundleThread::pointCabSlots()
     return true;
 }
 
-bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab)
+bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome)
 {
     const auto model = deviceInfo.model;
     const auto number = (cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number;
     juce::MemoryBlock messages, image;
 
-    if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping()
-        || ! uploadMultiMessageData (messages))
+    if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping())
         return false;
+
+    // Once the first message is on its way, what the slot holds is known again only when the unit
+    // has confirmed the last one.
+    outcome = SlotWrite::cutOff;
+
+    if (! uploadMultiMessageData (messages))
+        return false;
+
+    outcome = SlotWrite::written;
 
     auto stored = cab;
     stored.irData.reset();

@@ -25,12 +25,13 @@ struct ListReply;
 
     Unlike the unit's other job threads this one reports what it could not do: an export that could
     not read the preset or a cabinet it found, or an import whose preset or cabinet the unit did not
-    take, ends failed with a text that says so. Every request waits through the communication engine
+    take, ends failed with a text that says so; an import also keeps, for each place it was to write,
+    whether it wrote it, was cut off while writing it or never began it. Every request waits through the communication engine
     like the other jobs' (sendAndWait); the status text is set under the base's status lock.
 
     The device manager creates it through the factory the application hands it, owns it and deletes
-    it only after it has stopped. startExport and startImport: message thread; the record and the
-    stored cabinets are read only while the thread is stopped.
+    it only after it has stopped. startExport and startImport: message thread; the record, the
+    stored cabinets and the import's writes are read only while the thread is stopped.
 */
 class PresetCabBundleThread : public DeviceManagerThread,
                               public PresetCabBundleWorker
@@ -67,6 +68,7 @@ public:
     juce::String getFailureText() const override;
     const PresetCabBundleData& getRecord() const override { return record; }
     const juce::Array<PresetCabBundleData::CabEntry>& getStoredCabs() const override { return storedCabs; }
+    const ImportWrites& getImportWrites() const override { return importWrites; }
     bool stopAndWait (int timeoutMs) override { return DeviceManagerThread::stopAndWait (timeoutMs); }
     void signalStop() override { signalThreadShouldExit(); }
 
@@ -97,7 +99,7 @@ private:
     void readBlockSlots (uint32_t blockId, int effectType, bool kinecab);
     bool writePreset();
     bool pointCabSlots();
-    bool writeCab (const PresetCabBundleData::CabEntry& cab);
+    bool writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome);
     bool readCabDump (uint32_t cabNumber, juce::MemoryBlock& out);
     void fail (const juce::String& text);
     bool stopping() const { return threadShouldExit(); }
@@ -109,6 +111,7 @@ private:
     bool reading = true;
     CabIRProcessor irProcessor;
     juce::Array<PresetCabBundleData::CabEntry> storedCabs;
+    ImportWrites importWrites;
     juce::String failureText;
     juce::CriticalSection failureLock;
 

@@ -174,6 +174,7 @@ namespace
         const char* name;
         const char* target;
         const char* said;
+        const char* listed; // how the box lists what the import did and did not write
     };
 
     void PrintTo (const LostAnswer& lost, std::ostream* os) { *os << lost.name; }
@@ -233,18 +234,26 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
 
     EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::failed);
     ASSERT_FALSE (dialogs.messageBoxes.empty());
-    EXPECT_TRUE (dialogs.messageBoxes.back().text.contains (GetParam().said)) << dialogs.messageBoxes.back().text;
+    const auto text = dialogs.messageBoxes.back().text;
+    EXPECT_TRUE (text.contains (GetParam().said)) << text;
+    EXPECT_TRUE (text.contains (GetParam().listed)) << text;
 
-    // Each slot holds the bundle's contents or what it held before, never anything else.
+    // Each slot holds the bundle's contents or what it held before, never anything else; one the
+    // box says was not written holds what it held.
     const auto stored = state().getPreset (targetPreset);
     EXPECT_TRUE (stored == presetBefore || stored.name == source.name);
     const auto cabNow = wordsIn (state(), targetCab);
     EXPECT_TRUE (cabNow == cabBefore || cabNow == wordsIn (state(), sourceCab));
+
+    if (text.contains ("Not written: IR"))
+        EXPECT_EQ (cabNow, cabBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
-                          testing::Values (LostAnswer { "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset" },
-                                           LostAnswer { "the cab's second data message", "target fn=123 skip=1", "did not store the cab" }));
+                          testing::Values (LostAnswer{ "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset",
+                                                       "\nNot written: IR \"" }, // nothing more is begun once a write went unconfirmed
+                                           LostAnswer{ "the cab's second data message", "target fn=123 skip=1", "did not store the cab",
+                                                       "Written: Preset \"" }));
 
 TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImportedOrAsItWasAndIsNeverDoneSilently)
 {
