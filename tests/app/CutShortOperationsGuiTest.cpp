@@ -11,7 +11,7 @@
 #include "files/PresetCabBundleImport.h"
 #include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedUnitState.h"
-#include "widgets/KELPaintedButton.h"
+#include "widgets/buttons/KELPaintedButton.h"
 
 #include "device/ParameterSearch.h"
 
