@@ -18,7 +18,16 @@
 #endif
 
 #if OSTRA_COST_PROBE_COUNTS_ALLOCATIONS
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's sanitizer runtime has the hooks but ships no header for them.
+extern "C"
+{
+    int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t), void (*freeHook) (const volatile void*));
+    size_t __sanitizer_get_allocated_size (const volatile void* pointer);
+}
+#endif
 #endif
 
 namespace
