@@ -15,7 +15,9 @@ void PlayerSessionStages<misbehaving>::inNorvaneBot (std::vector<NorvaneBotSessi
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return script.hasClosed(); },
                                       90000))
-        << "the utility never closed (" << (script.failedStep.isEmpty() ? juce::String ("no step timed out") : "not done: " + script.failedStep) << ")";
+        << "the utility never closed (" << (script.failedStep.isEmpty() ? juce::String ("no step timed out") : "not done: " + script.failedStep)
+        << "; its window " << (window().getMainContent()->getFirmwareUtility() != nullptr ? "is open" : "never opened or is gone")
+        << ", " << (juce::Component::getCurrentlyModalComponent() != nullptr ? "a window is modal" : "no window is modal") << ")";
     EXPECT_TRUE (script.failedStep.isEmpty()) << "not done in the utility: " << script.failedStep;
     tellUnit ("fault clear");
     ASSERT_TRUE (waitForConnection (true)) << "the editor did not take the unit back";
