@@ -8,6 +8,8 @@ pkg_check_modules (OSTRA_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
 
 add_library (ostra_juce STATIC)
 
+# The optimisation and debug-information flags are CMake's own for the build type (JUCE's
+# recommended ones would add a full "-g" after a Debug build's "-gline-tables-only").
 target_link_libraries (ostra_juce
     PRIVATE
         juce::juce_core
@@ -21,7 +23,6 @@ target_link_libraries (ostra_juce
         juce::juce_audio_formats
         juce::juce_cryptography
     PUBLIC
-        juce::juce_recommended_config_flags
         PkgConfig::OSTRA_SYSTEM_CODECS)
 
 target_compile_definitions (ostra_juce
