@@ -634,6 +634,13 @@ public:
     */
     void getPresetNameList (juce::StringArray& names, bool withCurrentName) const;
 
+    /**
+        Moves on whenever a name list the unit's names are kept in may have changed (a name read again
+        among them): a list shown with the count it had then still holds what was read while the count
+        stays, so an open list checks it without copying the names. Any thread.
+    */
+    uint64_t getNameListChangeCount() const noexcept;
+
     /** Appends a new copy of every block-library entry. Message thread (the entries are). */
     void getBlockLibraryEntries (juce::OwnedArray<BlockRecord>& entries) const;
 
