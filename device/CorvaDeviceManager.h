@@ -936,6 +936,14 @@ protected:
     // Workers
     SysExMultiMsgTimer* multiMsgSender = nullptr;
     std::unique_ptr<DeviceManagerThread> pollingThread;
+
+    /**
+        Where the last look for unread preset names stood: the definitions' change count then, and
+        whether another look is due without a change (the polling thread took numbers from the last one).
+    */
+    uint64_t unreadNamesLookedAt = 0;
+    bool unreadNamesLookDue = true;
+
     std::unique_ptr<DeviceManagerThread> jobThread;
     /** Makes the bundle worker (the bundle files' thread), and the worker once made. */
     PresetCabBundleWorker::Factory makeBundleWorker;

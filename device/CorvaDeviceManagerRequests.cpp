@@ -36,6 +36,9 @@ void CorvaDeviceManager::replacePollingThread()
     if (pollingThread != nullptr)
         retireThread (std::move (pollingThread));
 
+    // A new thread has asked for no name yet: the unread names are handed to it afresh.
+    unreadNamesLookDue = true;
+
     if (shutDown)
         return;
 

@@ -346,9 +346,10 @@ public:
         Hands the polling thread the numbers of presets whose names could not be read, in place of any
         still waiting. It asks for one of them after each block-list poll that the unit answered, as a
         background request that the player's edits go before, and asks for one number at most
-        maxNameRereads times: the numbers it has given up on are left out. Any thread (results lock).
+        maxNameRereads times: the numbers it has given up on are left out. Returns how many numbers it
+        took. Any thread (results lock).
     */
-    void readPresetNamesAgain (const juce::Array<int>& numbers);
+    int readPresetNamesAgain (const juce::Array<int>& numbers);
 
     /**
         Moves the names read again since the last call into names and says whether numbers still wait
