@@ -486,3 +486,160 @@ TEST_F (MainWindowLooks, withTheTunerOpenAPartOfTheWindowAnotherWindowCoveredIsP
     EXPECT_LT (share, 0.02) << share * 100.0 << " % of the uncovered part still shows what covered it";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-uncovered");
 }
+
+namespace
+{
+    /** The open pop-up menu's window, or null. */
+    juce::Component* openMenuWindow()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr ? modal : nullptr;
+    }
+} // namespace
+
+TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureOfItselfAtFullAndThreeQuarterSize)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    ASSERT_NE (menuBar, nullptr);
+
+    struct Case
+    {
+        double size;
+        bool closedWithEscape;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { 1.0, true, "full-escape" },
+        { 1.0, false, "full-click-aside" },
+        { 0.75, true, "three-quarters-escape" },
+        { 0.75, false, "three-quarters-click-aside" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        window().setSize (juce::roundToInt (window().getNormalWidth() * c.size), juce::roundToInt (window().getNormalHeight() * c.size));
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+        // The player clicks "Preset" on the menu bar: the menu opens in a window of its own.
+        const auto presetItem = menuBar->getScreenBounds().getTopLeft() + juce::Point<int> (12, menuBar->getScreenBounds().getHeight() / 2);
+        ASSERT_TRUE (clickThroughWindowSystem (presetItem.x, presetItem.y)) << "no window system test extension";
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              menu = openMenuWindow();
+                                              return menu != nullptr;
+                                          },
+                                          30000))
+            << "the click opened no menu";
+        const auto area = window().getLocalArea (nullptr, menu->getScreenBounds().expanded (12)).getIntersection (window().getLocalBounds());
+        ASSERT_FALSE (area.isEmpty());
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return shareShownWrongly (window(), area) > 0.2;
+                                          },
+                                          30000))
+            << "the menu never showed on the screen";
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-open-") + c.name).toRawUTF8());
+
+        // It is closed as the player closes it: Escape, or a click beside it (on the title bar).
+        if (c.closedWithEscape)
+        {
+            ASSERT_TRUE (typeKeyThroughWindowSystem (0xff1b /* Escape */));
+        }
+        else
+        {
+            const auto aside = window().localPointToGlobal (juce::Point<int> (window().getWidth() / 2, window().getTitleBarHeight() / 2));
+            ASSERT_TRUE (clickThroughWindowSystem (aside.x, aside.y));
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return openMenuWindow() == nullptr;
+                                          },
+                                          30000))
+            << "the menu stayed open";
+
+        double share = 1.0;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              share = shareShownWrongly (window(), area);
+                                              return share < 0.02;
+                                          },
+                                          20000))
+            << share * 100.0 << " % of the menu's place still wrong";
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-closed-") + c.name).toRawUTF8());
+    }
+}
+
+TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOverTheTitleAndControlBars)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    auto* tooltips = application->getTooltipWindow();
+    ASSERT_NE (tooltips, nullptr);
+
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (bar, nullptr);
+    std::vector<juce::Component*> targets { window().getCloseButton(), window().getMaximiseButton(), window().getMinimiseButton() };
+
+    for (const auto* name : { "btnSnapshot", "btnSave", "btnTuner", "btnSetup", "btnControllers" })
+        if (auto* button = bar->getPaintedButton (name))
+            targets.push_back (button);
+
+    for (const auto* name : { "btnPresetPicker", "btnPresetUp", "btnPresetDown" })
+        if (auto* button = bar->getDrawableButton (name))
+            targets.push_back (button);
+
+    int probed = 0;
+
+    for (auto* target : targets)
+    {
+        if (target == nullptr || ! target->isShowing() || RestingTooltipWindow::getTipFor (*target).isEmpty())
+            continue;
+
+        SCOPED_TRACE (target->getName().toStdString());
+        const auto tip = RestingTooltipWindow::getTipFor (*target);
+        const auto at = target->getScreenBounds().getCentre();
+        ASSERT_TRUE (movePointerThroughWindowSystem (at.x, at.y)) << "no window system test extension";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return tooltips->getTipShowing() == tip && tooltips->isShowing();
+                                          },
+                                          30000))
+            << "showing \"" << tooltips->getTipShowing() << "\" instead of \"" << tip << "\"";
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        ++probed;
+
+        // Every window on the desktop besides the main window: only the one tip may show.
+        std::vector<juce::Component*> others;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* shown = desktop.getComponent (i); shown != nullptr && shown != &window() && shown->isShowing())
+                others.push_back (shown);
+
+        EXPECT_EQ (others.size(), 1u);
+
+        for (auto* shown : others)
+            EXPECT_EQ (shown, static_cast<juce::Component*> (tooltips)) << "also showing: " << shown->getName() << " at " << shown->getScreenBounds().toString();
+
+        // The tip lies within the screen and clear of the control it explains.
+        EXPECT_FALSE (tooltips->getScreenBounds().intersects (target->getScreenBounds().reduced (2)))
+            << tooltips->getScreenBounds().toString() << " over " << target->getScreenBounds().toString();
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-three-quarters-tooltip-") + target->getName()).toRawUTF8());
+    }
+
+    EXPECT_GE (probed, 4);
+}

@@ -235,3 +235,26 @@ bool clickThroughWindowSystem (int screenX, int screenY)
     return false;
 #endif
 }
+
+bool movePointerThroughWindowSystem (int screenX, int screenY)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* display = displayForFakeInput();
+
+    if (display == nullptr)
+        return false;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        FakeInput::get().motion (display, -1, screenX, screenY, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    return carryOut();
+#else
+    juce::ignoreUnused (screenX, screenY);
+    return false;
+#endif
+}

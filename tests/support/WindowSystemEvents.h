@@ -39,3 +39,6 @@ bool typeKeyThroughWindowSystem (unsigned long keysym);
     goes to. Then delivers the events it caused. Message thread. False as typeKeyThroughWindowSystem.
 */
 bool clickThroughWindowSystem (int screenX, int screenY);
+
+/** Moves the real pointer to the screen point through the window system's test extension, then delivers the events it caused. */
+bool movePointerThroughWindowSystem (int screenX, int screenY);
