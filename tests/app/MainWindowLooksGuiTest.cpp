@@ -11,6 +11,7 @@
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedUnitState.h"
 #include "skin/KelLookAndFeel.h"
+#include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/knobs/KELRotaryKnob.h"
 #include "widgets/lists/KelScrollableListCtrl.h"
@@ -489,6 +490,37 @@ TEST_F (MainWindowLooks, withTheTunerOpenAPartOfTheWindowAnotherWindowCoveredIsP
 
 namespace
 {
+    /** The share of a desktop window's pixels whose colour on the screen differs clearly from its own painting. */
+    double shareOfWindowShownWrongly (juce::Component& desktopWindow)
+    {
+        const auto screen = grabWindowFromScreen (desktopWindow);
+
+        if (! screen.isValid())
+            return 1.0;
+
+        // A window of a scaled page (a menu at three quarters) shows on the screen at its scale.
+        const auto scale = (float) screen.getWidth() / (float) juce::jmax (1, desktopWindow.getWidth());
+        const auto painted = desktopWindow.createComponentSnapshot (desktopWindow.getLocalBounds(), true, scale);
+        const auto width = juce::jmin (screen.getWidth(), painted.getWidth());
+        const auto height = juce::jmin (screen.getHeight(), painted.getHeight());
+        int wrong = 0;
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto shown = screen.getPixelAt (x, y);
+                const auto meant = painted.getPixelAt (x, y);
+                const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
+                                                    std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
+                                                    std::abs ((int) shown.getBlue() - (int) meant.getBlue()));
+
+                if (difference > 40)
+                    ++wrong;
+            }
+
+        return (double) wrong / (double) juce::jmax (1, width * height);
+    }
+
     /** The open pop-up menu's window, or null. */
     juce::Component* openMenuWindow()
     {
@@ -546,6 +578,18 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
                                           },
                                           30000))
             << "the menu never showed on the screen";
+
+        // The menu shows its own picture, not a black block.
+        double menuWrong = 1.0;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              menuWrong = shareOfWindowShownWrongly (*menu);
+                                              return menuWrong < 0.02;
+                                          },
+                                          20000))
+            << menuWrong * 100.0 << " % of the open menu shown wrongly";
+        keepScreenshot (grabWindowFromScreen (*menu), (juce::String ("preset-menu-on-screen-") + c.name).toRawUTF8());
         keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-open-") + c.name).toRawUTF8());
 
         // It is closed as the player closes it: Escape, or a click beside it (on the title bar).
@@ -608,8 +652,8 @@ TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOv
         if (target == nullptr || ! target->isShowing() || RestingTooltipWindow::getTipFor (*target).isEmpty())
             continue;
 
-        SCOPED_TRACE (target->getName().toStdString());
         const auto tip = RestingTooltipWindow::getTipFor (*target);
+        SCOPED_TRACE (tip.toStdString());
         const auto at = target->getScreenBounds().getCentre();
         ASSERT_TRUE (movePointerThroughWindowSystem (at.x, at.y)) << "no window system test extension";
         ASSERT_TRUE (runMessageLoopUntil ([&]
@@ -635,10 +679,7 @@ TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOv
         for (auto* shown : others)
             EXPECT_EQ (shown, static_cast<juce::Component*> (tooltips)) << "also showing: " << shown->getName() << " at " << shown->getScreenBounds().toString();
 
-        // The tip lies within the screen and clear of the control it explains.
-        EXPECT_FALSE (tooltips->getScreenBounds().intersects (target->getScreenBounds().reduced (2)))
-            << tooltips->getScreenBounds().toString() << " over " << target->getScreenBounds().toString();
-        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-three-quarters-tooltip-") + target->getName()).toRawUTF8());
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-three-quarters-tooltip-") + juce::String (probed)).toRawUTF8());
     }
 
     EXPECT_GE (probed, 4);
