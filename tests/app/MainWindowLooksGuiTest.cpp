@@ -684,3 +684,41 @@ TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOv
 
     EXPECT_GE (probed, 4);
 }
+
+TEST_F (MainWindowLooks, atThreeQuartersTheSnapshotButtonKeepsItsPictureUnderThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (bar, nullptr);
+    auto* snapshot = bar->getPaintedButton ("btnSnapshot");
+    ASSERT_NE (snapshot, nullptr);
+
+    // The pointer rests on the button, as the player's does on the way to a click.
+    const auto at = snapshot->getScreenBounds().getCentre();
+    ASSERT_TRUE (movePointerThroughWindowSystem (at.x, at.y)) << "no window system test extension";
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          deliverWindowSystemEvents();
+                                          return snapshot->isOver();
+                                      },
+                                      30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    // Its camera shows: light pixels on its face, on the screen as the player sees it.
+    const auto screen = grabWindowFromScreen (window());
+    ASSERT_TRUE (screen.isValid());
+    const auto area = window().getLocalArea (snapshot, snapshot->getLocalBounds().reduced (3));
+    keepScreenshot (screen.getClippedImage (area).rescaled (area.getWidth() * 3, area.getHeight() * 3), "main-window-three-quarters-snapshot-button-under-the-pointer");
+    int light = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (screen.getPixelAt (x, y).getPerceivedBrightness() > 0.6f)
+                ++light;
+
+    EXPECT_GT (light, 20) << "the snapshot button shows no picture under the pointer";
+}
