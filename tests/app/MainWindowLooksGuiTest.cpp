@@ -722,3 +722,26 @@ TEST_F (MainWindowLooks, atThreeQuartersTheSnapshotButtonKeepsItsPictureUnderThe
 
     EXPECT_GT (light, 20) << "the snapshot button shows no picture under the pointer";
 }
+
+TEST_F (MainWindowLooks, theNoticeOfTheDefinitionsReadGoesWithTheRead)
+{
+    // A fresh user folder holds no definitions: the editor reads the unit's, and says so over the bars.
+    start (shippedEditorSkin());
+    auto* bubble = content().getBubble();
+    ASSERT_NE (bubble, nullptr);
+    auto* manager = services().getDeviceManager();
+    const auto& read = manager->getOperation (OperationId::queryAllParamDefinitions);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble->isVisible() && bubble->getName().startsWith ("Reading Block Definitions.") && read.active != 0; },
+                                      60000))
+        << "the notice never showed while the definitions were read";
+    keepWindow ("main-window-definitions-read-notice");
+
+    // The read ends: the notice goes with it, not some seconds later over the bars and their tips.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return read.active == 0; },
+                                      600000));
+    ASSERT_TRUE (waitForHeartbeats (window(), 2));
+    EXPECT_FALSE (bubble->isVisible());
+    keepWindow ("main-window-definitions-read-notice-gone");
+}
