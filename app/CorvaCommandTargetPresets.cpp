@@ -6,6 +6,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 #include "device/PresetPicker.h"
+#include "layout/EffectManager.h"
 
 #include <cmath>
 
@@ -186,7 +187,7 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
         items.add (makePresetItem (names, i, currentPreset, edited));
 
     picker->showPicker (this, items, {}, currentPreset, false);
-    namesInPicker = { names, services.deviceManager != nullptr ? services.deviceManager->getNameListChangeCount() : 0, currentPreset, edited };
+    namesInPicker = { names, services.effectManager != nullptr ? services.effectManager->getNumDefinitionChanges() : 0, currentPreset, edited };
 
     if (pickerMode == pickerSaveCopy)
         picker->setButtons (true, false, PresetPicker::listModeTarget);
@@ -222,10 +223,11 @@ void CorvaCommandTarget::followNamesInPicker()
     auto* dm = services.deviceManager;
     auto* picker = services.picker;
 
-    if (dm == nullptr || picker == nullptr || namesInPicker.names.isEmpty())
+    if (dm == nullptr || picker == nullptr || services.effectManager == nullptr || namesInPicker.names.isEmpty())
         return;
 
-    const auto changes = dm->getNameListChangeCount();
+    // The names live among the definitions: while none changed, the list shown is current.
+    const auto changes = services.effectManager->getNumDefinitionChanges();
 
     if (changes == namesInPicker.changeCount)
         return;

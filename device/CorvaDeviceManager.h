@@ -634,13 +634,6 @@ public:
     */
     void getPresetNameList (juce::StringArray& names, bool withCurrentName) const;
 
-    /**
-        Moves on whenever a name list the unit's names are kept in may have changed (a name read again
-        among them): a list shown with the count it had then still holds what was read while the count
-        stays, so an open list checks it without copying the names. Any thread.
-    */
-    uint64_t getNameListChangeCount() const noexcept;
-
     /** Appends a new copy of every block-library entry. Message thread (the entries are). */
     void getBlockLibraryEntries (juce::OwnedArray<BlockRecord>& entries) const;
 
@@ -936,14 +929,6 @@ protected:
     // Workers
     SysExMultiMsgTimer* multiMsgSender = nullptr;
     std::unique_ptr<DeviceManagerThread> pollingThread;
-
-    /**
-        Where the last look for unread preset names stood: the definitions' change count then, and
-        whether another look is due without a change (the polling thread took numbers from the last one).
-    */
-    uint64_t unreadNamesLookedAt = 0;
-    bool unreadNamesLookDue = true;
-
     std::unique_ptr<DeviceManagerThread> jobThread;
     /** Makes the bundle worker (the bundle files' thread), and the worker once made. */
     PresetCabBundleWorker::Factory makeBundleWorker;

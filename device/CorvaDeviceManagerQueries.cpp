@@ -214,11 +214,6 @@ void CorvaDeviceManager::getBlockInputsOutputs (int cell, juce::Array<int>& inpu
     }
 }
 
-uint64_t CorvaDeviceManager::getNameListChangeCount() const noexcept
-{
-    return effectManager != nullptr ? effectManager->getNumDefinitionChanges() : 0;
-}
-
 void CorvaDeviceManager::getPresetNameList (juce::StringArray& names, bool withCurrentName) const
 {
     names.clearQuick();

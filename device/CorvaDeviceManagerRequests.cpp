@@ -36,9 +36,6 @@ void CorvaDeviceManager::replacePollingThread()
     if (pollingThread != nullptr)
         retireThread (std::move (pollingThread));
 
-    // A new thread has asked for no name yet: the unread names are handed to it afresh.
-    unreadNamesLookDue = true;
-
     if (shutDown)
         return;
 

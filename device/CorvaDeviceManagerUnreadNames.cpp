@@ -36,12 +36,11 @@ void CorvaDeviceManager::followUpUnreadPresetNames()
     // the thread took nothing from that look (so its answers cannot have left names unread again).
     const auto changes = effectManager->getNumDefinitionChanges();
 
-    if (! unreadNamesLookDue && changes == unreadNamesLookedAt)
+    if (! polling->isNameLookDue (changes))
         return;
 
     const auto list = effectManager->findParamDef (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId);
-    unreadNamesLookedAt = changes;
-    unreadNamesLookDue = false;
+    polling->noteNameLook (changes, false);
 
     if (! list.has_value())
         return;
@@ -55,5 +54,5 @@ void CorvaDeviceManager::followUpUnreadPresetNames()
     // The thread leaves out the numbers it has already asked often enough, so this ends: once it
     // takes none, the next look waits for the list to change.
     if (! unread.isEmpty())
-        unreadNamesLookDue = polling->readPresetNamesAgain (unread) > 0;
+        polling->noteNameLook (changes, polling->readPresetNamesAgain (unread) > 0);
 }

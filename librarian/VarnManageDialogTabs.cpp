@@ -7,6 +7,7 @@
 #include "device/DeviceManagerThread.h"
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
+#include "layout/EffectManager.h"
 #include "skin/StringTable.h"
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/readouts/KELLabelComponent.h"
@@ -214,10 +215,11 @@ void VarnManageDialog::buildPresetRows (VarnManageListState& state)
 
 void VarnManageDialog::followUnreadNames()
 {
-    if (deviceManager == nullptr || memoryList == nullptr || ! isVisible() || (currentTab != 0 && currentTab != 3))
+    if (deviceManager == nullptr || effectManager == nullptr || memoryList == nullptr || ! isVisible() || (currentTab != 0 && currentTab != 3))
         return;
 
-    const auto changes = deviceManager->getNameListChangeCount();
+    // The names live among the definitions: while none changed, the rows shown are current.
+    const auto changes = effectManager->getNumDefinitionChanges();
 
     if (changes == namesFollowedAt)
         return;
