@@ -4,6 +4,7 @@
 #include "files/PresetCabBundleFile.h"
 #include "app/CommandState.h"
 #include "app/SysExFileReader.h"
+#include "device/PresetPicker.h"
 #include "librarian/VarnManageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -302,6 +303,13 @@ public:
     void editControlBarField (int field);
     void stepPreset (bool forward);
     void showPresetPicker();
+
+    /**
+        While the preset list shows the unit's preset names, a name that came in since (one read again
+        after it was lost) is put into the open list; nothing else of the list changes. Called by the
+        main window's heartbeat; costs nothing while no name list changed.
+    */
+    void followNamesInPicker();
     /**
         Asks whether the current preset may replace preset index; on the first button the save is
         requested. onAnswered runs with the answer once the player has answered, and only while this
@@ -431,6 +439,17 @@ private:
     bool ready = true;
 
     int pickerMode = pickerNone;
+
+    /** The preset names the picker was last given, and the name-list change count they were read at. */
+    struct NamesInPicker
+    {
+        juce::StringArray names;
+        uint64_t changeCount = 0;
+        uint32_t currentPreset = 0;
+        bool edited = false;
+    };
+
+    NamesInPicker namesInPicker;
     int pendingManagerTab = 0;
     bool presetListExportPending = false;
     bool exchangePending = false;
@@ -451,6 +470,7 @@ private:
     bool performDeviceRow (int commandId, uint32_t argument);
     bool performPageRow (int commandId);
     void showPickerWithNames (const juce::StringArray& names, uint32_t currentPreset, bool edited);
+    PresetPicker::Item makePresetItem (const juce::StringArray& names, int index, uint32_t currentPreset, bool edited) const;
     bool queueNameRefresh();
     uint16_t findTargetBlock (bool editorFirst) const;
     void writeListFile (const juce::String& title, const juce::String& defaultName, const juce::String& text);

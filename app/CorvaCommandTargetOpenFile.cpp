@@ -276,6 +276,7 @@ bool CorvaCommandTarget::showBankPicker (const juce::Array<PresetPicker::Item>& 
     }
 
     pickerMode = pickerBankFile;
+    namesInPicker = {};
     picker->showPicker (this, items, title, 0, false);
     picker->hideOptionalControls();
     picker->setTitle (title);

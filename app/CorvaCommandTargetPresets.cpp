@@ -6,6 +6,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 #include "device/PresetPicker.h"
+#include "layout/EffectManager.h"
 
 #include <cmath>
 
@@ -180,30 +181,13 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
         return;
     }
 
-    const auto offset = getPresetNumberOffset();
     juce::Array<PresetPicker::Item> items;
 
     for (int i = 0; i < names.size(); ++i)
-    {
-        PresetPicker::Item item;
-        item.number = (uint32_t) i;
-        item.numberText = "  " + padNumber (i + offset, names.size()) + "  ";
-        item.name = names[i].trim();
-
-        if (edited && (uint32_t) i == currentPreset)
-        {
-            item.colour = editedColour;
-            item.emphasised = true;
-        }
-        else if (names[i] == "<EMPTY>")
-        {
-            item.colour = emptySlotColour;
-        }
-
-        items.add (item);
-    }
+        items.add (makePresetItem (names, i, currentPreset, edited));
 
     picker->showPicker (this, items, {}, currentPreset, false);
+    namesInPicker = { names, services.effectManager != nullptr ? services.effectManager->getNumDefinitionChanges() : 0, currentPreset, edited };
 
     if (pickerMode == pickerSaveCopy)
         picker->setButtons (true, false, PresetPicker::listModeTarget);
@@ -212,6 +196,75 @@ void CorvaCommandTarget::showPickerWithNames (const juce::StringArray& names, ui
 
     picker->setSortChoice (services.configuration != nullptr && services.configuration->presetPickerSort);
     picker->selectItem (currentPreset);
+}
+
+PresetPicker::Item CorvaCommandTarget::makePresetItem (const juce::StringArray& names, int index, uint32_t currentPreset, bool edited) const
+{
+    PresetPicker::Item item;
+    item.number = (uint32_t) index;
+    item.numberText = "  " + padNumber (index + getPresetNumberOffset(), names.size()) + "  ";
+    item.name = names[index].trim();
+
+    if (edited && (uint32_t) index == currentPreset)
+    {
+        item.colour = editedColour;
+        item.emphasised = true;
+    }
+    else if (names[index] == "<EMPTY>")
+    {
+        item.colour = emptySlotColour;
+    }
+
+    return item;
+}
+
+void CorvaCommandTarget::followNamesInPicker()
+{
+    auto* dm = services.deviceManager;
+    auto* picker = services.picker;
+
+    if (dm == nullptr || picker == nullptr || services.effectManager == nullptr || namesInPicker.names.isEmpty())
+        return;
+
+    // The names live among the definitions: while none changed, the list shown is current.
+    const auto changes = services.effectManager->getNumDefinitionChanges();
+
+    if (changes == namesInPicker.changeCount)
+        return;
+
+    // The picker shows a bank file's presets now, not the unit's.
+    if (pickerMode == pickerBankFile)
+    {
+        namesInPicker = {};
+        return;
+    }
+
+    juce::StringArray names;
+    dm->getPresetNameList (names, true);
+    auto& shown = namesInPicker;
+
+    // A list of another length is another list: the one shown stays as the player has it.
+    if (names.size() != shown.names.size())
+    {
+        shown.changeCount = changes;
+        return;
+    }
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (names[i] == shown.names[i])
+            continue;
+
+        if (! picker->updateItem (this, makePresetItem (names, i, shown.currentPreset, shown.edited)))
+        {
+            // Closed, or showing something else: nothing to follow until it is shown again.
+            namesInPicker = {};
+            return;
+        }
+    }
+
+    shown.names = names;
+    shown.changeCount = changes;
 }
 
 int CorvaCommandTarget::getPresetNumberOffset() const noexcept

@@ -289,6 +289,7 @@ void DeviceOperationPump::runPageSteps (const Context& context)
         {
             auto* manager = static_cast<VarnManageDialog*> (page);
             manager->refreshBrowserButton();
+            manager->followUnreadNames();
             manager->pumpBrowserAudition();
         }
     }

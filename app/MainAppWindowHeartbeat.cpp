@@ -4,6 +4,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/CorvaApplication.h"
+#include "app/CorvaCommandTarget.h"
 #include "app/DesktopPointerPoll.h"
 #include "app/DeviceLockHolder.h"
 #include "app/DeviceOperationPump.h"
@@ -57,6 +58,10 @@ void MainAppWindow::timerCallback()
         watchPorts (now, paused, firmwareUtilityOpen);
         updateConnectionNote();
         pumpDeviceOperations();
+
+        // Names read again behind everything else reach a preset list the player has open.
+        if (commandTarget != nullptr)
+            commandTarget->followNamesInPicker();
 
         // What the pump's step just ended is told in this same tick: otherwise a window action asked
         // for between an operation's end and its event would run into the event's handling (the end

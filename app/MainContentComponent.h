@@ -157,6 +157,7 @@ public:
         The bubble also goes at the next mouse click when it was on screen as the message came.
     */
     void showBubbleMessage (const juce::String& text, int durationMs) override;
+    void hideBubbleMessage (const juce::String& text) override;
 
     /** The text of the message the bubble shows (or showed last). */
     const juce::String& getBubbleText() const noexcept { return bubbleText; }

@@ -238,6 +238,17 @@ void MainContentComponent::showBubbleMessage (const juce::String& text, int dura
     messageBubble->repaint();
 }
 
+void MainContentComponent::hideBubbleMessage (const juce::String& text)
+{
+    auto* messageBubble = dynamic_cast<MoxBubbleMessage*> (bubble.get());
+
+    if (messageBubble == nullptr || bubbleText != text || ! messageBubble->isVisible())
+        return;
+
+    messageBubble->stopTimer();
+    messageBubble->setVisible (false);
+}
+
 void MainContentComponent::layOutBubble (MoxBubbleMessage& messageBubble)
 {
     // The bubble follows the pages' scale like the boxes drawn on them: its text at the skin's

@@ -32,7 +32,15 @@ void CorvaDeviceManager::followUpUnreadPresetNames()
     if (stillWaiting || ! operationQueue.isEmpty())
         return;
 
+    // At rest the list is neither copied nor scanned: it has not changed since the last look, and
+    // the thread took nothing from that look (so its answers cannot have left names unread again).
+    const auto changes = effectManager->getNumDefinitionChanges();
+
+    if (! polling->isNameLookDue (changes))
+        return;
+
     const auto list = effectManager->findParamDef (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId);
+    polling->noteNameLook (changes, false);
 
     if (! list.has_value())
         return;
@@ -43,7 +51,8 @@ void CorvaDeviceManager::followUpUnreadPresetNames()
         if (list->valueTexts[number] == NameListTexts::unread)
             unread.add (number);
 
-    // The thread leaves out the numbers it has already asked often enough, so this ends.
+    // The thread leaves out the numbers it has already asked often enough, so this ends: once it
+    // takes none, the next look waits for the list to change.
     if (! unread.isEmpty())
-        polling->readPresetNamesAgain (unread);
+        polling->noteNameLook (changes, polling->readPresetNamesAgain (unread) > 0);
 }

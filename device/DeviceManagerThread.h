@@ -346,9 +346,10 @@ public:
         Hands the polling thread the numbers of presets whose names could not be read, in place of any
         still waiting. It asks for one of them after each block-list poll that the unit answered, as a
         background request that the player's edits go before, and asks for one number at most
-        maxNameRereads times: the numbers it has given up on are left out. Any thread (results lock).
+        maxNameRereads times: the numbers it has given up on are left out. Returns how many numbers it
+        took. Any thread (results lock).
     */
-    void readPresetNamesAgain (const juce::Array<int>& numbers);
+    int readPresetNamesAgain (const juce::Array<int>& numbers);
 
     /**
         Moves the names read again since the last call into names and says whether numbers still wait
@@ -356,6 +357,19 @@ public:
         Any thread.
     */
     bool tryTakeNamesReadAgain (juce::Array<NameReadAgain>& names, bool& stillWaiting);
+
+    /**
+        For the owner's follow-up of unread names (message thread only): whether the name list, at this
+        change count, needs a look for unread entries. It does when it changed since the last look, or
+        when the thread took numbers from that look (its answers may have left them unread); a new
+        thread has asked for nothing yet, so its first look is always due.
+    */
+    bool isNameLookDue (uint64_t listChanges) const noexcept { return nameLookDue || listChanges != nameLookChanges; }
+    void noteNameLook (uint64_t listChanges, bool numbersTaken) noexcept
+    {
+        nameLookChanges = listChanges;
+        nameLookDue = numbersTaken;
+    }
 
     //==============================================================================
     // Requests. The job's own thread; tests may call them from one other thread while the thread is stopped.
@@ -740,6 +754,8 @@ protected:
     juce::Array<int> namesToReadAgain;
     juce::Array<NameReadAgain> namesReadAgain;
     std::map<int, int> nameRereads; // how often each number was asked again
+    uint64_t nameLookChanges = 0; // message thread: the owner's last look for unread names
+    bool nameLookDue = true;
     int nameBeingReadAgain = -1;
 
     // The jobs' inputs and outputs: touched by the owner only while the thread is stopped.

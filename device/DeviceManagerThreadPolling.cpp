@@ -331,7 +331,7 @@ bool DeviceManagerThread::isStatePollingHeld() const
 }
 
 //==============================================================================
-void DeviceManagerThread::readPresetNamesAgain (const juce::Array<int>& numbers)
+int DeviceManagerThread::readPresetNamesAgain (const juce::Array<int>& numbers)
 {
     const juce::ScopedLock sl (resultsLock);
     namesToReadAgain.clearQuick();
@@ -343,6 +343,8 @@ void DeviceManagerThread::readPresetNamesAgain (const juce::Array<int>& numbers)
         if (number >= 0 && (asked == nameRereads.end() || asked->second < maxNameRereads))
             namesToReadAgain.add (number);
     }
+
+    return namesToReadAgain.size();
 }
 
 bool DeviceManagerThread::tryTakeNamesReadAgain (juce::Array<NameReadAgain>& names, bool& stillWaiting)

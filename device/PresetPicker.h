@@ -89,4 +89,16 @@ public:
     virtual bool isPinned() const { return false; }
     /** Brings the item with this number into view. */
     virtual void selectItem (uint32_t number) { juce::ignoreUnused (number); }
+
+    /**
+        Puts the item over the shown entry with its number while the picker shows its list for owner,
+        where the player sees it: the list stays open, in its order, with its selection and scroll.
+        False when the picker shows no list for owner (then nothing changes). A picker that cannot
+        change an entry in place returns false.
+    */
+    virtual bool updateItem (const juce::ChangeListener* owner, const Item& item)
+    {
+        juce::ignoreUnused (owner, item);
+        return false;
+    }
 };

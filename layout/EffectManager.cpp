@@ -157,6 +157,7 @@ bool EffectManager::storeDefinitionNumbers (uint16_t blockId, uint16_t paramId, 
     definition.fourthValue = numbers.fourthValue;
     definition.flags = numbers.flags;
     definition.changed = true;
+    ++numDefinitionChanges;
     return true;
 }
 
@@ -170,6 +171,7 @@ bool EffectManager::setParamMaximum (uint16_t blockId, uint16_t paramId, float m
 
     definition->maxValue = maximum;
     definition->changed = true;
+    ++numDefinitionChanges;
     return true;
 }
 
@@ -188,6 +190,7 @@ bool EffectManager::addParamValueText (uint16_t blockId, uint16_t paramId, const
 
     definition.valueTexts.add (text);
     definition.changed = true;
+    ++numDefinitionChanges;
     return true;
 }
 
@@ -202,6 +205,7 @@ bool EffectManager::addCabParamValue (uint16_t paramId, uint32_t value)
 
     definition.values.push_back (value);
     definition.changed = true;
+    ++numDefinitionChanges;
     return true;
 }
 
@@ -215,6 +219,7 @@ void EffectManager::clearDefinitionList (uint32_t effectType)
         {
             record.definitions.clear();
             record.indexById.clear();
+            ++numDefinitionChanges;
         }
     }
 }
@@ -223,6 +228,7 @@ void EffectManager::clearAllDefinitions()
 {
     const juce::ScopedLock sl (lock);
     typeRecords.clear();
+    ++numDefinitionChanges;
 }
 
 bool EffectManager::clearValueLists (uint16_t blockId, uint16_t paramId)
@@ -236,6 +242,7 @@ bool EffectManager::clearValueLists (uint16_t blockId, uint16_t paramId)
     definition->valueTexts.clear();
     definition->values.clear();
     definition->changed = true;
+    ++numDefinitionChanges;
     return true;
 }
 
@@ -278,6 +285,7 @@ void EffectManager::replaceDefinitions (std::vector<EffectTypeDefs> records)
     // Built outside the lock, swapped in at once: a reader sees either the old store or the new one.
     const juce::ScopedLock sl (lock);
     typeRecords.swap (replacement);
+    ++numDefinitionChanges;
 }
 
 int EffectManager::getNumEffectTypeRecords() const
@@ -642,5 +650,6 @@ bool NameList::replace (EffectManager& manager, uint16_t blockId, uint16_t param
         definition->values[(size_t) index] = *cabinetNumber;
 
     definition->changed = true;
+    ++manager.numDefinitionChanges;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -135,6 +136,12 @@ public:
 
     /** Whether any definition has changed set. */
     bool hasChangedDefinitions() const;
+
+    /**
+        How many times a definition (a name list among them) has been written or removed so far. A
+        reader that remembers it can tell that nothing changed since without copying a list. Any thread.
+    */
+    uint64_t getNumDefinitionChanges() const noexcept { return numDefinitionChanges.load(); }
 
     //==============================================================================
     // The definitions cache file
@@ -318,6 +325,7 @@ private:
     std::vector<TypeRecord> typeRecords;
     std::map<uint16_t, BlockValues> blockValues;
     uint64_t numValuesStored = 0;
+    std::atomic<uint64_t> numDefinitionChanges { 0 };
     std::vector<ModifierRecord> modifierRecords;
     std::vector<std::pair<uint32_t, juce::String>> modifierSources;
 

@@ -9,6 +9,8 @@
 #include "widgets/lists/KelScrollableListCtrl.h"
 #include "widgets/readouts/VarnexReadout.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int reportChoose = KelScrollableListCtrl::cellChosen;
@@ -261,14 +263,7 @@ void PickerWindow::rebuildList()
     if (itemList == nullptr)
         return;
 
-    PickerListFilter::Options options;
-    options.searchText = searchText;
-    options.searchNumbers = services.settings == nullptr || services.settings->searchNumberAndName;
-    options.colourFilter = colourTaggingEnabled ? colourFilter : 0;
-    options.filterMode = filterMode;
-    options.highlightColour = highlightColour;
-    options.sorted = getSortChoice();
-
+    const auto options = getFilterOptions();
     int first = 0, count = (int) items.size();
     const auto bank = getShownBank();
 
@@ -295,6 +290,18 @@ void PickerWindow::rebuildList()
     relabelJumpButtons (withContent);
 }
 
+PickerListFilter::Options PickerWindow::getFilterOptions() const
+{
+    PickerListFilter::Options options;
+    options.searchText = searchText;
+    options.searchNumbers = services.settings == nullptr || services.settings->searchNumberAndName;
+    options.colourFilter = colourTaggingEnabled ? colourFilter : 0;
+    options.filterMode = filterMode;
+    options.highlightColour = highlightColour;
+    options.sorted = getSortChoice();
+    return options;
+}
+
 void PickerWindow::relabelJumpButtons (int cellsWithContent)
 {
     const auto offset = services.settings != nullptr ? services.settings->presetNumberOffset : 0;
@@ -307,6 +314,50 @@ void PickerWindow::relabelJumpButtons (int cellsWithContent)
 
 //==============================================================================
 // The picker as the pages and the device layer use it.
+PickerItem PickerWindow::makeEntry (const Item& source, uint32_t currentItem)
+{
+    PickerItem entry;
+    entry.id = (int32_t) source.number;
+    entry.numberText = source.numberText;
+    entry.nameText = source.name;
+    entry.numberJustification = juce::Justification::centred;
+    entry.hasNameColour = source.colour != 0;
+    entry.nameColour = juce::Colour (source.colour);
+    entry.hasItemBackground = source.rowColour != 0;
+    entry.itemBackground = juce::Colour (source.rowColour);
+    entry.bold = source.emphasised;
+    entry.showIcon = source.number == currentItem;
+    return entry;
+}
+
+bool PickerWindow::updateItem (const juce::ChangeListener* forOwner, const Item& source)
+{
+    if (! showing || forOwner == nullptr || forOwner != owner)
+        return false;
+
+    const auto found = std::find_if (items.begin(), items.end(), [&] (const PickerItem& entry) { return (uint32_t) entry.id == source.number; });
+
+    if (found == items.end())
+        return true;
+
+    // What showing gave the entry stays; only what the owner tells changes.
+    auto updated = makeEntry (source, currentNumber);
+    updated.extraFlag = found->extraFlag;
+    const auto* table = getColourAssignments();
+    markTag (updated, colourTaggingEnabled && table != nullptr ? table->findGroup (colourCategory, updated.nameText.trim()) : 0u);
+    *found = updated;
+
+    // The cell is changed where it stands: the list is not filtered or sorted again under the
+    // player's eyes, so nothing moves away from where they look or point.
+    if (itemList != nullptr)
+    {
+        const auto shown = PickerListFilter::select ({ updated }, 0, 1, getFilterOptions());
+        itemList->replaceItem (shown.empty() ? updated : shown.front());
+    }
+
+    return true;
+}
+
 void PickerWindow::showPicker (juce::ChangeListener* newOwner, const juce::Array<Item>& list, const juce::String& title,
                                uint32_t currentItem, bool severalSelectable)
 {
@@ -314,20 +365,7 @@ void PickerWindow::showPicker (juce::ChangeListener* newOwner, const juce::Array
     entries.reserve ((size_t) list.size());
 
     for (const auto& source : list)
-    {
-        PickerItem entry;
-        entry.id = (int32_t) source.number;
-        entry.numberText = source.numberText;
-        entry.nameText = source.name;
-        entry.numberJustification = juce::Justification::centred;
-        entry.hasNameColour = source.colour != 0;
-        entry.nameColour = juce::Colour (source.colour);
-        entry.hasItemBackground = source.rowColour != 0;
-        entry.itemBackground = juce::Colour (source.rowColour);
-        entry.bold = source.emphasised;
-        entry.showIcon = source.number == currentItem;
-        entries.push_back (std::move (entry));
-    }
+        entries.push_back (makeEntry (source, currentItem));
 
     // The lists handed over this way are the unit's presets, numbered from 0 inside the editor.
     showPicker (newOwner, entries, {}, currentItem, true, {});

@@ -109,6 +109,7 @@ public:
     void setExtraButtonsVisible (bool shouldBeVisible) override;
     void setPinned (bool shouldStayOpen) override;
     bool isPinned() const override;
+    bool updateItem (const juce::ChangeListener* owner, const Item& item) override;
 
     //==============================================================================
     /**
@@ -224,6 +225,8 @@ private:
     //==============================================================================
     void restState();
     void rebuildList();
+    PickerListFilter::Options getFilterOptions() const;
+    static PickerItem makeEntry (const Item& source, uint32_t currentItem);
     void relabelJumpButtons (int cellsWithContent);
     void fillBankDropDown (int bankToShow);
     int chooseBankToShow() const;

@@ -201,6 +201,13 @@ public:
     */
     void refreshBrowserButton();
 
+    /**
+        The heartbeat's step for the preset lists: a preset whose name was not read shows the name once
+        it has been read again, in the open list, where it stands (selection and scroll stay; a slot
+        with a pending edit keeps its own name). Costs nothing while no name list changed.
+    */
+    void followUnreadNames();
+
     //==============================================================================
     // Tabs, search, the PX bank view and the panes (VarnManageDialogTabs.cpp, VarnManageDialogSearch.cpp).
 
@@ -545,6 +552,7 @@ private:
     juce::Rectangle<int> innerRectangle;
     juce::String titleText;
     int currentTab = 0;
+    uint64_t namesFollowedAt = 0;
     Listener* listener = nullptr;
     std::array<VarnManageListState, numTabs> listStates;
     VarnManageListState* currentState = &listStates[0];

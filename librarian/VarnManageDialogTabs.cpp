@@ -7,12 +7,15 @@
 #include "device/DeviceManagerThread.h"
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
+#include "layout/EffectManager.h"
 #include "skin/StringTable.h"
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/KELWindowSplitter.h"
 #include "widgets/dropdowns/MoxDropDownCtrl.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -208,6 +211,67 @@ void VarnManageDialog::buildPresetRows (VarnManageListState& state)
     }
 
     jumpEntries[currentTab].clearQuick();
+}
+
+void VarnManageDialog::followUnreadNames()
+{
+    if (deviceManager == nullptr || effectManager == nullptr || memoryList == nullptr || ! isVisible() || (currentTab != 0 && currentTab != 3))
+        return;
+
+    // The names live among the definitions: while none changed, the rows shown are current.
+    const auto changes = effectManager->getNumDefinitionChanges();
+
+    if (changes == namesFollowedAt)
+        return;
+
+    namesFollowedAt = changes;
+    auto& state = getCurrentState();
+    const auto isUnread = [] (const PickerItem* row) { return row->nameText == NameListTexts::unread; };
+
+    if (std::none_of (state.rows.begin(), state.rows.end(), isUnread))
+        return;
+
+    juce::StringArray names;
+    deviceManager->getPresetNameList (names, currentTab == 3);
+
+    for (int i = 0; i < juce::jmin (names.size(), state.rows.size()); ++i)
+    {
+        auto* row = state.rows.getUnchecked (i);
+        const auto name = names[i].trim();
+
+        if (! isUnread (row) || name == NameListTexts::unread)
+            continue;
+
+        auto* entry = state.slots.getEntry (i);
+
+        if (entry != nullptr && entry->flags != 0)
+            continue;
+
+        const auto group = configuration != nullptr ? configuration->colourAssignments.findGroup (StringGroupTable::presetListId, name) : 0u;
+        row->nameText = name;
+        row->colour = juce::Colour (group);
+
+        if (entry != nullptr)
+        {
+            const juce::ScopedLock sl (state.slots.getLock());
+            entry->name = name;
+            entry->attrValue = row->colour.getARGB();
+        }
+
+        // The cell keeps its place, its display mode and its selection; only the name and its colour change.
+        for (int c = 0; c < memoryList->getNumCells(); ++c)
+        {
+            if (auto* cell = memoryList->getCell (c); cell != nullptr && cell->hasContent() && cell->getItem().id == row->id)
+            {
+                updateCell (c, [&] (PickerItem& item)
+                            {
+                                item.nameText = name;
+                                item.colour = row->colour;
+                            });
+                break;
+            }
+        }
+    }
 }
 
 void VarnManageDialog::buildCabRows (VarnManageListState& state)

@@ -57,4 +57,7 @@ public:
         (below 0: the skin's display time; 0: until the next mouse click); a newer message replaces it.
     */
     virtual void showBubbleMessage (const juce::String& text, int durationMs) = 0;
+
+    /** Takes the bubble down at once while it shows this text (a notice whose moment has passed); another message stays. */
+    virtual void hideBubbleMessage (const juce::String& text) { juce::ignoreUnused (text); }
 };

@@ -258,7 +258,8 @@ public:
     static int controlKind (const juce::Component* control);
 
     void updateLibraryDropDown();
-    void showDefinitionsNotice();
+    /** Shows the notice of a definitions read, or takes it down once the read has ended (it would lie over the bars for nothing). */
+    void showDefinitionsNotice (bool show);
 
     /** The device model's firmware, the major without its beta bit (0.0 without a device model). */
     FirmwareVersion currentFirmware() const;

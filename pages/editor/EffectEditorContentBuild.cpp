@@ -505,9 +505,15 @@ void EffectEditorContent::updateLibraryDropDown()
     KELPaintedDropDown::setLabelTextColour (libraryDropDown->getValueLabel(), matches ? libraryMatchColour : libraryChangeColour);
 }
 
-void EffectEditorContent::showDefinitionsNotice()
+void EffectEditorContent::showDefinitionsNotice (bool show)
 {
+    static const juce::String notice ("Reading Block Definitions.\n\nThis occurs when saved definitions do not match those in the connected device.\n");
+
     if (auto* content = findParentComponentOfClass<PageHost>())
-        content->showBubbleMessage ("Reading Block Definitions.\n\nThis occurs when saved definitions do not match those in the connected device.\n",
-                                    definitionsNoticeMs);
+    {
+        if (show)
+            content->showBubbleMessage (notice, definitionsNoticeMs);
+        else
+            content->hideBubbleMessage (notice);
+    }
 }

@@ -17,6 +17,9 @@ namespace
     constexpr int firstSceneCommand = 1109;   // "Scene 1" .. "Scene 8"
     constexpr int manageCabsCommand = 1303;
 
+    /** The end event of the read of every definition (its beginning shows the notice). */
+    constexpr uint32_t definitionsReadEnd = 16;
+
     // Begin events after which the page's controls are disabled until the matching end.
     constexpr uint32_t disablingBegins[] = { 3,  7,  9,  11, 13, 19, 21, 29, 31, 33, 35, 37, 39, 41,
                                              43, 45, 47, 55, 57, 59, 63, 69, 73, 79, 83, 85, 113 };
@@ -116,6 +119,10 @@ void EffectEditorContent::handleDeviceEvent()
 {
     const auto code = services.deviceManager->getLastEvent (nullptr, nullptr);
 
+    // The notice of the definitions read goes with the read, done or not.
+    if (code == definitionsReadEnd)
+        showDefinitionsNotice (false);
+
     // An operation that did not do its work has no follow-up: the page takes input again and asks
     // the unit for what it now holds.
     if (services.deviceManager->isLastEventFailedEnd())
@@ -160,7 +167,7 @@ void EffectEditorContent::handleDeviceEvent()
             break;
 
         case 15:
-            showDefinitionsNotice();
+            showDefinitionsNotice (true);
             setControlsEnabled (false);
             break;
 

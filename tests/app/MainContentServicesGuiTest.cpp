@@ -202,6 +202,8 @@ TEST_F (ServicesFixture, theBubbleKeepsItsShapeAtTheWindowsScaleAndFollowsTheWin
     const auto designWidth = MainContentComponent::designWidth;
     const auto designHeight = MainContentComponent::designHeight;
 
+    // After the unit's own definitions read, whose end takes its notice down.
+    ASSERT_TRUE (waitUntilStartUpReadsEnd());
     content().showBubbleMessage (definitionsNotice, 10000);
     const auto fullScale = content().getScaleFactor();
     const auto fullText = juce::Point<double> ((double) bubble->textLayout.getWidth(), (double) bubble->textLayout.getHeight()) / fullScale;
@@ -307,6 +309,8 @@ TEST_F (ApplicationFixture, theDefinitionsNoticeAsThePlayerSeesItAtSmallAndOddSi
         { "main-window-definitions-notice-tall", 800, 900 },
     };
 
+    // After the unit's own definitions read, whose end takes its notice down.
+    ASSERT_TRUE (waitUntilStartUpReadsEnd());
     content().showBubbleMessage (definitionsNotice, 10000);
 
     for (const auto& size : sizes)

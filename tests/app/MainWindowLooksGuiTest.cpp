@@ -11,6 +11,7 @@
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedUnitState.h"
 #include "skin/KelLookAndFeel.h"
+#include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/knobs/KELRotaryKnob.h"
 #include "widgets/lists/KelScrollableListCtrl.h"
@@ -485,4 +486,262 @@ TEST_F (MainWindowLooks, withTheTunerOpenAPartOfTheWindowAnotherWindowCoveredIsP
     const auto share = shareShownWrongly (window(), area);
     EXPECT_LT (share, 0.02) << share * 100.0 << " % of the uncovered part still shows what covered it";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-uncovered");
+}
+
+namespace
+{
+    /** The share of a desktop window's pixels whose colour on the screen differs clearly from its own painting. */
+    double shareOfWindowShownWrongly (juce::Component& desktopWindow)
+    {
+        const auto screen = grabWindowFromScreen (desktopWindow);
+
+        if (! screen.isValid())
+            return 1.0;
+
+        // A window of a scaled page (a menu at three quarters) shows on the screen at its scale.
+        const auto scale = (float) screen.getWidth() / (float) juce::jmax (1, desktopWindow.getWidth());
+        const auto painted = desktopWindow.createComponentSnapshot (desktopWindow.getLocalBounds(), true, scale);
+        const auto width = juce::jmin (screen.getWidth(), painted.getWidth());
+        const auto height = juce::jmin (screen.getHeight(), painted.getHeight());
+        int wrong = 0;
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto shown = screen.getPixelAt (x, y);
+                const auto meant = painted.getPixelAt (x, y);
+                const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
+                                                    std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
+                                                    std::abs ((int) shown.getBlue() - (int) meant.getBlue()));
+
+                if (difference > 40)
+                    ++wrong;
+            }
+
+        return (double) wrong / (double) juce::jmax (1, width * height);
+    }
+
+    /** The open pop-up menu's window, or null. */
+    juce::Component* openMenuWindow()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr ? modal : nullptr;
+    }
+} // namespace
+
+TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureOfItselfAtFullAndThreeQuarterSize)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    ASSERT_NE (menuBar, nullptr);
+
+    struct Case
+    {
+        double size;
+        bool closedWithEscape;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { 1.0, true, "full-escape" },
+        { 1.0, false, "full-click-aside" },
+        { 0.75, true, "three-quarters-escape" },
+        { 0.75, false, "three-quarters-click-aside" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        window().setSize (juce::roundToInt (window().getNormalWidth() * c.size), juce::roundToInt (window().getNormalHeight() * c.size));
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+        // The player clicks "Preset" on the menu bar: the menu opens in a window of its own.
+        const auto presetItem = menuBar->getScreenBounds().getTopLeft() + juce::Point<int> (12, menuBar->getScreenBounds().getHeight() / 2);
+        ASSERT_TRUE (clickThroughWindowSystem (presetItem.x, presetItem.y)) << "no window system test extension";
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              menu = openMenuWindow();
+                                              return menu != nullptr;
+                                          },
+                                          30000))
+            << "the click opened no menu";
+        const auto area = window().getLocalArea (nullptr, menu->getScreenBounds().expanded (12)).getIntersection (window().getLocalBounds());
+        ASSERT_FALSE (area.isEmpty());
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return shareShownWrongly (window(), area) > 0.2;
+                                          },
+                                          30000))
+            << "the menu never showed on the screen";
+
+        // The menu shows its own picture, not a black block.
+        double menuWrong = 1.0;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              menuWrong = shareOfWindowShownWrongly (*menu);
+                                              return menuWrong < 0.02;
+                                          },
+                                          20000))
+            << menuWrong * 100.0 << " % of the open menu shown wrongly";
+        keepScreenshot (grabWindowFromScreen (*menu), (juce::String ("preset-menu-on-screen-") + c.name).toRawUTF8());
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-open-") + c.name).toRawUTF8());
+
+        // It is closed as the player closes it: Escape, or a click beside it (on the title bar).
+        if (c.closedWithEscape)
+        {
+            ASSERT_TRUE (typeKeyThroughWindowSystem (0xff1b /* Escape */));
+        }
+        else
+        {
+            const auto aside = window().localPointToGlobal (juce::Point<int> (window().getWidth() / 2, window().getTitleBarHeight() / 2));
+            ASSERT_TRUE (clickThroughWindowSystem (aside.x, aside.y));
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return openMenuWindow() == nullptr;
+                                          },
+                                          30000))
+            << "the menu stayed open";
+
+        double share = 1.0;
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              share = shareShownWrongly (window(), area);
+                                              return share < 0.02;
+                                          },
+                                          20000))
+            << share * 100.0 << " % of the menu's place still wrong";
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-closed-") + c.name).toRawUTF8());
+    }
+}
+
+TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOverTheTitleAndControlBars)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    auto* tooltips = application->getTooltipWindow();
+    ASSERT_NE (tooltips, nullptr);
+
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (bar, nullptr);
+    std::vector<juce::Component*> targets { window().getCloseButton(), window().getMaximiseButton(), window().getMinimiseButton() };
+
+    for (const auto* name : { "btnSnapshot", "btnSave", "btnTuner", "btnSetup", "btnControllers" })
+        if (auto* button = bar->getPaintedButton (name))
+            targets.push_back (button);
+
+    for (const auto* name : { "btnPresetPicker", "btnPresetUp", "btnPresetDown" })
+        if (auto* button = bar->getDrawableButton (name))
+            targets.push_back (button);
+
+    int probed = 0;
+
+    for (auto* target : targets)
+    {
+        if (target == nullptr || ! target->isShowing() || RestingTooltipWindow::getTipFor (*target).isEmpty())
+            continue;
+
+        const auto tip = RestingTooltipWindow::getTipFor (*target);
+        SCOPED_TRACE (tip.toStdString());
+        const auto at = target->getScreenBounds().getCentre();
+        ASSERT_TRUE (movePointerThroughWindowSystem (at.x, at.y)) << "no window system test extension";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              deliverWindowSystemEvents();
+                                              return tooltips->getTipShowing() == tip && tooltips->isShowing();
+                                          },
+                                          30000))
+            << "showing \"" << tooltips->getTipShowing() << "\" instead of \"" << tip << "\"";
+        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        ++probed;
+
+        // Every window on the desktop besides the main window: only the one tip may show.
+        std::vector<juce::Component*> others;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* shown = desktop.getComponent (i); shown != nullptr && shown != &window() && shown->isShowing())
+                others.push_back (shown);
+
+        EXPECT_EQ (others.size(), 1u);
+
+        for (auto* shown : others)
+            EXPECT_EQ (shown, static_cast<juce::Component*> (tooltips)) << "also showing: " << shown->getName() << " at " << shown->getScreenBounds().toString();
+
+        keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-three-quarters-tooltip-") + juce::String (probed)).toRawUTF8());
+    }
+
+    EXPECT_GE (probed, 4);
+}
+
+TEST_F (MainWindowLooks, atThreeQuartersTheSnapshotButtonKeepsItsPictureUnderThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    ASSERT_NE (bar, nullptr);
+    auto* snapshot = bar->getPaintedButton ("btnSnapshot");
+    ASSERT_NE (snapshot, nullptr);
+
+    // The pointer rests on the button, as the player's does on the way to a click.
+    const auto at = snapshot->getScreenBounds().getCentre();
+    ASSERT_TRUE (movePointerThroughWindowSystem (at.x, at.y)) << "no window system test extension";
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          deliverWindowSystemEvents();
+                                          return snapshot->isOver();
+                                      },
+                                      30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    // Its camera shows: light pixels on its face, on the screen as the player sees it.
+    const auto screen = grabWindowFromScreen (window());
+    ASSERT_TRUE (screen.isValid());
+    const auto area = window().getLocalArea (snapshot, snapshot->getLocalBounds().reduced (3));
+    keepScreenshot (screen.getClippedImage (area).rescaled (area.getWidth() * 3, area.getHeight() * 3), "main-window-three-quarters-snapshot-button-under-the-pointer");
+    int light = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (screen.getPixelAt (x, y).getPerceivedBrightness() > 0.6f)
+                ++light;
+
+    EXPECT_GT (light, 20) << "the snapshot button shows no picture under the pointer";
+}
+
+TEST_F (MainWindowLooks, theNoticeOfTheDefinitionsReadGoesWithTheRead)
+{
+    // A fresh user folder holds no definitions: the editor reads the unit's, and says so over the bars.
+    start (shippedEditorSkin());
+    auto* bubble = content().getBubble();
+    ASSERT_NE (bubble, nullptr);
+    auto* manager = services().getDeviceManager();
+    const auto& read = manager->getOperation (OperationId::queryAllParamDefinitions);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return bubble->isVisible() && bubble->getName().startsWith ("Reading Block Definitions.") && read.active != 0; },
+                                      60000))
+        << "the notice never showed while the definitions were read";
+    keepWindow ("main-window-definitions-read-notice");
+
+    // The read ends: the notice goes with it, not some seconds later over the bars and their tips.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return read.active == 0; },
+                                      600000));
+    ASSERT_TRUE (waitForHeartbeats (window(), 2));
+    EXPECT_FALSE (bubble->isVisible());
+    keepWindow ("main-window-definitions-read-notice-gone");
 }

@@ -647,6 +647,72 @@ TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
     EXPECT_TRUE (librarian().isShowing());
 }
 
+TEST_F (PlayerInput, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpening)
+{
+    ShowingDialogs boxes;
+    DialogService::ScopedReplacement showing{ boxes };
+    BoxesClosedAtEnd closedAtEnd;
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
+
+    // Return on the keyboard: the window system gives it to the window it holds focused, whichever that is.
+    ASSERT_TRUE (typeKeyThroughWindowSystem (0xff0d /* Return */)) << "no window system test extension";
+    EXPECT_TRUE (waitFor ([]
+                          {
+                              deliverWindowSystemEvents();
+                              return openBoxes().empty();
+                          }))
+        << "Return left the box open";
+    EXPECT_TRUE (librarian().isShowing());
+    keepPicture ("PlayerInput-manager-intro-box-closed-by-the-keyboard");
+}
+
+TEST_F (PlayerInput, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
+{
+    ShowingDialogs boxes;
+    DialogService::ScopedReplacement showing{ boxes };
+    BoxesClosedAtEnd closedAtEnd;
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
+
+    juce::TextButton* ok = nullptr;
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
+            ok = button;
+
+    ASSERT_NE (ok, nullptr);
+
+    // The box stands with its OK over a row of the manager's list, as it may stand on the player's screen.
+    auto* list = librarian().getMemoryList();
+    const auto selectedBefore = list->getSelectedIndices();
+    const auto beneath = selectedBefore.contains (5) ? 6 : 5;
+    auto* row = list->getCell (beneath);
+    ASSERT_NE (row, nullptr);
+    const auto rowOnScreen = row->getScreenBounds().getCentre();
+    box->setTopLeftPosition (box->getPosition() + (rowOnScreen - ok->getScreenBounds().getCentre()));
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_EQ (list->getSelectedIndices(), selectedBefore);
+
+    // The mouse clicks there: the window system sends the press, the release and what follows to
+    // whichever window it finds under the pointer at each moment.
+    const auto okOnScreen = ok->getScreenBounds().getCentre();
+    ASSERT_TRUE (clickThroughWindowSystem (okOnScreen.x, okOnScreen.y)) << "no window system test extension";
+    ASSERT_TRUE (waitFor ([]
+                          {
+                              deliverWindowSystemEvents();
+                              return openBoxes().empty();
+                          }))
+        << "the OK closed the box";
+    ASSERT_TRUE (deliverWindowSystemEvents());
+    ASSERT_TRUE (drainMessageQueue());
+    ASSERT_TRUE (librarianIdle());
+
+    EXPECT_EQ (list->getSelectedIndices(), selectedBefore) << "the click on OK reached the row beneath";
+    keepPicture ("PlayerInput-manager-intro-box-closed-by-a-click-on-the-screen");
+}
+
 TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
     ShowingDialogs boxes;

@@ -154,3 +154,67 @@ TEST_F (UnreadPresetNames, aLostNameShowsUnreadAndIsReadAgainLaterAndOneNeverAns
     ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));
     keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "preset-list-with-an-unread-name");
 }
+
+TEST_F (UnreadPresetNames, aNameReadAgainWhileThePresetListIsOpenShowsInTheOpenListWhereItStands)
+{
+    const auto lost = firstNamedPresetFrom (137);
+    ASSERT_LT (lost, numPresets);
+
+    start (shippedEditorSkin());
+    ASSERT_TRUE (waitUntilStartUpReadsEnd (600000));
+
+    // The preset list, opened from the control bar as the player opens it, with every name read.
+    auto* button = bar().getDrawableButton ("btnPresetPicker");
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return button->isShowing() && button->isEnabled(); },
+                                      waitMs));
+    click (*button);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return picker().isShowing() && shownName (lost) == nameOnUnit (lost); },
+                                      waitMs));
+
+    // The player has the list read again and the unit's answer for one name is lost: the list,
+    // filled again, shows it unread, and the editor asks for it again by itself.
+    loseNameReplies (lost, 1);
+    auto* refresh = picker().getRefreshButton();
+    ASSERT_NE (refresh, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return refresh->isShowing() && refresh->isEnabled() && picker().isPastChoiceGuard(); },
+                                      waitMs));
+    click (*refresh);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return shownName (lost) == "<UNREAD>"; },
+                                      waitMs))
+        << "preset " << lost << " shows \"" << shownName (lost) << "\"";
+
+    // Where the list stands when the name is missing: the name arrives into it as it is.
+    auto* list = picker().getList();
+    const auto scroll = list->getViewport().getViewPosition();
+    const auto selected = list->getSelectedIndices();
+    const auto selectedId = list->getFirstSelected() >= 0 ? list->getCell (list->getFirstSelected())->getItem().id : -1;
+    auto* cellBefore = entryOf (lost);
+    bool stayedOpen = true;
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          stayedOpen = stayedOpen && picker().isShowing() && picker().isVisible();
+                                          return shownName (lost) == nameOnUnit (lost);
+                                      },
+                                      waitMs))
+        << "preset " << lost << " shows \"" << shownName (lost) << "\"; the model reads \"" << nameInTheDeviceModel (lost) << "\"";
+
+    EXPECT_TRUE (stayedOpen);
+    EXPECT_EQ (entryOf (lost), cellBefore) << "the list was built again";
+    EXPECT_EQ (list->getViewport().getViewPosition(), scroll);
+    EXPECT_EQ (list->getSelectedIndices(), selected);
+    EXPECT_EQ (list->getFirstSelected() >= 0 ? list->getCell (list->getFirstSelected())->getItem().id : -1, selectedId);
+
+    for (const auto preset : { lost - 1, lost + 1 })
+        if (nameOnUnit (preset).isNotEmpty())
+            EXPECT_EQ (shownName (preset), nameOnUnit (preset)) << preset;
+
+    list->scrollCellIntoView (list->indexOf (*entryOf (lost)));
+    ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));
+    keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "preset-list-name-read-again-while-open");
+}

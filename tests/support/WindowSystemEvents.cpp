@@ -5,9 +5,12 @@
 
 #if JUCE_LINUX
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <dlfcn.h>
 #endif
 
 #include "support/WindowSystemEvents.h"
+#include "support/MessageQueueDrain.h"
 
 bool deliverWindowSystemEvents()
 {
@@ -98,5 +101,160 @@ juce::Image grabWindowFromScreen (const juce::Component& window)
 #else
     juce::ignoreUnused (window);
     return {};
+#endif
+}
+
+#if JUCE_LINUX
+namespace
+{
+    /** The test extension's three calls, taken from its library at first use (the tests do not link it). */
+    struct FakeInput
+    {
+        using KeyEvent = int (*) (::Display*, unsigned int, int, unsigned long);
+        using ButtonEvent = int (*) (::Display*, unsigned int, int, unsigned long);
+        using MotionEvent = int (*) (::Display*, int, int, int, unsigned long);
+
+        FakeInput()
+        {
+            library = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+
+            if (library != nullptr)
+            {
+                key = reinterpret_cast<KeyEvent> (dlsym (library, "XTestFakeKeyEvent"));
+                button = reinterpret_cast<ButtonEvent> (dlsym (library, "XTestFakeButtonEvent"));
+                motion = reinterpret_cast<MotionEvent> (dlsym (library, "XTestFakeMotionEvent"));
+            }
+        }
+
+        bool isUsable() const noexcept { return key != nullptr && button != nullptr && motion != nullptr; }
+
+        static FakeInput& get()
+        {
+            static FakeInput instance;
+            return instance;
+        }
+
+        void* library = nullptr;
+        KeyEvent key = nullptr;
+        ButtonEvent button = nullptr;
+        MotionEvent motion = nullptr;
+    };
+
+    ::Display* displayForFakeInput()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || ! FakeInput::get().isUsable())
+            return nullptr;
+
+        return windowSystem->getDisplay();
+    }
+
+    /** Lets the server carry out what was sent, then the events it caused reach their windows. */
+    bool carryOut()
+    {
+        if (! deliverWindowSystemEvents())
+            return false;
+
+        // What a delivered event posted (a press handed on as a message) runs as the loop would run it.
+        return drainMessageQueue() && deliverWindowSystemEvents();
+    }
+} // namespace
+#endif
+
+bool typeKeyThroughWindowSystem (unsigned long keysym)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* display = displayForFakeInput();
+
+    if (display == nullptr)
+        return false;
+
+    auto& fake = FakeInput::get();
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto code = juce::X11Symbols::getInstance()->xKeysymToKeycode (display, (KeySym) keysym);
+
+        if (code == 0)
+            return false;
+
+        fake.key (display, code, True, CurrentTime);
+        fake.key (display, code, False, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    return carryOut();
+#else
+    juce::ignoreUnused (keysym);
+    return false;
+#endif
+}
+
+bool clickThroughWindowSystem (int screenX, int screenY)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* display = displayForFakeInput();
+
+    if (display == nullptr)
+        return false;
+
+    auto& fake = FakeInput::get();
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        fake.motion (display, -1, screenX, screenY, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    if (! carryOut())
+        return false;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        fake.button (display, 1, True, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    if (! carryOut())
+        return false;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        fake.button (display, 1, False, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    return carryOut();
+#else
+    juce::ignoreUnused (screenX, screenY);
+    return false;
+#endif
+}
+
+bool movePointerThroughWindowSystem (int screenX, int screenY)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* display = displayForFakeInput();
+
+    if (display == nullptr)
+        return false;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        FakeInput::get().motion (display, -1, screenX, screenY, CurrentTime);
+        juce::X11Symbols::getInstance()->xFlush (display);
+    }
+
+    return carryOut();
+#else
+    juce::ignoreUnused (screenX, screenY);
+    return false;
 #endif
 }

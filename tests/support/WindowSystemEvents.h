@@ -24,3 +24,21 @@ bool deliverWindowSystemEvents();
     by a window that has gone. Message thread.
 */
 juce::Image grabWindowFromScreen (const juce::Component& window);
+
+/**
+    Presses and releases a key (an X keysym, e.g. 0xff0d for Return) through the window system's test
+    extension, as the keyboard would: the server hands it to whichever window has the keyboard focus
+    there, not to a window the test picks. Then delivers the events it caused. Message thread. False
+    where there is no window system connection or no test extension.
+*/
+bool typeKeyThroughWindowSystem (unsigned long keysym);
+
+/**
+    Moves the real pointer to the screen point and presses and releases the left button there through
+    the window system's test extension, as the mouse would: the server decides which window each event
+    goes to. Then delivers the events it caused. Message thread. False as typeKeyThroughWindowSystem.
+*/
+bool clickThroughWindowSystem (int screenX, int screenY);
+
+/** Moves the real pointer to the screen point through the window system's test extension, then delivers the events it caused. */
+bool movePointerThroughWindowSystem (int screenX, int screenY);

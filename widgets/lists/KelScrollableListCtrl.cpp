@@ -77,6 +77,22 @@ KelScrollableListCtrl::~KelScrollableListCtrl()
     viewport.setViewedComponent (nullptr, false);
 }
 
+bool KelScrollableListCtrl::replaceItem (const PickerItem& item)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto& cell : cells)
+    {
+        if (cell->hasContent() && cell->getItem().id == item.id)
+        {
+            cell->setItem (item);
+            return true;
+        }
+    }
+
+    return false;
+}
+
 ScrollableListCell* KelScrollableListCtrl::getCell (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, (int) cells.size()) ? cells[(size_t) index].get() : nullptr;

@@ -102,6 +102,13 @@ public:
     */
     bool selectItemById (int id, bool scrollTo);
 
+    /**
+        Gives the item to the first cell with content whose item id is the item's, in place: no cell is
+        built again, so the selection, the current cell and the scroll stay as they are. False when no
+        cell shows that id.
+    */
+    bool replaceItem (const PickerItem& item);
+
     /** Stores the event under the lock and announces it: synchronously for 9, asynchronously otherwise. */
     void postEvent (int32_t code);
     /** The last event, read under the lock. Any thread. */
