@@ -551,7 +551,8 @@ namespace
         state.counters["max: ready, no cpu ms"] = slowestWaitMs;
         state.counters["median cpu ms"] = medianCpuMs;
         state.counters["max cpu ms"] = cpuTimes.empty() ? 0.0 : *std::max_element (cpuTimes.begin(), cpuTimes.end());
-        state.counters["clicks over 3x median"] = (double) std::count_if (times.begin(), times.end(), [&] (double t) { return t > 3.0 * medianMs; });
+        state.counters["clicks over 3x median"] = (double) std::count_if (times.begin(), times.end(), [&] (double t)
+                                                                          { return t > 3.0 * medianMs; });
     }
 } // namespace
 
