@@ -377,8 +377,15 @@ void EffectEditorContent::clearPageControls()
 
         component->removeMouseListener (this);
 
+        // Hidden first: the framework asks whether a child it removes is on the screen, and for a
+        // visible one that question goes to the window system and waits for its answer (on Linux a
+        // round trip to the X server for every control), which a busy display stretches into a
+        // stall of the click that changed the page. Hiding asks nothing and repaints the same area.
         if (component->getParentComponent() == this)
+        {
+            component->setVisible (false);
             removeChildComponent (component);
+        }
     }
 
     pageControls.clear (true);

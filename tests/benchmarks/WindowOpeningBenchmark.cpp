@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -69,6 +70,15 @@ namespace
         timespec t {};
         ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
+
+    /** How long this thread has waited for a processor while ready to run, in ms (the kernel's count; 0 where it keeps none). */
+    double threadRunQueueWaitMs()
+    {
+        std::ifstream stats ("/proc/thread-self/schedstat");
+        double onCpuNs = 0.0, waitingNs = 0.0;
+        stats >> onCpuNs >> waitingNs;
+        return stats ? waitingNs / 1.0e6 : 0.0;
     }
 
     /** Turns the message loop until condition holds; false at the time-out. */
@@ -463,8 +473,8 @@ namespace
         }
 
         juce::Random random (1);
-        std::vector<double> times;
-        double slowestHandlingMs = 0.0, slowestMs = 0.0;
+        std::vector<double> times, cpuTimes;
+        double slowestHandlingMs = 0.0, slowestMs = 0.0, slowestCpuMs = 0.0, slowestWaitMs = 0.0;
         auto eventTime = juce::Time::currentTimeMillis();
         size_t next = 0;
 
@@ -488,6 +498,8 @@ namespace
             runMessageLoopFor (50 + random.nextInt (350));
 
             const auto startedAt = now();
+            const auto cpuFrom = threadCpuMs();
+            const auto waitFrom = threadRunQueueWaitMs();
             send (position, juce::ModifierKeys::leftButtonModifier);
             send (position, {});
             const auto handledAt = now();
@@ -507,21 +519,40 @@ namespace
             }
 
             const auto elapsedMs = now() - startedAt;
+            const auto cpuMs = threadCpuMs() - cpuFrom;
+            const auto waitMs = threadRunQueueWaitMs() - waitFrom;
             state.SetIterationTime (elapsedMs / 1000.0);
             times.push_back (elapsedMs);
+            cpuTimes.push_back (cpuMs);
 
             if (elapsedMs > slowestMs)
             {
                 slowestMs = elapsedMs;
                 slowestHandlingMs = handledAt - startedAt;
+                slowestCpuMs = cpuMs;
+                slowestWaitMs = waitMs;
             }
         }
 
-        std::sort (times.begin(), times.end());
-        state.counters["median ms"] = times.empty() ? 0.0 : times[times.size() / 2];
-        state.counters["min ms"] = times.empty() ? 0.0 : times.front();
+        // Of the slowest click's wall time, the message thread's processor time is work of the
+        // editor's own, "ready, no cpu" the wait for a processor of a loaded machine, and the rest
+        // the thread asleep (on a lock, or on the window system's answer).
+        const auto median = [] (std::vector<double> values)
+        {
+            std::sort (values.begin(), values.end());
+            return values.empty() ? 0.0 : values[values.size() / 2];
+        };
+        const auto medianMs = median (times), medianCpuMs = median (cpuTimes);
+        state.counters["median ms"] = medianMs;
+        state.counters["min ms"] = times.empty() ? 0.0 : *std::min_element (times.begin(), times.end());
         state.counters["max ms"] = slowestMs;
         state.counters["max: handling ms"] = slowestHandlingMs;
+        state.counters["max: cpu ms"] = slowestCpuMs;
+        state.counters["max: ready, no cpu ms"] = slowestWaitMs;
+        state.counters["median cpu ms"] = medianCpuMs;
+        state.counters["max cpu ms"] = cpuTimes.empty() ? 0.0 : *std::max_element (cpuTimes.begin(), cpuTimes.end());
+        state.counters["clicks over 3x median"] = (double) std::count_if (times.begin(), times.end(), [&] (double t)
+                                                                          { return t > 3.0 * medianMs; });
     }
 } // namespace
 

@@ -352,6 +352,16 @@ void MoxBlockComponent::itemDropped (const SourceDetails& source)
     repaint();
 }
 
+void MoxBlockComponent::enablementChanged()
+{
+    // A tile is drawn the same enabled or not: only a hover or a press it loses or finds again
+    // changes its look. The grid is held and let go at the start and end of many operations (a
+    // click on a cabinet block reads the scratchpad names), and a repaint of every tile each time
+    // painted the whole grid twice for nothing.
+    if (getState() != buttonNormal || isMouseOver (true) || isMouseButtonDown())
+        BlockComponent::enablementChanged();
+}
+
 void MoxBlockComponent::updateDragCursor()
 {
     auto action = DropAction::move;

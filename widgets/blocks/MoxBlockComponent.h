@@ -147,6 +147,7 @@ public:
 
 protected:
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
+    void enablementChanged() override;
     void showContextMenu() override;
     void updateDragCursor() override;
     void dragEntered() override;
