@@ -799,15 +799,15 @@ TEST_F (PortLayerTest, aSocketPairServesOneProgramAtATimeAndSharesOneConnectionF
 
 TEST_F (PortLayerTest, aProgramThatClosesAndConnectsAgainAtOnceIsLetBackInAfterWhatItSentBefore)
 {
-    auto pair = VirtualMidiPorts::publishToOtherProcesses ("Ostra In", "Ostra Out");
-    ASSERT_NE (pair, nullptr);
-    const auto socketFile = socketFileOf (stemOf (*pair));
-
     // The unit's side is slow: it is still on the first message when the program hangs up and
     // connects again, so that the rest of the old connection and the new one wait for it together.
     juce::WaitableEvent firstTaken, goOn;
     RecordingHandler handler;
     auto record = handler.get();
+
+    auto pair = VirtualMidiPorts::publishToOtherProcesses ("Ostra In", "Ostra Out");
+    ASSERT_NE (pair, nullptr);
+    const auto socketFile = socketFileOf (stemOf (*pair));
     pair->setMessageHandler ([&] (const juce::MidiMessage& message)
                              {
                                  record (message);
