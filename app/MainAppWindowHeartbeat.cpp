@@ -147,7 +147,11 @@ bool MainAppWindow::isPauseBlocked() const
 
 void MainAppWindow::togglePause (bool paused)
 {
-    if (isPauseBlocked())
+    // The firmware utility talks through the editor's ports: a pause asked for just before it
+    // opened (still waiting for an operation to end) would leave it talking to nobody.
+    const bool utilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
+
+    if (isPauseBlocked() || (utilityOpen && ! paused))
     {
         pauseToggleRequested = false;
 

@@ -116,6 +116,9 @@ public:
     */
     void openFirmwareUtilityLater (const juce::String& firmwareFilePath);
 
+    /** How many times the firmware utility's window has opened since the main content was built. */
+    int getFirmwareUtilityOpenings() const noexcept { return firmwareUtilityOpenings; }
+
     //==============================================================================
     // The tool pages that the commands open and close (MainContentToolPages.cpp)
 

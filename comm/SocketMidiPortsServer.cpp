@@ -208,6 +208,13 @@ namespace
             if (refuses.load() || ! SocketMidiPorts::isPeerOurUser (incoming.get()))
                 return;
 
+            // A program that closes its ports and opens them again at once (the editor does, when
+            // it lends them to its firmware utility) has hung up its old connection before it
+            // connects anew, though this thread may not have read that far yet: what it sent
+            // before is taken first, as a cable would have delivered it, and it is let back in.
+            if (client.isValid() && hasClientHungUp())
+                takeRestOfClosedClient();
+
             // One program at a time, as a unit talks to one editor: a second one is turned away
             // rather than cutting off the program already connected, and told why, so that it can
             // tell its player that the unit is held rather than gone.
@@ -230,7 +237,7 @@ namespace
                 dropClient();
         }
 
-        void readFromClient()
+        SocketMidiPorts::ReceiveResult readFromClient()
         {
             size_t size = 0;
             const auto result = SocketMidiPorts::receiveDatagram (client.get(), receiveBuffer, size);
@@ -238,11 +245,38 @@ namespace
             if (result == SocketMidiPorts::ReceiveResult::closed)
             {
                 dropClient();
-                return;
+                return result;
             }
 
             if (result == SocketMidiPorts::ReceiveResult::message && VirtualPortDelivery::isWholeMessage (receiveBuffer.data(), size))
                 handler.call (juce::MidiMessage (receiveBuffer.data(), static_cast<int> (size)));
+
+            return result;
+        }
+
+        /** Whether the connected program has shut its end: nothing more can come from it. */
+        bool hasClientHungUp() const
+        {
+            pollfd entry{ client.get(), POLLRDHUP, 0 };
+            return ::poll (&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        }
+
+        /** Hands on what a program that hung up sent before it did, then lets it go. */
+        void takeRestOfClosedClient()
+        {
+            // Once it has hung up what waits is all there is: every read takes one message, and
+            // the read after the last one reports the close (which drops the client). A socket
+            // that has nothing to read all the same is let go as well.
+            while (client.isValid())
+            {
+                if (readFromClient() != SocketMidiPorts::ReceiveResult::nothing)
+                    continue;
+
+                pollfd entry{ client.get(), POLLIN, 0 };
+
+                if (::poll (&entry, 1, 0) <= 0)
+                    dropClient();
+            }
         }
 
         void sendQueued()

@@ -4,6 +4,7 @@
 #include "app/PageStandIn.h"
 #include "files/PresetCabBundleImport.h"
 #include "pages/controlbar/ControlUnitContent.h"
+#include "utility/NorvaneBotDialog.h"
 
 namespace
 {
@@ -186,6 +187,26 @@ TEST_F (MainWindowFixture, pausingIsRefusedWithTheBubbleWhileADialogIsOpenAndOth
         EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText) << blocker;
         content().getPage (blocker)->setVisible (false);
     }
+
+    // The firmware utility, open on the editor's ports, is not paused from under it either.
+    content().openFirmwareUtilityLater ({});
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return content().getFirmwareUtility() != nullptr; },
+                                      30000));
+    w.requestPauseToggle();
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! w.isPauseToggleRequested(); },
+                                      30000));
+    EXPECT_FALSE (engine->isCommPaused()) << "paused under the firmware utility";
+    EXPECT_EQ (content().getBubbleText(), MainAppWindow::pauseRefusedText);
+
+    if (auto* utilityWindow = content().getFirmwareUtility()->findParentComponentOfClass<juce::DialogWindow>())
+        utilityWindow->exitModalState (0);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return content().getFirmwareUtility() == nullptr && w.isConnectedToUnit(); },
+                                      30000));
+    ASSERT_TRUE (waitUntilEditorSettled (*application));
 
     w.requestPauseToggle();
     ASSERT_TRUE (runMessageLoopUntil ([&]

@@ -68,6 +68,15 @@ namespace NorvaneBotSession
 
         bool hasClosed() const noexcept { return closed && content.getFirmwareUtility() == nullptr; }
 
+        /** Whether the utility's window has opened since the script began. */
+        bool hasOpened() const noexcept { return content.getFirmwareUtilityOpenings() != openingsBefore; }
+
+        /** Whether the utility's window opened and went before the script closed it (the editor closed it). */
+        bool wentAwayByItself() const noexcept { return hasOpened() && ! closed && content.getFirmwareUtility() == nullptr; }
+
+        /** The step the script was on, or empty when all were done. */
+        juce::String currentStep() const { return next < steps.size() ? steps[next].what : juce::String(); }
+
         juce::String failedStep;
 
     private:
@@ -109,6 +118,7 @@ namespace NorvaneBotSession
         int ticks = 0, ticksPerStep;
         Closer closer;
         bool closed = false;
+        const int openingsBefore = content.getFirmwareUtilityOpenings();
     };
 
     /** Keeps a picture of the utility's whole window. */

@@ -12,12 +12,20 @@ void PlayerSessionStages<misbehaving>::inNorvaneBot (std::vector<NorvaneBotSessi
 {
     NorvaneBotSession::Script script (*window().getMainContent(), std::move (steps));
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F10Key)));
+    const auto windowState = [&]() -> juce::String
+    {
+        if (window().getMainContent()->getFirmwareUtility() != nullptr)
+            return "is open";
+
+        return script.hasOpened() ? "is gone" : "never opened";
+    };
     ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return script.hasClosed(); },
+                                      { return script.hasClosed() || script.wentAwayByItself(); },
                                       90000))
         << "the utility never closed (" << (script.failedStep.isEmpty() ? juce::String ("no step timed out") : "not done: " + script.failedStep)
-        << "; its window " << (window().getMainContent()->getFirmwareUtility() != nullptr ? "is open" : "never opened or is gone")
+        << "; its window " << windowState()
         << ", " << (juce::Component::getCurrentlyModalComponent() != nullptr ? "a window is modal" : "no window is modal") << ")";
+    ASSERT_FALSE (script.wentAwayByItself()) << "the utility's window closed before its steps were done, on: " << script.currentStep();
     EXPECT_TRUE (script.failedStep.isEmpty()) << "not done in the utility: " << script.failedStep;
     tellUnit ("fault clear");
     ASSERT_TRUE (waitForConnection (true)) << "the editor did not take the unit back";

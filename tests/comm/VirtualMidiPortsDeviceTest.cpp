@@ -797,6 +797,59 @@ TEST_F (PortLayerTest, aSocketPairServesOneProgramAtATimeAndSharesOneConnectionF
     EXPECT_EQ (receiveByHand (refused.get()), Bytes (SocketMidiPorts::busy, SocketMidiPorts::busy + std::strlen (SocketMidiPorts::busy)));
 }
 
+TEST_F (PortLayerTest, aProgramThatClosesAndConnectsAgainAtOnceIsLetBackInAfterWhatItSentBefore)
+{
+    // The unit's side is slow: it is still on the first message when the program hangs up and
+    // connects again, so that the rest of the old connection and the new one wait for it together.
+    juce::WaitableEvent firstTaken, goOn;
+    RecordingHandler handler;
+    auto record = handler.get();
+
+    auto pair = VirtualMidiPorts::publishToOtherProcesses ("Ostra In", "Ostra Out");
+    ASSERT_NE (pair, nullptr);
+    const auto socketFile = socketFileOf (stemOf (*pair));
+    pair->setMessageHandler ([&] (const juce::MidiMessage& message)
+                             {
+                                 record (message);
+
+                                 if (handler.count() == 1)
+                                 {
+                                     firstTaken.signal();
+                                     goOn.wait (-1);
+                                 } });
+
+    // Whatever fails below, the unit's side is let go before the pair is taken down.
+    struct LetGo
+    {
+        juce::WaitableEvent& event;
+        ~LetGo() { event.signal(); }
+    } letGo{ goOn };
+
+    auto first = connectByHand (socketFile);
+    ASSERT_TRUE (first.isValid());
+    const Bytes hello (SocketMidiPorts::hello, SocketMidiPorts::hello + std::strlen (SocketMidiPorts::hello));
+    ASSERT_EQ (receiveByHand (first.get(), 60000), hello);
+
+    std::vector<Bytes> sent;
+
+    for (uint8_t i = 0; i < 3; ++i)
+    {
+        sent.push_back (bytesOf (makeSysEx (12, i)));
+        ASSERT_EQ (::send (first.get(), sent.back().data(), sent.back().size(), MSG_NOSIGNAL), (ssize_t) sent.back().size());
+    }
+
+    ASSERT_TRUE (firstTaken.wait (60000));
+    first.reset();
+    auto second = connectByHand (socketFile);
+    ASSERT_TRUE (second.isValid());
+    goOn.signal();
+
+    EXPECT_EQ (receiveByHand (second.get(), 60000), hello) << "the program was turned away by its own closed connection";
+    ASSERT_TRUE (waitUntil ([&]
+                            { return handler.count() >= sent.size(); }));
+    EXPECT_EQ (handler.getReceived(), sent);
+}
+
 TEST_F (PortLayerTest, aStaleSocketOfADeadProcessIsNotListedAndItsFilesAreRemoved)
 {
     ASSERT_TRUE (SocketMidiPorts::prepareSocketFolder (VirtualMidiPorts::getSocketFolder()));
