@@ -149,6 +149,34 @@ public:
     /** Whether the image is the blank one, every byte 0xFF: the unit's empty slot. */
     static bool isBlankImage (const uint8_t* image, size_t size) noexcept;
 
+    /** One value to write into a block's record: its channel, its parameter and the 16-bit word the record holds. */
+    struct ParameterWord
+    {
+        uint16_t blockId = 0;
+        uint16_t channel = 0;
+        uint16_t paramId = 0;
+        uint16_t word = 0;
+    };
+
+    /**
+        A dump of one preset of the model (0x77 header, 0x78 data, 0x79 end) with the words written
+        into its block records, the image written again (body compressed, new CRC) and the dump
+        rebuilt for the same location. False, dump untouched, when it is not one whole readable
+        image of the model or a word's block, channel or parameter is not in its records. Any thread.
+    */
+    static bool setParameterWords (juce::MemoryBlock& dump, uint8_t model, const std::vector<ParameterWord>& words);
+
+    /** PresetDumpConverter's comparison, for the models 16 to 18 (static, pure). */
+    static bool compareButForParameter (const uint8_t* imageA, size_t sizeA, const uint8_t* imageB, size_t sizeB, int model,
+                                        uint16_t blockId, uint16_t paramId, std::vector<uint16_t>& wordsA, std::vector<uint16_t>& wordsB);
+
+    bool sameButForParameter (const juce::MemoryBlock& imageA, const juce::MemoryBlock& imageB, uint8_t model, uint16_t blockId,
+                              uint16_t paramId, std::vector<uint16_t>& wordsA, std::vector<uint16_t>& wordsB) const override
+    {
+        return compareButForParameter (static_cast<const uint8_t*> (imageA.getData()), imageA.getSize(),
+                                       static_cast<const uint8_t*> (imageB.getData()), imageB.getSize(), model, blockId, paramId, wordsA, wordsB);
+    }
+
     //==============================================================================
     // The held image (PresetTranslator's), for the third-generation models.
 
