@@ -160,11 +160,19 @@ public:
 
     /**
         A dump of one preset of the model (0x77 header, 0x78 data, 0x79 end) with the words written
-        into its block records, the image written again (body compressed, new CRC) and the dump
-        rebuilt for the same location. False, dump untouched, when it is not one whole readable
-        image of the model or a word's block, channel or parameter is not in its records. Any thread.
+        into its block records where they lie: every other byte of the image stays as it was (a
+        compressed body is coded again, with its length), the image CRC and the messages' checksums
+        follow. False, dump untouched, when it is not one whole readable image of the model, its
+        messages are not the form this editor writes again byte for byte, a word's block, channel or
+        parameter is not in its records, or the result does not read back as exactly that change. Any thread.
     */
     static bool setParameterWords (juce::MemoryBlock& dump, uint8_t model, const std::vector<ParameterWord>& words);
+
+    /** Where in the image's body a word's value lies, as the records were read; none when its record, channel or parameter is not there. */
+    static std::optional<size_t> findValueOffset (const Image& image, int model, const ParameterWord& word);
+
+    /** Puts a body of the image's own length back into it, in the form it is stored in (plain in place, compressed coded again); false when it does not fit. */
+    static bool storeBody (std::vector<uint8_t>& image, size_t imageSize, const std::vector<uint8_t>& body);
 
     /** PresetDumpConverter's comparison, for the models 16 to 18 (static, pure). */
     static bool compareButForParameter (const uint8_t* imageA, size_t sizeA, const uint8_t* imageB, size_t sizeB, int model,
