@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,7 @@ class CorvaDeviceManager;
 class CorvaGlobalConfiguration;
 class EffectManager;
 class MidiProcessing;
+class PresetDumpConverter;
 class SysExTransaction;
 struct ListReply;
 
@@ -61,6 +63,7 @@ public:
         BlockLibraryLoader* libraryManager = nullptr;
         CorvaDeviceManager* deviceManager = nullptr;
         CorvaGlobalConfiguration* configuration = nullptr;
+        const PresetDumpConverter* presetImages = nullptr; ///< reads preset images (a write proves what it writes with it)
     };
 
     /** The job codes; a code outside 1 to 33, and code 6, run nothing. */
@@ -446,6 +449,7 @@ public:
     {
         written,
         presetChanged, // the unit holds another preset: nothing was written
+        notMeant,      // the image read is not what was meant for the slot: nothing was written
         failed,        // a request before the slot's write failed: nothing was written
         unconfirmed    // the slot's write began and the unit did not take all of it: the slot holds what it held or the image
     };
@@ -453,12 +457,16 @@ public:
     /**
         Writes what the edit buffer holds into stored preset number, which must be the unit's current
         preset, without request 38: reads the edit buffer's image, then reads which preset the unit
-        holds, and only when it still holds number sends the image straight into that slot. A preset
-        changed on the unit before the image was read is caught by the check after it; a change after
-        it does not matter, since the image names its slot. heldPreset receives the preset the unit
-        reported. The job's own thread.
+        holds, and only when it still holds number and isMeant says the image itself is what the slot
+        is to take does it send that image straight into the slot. The check of the preset held is not
+        enough alone: the player may turn the unit away and back while the image is read, so the
+        image may be another preset's, or the slot's own without the job's changes; only the image can
+        say what it holds. isMeant is called on the job's thread right after the block list was read
+        (presetBlockList holds the unit's answer). A change after the image was read does not matter,
+        since the image names its slot. heldPreset receives the preset the unit reported. The job's
+        own thread.
     */
-    StraightStore storeEditBufferStraight (int number, uint32_t& heldPreset);
+    StraightStore storeEditBufferStraight (int number, uint32_t& heldPreset, const std::function<bool (const juce::MemoryBlock& image)>& isMeant);
 
     /** Job 33: the player's Save, checked by reading the slot back and undone when it stored the wrong preset. */
     void savePresetChecked();
@@ -573,6 +581,13 @@ protected:
         (PresetBlockList::isEdited tells whether there are edits to lose).
     */
     void batchSetParameter();
+
+    /**
+        Whether the block's parameter (the batch's) in channel still holds answeredValue, the value
+        the unit's answer to the batch's change carried: asked with the block put on channel for the
+        read and back on blockChannel after it. Job 31's thread.
+    */
+    bool stillHoldsValue (uint32_t blockId, uint32_t channel, uint32_t blockChannel, uint32_t answeredValue);
 
     /** Job 13: clears copiedBlocks, then copies the whole preset (argument 0) or the one block the argument names. */
     void copyBlocks();

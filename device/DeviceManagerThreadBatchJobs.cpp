@@ -1,5 +1,9 @@
 #include "device/DeviceManagerThread.h"
 
+#include "device/PresetDumpConverter.h"
+
+#include <optional>
+
 // Job 31: one parameter change made in a list of presets. For each preset the job makes it current,
 // sets the parameter in the chosen channel (or every channel) of the block, puts the block back on
 // the channel it was on, and saves the preset; at the end the unit returns to the preset and scene it
@@ -7,9 +11,12 @@
 // and the unit is never left on a preset the job did not mean to save.
 //
 // The save does not use request 38, which stores whatever the edit buffer holds when it arrives: a
-// preset turned to on the unit's front panel meanwhile would land in the slot. The edit buffer's image
-// is read, the unit is asked which preset it holds, and only when that is still the preset being
-// changed does the image go, with its header naming the slot, straight into that slot.
+// preset turned to on the unit's front panel meanwhile would land in the slot. The slot's own image
+// is read first (by its number, so no front-panel change can put another preset's there); after the
+// change the edit buffer's image is read, and it goes, with its header naming the slot, straight into
+// that slot only when it is the slot's image word for word but for the parameter, and that holds the
+// change. The unit may have been turned away and back while its image was read, so asking which
+// preset it holds is not enough: the image itself must show what it is.
 
 namespace
 {
@@ -23,6 +30,72 @@ namespace
         state reads as all zero) or more cannot say which channels to set.
     */
     constexpr uint32_t maxChannelsPerBlock = 6;
+
+    constexpr int presetsPerBank = 128;
+
+    /** What the batch's save must find in the edit buffer's image before it writes it into the slot. */
+    struct MeantChange
+    {
+        const PresetDumpConverter* images = nullptr;
+        uint8_t model = 0;
+        uint16_t blockId = 0;
+        uint16_t paramId = 0;
+        uint32_t firstChannel = 0;
+        uint32_t lastChannel = 0;
+    };
+
+    enum class Proof
+    {
+        holds,     // the slot's image with the change in it
+        notMeant,  // another preset's image, or one changed elsewhere
+        unchanged  // the slot's image as it is: the value was the slot's already, or the change was dropped
+    };
+
+    /**
+        Whether image (the edit buffer's) is the slot's image with the batch's change in it: the same
+        preset word for word but for the parameter, whose word is one and the same in every channel
+        the job set and the slot's own in the others. knownWord is the word the unit stores the value
+        as, once an earlier preset showed it.
+    */
+    Proof holdsTheChange (const MeantChange& meant, const juce::MemoryBlock& slotImage, const juce::MemoryBlock& image,
+                          std::optional<uint16_t>& knownWord)
+    {
+        std::vector<uint16_t> slotWords, words;
+
+        if (meant.images == nullptr
+            || ! meant.images->sameButForParameter (slotImage, image, meant.model, meant.blockId, meant.paramId, slotWords, words)
+            || meant.lastChannel >= words.size() || meant.firstChannel > meant.lastChannel)
+            return Proof::notMeant;
+
+        // A slot without the block's values stored: the change gave the preset the block's record.
+        const bool newRecord = slotWords.empty();
+
+        if (! newRecord && words.size() != slotWords.size())
+            return Proof::notMeant;
+
+        const auto value = words[meant.firstChannel];
+        bool changed = newRecord;
+
+        for (size_t channel = 0; channel < words.size(); ++channel)
+        {
+            const bool set = channel >= meant.firstChannel && channel <= meant.lastChannel;
+
+            if (set ? words[channel] != value : (! newRecord && words[channel] != slotWords[channel]))
+                return Proof::notMeant;
+
+            if (set && ! newRecord && value != slotWords[channel])
+                changed = true;
+        }
+
+        if (knownWord.has_value())
+            return value == *knownWord ? Proof::holds : Proof::notMeant;
+
+        if (! changed)
+            return Proof::unchanged;
+
+        knownWord = value;
+        return Proof::holds;
+    }
 } // namespace
 
 void DeviceManagerThread::batchSetParameter()
@@ -55,6 +128,10 @@ void DeviceManagerThread::batchSetParameter()
 
     const int numberingBase = presetNumberingBase;
     const int numPresets = batchPresets.size();
+    const auto firstChannel = batchChannel == allChannels ? 0u : batchChannel;
+    const auto lastChannel = batchChannel == allChannels ? numChannels - 1 : batchChannel;
+    const MeantChange meant { services.presetImages, deviceInfo.model, (uint16_t) blockId, batchRequest.paramId, firstChannel, lastChannel };
+    std::optional<uint16_t> knownWord;
 
     for (int i = 0; i < numPresets && ! threadShouldExit(); ++i)
     {
@@ -71,14 +148,21 @@ void DeviceManagerThread::batchSetParameter()
             continue;
         }
 
+        // What the slot holds, read by its number: the change is proved against it.
+        juce::MemoryBlock slotDump, slotImage;
+        ok = readPresetDump ((uint32_t) (preset / presetsPerBank), (uint32_t) (preset % presetsPerBank), slotDump, slotImage);
+
         uint32_t savedChannel = 0;
-        ok = changePreset ((uint32_t) preset);
+
+        if (ok && ! threadShouldExit())
+            ok = changePreset ((uint32_t) preset);
 
         if (ok && ! threadShouldExit())
             ok = requestSubId23 (blockId, savedChannel);
 
-        const auto firstChannel = batchChannel == allChannels ? 0u : batchChannel;
-        const auto lastChannel = batchChannel == allChannels ? numChannels - 1 : batchChannel;
+        // The channel whose value the unit is asked again when the image shows no change.
+        const auto askedChannel = savedChannel >= firstChannel && savedChannel <= lastChannel ? savedChannel : firstChannel;
+        uint32_t valueSet = 0;
 
         for (auto channel = firstChannel; ok && channel <= lastChannel && ! threadShouldExit(); ++channel)
         {
@@ -87,6 +171,9 @@ void DeviceManagerThread::batchSetParameter()
             // sendParameterCommand counts a change the unit refused (its reply flag set) as a failure.
             if (ok && ! threadShouldExit())
                 ok = sendParameterCommand (blockId, batchRequest.paramId, batchRequest.requestId, batchRequest.value);
+
+            if (ok && channel == askedChannel)
+                valueSet = codec.record.reply.value;
 
             if (channel == lastChannel)
                 break;
@@ -98,16 +185,30 @@ void DeviceManagerThread::batchSetParameter()
         if (ok && ! threadShouldExit())
         {
             uint32_t held = 0;
-            const auto stored = storeEditBufferStraight ((int) preset, held);
+            const auto stored = storeEditBufferStraight ((int) preset, held, [&] (const juce::MemoryBlock& image)
+                                                         {
+                                                             const auto proof = holdsTheChange (meant, slotImage, image, knownWord);
+
+                                                             if (proof != Proof::unchanged)
+                                                                 return proof == Proof::holds;
+
+                                                             // The slot held the value already, or the unit reloaded the preset
+                                                             // (turned away and back) after the change and dropped it: then it
+                                                             // holds the slot's value now, not what its answer to the change said.
+                                                             return stillHoldsValue (blockId, askedChannel, savedChannel, valueSet);
+                                                         });
             ok = stored == StraightStore::written;
+            const auto shown = [numberingBase] (int number) { return juce::String::formatted ("%0.3d", numberingBase + number); };
+            const auto leftAsItWas = " was being updated. Preset " + shown ((int) preset) + " was left as it was"
+                                   + (i + 1 < numPresets ? ", and the presets after it were not updated." : ".");
 
             if (stored == StraightStore::presetChanged)
-            {
-                const auto shown = [numberingBase] (int number) { return juce::String::formatted ("%0.3d", numberingBase + number); };
                 jobFailureText = "Device Error: The unit was changed to preset " + shown ((int) held) + " on the unit while preset "
-                            + shown ((int) preset) + " was being updated. Preset " + shown ((int) preset)
-                            + " was left as it was" + (i + 1 < numPresets ? ", and the presets after it were not updated." : ".");
-            }
+                               + shown ((int) preset) + leftAsItWas;
+
+            if (stored == StraightStore::notMeant)
+                jobFailureText = "Device Error: The unit's preset was changed on the unit while preset " + shown ((int) preset)
+                               + leftAsItWas;
 
             if (! ok)
                 markJobFailed();
@@ -121,4 +222,14 @@ void DeviceManagerThread::batchSetParameter()
 
     if (ok && ! threadShouldExit() && changePreset (savedPreset) && ! threadShouldExit())
         sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, savedScene);
+}
+
+bool DeviceManagerThread::stillHoldsValue (uint32_t blockId, uint32_t channel, uint32_t blockChannel, uint32_t answeredValue)
+{
+    float value = 0.0f;
+    juce::String text;
+    const bool onChannel = channel == blockChannel || setChannel (blockId, channel);
+    const bool read = onChannel && ! threadShouldExit() && requestValueAndText (blockId, batchRequest.paramId, value, text);
+    const bool back = channel == blockChannel || (onChannel && setChannel (blockId, blockChannel));
+    return read && back && ParamCodec::bitsOfFloat (value) == answeredValue;
 }

@@ -64,7 +64,8 @@ bool DeviceManagerThread::writePresetDumpToSlot (int number, juce::MemoryBlock d
         && uploadMultiMessageData (dump);
 }
 
-DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight (int number, uint32_t& heldPreset)
+DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight (int number, uint32_t& heldPreset,
+                                                                                  const std::function<bool (const juce::MemoryBlock& image)>& isMeant)
 {
     juce::MemoryBlock dump, image;
 
@@ -82,6 +83,9 @@ DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight 
 
     if (heldPreset != (uint32_t) number)
         return StraightStore::presetChanged;
+
+    if (isMeant == nullptr || ! isMeant (image))
+        return StraightStore::notMeant;
 
     if (number < 0 || threadShouldExit() || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), dump))
         return StraightStore::failed;

@@ -502,6 +502,7 @@ std::unique_ptr<DeviceManagerThread> OstraDeviceManager::createDeviceManagerThre
     threadServices.deviceManager = this;
     threadServices.configuration = configuration;
     threadServices.libraryManager = libraryManager;
+    threadServices.presetImages = presetTranslator;
     return std::make_unique<OstraDeviceManagerThread> (threadName, deviceInformation, threadServices);
 }
 

@@ -8,6 +8,7 @@
 #include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
+#include "files/PresetTranslatorCorva.h"
 #include "layout/EffectManager.h"
 
 #include <memory>
@@ -22,8 +23,7 @@ namespace
     constexpr uint32_t cabNumberParam = 4;
     constexpr uint32_t firstCabBlock = 62;
     constexpr uint32_t currentPresetBank = 127;
-    constexpr uint16_t editBufferBank = 127, editBufferSlot = 127;
-    constexpr uint32_t setIntegerRequest = 9;
+    constexpr int presetsPerBank = 128;
     constexpr uint8_t cabHeader = 0x7A, cabData = 0x7B, cabEnd = 0x7C;
     constexpr int wordsPerCabMessage = 256;
     constexpr uint32_t maxCabWords = 65536;
@@ -467,58 +467,50 @@ void PresetCabBundleThread::runImport()
 bool PresetCabBundleThread::writePreset()
 {
     const int offset = services.configuration != nullptr ? services.configuration->presetNumberOffset : 0;
-    setStatusText ("Writing preset " + juce::String ((int) record.location + offset));
+    const auto number = (int) record.location;
+    setStatusText ("Writing preset " + juce::String (number + offset));
 
     auto data = record.presetData;
 
     if (! deviceManager.translatePresetForDevice (data))
         return fail ("Import Preset Error: Unable to convert preset data."), false;
 
-    if (! deviceManager.retargetPresetDump (editBufferBank, editBufferSlot, data))
-        return fail ("Import Preset Error: Unable to set destination preset number."), false;
-
-    if (! changePreset (record.location) || stopping() || ! uploadMultiMessageData (data))
-        return fail ("Preset-Cab Bundle: The unit did not take the preset."), false;
-
+    // The cabinet slots are pointed at their new places in the image itself, and the image goes
+    // straight into its slot: the edit buffer plays no part, so a preset the player turns to on the
+    // unit meanwhile can neither land in the slot nor take the new places.
     setStatusText ("Updating the preset's cabinet locations...");
 
-    if (! pointCabSlots() || stopping())
+    if (! pointCabSlots (data))
+        return fail ("Import Preset Error: Unable to set the preset's cabinet locations."), false;
+
+    if (number < 0 || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), data))
+        return fail ("Import Preset Error: Unable to set destination preset number."), false;
+
+    if (stopping())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
-    // Not request 38, which stores whatever the edit buffer holds when it arrives: the edit buffer's
-    // image goes straight into the slot, once the unit is seen to hold the preset still.
-    uint32_t held = 0;
-
-    switch (storeEditBufferStraight ((int) record.location, held))
+    if (! uploadMultiMessageData (data))
     {
-        case StraightStore::written:
-            importWrites.preset = SlotWrite::written;
-            return true;
-
-        case StraightStore::unconfirmed:
-            importWrites.preset = SlotWrite::cutOff;
-            return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
-
-        case StraightStore::presetChanged:
-            return fail ("Preset-Cab Bundle: The unit was changed to preset " + juce::String ((int) held + offset)
-                         + " on the unit while the preset was being written. Preset " + juce::String ((int) record.location + offset)
-                         + " was left as it was."),
-                   false;
-
-        case StraightStore::failed:
-        default:
-            return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
+        importWrites.preset = SlotWrite::cutOff;
+        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
     }
+
+    importWrites.preset = SlotWrite::written;
+
+    // The unit then shows the preset as it now stores it.
+    if (! stopping() && ! changePreset (record.location))
+        return fail ("Preset-Cab Bundle: Preset " + juce::String (number + offset) + " was saved, but the unit did not change to it."), false;
+
+    return true;
 }
 
-bool PresetCabBundleThread::pointCabSlots()
+bool PresetCabBundleThread::pointCabSlots (juce::MemoryBlock& presetDump) const
 {
+    std::vector<PresetTranslatorCorva::ParameterWord> words;
+
     for (const auto& cab : record.cabs)
     {
-        if (stopping())
-            return false;
-
-        // A Kinecab slot has no bank to point at: its bank of -1 would reach the unit as 4294967295.
+        // A Kinecab slot has no bank to point at.
         if (cab.selected == 0 || cab.bank < 0)
             continue;
 
@@ -541,16 +533,13 @@ bool PresetCabBundleThread::pointCabSlots()
             continue; // no slot of a block this system exports
         }
 
-        uint32_t previousChannel = 0;
-
-        if (! requestSubId23 (cab.cabId, previousChannel) || stopping() || ! setChannel (cab.cabId, cab.channel) || stopping()
-            || ! sendParameterCommand (cab.cabId, bankParam, setIntegerRequest, (float) cab.bank) || stopping()
-            || ! sendParameterCommand (cab.cabId, numberParam, setIntegerRequest, (float) cab.number) || stopping()
-            || ! setChannel (cab.cabId, previousChannel))
-            return false;
+        // The record holds a bank and a cabinet number as the whole numbers themselves, as the
+        // unit's value lists give them to the export.
+        words.push_back ({ (uint16_t) cab.cabId, (uint16_t) cab.channel, (uint16_t) bankParam, (uint16_t) cab.bank });
+        words.push_back ({ (uint16_t) cab.cabId, (uint16_t) cab.channel, (uint16_t) numberParam, (uint16_t) cab.number });
     }
 
-    return true;
+    return words.empty() || PresetTranslatorCorva::setParameterWords (presetDump, deviceManager.getModelByte(), words);
 }
 
 bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome)

@@ -17,11 +17,11 @@ struct ListReply;
     scratchpad banks the cabinet's dump (function 0x19) and its file name in the bundle. A cabinet
     several slots use is read once; later slots share the first entry's data.
 
-    Import: writes the record's preset (when importPreset is set) to its location through the edit
-    buffer, points the preset's cabinet slots (of the selected entries) at their new places and
-    saves it by writing the edit buffer's image straight into the slot, once the unit is seen to hold
-    that preset still (never by a store, which would take whatever preset the front panel turned
-    to); then stores each selected user or scratchpad cabinet's image in its slot.
+    Import: points the cabinet slots (of the selected entries) of the record's preset at their new
+    places in its image and writes that image (when importPreset is set) straight into its location,
+    never through the edit buffer or a store, which would take whatever preset the front panel turned
+    to; then makes it the unit's current preset, and stores each selected user or scratchpad
+    cabinet's image in its slot.
 
     Unlike the unit's other job threads this one reports what it could not do: an export that could
     not read the preset or a cabinet it found, or an import whose preset or cabinet the unit did not
@@ -98,7 +98,7 @@ private:
     void readCabBlocks();
     void readBlockSlots (uint32_t blockId, int effectType, bool kinecab);
     bool writePreset();
-    bool pointCabSlots();
+    bool pointCabSlots (juce::MemoryBlock& presetDump) const;
     bool writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome);
     bool readCabDump (uint32_t cabNumber, juce::MemoryBlock& out);
     void fail (const juce::String& text);

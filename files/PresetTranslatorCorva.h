@@ -149,6 +149,42 @@ public:
     /** Whether the image is the blank one, every byte 0xFF: the unit's empty slot. */
     static bool isBlankImage (const uint8_t* image, size_t size) noexcept;
 
+    /** One value to write into a block's record: its channel, its parameter and the 16-bit word the record holds. */
+    struct ParameterWord
+    {
+        uint16_t blockId = 0;
+        uint16_t channel = 0;
+        uint16_t paramId = 0;
+        uint16_t word = 0;
+    };
+
+    /**
+        A dump of one preset of the model (0x77 header, 0x78 data, 0x79 end) with the words written
+        into its block records where they lie: every other byte of the image stays as it was (a
+        compressed body is coded again, with its length), the image CRC and the messages' checksums
+        follow. False, dump untouched, when it is not one whole readable image of the model, its
+        messages are not the form this editor writes again byte for byte, a word's block, channel or
+        parameter is not in its records, or the result does not read back as exactly that change. Any thread.
+    */
+    static bool setParameterWords (juce::MemoryBlock& dump, uint8_t model, const std::vector<ParameterWord>& words);
+
+    /** Where in the image's body a word's value lies, as the records were read; none when its record, channel or parameter is not there. */
+    static std::optional<size_t> findValueOffset (const Image& image, int model, const ParameterWord& word);
+
+    /** Puts a body of the image's own length back into it, in the form it is stored in (plain in place, compressed coded again); false when it does not fit. */
+    static bool storeBody (std::vector<uint8_t>& image, size_t imageSize, const std::vector<uint8_t>& body);
+
+    /** PresetDumpConverter's comparison, for the models 16 to 18 (static, pure). */
+    static bool compareButForParameter (const uint8_t* imageA, size_t sizeA, const uint8_t* imageB, size_t sizeB, int model,
+                                        uint16_t blockId, uint16_t paramId, std::vector<uint16_t>& wordsA, std::vector<uint16_t>& wordsB);
+
+    bool sameButForParameter (const juce::MemoryBlock& imageA, const juce::MemoryBlock& imageB, uint8_t model, uint16_t blockId,
+                              uint16_t paramId, std::vector<uint16_t>& wordsA, std::vector<uint16_t>& wordsB) const override
+    {
+        return compareButForParameter (static_cast<const uint8_t*> (imageA.getData()), imageA.getSize(),
+                                       static_cast<const uint8_t*> (imageB.getData()), imageB.getSize(), model, blockId, paramId, wordsA, wordsB);
+    }
+
     //==============================================================================
     // The held image (PresetTranslator's), for the third-generation models.
 

@@ -7,7 +7,9 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
+#include "device/PresetDumpConverter.h"
 #include "files/PresetCabBundleThread.h"
+#include "files/PresetTranslatorCorva.h"
 #include "layout/OstraEffectManager.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
@@ -18,6 +20,30 @@
 #include <memory>
 #include <vector>
 
+/**
+    The preset images as the application's preset translator reads them, for device models and job
+    threads a test makes without one: it converts nothing. Stateless, so one serves every test.
+*/
+class TestPresetImages : public PresetDumpConverter
+{
+public:
+    bool convertPresetDump (juce::MemoryBlock&, uint8_t, uint8_t) override { return false; }
+
+    bool sameButForParameter (const juce::MemoryBlock& imageA, const juce::MemoryBlock& imageB, uint8_t model, uint16_t blockId,
+                              uint16_t paramId, std::vector<uint16_t>& wordsA, std::vector<uint16_t>& wordsB) const override
+    {
+        return PresetTranslatorCorva::compareButForParameter (static_cast<const uint8_t*> (imageA.getData()), imageA.getSize(),
+                                                              static_cast<const uint8_t*> (imageB.getData()), imageB.getSize(), model,
+                                                              blockId, paramId, wordsA, wordsB);
+    }
+
+    static TestPresetImages& get()
+    {
+        static TestPresetImages images;
+        return images;
+    }
+};
+
 /** The Ostra's device manager once the unit's model, firmware (12.00) and system information are known. */
 class OstraWithIdentity : public OstraDeviceManager
 {
@@ -25,6 +51,11 @@ public:
     explicit OstraWithIdentity (const Services& services)
         : OstraDeviceManager (services)
     {
+        // The application always hands its device model a translator; a job that proves what it
+        // writes needs one.
+        if (presetTranslator == nullptr)
+            presetTranslator = &TestPresetImages::get();
+
         firmwareVersion.major = 12;
         firmwareVersion.minor = 0;
         firmwareVersion.model = ostraModelByte;

@@ -246,6 +246,7 @@ namespace
 
             DeviceManagerThread::Services services;
             services.engine = engine.get();
+            services.presetImages = &TestPresetImages::get();
             DeviceInformation information;
             information.model = SysExCodec::modelOstra;
             thread = std::make_unique<BatchThread> (juce::String(), information, services);

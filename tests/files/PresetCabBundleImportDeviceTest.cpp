@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
                                            LostAnswer{ "the cab's second data message", "target fn=123 skip=1", "did not store the cab",
                                                        "Written: Preset \"" }));
 
-TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImportedOrAsItWasAndIsNeverDoneSilently)
+TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundlesPresetIntoItsSlot)
 {
     constexpr int targetPreset = 37;
     constexpr int panelPreset = 9; // the preset the player turns to on the unit
@@ -326,7 +326,6 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImporte
 
     const auto steps = stepsOfRequests (unit->getReceivedMessages());
     ASSERT_GE (steps.size(), 20u);
-    int stoppedByTheChange = 0;
 
     for (const auto& step : steps)
     {
@@ -344,20 +343,12 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportLeavesTheSlotImporte
         const auto cabNow = wordsIn (state(), targetCab);
         EXPECT_TRUE (cabNow == cabBefore || cabNow == cabImported);
 
-        if (status == KelStateMachine::done)
-        {
-            EXPECT_TRUE (slot == imported) << "done, but the slot does not hold the bundle's preset";
-            ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "done, it says so, and nothing else";
-            EXPECT_TRUE (dialogs.messageBoxes.back().text.startsWith (PresetCabBundleImport::importedDoneText)) << dialogs.messageBoxes.back().text;
-            continue;
-        }
-
-        EXPECT_EQ (status, (uint32_t) KelStateMachine::failed);
-        ASSERT_FALSE (dialogs.messageBoxes.empty()) << "an import that did not store the preset says so";
-
-        if (dialogs.messageBoxes.back().text.contains ("on the unit while the preset was being written"))
-            ++stoppedByTheChange;
+        // The preset's image goes straight into its slot, whatever preset the unit holds: a turn of
+        // the front panel at any request neither stops the import nor changes what it writes.
+        EXPECT_EQ (status, (uint32_t) KelStateMachine::done);
+        EXPECT_TRUE (slot == imported) << "the slot does not hold the bundle's preset";
+        EXPECT_TRUE (cabNow == cabImported);
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "done, it says so, and nothing else";
+        EXPECT_TRUE (dialogs.messageBoxes.back().text.startsWith (PresetCabBundleImport::importedDoneText)) << dialogs.messageBoxes.back().text;
     }
-
-    EXPECT_GE (stoppedByTheChange, 2) << "a change while the preset is in the edit buffer is seen before its write";
 }
