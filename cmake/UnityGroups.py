@@ -243,7 +243,8 @@ def local_includes(path, folder):
     found = []
     with open(path, encoding="utf-8", errors="replace") as f:
         for included in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', f.read(), re.M):
-            for candidate in (os.path.join(folder, included), os.path.join(os.path.dirname(folder), included),
+            # The include folders: the sources' root and the tests' (tests/), then the file's own folder.
+            for candidate in (os.path.join(folder, included), os.path.join(folder, "tests", included),
                               os.path.join(os.path.dirname(path), included)):
                 candidate = os.path.abspath(candidate)
                 if candidate.startswith(folder + os.sep) and os.path.isfile(candidate):
@@ -252,21 +253,40 @@ def local_includes(path, folder):
     return tuple(found)
 
 
+@functools.lru_cache(maxsize=None)
+def words_of(path):
+    """Every identifier a file's code uses: a local or a parameter named like another file's
+    file-scope name would shadow it (a warning) in a batch."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return frozenset(re.findall(r"[A-Za-z_]\w*", strip_comments_and_literals(f.read())))
+
+
 class Source:
     def __init__(self, path, folder):
         self.path = path
         self.own, self.uses_namespace = file_scope_names(os.path.abspath(path))
+        self.unqualified = {name.rsplit("::", 1)[-1] for name in self.own}
+        self.words = words_of(os.path.abspath(path))
         self.headers = includes_of(path, folder)
         self.seen = {}  # a name its headers declare: those headers
+        self.header_words = {}  # a word its headers use: those headers
         for header in self.headers:
             for name in file_scope_names(header)[0]:
                 self.seen.setdefault(name, set()).add(header)
+            for word in words_of(header):
+                self.header_words.setdefault(word, set()).add(header)
 
     def clashes_with(self, other):
-        """Whether one file's own names would meet, in a batch, a name the other file never saw."""
+        """Whether one file's own names would meet, in a batch, a name the other file never saw,
+        or be shadowed by the other's locals and parameters or its headers'."""
         if self.own & other.own:
             return True
         for a, b in ((self, other), (other, self)):
+            if a.unqualified & b.words:
+                return True
+            for name in a.unqualified:
+                if any(header not in a.headers for header in b.header_words.get(name, ())):
+                    return True
             for name in a.own:
                 if any(header not in a.headers for header in b.seen.get(name, ())):
                     return True

@@ -159,7 +159,7 @@ void ModifierDialog::showForParameter (uint8_t modelByte, uint16_t targetBlockId
     if (auto* source = findControl (modCtrlId))
         source->setDeviceValue (0, 0, {});
 
-    setOpenState (open);
+    setOpenState (opened);
     sendChangeMessage();
 }
 

@@ -92,7 +92,7 @@ public:
     enum OpenState : int32_t
     {
         neverShown = 0,
-        open = 1,
+        opened = 1,
         closed = 2
     };
 

@@ -96,7 +96,7 @@ TEST_F (ModifierDialogWithUnit, aModifierIsAttachedItsCurveShownAndDetachedOnThe
     ASSERT_EQ (modifierOnUnit (ampBlock, ampParam), 0);
 
     dialog->showForParameter (18, ampBlock, ampParam, "Edit Modifier: Amp 1 Input Drive");
-    EXPECT_EQ (dialog->getOpenState(), ModifierDialog::open);
+    EXPECT_EQ (dialog->getOpenState(), ModifierDialog::opened);
     EXPECT_EQ (dialog->getTitleLabel()->getText(), "Edit Modifier: Amp 1 Input Drive");
     ASSERT_NE (sourceControl(), nullptr);
     ASSERT_NE (dialog->findGraph(), nullptr);
