@@ -54,6 +54,21 @@ namespace
         GridUnitContent& grid() { return *dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid)); }
         EffectEditorContent& editor() { return *dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)); }
 
+        /** The window at this share of its normal size, with every page laid out and shown again for it. */
+        void resizeTo (double scale)
+        {
+            window().setSize (juce::roundToInt (window().getNormalWidth() * scale), juce::roundToInt (window().getNormalHeight() * scale));
+            ASSERT_TRUE (deliverWindowSystemEvents());
+            ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        }
+
+        /** The menu bar in the control bar's top row, or null. */
+        juce::MenuBarComponent* controlBarMenuBar()
+        {
+            auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+            return bar != nullptr ? bar->getMenuBar() : nullptr;
+        }
+
         void keepWindow (const char* name)
         {
             ASSERT_TRUE (waitForPagesToCatchUp (window()));
@@ -367,13 +382,27 @@ namespace
 
         return (double) wrong / (double) juce::jmax (1, area.getWidth() * area.getHeight());
     }
+
+    /**
+        Whether the screen comes to show the window's own picture over the area again (where a menu
+        stood: no menu, no black blocks) within the wait; share is what was left shown wrongly.
+    */
+    bool showsItsOwnPictureAgain (MainAppWindow& window, juce::Rectangle<int> area, double& share)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        deliverWindowSystemEvents();
+                                        share = shareShownWrongly (window, area);
+                                        return share < 0.02;
+                                    },
+                                    20000);
+    }
 } // namespace
 
 TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
-    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    auto* menuBar = controlBarMenuBar();
     ASSERT_NE (menuBar, nullptr);
 
     // The player opens the Preset menu: a window of its own over the control bar.
@@ -397,23 +426,14 @@ TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
     // Closed, the window shows its own picture there again: no menu, no black blocks.
     juce::PopupMenu::dismissAllActiveMenus();
     double share = 1.0;
-    EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      {
-                                          deliverWindowSystemEvents();
-                                          share = shareShownWrongly (window(), area);
-                                          return share < 0.02;
-                                      },
-                                      20000))
-        << share * 100.0 << " % of the menu's place still wrong";
+    EXPECT_TRUE (showsItsOwnPictureAgain (window(), area, share)) << share * 100.0 << " % of the menu's place still wrong";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-preset-menu-closed");
 }
 
 TEST_F (MainWindowLooks, atThreeQuartersTheTitleBarButtonsShrinkWithTheBarAndTheSnapshotButtonKeepsItsPicture)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
     keepWindow ("main-window-three-quarters");
 
     for (auto* button : { window().getCloseButton(), window().getMaximiseButton(), window().getMinimiseButton() })
@@ -532,8 +552,7 @@ namespace
 TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureOfItselfAtFullAndThreeQuarterSize)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
-    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    auto* menuBar = controlBarMenuBar();
     ASSERT_NE (menuBar, nullptr);
 
     struct Case
@@ -553,9 +572,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        window().setSize (juce::roundToInt (window().getNormalWidth() * c.size), juce::roundToInt (window().getNormalHeight() * c.size));
-        ASSERT_TRUE (deliverWindowSystemEvents());
-        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        ASSERT_NO_FATAL_FAILURE (resizeTo (c.size));
 
         // The player clicks "Preset" on the menu bar: the menu opens in a window of its own.
         const auto presetItem = menuBar->getScreenBounds().getTopLeft() + juce::Point<int> (12, menuBar->getScreenBounds().getHeight() / 2);
@@ -612,14 +629,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
             << "the menu stayed open";
 
         double share = 1.0;
-        EXPECT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              deliverWindowSystemEvents();
-                                              share = shareShownWrongly (window(), area);
-                                              return share < 0.02;
-                                          },
-                                          20000))
-            << share * 100.0 << " % of the menu's place still wrong";
+        EXPECT_TRUE (showsItsOwnPictureAgain (window(), area, share)) << share * 100.0 << " % of the menu's place still wrong";
         keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-closed-") + c.name).toRawUTF8());
     }
 }
@@ -627,9 +637,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
 TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOverTheTitleAndControlBars)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
     auto* tooltips = application->getTooltipWindow();
     ASSERT_NE (tooltips, nullptr);
 
@@ -688,9 +696,7 @@ TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOv
 TEST_F (MainWindowLooks, atThreeQuartersTheSnapshotButtonKeepsItsPictureUnderThePointer)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
 
     auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (bar, nullptr);
