@@ -356,21 +356,18 @@ TEST_F (MainWindowLooks, aWindowGivenAnotherShapeTakesTheDesignsShapeWithoutBand
 
 namespace
 {
-    /** The share of the area's pixels whose colour on the screen differs clearly from the window's own painting of them. */
-    double shareShownWrongly (MainAppWindow& window, juce::Rectangle<int> area)
+    /**
+        The share of the width x height pixels of painted whose colour differs clearly from that of
+        the screen's picture at the same place from shownOrigin on.
+    */
+    double shareDifferingClearly (const juce::Image& screen, juce::Point<int> shownOrigin, const juce::Image& painted, int width, int height)
     {
-        const auto screen = grabWindowFromScreen (window);
-
-        if (! screen.isValid())
-            return 1.0;
-
-        const auto painted = window.createComponentSnapshot (area, true, 1.0f);
         int wrong = 0;
 
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
             {
-                const auto shown = screen.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto shown = screen.getPixelAt (shownOrigin.x + x, shownOrigin.y + y);
                 const auto meant = painted.getPixelAt (x, y);
                 const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
                                                     std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
@@ -380,7 +377,18 @@ namespace
                     ++wrong;
             }
 
-        return (double) wrong / (double) juce::jmax (1, area.getWidth() * area.getHeight());
+        return (double) wrong / (double) juce::jmax (1, width * height);
+    }
+
+    /** The share of the area's pixels whose colour on the screen differs clearly from the window's own painting of them. */
+    double shareShownWrongly (MainAppWindow& window, juce::Rectangle<int> area)
+    {
+        const auto screen = grabWindowFromScreen (window);
+
+        if (! screen.isValid())
+            return 1.0;
+
+        return shareDifferingClearly (screen, area.getPosition(), window.createComponentSnapshot (area, true, 1.0f), area.getWidth(), area.getHeight());
     }
 
     /**
@@ -521,24 +529,8 @@ namespace
         // A window of a scaled page (a menu at three quarters) shows on the screen at its scale.
         const auto scale = (float) screen.getWidth() / (float) juce::jmax (1, desktopWindow.getWidth());
         const auto painted = desktopWindow.createComponentSnapshot (desktopWindow.getLocalBounds(), true, scale);
-        const auto width = juce::jmin (screen.getWidth(), painted.getWidth());
-        const auto height = juce::jmin (screen.getHeight(), painted.getHeight());
-        int wrong = 0;
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto shown = screen.getPixelAt (x, y);
-                const auto meant = painted.getPixelAt (x, y);
-                const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
-                                                    std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
-                                                    std::abs ((int) shown.getBlue() - (int) meant.getBlue()));
-
-                if (difference > 40)
-                    ++wrong;
-            }
-
-        return (double) wrong / (double) juce::jmax (1, width * height);
+        return shareDifferingClearly (screen, {}, painted, juce::jmin (screen.getWidth(), painted.getWidth()),
+                                      juce::jmin (screen.getHeight(), painted.getHeight()));
     }
 
     /** The open pop-up menu's window, or null. */
