@@ -54,6 +54,21 @@ namespace
         GridUnitContent& grid() { return *dynamic_cast<GridUnitContent*> (content().getPage (MainContentComponent::blockGrid)); }
         EffectEditorContent& editor() { return *dynamic_cast<EffectEditorContent*> (content().getPage (MainContentComponent::blockEditor)); }
 
+        /** The window at this share of its normal size, with every page laid out and shown again for it. */
+        void resizeTo (double scale)
+        {
+            window().setSize (juce::roundToInt (window().getNormalWidth() * scale), juce::roundToInt (window().getNormalHeight() * scale));
+            ASSERT_TRUE (deliverWindowSystemEvents());
+            ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        }
+
+        /** The menu bar in the control bar's top row, or null. */
+        juce::MenuBarComponent* controlBarMenuBar()
+        {
+            auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+            return bar != nullptr ? bar->getMenuBar() : nullptr;
+        }
+
         void keepWindow (const char* name)
         {
             ASSERT_TRUE (waitForPagesToCatchUp (window()));
@@ -341,21 +356,18 @@ TEST_F (MainWindowLooks, aWindowGivenAnotherShapeTakesTheDesignsShapeWithoutBand
 
 namespace
 {
-    /** The share of the area's pixels whose colour on the screen differs clearly from the window's own painting of them. */
-    double shareShownWrongly (MainAppWindow& window, juce::Rectangle<int> area)
+    /**
+        The share of the width x height pixels of painted whose colour differs clearly from that of
+        the screen's picture at the same place from shownOrigin on.
+    */
+    double shareDifferingClearly (const juce::Image& screen, juce::Point<int> shownOrigin, const juce::Image& painted, int width, int height)
     {
-        const auto screen = grabWindowFromScreen (window);
-
-        if (! screen.isValid())
-            return 1.0;
-
-        const auto painted = window.createComponentSnapshot (area, true, 1.0f);
         int wrong = 0;
 
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
             {
-                const auto shown = screen.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto shown = screen.getPixelAt (shownOrigin.x + x, shownOrigin.y + y);
                 const auto meant = painted.getPixelAt (x, y);
                 const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
                                                     std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
@@ -365,15 +377,40 @@ namespace
                     ++wrong;
             }
 
-        return (double) wrong / (double) juce::jmax (1, area.getWidth() * area.getHeight());
+        return (double) wrong / (double) juce::jmax (1, width * height);
+    }
+
+    /** The share of the area's pixels whose colour on the screen differs clearly from the window's own painting of them. */
+    double shareShownWrongly (MainAppWindow& window, juce::Rectangle<int> area)
+    {
+        const auto screen = grabWindowFromScreen (window);
+
+        if (! screen.isValid())
+            return 1.0;
+
+        return shareDifferingClearly (screen, area.getPosition(), window.createComponentSnapshot (area, true, 1.0f), area.getWidth(), area.getHeight());
+    }
+
+    /**
+        Whether the screen comes to show the window's own picture over the area again (where a menu
+        stood: no menu, no black blocks) within the wait; share is what was left shown wrongly.
+    */
+    bool showsItsOwnPictureAgain (MainAppWindow& window, juce::Rectangle<int> area, double& share)
+    {
+        return runMessageLoopUntil ([&]
+                                    {
+                                        deliverWindowSystemEvents();
+                                        share = shareShownWrongly (window, area);
+                                        return share < 0.02;
+                                    },
+                                    20000);
     }
 } // namespace
 
 TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
-    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    auto* menuBar = controlBarMenuBar();
     ASSERT_NE (menuBar, nullptr);
 
     // The player opens the Preset menu: a window of its own over the control bar.
@@ -397,23 +434,14 @@ TEST_F (MainWindowLooks, aClosedMenuLeavesNoPictureOfItselfOverTheControlBar)
     // Closed, the window shows its own picture there again: no menu, no black blocks.
     juce::PopupMenu::dismissAllActiveMenus();
     double share = 1.0;
-    EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      {
-                                          deliverWindowSystemEvents();
-                                          share = shareShownWrongly (window(), area);
-                                          return share < 0.02;
-                                      },
-                                      20000))
-        << share * 100.0 << " % of the menu's place still wrong";
+    EXPECT_TRUE (showsItsOwnPictureAgain (window(), area, share)) << share * 100.0 << " % of the menu's place still wrong";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-preset-menu-closed");
 }
 
 TEST_F (MainWindowLooks, atThreeQuartersTheTitleBarButtonsShrinkWithTheBarAndTheSnapshotButtonKeepsItsPicture)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
     keepWindow ("main-window-three-quarters");
 
     for (auto* button : { window().getCloseButton(), window().getMaximiseButton(), window().getMinimiseButton() })
@@ -501,24 +529,8 @@ namespace
         // A window of a scaled page (a menu at three quarters) shows on the screen at its scale.
         const auto scale = (float) screen.getWidth() / (float) juce::jmax (1, desktopWindow.getWidth());
         const auto painted = desktopWindow.createComponentSnapshot (desktopWindow.getLocalBounds(), true, scale);
-        const auto width = juce::jmin (screen.getWidth(), painted.getWidth());
-        const auto height = juce::jmin (screen.getHeight(), painted.getHeight());
-        int wrong = 0;
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto shown = screen.getPixelAt (x, y);
-                const auto meant = painted.getPixelAt (x, y);
-                const auto difference = juce::jmax (std::abs ((int) shown.getRed() - (int) meant.getRed()),
-                                                    std::abs ((int) shown.getGreen() - (int) meant.getGreen()),
-                                                    std::abs ((int) shown.getBlue() - (int) meant.getBlue()));
-
-                if (difference > 40)
-                    ++wrong;
-            }
-
-        return (double) wrong / (double) juce::jmax (1, width * height);
+        return shareDifferingClearly (screen, {}, painted, juce::jmin (screen.getWidth(), painted.getWidth()),
+                                      juce::jmin (screen.getHeight(), painted.getHeight()));
     }
 
     /** The open pop-up menu's window, or null. */
@@ -532,8 +544,7 @@ namespace
 TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureOfItselfAtFullAndThreeQuarterSize)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
-    auto* menuBar = bar != nullptr ? bar->getMenuBar() : nullptr;
+    auto* menuBar = controlBarMenuBar();
     ASSERT_NE (menuBar, nullptr);
 
     struct Case
@@ -553,9 +564,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        window().setSize (juce::roundToInt (window().getNormalWidth() * c.size), juce::roundToInt (window().getNormalHeight() * c.size));
-        ASSERT_TRUE (deliverWindowSystemEvents());
-        ASSERT_TRUE (waitForPagesToCatchUp (window()));
+        ASSERT_NO_FATAL_FAILURE (resizeTo (c.size));
 
         // The player clicks "Preset" on the menu bar: the menu opens in a window of its own.
         const auto presetItem = menuBar->getScreenBounds().getTopLeft() + juce::Point<int> (12, menuBar->getScreenBounds().getHeight() / 2);
@@ -612,14 +621,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
             << "the menu stayed open";
 
         double share = 1.0;
-        EXPECT_TRUE (runMessageLoopUntil ([&]
-                                          {
-                                              deliverWindowSystemEvents();
-                                              share = shareShownWrongly (window(), area);
-                                              return share < 0.02;
-                                          },
-                                          20000))
-            << share * 100.0 << " % of the menu's place still wrong";
+        EXPECT_TRUE (showsItsOwnPictureAgain (window(), area, share)) << share * 100.0 << " % of the menu's place still wrong";
         keepScreenshot (grabWindowFromScreen (window()), (juce::String ("main-window-screen-preset-menu-closed-") + c.name).toRawUTF8());
     }
 }
@@ -627,9 +629,7 @@ TEST_F (MainWindowLooks, thePresetMenuOpenedAndClosedOnTheScreenLeavesNoPictureO
 TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOverTheTitleAndControlBars)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
     auto* tooltips = application->getTooltipWindow();
     ASSERT_NE (tooltips, nullptr);
 
@@ -688,9 +688,7 @@ TEST_F (MainWindowLooks, atThreeQuartersOneTooltipShowsAtATimeAsThePointerGoesOv
 TEST_F (MainWindowLooks, atThreeQuartersTheSnapshotButtonKeepsItsPictureUnderThePointer)
 {
     ASSERT_NO_FATAL_FAILURE (startConnected());
-    window().setSize (juce::roundToInt (window().getNormalWidth() * 0.75), juce::roundToInt (window().getNormalHeight() * 0.75));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+    ASSERT_NO_FATAL_FAILURE (resizeTo (0.75));
 
     auto* bar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
     ASSERT_NE (bar, nullptr);

@@ -60,6 +60,15 @@ namespace
         }
     };
 
+    /** The box the preset manager shows at its first opening, shown as the framework shows it and closed at the end of the test. */
+    struct ManagersFirstBox
+    {
+        ShowingDialogs boxes;
+        DialogService::ScopedReplacement showing{ boxes };
+        BoxesClosedAtEnd closedAtEnd;
+        juce::AlertWindow* box = nullptr;
+    };
+
     /** The window the window system hands the keys to: the one with the keyboard focus. */
     juce::ComponentPeer* focusedPeer()
     {
@@ -192,7 +201,7 @@ protected:
     }
 
     /** Opens the preset manager with its key while the box it shows at its first opening shows as the framework shows it. */
-    void openManagerWithItsIntroBox (const ShowingDialogs& boxes, juce::AlertWindow*& box)
+    void openManagerWithItsIntroBox (ManagersFirstBox& first)
     {
         ASSERT_TRUE (pressKey (juce::KeyPress ('m', juce::ModifierKeys::commandModifier, 0)));
         ASSERT_TRUE (waitFor ([this]
@@ -201,10 +210,46 @@ protected:
         ASSERT_TRUE (deliverWindowSystemEvents());
         ASSERT_TRUE (drainMessageQueue());
         ASSERT_EQ (openBoxes().size(), 1u);
-        box = openBoxes().front();
-        ASSERT_EQ (boxes.asyncMessageBoxes.size(), 1u);
-        const auto& text = boxes.asyncMessageBoxes.front().text;
+        first.box = openBoxes().front();
+        ASSERT_EQ (first.boxes.asyncMessageBoxes.size(), 1u);
+        const auto& text = first.boxes.asyncMessageBoxes.front().text;
         EXPECT_TRUE (text.startsWith ("This tool allows you to cut/copy/paste")) << text;
+    }
+
+    /** Where the OK of the manager's first box was placed, and what the manager's list had selected then. */
+    struct OkOverARow
+    {
+        juce::Point<int> okOnScreen;
+        juce::Array<int> selectedBefore;
+    };
+
+    /**
+        Opens the manager with its first box, and moves the box so that its OK stands over a row of
+        the manager's list that the list has not selected, as it may stand on the player's screen.
+    */
+    void openManagerWithTheOkOfItsFirstBoxOverARow (ManagersFirstBox& first, OkOverARow& placed)
+    {
+        ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (first));
+        auto& box = *first.box;
+        juce::TextButton* ok = nullptr;
+
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
+                ok = button;
+
+        ASSERT_NE (ok, nullptr);
+
+        auto* list = librarian().getMemoryList();
+        placed.selectedBefore = list->getSelectedIndices();
+        auto* row = list->getCell (placed.selectedBefore.contains (5) ? 6 : 5);
+        ASSERT_NE (row, nullptr);
+        ASSERT_TRUE (takesClickAt (*row) || row->isCurrentlyBlockedByAnotherModalComponent());
+        const auto rowOnScreen = row->getScreenBounds().getCentre();
+        box.setTopLeftPosition (box.getPosition() + (rowOnScreen - ok->getScreenBounds().getCentre()));
+        ASSERT_TRUE (deliverWindowSystemEvents());
+        ASSERT_TRUE (drainMessageQueue());
+        ASSERT_EQ (list->getSelectedIndices(), placed.selectedBefore);
+        placed.okOnScreen = ok->getScreenBounds().getCentre();
     }
 
     /** The index of the drop-down's item of that name; -1 when it has none. */
@@ -630,12 +675,9 @@ TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePick
 
 TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
 {
-    ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing{ boxes };
-    BoxesClosedAtEnd closedAtEnd;
-    juce::AlertWindow* box = nullptr;
-    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
-    keepScreenshot (box->createComponentSnapshot (box->getLocalBounds()), "PlayerInput-manager-intro-box");
+    ManagersFirstBox first;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (first));
+    keepScreenshot (first.box->createComponentSnapshot (first.box->getLocalBounds()), "PlayerInput-manager-intro-box");
 
     // Return, where the window system hands it: to the window with the keyboard focus.
     auto* peer = focusedPeer();
@@ -649,11 +691,8 @@ TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
 
 TEST_F (PlayerInput, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpening)
 {
-    ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing{ boxes };
-    BoxesClosedAtEnd closedAtEnd;
-    juce::AlertWindow* box = nullptr;
-    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
+    ManagersFirstBox first;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (first));
 
     // Return on the keyboard: the window system gives it to the window it holds focused, whichever that is.
     ASSERT_TRUE (typeKeyThroughWindowSystem (0xff0d /* Return */)) << "no window system test extension";
@@ -669,35 +708,13 @@ TEST_F (PlayerInput, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpe
 
 TEST_F (PlayerInput, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
-    ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing{ boxes };
-    BoxesClosedAtEnd closedAtEnd;
-    juce::AlertWindow* box = nullptr;
-    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
-
-    juce::TextButton* ok = nullptr;
-
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
-            ok = button;
-
-    ASSERT_NE (ok, nullptr);
-
-    // The box stands with its OK over a row of the manager's list, as it may stand on the player's screen.
-    auto* list = librarian().getMemoryList();
-    const auto selectedBefore = list->getSelectedIndices();
-    const auto beneath = selectedBefore.contains (5) ? 6 : 5;
-    auto* row = list->getCell (beneath);
-    ASSERT_NE (row, nullptr);
-    const auto rowOnScreen = row->getScreenBounds().getCentre();
-    box->setTopLeftPosition (box->getPosition() + (rowOnScreen - ok->getScreenBounds().getCentre()));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (drainMessageQueue());
-    ASSERT_EQ (list->getSelectedIndices(), selectedBefore);
+    ManagersFirstBox first;
+    OkOverARow placed;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithTheOkOfItsFirstBoxOverARow (first, placed));
+    const auto okOnScreen = placed.okOnScreen;
 
     // The mouse clicks there: the window system sends the press, the release and what follows to
     // whichever window it finds under the pointer at each moment.
-    const auto okOnScreen = ok->getScreenBounds().getCentre();
     ASSERT_TRUE (clickThroughWindowSystem (okOnScreen.x, okOnScreen.y)) << "no window system test extension";
     ASSERT_TRUE (waitFor ([]
                           {
@@ -709,41 +726,21 @@ TEST_F (PlayerInput, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothing
     ASSERT_TRUE (drainMessageQueue());
     ASSERT_TRUE (librarianIdle());
 
-    EXPECT_EQ (list->getSelectedIndices(), selectedBefore) << "the click on OK reached the row beneath";
+    EXPECT_EQ (librarian().getMemoryList()->getSelectedIndices(), placed.selectedBefore) << "the click on OK reached the row beneath";
     keepPicture ("PlayerInput-manager-intro-box-closed-by-a-click-on-the-screen");
 }
 
 TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
-    ShowingDialogs boxes;
-    DialogService::ScopedReplacement showing{ boxes };
-    BoxesClosedAtEnd closedAtEnd;
-    juce::AlertWindow* box = nullptr;
-    ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (boxes, box));
-
-    juce::TextButton* ok = nullptr;
-
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
-            ok = button;
-
-    ASSERT_NE (ok, nullptr);
-
-    // The box stands with its OK over a row of the manager's list, as it may stand on the player's screen.
-    auto* list = librarian().getMemoryList();
-    auto* row = list->getCell (5);
-    ASSERT_TRUE (takesClickAt (*row) || row->isCurrentlyBlockedByAnotherModalComponent());
-    const auto rowOnScreen = row->getScreenBounds().getCentre();
-    box->setTopLeftPosition (box->getPosition() + (rowOnScreen - ok->getScreenBounds().getCentre()));
-    ASSERT_TRUE (deliverWindowSystemEvents());
-    ASSERT_TRUE (drainMessageQueue());
-    const auto selectedBefore = list->getSelectedIndices();
-    const auto okOnScreen = ok->getScreenBounds().getCentre();
+    ManagersFirstBox first;
+    OkOverARow placed;
+    ASSERT_NO_FATAL_FAILURE (openManagerWithTheOkOfItsFirstBoxOverARow (first, placed));
+    const auto okOnScreen = placed.okOnScreen;
 
     // The pointer goes there, and presses and releases on the box, as the window system delivers it.
     juce::Desktop::setMousePosition (okOnScreen);
     ASSERT_TRUE (deliverWindowSystemEvents());
-    auto* boxPeer = box->getPeer();
+    auto* boxPeer = first.box->getPeer();
     ASSERT_NE (boxPeer, nullptr);
     const auto inBox = boxPeer->globalToLocal (okOnScreen.toFloat());
     auto time = juce::Time::currentTimeMillis();
@@ -765,7 +762,7 @@ TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
     ASSERT_TRUE (drainMessageQueue());
     ASSERT_TRUE (librarianIdle());
 
-    EXPECT_EQ (list->getSelectedIndices(), selectedBefore) << "the click on OK reached the row beneath";
+    EXPECT_EQ (librarian().getMemoryList()->getSelectedIndices(), placed.selectedBefore) << "the click on OK reached the row beneath";
     keepPicture ("PlayerInput-manager-intro-box-closed");
 }
 

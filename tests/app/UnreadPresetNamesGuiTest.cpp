@@ -76,6 +76,17 @@ namespace
             EXPECT_TRUE (drainMessageQueue());
         }
 
+        /** Opens the preset list from the control bar, as the player opens it, once its button can be clicked. */
+        void openPresetListFromTheBar()
+        {
+            auto* button = bar().getDrawableButton ("btnPresetPicker");
+            ASSERT_NE (button, nullptr);
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return button->isShowing() && button->isEnabled(); },
+                                              waitMs));
+            click (*button);
+        }
+
         /** The entry the picker shows for a preset, or nullptr. */
         ScrollableListCell* entryOf (int preset)
         {
@@ -133,12 +144,7 @@ TEST_F (UnreadPresetNames, aLostNameShowsUnreadAndIsReadAgainLaterAndOneNeverAns
     EXPECT_EQ (unit->countReceivedRequests (presetNameRequest), expectedRequests);
 
     // The preset list, opened from the control bar as the player opens it.
-    auto* button = bar().getDrawableButton ("btnPresetPicker");
-    ASSERT_NE (button, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return button->isShowing() && button->isEnabled(); },
-                                      waitMs));
-    click (*button);
+    ASSERT_NO_FATAL_FAILURE (openPresetListFromTheBar());
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return picker().isShowing() && entryOf (neverAnswered) != nullptr; },
                                       waitMs));
@@ -164,12 +170,7 @@ TEST_F (UnreadPresetNames, aNameReadAgainWhileThePresetListIsOpenShowsInTheOpenL
     ASSERT_TRUE (waitUntilStartUpReadsEnd (600000));
 
     // The preset list, opened from the control bar as the player opens it, with every name read.
-    auto* button = bar().getDrawableButton ("btnPresetPicker");
-    ASSERT_NE (button, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      { return button->isShowing() && button->isEnabled(); },
-                                      waitMs));
-    click (*button);
+    ASSERT_NO_FATAL_FAILURE (openPresetListFromTheBar());
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return picker().isShowing() && shownName (lost) == nameOnUnit (lost); },
                                       waitMs));

@@ -11,6 +11,7 @@
 #include "files/PresetCabBundleThread.h"
 #include "files/PresetTranslatorCorva.h"
 #include "layout/OstraEffectManager.h"
+#include "sim/SimulatedCabinets.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "support/MessageLoop.h"
 #include "support/UnitRoundTrip.h"
@@ -113,6 +114,23 @@ inline void runHeartbeatTick (CorvaDeviceManager& manager, DeviceManagerThread& 
     configuration.blockStatePeriodMs = busy ? 0 : 80;
 
     runDeviceModelTick (manager, polling);
+}
+
+/** The words of the user cabinet in a slot of the unit (none for an empty slot). */
+inline std::vector<uint32_t> userCabinetWords (const SimulatedUnitState& state, int slot)
+{
+    const auto cabinet = SimulatedCabinets::getCabinet (state, SimulatedCabinets::userBank, slot);
+    return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
+}
+
+/** The Ostra's device model over this engine and effect manager, with these settings (without them, none). */
+inline std::unique_ptr<OstraWithIdentity> makeDeviceModel (MidiProcessing& engine, EffectManager& effects, CorvaGlobalConfiguration* settings = nullptr)
+{
+    CorvaDeviceManager::Services services;
+    services.engine = &engine;
+    services.effectManager = &effects;
+    services.configuration = settings;
+    return std::make_unique<OstraWithIdentity> (services);
 }
 
 /** The Ostra's device model over this engine, with the bundle worker the application gives it. */
@@ -251,10 +269,7 @@ protected:
         if (HasFatalFailure())
             return;
 
-        CorvaDeviceManager::Services services;
-        services.engine = engine.get();
-        services.effectManager = &effects;
-        manager = std::make_unique<OstraWithIdentity> (services);
+        manager = makeDeviceModel (*engine, effects);
         thread = manager->createDeviceManagerThread (manager->getDeviceInformation(), {});
         ASSERT_NE (thread, nullptr);
     }

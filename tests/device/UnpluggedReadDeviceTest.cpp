@@ -35,11 +35,7 @@ namespace
             configuration = std::make_unique<OstraGlobalConfiguration> (folder.getChildFile ("unplugged.settings"));
             configuration->effectDefsDir = cacheFolder().getFullPathName();
 
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            services.configuration = configuration.get();
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = makeDeviceModel (*engine, effects, configuration.get());
         }
 
         void TearDown() override

@@ -47,11 +47,7 @@ namespace
             configuration->blockListPeriodMs = 40;
             configuration->blockStatePeriodMs = 80;
 
-            CorvaDeviceManager::Services services;
-            services.engine = engine.get();
-            services.effectManager = &effects;
-            services.configuration = configuration.get();
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = makeDeviceModel (*engine, effects, configuration.get());
         }
 
         void TearDown() override

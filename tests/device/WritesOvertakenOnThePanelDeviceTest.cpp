@@ -76,11 +76,7 @@ namespace
             manager.reset();
             manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
 
-            PresetCabBundleImport::Services dialogServices;
-            dialogServices.deviceManager = manager.get();
-            dialogServices.settings = &settings;
-            dialogServices.picker = [this] { return &picker; };
-            dialog = std::make_unique<PresetCabBundleImport> (dialogServices);
+            dialog = makeImportDialog (*manager, settings, picker);
         }
 
         /** The target and the panel's preset hold the same block, each with values of its own. */
@@ -105,7 +101,7 @@ namespace
         /** An exported bundle: a preset whose Cab names a user cabinet, and that cabinet. */
         void prepareBundle()
         {
-            while (wordsIn (sourceCab).empty())
+            while (userCabinetWords (state(), sourceCab).empty())
                 ++sourceCab;
 
             for (int cell = 0; cell < SimulatedUnitState::numGridCells; ++cell)
@@ -123,12 +119,6 @@ namespace
             const juce::TemporaryFile file (".kelBundle");
             ASSERT_TRUE (PresetCabBundleFile::writeBundle (manager->getBundleRecord(), file.getFile()).wasOk());
             ASSERT_TRUE (PresetCabBundleFile::readBundle (file.getFile(), bundle).wasOk());
-        }
-
-        std::vector<uint32_t> wordsIn (int slot) const
-        {
-            const auto cabinet = SimulatedCabinets::getCabinet (unit->getState(), userBank, slot);
-            return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
         }
 
         /**

@@ -401,12 +401,6 @@ namespace
             WritesUnderPanelTrials::disconnect();
         }
 
-        static std::vector<uint32_t> wordsIn (const SimulatedUnitState& state, int slot)
-        {
-            const auto cabinet = SimulatedCabinets::getCabinet (state, userBank, slot);
-            return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
-        }
-
         /** Starts the unit and makes the device model with its bundle worker, and the import dialog over it. */
         bool connect (const SimulatedUnitState& prepared)
         {
@@ -415,12 +409,7 @@ namespace
 
             SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
             manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
-
-            PresetCabBundleImport::Services dialogServices;
-            dialogServices.deviceManager = manager.get();
-            dialogServices.settings = &settings;
-            dialogServices.picker = [this] { return &picker; };
-            dialog = std::make_unique<PresetCabBundleImport> (dialogServices);
+            dialog = makeImportDialog (*manager, settings, picker);
             return true;
         }
 
@@ -604,7 +593,7 @@ TEST_F (BundleTrials, aPanelChangeAtAnyMomentOfAnImportLeavesTheSlotImportedOrAs
     SimulatedUnitState prepared;
     int sourceCab = 0;
 
-    while (wordsIn (prepared, sourceCab).empty())
+    while (userCabinetWords (prepared, sourceCab).empty())
         ++sourceCab;
 
     const int targetCab = sourceCab + 600;
@@ -636,8 +625,8 @@ TEST_F (BundleTrials, aPanelChangeAtAnyMomentOfAnImportLeavesTheSlotImportedOrAs
     const auto untouchedMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
     const auto imported = after.getPreset (targetPreset);
     ASSERT_TRUE (imported != before.getPreset (targetPreset));
-    const auto cabBefore = wordsIn (before, targetCab);
-    const auto cabImported = wordsIn (before, sourceCab);
+    const auto cabBefore = userCabinetWords (before, targetCab);
+    const auto cabImported = userCabinetWords (before, sourceCab);
 
     for (const auto offset : offsetsOver (untouchedMs))
     {
@@ -647,7 +636,7 @@ TEST_F (BundleTrials, aPanelChangeAtAnyMomentOfAnImportLeavesTheSlotImportedOrAs
         EXPECT_TRUE (slot == imported || slot == before.getPreset (targetPreset)) << "the slot holds neither";
         expectOthersUntouched (after, before, { targetPreset });
 
-        const auto cabNow = wordsIn (after, targetCab);
+        const auto cabNow = userCabinetWords (after, targetCab);
         EXPECT_TRUE (cabNow == cabBefore || cabNow == cabImported);
 
         if (status == KelStateMachine::done)

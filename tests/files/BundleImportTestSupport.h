@@ -6,6 +6,7 @@
 #include "layout/OstraEffectManager.h"
 #include "widgets/lists/NumberedPicker.h"
 
+#include <memory>
 #include <vector>
 
 /** A numbered picker that records what the bundle table shows in it and answers what the test says. */
@@ -158,4 +159,15 @@ inline PresetCabBundleData::CabEntry makeCab (uint32_t slot, int bank, uint32_t 
     const uint8_t normalRun[] = { 0xF0, 0x00, 0x01, 0x74, 0x12, 0x7A, 0x00, 0xF7 };
     cab.irData.append (normalRun, sizeof (normalRun));
     return cab;
+}
+
+/** The import dialog over the device model, with the picker the test answers for the player, as the main content gives it its shared one. */
+inline std::unique_ptr<PresetCabBundleImport> makeImportDialog (CorvaDeviceManager& deviceManager, CorvaGlobalConfiguration& settings,
+                                                                NumberedPicker& picker)
+{
+    PresetCabBundleImport::Services services;
+    services.deviceManager = &deviceManager;
+    services.settings = &settings;
+    services.picker = [&picker] { return &picker; };
+    return std::make_unique<PresetCabBundleImport> (services);
 }

@@ -12,13 +12,6 @@ namespace
     constexpr uint32_t cabBlock = 62;
     constexpr int userBank = SimulatedCabinets::userBank;
 
-    /** The words of the cabinet in a slot (none for an empty slot). */
-    std::vector<uint32_t> wordsIn (const SimulatedUnitState& state, int slot)
-    {
-        const auto cabinet = SimulatedCabinets::getCabinet (state, userBank, slot);
-        return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
-    }
-
     juce::MemoryBlock bytesOf (const std::vector<uint32_t>& words)
     {
         juce::MemoryBlock out;
@@ -92,12 +85,12 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
     constexpr int targetPreset = 37;
     int sourceCab = 0;
 
-    while (wordsIn (state(), sourceCab).empty())
+    while (userCabinetWords (state(), sourceCab).empty())
         ++sourceCab;
 
     const int targetCab = sourceCab + 600;
     setUpPresetWithUserCab (sourceCab);
-    const auto sourceImage = wordsIn (state(), sourceCab);
+    const auto sourceImage = userCabinetWords (state(), sourceCab);
     ASSERT_EQ (sourceImage.size(), (size_t) SimulatedCabinets::standardWords);
 
     worker->startExport();
@@ -144,12 +137,12 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
             cab.number = targetCab;
     }
 
-    ASSERT_NE (wordsIn (state(), targetCab), sourceImage);
+    ASSERT_NE (userCabinetWords (state(), targetCab), sourceImage);
     worker->startImport (bundle);
     waitForTheJob();
     ASSERT_FALSE (worker->hasFailed()) << worker->getFailureText();
 
-    EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
+    EXPECT_EQ (userCabinetWords (state(), targetCab), sourceImage);
     ASSERT_EQ (worker->getStoredCabs().size(), 1);
     EXPECT_EQ (worker->getStoredCabs()[0].number, (uint32_t) targetCab);
 
@@ -170,7 +163,7 @@ TEST_F (PresetCabBundleJobs, anExportedBundleIsWrittenReadAndStoredIntoTheUnitEl
 TEST_F (PresetCabBundleJobs, aCabTheUnitRefusesEndsTheImportFailedAndStoresNothing)
 {
     const auto image = SimulatedCabinets::makeSeededImage (1, userBank, 5, "Refused");
-    const auto before = wordsIn (state(), 900);
+    const auto before = userCabinetWords (state(), 900);
     juce::MemoryBlock dump;
 
     for (const auto& message : SimulatedCabinets::makeStandardMessages (image, SimulatedCabinets::userDumpBase + 5))
@@ -192,6 +185,6 @@ TEST_F (PresetCabBundleJobs, aCabTheUnitRefusesEndsTheImportFailedAndStoresNothi
 
     EXPECT_TRUE (worker->hasFailed());
     EXPECT_TRUE (worker->getFailureText().contains ("Refused")) << worker->getFailureText();
-    EXPECT_EQ (wordsIn (state(), 900), before);
+    EXPECT_EQ (userCabinetWords (state(), 900), before);
     EXPECT_TRUE (worker->getStoredCabs().isEmpty());
 }

@@ -18,12 +18,6 @@ namespace
     constexpr int userBank = SimulatedCabinets::userBank;
     constexpr int operationTimeoutMs = 120000;
 
-    std::vector<uint32_t> wordsIn (const SimulatedUnitState& state, int slot)
-    {
-        const auto cabinet = SimulatedCabinets::getCabinet (state, userBank, slot);
-        return cabinet.has_value() ? cabinet->words : std::vector<uint32_t>();
-    }
-
     /**
         The Ostra's device model with the bundle worker the application gives it, talking to the
         simulated unit; the import dialog over it with a picker the test answers for the player.
@@ -50,12 +44,7 @@ namespace
             manager.reset();
 
             manager = makeDeviceModelWithBundleWorker (*engine, effects, settings);
-
-            PresetCabBundleImport::Services dialogServices;
-            dialogServices.deviceManager = manager.get();
-            dialogServices.settings = &settings;
-            dialogServices.picker = [this] { return &picker; };
-            dialog = std::make_unique<PresetCabBundleImport> (dialogServices);
+            dialog = makeImportDialog (*manager, settings, picker);
         }
 
         void TearDown() override
@@ -87,7 +76,7 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     constexpr int targetPreset = 37;
     int sourceCab = 0;
 
-    while (wordsIn (state(), sourceCab).empty())
+    while (userCabinetWords (state(), sourceCab).empty())
         ++sourceCab;
 
     const int targetCab = sourceCab + 600;
@@ -100,9 +89,9 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     state().setParameter (cabBlock, 0, bankParam, (float) userBank);
     state().setParameter (cabBlock, 0, numberParam, (float) sourceCab);
     const auto source = state().getCurrentContents();
-    const auto sourceImage = wordsIn (state(), sourceCab);
+    const auto sourceImage = userCabinetWords (state(), sourceCab);
     ASSERT_FALSE (sourceImage.empty());
-    ASSERT_NE (wordsIn (state(), targetCab), sourceImage);
+    ASSERT_NE (userCabinetWords (state(), targetCab), sourceImage);
 
     // "Export Preset+Cab Bundle...": the device model's record, written as a file and read back.
     auto& exportOperation = manager->getOperation (OperationId::exportPresetBundle);
@@ -153,8 +142,8 @@ TEST_F (BundleRoundTrip, aPresetExportedWithItsCabImportsIntoOtherSlotsAndReadsB
     EXPECT_TRUE (said.text.contains (juce::String::formatted (" saved to U:%04d.", targetCab + 1))) << said.text;
 
     // The cab reads back word for word; the stored preset is the exported one, its cab slot at the new place.
-    EXPECT_EQ (wordsIn (state(), targetCab), sourceImage);
-    EXPECT_EQ (wordsIn (state(), sourceCab), sourceImage);
+    EXPECT_EQ (userCabinetWords (state(), targetCab), sourceImage);
+    EXPECT_EQ (userCabinetWords (state(), sourceCab), sourceImage);
     auto expected = source;
     expected.values[SimulatedUnitState::parameterKey (cabBlock, 0, numberParam)] = (float) targetCab;
     const auto stored = state().getPreset (targetPreset);
@@ -189,7 +178,7 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     constexpr int targetPreset = 37;
     int sourceCab = 0;
 
-    while (wordsIn (state(), sourceCab).empty())
+    while (userCabinetWords (state(), sourceCab).empty())
         ++sourceCab;
 
     const int targetCab = sourceCab + 600;
@@ -208,7 +197,7 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done);
 
     const auto presetBefore = state().getPreset (targetPreset);
-    const auto cabBefore = wordsIn (state(), targetCab);
+    const auto cabBefore = userCabinetWords (state(), targetCab);
     dialogs.messageBoxes.clear();
 
     const juce::TemporaryFile file (".kelBundle");
@@ -242,8 +231,8 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     // box says was not written holds what it held.
     const auto stored = state().getPreset (targetPreset);
     EXPECT_TRUE (stored == presetBefore || stored.name == source.name);
-    const auto cabNow = wordsIn (state(), targetCab);
-    EXPECT_TRUE (cabNow == cabBefore || cabNow == wordsIn (state(), sourceCab));
+    const auto cabNow = userCabinetWords (state(), targetCab);
+    EXPECT_TRUE (cabNow == cabBefore || cabNow == userCabinetWords (state(), sourceCab));
 
     if (text.contains ("Not written: IR"))
         EXPECT_EQ (cabNow, cabBefore);
@@ -261,7 +250,7 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundle
     constexpr int panelPreset = 9; // the preset the player turns to on the unit
     int sourceCab = 0;
 
-    while (wordsIn (state(), sourceCab).empty())
+    while (userCabinetWords (state(), sourceCab).empty())
         ++sourceCab;
 
     const int targetCab = sourceCab + 600;
@@ -288,8 +277,8 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundle
     for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
         before.push_back (state().getPreset (n));
 
-    const auto cabBefore = wordsIn (state(), targetCab);
-    const auto cabImported = wordsIn (state(), sourceCab);
+    const auto cabBefore = userCabinetWords (state(), targetCab);
+    const auto cabImported = userCabinetWords (state(), sourceCab);
 
     // Runs the import from a new device model, the unit's slots as they were and the unit on preset 3.
     const auto import = [&] (const RequestStep* step) -> uint32_t
@@ -340,7 +329,7 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundle
             if (n != targetPreset)
                 EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
 
-        const auto cabNow = wordsIn (state(), targetCab);
+        const auto cabNow = userCabinetWords (state(), targetCab);
         EXPECT_TRUE (cabNow == cabBefore || cabNow == cabImported);
 
         // The preset's image goes straight into its slot, whatever preset the unit holds: a turn of

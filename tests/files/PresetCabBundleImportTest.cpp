@@ -16,11 +16,7 @@ namespace
 
         PresetCabBundleImport& makeDialog()
         {
-            PresetCabBundleImport::Services services;
-            services.deviceManager = &device;
-            services.settings = &settings;
-            services.picker = [this] { return &picker; };
-            dialog = std::make_unique<PresetCabBundleImport> (services);
+            dialog = makeImportDialog (device, settings, picker);
             return *dialog;
         }
 

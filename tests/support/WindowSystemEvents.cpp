@@ -7,6 +7,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <dlfcn.h>
+#include <functional>
 #endif
 
 #include "support/WindowSystemEvents.h"
@@ -159,6 +160,39 @@ namespace
         // What a delivered event posted (a press handed on as a message) runs as the loop would run it.
         return drainMessageQueue() && deliverWindowSystemEvents();
     }
+
+    /**
+        Has send queue its fake input under the display's lock (it returns false to give up), flushes
+        it to the server and lets the server carry it out. False where there is no window system
+        connection, no test extension, or send gave up.
+    */
+    bool sendFakeInput (const std::function<bool (::Display*, FakeInput&)>& send)
+    {
+        auto* display = displayForFakeInput();
+
+        if (display == nullptr)
+            return false;
+
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+
+            if (! send (display, FakeInput::get()))
+                return false;
+
+            juce::X11Symbols::getInstance()->xFlush (display);
+        }
+
+        return carryOut();
+    }
+
+    bool pressOrReleaseButton (bool press)
+    {
+        return sendFakeInput ([press] (::Display* display, FakeInput& fake)
+                              {
+                                  fake.button (display, 1, press ? True : False, CurrentTime);
+                                  return true;
+                              });
+    }
 } // namespace
 #endif
 
@@ -167,26 +201,17 @@ bool typeKeyThroughWindowSystem (unsigned long keysym)
     JUCE_ASSERT_MESSAGE_THREAD
 
 #if JUCE_LINUX
-    auto* display = displayForFakeInput();
+    return sendFakeInput ([keysym] (::Display* display, FakeInput& fake)
+                          {
+                              const auto code = juce::X11Symbols::getInstance()->xKeysymToKeycode (display, (KeySym) keysym);
 
-    if (display == nullptr)
-        return false;
+                              if (code == 0)
+                                  return false;
 
-    auto& fake = FakeInput::get();
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        const auto code = juce::X11Symbols::getInstance()->xKeysymToKeycode (display, (KeySym) keysym);
-
-        if (code == 0)
-            return false;
-
-        fake.key (display, code, True, CurrentTime);
-        fake.key (display, code, False, CurrentTime);
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-
-    return carryOut();
+                              fake.key (display, code, True, CurrentTime);
+                              fake.key (display, code, False, CurrentTime);
+                              return true;
+                          });
 #else
     juce::ignoreUnused (keysym);
     return false;
@@ -198,38 +223,8 @@ bool clickThroughWindowSystem (int screenX, int screenY)
     JUCE_ASSERT_MESSAGE_THREAD
 
 #if JUCE_LINUX
-    auto* display = displayForFakeInput();
-
-    if (display == nullptr)
-        return false;
-
-    auto& fake = FakeInput::get();
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        fake.motion (display, -1, screenX, screenY, CurrentTime);
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-
-    if (! carryOut())
-        return false;
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        fake.button (display, 1, True, CurrentTime);
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-
-    if (! carryOut())
-        return false;
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        fake.button (display, 1, False, CurrentTime);
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-
-    return carryOut();
+    // Each step is carried out before the next, so that the server knows where the pointer is when the button goes down.
+    return movePointerThroughWindowSystem (screenX, screenY) && pressOrReleaseButton (true) && pressOrReleaseButton (false);
 #else
     juce::ignoreUnused (screenX, screenY);
     return false;
@@ -241,18 +236,11 @@ bool movePointerThroughWindowSystem (int screenX, int screenY)
     JUCE_ASSERT_MESSAGE_THREAD
 
 #if JUCE_LINUX
-    auto* display = displayForFakeInput();
-
-    if (display == nullptr)
-        return false;
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        FakeInput::get().motion (display, -1, screenX, screenY, CurrentTime);
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-
-    return carryOut();
+    return sendFakeInput ([screenX, screenY] (::Display* display, FakeInput& fake)
+                          {
+                              fake.motion (display, -1, screenX, screenY, CurrentTime);
+                              return true;
+                          });
 #else
     juce::ignoreUnused (screenX, screenY);
     return false;
