@@ -357,7 +357,9 @@ void MainContentComponent::globalFocusChanged (juce::Component* focusedComponent
     if (focusedComponent == nullptr || ! (isParentOf (focusedComponent) || focusedComponent == getTopLevelComponent()))
         return;
 
-    auto* front = findFrontPopupPanel();
+    // The pause covers every page and takes the keys itself, the space bar among them.
+    auto* overlay = getPage (Slot::pausedOverlay);
+    auto* front = overlay != nullptr && overlay->isVisible() && overlay->getWantsKeyboardFocus() ? overlay : findFrontPopupPanel();
 
     if (front == nullptr || front == focusedComponent || front->isParentOf (focusedComponent) || ! front->isShowing() || ! front->isEnabled())
         return;
