@@ -154,6 +154,17 @@ inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::Str
 }
 
 /**
+    Delivers the window system's report that the window just shown has the keyboard focus. It can
+    otherwise wait in the connection's queue until the server next sends something, and arrive after
+    a test has given a control the focus: the framework then hands the focus to the window itself,
+    and the test's keys reach nothing. Message thread.
+*/
+inline void deliverNewWindowsFocus()
+{
+    deliverWindowSystemEvents();
+}
+
+/**
     Starts the editor's application as the program entry would (construction, then initialise) on
     fresh services in temporary folders, with the simulated unit published as "Ostra" and every
     box recorded. The application is shut down and destroyed at the end of the test.
@@ -193,6 +204,7 @@ protected:
     {
         construct (skin);
         application->initialise ({});
+        deliverNewWindowsFocus();
     }
 
     /**

@@ -99,6 +99,7 @@ protected:
         factory = std::make_unique<TestServiceFactory>();
         application = std::make_unique<TestApplication> (*factory, EmbeddedSkins::getEditorSkinArchive());
         application->initialise ({});
+        deliverNewWindowsFocus();
         return waitForConnection (true);
     }
 
