@@ -189,6 +189,16 @@ TEST_F (UnreadPresetNames, aNameReadAgainWhileThePresetListIsOpenShowsInTheOpenL
                                       waitMs))
         << "preset " << lost << " shows \"" << shownName (lost) << "\"";
 
+    // The list can show the read's names before the read's end is reported, and that report fills
+    // the open list once more: the list stands as the refresh leaves it once the report is in.
+    auto& deviceManager = *services().getDeviceManager();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          return deviceManager.getOperation (OperationId::refreshPresetNames).status == KelStateMachine::done
+                                                 && ! deviceManager.isEventPending() && refresh->isEnabled();
+                                      },
+                                      waitMs));
+
     // Where the list stands when the name is missing: the name arrives into it as it is.
     auto* list = picker().getList();
     const auto scroll = list->getViewport().getViewPosition();
