@@ -156,6 +156,11 @@ public:
 private:
     void requestCancel()
     {
+        // Nothing of the read is taken from the moment Cancel is pressed, even if the worker ends
+        // before the reader is told: the reader's timer may see it end first.
+        reader.cancelled = true;
+        reader.signalThreadShouldExit();
+
         // Told after the click's own handling has ended: the reader deletes this window then.
         juce::Component::SafePointer<Window> self (this);
         juce::MessageManager::callAsync ([self]

@@ -59,6 +59,27 @@ namespace
         CorvaCommandTarget& target() { return *services().getCommandTarget(); }
         PickerWindow* picker() { return dynamic_cast<PickerWindow*> (target().getPicker()); }
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
+        /** A click on the button through its window's peer, handled before this returns. */
+        void pressNow (juce::Component& button)
+        {
+            auto& top = *button.getTopLevelComponent();
+            auto* peer = top.getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto at = top.getLocalPoint (&button, button.getLocalBounds().getCentre().toFloat());
+
+            // The button also asks where the system's pointer really is before it counts the click.
+            juce::Desktop::setMousePosition (top.localPointToGlobal (at).roundToInt());
+            ASSERT_TRUE (deliverWindowSystemEvents());
+
+            for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            {
+                mouseTime += 100;
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, mouseTime);
+            }
+        }
+
+        int64_t mouseTime = juce::Time::currentTimeMillis();
         bool readerGone() { return runMessageLoopUntil ([this] { return target().getFileReader() == nullptr; }, waitMs); }
 
         TempFolder folder;
@@ -108,10 +129,32 @@ TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNoth
         EXPECT_FALSE (picker()->isShowing()) << entry.what;
         keepScreenshot (reader->getWindow()->createComponentSnapshot (reader->getWindow()->getLocalBounds()), "large-bank-reading");
         ASSERT_NE (reader->getCancelButton(), nullptr);
-        reader->getCancelButton()->triggerClick();
+        // Pressed as the player's click is delivered, at once: a posted click could wait behind the
+        // reader's timer, which finds a quick read ended and takes it before Cancel is seen.
+        pressNow (*reader->getCancelButton());
         ASSERT_TRUE (readerGone()) << entry.what;
         EXPECT_TRUE (target().getBankFileEntries().isEmpty()) << entry.what;
         EXPECT_EQ (target().getPickerMode(), (int) CorvaCommandTarget::pickerNone) << entry.what;
+        EXPECT_FALSE (picker()->isShowing()) << entry.what;
+        EXPECT_TRUE (dialogs.asyncMessageBoxes.empty()) << entry.what;
+
+        // Cancel pressed as the read ends, with the reader's timer already due to find it ended:
+        // still nothing of the file is taken.
+        entry.open();
+        reader = target().getFileReader();
+        ASSERT_NE (reader, nullptr) << entry.what;
+
+        for (const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs; reader->getProgress() < 1.0;)
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounter(), until) << entry.what;
+            juce::Thread::sleep (1);
+        }
+
+        juce::Thread::sleep (4 * SysExFileReader::timerPeriodMs); // no message is handled meanwhile: the timer's waits
+        ASSERT_NE (reader->getCancelButton(), nullptr);
+        pressNow (*reader->getCancelButton());
+        ASSERT_TRUE (readerGone()) << entry.what;
+        EXPECT_TRUE (target().getBankFileEntries().isEmpty()) << entry.what;
         EXPECT_FALSE (picker()->isShowing()) << entry.what;
         EXPECT_TRUE (dialogs.asyncMessageBoxes.empty()) << entry.what;
 
