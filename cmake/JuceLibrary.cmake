@@ -46,6 +46,12 @@ target_compile_definitions (ostra_juce INTERFACE
 set_target_properties (ostra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # JUCE's own module code is not ours to keep warning-free.
 target_compile_options (ostra_juce PRIVATE -w)
+# The framework copy-assigns empty memory blocks with memcpy from a null pointer and a size of
+# nought: harmless, but the undefined-behaviour check stops on it. That one check is left out of
+# the framework's own code only; our code keeps it.
+if (OSTRA_SANITIZE)
+    target_compile_options (ostra_juce PRIVATE -fno-sanitize=nonnull-attribute)
+endif()
 # The fuzzers' copy of the modules keeps the sanitizers but not the optimiser: optimised and
 # instrumented, the modules took three quarters of the fuzz build's time.
 if (OSTRA_FUZZ)

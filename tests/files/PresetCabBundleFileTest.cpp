@@ -117,7 +117,7 @@ TEST (PresetCabBundleFile, eachBrokenRuleStopsTheReadingWithItsText)
         juce::ZipFile::Builder builder;
 
         for (auto& [name, data] : entries)
-            builder.addEntry (new juce::MemoryInputStream (data, true), 9, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (data, true), 9, name, juce::Time (2024, 0, 1, 0, 0));
 
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
@@ -213,8 +213,8 @@ TEST (PresetCabBundleFile, theReaderHoldsToItsLimitsWhateverTheArchiveClaims)
     const auto archiveOf = [] (const juce::String& map, const juce::MemoryBlock& preset)
     {
         juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (map.toRawUTF8(), map.getNumBytesAsUTF8(), true), 9, ".bundle", juce::Time());
-        builder.addEntry (new juce::MemoryInputStream (preset, true), 9, "p.syx", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (map.toRawUTF8(), map.getNumBytesAsUTF8(), true), 9, ".bundle", juce::Time (2024, 0, 1, 0, 0));
+        builder.addEntry (new juce::MemoryInputStream (preset, true), 9, "p.syx", juce::Time (2024, 0, 1, 0, 0));
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();

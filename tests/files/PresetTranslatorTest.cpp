@@ -317,7 +317,7 @@ TEST (PresetTranslatorWords, aDumpUnpacksOnlyWhenEveryMessagesChecksumHolds)
         auto messages = makeSmallDump();
         std::vector<uint8_t> bytes (messages[damaged].getRawData(), messages[damaged].getRawData() + messages[damaged].getRawDataSize());
         bytes[bytes.size() - 2] ^= 0x01;
-        messages[damaged] = juce::MidiMessage (bytes.data(), (int) bytes.size());
+        SysExCodec::assignMessage (messages[damaged], juce::MidiMessage (bytes.data(), (int) bytes.size()));
         EXPECT_FALSE (PresetTranslator::unpackWords (joined (messages), 0x12, image)) << "message " << damaged;
     }
 }

@@ -459,8 +459,13 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
         bool unplugs = false;
     };
 
+    // Time-outs short enough to keep the cases quick, yet long enough that no acceptance the unit
+    // gives is missed on a busy machine: only the faults themselves may fail an item.
+    constexpr int acceptanceTimeoutMs = 2000;
+    constexpr int lateMs = 3 * acceptanceTimeoutMs;
+
     const Case cases[] = {
-        { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, 900); } },
+        { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, lateMs); } },
         { "an acceptance lost", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); } },
         { "a message refused", [] (SimulatedUnitPorts& u) { u.getUnit().refuseUploadMessage (10 + 4, 5); } },
         { "an acceptance cut short", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); } },
@@ -479,9 +484,9 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
 
         // Slots 80 to 82 take the presets first read from 83 to 85.
         auto& job = makeThread (VarnManageThread::jobWritePresets);
-        job.setRequestTimeout (300);
-        job.setTransferTimeout (600);
-        makeFaultsShort();
+        job.setRequestTimeout (acceptanceTimeoutMs);
+        job.setTransferTimeout (acceptanceTimeoutMs);
+        engine->getMultiMessageSender().setDefaultTimeoutMs (acceptanceTimeoutMs);
 
         for (int n = 80; n < 83; ++n)
             job.addJobItem (n, n, dumps.at (n + 3), 0, {});

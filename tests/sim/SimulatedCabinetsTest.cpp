@@ -200,8 +200,11 @@ TEST (SimulatedCabinets, aBrokenOrMisplacedUploadIsRefusedWithTheUnitsErrorAndSt
 
     auto shortImage = image;
     shortImage.resize (2040);
-    auto cutShort = SimulatedCabinets::makeStandardMessages (image, 2048);
-    cutShort.erase (cutShort.begin() + 3);
+    // Copied without the fourth rather than erased: erasing moves the later messages down, and the
+    // framework's move assignment does not free a long message it replaces.
+    const auto whole = SimulatedCabinets::makeStandardMessages (image, 2048);
+    std::vector<juce::MidiMessage> cutShort (whole.begin(), whole.begin() + 3);
+    cutShort.insert (cutShort.end(), whole.begin() + 4, whole.end());
 
     struct Case
     {

@@ -93,8 +93,11 @@ TEST (SimulatedSystemTransfers, aDamagedRestoreOrImageIsRefusedAndChangesNothing
     wrongXor.back() = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionBackupHeader, someImage (40, 3)).back();
 
     const auto notABackup = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionBackupHeader, someImage (40, 3));
-    auto missingData = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionFirmwareHeader, someImage (3000, 1), 14, 0);
-    missingData.erase (missingData.begin() + 1);
+    // Copied without the first data message rather than erased: erasing moves the later messages
+    // down, and the framework's move assignment does not free a long message it replaces.
+    const auto firmware = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionFirmwareHeader, someImage (3000, 1), 14, 0);
+    std::vector<juce::MidiMessage> missingData { firmware.front() };
+    missingData.insert (missingData.end(), firmware.begin() + 2, firmware.end());
 
     struct Case
     {

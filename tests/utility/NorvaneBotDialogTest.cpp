@@ -594,7 +594,7 @@ TEST_F (NorvaneBotDialogTest, theReleaseNotesAreTheArchiveMemberOfExactlyThatNam
     const auto zipOf = [] (const juce::String& memberName)
     {
         juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("notes", 5), true), 9, memberName, juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("notes", 5), true), 9, memberName, juce::Time (2024, 0, 1, 0, 0));
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();

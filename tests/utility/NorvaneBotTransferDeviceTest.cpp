@@ -1,5 +1,6 @@
 #include "../device/SimulatedJobFixture.h"
 
+#include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
 #include "sim/SimulatedCabinets.h"
@@ -236,7 +237,7 @@ TEST_F (NorvaneBotTransfer, aDamagedFirmwareFileIsRefusedBeforeAnythingIsSent)
     auto flipped = whole;
     std::vector<uint8_t> bytes (flipped[2].getRawData(), flipped[2].getRawData() + flipped[2].getRawDataSize());
     bytes[20] ^= 0x01;
-    flipped[2] = juce::MidiMessage (bytes.data(), (int) bytes.size());
+    SysExCodec::assignMessage (flipped[2], juce::MidiMessage (bytes.data(), (int) bytes.size()));
 
     auto cutShort = join (whole);
     cutShort.setSize (cutShort.getSize() - 700);
