@@ -364,9 +364,9 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         case Slot::sequencer:
         {
             // The block editor's "Sequencer" page of the Controllers block opens it with the page's controls.
-            auto sequencer = std::make_unique<SequencerDialog> (services);
-            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencer.get()] (EffectEditorContent::SharedObjects& shared) { shared.sequencerDialog = dialog; });
-            return sequencer;
+            auto sequencerDialog = std::make_unique<SequencerDialog> (services);
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencerDialog.get()] (EffectEditorContent::SharedObjects& shared) { shared.sequencerDialog = dialog; });
+            return sequencerDialog;
         }
         case Slot::blockLibrarySaveDialog:
             return std::make_unique<BlockLibrarySaveDlg> (services.skinManager, services.blockLibrary);

@@ -158,8 +158,8 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
         return;
 
     // The tuner closes the other floating pages itself; the levelling window is a window of its own.
-    if (auto* tuner = dynamic_cast<TunerContent*> (component))
-        return tuner->open();
+    if (auto* tunerPage = dynamic_cast<TunerContent*> (component))
+        return tunerPage->open();
 
     if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (component))
         return leveling->open();
@@ -212,8 +212,8 @@ void MainContentComponent::openToolPage (CommandPageActions::ToolPage page)
 
 void MainContentComponent::closeToolPage (CommandPageActions::ToolPage page)
 {
-    if (auto* tuner = dynamic_cast<TunerContent*> (getPage (slotOf (page))))
-        return tuner->close();
+    if (auto* tunerPage = dynamic_cast<TunerContent*> (getPage (slotOf (page))))
+        return tunerPage->close();
 
     if (auto* leveling = dynamic_cast<PresetLevelingWindow*> (getPage (slotOf (page))))
         return leveling->closeButtonPressed();

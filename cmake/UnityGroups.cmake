@@ -31,4 +31,9 @@ function (ostra_unity_batches target prefix folder)
     endif()
     include ("${groups}")
     set_target_properties (${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A batch includes its sources, so GCC takes each for a header and warns of every type of the
+    # source's own (an anonymous namespace's) that a class or a test of the same source uses.
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options (${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()

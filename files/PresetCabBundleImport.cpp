@@ -144,13 +144,13 @@ void PresetCabBundleImport::buildTable (const juce::XmlElement& element)
     itemTable = std::make_unique<juce::TableListBox> (juce::String(), nullptr);
     itemTable->setBounds (parseSkinRectangle (element.getStringAttribute ("bounds")) + contentBounds.getPosition());
 
-    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    constexpr int columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
     auto& header = itemTable->getHeader();
-    header.addColumn ("ITEM", itemColumn, 100, 30, -1, flags);
-    header.addColumn ("NAME", nameColumn, 400, 30, -1, flags);
-    header.addColumn ("PICK", pickColumn, 80, 30, -1, flags);
-    header.addColumn ("SAVE TO", saveToColumn, 100, 30, -1, flags);
-    header.addColumn ("CURRENT CONTENTS (Will be Overwritten)", contentsColumn, 400, 30, -1, flags);
+    header.addColumn ("ITEM", itemColumn, 100, 30, -1, columnFlags);
+    header.addColumn ("NAME", nameColumn, 400, 30, -1, columnFlags);
+    header.addColumn ("PICK", pickColumn, 80, 30, -1, columnFlags);
+    header.addColumn ("SAVE TO", saveToColumn, 100, 30, -1, columnFlags);
+    header.addColumn ("CURRENT CONTENTS (Will be Overwritten)", contentsColumn, 400, 30, -1, columnFlags);
 
     itemTable->setModel (&model);
     addAndMakeVisible (*itemTable);

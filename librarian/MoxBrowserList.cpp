@@ -6,8 +6,8 @@
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/lists/KelScrollableListCtrl.h"
 
-MoxBrowserList::MoxBrowserList (StringTable* strings, GlobalConfiguration* settingsToUse, const SkinManager* skin)
-    : BrowserListComponent (settingsToUse, strings)
+MoxBrowserList::MoxBrowserList (StringTable* stringTable, GlobalConfiguration* settingsToUse, const SkinManager* skin)
+    : BrowserListComponent (settingsToUse, stringTable)
 {
     buildFromSkin (skin);
 

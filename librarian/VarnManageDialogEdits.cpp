@@ -623,7 +623,7 @@ void VarnManageDialog::clearAmpResetMarks()
 
     for (int i = 0; i < state.slots.size(); ++i)
     {
-        uint32_t flags = 0;
+        uint32_t slotFlags = 0;
 
         {
             const juce::ScopedLock sl (state.slots.getLock());
@@ -633,10 +633,10 @@ void VarnManageDialog::clearAmpResetMarks()
                 continue;
 
             entry->flags &= ~(uint32_t) SlotArray::ampReset;
-            flags = entry->flags;
+            slotFlags = entry->flags;
         }
 
-        if (flags == 0)
+        if (slotFlags == 0)
             setCellDisplayMode (i, modeUntouched);
     }
 }

@@ -295,16 +295,16 @@ void VarnManageDialog::sortSelectionByName()
 
     for (const auto index : state.selection)
     {
-        uint32_t flags = 0;
+        uint32_t slotFlags = 0;
 
         {
             const juce::ScopedLock sl (state.slots.getLock());
 
             if (const auto* entry = state.slots.getEntry (index))
-                flags = entry->flags;
+                slotFlags = entry->flags;
         }
 
-        if ((flags & (SlotArray::replaced | SlotArray::renamed)) != 0)
+        if ((slotFlags & (SlotArray::replaced | SlotArray::renamed)) != 0)
             showCellContent (index);
     }
 }

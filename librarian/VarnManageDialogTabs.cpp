@@ -286,8 +286,8 @@ void VarnManageDialog::buildCabRows (VarnManageListState& state)
     for (int b = 0; b < banks.size(); ++b)
     {
         juce::StringArray names;
-        juce::Array<uint32_t> flags, ids;
-        deviceManager->getCabNameList (banks[b], names, flags, ids);
+        juce::Array<uint32_t> cabFlags, ids;
+        deviceManager->getCabNameList (banks[b], names, cabFlags, ids);
 
         const auto prefix = currentTab == 1      ? juce::String::formatted ("U%d.", b + 1)
                           : banks.size() == 1 ? juce::String ("UDR.")
@@ -300,7 +300,7 @@ void VarnManageDialog::buildCabRows (VarnManageListState& state)
             const auto name = names[i].trim();
             const auto group = configuration != nullptr ? configuration->colourAssignments.findGroup (StringGroupTable::cabinetListId, name) : 0u;
             auto row = makeRow ((int32_t) ((uint32_t) banks[b] * CabinetBanks::idStride + (uint32_t) i), numbers[i], name, group, true);
-            row.italic = usage && name != NameListTexts::empty && (i >= flags.size() || flags[i] == 0);
+            row.italic = usage && name != NameListTexts::empty && (i >= cabFlags.size() || cabFlags[i] == 0);
             state.rows.add (new PickerItem (row));
         }
     }

@@ -128,7 +128,7 @@ bool MoxVarnChangeDlg::checkCab (const juce::MemoryBlock& data, juce::MemoryBloc
 }
 
 //==============================================================================
-void MoxVarnChangeDlg::startSearch (const DeviceInformation& deviceInformation, int presetNumberOffset)
+void MoxVarnChangeDlg::startSearch (const DeviceInformation& deviceInformation, int numberOffset)
 {
     // The scratchpad slots a cabinet can be auditioned in.
     if (auto* details = getDetails())
@@ -137,7 +137,7 @@ void MoxVarnChangeDlg::startSearch (const DeviceInformation& deviceInformation, 
         details->numAuditionSlots = slots > 0 ? slots : 4;
     }
 
-    VarnChange::startSearch (deviceInformation, presetNumberOffset);
+    VarnChange::startSearch (deviceInformation, numberOffset);
 }
 
 void MoxVarnChangeDlg::resetSearch (bool full)

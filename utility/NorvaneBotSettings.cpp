@@ -32,8 +32,8 @@ namespace
 class NorvaneBotSettings::UserFile : public XmlPropertiesFile
 {
 public:
-    UserFile (NorvaneBotSettings& ownerToTell, const juce::File& file)
-        : XmlPropertiesFile (file, maxFileBytes), owner (ownerToTell)
+    UserFile (NorvaneBotSettings& ownerToTell, const juce::File& userFile)
+        : XmlPropertiesFile (userFile, maxFileBytes), owner (ownerToTell)
     {
     }
 

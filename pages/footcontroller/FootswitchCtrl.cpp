@@ -126,10 +126,10 @@ KELLabelComponent* FootswitchCtrl::labelFor (LabelId id) const noexcept
     return nullptr;
 }
 
-void FootswitchCtrl::setLabelText (LabelId id, const juce::String& text)
+void FootswitchCtrl::setLabelText (LabelId id, const juce::String& labelText)
 {
-    if (auto* label = labelFor (id); label != nullptr && label->getText() != text)
-        label->setText (text, juce::dontSendNotification);
+    if (auto* label = labelFor (id); label != nullptr && label->getText() != labelText)
+        label->setText (labelText, juce::dontSendNotification);
 }
 
 juce::String FootswitchCtrl::getLabelText (LabelId id) const

@@ -2,8 +2,8 @@
 
 #include "widgets/dropdowns/MoxDropDownCtrl.h"
 
-OstraPxSwitchEditor::OstraPxSwitchEditor (const Services& services)
-    : PxSwitchEditor (services)
+OstraPxSwitchEditor::OstraPxSwitchEditor (const Services& editorServices)
+    : PxSwitchEditor (editorServices)
 {
 }
 

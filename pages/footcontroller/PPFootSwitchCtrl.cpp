@@ -89,11 +89,11 @@ void PPFootSwitchCtrl::setSwitchNumber (uint16_t number)
 
 void PPFootSwitchCtrl::setFunctionText (KELLabelComponent* target, bool isTap)
 {
-    const auto text = isTap ? "TAP: " + tapCategoryText + ", " + tapFunctionText
+    const auto functionText = isTap ? "TAP: " + tapCategoryText + ", " + tapFunctionText
                             : "HOLD: " + holdCategoryText + ", " + holdFunctionText;
 
     if (target != nullptr)
-        target->setText (text, juce::dontSendNotification);
+        target->setText (functionText, juce::dontSendNotification);
 }
 
 void PPFootSwitchCtrl::setRingImage (const SkinManager* skinManager, const juce::String& path)

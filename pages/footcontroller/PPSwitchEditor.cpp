@@ -202,9 +202,9 @@ void PPSwitchEditor::loadParamChoices (MoxDropDownCtrl* dropDown, uint16_t param
 
     juce::StringArray labels, texts;
     juce::Array<int> values;
-    juce::Array<bool> flags;
+    juce::Array<bool> itemFlags;
 
-    if (services.controlManager == nullptr || ! services.controlManager->fillValueChoices (perPresetBlock, paramId, labels, texts, values, flags))
+    if (services.controlManager == nullptr || ! services.controlManager->fillValueChoices (perPresetBlock, paramId, labels, texts, values, itemFlags))
         return;
 
     const bool hadFocus = dropDown->isPickerShowing();
@@ -214,7 +214,7 @@ void PPSwitchEditor::loadParamChoices (MoxDropDownCtrl* dropDown, uint16_t param
         itemValues.add ((int32_t) value);
 
     // attachSource closes a picker that is open for the drop-down; the drop-down then holds none.
-    dropDown->attachSource (nullptr, labels, texts, itemValues, flags, -1);
+    dropDown->attachSource (nullptr, labels, texts, itemValues, itemFlags, -1);
 
     if (hadFocus && dropDown->isShowing())
         dropDown->grabKeyboardFocus();

@@ -240,10 +240,10 @@ void PxCsMidiDlg::fillFromDevice (MoxDropDownCtrl* dropDown, uint16_t paramId)
 
     juce::StringArray labels, texts;
     juce::Array<int> values;
-    juce::Array<bool> flags;
+    juce::Array<bool> itemFlags;
 
-    if (factory->fillValueChoices (MoxComponentComm::globalBlockId, paramId, labels, texts, values, flags))
-        dropDown->setItems (labels, texts, values, flags, -1);
+    if (factory->fillValueChoices (MoxComponentComm::globalBlockId, paramId, labels, texts, values, itemFlags))
+        dropDown->setItems (labels, texts, values, itemFlags, -1);
 }
 
 void PxCsMidiDlg::open (uint8_t modelByte)

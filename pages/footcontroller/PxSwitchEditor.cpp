@@ -210,9 +210,9 @@ void PxSwitchEditor::fillCategoryChoices()
         {
             juce::StringArray labels, texts;
             juce::Array<int> values;
-            juce::Array<bool> flags;
+            juce::Array<bool> itemFlags;
 
-            if (services.controlManager->fillValueChoices (layoutBlock, (uint16_t) categoryBase[half], labels, texts, values, flags))
+            if (services.controlManager->fillValueChoices (layoutBlock, (uint16_t) categoryBase[half], labels, texts, values, itemFlags))
             {
                 juce::Array<int32_t> itemValues;
 

@@ -467,11 +467,11 @@ void PerformCtrl::labelTextChanged (juce::Label* label)
 void PerformCtrl::sendLabel (int which)
 {
     const auto& binding = bindings[(size_t) (which == 0 ? label1Binding : label2Binding)];
-    const auto text = (which == 0 ? label1 : label2)->getText();
+    const auto labelText = (which == 0 ? label1 : label2)->getText();
 
     for (int i = 0; i < labelLength; ++i)
         setParameter ({ binding.blockId, (uint16_t) (binding.paramId + i), ParamValueRequest::setInteger,
-                        i < text.length() ? (float) text[i] : 0.0f }, 0, nullptr);
+                        i < labelText.length() ? (float) labelText[i] : 0.0f }, 0, nullptr);
 }
 
 bool PerformCtrl::keyPressed (const juce::KeyPress& key)

@@ -189,9 +189,9 @@ bool SceneControl::isBypassable (uint32_t blockId) noexcept
 
 void SceneControl::sendSceneRequest (uint32_t requestId, uint32_t blockId, uint32_t value, bool withScenePayload, uint32_t b)
 {
-    auto& codec = getCodec();
-    const bool known = codec.model >= 16 && codec.model <= 18;
-    auto& half = codec.record.request;
+    auto& sceneCodec = getCodec();
+    const bool known = sceneCodec.model >= 16 && sceneCodec.model <= 18;
+    auto& half = sceneCodec.record.request;
     half.requestId = known ? requestId : 0;
     half.a = blockId;
     half.b = b;
@@ -206,7 +206,7 @@ void SceneControl::sendSceneRequest (uint32_t requestId, uint32_t blockId, uint3
     }
 
     juce::MidiMessage message;
-    codec.build (message, half);
+    sceneCodec.build (message, half);
     sendRequest (message);
 }
 

@@ -584,12 +584,12 @@ void SceneManagerPanel::confirmClearAllNames()
 
 void SceneManagerPanel::clearAllNames()
 {
-    auto& codec = getCodec();
+    auto& sceneCodec = getCodec();
 
     for (uint32_t scene = 0; scene < (uint32_t) numScenes; ++scene)
     {
         juce::MidiMessage message;
-        codec.buildSceneName (message, scene, {});
+        sceneCodec.buildSceneName (message, scene, {});
         sendRequest (message);
     }
 }

@@ -121,8 +121,8 @@ juce::var SetListTable::SetListModel::getDragSourceDescription (const juce::Spar
 }
 
 //==============================================================================
-SetListTable::SetListTable (const juce::String& componentName, juce::TableListBoxModel* model)
-    : juce::TableListBox (componentName, model)
+SetListTable::SetListTable (const juce::String& tableName, juce::TableListBoxModel* tableModel)
+    : juce::TableListBox (tableName, tableModel)
 {
 }
 
@@ -154,23 +154,23 @@ bool SetListTable::locateDrop (juce::Point<int> position, int& row, int& mode) c
     if (position.x < 0 || position.x >= getWidth())
         return false;
 
-    const auto rowHeight = getRowHeight();
-    auto* viewport = getViewport();
+    const auto rowPixels = getRowHeight();
+    auto* listViewport = getViewport();
 
-    if (rowHeight <= 0 || viewport == nullptr)
+    if (rowPixels <= 0 || listViewport == nullptr)
         return false;
 
-    const auto contentY = viewport->getViewPositionY() + position.y - viewport->getY();
+    const auto contentY = listViewport->getViewPositionY() + position.y - listViewport->getY();
 
     // Integer division that rounds toward minus infinity, so a point above the first row has none.
-    row = contentY >= 0 ? contentY / rowHeight : -1;
+    row = contentY >= 0 ? contentY / rowPixels : -1;
 
-    auto* model = getModel();
+    auto* tableModel = getModel();
 
-    if (row < 0 || model == nullptr || row >= model->getNumRows())
+    if (row < 0 || tableModel == nullptr || row >= tableModel->getNumRows())
         return false;
 
-    mode = getComponentForRowNumber (row) != nullptr ? modeForRowPosition (contentY - row * rowHeight, rowHeight, row) : dropNone;
+    mode = getComponentForRowNumber (row) != nullptr ? modeForRowPosition (contentY - row * rowPixels, rowPixels, row) : dropNone;
     return true;
 }
 
@@ -187,21 +187,21 @@ void SetListTable::markDrop (const SourceDetails& details)
     if (! locateDrop (details.localPosition, row, mode))
         return;
 
-    if (auto* model = getSlotModel())
+    if (auto* slotModel = getSlotModel())
     {
         const auto description = details.description.toString();
 
         if (description == songDragDescription)
         {
-            model->dropMode = mode;
-            model->dropRow = row;
-            model->dragSourceRow = -1;
+            slotModel->dropMode = mode;
+            slotModel->dropRow = row;
+            slotModel->dragSourceRow = -1;
         }
         else if (description == slotDragDescription)
         {
-            model->dragSourceRow = getSelectedRow();
-            model->dropMode = mode;
-            model->dropRow = row;
+            slotModel->dragSourceRow = getSelectedRow();
+            slotModel->dropMode = mode;
+            slotModel->dropRow = row;
         }
     }
 
@@ -210,11 +210,11 @@ void SetListTable::markDrop (const SourceDetails& details)
 
 void SetListTable::clearDropMark()
 {
-    if (auto* model = getSlotModel())
+    if (auto* slotModel = getSlotModel())
     {
-        model->dropMode = dropNone;
-        model->dropRow = -1;
-        model->dragSourceRow = -1;
+        slotModel->dropMode = dropNone;
+        slotModel->dropRow = -1;
+        slotModel->dragSourceRow = -1;
     }
 
     repaint();

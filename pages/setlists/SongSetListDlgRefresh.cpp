@@ -136,10 +136,10 @@ void SongSetListDlg::sendRefreshRequests (uint32_t now)
 }
 
 //==============================================================================
-void SongSetListDlg::handleReply (SysExTransaction& transaction, uint32_t flags)
+void SongSetListDlg::handleReply (SysExTransaction& transaction, uint32_t replyFlags)
 {
     if (! takePresetInformation (transaction))
-        MoxComponentComm::handleReply (transaction, flags);
+        MoxComponentComm::handleReply (transaction, replyFlags);
 }
 
 bool SongSetListDlg::takePresetInformation (SysExTransaction& transaction)

@@ -105,7 +105,9 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
     EXPECT_TRUE (boxes.fileChoices.empty());
 
     if (auto* dialog = content().getPage (MainContentComponent::bundleExportDialog))
+    {
         EXPECT_FALSE (dialog->isVisible()); // nothing read, nothing offered to save
+    }
 
     // The box on screen, whole; its OK closes it.
     const auto shownBoxes = openBoxes();
@@ -136,5 +138,5 @@ TEST_P (BundleFailure, showsOneBoxThatTheHeartbeatDoesNotRepeatAndItsOkCloses)
 INSTANTIATE_TEST_SUITE_P (UnitFaults, BundleFailure,
                           testing::Values (Fault{ "refused-block-list", "target id=46", "refuse 50" },
                                            Fault{ "garbled-preset-dump", "target fn=0x03", "garble 50" }),
-                          [] (const testing::TestParamInfo<Fault>& info)
-                          { return juce::String (info.param.name).replace ("-", "_").toStdString(); });
+                          [] (const testing::TestParamInfo<Fault>& faultInfo)
+                          { return juce::String (faultInfo.param.name).replace ("-", "_").toStdString(); });

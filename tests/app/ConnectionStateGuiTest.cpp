@@ -141,7 +141,9 @@ TEST_F (ConnectionState, theUnitFoundLostAndBackReachesEveryPageOnceAndIsIdentif
             // start empties the grid's selection and with it the editor: they end first. Later ones take
             // them from the cache.)
             if (&step == &steps[0])
+            {
                 ASSERT_TRUE (waitUntilStartUpReadsEnd()) << step.what;
+            }
 
             MainWindowPageServices (window(), content()).showBlockInEditor (globalBlock, true);
             EXPECT_EQ (editor().getBlockId(), globalBlock) << step.what;

@@ -515,5 +515,5 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
 }
 
 INSTANTIATE_TEST_SUITE_P (Unplugged, BundleImportCutShort, testing::Values (UnplugAt::presetWrite, UnplugAt::firstCabWrite),
-                          [] (const testing::TestParamInfo<UnplugAt>& info)
-                          { return info.param == UnplugAt::presetWrite ? std::string ("atThePresetWrite") : std::string ("atTheFirstCabWrite"); });
+                          [] (const testing::TestParamInfo<UnplugAt>& unplugInfo)
+                          { return unplugInfo.param == UnplugAt::presetWrite ? std::string ("atThePresetWrite") : std::string ("atTheFirstCabWrite"); });

@@ -124,7 +124,9 @@ TEST_F (DialogsCloseWithEscape, everyDialogAndToolPageOpenedFromTheMenusClosesWi
             << "it has the keys";
 
         if (! row.windowOfItsOwn)
+        {
             EXPECT_TRUE (menuBarIsInReach());
+        }
 
         keepPicture ((juce::String ("Escape-") + row.what).replaceCharacters ("/+ ", "--_").toRawUTF8());
 

@@ -112,8 +112,8 @@ TEST_F (ApplicationFixture, theUtilityTakesTheEditorsPortsAndGivesThemBackForThe
 
         receiveTip = utility.btnTabRecv->getTooltip();
 
-        if (auto* window = utility.getTopLevelComponent())
-            keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "NorvaneBotConnected");
+        if (auto* utilityWindow = utility.getTopLevelComponent())
+            keepScreenshot (utilityWindow->createComponentSnapshot (utilityWindow->getLocalBounds()), "NorvaneBotConnected");
 
         // The player leaves the utility with its ports shut.
         utility.selectInputPort (NorvaneBotDialog::noPortName);

@@ -27,7 +27,9 @@ namespace
             send (at, juce::ModifierKeys::leftButtonModifier);
 
             if (heldHeartbeats > 0)
+            {
                 ASSERT_TRUE (waitForHeartbeats (window(), heldHeartbeats));
+            }
 
             send (at, {});
             ASSERT_TRUE (drainMessageQueue());
@@ -85,7 +87,9 @@ TEST_F (GridClicks, aClickRightAfterAPresetChangeSelectsTheBlockClicked)
     {
         // Every other change meets a unit slow to answer, so that the change holds the grid a while.
         if (p % 2 != 0)
+        {
             ASSERT_TRUE (unit->applyFaultCommand ("delay 400").startsWith ("ok"));
+        }
 
         ASSERT_TRUE (invoke (1123)); // the next preset, as its key does
         const int column = p + 1;

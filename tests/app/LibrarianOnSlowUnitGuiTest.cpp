@@ -88,7 +88,9 @@ namespace
         void TearDown() override
         {
             if (job != nullptr)
+            {
                 EXPECT_TRUE (job->stopAndWait());
+            }
 
             job.reset();
             ApplicationFixture::TearDown();
@@ -97,7 +99,9 @@ namespace
         VarnManageThread& makeJob (int code)
         {
             if (job != nullptr)
+            {
                 EXPECT_TRUE (job->stopAndWait());
+            }
 
             VarnManageThread::Services jobServices;
             jobServices.midi = services().getEngine();

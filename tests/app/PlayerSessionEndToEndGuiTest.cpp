@@ -397,7 +397,9 @@ protected:
         // Unplugged once the save is under way (the unit has answered its first requests), and
         // plugged back once it has ended.
         if (unplugMidway)
+        {
             EXPECT_TRUE (tellUnit ("fault vanish 3").startsWith ("ok"));
+        }
 
         librarian().saveChanges();
         const auto ended = librarianIdle();
@@ -889,11 +891,15 @@ protected:
         // Nothing else changed: every other preset and user cabinet is as it was.
         for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
             if (world->storedPresets.count (number) == 0)
+            {
                 EXPECT_TRUE (presetIn (stored, number) == presetIn (world->before, number)) << "preset " << number << " changed";
+            }
 
         for (int slot = 0; slot < 1024; ++slot)
             if (world->storedUserCabs.count (slot) == 0)
+            {
                 EXPECT_TRUE (userCabIn (stored, slot) == userCabIn (world->before, slot)) << "user cabinet " << slot << " changed";
+            }
 
         // The layout file on disk reads whole.
         if (world->layoutFileWritten)

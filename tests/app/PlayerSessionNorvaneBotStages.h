@@ -68,7 +68,9 @@ NorvaneBotSession::Step PlayerSessionStages<misbehaving>::unitBehaves()
     return { "the unit behaving", [] (NorvaneBotDialog&)
              {
                  if (misbehaving)
+                 {
                      EXPECT_TRUE (tellUnit ("fault clear").startsWith ("ok"));
+                 }
 
                  return true;
              } };
@@ -150,7 +152,9 @@ void PlayerSessionStages<misbehaving>::backUpTheUnit()
     ASSERT_FALSE (HasFatalFailure());
 
     if (! complete && misbehaving)
+    {
         ASSERT_TRUE (backUpOnce (folder, false)) << "the backup from a steady unit";
+    }
 
     ASSERT_EQ (world->backupFiles.size(), 1);
 
@@ -200,7 +204,9 @@ void PlayerSessionStages<misbehaving>::restoreIntoAFreshUnit()
     EXPECT_TRUE (failed || shownContaining ("Transfer complete!")) << "the restore ended without a word";
 
     if (! misbehaving)
+    {
         EXPECT_FALSE (failed) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
+    }
 
     keepStage ("9-restored");
 

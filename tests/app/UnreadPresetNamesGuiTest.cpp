@@ -154,7 +154,9 @@ TEST_F (UnreadPresetNames, aLostNameShowsUnreadAndIsReadAgainLaterAndOneNeverAns
 
     for (const auto preset : { lostOnce - 1, lostOnce + 1, neverAnswered - 1, neverAnswered + 1 })
         if (nameOnUnit (preset).isNotEmpty())
+        {
             EXPECT_EQ (shownName (preset), nameOnUnit (preset)) << preset;
+        }
 
     picker().getList()->scrollCellIntoView (picker().getList()->indexOf (*entryOf (neverAnswered)));
     ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));
@@ -223,7 +225,9 @@ TEST_F (UnreadPresetNames, aNameReadAgainWhileThePresetListIsOpenShowsInTheOpenL
 
     for (const auto preset : { lost - 1, lost + 1 })
         if (nameOnUnit (preset).isNotEmpty())
+        {
             EXPECT_EQ (shownName (preset), nameOnUnit (preset)) << preset;
+        }
 
     list->scrollCellIntoView (list->indexOf (*entryOf (lost)));
     ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));

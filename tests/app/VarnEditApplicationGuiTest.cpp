@@ -431,7 +431,9 @@ TEST_F (ApplicationFixture, theManagerWindowClosesWithItsButtonOrEscapeAndThenTh
         ASSERT_EQ (dialogs.messageBoxes.size(), byEscape ? 1u : 2u);
 
         if (! byEscape)
+        {
             EXPECT_TRUE (dialogs.messageBoxes.front().text.startsWith ("This tool allows you to"));
+        }
 
         EXPECT_EQ (dialogs.messageBoxes.back().text, "Please close Manage Presets/Cabs before exiting the application.");
 

@@ -531,7 +531,9 @@ TEST_F (SettingsFile, aChangeIsWrittenOnceTheSaveDelayHasPassedSinceIt)
     ASSERT_TRUE (drainMessageQueue());
 
     if (juce::Time::getMillisecondCounter() - changedAt < (juce::uint32) delayMs)
+    {
         EXPECT_EQ (storedValue ("KNOB_TRACKING"), "1");
+    }
 
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return storedValue ("KNOB_TRACKING") == "2"; },

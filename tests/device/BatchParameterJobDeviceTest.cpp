@@ -337,12 +337,16 @@ TEST_F (BatchJobWithSimulatedUnit, aPresetChangeAtAnyRequestOfTheBatchLeavesEach
             EXPECT_TRUE (slot == written[preset] || slot == before[(size_t) preset]) << "preset " << preset << " holds neither";
 
             if (i < done)
+            {
                 EXPECT_TRUE (slot == written[preset]) << "preset " << preset << " counted as done";
+            }
         }
 
         for (int preset = 0; preset < SimulatedUnitState::numPresets; ++preset)
             if (! targets.contains (preset))
+            {
                 EXPECT_TRUE (state().getPreset (preset) == before[(size_t) preset]) << "preset " << preset;
+            }
 
         if (! thread->hasJobFailed())
         {

@@ -111,7 +111,9 @@ namespace
             juce::MemoryBlock image;
 
             if (status == KelStateMachine::done)
+            {
                 EXPECT_TRUE (IrMessages::parseIrFile (manager->getCabDumpData().getData(), manager->getCabDumpData().getSize(), image));
+            }
 
             return image;
         }

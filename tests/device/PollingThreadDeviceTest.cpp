@@ -557,7 +557,9 @@ TEST_F (PollingWithSimulatedUnit, aRefusedStateReadIsTriedOnceMoreAfterItsBatchA
 
         for (int i = 0; i < good.size(); ++i)
             if (i != 1)
+            {
                 EXPECT_EQ (states[i].getBlockId(), good[i].getBlockId()) << i;
+            }
 
         unit->clearFaults();
     }

@@ -127,7 +127,9 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n != editedPreset)
+            {
                 EXPECT_TRUE (state.getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
 
         if (operation.status == KelStateMachine::done)
         {

@@ -214,7 +214,9 @@ TEST_P (WriteOvertakenOnThePanel, aTurnAwayAndBackBetweenAnyTwoRequestsLeavesThe
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n != targetPreset)
+            {
                 EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
 
         if (status == KelStateMachine::done)
         {

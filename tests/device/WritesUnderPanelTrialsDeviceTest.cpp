@@ -129,7 +129,9 @@ namespace
         {
             for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
                 if (std::find (written.begin(), written.end(), n) == written.end())
+                {
                     EXPECT_TRUE (after.getPreset (n) == before.getPreset (n)) << "preset " << n;
+                }
         }
 
         virtual void disconnect() { engine.reset(); }
@@ -282,7 +284,9 @@ namespace
         void disconnect() override
         {
             if (thread != nullptr)
+            {
                 EXPECT_TRUE (thread->stopAndWait());
+            }
 
             thread.reset();
             manager.reset();
@@ -300,7 +304,9 @@ namespace
             }
 
             if (thread != nullptr)
+            {
                 EXPECT_TRUE (thread->stopAndWait());
+            }
 
             VarnManageThread::Services services;
             services.midi = engine.get();
@@ -534,7 +540,9 @@ TEST_F (BatchTrials, aPanelChangeAtAnyMomentOfABatchEditLeavesEachSlotChangedOrA
             EXPECT_TRUE (slot == written[preset] || slot == before.getPreset (preset)) << "preset " << preset << " holds neither";
 
             if (i < done)
+            {
                 EXPECT_TRUE (slot == written[preset]) << "preset " << preset << " counted as done";
+            }
         }
 
         expectOthersUntouched (after, before, { targets[0], targets[1] });
@@ -579,7 +587,9 @@ TEST_F (LibrarianTrials, aPanelChangeAtAnyMomentOfTheWriteJobLeavesEverySlotWrit
             EXPECT_TRUE (slot == preset || slot == before.getPreset (number)) << "slot " << number << " holds neither";
 
             if (std::find (done.begin(), done.end(), number) != done.end())
+            {
                 EXPECT_TRUE (slot == preset) << "slot " << number << " marked done";
+            }
         }
 
         expectOthersUntouched (after, before, allDone);

@@ -56,6 +56,7 @@ public:
     }
 
     juce::String getNameCharacters() const override { return "ABC abc"; }
+    using NumberedPicker::selectItem;
     void selectItem (bool markGroups, int listId) override { colourTagging = markGroups; colourCategory = listId; }
     bool isPickerShown() const override { return shown; }
     juce::ChangeListener* getOwner() const override { return shown ? owner : nullptr; }
@@ -64,7 +65,7 @@ public:
     void setExtraButtonsVisible (bool) override {}
     void setPinned (bool) override {}
     bool isPinned() const override { return false; }
-    void setButtons (bool saveAndCancel, bool manage, int mode) override { saveShown = saveAndCancel; manageShown = manage; listMode = mode; }
+    void setButtons (bool saveAndCancel, bool withManage, int mode) override { saveShown = saveAndCancel; manageShown = withManage; listMode = mode; }
     void setPushpinShown (bool show) override { pushpinShown = show; }
 
     /** As the shared picker does: the owner becomes its only listener. */

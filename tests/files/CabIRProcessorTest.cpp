@@ -678,7 +678,9 @@ TEST_F (CabIRConversion, generatedSignalsBecomeImagesByTheRules)
                     EXPECT_LT (energy, 1.0 + 1e-3);
                     EXPECT_GT (energy, 0.01);
                     if (mode == CabIRProcessor::modeMinPhase)
+                    {
                         EXPECT_LT (peak, 1024u);
+                    }
                 }
             }
 }

@@ -51,7 +51,9 @@ namespace
         void TearDown() override
         {
             if (worker != nullptr)
+            {
                 EXPECT_TRUE (worker->stopAndWait (jobTimeoutMs));
+            }
 
             worker.reset();
             SimulatedJobFixture::TearDown();

@@ -235,7 +235,9 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     EXPECT_TRUE (cabNow == cabBefore || cabNow == userCabinetWords (state(), sourceCab));
 
     if (text.contains ("Not written: IR"))
+    {
         EXPECT_EQ (cabNow, cabBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
@@ -327,7 +329,9 @@ TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundle
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n != targetPreset)
+            {
                 EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
 
         const auto cabNow = userCabinetWords (state(), targetCab);
         EXPECT_TRUE (cabNow == cabBefore || cabNow == cabImported);

@@ -189,7 +189,9 @@ TEST (PresetImageWords, aWordWrittenIntoADumpLeavesEveryByteTheReaderPassesOverA
 
         for (const auto at : differences (original.data(), changed.data(), original.size()))
             if (compressed ? (at < bodyStart || at >= storedEnd) : true)
+            {
                 EXPECT_TRUE (allowed.count (at) == 1) << "image byte " << at << " changed";
+            }
 
         // Transport: the header and every data message without a changed word stay as they were.
         const auto before = messagesOf (dump), after = messagesOf (written);
@@ -203,7 +205,9 @@ TEST (PresetImageWords, aWordWrittenIntoADumpLeavesEveryByteTheReaderPassesOverA
 
             for (size_t i = 0; i < before.size(); ++i)
                 if (touched.count (i) == 0)
+                {
                     EXPECT_EQ (before[i], after[i]) << "message " << i;
+                }
         }
 
         EXPECT_EQ (before.front(), after.front());

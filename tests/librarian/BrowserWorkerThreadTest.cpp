@@ -147,7 +147,9 @@ TEST (BrowserWorkerThread, aPresetScanListsEveryUsablePresetOnceAndNothingElse)
 
     for (const auto& f : found)
         if (f.name.startsWith ("Bank"))
+        {
             EXPECT_EQ (f.fileName, "Bank.syx");
+        }
 }
 
 TEST (BrowserWorkerThread, subFoldersAndBankFilesAreReadOnlyWhenAsked)
@@ -343,7 +345,9 @@ TEST (BrowserWorkerThread, presetFilesOfTheUnitsSizeAreListedAsWhenReadWhole)
             ASSERT_TRUE (BrowserWorkerThread::readEntryBytes (*entry, used)) << c.what;
 
             if (entry->readOnUse)
+            {
                 EXPECT_TRUE (used == c.bytes) << c.what;
+            }
         }
 
         EXPECT_EQ (names, c.expected) << c.what;

@@ -44,7 +44,9 @@ namespace
         void TearDown() override
         {
             if (thread != nullptr)
+            {
                 EXPECT_TRUE (thread->stopAndWait());
+            }
 
             thread.reset();
             manager.reset();
@@ -178,7 +180,9 @@ TEST_F (AmpSoftReset, aPresetChangeAtAnyRequestOfTheResetLeavesEverySlotAsItWasO
     const auto reset = [&] (const RequestStep* step)
     {
         if (thread->isThreadRunning())
+        {
             EXPECT_TRUE (thread->stopAndWait());
+        }
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             unit->getState().setPreset (n, before[(size_t) n]);
@@ -211,10 +215,14 @@ TEST_F (AmpSoftReset, aPresetChangeAtAnyRequestOfTheResetLeavesEverySlotAsItWasO
         EXPECT_TRUE (slot == stored || slot == before[3]) << "the slot holds another preset";
 
         if (thread->getJobItem (0)->done)
+        {
             EXPECT_TRUE (slot == stored) << "marked done";
+        }
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n != 3)
+            {
                 EXPECT_TRUE (unit->getState().getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
     }
 }

@@ -80,7 +80,9 @@ TEST (PickerListFilter, highlightModeKeepsEveryEntryAndColoursTheMatches)
         EXPECT_EQ (item.hasNameColour, match) << item.nameText;
 
         if (match)
+        {
             EXPECT_EQ (item.nameColour.getARGB(), 0xFFFF0000u);
+        }
     }
 }
 

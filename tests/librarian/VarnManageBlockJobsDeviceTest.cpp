@@ -49,7 +49,9 @@ protected:
     void TearDown() override
     {
         if (thread != nullptr)
+        {
             EXPECT_TRUE (thread->stopAndWait());
+        }
 
         thread.reset();
         manager.reset();
@@ -224,7 +226,9 @@ TEST_F (VarnManageBlockJobsDevice, aPresetChangeAtAnyRequestOfTheAmpUpdateLeaves
     const auto update = [&] (const RequestStep* step) -> const VarnManageThread&
     {
         if (thread != nullptr)
+        {
             EXPECT_TRUE (thread->stopAndWait());
+        }
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             state().setPreset (n, before[(size_t) n]);
@@ -255,11 +259,15 @@ TEST_F (VarnManageBlockJobsDevice, aPresetChangeAtAnyRequestOfTheAmpUpdateLeaves
         EXPECT_TRUE (slot == updated || slot == before[5]) << "the slot holds neither";
 
         if (done)
+        {
             EXPECT_TRUE (slot == updated) << "marked done";
+        }
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n != 5)
+            {
                 EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
     }
 }
 

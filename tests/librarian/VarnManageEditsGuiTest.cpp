@@ -221,7 +221,9 @@ TEST_F (VarnManageEditsGui, eachEditCommandChangesTheSlotsItShouldAndSaveWritesT
             EXPECT_EQ (dialogs.messageBoxes.size(), 1u) << c.what;
 
             if (! dialogs.messageBoxes.empty())
+            {
                 EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith (c.message)) << c.what;
+            }
         }
     }
 
@@ -302,7 +304,9 @@ TEST_F (VarnManageEditsGui, thePopupMenuListsTheTabsCommandsEnabledByTheSelectio
 
     for (juce::PopupMenu::MenuItemIterator it (dialogs.popupMenus[0].menu); it.next();)
         if (it.getItem().itemID == D::cmdCopy)
+        {
             EXPECT_TRUE (it.getItem().shortcutKeyDescription.isNotEmpty());
+        }
 
     // The profiles tab shows no menu.
     dialog->rebuildTab (3);

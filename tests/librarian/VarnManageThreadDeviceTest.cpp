@@ -76,7 +76,9 @@ protected:
     void TearDown() override
     {
         if (thread != nullptr)
+        {
             EXPECT_TRUE (thread->stopAndWait());
+        }
 
         thread.reset();
         manager.reset();
@@ -87,7 +89,9 @@ protected:
     VarnManageThread& makeThread (int code)
     {
         if (thread != nullptr)
+        {
             EXPECT_TRUE (thread->stopAndWait());
+        }
 
         VarnManageThread::Services services;
         services.midi = engine.get();
@@ -271,7 +275,9 @@ TEST_F (VarnManageThreadDevice, underDroppedLateAndGarbledRepliesEverySlotIsOldO
     // Nothing else changed.
     for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
         if (n < 20 || n >= 30)
+        {
             EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << n;
+        }
 
     // Reads under the same faults: a dump read lands only on its own slot, a failed one invents nothing.
     unit->setFaultFractions (0.04, 0.03, 0.03, 900);
@@ -527,7 +533,9 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
         // Nothing else changed.
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (n < 80 || n >= 83)
+            {
                 EXPECT_TRUE (state().getPreset (n) == original[(size_t) n]) << n;
+            }
 
         if (c.unplugs)
             continue;
@@ -607,11 +615,15 @@ TEST_F (VarnManageThreadDevice, aPresetChangeAtAnyRequestOfTheWriteJobLeavesEver
             EXPECT_TRUE (slot == written[item->number] || slot == before[(size_t) item->number]) << "slot " << item->number << " holds neither";
 
             if (item->done)
+            {
                 EXPECT_TRUE (slot == written[item->number]) << "slot " << item->number << " marked done";
+            }
         }
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
             if (written.count (n) == 0)
+            {
                 EXPECT_TRUE (state().getPreset (n) == before[(size_t) n]) << "preset " << n;
+            }
     }
 }

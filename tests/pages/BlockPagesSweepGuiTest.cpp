@@ -248,9 +248,11 @@ protected:
                                                   << other->second.label << "\" (" << other->second.where << ") is a " << other->second.kind;
 
         if (seen.kind == "knob" && other->second.kind == "knob")
+        {
             EXPECT_EQ (seen.unit, other->second.unit) << where << ": \"" << label << "\" shows \"" << text << "\" where \""
                                                       << other->second.label << "\" (" << other->second.where << ") shows its value in \""
                                                       << other->second.unit << "\"";
+        }
     }
 
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
@@ -300,11 +302,13 @@ protected:
 
             if (definition->numValueNames == 0)
             {
-                const auto unit = lookupTextById (ParamUnitTable, definition->unitId);
+                const auto unitName = lookupTextById (ParamUnitTable, definition->unitId);
                 const bool showsNumber = kindOf (*component) == "knob" || dynamic_cast<MoxReadoutCtrl*> (component) != nullptr;
 
-                if (unit.isNotEmpty() && showsNumber && text.isNotEmpty())
-                    EXPECT_TRUE (text.endsWith (" " + unit)) << where << ": \"" << label << "\" shows \"" << text << "\" without its unit " << unit;
+                if (unitName.isNotEmpty() && showsNumber && text.isNotEmpty())
+                {
+                    EXPECT_TRUE (text.endsWith (" " + unitName)) << where << ": \"" << label << "\" shows \"" << text << "\" without its unit " << unitName;
+                }
 
                 EXPECT_FALSE (showsNumber && isDescribedByTheUnitsTables (effectType) && text.trim() == genericKnobDefault)
                     << where << ": \"" << label << "\" (" << definition->name << ") reads the generic \"" << text << "\" of a fresh unit";
@@ -354,8 +358,10 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
                 dropDown != nullptr && dropDown->isVisible() && dropDown->isBound() && drawsItsLabel (*dropDown)
                 && SimulatedDefinitions::findDefinition (block, dropDown->paramId).has_value()
                 && SimulatedDefinitions::findDefinition (block, dropDown->paramId)->numValueNames > 0)
+            {
                 EXPECT_TRUE (shownText (*dropDown).isNotEmpty() && dropDown->isEnabled())
                     << typeName << ", first shown: the drop-down \"" << dropDown->getName() << "\" shows nothing";
+            }
 
         // The first page as the player first sees it.
         saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),

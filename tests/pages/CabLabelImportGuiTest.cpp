@@ -151,5 +151,7 @@ TEST_F (CabLabelImport, aDamagedWavShowsTheErrorBoxAndSendsNothing)
     EXPECT_EQ (before.has_value(), after.has_value());
 
     if (before.has_value() && after.has_value())
+    {
         EXPECT_EQ (before->words, after->words);
+    }
 }

@@ -121,16 +121,16 @@ namespace
         void set (uint32_t block, uint32_t param, int value) { unit->getState().setParameter ((int) block, 0, (int) param, (float) value); }
 
         /** Gives switch S of layout L a recognisable tap and hold function, ring colour and override. */
-        void fillSwitch (int layout, int s, int seed)
+        void fillSwitch (int layout, int s, int pattern)
         {
             const auto i = (uint32_t) (12 * layout + s);
             set (layoutBlock, i, 3);                  // scene
-            set (layoutBlock, 108 + i, seed % 3);     // one of the scene category's three functions
+            set (layoutBlock, 108 + i, pattern % 3);     // one of the scene category's three functions
             set (layoutBlock, 972 + i, 6);            // layout
-            set (layoutBlock, 1080 + i, seed % 3);
-            set (layoutBlock, 4618 + i, 1 + seed % 11);
-            set (layoutBlock, 324 + 72 * (uint32_t) layout + 6 * (uint32_t) s, seed);
-            set (perPresetBlock, 960 + i, seed % 24);
+            set (layoutBlock, 1080 + i, pattern % 3);
+            set (layoutBlock, 4618 + i, 1 + pattern % 11);
+            set (layoutBlock, 324 + 72 * (uint32_t) layout + 6 * (uint32_t) s, pattern);
+            set (perPresetBlock, 960 + i, pattern % 24);
         }
 
         /** The switch of the unit as the layout record reads it: categories, functions, first values, ring and override. */

@@ -274,7 +274,9 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
             EXPECT_EQ (definition.has_value(), ! name.contains ("_SPARE")) << name;
 
             if (definition.has_value())
+            {
                 EXPECT_EQ (definition->name, name);
+            }
         }
     }
 }

@@ -562,7 +562,9 @@ TEST_F (NorvaneBotDialogTest, browseShowAndCancelAsATable)
             EXPECT_EQ (choices[0].start.getFullPathName(), home()) << c.what;
 
             if (c.send)
+            {
                 EXPECT_EQ (choices[0].patterns, "*.syx") << c.what;
+            }
         }
         else
         {

@@ -205,7 +205,9 @@ TEST (NorvaneBotHousekeeping, theTickBringsEveryControlInLineWithTheWindowsState
         EXPECT_EQ (w.ddDevice->isEnabled(), e.deviceEnabled);
 
         if (c.state.device < 0)
+        {
             EXPECT_EQ (textOf (w.ddDevice.get()), "Select Device");
+        }
 
         EXPECT_EQ (textOf (w.ddInput.get()), e.inputText);
         EXPECT_EQ (w.ddInput->isEnabled(), e.inputEnabled);

@@ -333,7 +333,9 @@ TEST (SendPreparation, onePresetGoesToTheEditBufferWhateverMessageLeadsTheFile)
         EXPECT_EQ (header[7], 9);
         EXPECT_TRUE (checksumHolds (header));
         if (leadingMessage)
+        {
             EXPECT_EQ (messages.front(), messagesOf (file).front());
+        }
         EXPECT_EQ (timeoutFor (rig.sendList, 0x79), 10000u);
     }
 }

@@ -275,7 +275,9 @@ TEST_F (CabNameLabelImport, aFileIsJudgedByBankKindAndSizeAndConvertedWithTheImp
         EXPECT_EQ (converter.converted, c.converted) << c.what;
 
         if (tooLarge)
+        {
             EXPECT_EQ (converter.reads, 0) << c.what << ": never handed on for reading";
+        }
 
         if (c.message.isEmpty())
         {
