@@ -365,7 +365,8 @@ std::unique_ptr<juce::Component> MainContentComponent::createLaterPage (PageSlot
         {
             // The block editor's "Sequencer" page of the Controllers block opens it with the page's controls.
             auto sequencerDialog = std::make_unique<SequencerDialog> (services);
-            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencerDialog.get()] (EffectEditorContent::SharedObjects& shared) { shared.sequencerDialog = dialog; });
+            shareWithEditor (getPage (Slot::blockEditor), [dialog = sequencerDialog.get()] (EffectEditorContent::SharedObjects& shared)
+                             { shared.sequencerDialog = dialog; });
             return sequencerDialog;
         }
         case Slot::blockLibrarySaveDialog:

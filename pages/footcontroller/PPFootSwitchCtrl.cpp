@@ -90,7 +90,7 @@ void PPFootSwitchCtrl::setSwitchNumber (uint16_t number)
 void PPFootSwitchCtrl::setFunctionText (KELLabelComponent* target, bool isTap)
 {
     const auto functionText = isTap ? "TAP: " + tapCategoryText + ", " + tapFunctionText
-                            : "HOLD: " + holdCategoryText + ", " + holdFunctionText;
+                                    : "HOLD: " + holdCategoryText + ", " + holdFunctionText;
 
     if (target != nullptr)
         target->setText (functionText, juce::dontSendNotification);

@@ -471,7 +471,8 @@ void PerformCtrl::sendLabel (int which)
 
     for (int i = 0; i < labelLength; ++i)
         setParameter ({ binding.blockId, (uint16_t) (binding.paramId + i), ParamValueRequest::setInteger,
-                        i < labelText.length() ? (float) labelText[i] : 0.0f }, 0, nullptr);
+                        i < labelText.length() ? (float) labelText[i] : 0.0f },
+                      0, nullptr);
 }
 
 bool PerformCtrl::keyPressed (const juce::KeyPress& key)

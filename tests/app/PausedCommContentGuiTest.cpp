@@ -224,7 +224,9 @@ TEST_F (PauseWithUnit, f8PausesTheUnitHearsNothingAndAClickResumesShowingWhatCha
     ASSERT_TRUE (runMessageLoopUntil ([&] { return engine->isCommPaused() && overlay().isVisible(); }, waitMs));
     for (auto slot : { MainContentComponent::controlBar, MainContentComponent::blockGrid, MainContentComponent::blockEditor, MainContentComponent::picker })
         EXPECT_GT (content().getIndexOfChildComponent (&overlay()), content().getIndexOfChildComponent (content().getPage (slot)));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return overlay().hasKeyboardFocus (false); }, waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return overlay().hasKeyboardFocus (false); },
+                                      waitMs));
     EXPECT_EQ (overlay().getBoundsInParent(), content().getLocalBounds());
 
     ASSERT_TRUE (waitForPagesToCatchUp (window()));
@@ -273,14 +275,18 @@ TEST_F (PauseWithUnit, theSpaceBarResumesAndAPauseAskedForOverAnOpenDialogIsRefu
     // window system's focus reaches a window that remembers no focused control, as it can just
     // after the window opened) goes back to the overlay, which takes the keys.
     window().grabKeyboardFocus();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay().hasKeyboardFocus (false); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return overlay().hasKeyboardFocus (false); },
+                                      waitMs));
 
     // Other keys are passed on and leave the pause; the space bar resumes.
     pressKey (juce::KeyPress ('q'));
     ASSERT_TRUE (drainMessageQueue());
     ASSERT_TRUE (waitForHeartbeats (window(), 2));
     EXPECT_TRUE (engine->isCommPaused());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay().hasKeyboardFocus (false); }, waitMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return overlay().hasKeyboardFocus (false); },
+                                      waitMs));
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::spaceKey)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! engine->isCommPaused() && ! overlay().isVisible(); }, waitMs));
 

@@ -195,10 +195,7 @@ TEST_F (UnreadPresetNames, aNameReadAgainWhileThePresetListIsOpenShowsInTheOpenL
     // the open list once more: the list stands as the refresh leaves it once the report is in.
     auto& deviceManager = *services().getDeviceManager();
     ASSERT_TRUE (runMessageLoopUntil ([&]
-                                      {
-                                          return deviceManager.getOperation (OperationId::refreshPresetNames).status == KelStateMachine::done
-                                                 && ! deviceManager.isEventPending() && refresh->isEnabled();
-                                      },
+                                      { return deviceManager.getOperation (OperationId::refreshPresetNames).status == KelStateMachine::done && ! deviceManager.isEventPending() && refresh->isEnabled(); },
                                       waitMs));
 
     // Where the list stands when the name is missing: the name arrives into it as it is.

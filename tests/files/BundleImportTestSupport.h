@@ -65,7 +65,12 @@ public:
     void setExtraButtonsVisible (bool) override {}
     void setPinned (bool) override {}
     bool isPinned() const override { return false; }
-    void setButtons (bool saveAndCancel, bool withManage, int mode) override { saveShown = saveAndCancel; manageShown = withManage; listMode = mode; }
+    void setButtons (bool saveAndCancel, bool withManage, int mode) override
+    {
+        saveShown = saveAndCancel;
+        manageShown = withManage;
+        listMode = mode;
+    }
     void setPushpinShown (bool show) override { pushpinShown = show; }
 
     /** As the shared picker does: the owner becomes its only listener. */

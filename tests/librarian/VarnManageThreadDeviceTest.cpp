@@ -471,13 +471,20 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
     constexpr int lateMs = 3 * acceptanceTimeoutMs;
 
     const Case cases[] = {
-        { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, lateMs); } },
-        { "an acceptance lost", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); } },
-        { "a message refused", [] (SimulatedUnitPorts& u) { u.getUnit().refuseUploadMessage (10 + 4, 5); } },
-        { "an acceptance cut short", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); } },
-        { "an acceptance with a broken checksum", [&] (SimulatedUnitPorts& u) { u.setFaultTarget (dataOfTheSecondPreset()); u.corruptNextReplies (1); } },
+        { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u)
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, lateMs); } },
+        { "an acceptance lost", [&] (SimulatedUnitPorts& u)
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); } },
+        { "a message refused", [] (SimulatedUnitPorts& u)
+          { u.getUnit().refuseUploadMessage (10 + 4, 5); } },
+        { "an acceptance cut short", [&] (SimulatedUnitPorts& u)
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); } },
+        { "an acceptance with a broken checksum", [&] (SimulatedUnitPorts& u)
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.corruptNextReplies (1); } },
         // The first preset's 13 replies (select, ten acceptances, store, name), then the select and four acceptances.
-        { "the unit unplugged mid-upload", [] (SimulatedUnitPorts& u) { u.vanishAfterReplies (13 + 1 + 4); }, true },
+        { "the unit unplugged mid-upload", [] (SimulatedUnitPorts& u)
+          { u.vanishAfterReplies (13 + 1 + 4); },
+          true },
     };
 
     for (const auto& c : cases)

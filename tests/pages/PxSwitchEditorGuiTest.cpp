@@ -125,7 +125,7 @@ namespace
         {
             const auto i = (uint32_t) (12 * layout + s);
             set (layoutBlock, i, 3);                  // scene
-            set (layoutBlock, 108 + i, pattern % 3);     // one of the scene category's three functions
+            set (layoutBlock, 108 + i, pattern % 3);  // one of the scene category's three functions
             set (layoutBlock, 972 + i, 6);            // layout
             set (layoutBlock, 1080 + i, pattern % 3);
             set (layoutBlock, 4618 + i, 1 + pattern % 11);

@@ -96,7 +96,7 @@ TEST (SimulatedSystemTransfers, aDamagedRestoreOrImageIsRefusedAndChangesNothing
     // Copied without the first data message rather than erased: erasing moves the later messages
     // down, and the framework's move assignment does not free a long message it replaces.
     const auto firmware = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionFirmwareHeader, someImage (3000, 1), 14, 0);
-    std::vector<juce::MidiMessage> missingData { firmware.front() };
+    std::vector<juce::MidiMessage> missingData{ firmware.front() };
     missingData.insert (missingData.end(), firmware.begin() + 2, firmware.end());
 
     struct Case
