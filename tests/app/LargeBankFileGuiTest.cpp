@@ -144,12 +144,7 @@ TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNoth
         reader = target().getFileReader();
         ASSERT_NE (reader, nullptr) << entry.what;
 
-        for (const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs; reader->getProgress() < 1.0;)
-        {
-            ASSERT_LT (juce::Time::getMillisecondCounter(), until) << entry.what;
-            juce::Thread::sleep (1);
-        }
-
+        ASSERT_TRUE (waitWithoutDeliveringUntil ([reader] { return reader->getProgress() >= 1.0; }, waitMs)) << entry.what;
         juce::Thread::sleep (4 * SysExFileReader::timerPeriodMs); // no message is handled meanwhile: the timer's waits
         ASSERT_NE (reader->getCancelButton(), nullptr);
         pressNow (*reader->getCancelButton());

@@ -30,6 +30,21 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
+bool waitWithoutDeliveringUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (timeoutMs))
+            return condition();
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
 void runMessageLoopFor (int milliseconds)
 {
     runMessageLoopUntil ([] { return false; }, milliseconds);

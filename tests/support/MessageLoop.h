@@ -13,5 +13,12 @@
 */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs);
 
+/**
+    Waits until the condition holds or the time-out passes without delivering any message, so that
+    what the test looks at next meets the messages posted meanwhile still waiting, in their order.
+    Returns whether the condition held.
+*/
+bool waitWithoutDeliveringUntil (const std::function<bool()>& condition, int timeoutMs);
+
 /** Runs JUCE's message loop for the given time. */
 void runMessageLoopFor (int milliseconds);
