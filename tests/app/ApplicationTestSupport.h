@@ -154,6 +154,29 @@ inline juce::MemoryBlock makeFixtureSkin (const std::map<juce::String, juce::Str
 }
 
 /**
+    A left click on the centre of a component, through its window's peer, handled before this
+    returns (not posted behind what waits in the queue). The system's pointer is moved there first:
+    the framework also asks where it really is. mouseTime: the last event's time, which each event
+    advances. Message thread.
+*/
+inline void clickThroughPeer (juce::Component& target, juce::int64& mouseTime)
+{
+    auto& top = *target.getTopLevelComponent();
+    auto* peer = top.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = top.getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+    juce::Desktop::setMousePosition (top.localPointToGlobal (at).roundToInt());
+    ASSERT_TRUE (deliverWindowSystemEvents());
+
+    for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+    {
+        mouseTime += 100;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, mouseTime);
+    }
+}
+
+/**
     Delivers the window system's report that the window just shown has the keyboard focus. It can
     otherwise wait in the connection's queue until the server next sends something, and arrive after
     a test has given a control the focus: the framework then hands the focus to the window itself,

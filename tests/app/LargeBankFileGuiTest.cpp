@@ -59,27 +59,7 @@ namespace
         CorvaCommandTarget& target() { return *services().getCommandTarget(); }
         PickerWindow* picker() { return dynamic_cast<PickerWindow*> (target().getPicker()); }
         OstraControlUnitContent& bar() { return *dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar)); }
-        /** A click on the button through its window's peer, handled before this returns. */
-        void pressNow (juce::Component& button)
-        {
-            auto& top = *button.getTopLevelComponent();
-            auto* peer = top.getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto at = top.getLocalPoint (&button, button.getLocalBounds().getCentre().toFloat());
-
-            // The button also asks where the system's pointer really is before it counts the click.
-            juce::Desktop::setMousePosition (top.localPointToGlobal (at).roundToInt());
-            ASSERT_TRUE (deliverWindowSystemEvents());
-
-            for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            {
-                mouseTime += 100;
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, mouseTime);
-            }
-        }
-
-        int64_t mouseTime = juce::Time::currentTimeMillis();
+        juce::int64 mouseTime = juce::Time::currentTimeMillis();
         bool readerGone() { return runMessageLoopUntil ([this] { return target().getFileReader() == nullptr; }, waitMs); }
 
         TempFolder folder;
@@ -131,7 +111,7 @@ TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNoth
         ASSERT_NE (reader->getCancelButton(), nullptr);
         // Pressed as the player's click is delivered, at once: a posted click could wait behind the
         // reader's timer, which finds a quick read ended and takes it before Cancel is seen.
-        pressNow (*reader->getCancelButton());
+        clickThroughPeer (*reader->getCancelButton(), mouseTime);
         ASSERT_TRUE (readerGone()) << entry.what;
         EXPECT_TRUE (target().getBankFileEntries().isEmpty()) << entry.what;
         EXPECT_EQ (target().getPickerMode(), (int) CorvaCommandTarget::pickerNone) << entry.what;
@@ -147,7 +127,7 @@ TEST_F (LargeBankFile, isReadBehindItsProgressWhileTheWindowRunsCancelLeavesNoth
         ASSERT_TRUE (waitWithoutDeliveringUntil ([reader] { return reader->getProgress() >= 1.0; }, waitMs)) << entry.what;
         juce::Thread::sleep (4 * SysExFileReader::timerPeriodMs); // no message is handled meanwhile: the timer's waits
         ASSERT_NE (reader->getCancelButton(), nullptr);
-        pressNow (*reader->getCancelButton());
+        clickThroughPeer (*reader->getCancelButton(), mouseTime);
         ASSERT_TRUE (readerGone()) << entry.what;
         EXPECT_TRUE (target().getBankFileEntries().isEmpty()) << entry.what;
         EXPECT_FALSE (picker()->isShowing()) << entry.what;

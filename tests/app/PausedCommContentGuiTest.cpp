@@ -179,22 +179,7 @@ namespace
             return peer != nullptr && peer->handleKeyPress (key);
         }
 
-        void click (juce::Component& target)
-        {
-            const auto at = window().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
-            juce::Desktop::setMousePosition (window().localPointToGlobal (at).roundToInt());
-            ASSERT_TRUE (deliverWindowSystemEvents());
-
-            if (auto* peer = window().getPeer())
-            {
-                for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-                {
-                    mouseTime += 100;
-                    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, mouseTime);
-                }
-            }
-        }
+        void click (juce::Component& target) { clickThroughPeer (target, mouseTime); }
 
         /** Started, connected and showing the unit's preset with every start-up read done. */
         void startWithUnit()
@@ -206,7 +191,7 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this] { return window().isShowing() && window().getPeer() != nullptr; }, waitMs));
         }
 
-        int64_t mouseTime = juce::Time::currentTimeMillis();
+        juce::int64 mouseTime = juce::Time::currentTimeMillis();
     };
 } // namespace
 
