@@ -125,6 +125,7 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
     messageReceived.signal();
 
     changePresetIfArmed (message);
+    releaseWaitingRepliesIfArmed (message, receivedAt);
     auto replies = unit.respond (message);
     applyValueErrors (message, replies);
 
@@ -643,6 +644,7 @@ void SimulatedUnitPorts::clearFaults()
     garbleCount = refuseCount = duplicateCount = staleCount = unsolicitedCount = reorderCount = otherModelCount = 0;
     valueErrorPresets.clear();
     presetChangesOnRequest.clear();
+    releasesOnRequest.clear();
     armedDrops.clear();
     haveHeldReply = false;
     pendingReplies.clear();
@@ -760,21 +762,68 @@ void SimulatedUnitPorts::refuseNextReplies (int count, uint32_t code)
     refuseCode = juce::jmax (1u, code & 0x3FFFu);
 }
 
+void SimulatedUnitPorts::bringWaitingRepliesForward (double dueAtMs)
+{
+    // Called under the fault lock. Due times never decrease along the map, so neither do these:
+    // the order stays.
+    std::multimap<double, juce::MidiMessage> due;
+
+    for (const auto& [dueAt, reply] : pendingReplies)
+        due.emplace_hint (due.end(), juce::jmin (dueAt, dueAtMs), reply);
+
+    pendingReplies.swap (due);
+}
+
 void SimulatedUnitPorts::sendWaitingRepliesNow()
 {
     {
         const juce::ScopedLock sl (lock);
-        const auto now = nowMs();
-        std::multimap<double, juce::MidiMessage> due;
-
-        // Due times never decrease along the map, so neither do these: the order stays.
-        for (const auto& [dueAt, reply] : pendingReplies)
-            due.emplace_hint (due.end(), juce::jmin (dueAt, now), reply);
-
-        pendingReplies.swap (due);
+        bringWaitingRepliesForward (nowMs());
     }
 
     notify();
+}
+
+void SimulatedUnitPorts::sendWaitingRepliesOnRequest (const FaultTarget& target)
+{
+    const juce::ScopedLock sl (lock);
+    releasesOnRequest.push_back ({ target, juce::jmax (0, target.skip) });
+}
+
+void SimulatedUnitPorts::releaseWaitingRepliesIfArmed (const juce::MidiMessage& request, double receivedAtMs)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        bool armed = false;
+
+        for (auto release = releasesOnRequest.begin(); release != releasesOnRequest.end();)
+        {
+            if (release->target.matches (request))
+            {
+                if (release->skipsLeft > 0)
+                {
+                    --release->skipsLeft;
+                }
+                else if (! armed)
+                {
+                    armed = true;
+                    release = releasesOnRequest.erase (release);
+                    continue;
+                }
+            }
+
+            ++release;
+        }
+
+        if (! armed)
+            return;
+
+        // Due before this request's own replies, so that they leave first whichever thread sends.
+        bringWaitingRepliesForward (receivedAtMs - 1.0);
+    }
+
+    if (! sendDueReplies (true))
+        notify();
 }
 
 void SimulatedUnitPorts::duplicateNextReplies (int count)

@@ -175,6 +175,14 @@ public:
     */
     void dropRepliesTo (const FaultTarget& target, int count);
 
+    /**
+        When the next request that matches target arrives (after target.skip matching ones have
+        passed), the replies that wait for their time (a late answer) are sent before that request's
+        own: a late answer to an earlier asking lands first on the asking after it. Each call arms
+        one release, used once.
+    */
+    void sendWaitingRepliesOnRequest (const FaultTarget& target);
+
     /** How many preset changes armed by changePresetOnRequest still wait for their request. */
     int getNumArmedPresetChanges() const;
 
@@ -294,6 +302,8 @@ private:
     juce::String applyArmedDrop (const juce::StringArray& words);
     bool takeArmedDrop (const juce::MidiMessage& request);
     void changePresetIfArmed (const juce::MidiMessage& request);
+    void releaseWaitingRepliesIfArmed (const juce::MidiMessage& request, double receivedAtMs);
+    void bringWaitingRepliesForward (double dueAtMs);
     juce::String applyStateFault (const juce::StringArray& words);
 
     void handleMessageFromHost (const juce::MidiMessage& message);
@@ -344,6 +354,14 @@ private:
     };
 
     std::vector<PresetChangeOnRequest> presetChangesOnRequest;
+
+    struct ReleaseOnRequest
+    {
+        FaultTarget target;
+        int skipsLeft = 0;
+    };
+
+    std::vector<ReleaseOnRequest> releasesOnRequest;
 
     struct ArmedDrop
     {

@@ -95,29 +95,10 @@ namespace
         return {};
     }
 
-    /**
-        Whether the replies to one backup request read as what they are: a preset dump must unpack
-        whole (a reply of an earlier asking that came late, or one lost on the way, breaks it).
-    */
-    bool repliesReadWhole (const juce::MemoryBlock& replies)
-    {
-        if (! startsWithMakerHeader (replies) || static_cast<const uint8_t*> (replies.getData())[5] != 0x77)
-            return true;
-
-        std::vector<uint8_t> image;
-        return PresetTranslator::unpackWords (replies, static_cast<const uint8_t*> (replies.getData())[4], image);
-    }
-
-    /**
-        Whether a settings backup's replies stand in their order: its header first, its end last
-        and only its data between. The unit sends them at once, so a reply that came late lands
-        after the end; kept in that order the file would not restore, and it is asked for again.
-        Replies of any other kind pass.
-    */
-    bool backupRepliesInOrder (const SysExTransaction& transaction)
+    /** The function byte of each reply to the request, in their order; false when one is too short to have one. */
+    bool replyFunctions (const SysExTransaction& transaction, std::vector<uint8_t>& functions)
     {
         const auto count = transaction.getNumResponses();
-        std::vector<uint8_t> functions;
 
         for (int i = 0; i < count; ++i)
         {
@@ -129,6 +110,37 @@ namespace
             functions.push_back (message.getRawData()[5]);
         }
 
+        return true;
+    }
+
+    /**
+        Whether the replies to one backup request read as what they are: when any of them belongs to
+        a preset dump, they must unpack whole as one, header first. A reply of an earlier asking that
+        came late breaks it wherever it lands, the first place included; so does one lost on the way.
+    */
+    bool repliesReadWhole (const std::vector<uint8_t>& functions, const juce::MemoryBlock& replies)
+    {
+        const auto ofPresetDump = [] (uint8_t function)
+        { return function >= SysExCodec::functionPresetHeader && function <= SysExCodec::functionPresetEnd; };
+
+        if (std::none_of (functions.begin(), functions.end(), ofPresetDump))
+            return true;
+
+        if (! startsWithMakerHeader (replies) || static_cast<const uint8_t*> (replies.getData())[5] != SysExCodec::functionPresetHeader)
+            return false;
+
+        std::vector<uint8_t> image;
+        return PresetTranslator::unpackWords (replies, static_cast<const uint8_t*> (replies.getData())[4], image);
+    }
+
+    /**
+        Whether a settings backup's replies stand in their order: its header first, its end last
+        and only its data between. The unit sends them at once, so a reply that came late lands
+        after the end; kept in that order the file would not restore, and it is asked for again.
+        Replies of any other kind pass.
+    */
+    bool backupRepliesInOrder (const std::vector<uint8_t>& functions)
+    {
         for (const uint8_t header : { SysExCodec::functionBackupHeader, SysExCodec::functionEarlyBackupHeader })
         {
             const auto ofFamily = [header] (uint8_t function)
@@ -317,8 +329,10 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
 
     if (answeredWhole)
     {
+        std::vector<uint8_t> functions;
         backupRequest->getAllResponseBytes (replies);
-        answeredWhole = backupRepliesInOrder (*backupRequest) && repliesReadWhole (replies);
+        answeredWhole = replyFunctions (*backupRequest, functions) && backupRepliesInOrder (functions)
+                        && repliesReadWhole (functions, replies);
     }
 
     if (answeredWhole)

@@ -482,8 +482,16 @@ TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
     const Fault faults[] = {
         { "a lost reply", [] (SimulatedUnitPorts& u)
           { u.dropNextReplies (1); } },
+        // Held until the unit is asked again, then sent before that asking's own replies: the
+        // late reply is the first the second asking receives.
         { "a late reply", [] (SimulatedUnitPorts& u)
-          { u.answerNextLate (1, 4500); } },
+          {
+              u.answerNextLate (1, 600000);
+              SimulatedUnitPorts::FaultTarget again;
+              again.function = 0x03;
+              again.skip = 1;
+              u.sendWaitingRepliesOnRequest (again);
+          } },
     };
 
     for (const auto& fault : faults)
@@ -492,7 +500,7 @@ TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
         dialogs.messageBoxes.clear();
         const int asked = unit->countReceived (0x03);
 
-        // The fourth reply to the preset request is lost or comes after the request has timed out.
+        // The fourth reply to the preset request is lost, or comes after the request has timed out.
         SimulatedUnitPorts::FaultTarget target;
         target.function = 0x03;
         target.skip = 3;
