@@ -331,8 +331,7 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
     {
         std::vector<uint8_t> functions;
         backupRequest->getAllResponseBytes (replies);
-        answeredWhole = replyFunctions (*backupRequest, functions) && backupRepliesInOrder (functions)
-                        && repliesReadWhole (functions, replies);
+        answeredWhole = replyFunctions (*backupRequest, functions) && backupRepliesInOrder (functions) && repliesReadWhole (functions, replies);
     }
 
     if (answeredWhole)
