@@ -159,8 +159,9 @@ public:
         Writes every definition to the cache file of the model in the folder (created when missing),
         named with the manager's firmware version when firmwareMajor or firmwareMinor is non-zero. The
         file is written beside its target and renamed over it only when complete, so a failed write
-        keeps the old file. A folder that cannot be made is reported in a warning box; the result says
-        why nothing was written. The changed flags stay as they are. Message thread.
+        keeps the old file; when the file already holds these very bytes (as this manager last read or
+        wrote it) it is left as it is. A folder that cannot be made is reported in a warning box; the
+        result says why nothing was written. The changed flags stay as they are. Message thread.
     */
     juce::Result saveDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t firmwareMajor, uint32_t firmwareMinor);
 
@@ -326,6 +327,11 @@ private:
     std::map<uint16_t, BlockValues> blockValues;
     uint64_t numValuesStored = 0;
     std::atomic<uint64_t> numDefinitionChanges { 0 };
+
+    // The cache file this manager last read whole or wrote, and its bytes: a save that would write
+    // the same bytes again (names read again as they were) leaves the file alone. Message thread.
+    juce::String lastCachePath;
+    juce::MemoryBlock lastCacheBytes;
     std::vector<ModifierRecord> modifierRecords;
     std::vector<std::pair<uint32_t, juce::String>> modifierSources;
 

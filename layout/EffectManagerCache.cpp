@@ -280,8 +280,22 @@ juce::Result EffectManager::saveDefinitionsCache (const juce::String& folder, ui
     }
 
     const auto useVersion = major != 0 || minor != 0;
-    const auto name = makeDefinitionsFileName (model, useVersion ? fileMajor : 0, useVersion ? fileMinor : 0);
-    return writeDataFile (folderPath + name, writer.out.getMemoryBlock());
+    const juce::File target (folderPath + makeDefinitionsFileName (model, useVersion ? fileMajor : 0, useVersion ? fileMinor : 0));
+    auto bytes = writer.out.getMemoryBlock();
+
+    // Names read again as they were change nothing in the file: writing it would only cost a flush.
+    if (target.getFullPathName() == lastCachePath && bytes == lastCacheBytes && target.existsAsFile() && target.getSize() == (juce::int64) bytes.getSize())
+        return juce::Result::ok();
+
+    auto result = writeDataFile (target.getFullPathName(), bytes);
+
+    if (result.wasOk())
+    {
+        lastCachePath = target.getFullPathName();
+        lastCacheBytes = std::move (bytes);
+    }
+
+    return result;
 }
 
 bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t model, uint32_t unitMajor, uint32_t unitMinor,
@@ -295,8 +309,14 @@ bool EffectManager::loadDefinitionsCache (const juce::String& folder, uint8_t mo
     // no cache of ours.
     juce::MemoryBlock data;
 
-    if (readDataFile (file, maxCacheFileBytes, data).wasRead())
-        readDefinitionsCacheData (data.getData(), data.getSize());
+    lastCachePath.clear();
+    lastCacheBytes.reset();
+
+    if (readDataFile (file, maxCacheFileBytes, data).wasRead() && readDefinitionsCacheData (data.getData(), data.getSize()))
+    {
+        lastCachePath = file.getFullPathName();
+        lastCacheBytes = data;
+    }
 
     data.reset();
 

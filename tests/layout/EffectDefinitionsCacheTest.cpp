@@ -178,6 +178,58 @@ TEST (DefinitionsCache, aFailedWriteKeepsTheFileThatWasThere)
     EXPECT_EQ (cacheFile (folder).getSize(), size);
 }
 
+TEST (DefinitionsCache, namesReadAgainAsTheyWereLeaveTheFileAloneAndAChangedNameIsWritten)
+{
+    TempFolder folder;
+    const auto path = folder.getFolder().getFullPathName();
+    const auto names = EffectManager::cabinetNameParamIds[2];
+
+    {
+        OstraEffectManager written;
+        fill (written);
+        ASSERT_TRUE (written.saveDefinitionsCache (path, ostraModel, 9, 4).wasOk());
+    }
+
+    // A later start: the definitions come from the file, then the unit's names are read into lists
+    // emptied first, as every name read does.
+    OstraEffectManager manager;
+    ASSERT_TRUE (manager.loadDefinitionsCache (path, ostraModel, 9, 4, stampOf ("Dec 14 2026 10:00:00"), false));
+    const juce::Time longAgo (2020, 0, 1, 12, 0, 0);
+    ASSERT_TRUE (cacheFile (folder).setLastModificationTime (longAgo));
+
+    const auto readNamesAgain = [&] (const juce::String& name)
+    {
+        manager.clearValueLists (cabinetBlock, names);
+        manager.addParamValueText (cabinetBlock, names, name);
+        manager.addCabParamValue (names, 4012);
+    };
+
+    readNamesAgain ("4x12 Green");
+    ASSERT_TRUE (manager.hasChangedDefinitions());
+
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_TRUE (manager.saveDefinitionsCache (path, ostraModel, 9, 4).wasOk());
+        EXPECT_EQ (cacheFile (folder).getLastModificationTime(), longAgo) << "save " << save;
+    }
+
+    readNamesAgain ("4x12 Blue");
+    ASSERT_TRUE (manager.saveDefinitionsCache (path, ostraModel, 9, 4).wasOk());
+    EXPECT_NE (cacheFile (folder).getLastModificationTime(), longAgo);
+
+    OstraEffectManager read;
+    ASSERT_TRUE (read.loadDefinitionsCache (path, ostraModel, 9, 4, stampOf ("Dec 14 2026 10:00:00"), false));
+    const auto list = read.findParamDef (cabinetBlock, names);
+    ASSERT_TRUE (list.has_value());
+    EXPECT_EQ (list->valueTexts, juce::StringArray ("4x12 Blue"));
+
+    // A file changed behind the manager's back is written again, though the manager holds the same.
+    ASSERT_TRUE (cacheFile (folder).replaceWithText ("not a cache"));
+    ASSERT_TRUE (manager.saveDefinitionsCache (path, ostraModel, 9, 4).wasOk());
+    OstraEffectManager again;
+    EXPECT_TRUE (again.loadDefinitionsCache (path, ostraModel, 9, 4, stampOf ("Dec 14 2026 10:00:00"), false));
+}
+
 namespace
 {
     /** A cache header (version 4, firmware 9.4, the stamp) followed by the given body. */
