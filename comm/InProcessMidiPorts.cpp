@@ -173,6 +173,12 @@ namespace
                 toHost->post (message);
         }
 
+        bool isSendingToHost() const
+        {
+            const juce::ScopedLock sl (lock);
+            return toHost != nullptr && toHost->isBusy();
+        }
+
         void sendFromHost (const juce::MidiMessage& message, uint32_t outputGeneration)
         {
             if (! isCarried (message))
@@ -412,6 +418,7 @@ namespace
         }
 
         void sendToHost (const juce::MidiMessage& message) override { state->sendToHost (message); }
+        bool isSendingToHost() const override { return state->isSendingToHost(); }
         void setRefusesToOpen (bool shouldRefuse) override { state->setRefusesToOpen (shouldRefuse); }
         void withdraw() override { state->withdraw(); }
         void republish() override { state->republish(); }

@@ -103,6 +103,12 @@ namespace
             wake();
         }
 
+        bool isSendingToHost() const override
+        {
+            const juce::ScopedLock sl (queueLock);
+            return sending || ! outgoing.empty();
+        }
+
         void setRefusesToOpen (bool shouldRefuse) override { refuses = shouldRefuse; }
 
         void withdraw() override
@@ -292,16 +298,20 @@ namespace
 
                     next.emplace (std::move (outgoing.front()));
                     outgoing.pop_front();
+                    sending = true;
                 }
 
-                if (! client.isValid())
-                    continue;
+                if (client.isValid())
+                {
+                    const auto result = SocketMidiPorts::sendDatagram (client.get(), next->getRawData(),
+                                                                       static_cast<size_t> (next->getRawDataSize()),
+                                                                       SocketMidiPorts::sendTimeoutMs);
+                    if (result == SocketMidiPorts::SendResult::broken)
+                        dropClient();
+                }
 
-                const auto result = SocketMidiPorts::sendDatagram (client.get(), next->getRawData(),
-                                                                   static_cast<size_t> (next->getRawDataSize()),
-                                                                   SocketMidiPorts::sendTimeoutMs);
-                if (result == SocketMidiPorts::SendResult::broken)
-                    dropClient();
+                const juce::ScopedLock sl (queueLock);
+                sending = false;
             }
         }
 
@@ -407,6 +417,7 @@ namespace
 
         juce::CriticalSection queueLock;
         std::deque<juce::MidiMessage> outgoing;
+        bool sending = false;
         std::deque<std::shared_ptr<Command>> commands;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SocketPortPair)

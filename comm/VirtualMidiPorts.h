@@ -28,6 +28,9 @@ public:
     /** Queues a message for delivery to the program's open input. Any thread. */
     virtual void sendToHost (const juce::MidiMessage& message) = 0;
 
+    /** Whether messages that sendToHost() queued are still on their way: queued, or being handed over. Any thread. */
+    virtual bool isSendingToHost() const = 0;
+
     /** While set, opening either port fails (as a port that the platform refuses). */
     virtual void setRefusesToOpen (bool shouldRefuse) = 0;
 

@@ -66,6 +66,12 @@ void MidiDeliveryThread::clear()
     queue.clear();
 }
 
+bool MidiDeliveryThread::isBusy() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return delivering || ! queue.empty();
+}
+
 bool MidiDeliveryThread::isCallerThisThread() const noexcept
 {
     return juce::Thread::getCurrentThread() == this;
@@ -85,13 +91,20 @@ void MidiDeliveryThread::run()
             {
                 next.emplace (std::move (queue.front()));
                 queue.pop_front();
+                delivering = true;
             }
         }
 
         if (next.has_value())
+        {
             deliver (*next);
+            const juce::ScopedLock sl (queueLock);
+            delivering = false;
+        }
         else
+        {
             wakeUp.wait (250);
+        }
     }
 }
 

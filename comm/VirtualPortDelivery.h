@@ -53,6 +53,9 @@ public:
     /** Drops every queued message. Any thread. */
     void clear();
 
+    /** Whether a message is queued or being delivered. Any thread. */
+    bool isBusy() const;
+
     /** Whether the caller is this delivery thread. */
     bool isCallerThisThread() const noexcept;
 
@@ -62,6 +65,7 @@ private:
     const Deliver deliver;
     juce::CriticalSection queueLock;
     std::deque<juce::MidiMessage> queue;
+    bool delivering = false;
     juce::WaitableEvent wakeUp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiDeliveryThread)

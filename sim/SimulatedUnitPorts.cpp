@@ -18,8 +18,12 @@ namespace
     /** The longest the worker sleeps without being woken, so that a missed wake-up costs little. */
     constexpr int longestIdleWaitMs = 100;
 
-    /** Time a vanishing unit's last reply has to reach the program before the ports go. */
+    /**
+        Time a vanishing unit's last reply has to reach the program before the ports go; longer while
+        the port layer still has it on its way, up to the bound.
+    */
     constexpr int vanishGraceMs = 50;
+    constexpr double vanishDeliveryBoundMs = 10000.0;
 
     /** The longest a reply held back for a swap waits for the reply it is to follow. */
     constexpr double reorderHoldMs = 200.0;
@@ -371,6 +375,15 @@ void SimulatedUnitPorts::run()
         {
             const juce::ScopedLock pl (pairLock);
 
+            // The last replies reach the program before the ports go, however long a busy machine
+            // keeps them on their way (within a bound): a unit unplugged after its answer was sent.
+            if (pair != nullptr && pair->isSendingToHost() && nowMs() < vanishStartedMs + vanishDeliveryBoundMs)
+            {
+                const juce::ScopedLock sl (lock);
+                withdrawAt = nowMs() + 1.0;
+                continue;
+            }
+
             if (pair != nullptr)
                 pair->withdraw();
 
@@ -462,7 +475,8 @@ bool SimulatedUnitPorts::sendDueReplies (bool onReceivingThread)
             vanishCountdown = -1;
             withdrawn = true;
             pendingReplies.clear();
-            withdrawAt = nowMs() + vanishGraceMs;
+            vanishStartedMs = nowMs();
+            withdrawAt = vanishStartedMs + vanishGraceMs;
         }
     }
 }

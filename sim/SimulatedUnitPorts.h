@@ -123,8 +123,8 @@ public:
 
     /**
         Makes the unit vanish right after the next count replies have been sent, as a unit unplugged
-        mid-transfer: it answers nothing more, and its ports leave the lists 50 ms later, once the
-        last reply has had time to arrive. 0 vanishes at once.
+        mid-transfer: it answers nothing more, and its ports leave the lists 50 ms later, or once the
+        port layer has handed the last reply to the program if that takes longer. 0 vanishes at once.
     */
     void vanishAfterReplies (int count);
 
@@ -342,6 +342,7 @@ private:
     int vanishCountdown = -1;
     bool withdrawn = false;
     double withdrawAt = 0.0;   // when a vanished unit's ports leave the lists; 0 for none
+    double vanishStartedMs = 0.0;
 
     FaultTarget faultTarget;
     int targetSkipsLeft = 0;

@@ -23,6 +23,12 @@ namespace
     public:
         void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
         {
+            // A program busy with the first message: the ones behind it wait on their way.
+            if (holdFirst != nullptr && size() == 0)
+                for (const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) holdFirstMs;
+                     ! holdFirst() && juce::Time::getMillisecondCounter() < giveUpAt;)
+                    juce::Thread::sleep (5);
+
             const juce::ScopedLock sl (lock);
             replies.push_back (message);
             arrivalTimes.push_back (juce::Time::getMillisecondCounterHiRes());
@@ -72,6 +78,10 @@ namespace
             const juce::ScopedLock sl (lock);
             return deliveredOnMessageThread;
         }
+
+        /** Set before the first message arrives: its delivery returns once this holds, or after holdFirstMs. */
+        std::function<bool()> holdFirst;
+        int holdFirstMs = 0;
 
     private:
         juce::CriticalSection lock;
@@ -315,6 +325,28 @@ TEST_F (SimulatedUnitPortsDevice, vanishesMidTransferAndComesBackWhenRepublished
     openPorts (*unit);
     send (probe());
     EXPECT_TRUE (collector.waitFor (3, 60000));
+}
+
+TEST_F (SimulatedUnitPortsDevice, aVanishingUnitsLastReplyReachesTheProgramHoweverLongItIsOnItsWay)
+{
+    // The program is busy with the first reply until the unit's ports have left the lists (or for
+    // three seconds): the second, the last before the unit vanishes, is on its way meanwhile.
+    unit->vanishAfterReplies (2);
+    const auto identifier = unit->getInputIdentifier();
+    const auto listed = [identifier] { return isListed (MidiPortLayer::getAvailableInputs(), identifier); };
+    collector.holdFirstMs = 3000;
+    collector.holdFirst = [listed] { return ! listed(); };
+
+    send (probe(), 2);
+
+    EXPECT_TRUE (collector.waitFor (2, 20000));
+
+    // Then the ports go.
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000; listed() && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::Thread::sleep (5);
+
+    EXPECT_FALSE (listed());
 }
 
 TEST_F (SimulatedUnitPortsDevice, refusesToOpenWhileAsked)
