@@ -333,9 +333,11 @@ TEST_F (SimulatedUnitPortsDevice, aVanishingUnitsLastReplyReachesTheProgramHowev
     // three seconds): the second, the last before the unit vanishes, is on its way meanwhile.
     unit->vanishAfterReplies (2);
     const auto identifier = unit->getInputIdentifier();
-    const auto listed = [identifier] { return isListed (MidiPortLayer::getAvailableInputs(), identifier); };
+    const auto listed = [identifier]
+    { return isListed (MidiPortLayer::getAvailableInputs(), identifier); };
     collector.holdFirstMs = 3000;
-    collector.holdFirst = [listed] { return ! listed(); };
+    collector.holdFirst = [listed]
+    { return ! listed(); };
 
     send (probe(), 2);
 
