@@ -202,9 +202,10 @@ TEST_F (ServicesFixture, theBubbleKeepsItsShapeAtTheWindowsScaleAndFollowsTheWin
     const auto designWidth = MainContentComponent::designWidth;
     const auto designHeight = MainContentComponent::designHeight;
 
-    // After the unit's own definitions read, whose end takes its notice down.
+    // After the unit's own definitions read, whose end takes its notice down. Held until a click,
+    // so that every size finds it on screen however long a busy machine takes over the three.
     ASSERT_TRUE (waitUntilStartUpReadsEnd());
-    content().showBubbleMessage (definitionsNotice, 10000);
+    content().showBubbleMessage (definitionsNotice, 0);
     const auto fullScale = content().getScaleFactor();
     const auto fullText = juce::Point<double> ((double) bubble->textLayout.getWidth(), (double) bubble->textLayout.getHeight()) / fullScale;
     const auto fullLines = bubble->textLayout.getNumLines();
@@ -309,9 +310,10 @@ TEST_F (ApplicationFixture, theDefinitionsNoticeAsThePlayerSeesItAtSmallAndOddSi
         { "main-window-definitions-notice-tall", 800, 900 },
     };
 
-    // After the unit's own definitions read, whose end takes its notice down.
+    // After the unit's own definitions read, whose end takes its notice down. Held until a click,
+    // so that every size finds it on screen however long a busy machine takes over the three.
     ASSERT_TRUE (waitUntilStartUpReadsEnd());
-    content().showBubbleMessage (definitionsNotice, 10000);
+    content().showBubbleMessage (definitionsNotice, 0);
 
     for (const auto& size : sizes)
     {
