@@ -368,19 +368,61 @@ void TunerContent::applyScale (bool applyTransform)
 }
 
 //==============================================================================
-void TunerContent::repaintScale()
+void TunerContent::repaintScale (int shownNeedleCents)
 {
-    // Only the scale and the arrows change with the cents; the labels repaint themselves.
+    // The needle moves by whole cents and the arrows change with it: only what moved or changed
+    // colour is painted again, never the whole scale (the pages beneath show through the veil,
+    // and each pixel painted again paints them too).
+    const auto needle = getNeedleCents();
+
+    if (needle == shownNeedleCents)
+        return;
+
+    const auto repaintArea = [this] (juce::Rectangle<float> area)
+    {
+        if (! area.isEmpty())
+            repaint (area.getSmallestIntegerContainer().expanded (2));
+    };
+
+    if (field.bounds.isEmpty())
+    {
+        repaint();
+        return;
+    }
+
+    repaintArea (getNeedleArea (shownNeedleCents));
+    repaintArea (getNeedleArea (needle));
+
+    for (const auto flat : { true, false })
+        if (isArrowLitAt (flat, needle) != isArrowLitAt (flat, shownNeedleCents))
+            repaintArea (getArrowArea (flat ? flatArrow : sharpArrow));
+}
+
+juce::Rectangle<int> TunerContent::getScaleArea() const
+{
     auto area = field.bounds.expanded (0.0f, 4.0f);
 
     for (const auto* arrow : { &flatArrow, &sharpArrow })
-        for (const auto& point : arrow->points)
-            area = area.getUnion (juce::Rectangle<float> (point, point).expanded (1.0f));
+        area = area.getUnion (getArrowArea (*arrow));
 
-    if (area.isEmpty())
-        repaint();
-    else
-        repaint (area.getSmallestIntegerContainer().expanded (2));
+    return area.getSmallestIntegerContainer().expanded (2);
+}
+
+juce::Rectangle<float> TunerContent::getNeedleArea (int needleCents) const noexcept
+{
+    const auto half = field.bounds.getWidth() * 0.5f;
+    const auto x = field.bounds.getX() + half + (float) needleCents * half / 50.0f;
+    return { x - needleWidth * 0.5f, field.bounds.getY(), needleWidth, field.bounds.getHeight() };
+}
+
+juce::Rectangle<float> TunerContent::getArrowArea (const Arrow& arrow) const noexcept
+{
+    juce::Rectangle<float> area (arrow.points[0], arrow.points[0]);
+
+    for (const auto& point : arrow.points)
+        area = area.getUnion (juce::Rectangle<float> (point, point));
+
+    return area.expanded (1.0f);
 }
 
 int TunerContent::getNeedleCents() const noexcept
@@ -389,14 +431,19 @@ int TunerContent::getNeedleCents() const noexcept
     return juce::jlimit (-50, 50, whole);
 }
 
+bool TunerContent::isArrowLitAt (bool flat, int needleCents) noexcept
+{
+    return flat ? needleCents <= 2 : needleCents >= -2;
+}
+
 bool TunerContent::isFlatArrowLit() const noexcept
 {
-    return getNeedleCents() <= 2;
+    return isArrowLitAt (true, getNeedleCents());
 }
 
 bool TunerContent::isSharpArrowLit() const noexcept
 {
-    return getNeedleCents() >= -2;
+    return isArrowLitAt (false, getNeedleCents());
 }
 
 void TunerContent::paint (juce::Graphics& g)
@@ -433,9 +480,8 @@ void TunerContent::paint (juce::Graphics& g)
 
     g.fillRect (centre - markerWidth * 0.5f, y - 4.0f, markerWidth, h + 8.0f);
 
-    const auto c = getNeedleCents();
     g.setColour (needleColour);
-    g.fillRect (centre + (float) c * half / 50.0f - needleWidth * 0.5f, y, needleWidth, h);
+    g.fillRect (getNeedleArea (getNeedleCents()));
 
     for (const auto& [arrow, lit] : { std::pair<const Arrow*, bool> { &flatArrow, isFlatArrowLit() }, { &sharpArrow, isSharpArrowLit() } })
     {

@@ -138,6 +138,9 @@ public:
     bool isFlatArrowLit() const noexcept;
     bool isSharpArrowLit() const noexcept;
 
+    /** Where the scale, its needle and its arrows are painted, in the page's coordinates (tests). */
+    juce::Rectangle<int> getScaleArea() const;
+
     /** The note name of a note value (semitones above A) in a style (-1: the unit has none); empty for an unknown style. */
     static juce::String noteName (float noteValue, int style);
 
@@ -181,7 +184,10 @@ private:
     void askIfFree (ReadingHold& reading, uint32_t nowMs);
     void valueReceived (const ParamStateRecord& state);
     void setLabelText (KELLabelComponent* label, const juce::String& text);
-    void repaintScale();
+    void repaintScale (int shownNeedleCents);
+    juce::Rectangle<float> getNeedleArea (int needleCents) const noexcept;
+    static bool isArrowLitAt (bool flat, int needleCents) noexcept;
+    juce::Rectangle<float> getArrowArea (const Arrow& arrow) const noexcept;
 
     Services tunerServices;
 

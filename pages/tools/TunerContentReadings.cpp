@@ -147,10 +147,13 @@ void TunerContent::onReply25 (const ParamStateRecord& state)
                 break;
 
             case 3:
+            {
+                const auto shownNeedle = getNeedleCents();
                 cents = value;
                 setLabelText (centsLabel.get(), juce::String::formatted ("%0.1f C", (double) cents));
-                repaintScale();
+                repaintScale (shownNeedle);
                 break;
+            }
 
             case 4:
                 stringIndex = (int) juce::jlimit (-1000.0f, 1000.0f, value);

@@ -8,6 +8,7 @@
 #include "pages/grid/GridUnitContent.h"
 #include "pages/controlbar/OstraControlUnitContent.h"
 #include "pages/setlists/SongSetListDlg.h"
+#include "pages/tools/TunerContent.h"
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedUnitState.h"
 #include "skin/KelLookAndFeel.h"
@@ -20,6 +21,7 @@
 #include "support/WindowSystemEvents.h"
 
 #include <cmath>
+#include <set>
 
 // What the player sees of the main window against the simulated unit, picture by picture: the
 // pictures are kept under the build folder and looked at; the tests check what can be measured.
@@ -514,6 +516,73 @@ TEST_F (MainWindowLooks, withTheTunerOpenAPartOfTheWindowAnotherWindowCoveredIsP
     const auto share = shareShownWrongly (window(), area);
     EXPECT_LT (share, 0.02) << share * 100.0 << " % of the uncovered part still shows what covered it";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-uncovered");
+}
+
+TEST_F (MainWindowLooks, theTunersNeedleIsPaintedAgainWhereItWasAndWhereItGoesNotAcrossTheWholeScale)
+{
+    ASSERT_NO_FATAL_FAILURE (startConnected());
+    juce::ApplicationCommandTarget::InvocationInfo info (1301);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    ASSERT_TRUE (application->getSingletons()->getCommandTarget()->perform (info));
+    auto* tuner = dynamic_cast<TunerContent*> (content().getPage (MainContentComponent::tuner));
+    ASSERT_NE (tuner, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner->isShowing(); }, 30000));
+    ASSERT_TRUE (waitForPagesToCatchUp (window()));
+
+    // Every part of itself the tuner asks to have painted again from here on, in its own coordinates.
+    struct RepaintRecorder final : juce::CachedComponentImage
+    {
+        explicit RepaintRecorder (juce::Component& watched) : owner (watched) {}
+        void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+        bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            areas.push_back (area);
+            return true;
+        }
+
+        void releaseResources() override {}
+
+        juce::Component& owner;
+        std::vector<juce::Rectangle<int>> areas;
+    };
+
+    auto* recorder = new RepaintRecorder (*tuner);
+    tuner->setCachedComponentImage (recorder);
+    recorder->areas.clear(); // taking the recorder repaints the whole tuner once
+
+    // The unit's cents swing: the needle takes several places in turn.
+    const auto scale = tuner->getScaleArea();
+    std::set<int> needlePlaces;
+
+    while (needlePlaces.size() < 6)
+    {
+        const auto before = tuner->getNeedleCents();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner->getNeedleCents() != before; }, 30000)) << "the needle stays at " << before;
+        needlePlaces.insert (tuner->getNeedleCents());
+    }
+
+    // A move paints again where the needle was and where it goes (the arrows when they change), never
+    // the whole scale: the pages beneath show through the veil and are painted with every pixel of it.
+    ASSERT_FALSE (recorder->areas.empty());
+
+    for (const auto& area : recorder->areas)
+        EXPECT_LT (area.getWidth(), scale.getWidth() / 2) << area.toString() << " painted again, the scale is " << scale.toString();
+
+    // And the screen shows the scale as the tuner paints it now: no needle left where it was.
+    const auto scaleInWindow = window().getLocalArea (tuner, scale);
+    double share = 1.0;
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          deliverWindowSystemEvents();
+                                          share = shareShownWrongly (window(), scaleInWindow);
+                                          return share == 0.0;
+                                      },
+                                      30000))
+        << share * 100.0 << " % of the scale shows something the tuner no longer paints";
+    keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-needle");
+    tuner->setCachedComponentImage (nullptr);
 }
 
 namespace
