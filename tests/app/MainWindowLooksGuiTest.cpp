@@ -2,11 +2,11 @@
 
 #include "app/CorvaCommandTarget.h"
 #include "device/CorvaDeviceManager.h"
-#include "librarian/PickerWindow.h"
 #include "layout/KELEffectParam.h"
+#include "librarian/PickerWindow.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "pages/editor/EffectEditorContent.h"
 #include "pages/grid/GridUnitContent.h"
-#include "pages/controlbar/OstraControlUnitContent.h"
 #include "pages/setlists/SongSetListDlg.h"
 #include "pages/tools/TunerContent.h"
 #include "sim/SimulatedSetlists.h"
@@ -15,8 +15,8 @@
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/knobs/KELRotaryKnob.h"
-#include "widgets/lists/KelScrollableListCtrl.h"
 #include "widgets/knobs/ParamValueBubble.h"
+#include "widgets/lists/KelScrollableListCtrl.h"
 
 #include "support/WindowSystemEvents.h"
 
@@ -526,13 +526,16 @@ TEST_F (MainWindowLooks, theTunersNeedleIsPaintedAgainWhereItWasAndWhereItGoesNo
     ASSERT_TRUE (application->getSingletons()->getCommandTarget()->perform (info));
     auto* tuner = dynamic_cast<TunerContent*> (content().getPage (MainContentComponent::tuner));
     ASSERT_NE (tuner, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner->isShowing(); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return tuner->isShowing(); },
+                                      30000));
     ASSERT_TRUE (waitForPagesToCatchUp (window()));
 
     // Every part of itself the tuner asks to have painted again from here on, in its own coordinates.
     struct RepaintRecorder final : juce::CachedComponentImage
     {
-        explicit RepaintRecorder (juce::Component& watched) : owner (watched) {}
+        explicit RepaintRecorder (juce::Component& watched)
+            : owner (watched) {}
         void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
         bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
 
@@ -559,7 +562,10 @@ TEST_F (MainWindowLooks, theTunersNeedleIsPaintedAgainWhereItWasAndWhereItGoesNo
     while (needlePlaces.size() < 6)
     {
         const auto before = tuner->getNeedleCents();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return tuner->getNeedleCents() != before; }, 30000)) << "the needle stays at " << before;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return tuner->getNeedleCents() != before; },
+                                          30000))
+            << "the needle stays at " << before;
         needlePlaces.insert (tuner->getNeedleCents());
     }
 
@@ -577,8 +583,7 @@ TEST_F (MainWindowLooks, theTunersNeedleIsPaintedAgainWhereItWasAndWhereItGoesNo
                                       {
                                           deliverWindowSystemEvents();
                                           share = shareShownWrongly (window(), scaleInWindow);
-                                          return share == 0.0;
-                                      },
+                                          return share == 0.0; },
                                       30000))
         << share * 100.0 << " % of the scale shows something the tuner no longer paints";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-needle");
