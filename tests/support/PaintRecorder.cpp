@@ -50,6 +50,7 @@ namespace
         void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
         {
             note ({ transform.getTranslationX(), transform.getTranslationY(), 0.0f, 0.0f });
+            ++record.glyphs;
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
         }
 
@@ -80,7 +81,7 @@ namespace
     };
 } // namespace
 
-PaintRecord recordPaint (juce::Component& component)
+PaintRecord recordPaint (juce::Component& component, juce::Rectangle<int> area, juce::Image* picture)
 {
     PaintRecord record;
     juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
@@ -89,11 +90,18 @@ PaintRecord recordPaint (juce::Component& component)
     {
         RecordingRenderer renderer (image, record);
         juce::Graphics g (renderer);
+
+        if (! area.isEmpty())
+            g.reduceClipRegion (area);
+
         component.paintEntireComponent (g, false);
     }
     catch (const std::runtime_error&)
     {
     }
+
+    if (picture != nullptr)
+        *picture = image;
 
     return record;
 }

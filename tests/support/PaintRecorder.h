@@ -22,7 +22,14 @@ struct PaintRecord
 
     /** The tallest font set while painting. */
     float tallestFont = 0.0f;
+
+    /** The glyphs drawn. */
+    int glyphs = 0;
 };
 
-/** Paints the whole component into an image of its size, as paintEntireComponent does, and says what the paint drew. */
-PaintRecord recordPaint (juce::Component& component);
+/**
+    Paints the whole component into an image of its size, as paintEntireComponent does, and says
+    what the paint drew; with an area, only that part of it, as a repaint of the part would.
+    The picture painted is left in picture when one is given.
+*/
+PaintRecord recordPaint (juce::Component& component, juce::Rectangle<int> area = {}, juce::Image* picture = nullptr);

@@ -5,6 +5,7 @@
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
 #include "WidgetTestHost.h"
+#include "support/PaintRecorder.h"
 
 #include <cmath>
 
@@ -451,6 +452,70 @@ TEST (KELLabelComponent, fitWidthToTextAndScaling)
     label->setScale (2.0);
     EXPECT_EQ (label->getDesignRectangle(), design);
     EXPECT_EQ (label->getBoundsInParent(), (design.toFloat() * 2.0f).toNearestInt());
+}
+
+TEST (KELLabelComponent, aRepaintOfAPartDrawsOnlyTheGlyphsNearItAndPaintsItAsTheWholeLabelWould)
+{
+    // A page's help text lies under the tuner, whose readings repaint a small part of it many times a second.
+    TestSkinArchive archive;
+    const juce::String help = "Select a block on the grid to view and edit its parameters.\n"
+                              "To select a scene, click a Scene number below or use the Scene Select buttons, Scenes menu, or +/- controls above.\n"
+                              "To rename a preset or scene, double-click its name below or single-click the preset or scene name controls above.";
+
+    struct Case
+    {
+        const char* what;
+        const char* widget;
+        juce::String text;
+        juce::Rectangle<int> smallPart;
+    };
+
+    const Case cases[] = {
+        { "three lines of help", "bounds=\"0,0,1200,60\" fontSize=\"16\" fontColor=\"ffbebebe\" textJustify=\"topLeft\"", help, { 758, 0, 160, 16 } },
+        { "a line squeezed to fit", "bounds=\"0,0,300,24\" fontSize=\"20\" fontColor=\"ff000000\" textJustify=\"centred\"", help.upToFirstOccurrenceOf ("\n", false, false), { 120, 4, 40, 16 } },
+        { "a short reading", "bounds=\"0,0,160,31\" fontSize=\"20\" fontColor=\"ff000000\" textJustify=\"centred\"", "82.4 Hz", { 0, 0, 20, 31 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto label = labelFrom (archive.getSkin(), juce::String ("<Widget ") + c.widget + "/>");
+        label->setText (c.text, juce::dontSendNotification);
+
+        juce::Image whole;
+        const auto wholePaint = recordPaint (*label, {}, &whole);
+        ASSERT_GT (wholePaint.glyphs, 4);
+
+        // The small part alone draws a few of the glyphs, not the whole text again.
+        const auto partPaint = recordPaint (*label, c.smallPart);
+        EXPECT_LE (partPaint.glyphs, wholePaint.glyphs / 2) << partPaint.glyphs << " of " << wholePaint.glyphs << " glyphs drawn";
+
+        // Whatever part is painted looks as it does in the whole label: no glyph that reaches into it is left out.
+        const auto bounds = label->getLocalBounds();
+        const auto third = bounds.getWidth() / 3, half = bounds.getHeight() / 2;
+        const juce::Rectangle<int> parts[] = {
+            c.smallPart, bounds.withWidth (third).withHeight (half), bounds.withTrimmedLeft (third).withHeight (half),
+            bounds.withTrimmedTop (half).withWidth (third * 2), bounds.withTrimmedTop (half).withTrimmedLeft (third * 2),
+        };
+
+        for (const auto& area : parts)
+        {
+            juce::Image painted;
+            recordPaint (*label, area, &painted);
+            int differing = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (painted.getPixelAt (x, y).getARGB() != whole.getPixelAt (x, y).getARGB())
+                        ++differing;
+
+            EXPECT_EQ (differing, 0) << "pixels of " << area.toString() << " differ from the whole label's";
+        }
+
+        // A new text is laid out anew.
+        label->setText ("Amp", juce::dontSendNotification);
+        EXPECT_EQ (recordPaint (*label).glyphs, 3);
+    }
 }
 
 //==============================================================================

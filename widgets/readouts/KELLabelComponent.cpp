@@ -307,7 +307,7 @@ void KELLabelComponent::paint (juce::Graphics& g)
         else
         {
             g.setColour (withScaledAlpha (colour, alphaFactor));
-            g.drawFittedText (text, textArea, getJustificationType(), lineLimit, getMinimumHorizontalScale());
+            drawFittedText (g, text, textArea, lineLimit);
         }
     }
     else if (! disabled)
@@ -321,6 +321,51 @@ void KELLabelComponent::paint (juce::Graphics& g)
 
     if (groupLines)
         drawGroupLines (g);
+}
+
+void KELLabelComponent::drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int lineLimit)
+{
+    // As juce::Graphics::drawFittedText, with the layout kept between paints and the glyphs
+    // outside the part being painted left out (a long text under a small repaint costs little).
+    if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+
+    const auto font = g.getCurrentFont();
+    const auto justification = getJustificationType();
+    const auto minimumScale = getMinimumHorizontalScale();
+    auto& kept = laidOut;
+
+    if (! kept.made || kept.text != text || kept.font != font || kept.area != area || kept.justification != justification
+        || kept.lineLimit != lineLimit || kept.minimumHorizontalScale != minimumScale)
+    {
+        kept.glyphs.clear();
+        kept.glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                                   (float) area.getHeight(), justification, lineLimit, minimumScale);
+        kept.made = true;
+        kept.text = text;
+        kept.font = font;
+        kept.area = area;
+        kept.justification = justification;
+        kept.lineLimit = lineLimit;
+        kept.minimumHorizontalScale = minimumScale;
+    }
+
+    // An underline is drawn across its run of glyphs: the whole text is drawn then.
+    if (font.isUnderlined())
+    {
+        kept.glyphs.draw (g);
+        return;
+    }
+
+    // A glyph squeezed to fit sets its own font; what is painted after the text keeps the label's.
+    const juce::Graphics::ScopedSaveState state (g);
+    // The margin takes in ink beyond a glyph's box (overhangs, accents).
+    const auto height = font.getHeight();
+    const auto clip = g.getClipBounds().toFloat().expanded (height * 0.5f, height * 0.25f);
+
+    for (int i = 0; i < kept.glyphs.getNumGlyphs(); ++i)
+        if (const auto& glyph = kept.glyphs.getGlyph (i); ! glyph.isWhitespace() && glyph.getBounds().intersects (clip))
+            glyph.draw (g);
 }
 
 void KELLabelComponent::drawGroupLines (juce::Graphics& g)

@@ -196,7 +196,26 @@ private:
     void updateMouseOverFromPointer();
     void followTextInBinding();
     void drawGroupLines (juce::Graphics& g);
+    void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int lineLimit);
 
+    /**
+        The text as last laid out, kept while its text, font, area and fitting stay the same: a
+        repaint of a part of the label (under a page that repaints over it) lays nothing out
+        again and draws only the glyphs that part holds.
+    */
+    struct LaidOutText
+    {
+        bool made = false;
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<int> area;
+        juce::Justification justification { juce::Justification::left };
+        int lineLimit = 0;
+        float minimumHorizontalScale = 0.0f;
+        juce::GlyphArrangement glyphs;
+    };
+
+    LaidOutText laidOut;
     std::unique_ptr<juce::Drawable> backgroundDrawable;
     juce::Rectangle<int> backgroundPlacement;
     ShadowEffect shadowEffect;
