@@ -2,9 +2,9 @@
 
 #include "widgets/readouts/KELLabelComponent.h"
 
+#include "WidgetTestHost.h"
 #include "layout/ParamEvent.h"
 #include "skin/TestSkinArchive.h"
-#include "WidgetTestHost.h"
 #include "support/PaintRecorder.h"
 
 #include <cmath>
@@ -494,8 +494,11 @@ TEST (KELLabelComponent, aRepaintOfAPartDrawsOnlyTheGlyphsNearItAndPaintsItAsThe
         const auto bounds = label->getLocalBounds();
         const auto third = bounds.getWidth() / 3, half = bounds.getHeight() / 2;
         const juce::Rectangle<int> parts[] = {
-            c.smallPart, bounds.withWidth (third).withHeight (half), bounds.withTrimmedLeft (third).withHeight (half),
-            bounds.withTrimmedTop (half).withWidth (third * 2), bounds.withTrimmedTop (half).withTrimmedLeft (third * 2),
+            c.smallPart,
+            bounds.withWidth (third).withHeight (half),
+            bounds.withTrimmedLeft (third).withHeight (half),
+            bounds.withTrimmedTop (half).withWidth (third * 2),
+            bounds.withTrimmedTop (half).withTrimmedLeft (third * 2),
         };
 
         for (const auto& area : parts)

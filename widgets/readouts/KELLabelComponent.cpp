@@ -333,38 +333,37 @@ void KELLabelComponent::drawFittedText (juce::Graphics& g, const juce::String& t
     const auto font = g.getCurrentFont();
     const auto justification = getJustificationType();
     const auto minimumScale = getMinimumHorizontalScale();
-    auto& kept = laidOut;
 
-    if (! kept.made || kept.text != text || kept.font != font || kept.area != area || kept.justification != justification
-        || kept.lineLimit != lineLimit || kept.minimumHorizontalScale != minimumScale)
+    if (! laidOut.made || laidOut.text != text || laidOut.font != font || laidOut.area != area || laidOut.justification != justification || laidOut.lineLimit != lineLimit || laidOut.minimumHorizontalScale != minimumScale)
     {
-        kept.glyphs.clear();
-        kept.glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-                                   (float) area.getHeight(), justification, lineLimit, minimumScale);
-        kept.made = true;
-        kept.text = text;
-        kept.font = font;
-        kept.area = area;
-        kept.justification = justification;
-        kept.lineLimit = lineLimit;
-        kept.minimumHorizontalScale = minimumScale;
+        laidOut.glyphs.clear();
+        laidOut.glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                                      (float) area.getHeight(), justification, lineLimit, minimumScale);
+        laidOut.made = true;
+        laidOut.text = text;
+        laidOut.font = font;
+        laidOut.area = area;
+        laidOut.justification = justification;
+        laidOut.lineLimit = lineLimit;
+        laidOut.minimumHorizontalScale = minimumScale;
     }
 
     // An underline is drawn across its run of glyphs: the whole text is drawn then.
     if (font.isUnderlined())
     {
-        kept.glyphs.draw (g);
+        laidOut.glyphs.draw (g);
         return;
     }
 
     // A glyph squeezed to fit sets its own font; what is painted after the text keeps the label's.
     const juce::Graphics::ScopedSaveState state (g);
+
     // The margin takes in ink beyond a glyph's box (overhangs, accents).
     const auto height = font.getHeight();
     const auto clip = g.getClipBounds().toFloat().expanded (height * 0.5f, height * 0.25f);
 
-    for (int i = 0; i < kept.glyphs.getNumGlyphs(); ++i)
-        if (const auto& glyph = kept.glyphs.getGlyph (i); ! glyph.isWhitespace() && glyph.getBounds().intersects (clip))
+    for (int i = 0; i < laidOut.glyphs.getNumGlyphs(); ++i)
+        if (const auto& glyph = laidOut.glyphs.getGlyph (i); ! glyph.isWhitespace() && glyph.getBounds().intersects (clip))
             glyph.draw (g);
 }
 

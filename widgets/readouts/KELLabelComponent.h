@@ -209,7 +209,7 @@ private:
         juce::String text;
         juce::Font font;
         juce::Rectangle<int> area;
-        juce::Justification justification { juce::Justification::left };
+        juce::Justification justification{ juce::Justification::left };
         int lineLimit = 0;
         float minimumHorizontalScale = 0.0f;
         juce::GlyphArrangement glyphs;
