@@ -417,12 +417,7 @@ juce::Rectangle<float> TunerContent::getNeedleArea (int needleCents) const noexc
 
 juce::Rectangle<float> TunerContent::getArrowArea (const Arrow& arrow) const noexcept
 {
-    juce::Rectangle<float> area (arrow.points[0], arrow.points[0]);
-
-    for (const auto& point : arrow.points)
-        area = area.getUnion (juce::Rectangle<float> (point, point));
-
-    return area.expanded (1.0f);
+    return juce::Rectangle<float>::findAreaContainingPoints (arrow.points, (int) std::size (arrow.points)).expanded (1.0f);
 }
 
 int TunerContent::getNeedleCents() const noexcept

@@ -576,16 +576,27 @@ TEST_F (MainWindowLooks, theTunersNeedleIsPaintedAgainWhereItWasAndWhereItGoesNo
     for (const auto& area : recorder->areas)
         EXPECT_LT (area.getWidth(), scale.getWidth() / 2) << area.toString() << " painted again, the scale is " << scale.toString();
 
-    // And the screen shows the scale as the tuner paints it now: no needle left where it was.
+    // And the screen shows the scale as the tuner paints it: no needle left where it was, each arrow
+    // lit and dark as the cents say, both while the cents are below the middle and above it.
     const auto scaleInWindow = window().getLocalArea (tuner, scale);
+    bool shownWithTheFlatArrowLit = false, shownWithTheSharpArrowLit = false;
     double share = 1.0;
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       {
                                           deliverWindowSystemEvents();
                                           share = shareShownWrongly (window(), scaleInWindow);
-                                          return share == 0.0; },
-                                      30000))
-        << share * 100.0 << " % of the scale shows something the tuner no longer paints";
+
+                                          if (share == 0.0 && tuner->isFlatArrowLit() != tuner->isSharpArrowLit())
+                                          {
+                                              shownWithTheFlatArrowLit = shownWithTheFlatArrowLit || tuner->isFlatArrowLit();
+                                              shownWithTheSharpArrowLit = shownWithTheSharpArrowLit || tuner->isSharpArrowLit();
+                                          }
+
+                                          return shownWithTheFlatArrowLit && shownWithTheSharpArrowLit; },
+                                      60000))
+        << "the screen matched the tuner with the flat arrow lit: " << (shownWithTheFlatArrowLit ? "yes" : "never")
+        << ", with the sharp arrow lit: " << (shownWithTheSharpArrowLit ? "yes" : "never") << "; last " << share * 100.0
+        << " % of the scale showed something the tuner no longer paints";
     keepScreenshot (grabWindowFromScreen (window()), "main-window-screen-tuner-needle");
     tuner->setCachedComponentImage (nullptr);
 }
