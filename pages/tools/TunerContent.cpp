@@ -378,17 +378,17 @@ void TunerContent::repaintScale (int shownNeedleCents)
     if (needle == shownNeedleCents)
         return;
 
-    const auto repaintArea = [this] (juce::Rectangle<float> area)
-    {
-        if (! area.isEmpty())
-            repaint (area.getSmallestIntegerContainer().expanded (2));
-    };
-
     if (field.bounds.isEmpty())
     {
         repaint();
         return;
     }
+
+    const auto repaintArea = [this] (juce::Rectangle<float> area)
+    {
+        if (! area.isEmpty())
+            repaint (area.getSmallestIntegerContainer().expanded (2));
+    };
 
     repaintArea (getNeedleArea (shownNeedleCents));
     repaintArea (getNeedleArea (needle));

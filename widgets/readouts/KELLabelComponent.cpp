@@ -331,21 +331,14 @@ void KELLabelComponent::drawFittedText (juce::Graphics& g, const juce::String& t
         return;
 
     const auto font = g.getCurrentFont();
-    const auto justification = getJustificationType();
-    const auto minimumScale = getMinimumHorizontalScale();
+    LaidOutText::Source source{ text, font, area, getJustificationType(), lineLimit, getMinimumHorizontalScale() };
 
-    if (! laidOut.made || laidOut.text != text || laidOut.font != font || laidOut.area != area || laidOut.justification != justification || laidOut.lineLimit != lineLimit || laidOut.minimumHorizontalScale != minimumScale)
+    if (! laidOut.source.has_value() || ! (*laidOut.source == source))
     {
         laidOut.glyphs.clear();
         laidOut.glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-                                      (float) area.getHeight(), justification, lineLimit, minimumScale);
-        laidOut.made = true;
-        laidOut.text = text;
-        laidOut.font = font;
-        laidOut.area = area;
-        laidOut.justification = justification;
-        laidOut.lineLimit = lineLimit;
-        laidOut.minimumHorizontalScale = minimumScale;
+                                      (float) area.getHeight(), source.justification, lineLimit, source.minimumHorizontalScale);
+        laidOut.source = std::move (source);
     }
 
     // An underline is drawn across its run of glyphs: the whole text is drawn then.

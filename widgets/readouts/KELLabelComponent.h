@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class SkinManager;
 
@@ -205,13 +206,23 @@ private:
     */
     struct LaidOutText
     {
-        bool made = false;
-        juce::String text;
-        juce::Font font;
-        juce::Rectangle<int> area;
-        juce::Justification justification{ juce::Justification::left };
-        int lineLimit = 0;
-        float minimumHorizontalScale = 0.0f;
+        /** What the layout was made from. */
+        struct Source
+        {
+            juce::String text;
+            juce::Font font;
+            juce::Rectangle<int> area;
+            juce::Justification justification{ juce::Justification::left };
+            int lineLimit = 0;
+            float minimumHorizontalScale = 0.0f;
+
+            bool operator== (const Source& other) const
+            {
+                return text == other.text && font == other.font && area == other.area && justification == other.justification && lineLimit == other.lineLimit && minimumHorizontalScale == other.minimumHorizontalScale;
+            }
+        };
+
+        std::optional<Source> source;
         juce::GlyphArrangement glyphs;
     };
 
