@@ -5,17 +5,46 @@
 
 #include <atomic>
 
+#if JUCE_LINUX
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
+    /**
+        Whether the system can have MIDI ports at all. On Linux they are ALSA's sequencer's: without
+        its device (no sound modules, a container) every listing fails, and ALSA writes its error to
+        the program's error output each time, so the system is not asked.
+    */
+    bool systemCanHavePorts()
+    {
+       #if JUCE_LINUX
+        struct stat info {};
+        return ::stat ("/dev/snd/seq", &info) == 0 && S_ISCHR (info.st_mode);
+       #else
+        return true;
+       #endif
+    }
+
     /** The system's ports: JUCE's own classes as they are (ALSA on Linux, CoreMIDI on macOS). */
     class JuceMidiBackend final : public MidiPortBackend
     {
     public:
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return juce::MidiInput::getAvailableDevices(); }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return juce::MidiOutput::getAvailableDevices(); }
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override
+        {
+            return systemCanHavePorts() ? juce::MidiInput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
+        }
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override
+        {
+            return systemCanHavePorts() ? juce::MidiOutput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
+        }
 
         std::unique_ptr<MidiPortInput> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) override
         {
+            if (! systemCanHavePorts())
+                return nullptr;
+
             auto input = juce::MidiInput::openDevice (identifier, &callback);
             if (input == nullptr)
                 return nullptr;
@@ -25,6 +54,9 @@ namespace
 
         std::unique_ptr<MidiPortOutput> openOutput (const juce::String& identifier) override
         {
+            if (! systemCanHavePorts())
+                return nullptr;
+
             auto output = juce::MidiOutput::openDevice (identifier);
             if (output == nullptr)
                 return nullptr;
