@@ -6,7 +6,7 @@
 #include <atomic>
 
 #if JUCE_LINUX
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -18,12 +18,12 @@ namespace
     */
     bool systemCanHavePorts()
     {
-       #if JUCE_LINUX
-        struct stat info {};
+#if JUCE_LINUX
+        struct stat info = {};
         return ::stat ("/dev/snd/seq", &info) == 0 && S_ISCHR (info.st_mode);
-       #else
+#else
         return true;
-       #endif
+#endif
     }
 
     /** The system's ports: JUCE's own classes as they are (ALSA on Linux, CoreMIDI on macOS). */
