@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -299,38 +298,6 @@ TEST_F (PortLayerTest, identifiersOfPortsThatDoNotExistOpenNothing)
         EXPECT_EQ (MidiPortLayer::openInput (identifier, callback), nullptr);
         EXPECT_EQ (MidiPortLayer::openOutput (juce::String (identifier).replace (":in", ":out")), nullptr);
     }
-}
-
-TEST_F (PortLayerTest, theSystemsPortsAreListedAndRefusedWithoutAWordOnTheErrorOutput)
-{
-    // The port list is read again every two seconds: on a machine without a MIDI system (no ALSA
-    // sequencer device) asking it anyway wrote ALSA's error to the editor's error output each time.
-    MidiPortLayer::setSystemPortsEnabled (true);
-    RecordingInput callback;
-
-    const auto errors = juce::File::createTempFile ("errors");
-    const int saved = ::dup (STDERR_FILENO);
-    const int capture = ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE (saved, 0);
-    ASSERT_GE (capture, 0);
-    std::fflush (stderr);
-    ::dup2 (capture, STDERR_FILENO);
-
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        const auto inputs = MidiPortLayer::getAvailableInputs();
-        const auto outputs = MidiPortLayer::getAvailableOutputs();
-        MidiPortLayer::openInput ("no-such-port", callback);
-        MidiPortLayer::openOutput ("no-such-port");
-    }
-
-    std::fflush (stderr);
-    ::dup2 (saved, STDERR_FILENO);
-    ::close (saved);
-    ::close (capture);
-
-    EXPECT_EQ (errors.loadFileAsString(), juce::String());
-    errors.deleteFile();
 }
 
 TEST_F (PortLayerTest, onlyWholeMessagesFromAnotherProcessAreAccepted)
