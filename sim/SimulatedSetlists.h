@@ -72,6 +72,9 @@ public:
     /** The largest value a setlist parameter takes, or none for a parameter that is not one. */
     static std::optional<int> findLimit (uint32_t paramId) noexcept;
 
+    /** Whether the parameter is one of a song's or a setlist's, or the active setlist. */
+    static bool isSongOrSetlistParameter (uint32_t paramId) noexcept { return findLimit (paramId).has_value(); }
+
     /** Whether the unit takes the value for the parameter: neither character of a name's pair is a control code. */
     static bool isAcceptableValue (uint32_t paramId, int value) noexcept;
 

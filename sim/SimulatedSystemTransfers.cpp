@@ -76,7 +76,7 @@ std::vector<uint16_t> SimulatedSystemTransfers::makeBackupWords (const Simulated
     std::vector<std::pair<uint64_t, float>> settings;
 
     for (const auto& [key, value] : state.getUnitValues())
-        if ((key >> 40) != 0)
+        if (isInSystemFile ((int) (key >> 40), (uint32_t) (key & 0xFFFFFFFFu)))
             settings.emplace_back (key, value);
 
     words.push_back ((uint16_t) (settings.size() & 0xFFFF));
@@ -92,6 +92,12 @@ std::vector<uint16_t> SimulatedSystemTransfers::makeBackupWords (const Simulated
     }
 
     return words;
+}
+
+bool SimulatedSystemTransfers::isInSystemFile (int blockId, uint32_t paramId) noexcept
+{
+    constexpr int layoutBlock = 199;
+    return blockId == layoutBlock || (blockId == (int) SimulatedSetlists::globalBlock && ! SimulatedSetlists::isSongOrSetlistParameter (paramId));
 }
 
 bool SimulatedSystemTransfers::isAcceptableSetting (int blockId, uint32_t paramId, float value)
@@ -128,7 +134,8 @@ bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, co
             || ! SimulatedUnitState::isUnitWideBlock (block) || block == 0 || ! isAcceptableSetting (block, param, value))
             return false;
 
-        values[SimulatedUnitState::parameterKey (block, 0, (int) param)] = value;
+        if (isInSystemFile (block, param))
+            values[SimulatedUnitState::parameterKey (block, 0, (int) param)] = value;
     }
 
     juce::String name;
@@ -146,7 +153,8 @@ bool SimulatedSystemTransfers::restoreBackupWords (SimulatedUnitState& state, co
         name += (juce::juce_wchar) (byte & 0x7F);
     }
 
-    state.replaceSettings (values);
+    state.replaceSettings (values, [] (uint64_t key)
+                           { return isInSystemFile ((int) (key >> 40), (uint32_t) (key & 0xFFFFFFFFu)); });
 
     if (name.trim().isNotEmpty())
         state.setUnitName (name.trim());

@@ -12,14 +12,17 @@
     The simulated Ostra's system backup and restore, and the firmware update the firmware utility
     sends.
 
-    - Function 0x43 (no payload) asks for the system backup: the unit's own settings (the global
-      block's values, songs and setlists among them, the foot-controller layouts and the unit's
-      name). It is answered with a 0x51 header {word count, 21 bits}, 0x52 data messages of up to
-      1024 16-bit words (count in 2 groups, then word triples) and a 0x53 end with the XOR of the
-      words (21 bits); the editor expects ceil (count / 1024) + 2 messages.
+    - Function 0x43 (no payload) asks for the system backup: the global settings (the global
+      block's values, the unit's name among them: Global, I/O, MIDI/Remote, Tuner and the
+      foot-controller settings) and the foot-controller layouts. Songs and setlists, though the
+      unit keeps them in the global block too, are not part of it, nor are presets and cabinets.
+      It is answered with a 0x51 header {word count, 21 bits}, 0x52 data messages of up to 1024
+      16-bit words (count in 2 groups, then word triples) and a 0x53 end with the XOR of the words
+      (21 bits); the editor expects ceil (count / 1024) + 2 messages.
     - The same messages sent to the unit restore it: each is acknowledged (0x64, function, result),
-      and when the end's checks pass the unit's settings become those of the backup (presets and
-      cabinets are not part of it).
+      and when the end's checks pass the settings a backup holds become those of the backup, all
+      at once; the songs, setlists, presets and cabinets stay as they are. A song's or setlist's
+      value found in a backup is passed over.
     - A firmware image is sent as a header, data messages and an end of one of three families:
       0x7D/0x7E/0x7F (the unit's firmware), 0x6D/0x6E/0x6F (a second image) and 0x5D/0x5E/0x5F
       (Kinecab data). Each message is acknowledged; the end is acknowledged once the image is
@@ -29,9 +32,10 @@
     What the unit's documentation leaves open, and what the simulated unit therefore assumes:
     - The backup's words: a format word (1), the unit's name (32 bytes, 16 words), the number of
       values (2 words, low first), then per value its block (1 word), parameter (2 words) and value
-      (the float's bits, 2 words). Only the global block's and the layouts' values travel (block 1
-      and 199), as the unit keeps them: whole numbers from -32768 to 65535, no control code in a
-      name or display text (the unit's name included); a backup holding another value does not read.
+      (the float's bits, 2 words). Only the global block's values (apart from songs and setlists)
+      and the layouts' travel (block 1 and 199), as the unit keeps them: whole numbers from -32768
+      to 65535, no control code in a name or display text (the unit's name included); a backup
+      holding another value does not read.
     - A firmware header's payload is {major, minor, word count in 3 groups}; its data messages are
       laid out as the backup's. The major carries bit 6 for a test release.
     - Results: 16 "Illegal message" for data or an end without a header, 17 "Bad message length"
@@ -70,6 +74,12 @@ public:
         badImageChecksum = 19,
         bufferOverrun = 21
     };
+
+    /**
+        Whether a value of the unit's own blocks is part of the system backup: the global block's
+        values apart from its songs and setlists, and the foot-controller layouts (blocks 1 and 199).
+    */
+    static bool isInSystemFile (int blockId, uint32_t paramId) noexcept;
 
     /** The system backup's words for the state. Any thread. */
     static std::vector<uint16_t> makeBackupWords (const SimulatedUnitState& state);

@@ -605,16 +605,15 @@ std::map<uint64_t, float> SimulatedUnitState::getUnitValues() const
     return unitValues;
 }
 
-void SimulatedUnitState::replaceSettings (const std::map<uint64_t, float>& values)
+void SimulatedUnitState::replaceSettings (const std::map<uint64_t, float>& values, const std::function<bool (uint64_t key)>& isReplaced)
 {
-    constexpr int gridPositionBlock = 0;
     const juce::ScopedLock sl (lock);
 
     for (auto it = unitValues.begin(); it != unitValues.end();)
-        it = (int) (it->first >> 40) != gridPositionBlock ? unitValues.erase (it) : std::next (it);
+        it = isReplaced (it->first) ? unitValues.erase (it) : std::next (it);
 
     for (const auto& [key, value] : values)
-        if ((int) (key >> 40) != gridPositionBlock && isUnitWideBlock ((int) (key >> 40)))
+        if (isReplaced (key) && isUnitWideBlock ((int) (key >> 40)))
             unitValues[key] = value;
 
     changedAll();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -227,10 +228,11 @@ public:
     std::map<uint64_t, float> getUnitValues() const;
 
     /**
-        Replaces the values of the global block and the layouts (blocks 1 and 199) with these, as a
-        restored system backup does; the grid position stays. Any thread.
+        Replaces the unit's own values that isReplaced picks (by parameterKey) with those of these
+        that it picks, as a restored system backup does; every other value stays. Called with the
+        state's lock held: isReplaced must not call back into the state. Any thread.
     */
-    void replaceSettings (const std::map<uint64_t, float>& values);
+    void replaceSettings (const std::map<uint64_t, float>& values, const std::function<bool (uint64_t key)>& isReplaced);
 
     /** The key of a value: block id, channel and parameter id packed. */
     static uint64_t parameterKey (int blockId, int channel, int parameterId) noexcept;

@@ -362,6 +362,7 @@ public:
     juce::MemoryBlock sendData;
     juce::String sendDisplayName;
     uint32_t sendFileKind = 0;
+    bool sendHasLeadIn = false; ///< the running send began with a lead-in message, counted with the sent ones
     std::unique_ptr<SysExTransaction, ReleasedByEngine> backupRequest;
     uint32_t backupExpectedCount = 1; ///< the request's reply count as its builder set it, for a resend
     juce::String backupFileName;

@@ -269,6 +269,7 @@ void NorvaneBotDialog::beginSending (nbDevice* preparedBy, const SendList& plan)
     if (! sender.setData (plan.data.getData(), plan.data.getSize(), model) || ! sender.start (interval))
         return;
 
+    sendHasLeadIn = nbIsPresent (plan.leadIn);
     busy = true;
     waiting = false;
 }
@@ -411,6 +412,22 @@ bool NorvaneBotDialog::endTransfer (uint32_t state, uint32_t now)
             text = lostConnectionText;
             hasText = true;
             break;
+    }
+
+    if (state != SysExMultiMsgTimer::done && device != nullptr)
+    {
+        // What the unit holds now follows from how far the stream went: its answers tell.
+        const auto refused = state == SysExMultiMsgTimer::deviceError || sender.getState() == SysExMultiMsgTimer::deviceError;
+        const auto endWentOut = sender.getSentCount() >= sender.getTotalMessages() + (sendHasLeadIn ? 1u : 0u);
+        const auto how = refused ? nbDevice::CutShort::refused : endWentOut ? nbDevice::CutShort::endUnanswered
+                                                                            : nbDevice::CutShort::endNotSent;
+        juce::String outcome;
+
+        if (device->getCutShortText (how, outcome))
+        {
+            text = hasText ? text + "\n\n" + outcome : outcome;
+            hasText = true;
+        }
     }
 
     sender.forgetOutcome();

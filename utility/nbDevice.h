@@ -127,6 +127,22 @@ public:
     /** The text after a cancelled send; false (text untouched) when it has none. */
     virtual bool getCancelText (juce::String& text) const;
 
+    /** How far a send that did not complete went, as the unit's answers tell. */
+    enum class CutShort
+    {
+        endNotSent,   ///< the stream's last message never went out
+        refused,      ///< the unit answered a message with an error status
+        endUnanswered ///< the last message went out and its answer never came
+    };
+
+    /**
+        What a send of the last classified file that did not complete left on the unit, said after
+        the reason it stopped; false (text untouched) when the kind has no such text. A system backup
+        is taken only once it has arrived whole and passed the unit's checks (its end carries the
+        checksum of all of it), so what it replaces is either as it was or all replaced.
+    */
+    virtual bool getCutShortText (CutShort how, juce::String& text) const;
+
     /** The notice once the unit has had its time to take a firmware-like transfer. */
     virtual void getProgrammingText (juce::String& text) const;
 

@@ -121,6 +121,31 @@ bool nbDevice::getCancelText (juce::String& text) const
     }
 }
 
+bool nbDevice::getCutShortText (CutShort how, juce::String& text) const
+{
+    if (lastFileKind != nbFileKind::systemBackup)
+        return false;
+
+    const auto name = getModelName();
+    const auto settings = "the " + name + "'s Global Blocks, Global Settings and Foot Control Settings";
+
+    switch (how)
+    {
+        case CutShort::endNotSent:
+            text = "As it was: " + settings + ". The end of the backup never reached the " + name + ", which replaces nothing before the whole backup has arrived.";
+            break;
+        case CutShort::refused:
+            text = "As it was: " + settings + ". The " + name + " refused the backup and replaced nothing.";
+            break;
+        case CutShort::endUnanswered:
+        default:
+            text = "Unknown: " + settings + " hold either what they held or all of the backup, because the " + name + "'s answer to the end of the backup never arrived.";
+            break;
+    }
+
+    return true;
+}
+
 void nbDevice::getProgrammingText (juce::String& text) const
 {
     const auto name = getModelName();

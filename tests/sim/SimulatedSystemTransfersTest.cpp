@@ -4,6 +4,7 @@
 #include "sim/SimulatedUnit.h"
 
 #include "sim/SimulatedRequests.h"
+#include "sim/SystemFileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,25 @@ TEST (SimulatedSystemTransfers, aBackupCarriesTheUnitsSettingsAndRestoresThemOnA
     source.state.setParameter (1, 0, 83, 1.0f);      // the preset numbering base
     source.state.setUnitName ("Stage Rig");
 
+    // The unit restored keeps songs and setlists of its own: a system backup does not carry them.
+    Unit target (9);
+    SimulatedFrontPanel targetPanel (target.state);
+    ASSERT_TRUE (targetPanel.execute ("song 40 name Encore").startsWith ("ok"));
+
     const auto backup = takeBackup (source.unit);
     const auto words = SimulatedSystemTransfers::makeBackupWords (source.state);
     ASSERT_EQ (backup.size(), (words.size() + 1023) / 1024 + 2) << "the count the editor derives from the header";
     EXPECT_EQ (backup.front().getRawData()[5], SimulatedSystemTransfers::functionBackupHeader);
     EXPECT_TRUE (source.state.getTransferStatus().startsWith ("backup sent"));
 
-    Unit target (9);
     EXPECT_EQ (sendStream (target.unit, backup), std::vector<int> (backup.size(), 0));
     EXPECT_EQ (target.state.getTransferStatus(), "restore done");
     EXPECT_EQ (target.state.getUnitName(), "Stage Rig");
-    EXPECT_EQ (SimulatedSetlists::getName (target.state, 14868 + 10), "Festival");
-    EXPECT_EQ (SimulatedSetlists::getName (target.state, 8721 + 5 * 39), "Closer");
+    EXPECT_EQ (target.state.getParameter (1, 0, 83), 1.0f);
     EXPECT_EQ (target.state.getParameter (199, 0, 1944), 76.0f);
+    EXPECT_EQ (SimulatedSetlists::getName (target.state, 14868 + 10), "");
+    EXPECT_EQ (target.state.getParameter (1, 0, 14739 + 2 * 32 + 1), 0.0f);
+    EXPECT_EQ (SimulatedSetlists::getName (target.state, 8721 + 5 * 39), "Encore");
 
     // The restored unit's own backup is the same, byte for byte; presets are not part of it.
     const auto again = takeBackup (target.unit);
@@ -81,6 +88,66 @@ TEST (SimulatedSystemTransfers, aBackupCarriesTheUnitsSettingsAndRestoresThemOnA
                      && std::memcmp (again[i].getRawData(), backup[i].getRawData(), (size_t) backup[i].getRawDataSize()) == 0) << i;
 
     EXPECT_TRUE (target.state.getPreset (0) == SimulatedUnitState (9).getPreset (0));
+}
+
+TEST (SimulatedSystemTransfers, aRestoreReplacesTheSettingsTheBackupHoldsAndNothingElse)
+{
+    Unit u;
+    SimulatedFrontPanel panel (u.state);
+    ASSERT_TRUE (panel.execute ("song 1 name Opener").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("setlist 1 name Old Set").startsWith ("ok"));
+    u.state.setParameter (1, 0, 83, 1.0f);
+    u.state.setParameter (199, 0, 1944, 76.0f);
+    u.state.setUnitName ("Backed Up Rig");
+    const auto backup = takeBackup (u.unit);
+    const auto backedUp = u.state.getUnitValues();
+
+    // After the backup the player changes settings, layouts, songs, setlists and a preset.
+    ASSERT_TRUE (panel.execute ("song 1 name Encore").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("song 40 name Closer").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("setlist 2 name Friday Gig").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("setlist 2 slot 1 40").startsWith ("ok"));
+    ASSERT_TRUE (panel.execute ("setlist 2 active").startsWith ("ok"));
+    u.state.setParameter (1, 0, 83, 0.0f);
+    u.state.setParameter (1, 0, 1500, 3.0f); // a setting the backup did not hold
+    u.state.setParameter (199, 0, 1944, 77.0f);
+    u.state.setParameter (199, 0, 1945, 65.0f);
+    u.state.setUnitName ("Changed Rig");
+    u.state.setPresetName (3, "New Tone");
+    const auto changed = u.state.getUnitValues();
+    std::vector<SimulatedUnitState::Preset> presets;
+
+    for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        presets.push_back (u.state.getPreset (number));
+
+    ASSERT_EQ (sendStream (u.unit, backup), std::vector<int> (backup.size(), 0));
+    EXPECT_EQ (u.state.getTransferStatus(), "restore done");
+
+    // Exactly the backup's settings came back; every song and setlist value is as changed.
+    EXPECT_EQ (u.state.getUnitValues(), SystemFileContents::afterRestore (changed, backedUp));
+    EXPECT_EQ (u.state.getUnitName(), "Backed Up Rig");
+    EXPECT_EQ (u.state.getParameter (1, 0, 1500), 0.0f);
+    EXPECT_EQ (u.state.getParameter (199, 0, 1945), 0.0f);
+    EXPECT_EQ (SimulatedSetlists::getName (u.state, 8721), "Encore");
+    EXPECT_EQ (SimulatedSetlists::getName (u.state, 8721 + 5 * 39), "Closer");
+    EXPECT_EQ (SimulatedSetlists::getName (u.state, 14868 + 5), "Friday Gig");
+    EXPECT_EQ (panel.execute ("setlist 2"), "ok setlist 2 = \"Friday Gig\" songs 40");
+    EXPECT_EQ (u.state.getParameter (1, 0, 14888), 1.0f);
+
+    for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        EXPECT_TRUE (u.state.getPreset (number) == presets[(size_t) number]) << number;
+
+    // A backup that holds song or setlist values (as made before they were left out) restores its
+    // settings and passes over those values.
+    auto words = SimulatedSystemTransfers::makeBackupWords (u.state);
+    constexpr size_t countAt = 1 + SimulatedUnitState::nameLength / 2;
+    words.insert (words.end(), { 1, 8721, 0, 0, 0 }); // song 1's first two characters: none
+    words[countAt] = (uint16_t) (words[countAt] + 1);
+    u.state.setParameter (199, 0, 1944, 78.0f);
+    const auto old = SimulatedSystemTransfers::makeMessages (SimulatedSystemTransfers::functionBackupHeader, words);
+    ASSERT_EQ (sendStream (u.unit, old), std::vector<int> (old.size(), 0));
+    EXPECT_EQ (u.state.getParameter (199, 0, 1944), 76.0f);
+    EXPECT_EQ (SimulatedSetlists::getName (u.state, 8721), "Encore");
 }
 
 TEST (SimulatedSystemTransfers, aDamagedRestoreOrImageIsRefusedAndChangesNothing)

@@ -4,7 +4,9 @@
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
 #include "sim/SimulatedCabinets.h"
+#include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedSystemTransfers.h"
+#include "sim/SystemFileContents.h"
 #include "support/EngineRoundTrip.h"
 #include "support/MessageLoop.h"
 #include "support/MessageQueueDrain.h"
@@ -13,6 +15,7 @@
 #include "utility/NorvaneBotDialog.h"
 #include "utility/UtilityTestSupport.h"
 #include "widgets/buttons/KELDrawableButton.h"
+#include "widgets/buttons/RectTextButton.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,52 @@ namespace
             ASSERT_TRUE (runMessageLoopUntil ([this]
                                               { return ! window().isBusy() && ! window().messagePending; },
                                               60000));
+        }
+
+        /** The settings backed up through the window (the system option alone); the file's path. */
+        juce::String backUpTheSettings()
+        {
+            runBackup ([] (SkinnedOstraDevice& u)
+                       { u.chooseAllOptions ({ u.dialog().SystemToggle.get() }); });
+            EXPECT_TRUE (shown ("Backup complete."));
+            EXPECT_EQ (window().writtenBackupFiles.size(), 1);
+            return window().writtenBackupFiles.isEmpty() ? juce::String() : window().writtenBackupFiles[0];
+        }
+
+        /** Chooses the file and begins sending it (its panel answered with Send). */
+        void beginSending (const juce::String& path)
+        {
+            dialogs.messageBoxes.clear();
+            window().setSendMode (true);
+            window().selectSendFile (path);
+            ASSERT_EQ (window().sendFileKind, (uint32_t) nbFileKind::systemBackup);
+            window().startTransfer();
+            ASSERT_TRUE (window().isBusy());
+        }
+
+        /** Waits until the send has ended and said so in one box; its text. */
+        juce::String sendsEnd()
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([this]
+                                              { return ! window().isBusy() && ! window().messagePending && ! dialogs.messageBoxes.empty(); },
+                                              60000));
+            EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
+            return dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text;
+        }
+
+        /** After a backup: the player changes the settings, the layouts, songs, setlists and a preset on the unit. */
+        void changeEverything()
+        {
+            SimulatedFrontPanel panel (unit->getState());
+
+            for (const auto* command : { "song 1 name Encore", "song 40 name Closer", "setlist 2 name Friday Gig", "setlist 2 slot 1 40" })
+                ASSERT_TRUE (panel.execute (command).startsWith ("ok")) << command;
+
+            auto& state = unit->getState();
+            state.setUnitName ("Changed Rig");
+            state.setParameter (1, 0, 1500, 3.0f);
+            state.setParameter (199, 0, 1944, 77.0f);
+            state.setPresetName (3, "New Tone");
         }
 
         RecordingDialogService dialogs;
@@ -615,4 +664,133 @@ TEST_F (NorvaneBotTransfer, backupFilesReadBackAreBoundedRegularFiles)
     window().selectSendFile (files.getFolder().getFullPathName());
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_TRUE (window().sendData.isEmpty());
+}
+
+//==============================================================================
+TEST_F (NorvaneBotTransfer, aSystemRestoreReplacesTheSettingsItNamesAndLeavesSongsSetlistsAndPresetsAsTheyAre)
+{
+    auto& state = unit->getState();
+    SimulatedFrontPanel panel (state);
+    ASSERT_TRUE (panel.execute ("song 1 name Opener").startsWith ("ok"));
+    state.setUnitName ("Backed Up Rig");
+    state.setParameter (199, 0, 1944, 76.0f);
+    const auto backup = backUpTheSettings();
+    ASSERT_TRUE (backup.isNotEmpty());
+    const auto backedUp = state.getUnitValues();
+
+    ASSERT_NO_FATAL_FAILURE (changeEverything());
+    const auto changed = state.getUnitValues();
+    std::vector<SimulatedUnitState::Preset> presets;
+
+    for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        presets.push_back (state.getPreset (number));
+
+    ASSERT_NO_FATAL_FAILURE (beginSending (backup));
+    EXPECT_EQ (sendsEnd(), "Transfer complete!\nPlease reboot the Ostra.");
+    ASSERT_TRUE (unit->waitUntilIdle (30000));
+
+    // Read back: the settings and layouts are the backup's, the songs, setlists and presets as changed.
+    EXPECT_EQ (state.getUnitValues(), SystemFileContents::afterRestore (changed, backedUp));
+    EXPECT_EQ (state.getUnitName(), "Backed Up Rig");
+    EXPECT_EQ (state.getParameter (199, 0, 1944), 76.0f);
+    EXPECT_EQ (state.getParameter (1, 0, 1500), 0.0f);
+    EXPECT_EQ (panel.execute ("setlist 2"), "ok setlist 2 = \"Friday Gig\" songs 40");
+    EXPECT_EQ (SimulatedSetlists::getName (state, SimulatedSetlists::firstSongName), "Encore");
+    EXPECT_EQ (SimulatedSetlists::getName (state, SimulatedSetlists::firstSongName + 5 * 39), "Closer");
+
+    for (int number = 0; number < SimulatedUnitState::numPresets; ++number)
+        EXPECT_TRUE (state.getPreset (number) == presets[(size_t) number]) << number;
+}
+
+TEST_F (NorvaneBotTransfer, aSystemRestoreCutShortSaysWhetherTheSettingsWereReplaced)
+{
+    auto& state = unit->getState();
+    state.setUnitName ("Backed Up Rig");
+    state.setParameter (199, 0, 1944, 76.0f);
+    const auto backup = backUpTheSettings();
+    ASSERT_TRUE (backup.isNotEmpty());
+    const auto backedUp = state.getUnitValues();
+
+    // The same backup with an end whose checksum the unit finds wrong.
+    juce::MemoryBlock file;
+    ASSERT_TRUE (juce::File (backup).loadFileAsData (file));
+    auto damaged = file;
+    auto* end = static_cast<uint8_t*> (damaged.getData()) + damaged.getSize() - 11; // F0 00 01 74 12 53, the XOR, checksum, F7
+    ASSERT_EQ (end[5], SimulatedSystemTransfers::functionBackupEnd);
+    end[8] ^= 0x01;
+    end[9] = SysExCodec::checksum (end, 9);
+    const auto damagedPath = writeFile ("damaged-system.syx", damaged).getFullPathName();
+
+    const juce::String asItWas ("As it was: the Ostra's Global Blocks, Global Settings and Foot Control Settings.");
+    const juce::String notSent (" The end of the backup never reached the Ostra, which replaces nothing before the whole backup has arrived.");
+    const juce::String unknown ("Unknown: the Ostra's Global Blocks, Global Settings and Foot Control Settings hold either what they held or all of the backup, "
+                                "because the Ostra's answer to the end of the backup never arrived.");
+
+    struct Case
+    {
+        const char* what;
+        juce::String path;
+        uint8_t heldBack;                       ///< the answer to the first message of this function is lost (0: none)
+        std::function<void()> whenTheUnitHasIt; ///< done once the unit has received that message
+        juce::String begins, ends;
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "the player cancels while the unit holds the backup's data", backup, SimulatedSystemTransfers::functionBackupData,
+          [this]
+          { window().cancelTransfer(); },
+          "Transfer cancelled!\nReboot the Ostra before attempting another system restore.\n\n", asItWas + notSent, false },
+        { "the unit refuses the backup's end", damagedPath, 0, nullptr,
+          "The connected device returned the following error status:\nBad image checksum\n\n", asItWas + " The Ostra refused the backup and replaced nothing.", false },
+        { "unplugged while the unit holds the backup's data", backup, SimulatedSystemTransfers::functionBackupData,
+          [this]
+          { unit->withdraw(); },
+          "", asItWas + notSent, false },
+        { "unplugged once the unit has taken the backup's end, its answer lost", backup, SimulatedSystemTransfers::functionBackupEnd,
+          [this]
+          { unit->withdraw(); },
+          "", unknown, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NO_FATAL_FAILURE (changeEverything());
+        const auto changed = state.getUnitValues();
+        const auto received = c.heldBack != 0 ? unit->countReceived (c.heldBack) : 0;
+
+        if (c.heldBack != 0)
+        {
+            SimulatedUnitPorts::FaultTarget target;
+            target.function = c.heldBack;
+            unit->dropRepliesTo (target, 1);
+        }
+
+        ASSERT_NO_FATAL_FAILURE (beginSending (c.path));
+
+        if (c.whenTheUnitHasIt != nullptr)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return unit->countReceived (c.heldBack) > received; },
+                                              waitMs));
+            c.whenTheUnitHasIt();
+        }
+
+        const auto text = sendsEnd();
+        EXPECT_TRUE (text.startsWith (c.begins)) << text;
+        EXPECT_TRUE (text.endsWith (c.ends)) << text;
+        EXPECT_FALSE (text.contains ("Transfer complete!")) << text;
+        EXPECT_EQ (state.getUnitValues(), c.replaced ? SystemFileContents::afterRestore (changed, backedUp) : changed);
+        EXPECT_EQ (state.getUnitName(), c.replaced ? "Backed Up Rig" : "Changed Rig");
+
+        // The unit is plugged back for the next case.
+        unit->clearFaults();
+
+        if (unit->isWithdrawn())
+        {
+            unit->republish();
+            ASSERT_TRUE (utility->waitUntilConnected());
+        }
+    }
 }

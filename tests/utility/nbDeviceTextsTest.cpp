@@ -102,6 +102,24 @@ TEST (nbDeviceTexts, cancelTextByKind)
     }
 }
 
+TEST (nbDeviceTexts, onlyASystemBackupCutShortSaysWhatItLeftOnTheUnit)
+{
+    for (const auto how : { nbDevice::CutShort::endNotSent, nbDevice::CutShort::refused, nbDevice::CutShort::endUnanswered })
+    {
+        for (const int kind : { 0, 3, 4, 7, 8, 11, 13, 14 })
+        {
+            juce::String text = "untouched";
+            EXPECT_FALSE (DeviceWithKind (kind).getCutShortText (how, text)) << kind;
+            EXPECT_EQ (text, "untouched") << kind;
+        }
+
+        juce::String text;
+        ASSERT_TRUE (DeviceWithKind (10).getCutShortText (how, text));
+        EXPECT_TRUE (text.contains ("the Ostra's Global Blocks, Global Settings and Foot Control Settings")) << text;
+        EXPECT_TRUE (text.startsWith (how == nbDevice::CutShort::endUnanswered ? "Unknown: " : "As it was: ")) << text;
+    }
+}
+
 TEST (nbDeviceTexts, programmingTextOfTheOstraAndOfTheBase)
 {
     const auto watch = juce::String ("Please watch the screen of your Ostra for the \"UPDATE COMPLETE\" message with further instructions.");
