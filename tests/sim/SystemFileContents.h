@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedSetlists.h"
 #include "sim/SimulatedSystemTransfers.h"
 #include "sim/SimulatedUnitState.h"
@@ -15,6 +16,34 @@ namespace SystemFileContents
     inline bool isInBackup (uint64_t key)
     {
         return SimulatedSystemTransfers::isInSystemFile ((int) (key >> 40), (uint32_t) (key & 0xFFFFFFFFu));
+    }
+
+    /** The unit as the player backs it up: a song, the unit's name and a layout's name. False when the unit refused a step. */
+    inline bool setUpForBackup (SimulatedUnitState& state)
+    {
+        SimulatedFrontPanel panel (state);
+        state.setUnitName ("Backed Up Rig");
+        state.setParameter (199, 0, 1944, 76.0f); // a layout name's first character
+        return panel.execute ("song 1 name Opener").startsWith ("ok");
+    }
+
+    /**
+        What the player changes after the backup: the unit's name, a global setting the backup did
+        not hold, the layout's name, songs, a setlist and a preset. False when the unit refused a step.
+    */
+    inline bool changeEverything (SimulatedUnitState& state)
+    {
+        SimulatedFrontPanel panel (state);
+
+        for (const auto* command : { "song 1 name Encore", "song 40 name Closer", "setlist 2 name Friday Gig", "setlist 2 slot 1 40" })
+            if (! panel.execute (command).startsWith ("ok"))
+                return false;
+
+        state.setUnitName ("Changed Rig");
+        state.setParameter (1, 0, 1500, 3.0f);
+        state.setParameter (199, 0, 1944, 77.0f);
+        state.setPresetName (3, "New Tone");
+        return true;
     }
 
     /**

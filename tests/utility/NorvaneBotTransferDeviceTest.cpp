@@ -4,7 +4,6 @@
 #include "comm/SysExTransaction.h"
 #include "device/TransactionReaper.h"
 #include "sim/SimulatedCabinets.h"
-#include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedSystemTransfers.h"
 #include "sim/SystemFileContents.h"
 #include "support/EngineRoundTrip.h"
@@ -197,21 +196,6 @@ namespace
                                               60000));
             EXPECT_EQ (dialogs.messageBoxes.size(), 1u);
             return dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text;
-        }
-
-        /** After a backup: the player changes the settings, the layouts, songs, setlists and a preset on the unit. */
-        void changeEverything()
-        {
-            SimulatedFrontPanel panel (unit->getState());
-
-            for (const auto* command : { "song 1 name Encore", "song 40 name Closer", "setlist 2 name Friday Gig", "setlist 2 slot 1 40" })
-                ASSERT_TRUE (panel.execute (command).startsWith ("ok")) << command;
-
-            auto& state = unit->getState();
-            state.setUnitName ("Changed Rig");
-            state.setParameter (1, 0, 1500, 3.0f);
-            state.setParameter (199, 0, 1944, 77.0f);
-            state.setPresetName (3, "New Tone");
         }
 
         RecordingDialogService dialogs;
@@ -670,15 +654,12 @@ TEST_F (NorvaneBotTransfer, backupFilesReadBackAreBoundedRegularFiles)
 TEST_F (NorvaneBotTransfer, aSystemRestoreReplacesTheSettingsItNamesAndLeavesSongsSetlistsAndPresetsAsTheyAre)
 {
     auto& state = unit->getState();
-    SimulatedFrontPanel panel (state);
-    ASSERT_TRUE (panel.execute ("song 1 name Opener").startsWith ("ok"));
-    state.setUnitName ("Backed Up Rig");
-    state.setParameter (199, 0, 1944, 76.0f);
+    ASSERT_TRUE (SystemFileContents::setUpForBackup (state));
     const auto backup = backUpTheSettings();
     ASSERT_TRUE (backup.isNotEmpty());
     const auto backedUp = state.getUnitValues();
 
-    ASSERT_NO_FATAL_FAILURE (changeEverything());
+    ASSERT_TRUE (SystemFileContents::changeEverything (state));
     const auto changed = state.getUnitValues();
     std::vector<SimulatedUnitState::Preset> presets;
 
@@ -694,7 +675,7 @@ TEST_F (NorvaneBotTransfer, aSystemRestoreReplacesTheSettingsItNamesAndLeavesSon
     EXPECT_EQ (state.getUnitName(), "Backed Up Rig");
     EXPECT_EQ (state.getParameter (199, 0, 1944), 76.0f);
     EXPECT_EQ (state.getParameter (1, 0, 1500), 0.0f);
-    EXPECT_EQ (panel.execute ("setlist 2"), "ok setlist 2 = \"Friday Gig\" songs 40");
+    EXPECT_EQ (SimulatedFrontPanel (state).execute ("setlist 2"), "ok setlist 2 = \"Friday Gig\" songs 40");
     EXPECT_EQ (SimulatedSetlists::getName (state, SimulatedSetlists::firstSongName), "Encore");
     EXPECT_EQ (SimulatedSetlists::getName (state, SimulatedSetlists::firstSongName + 5 * 39), "Closer");
 
@@ -705,8 +686,7 @@ TEST_F (NorvaneBotTransfer, aSystemRestoreReplacesTheSettingsItNamesAndLeavesSon
 TEST_F (NorvaneBotTransfer, aSystemRestoreCutShortSaysWhetherTheSettingsWereReplaced)
 {
     auto& state = unit->getState();
-    state.setUnitName ("Backed Up Rig");
-    state.setParameter (199, 0, 1944, 76.0f);
+    ASSERT_TRUE (SystemFileContents::setUpForBackup (state));
     const auto backup = backUpTheSettings();
     ASSERT_TRUE (backup.isNotEmpty());
     const auto backedUp = state.getUnitValues();
@@ -756,7 +736,7 @@ TEST_F (NorvaneBotTransfer, aSystemRestoreCutShortSaysWhetherTheSettingsWereRepl
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_NO_FATAL_FAILURE (changeEverything());
+        ASSERT_TRUE (SystemFileContents::changeEverything (state));
         const auto changed = state.getUnitValues();
         const auto received = c.heldBack != 0 ? unit->countReceived (c.heldBack) : 0;
 

@@ -2,7 +2,6 @@
 #include "../widgets/WidgetTestHost.h"
 
 #include "device/TransactionReaper.h"
-#include "sim/SimulatedFrontPanel.h"
 #include "sim/SystemFileContents.h"
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
@@ -104,10 +103,7 @@ namespace
 TEST_F (SystemRestoreWarningGui, theWarningNamesEverythingTheRestoreReplaces)
 {
     auto& state = unit->getState();
-    SimulatedFrontPanel panel (state);
-    ASSERT_TRUE (panel.execute ("song 1 name Opener").startsWith ("ok"));
-    state.setUnitName ("Backed Up Rig");
-    state.setParameter (199, 0, 1944, 76.0f);
+    ASSERT_TRUE (SystemFileContents::setUpForBackup (state));
 
     // The settings backed up: Receive, Begin, only the system option, OK.
     click (window->btnTabRecv.get());
@@ -130,12 +126,7 @@ TEST_F (SystemRestoreWarningGui, theWarningNamesEverythingTheRestoreReplaces)
     const juce::File backup (window->writtenBackupFiles[0]);
 
     // Afterwards the player names songs and a setlist, and changes the settings and a preset.
-    for (const auto* command : { "song 1 name Encore", "song 40 name Closer", "setlist 2 name Friday Gig", "setlist 2 slot 1 40" })
-        ASSERT_TRUE (panel.execute (command).startsWith ("ok")) << command;
-
-    state.setUnitName ("Changed Rig");
-    state.setParameter (199, 0, 1944, 77.0f);
-    state.setPresetName (3, "New Tone");
+    ASSERT_TRUE (SystemFileContents::changeEverything (state));
     const auto before = state.getUnitValues();
     const auto presetBefore = state.getPreset (3);
 
