@@ -1,14 +1,14 @@
 #include "app/BlockMenuBuilder.h"
 
 #include "app/BlockMenuNameTable.h"
-#include "core/CommandMenuTables.h"
 #include "core/BlockIdFunctions.h"
 #include "core/BlockTypeTable.h"
+#include "core/CommandMenuTables.h"
+#include "core/PopupMenuTables.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/IdList.h"
 #include "pages/library/BlockLibraryManager.h"
 #include "skin/ImageDepot.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 #include <algorithm>
 #include <vector>
@@ -304,7 +304,7 @@ std::unique_ptr<juce::PopupMenu> BlockMenuBuilder::buildBlockLibraryMenu() const
     const bool recallAllowed = canChooseCommand (sources.commandManager, recallLibraryBlockCommand);
 
     auto menu = std::make_unique<juce::PopupMenu>();
-    KELPaintedDropDown::buildPopupMenu (menu.get(), CommandMenuTables::blockLibraryCommands, sources.commandManager);
+    PopupMenuTables::buildPopupMenu (menu.get(), CommandMenuTables::blockLibraryCommands, sources.commandManager);
 
     struct Group
     {

@@ -1,10 +1,10 @@
 #include "app/OstraMenuBarModel.h"
 
-#include "core/CommandMenuTables.h"
 #include "app/CorvaCommandTarget.h"
 #include "app/VarnEditApplication.h"
+#include "core/CommandMenuTables.h"
+#include "core/PopupMenuTables.h"
 #include "device/CorvaDeviceManager.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 juce::StringArray OstraMenuBarModel::getMenuBarNames()
 {
@@ -35,7 +35,7 @@ void OstraMenuBarModel::buildMenu (int menuIndex)
     auto* commandManager = application != nullptr ? &application->getCommandManager() : nullptr;
 
     auto menu = std::make_unique<juce::PopupMenu>();
-    KELPaintedDropDown::buildPopupMenu (menu.get(), CommandMenuTables::allMenuTables()[(size_t) menuIndex], commandManager);
+    PopupMenuTables::buildPopupMenu (menu.get(), CommandMenuTables::allMenuTables()[(size_t) menuIndex], commandManager);
 
     if (menuIndex == presetMenuIndex && deviceManager != nullptr)
     {

@@ -55,4 +55,12 @@ namespace UserFolders
 
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
+
+    juce::File getChooserStartFolder (const juce::String& rememberedFolder)
+    {
+        if (rememberedFolder.isNotEmpty() && juce::File::isAbsolutePath (rememberedFolder) && juce::File (rememberedFolder).exists())
+            return juce::File (rememberedFolder);
+
+        return getDocumentsRoot();
+    }
 }

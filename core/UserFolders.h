@@ -27,4 +27,10 @@ namespace UserFolders
 
     /** The override in force, from setRootOverride() or OSTRA_USER_ROOT; empty when none. */
     juce::File getRootOverride();
+
+    /**
+        The folder a file chooser starts in: the remembered one (a setting's full path), or the
+        documents root when it names nothing that exists.
+    */
+    juce::File getChooserStartFolder (const juce::String& rememberedFolder);
 }

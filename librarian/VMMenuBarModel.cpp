@@ -1,7 +1,7 @@
 #include "librarian/VMMenuBarModel.h"
 
 #include "core/CommandMenuTables.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "core/PopupMenuTables.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ void VMMenuBarModel::rebuildMenu (int menuIndex)
         return;
 
     auto menu = std::make_unique<juce::PopupMenu>();
-    KELPaintedDropDown::buildPopupMenu (menu.get(), CommandMenuTables::allMenuTables()[table],
-                                        commandManager);
+    PopupMenuTables::buildPopupMenu (menu.get(), CommandMenuTables::allMenuTables()[table],
+                                     commandManager);
     builtMenu = std::move (menu);
 }

@@ -104,18 +104,10 @@ juce::File GlobalScaleFile::withFileExtension (const juce::File& chosen)
     return juce::File (chosen.getFullPathName() + fileExtension);
 }
 
-juce::File GlobalScaleFile::getStartFolder (const juce::String& rememberedFolder)
-{
-    if (rememberedFolder.isNotEmpty() && juce::File::isAbsolutePath (rememberedFolder) && juce::File (rememberedFolder).exists())
-        return juce::File (rememberedFolder);
-
-    return UserFolders::getDocumentsRoot();
-}
-
 void GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const Header& header, const juce::StringArray& values,
                                          int scaleNumberValue, std::function<void (bool written)> onDone)
 {
-    const auto folder = getStartFolder (settings.mruDirectory);
+    const auto folder = UserFolders::getChooserStartFolder (settings.mruDirectory);
     juce::String defaultPath;
 
     if (! makeUniqueFileName (folder.getFullPathName(), makeDefaultBaseName (scaleNumberValue), fileExtension, false, defaultPath))
@@ -156,7 +148,7 @@ void GlobalScaleFile::exportWithDialogs (GlobalConfiguration& settings, const He
 
 void GlobalScaleFile::importWithDialogs (GlobalConfiguration& settings, std::function<void (const juce::StringArray& values)> onRead)
 {
-    const auto folder = getStartFolder (settings.mruDirImport);
+    const auto folder = UserFolders::getChooserStartFolder (settings.mruDirImport);
 
     DialogService::getInstance().chooseFileToOpen ("Import Global Scale", folder, filePattern,
                                                    [settings = &settings, onRead = std::move (onRead)] (std::optional<juce::File> choice)

@@ -104,7 +104,4 @@ public:
         the answer. Message thread.
     */
     static void importWithDialogs (GlobalConfiguration& settings, std::function<void (const juce::StringArray& values)> onRead);
-
-    /** The folder a chooser starts in: the remembered one, or the Documents folder when it names nothing that exists. */
-    static juce::File getStartFolder (const juce::String& rememberedFolder);
 };

@@ -8,7 +8,6 @@
 #include "core/SafeXmlParser.h"
 #include "core/UserFolders.h"
 #include "device/PxSwitchTables.h"
-#include "pages/editor/GlobalScaleFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,7 +35,7 @@ namespace
 
     int readInt (const juce::XmlElement& element, const char* name)
     {
-        return GlobalScaleFile::getLeadingInteger (element.getStringAttribute (name));
+        return readLeadingInteger (element.getStringAttribute (name));
     }
 
     //==============================================================================
@@ -507,7 +506,7 @@ juce::File PxLayoutFile::withFileExtension (const juce::File& chosen)
 void PxLayoutFile::exportWithDialogs (GlobalConfiguration* settings, const Header& unit, const PxLayoutDataArray& layouts,
                                       std::function<void (bool written)> onDone)
 {
-    const auto folder = GlobalScaleFile::getStartFolder (settings != nullptr ? settings->mruDirectory : juce::String());
+    const auto folder = UserFolders::getChooserStartFolder (settings != nullptr ? settings->mruDirectory : juce::String());
 
     const auto done = [onDone = std::move (onDone)] (bool written)
     {
@@ -546,7 +545,7 @@ void PxLayoutFile::exportWithDialogs (GlobalConfiguration* settings, const Heade
 void PxLayoutFile::importWithDialogs (GlobalConfiguration* settings, const Header& unit, bool allLayouts,
                                       std::function<void (const PxLayoutDataArray& layouts)> onRead)
 {
-    const auto folder = GlobalScaleFile::getStartFolder (settings != nullptr ? settings->mruDirImport : juce::String());
+    const auto folder = UserFolders::getChooserStartFolder (settings != nullptr ? settings->mruDirImport : juce::String());
 
     DialogService::getInstance().chooseFileToOpen (
         "Import Layout", folder, filePattern,

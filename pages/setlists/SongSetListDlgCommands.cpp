@@ -6,14 +6,14 @@
 
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
-#include "core/MenuCommandRecord.h"
 #include "core/NameUtilities.h"
+#include "core/PopupMenuTables.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceManagerThread.h"
 #include "layout/ParamEvent.h"
-#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/lists/NumberedPicker.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/readouts/VarnexReadout.h"
 
 namespace
@@ -235,7 +235,7 @@ void SongSetListDlg::showSongMenu (int song, juce::Component* anchor)
         return;
 
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (&menu, songMenuTable, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, songMenuTable, nullptr);
     setItemsEnabled (menu, { pasteSong }, clipboardHoldsSong);
     addHeader (menu, clipboardHoldsSong ? "[Clipboard: " + songClipboard.name.trim() + "]" : juce::String ("[Clipboard empty]"));
 
@@ -278,7 +278,7 @@ void SongSetListDlg::showSectionMenu (int section)
         return;
 
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (&menu, sectionMenuTable, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, sectionMenuTable, nullptr);
     setItemsEnabled (menu, { firstCopyTo + section, firstSwapWith + section }, false);
 
     chooseFromMenu (menu, sections.buttons[(size_t) section].get(), [this, song, section] (int choice) { sectionMenuChosen (song, section, choice); });

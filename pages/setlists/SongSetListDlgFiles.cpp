@@ -6,7 +6,7 @@
 
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
-#include "core/MenuCommandRecord.h"
+#include "core/PopupMenuTables.h"
 #include "pages/setlists/SongSetListFile.h"
 #include "widgets/readouts/KELLabelComponent.h"
 
@@ -53,7 +53,7 @@ void SongSetListDlg::setlistMenu()
         return;
 
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (&menu, setlistMenuTable, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, setlistMenuTable, nullptr);
 
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().itemID == pasteSetlist)
@@ -111,7 +111,7 @@ void SongSetListDlg::songsMenu()
         return;
 
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (&menu, songsMenuTable, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, songsMenuTable, nullptr);
     chooseFromMenu (menu, songs.titleArrow.get(), [this] (int chosen) { runSongsCommand (chosen); });
 }
 

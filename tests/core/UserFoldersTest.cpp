@@ -14,3 +14,15 @@ TEST (UserFolders, aTemporaryRootHoldsEveryPerUserFolderAndIsRestoredAfterwards)
     }
     EXPECT_EQ (UserFolders::getApplicationDataRoot(), before);
 }
+
+TEST (UserFolders, aChooserStartsInTheRememberedFolderWhileItExistsAndElseInTheDocuments)
+{
+    TempUserFolders folders;
+    const auto remembered = folders.getRoot().getChildFile ("Exports");
+    ASSERT_TRUE (remembered.createDirectory());
+
+    EXPECT_EQ (UserFolders::getChooserStartFolder (remembered.getFullPathName()), remembered);
+
+    for (const auto& gone : { juce::String(), juce::String ("Exports"), folders.getRoot().getChildFile ("Gone").getFullPathName() })
+        EXPECT_EQ (UserFolders::getChooserStartFolder (gone), UserFolders::getDocumentsRoot()) << "'" << gone << "'";
+}

@@ -1,9 +1,9 @@
 #include "widgets/buttons/KELDrawableButton.h"
 
 #include "core/DialogService.h"
+#include "core/PopupMenuTables.h"
 #include "layout/ParamEvent.h"
 #include "skin/SharedDrawing.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
 
 KELDrawableButton::KELDrawableButton (const juce::String& buttonName, juce::DrawableButton::ButtonStyle buttonStyle)
     : juce::DrawableButton (buttonName, buttonStyle)
@@ -184,7 +184,7 @@ void KELDrawableButton::clicked (const juce::ModifierKeys& modifiers)
     if (modifiers.isPopupMenu() && ! menuRecords.empty())
     {
         juce::PopupMenu menu;
-        KELPaintedDropDown::buildPopupMenu (&menu, menuRecords, menuCommandManager);
+        PopupMenuTables::buildPopupMenu (&menu, menuRecords, menuCommandManager);
 
         // A chosen command item is invoked by the menu itself; plain items need nothing here.
         DialogService::getInstance().showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), {});

@@ -1,4 +1,4 @@
-#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "core/PopupMenuTables.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@ namespace
 {
     juce::String nameOf (const MenuCommandRecord& record)
     {
-        return KELPaintedDropDown::textOfField (record.name, MenuCommandRecord::nameSize);
+        return PopupMenuTables::textOfField (record.name, MenuCommandRecord::nameSize);
     }
 
     void addItemFor (juce::PopupMenu& menu, const MenuCommandRecord& record, juce::ApplicationCommandManager* commandManager)
@@ -22,7 +22,7 @@ namespace
     }
 } // namespace
 
-juce::String KELPaintedDropDown::textOfField (const char* field, size_t fieldSize)
+juce::String PopupMenuTables::textOfField (const char* field, size_t fieldSize)
 {
     juce::String text;
 
@@ -35,7 +35,7 @@ juce::String KELPaintedDropDown::textOfField (const char* field, size_t fieldSiz
     return text;
 }
 
-void KELPaintedDropDown::buildPopupMenu (juce::PopupMenu* menu, MenuCommandTable table, juce::ApplicationCommandManager* commandManager)
+void PopupMenuTables::buildPopupMenu (juce::PopupMenu* menu, MenuCommandTable table, juce::ApplicationCommandManager* commandManager)
 {
     if (menu == nullptr || ! table.isPresent())
         return;
@@ -121,7 +121,7 @@ void KELPaintedDropDown::buildPopupMenu (juce::PopupMenu* menu, MenuCommandTable
     closeAllSubmenus();
 }
 
-void KELPaintedDropDown::collectCommandIds (MenuCommandTable table, juce::Array<juce::CommandID>* ids)
+void PopupMenuTables::collectCommandIds (MenuCommandTable table, juce::Array<juce::CommandID>* ids)
 {
     if (ids == nullptr || ! table.isPresent())
         return;
@@ -136,8 +136,8 @@ void KELPaintedDropDown::collectCommandIds (MenuCommandTable table, juce::Array<
     }
 }
 
-bool KELPaintedDropDown::findMenuItem (MenuCommandTable table, int32_t commandId,
-                                       juce::String& name, juce::String& description, juce::String& category)
+bool PopupMenuTables::findMenuItem (MenuCommandTable table, int32_t commandId,
+                                    juce::String& name, juce::String& description, juce::String& category)
 {
     if (! table.isPresent())
         return false;

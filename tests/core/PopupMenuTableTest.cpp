@@ -1,4 +1,4 @@
-#include "widgets/dropdowns/KELPaintedDropDown.h"
+#include "core/PopupMenuTables.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +74,10 @@ namespace
     juce::String menuOf (MenuCommandTable table, juce::ApplicationCommandManager* commandManager = nullptr)
     {
         juce::PopupMenu menu;
-        KELPaintedDropDown::buildPopupMenu (&menu, table, commandManager);
+        PopupMenuTables::buildPopupMenu (&menu, table, commandManager);
         return describe (menu);
     }
-}
+} // namespace
 
 //==============================================================================
 TEST (PopupMenuTable, theSetlistMenuHasTwoSubmenusAndAnItemAllEnabledAndUnticked)
@@ -105,8 +105,7 @@ TEST (PopupMenuTable, tablesBuildTheseMenus)
           { { 1, "A", "", "", 0 }, { 2, "B", "", "", on | MenuCommandRecord::tickedFlag }, { 3, "C", "", "", MenuCommandRecord::tickedFlag }, { endOfTable } },
           "1:A(off) 2:B(v) 3:C(off)(v)" },
         { "an empty submenu is added enabled", { { submenuStart, "Empty" }, { submenuEnd }, { 7, "After" }, { endOfTable } }, "Empty{} 7:After(off)" },
-        { "nested submenus", { { submenuStart, "Outer" }, { submenuStart, "Inner" }, { 1, "X", "", "", on }, { submenuEnd }, { 2, "Y", "", "", on }, { submenuEnd }, { endOfTable } },
-          "Outer{Inner{1:X} 2:Y}" },
+        { "nested submenus", { { submenuStart, "Outer" }, { submenuStart, "Inner" }, { 1, "X", "", "", on }, { submenuEnd }, { 2, "Y", "", "", on }, { submenuEnd }, { endOfTable } }, "Outer{Inner{1:X} 2:Y}" },
         { "rows after the end row are not read", { { 1, "A", "", "", on }, { endOfTable }, { 2, "B", "", "", on } }, "1:A" },
         { "a submenu end at the top level ends the build", { { 1, "A", "", "", on }, { submenuEnd }, { 2, "B", "", "", on }, { endOfTable } }, "1:A" },
         { "no end row: the build stops at the table's length", { { 1, "A", "", "", on }, { 2, "B", "", "", on } }, "1:A 2:B" },
@@ -126,42 +125,42 @@ TEST (PopupMenuTable, theRowsAreAppendedToWhatTheMenuAlreadyHolds)
     menu.addItem (99, "Existing");
 
     const MenuCommandRecord onlyEnd[] = { { endOfTable } };
-    KELPaintedDropDown::buildPopupMenu (&menu, onlyEnd, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, onlyEnd, nullptr);
     EXPECT_EQ (describe (menu), "99:Existing");
 
-    KELPaintedDropDown::buildPopupMenu (&menu, setlistMenu, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, setlistMenu, nullptr);
     EXPECT_TRUE (describe (menu).startsWith ("99:Existing Copy{"));
 }
 
 TEST (PopupMenuTable, absentMenusTablesAndArraysAreIgnored)
 {
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (nullptr, setlistMenu, nullptr);
-    KELPaintedDropDown::buildPopupMenu (&menu, MenuCommandTable(), nullptr);
-    KELPaintedDropDown::buildPopupMenu (&menu, MenuCommandTable (nullptr, 5), nullptr);
+    PopupMenuTables::buildPopupMenu (nullptr, setlistMenu, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, MenuCommandTable(), nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, MenuCommandTable (nullptr, 5), nullptr);
     EXPECT_EQ (menu.getNumItems(), 0);
 
     juce::Array<juce::CommandID> ids;
-    KELPaintedDropDown::collectCommandIds (setlistMenu, nullptr);
-    KELPaintedDropDown::collectCommandIds (MenuCommandTable(), &ids);
+    PopupMenuTables::collectCommandIds (setlistMenu, nullptr);
+    PopupMenuTables::collectCommandIds (MenuCommandTable(), &ids);
     EXPECT_TRUE (ids.isEmpty());
 
     juce::String name ("n"), description ("d"), category ("c");
-    EXPECT_FALSE (KELPaintedDropDown::findMenuItem (MenuCommandTable(), 5000, name, description, category));
+    EXPECT_FALSE (PopupMenuTables::findMenuItem (MenuCommandTable(), 5000, name, description, category));
     EXPECT_EQ (name + description + category, "ndc");
 }
 
 TEST (PopupMenuTable, deepNestingIsCappedAndItsRowsStayInTheDeepestSubmenu)
 {
-    const auto depth = (size_t) KELPaintedDropDown::maxSubmenuDepth;
-    std::vector<MenuCommandRecord> table (depth + 20, MenuCommandRecord { submenuStart, "S" });
+    const auto depth = (size_t) PopupMenuTables::maxSubmenuDepth;
+    std::vector<MenuCommandRecord> table (depth + 20, MenuCommandRecord{ submenuStart, "S" });
     table.push_back ({ 1, "Deep", "", "", on });
-    table.insert (table.end(), depth + 20, MenuCommandRecord { submenuEnd });
+    table.insert (table.end(), depth + 20, MenuCommandRecord{ submenuEnd });
     table.push_back ({ 2, "Top", "", "", on });
     table.push_back ({ endOfTable });
 
     juce::PopupMenu menu;
-    KELPaintedDropDown::buildPopupMenu (&menu, table, nullptr);
+    PopupMenuTables::buildPopupMenu (&menu, table, nullptr);
 
     size_t levels = 0;
     const juce::PopupMenu* level = &menu;
@@ -194,18 +193,18 @@ TEST (PopupMenuTable, aHugeCountIsReadNoFurtherThanTheViewsCap)
 //==============================================================================
 TEST (PopupMenuTable, textsAreLatinOneAndBoundedByTheirFields)
 {
-    MenuCommandRecord record { 1 };
+    MenuCommandRecord record{ 1 };
     record.name[0] = 'C';
     record.name[1] = 'a';
     record.name[2] = 'f';
     record.name[3] = (char) 0xE9;
 
     for (auto& c : record.description)
-        c = 'd';  // no terminating zero: the field's size ends the text
+        c = 'd'; // no terminating zero: the field's size ends the text
 
-    const std::vector<MenuCommandRecord> table { record, { endOfTable } };
+    const std::vector<MenuCommandRecord> table{ record, { endOfTable } };
     juce::String name, description, category ("old");
-    ASSERT_TRUE (KELPaintedDropDown::findMenuItem (table, 1, name, description, category));
+    ASSERT_TRUE (PopupMenuTables::findMenuItem (table, 1, name, description, category));
     EXPECT_EQ (name, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
     EXPECT_EQ (description, juce::String::repeatedString ("d", (int) MenuCommandRecord::descriptionSize));
     EXPECT_EQ (category, "");
@@ -224,49 +223,48 @@ TEST (PopupMenuTable, findMenuItemTakesTheFirstRowWithTheIdBeforeTheEnd)
     };
 
     juce::String name, description, category;
-    ASSERT_TRUE (KELPaintedDropDown::findMenuItem (table, 5013, name, description, category));
+    ASSERT_TRUE (PopupMenuTables::findMenuItem (table, 5013, name, description, category));
     EXPECT_EQ (name, "Copy Preset to all Sections");
     EXPECT_EQ (description, "Copies the preset");
     EXPECT_EQ (category, "Setlist");
 
     name = "unchanged";
-    EXPECT_TRUE (KELPaintedDropDown::findMenuItem (table, separator, name, description, category));
+    EXPECT_TRUE (PopupMenuTables::findMenuItem (table, separator, name, description, category));
     EXPECT_EQ (name + description + category, "") << "the separator row has empty texts";
 
-    EXPECT_TRUE (KELPaintedDropDown::findMenuItem (table, submenuStart, name, description, category));
+    EXPECT_TRUE (PopupMenuTables::findMenuItem (table, submenuStart, name, description, category));
     EXPECT_EQ (name, "Copy");
 
     name = "unchanged";
-    EXPECT_FALSE (KELPaintedDropDown::findMenuItem (table, 6000, name, description, category));
-    EXPECT_FALSE (KELPaintedDropDown::findMenuItem (table, endOfTable, name, description, category));
+    EXPECT_FALSE (PopupMenuTables::findMenuItem (table, 6000, name, description, category));
+    EXPECT_FALSE (PopupMenuTables::findMenuItem (table, endOfTable, name, description, category));
     EXPECT_EQ (name, "unchanged");
 
     const MenuCommandRecord onlyEnd[] = { { endOfTable } };
-    EXPECT_FALSE (KELPaintedDropDown::findMenuItem (onlyEnd, endOfTable, name, description, category));
+    EXPECT_FALSE (PopupMenuTables::findMenuItem (onlyEnd, endOfTable, name, description, category));
 }
 
 TEST (PopupMenuTable, collectingIdsSkipsMarkersDuplicatesAndRowsAfterTheEnd)
 {
     const MenuCommandRecord table[] = {
-        { submenuStart, "S" }, { 3, "C" }, { separator }, { 1, "A" }, { submenuEnd }, { 3, "C again" },
-        { 0, "Zero" }, { 2, "B" }, { endOfTable }, { 4, "Beyond" }
+        { submenuStart, "S" }, { 3, "C" }, { separator }, { 1, "A" }, { submenuEnd }, { 3, "C again" }, { 0, "Zero" }, { 2, "B" }, { endOfTable }, { 4, "Beyond" }
     };
 
-    juce::Array<juce::CommandID> ids { 2 };
-    KELPaintedDropDown::collectCommandIds (table, &ids);
+    juce::Array<juce::CommandID> ids{ 2 };
+    PopupMenuTables::collectCommandIds (table, &ids);
     EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 2, 3, 1, 0 }));
 
-    KELPaintedDropDown::collectCommandIds (table, &ids);
+    PopupMenuTables::collectCommandIds (table, &ids);
     EXPECT_EQ (ids.size(), 4) << "a second pass adds nothing";
 
     juce::Array<juce::CommandID> fromOnlyEnd;
     const MenuCommandRecord onlyEnd[] = { { endOfTable } };
-    KELPaintedDropDown::collectCommandIds (onlyEnd, &fromOnlyEnd);
+    PopupMenuTables::collectCommandIds (onlyEnd, &fromOnlyEnd);
     EXPECT_TRUE (fromOnlyEnd.isEmpty());
 
     juce::Array<juce::CommandID> withoutEnd;
     const MenuCommandRecord noEnd[] = { { 7, "G" }, { 8, "H" } };
-    KELPaintedDropDown::collectCommandIds (noEnd, &withoutEnd);
+    PopupMenuTables::collectCommandIds (noEnd, &withoutEnd);
     EXPECT_EQ (withoutEnd, juce::Array<juce::CommandID> ({ 7, 8 }));
 }
 
@@ -293,7 +291,7 @@ namespace
 
         bool perform (const InvocationInfo&) override { return true; }
     };
-}
+} // namespace
 
 TEST (PopupMenuTable, withACommandManagerRowsBecomeCommandItemsStatedByTheirCommands)
 {
@@ -303,10 +301,12 @@ TEST (PopupMenuTable, withACommandManagerRowsBecomeCommandItemsStatedByTheirComm
     commandManager.setFirstCommandTarget (&target);
 
     const MenuCommandRecord table[] = {
-        { 5001, "Shown Name", "", "", 0 },   // the row's flags do not count
+        { 5001, "Shown Name", "", "", 0 }, // the row's flags do not count
         { 5002, "Disabled Command", "", "", on },
         { 5003, "Unknown Command", "", "", on },
-        { submenuStart, "More" }, { 5001, "" }, { submenuEnd },
+        { submenuStart, "More" },
+        { 5001, "" },
+        { submenuEnd },
         { endOfTable }
     };
 
