@@ -5,6 +5,7 @@
 #include "comm/SysExTransfers.h"
 #include "core/DataFiles.h"
 #include "files/PresetTranslator.h"
+#include "widgets/WaitWindow.h"
 
 #include <cmath>
 
@@ -108,74 +109,26 @@ SysExFileContents SysExFileContents::read (const juce::File& file, int64_t maxBy
 
 //==============================================================================
 /** The file's name, a bar and Cancel; its close button and Escape cancel too. */
-class SysExFileReader::Window final : public juce::DocumentWindow
+class SysExFileReader::Window final : public WaitWindow
 {
 public:
     Window (SysExFileReader& readerToTell, const juce::String& fileName)
-        : juce::DocumentWindow ("Ostra-Edit", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::closeButton),
-          reader (readerToTell),
-          bar (shownProgress)
+        : WaitWindow ("Ostra-Edit", "Reading \"" + fileName + "\"...", true), reader (readerToTell)
     {
-        setUsingNativeTitleBar (true);
-        setResizable (false, false);
-
-        message.setText ("Reading \"" + fileName + "\"...", juce::dontSendNotification);
-        message.setJustificationType (juce::Justification::centred);
-        message.setColour (juce::Label::textColourId, juce::Colours::black);
-        content.addAndMakeVisible (message);
-        content.addAndMakeVisible (bar);
-        cancelButton.setWantsKeyboardFocus (false);
-        cancelButton.onClick = [this] { requestCancel(); };
-        content.addAndMakeVisible (cancelButton);
-
-        content.setSize (360, 130);
-        message.setBounds (10, 12, 340, 24);
-        bar.setBounds (20, 44, 320, 20);
-        cancelButton.setBounds (135, 84, 90, 28);
-        setContentNonOwned (&content, true);
-        setWantsKeyboardFocus (true);
     }
-
-    ~Window() override { clearContentComponent(); }
-
-    void closeButtonPressed() override { requestCancel(); }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        if (key != juce::KeyPress::escapeKey)
-            return juce::DocumentWindow::keyPressed (key);
-
-        requestCancel();
-        return true;
-    }
-
-    void showProgress (double value) { shownProgress = value; }
-
-    juce::Button& getCancelButton() noexcept { return cancelButton; }
 
 private:
-    void requestCancel()
+    void cancelPressed() override
     {
         // Nothing of the read is taken from the moment Cancel is pressed, even if the worker ends
         // before the reader is told: the reader's timer may see it end first.
         reader.cancelled = true;
         reader.signalThreadShouldExit();
-
-        // Told after the click's own handling has ended: the reader deletes this window then.
-        juce::Component::SafePointer<Window> self (this);
-        juce::MessageManager::callAsync ([self]
-                                         {
-                                             if (self != nullptr)
-                                                 self->reader.cancel();
-                                         });
     }
 
+    void cancelRequested() override { reader.cancel(); }
+
     SysExFileReader& reader;
-    double shownProgress = 0.0;
-    juce::Component content;
-    juce::Label message;
-    juce::ProgressBar bar;
-    juce::TextButton cancelButton { "Cancel" };
 };
 
 //==============================================================================
@@ -233,7 +186,7 @@ void SysExFileReader::run()
 void SysExFileReader::timerCallback()
 {
     if (window != nullptr)
-        window->showProgress (progress.load());
+        window->setProgress (progress.load());
 
     if (isThreadRunning())
         return;

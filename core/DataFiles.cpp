@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,9 @@ namespace
 
         int get() const noexcept { return value; }
         bool isValid() const noexcept { return value >= 0; }
+
+        /** Hands the descriptor over: it is not closed here any more. */
+        int release() noexcept { return std::exchange (value, -1); }
 
         /** Closes it now; false when the system reports a failure (a write that did not reach the disk). */
         bool close() noexcept
@@ -94,6 +98,56 @@ namespace
         }
 
         return target;
+    }
+
+    /**
+        Opens the file for reading when it is a regular file, with its status in info; otherwise
+        fills outcome (missing, or refused with the reason) and gives an invalid descriptor. The
+        kind is checked on the opened descriptor, so a name swapped for a device, a FIFO or a
+        link to one between a look and the open changes nothing; with followLinks false a path
+        that is a symbolic link is refused.
+    */
+    int openRegularFile (const juce::File& file, bool followLinks, struct stat& info, DataFileRead& outcome)
+    {
+        const auto path = file.getFullPathName();
+
+        if (path.isEmpty())
+        {
+            outcome.status = DataFileRead::Status::missing;
+            return -1;
+        }
+
+        // O_NONBLOCK: opening a FIFO does not wait for a writer (it is refused just after).
+        Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+
+        const auto refuse = [&outcome] (const juce::String& why)
+        {
+            outcome.status = DataFileRead::Status::refused;
+            outcome.reason = why;
+            return -1;
+        };
+
+        if (! fd.isValid())
+        {
+            if (errno == ENOENT || errno == ENOTDIR)
+            {
+                outcome.status = DataFileRead::Status::missing;
+                return -1;
+            }
+
+            return refuse (errno == ELOOP ? "it is a symbolic link" : "it could not be read (" + systemError (errno) + ")");
+        }
+
+        if (::fstat (fd.get(), &info) != 0)
+            return refuse ("it could not be read (" + systemError (errno) + ")");
+
+        if (S_ISDIR (info.st_mode))
+            return refuse ("it is a folder");
+
+        if (! S_ISREG (info.st_mode) || info.st_size < 0)
+            return refuse ("it is not a regular file");
+
+        return fd.release();
     }
 
     /** Reads up to count bytes at offset into block (resized to what was read); false on a read error. */
@@ -214,42 +268,15 @@ DataFileRead readDataFile (const juce::File& file, size_t maxBytes, juce::Memory
         return outcome;
     };
 
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-    {
-        outcome.status = DataFileRead::Status::missing;
-        return outcome;
-    }
-
-    // O_NONBLOCK: opening a FIFO does not wait for a writer (it is refused just after).
-    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+    struct stat info {};
+    const Descriptor fd (openRegularFile (file, followLinks, info, outcome));
 
     if (! fd.isValid())
-    {
-        if (errno == ENOENT || errno == ENOTDIR)
-        {
-            outcome.status = DataFileRead::Status::missing;
-            return outcome;
-        }
-
-        return refuse (errno == ELOOP ? "it is a symbolic link" : "it could not be read (" + systemError (errno) + ")");
-    }
-
-    struct stat info {};
-
-    if (::fstat (fd.get(), &info) != 0)
-        return refuse ("it could not be read (" + systemError (errno) + ")");
-
-    if (S_ISDIR (info.st_mode))
-        return refuse ("it is a folder");
-
-    if (! S_ISREG (info.st_mode))
-        return refuse ("it is not a regular file");
+        return outcome;
 
     const auto tooLarge = "it is larger than " + juce::String ((juce::uint64) maxBytes) + " bytes";
 
-    if (info.st_size < 0 || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
+    if ((juce::uint64) info.st_size > (juce::uint64) maxBytes)
         return refuse (tooLarge);
 
     // The file may grow while it is read: at most one byte past the limit is read to tell.
@@ -293,32 +320,13 @@ DataFileRead readDataFileHead (const juce::File& file, size_t maxBytes, juce::Me
 {
     data.reset();
     DataFileRead outcome;
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-    {
-        outcome.status = DataFileRead::Status::missing;
-        return outcome;
-    }
-
-    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    const Descriptor fd (openRegularFile (file, true, info, outcome));
 
     if (! fd.isValid())
-    {
-        outcome.status = (errno == ENOENT || errno == ENOTDIR) ? DataFileRead::Status::missing : DataFileRead::Status::refused;
-        outcome.reason = "it could not be read (" + systemError (errno) + ")";
         return outcome;
-    }
 
-    struct stat info {};
-
-    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-    {
-        outcome.reason = "it is not a regular file";
-        return outcome;
-    }
-
-    data.setSize (juce::jmin ((size_t) juce::jmax ((off_t) 0, info.st_size), maxBytes), false);
+    data.setSize (juce::jmin ((size_t) info.st_size, maxBytes), false);
     size_t total = 0;
 
     while (total < data.getSize())
@@ -353,30 +361,11 @@ DataFileRead readDataFileEnds (const juce::File& file, size_t headBytes, size_t 
     tail.reset();
     fileSize = 0;
     DataFileRead outcome;
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-    {
-        outcome.status = DataFileRead::Status::missing;
-        return outcome;
-    }
-
-    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+    struct stat info {};
+    const Descriptor fd (openRegularFile (file, followLinks, info, outcome));
 
     if (! fd.isValid())
-    {
-        outcome.status = (errno == ENOENT || errno == ENOTDIR) ? DataFileRead::Status::missing : DataFileRead::Status::refused;
-        outcome.reason = errno == ELOOP ? "it is a symbolic link" : "it could not be read (" + systemError (errno) + ")";
         return outcome;
-    }
-
-    struct stat info {};
-
-    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0)
-    {
-        outcome.reason = "it is not a regular file";
-        return outcome;
-    }
 
     const auto size = (juce::uint64) info.st_size;
     const auto tailLength = (size_t) juce::jmin ((juce::uint64) tailBytes, size);

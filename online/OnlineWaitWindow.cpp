@@ -1,78 +1,24 @@
 #include "online/OnlineWaitWindow.h"
 
-namespace
-{
-    /** The text and the Cancel button. */
-    class WaitContent final : public juce::Component
-    {
-    public:
-        explicit WaitContent (const juce::String& text)
-        {
-            message.setText (text, juce::dontSendNotification);
-            message.setJustificationType (juce::Justification::centred);
-            message.setColour (juce::Label::textColourId, juce::Colours::black);
-            addAndMakeVisible (message);
-            cancelButton.setWantsKeyboardFocus (false);
-            addAndMakeVisible (cancelButton);
-            setSize (340, 110);
-        }
+#include "widgets/WaitWindow.h"
 
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFFD3D3D3)); }
-
-        void resized() override
-        {
-            message.setBounds (10, 15, getWidth() - 20, 30);
-            cancelButton.setBounds ((getWidth() - 90) / 2, getHeight() - 45, 90, 28);
-        }
-
-        juce::Label message;
-        juce::TextButton cancelButton { "Cancel" };
-    };
-} // namespace
-
-class OnlineWaitWindow::Window final : public juce::DocumentWindow
+/** The window, whose cancel reaches the owner's cancel function. */
+class OnlineWaitWindow::Window final : public WaitWindow
 {
 public:
     Window (OnlineWaitWindow& ownerToTell, const juce::String& title, const juce::String& text)
-        : juce::DocumentWindow (title, juce::Colour (0xFFD3D3D3), juce::DocumentWindow::closeButton), owner (ownerToTell), content (text)
+        : WaitWindow (title, text, false), owner (ownerToTell)
     {
-        setUsingNativeTitleBar (true);
-        setResizable (false, false);
-        setContentNonOwned (&content, true);
-        content.cancelButton.onClick = [this]
-        { requestCancel(); };
-        setWantsKeyboardFocus (true);
     }
-
-    ~Window() override { clearContentComponent(); }
-
-    void closeButtonPressed() override { requestCancel(); }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        if (key != juce::KeyPress::escapeKey)
-            return juce::DocumentWindow::keyPressed (key);
-
-        requestCancel();
-        return true;
-    }
-
-    juce::Button& getCancelButton() noexcept { return content.cancelButton; }
 
 private:
-    void requestCancel()
+    void cancelRequested() override
     {
-        // Told after the click's own handling has ended: the owner may delete this window then.
-        juce::Component::SafePointer<Window> self (this);
-        juce::MessageManager::callAsync ([self]
-                                         {
-                                             if (self != nullptr && self->owner.onCancel)
-                                                 self->owner.onCancel();
-                                         });
+        if (owner.onCancel)
+            owner.onCancel();
     }
 
     OnlineWaitWindow& owner;
-    WaitContent content;
 };
 
 //==============================================================================

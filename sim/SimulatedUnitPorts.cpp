@@ -57,44 +57,37 @@ SimulatedUnitPorts::~SimulatedUnitPorts()
     }
 }
 
-std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishInProcess (int64_t seed, const juce::String& inputName,
-                                                                          const juce::String& outputName)
+std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::create (Publisher publisherToUse, bool listNow, int64_t seed,
+                                                                const juce::String& inputName, const juce::String& outputName)
 {
-    auto published = VirtualMidiPorts::publishInProcess (inputName, outputName);
+    std::unique_ptr<VirtualPortPair> published;
 
-    if (published == nullptr)
+    if (listNow && (published = publisherToUse (inputName, outputName)) == nullptr)
         return nullptr;
 
     auto unit = std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
-    unit->publisher = &VirtualMidiPorts::publishInProcess;
+    unit->publisher = publisherToUse;
     unit->publishedInputName = inputName;
     unit->publishedOutputName = outputName;
     return unit;
+}
+
+std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishInProcess (int64_t seed, const juce::String& inputName,
+                                                                          const juce::String& outputName)
+{
+    return create (&VirtualMidiPorts::publishInProcess, true, seed, inputName, outputName);
 }
 
 std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::publishToOtherProcesses (int64_t seed, const juce::String& inputName,
                                                                                  const juce::String& outputName)
 {
-    auto published = VirtualMidiPorts::publishToOtherProcesses (inputName, outputName);
-
-    if (published == nullptr)
-        return nullptr;
-
-    auto unit = std::make_unique<SimulatedUnitPorts> (std::move (published), seed);
-    unit->publisher = &VirtualMidiPorts::publishToOtherProcesses;
-    unit->publishedInputName = inputName;
-    unit->publishedOutputName = outputName;
-    return unit;
+    return create (&VirtualMidiPorts::publishToOtherProcesses, true, seed, inputName, outputName);
 }
 
 std::unique_ptr<SimulatedUnitPorts> SimulatedUnitPorts::preparedForOtherProcesses (int64_t seed, const juce::String& inputName,
                                                                                    const juce::String& outputName)
 {
-    auto unit = std::make_unique<SimulatedUnitPorts> (nullptr, seed);
-    unit->publisher = &VirtualMidiPorts::publishToOtherProcesses;
-    unit->publishedInputName = inputName;
-    unit->publishedOutputName = outputName;
-    return unit;
+    return create (&VirtualMidiPorts::publishToOtherProcesses, false, seed, inputName, outputName);
 }
 
 juce::String SimulatedUnitPorts::getInputIdentifier() const

@@ -321,7 +321,13 @@ private:
     /** Whether the worker has something to wait for: a reply not yet due, a held reply or a withdrawal. */
     bool needsWorker() const;
 
-    std::unique_ptr<VirtualPortPair> (*publisher) (const juce::String&, const juce::String&) = nullptr;
+    using Publisher = std::unique_ptr<VirtualPortPair> (*) (const juce::String&, const juce::String&);
+
+    /** A unit that publishes (and republishes) its ports with publisher: now when listNow, else at publish(); nullptr when listing fails. */
+    static std::unique_ptr<SimulatedUnitPorts> create (Publisher publisher, bool listNow, int64_t seed, const juce::String& inputName,
+                                                       const juce::String& outputName);
+
+    Publisher publisher = nullptr;
     juce::String publishedInputName, publishedOutputName;
 
     SimulatedUnitState state;

@@ -567,6 +567,7 @@ private:
     // Housekeeping and user actions
     void refreshPortDropDown (bool input, bool open, bool usedByDevice, bool entryChosen);
     void closePanels();
+    void answerPanel (bool okay); // the open panel's OK or Cancel
     void openHelpLink (const char* address);
     juce::PopupMenu buildDeviceMenu() const;
     void chooseDeviceFromMenu();

@@ -325,9 +325,19 @@ void NorvaneBotDialog::closePanels()
 
 void NorvaneBotDialog::panelOkayClicked()
 {
+    answerPanel (true);
+}
+
+void NorvaneBotDialog::panelCancelClicked()
+{
+    answerPanel (false);
+}
+
+void NorvaneBotDialog::answerPanel (bool okay)
+{
     if (backupPanel != nullptr)
     {
-        if (device != nullptr)
+        if (okay && device != nullptr)
             startBackup();
 
         closePanels();
@@ -346,34 +356,14 @@ void NorvaneBotDialog::panelOkayClicked()
         return;
     }
 
+    // OK downloads the firmware the panel offers; Cancel remembers whether the player chose to skip it.
     if (checker != nullptr)
-        startFirmwareDownload();
-
-    closePanels();
-}
-
-void NorvaneBotDialog::panelCancelClicked()
-{
-    if (backupPanel != nullptr)
     {
-        closePanels();
-        return;
+        if (okay)
+            startFirmwareDownload();
+        else
+            updateSkipListFromPanel();
     }
-
-    if (firmwarePanel == nullptr)
-    {
-        if (multiFirmwarePanel != nullptr)
-        {
-            takePanelOut (multiFirmwarePanel);
-            multiFirmwarePanel = nullptr;
-            setMainControlsVisible (true);
-        }
-
-        return;
-    }
-
-    if (checker != nullptr)
-        updateSkipListFromPanel();
 
     closePanels();
 }
