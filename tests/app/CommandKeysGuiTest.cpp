@@ -1,4 +1,7 @@
+#include "ApplicationTestSupport.h"
+
 #include "app/CorvaCommandTarget.h"
+#include "librarian/VarnManageDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +82,90 @@ TEST (CommandKeys, eachSharedKeyReachesTheCommandThatAppliesWhereThePlayerIs)
     EXPECT_TRUE (recorder.invoked.empty());
 
     manager.removeListener (&recorder);
+}
+
+//==============================================================================
+// The keys in the editor's own window, against the simulated unit: pressed as the window system
+// hands a key to the main window (to the focused control first, then up to the window's key
+// mappings), each opens what its command opens.
+
+namespace
+{
+    using Slot = MainContentComponent::PageSlot;
+
+    class CommandKeysInTheWindow : public ApplicationFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ApplicationFixture::SetUp();
+            start (shippedEditorSkin());
+            ASSERT_TRUE (waitUntilStartUpReadsEnd());
+            ASSERT_TRUE (runMessageLoopUntil ([this]
+                                              { return services().getCommandTarget()->isReady(); },
+                                              30000));
+        }
+
+        bool pressKey (const juce::KeyPress& key)
+        {
+            auto* peer = application->getMainWindow()->getPeer();
+            return peer != nullptr && peer->handleKeyPress (key);
+        }
+
+        bool isShown (Slot slot) { return content().getPage (slot) != nullptr && content().getPage (slot)->isVisible(); }
+
+        int managerTab() { return dynamic_cast<VarnManageDialog&> (*content().getPage (Slot::managerDialog)).getCurrentTab(); }
+    };
+} // namespace
+
+TEST_F (CommandKeysInTheWindow, eachWindowsKeyOpensItFromTheMainWindow)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    const auto letter = [] (char c)
+    { return juce::KeyPress (c, 0, (juce::juce_wchar) c); };
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        std::function<bool()> opened;
+    };
+
+    const Case cases[] = {
+        { "Ctrl+T: the tuner", juce::KeyPress ('t', ctrl, 0), [this]
+          { return isShown (Slot::tuner); } },
+        { "Ctrl+P: the preferences", juce::KeyPress ('p', ctrl, 0), [this]
+          { return isShown (Slot::preferences); } },
+        { "Ctrl+L: the preset leveling", juce::KeyPress ('l', ctrl, 0), [this]
+          { return isShown (Slot::levelingWindow); } },
+        { "Q: quick build", letter ('q'), [this]
+          { return isShown (Slot::quickBuild); } },
+        { "P: the preset list", letter ('p'), [this]
+          { return isShown (Slot::picker); } },
+        { "Ctrl+M: the preset manager", juce::KeyPress ('m', ctrl, 0), [this]
+          { return isShown (Slot::managerDialog) && managerTab() == 0; } },
+        { "Ctrl+Shift+M: the cab manager", juce::KeyPress ('m', ctrl | shift, 0), [this]
+          { return isShown (Slot::managerDialog) && managerTab() == 1; } },
+        // Last: the chooser reconnects the ports.
+        { "Ctrl+K: the device chooser", juce::KeyPress ('k', ctrl, 0), [this]
+          { return isShown (Slot::deviceChooser); } },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        content().hidePopups (true, true);
+        content().closeDialogs (true);
+
+        // The leveling window is a window of its own, which the main content's hide-all leaves open.
+        if (auto* leveling = dynamic_cast<juce::DocumentWindow*> (content().getPage (Slot::levelingWindow)); leveling->isVisible())
+            leveling->closeButtonPressed();
+
+        ASSERT_TRUE (waitForPagesToCatchUp (*application->getMainWindow()));
+        ASSERT_TRUE (waitUntilEditorSettled (*application));
+        ASSERT_FALSE (row.opened()) << "open before its key";
+
+        EXPECT_TRUE (pressKey (row.key)) << "the key was taken";
+        EXPECT_TRUE (runMessageLoopUntil (row.opened, 30000));
+    }
 }

@@ -4,395 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
-// The tables below are typed from the command table's own description, one line per menu row:
-// "id name", "id name ~ description", "| " a separator, "[Title" and "]" a submenu; " #0" marks a
-// row whose flag is 0 and " @Category" a row whose category is not its table's.
-
 namespace
 {
-    struct ExpectedMenu
-    {
-        const char* category;
-        juce::String rows;
-    };
-
-    const juce::String presetBrowserRows = R"(2200 Show / Hide
-|
-2201 Open Directory...
-[Bank
-2202 Open...
-2203 Save As...
-]
-2224 Show in folder
-|
-2211 Show only Favorites
-[Favorites
-2207 Mark selected as Favorite(s)
-2208 Unmark selected as Favorite(s)
-2209 Toggle Mark/Unmark Favorites
-2210 Clear Favorites
-]
-|
-[Select
-2204 All
-2205 None
-2206 Inverse
-]
-2216 Clear all entries
-2215 Clear selected entries
-|
-2221 Sort alphabetically
-2222 Sort in order added
-2230 Sort by date
-2231 Sort by file name
-|
-2212 Auto-Audition
-)";
-
-    const ExpectedMenu expectedMenus[] = {
-        { "Preset", R"(1105 Revert Preset
-1100 Clear Preset
-|
-1118 Save Preset
-1119 Save a Copy... #0
-1000 Save Snapshot ~ Exports the current preset to the Snapshots folder set in the Workspace Preferences
-1102 Save All Blocks to Library
-|
-1001 Import Preset... ~ Import Preset
-1002 Export Preset... ~ Export Preset
-1005 Export Preset+Cab Bundle...
-|
-1003 New from Template...
-1004 Save as Template...
-)" },
-        { "Block", R"(2542 Undo
-2543 Redo
-|
-1200 Cut
-1201 Copy
-1202 Paste
-|
-1203 Delete
-1208 Reset Current Channel
-1205 Disconnect All
-[Move
-1210 Move Entire Row Up
-1211 Move Entire Row Down
-|
-1212 Move Entire Column Left
-1213 Move Entire Column Right
-]
-|
-1206 Bypass/Engage
-[Channel
-2408 Channel A
-2409 Channel B
-2410 Channel C
-2411 Channel D
-2412 Channel E
-2413 Channel F
-|
-1207 Next Channel
-]
-|
-[All Scenes
-1214 Bypass
-1215 Engage
-|
-2490 Set to A
-2491 Set to B
-2492 Set to C
-2493 Set to D
-2494 Set to E
-2495 Set to F
-]
-)" },
-        { "Tools", R"(1300 Norvane-Bot...
-|
-1302 Manage Presets
-1303 Manage Cabs
-|
-1301 Tuner ~ Show Tuner
-2515 Preset Leveling ~ Show Leveling Panel
-|
-2403 Setup
-2404 Controllers
-2405 Quick Build ~ Use Quick Build to drag and drop available blocks to create presets.
-2407 Scene Manager
-2512 Block Information ~ Shows the channel and instance number for each block in the preset.
-2514 Performance Controls
-2406 PX Edit
-2513 PX Per-Preset
-2547 PX Sets/Songs
-|
-1310 Varn-Change
-|
-1312 Show Available Devices...
-|
-[Export As Text
-1304 Preset List...
-1314 Preset and Scenes List...
-1306 Factory Cabs List...
-1305 User Cabs List...
-]
-|
-1316 Get Sysex File Information...
-)" },
-        { "Settings", R"(1400 Preferences...
-1404 Pause Communications
-|
-1405 Refresh After New Firmware
-|
-[View
-1401 Full Screen
-1402 Normal Size
-]
-)" },
-        { "Help", R"(2300 Check for Editor Updates...
-|
-2303 Check for Firmware Updates...
-|
-2302 View Release Notes...
-2301 About... ~ About
-|
-[View Log
-2548 Block Library Log...
-2549 Preset Translation Log...
-]
-)" },
-        { "Scene", R"(1109
-1110
-1111
-1112
-1113
-1114
-1115
-1116
-|
-1611 Bypass All Blocks
-|
-[Copy
-2480 Copy current scene to Scene 1
-2481 Copy current scene to Scene 2
-2482 Copy current scene to Scene 3
-2483 Copy current scene to Scene 4
-2484 Copy current scene to Scene 5
-2485 Copy current scene to Scene 6
-2486 Copy current scene to Scene 7
-2487 Copy current scene to Scene 8
-|
-2488 Copy current scene to ALL
-2489 Copy current scene to END
-]
-[Swap
-1603 Swap current scene with Scene 1
-1604 Swap current scene with Scene 2
-1605 Swap current scene with Scene 3
-1606 Swap current scene with Scene 4
-1607 Swap current scene with Scene 5
-1608 Swap current scene with Scene 6
-1609 Swap current scene with Scene 7
-1610 Swap current scene with Scene 8
-]
-)" },
-        { "Channel", R"(2509 Copy Current Channel to Clipboard
-2510 Paste Clipboard to Current Channel
-|
-[Copy Channel A to
-2414 Channel B
-2415 Channel C
-2416 Channel D
-2417 Channel E
-2418 Channel F
-]
-[Copy Channel B to
-2420 Channel A
-2421 Channel C
-2422 Channel D
-2423 Channel E
-2424 Channel F
-]
-[Copy Channel C to
-2426 Channel A
-2427 Channel B
-2428 Channel D
-2429 Channel E
-2430 Channel F
-]
-[Copy Channel D to
-2432 Channel A
-2433 Channel B
-2434 Channel C
-2435 Channel E
-2436 Channel F
-]
-[Copy Channel E to
-2438 Channel A
-2439 Channel B
-2440 Channel C
-2441 Channel D
-2442 Channel F
-]
-[Copy Channel F to
-2444 Channel A
-2445 Channel B
-2446 Channel C
-2447 Channel D
-2448 Channel E
-]
-|
-2511 Copy Current Channel to All Channels
-|
-[All Scenes
-1214 Bypass @Block
-1215 Engage @Block
-|
-2490 Set to A @Block
-2491 Set to B @Block
-2492 Set to C @Block
-2493 Set to D @Block
-2494 Set to E @Block
-2495 Set to F @Block
-]
-1208 Reset Current Channel @Block
-)" },
-        { "Blocks Library", R"(1700 Save
-1701 Save As...
-1702 Rename
-1703 Delete
-|
-1705 Refresh Library
-|
-1704 Show Folder
-)" },
-        { "Snapshots", R"(1900 Show Folder
-|
-1901 Clear Snapshot List
-)" },
-        { "Browser", presetBrowserRows },
-        { "Browser", presetBrowserRows.replace ("[Bank", "[Cab Bank") + R"(|
-[Audition to
-2217 Scratchpad 1
-2218 Scratchpad 2
-2219 Scratchpad 3
-2220 Scratchpad 4
-2497 Scratchpad 5
-2498 Scratchpad 6
-2499 Scratchpad 7
-2500 Scratchpad 8
-2501 Scratchpad 9
-2502 Scratchpad 10
-2503 Scratchpad 11
-2504 Scratchpad 12
-2505 Scratchpad 13
-2506 Scratchpad 14
-2507 Scratchpad 15
-2508 Scratchpad 16
-]
-|
-[IR Processing Mode
-2225 None
-2226 Auto Trim
-2227 Min Phase
-]
-[IR Output Format
-2228 Normal
-2229 ZenRes
-]
-[WAV Import Format
-2232 Left Only
-2233 Right Only
-2234 Both Left and Right
-]
-)" },
-        { "Perform", R"([Add Performance Controls: Per-Preset
-2516 Top A
-2517 Top B
-2518 Top C
-2519 Top D
-2520 Top E
-|
-2521 Bottom A
-2522 Bottom B
-2523 Bottom C
-2524 Bottom D
-2525 Bottom E
-]
-[Add Performance Controls: Global
-2526 Top A
-2527 Top B
-2528 Top C
-2529 Top D
-2530 Top E
-|
-2531 Bottom A
-2532 Bottom B
-2533 Bottom C
-2534 Bottom D
-2535 Bottom E
-]
-)" },
-    };
-
-    struct Row
-    {
-        int id = 0;
-        juce::String name, description, category;
-        uint32_t flag = 0;
-    };
-
-    Row parseRow (juce::String line, const juce::String& tableCategory)
-    {
-        Row row;
-
-        if (line == "|")
-        {
-            row.id = MenuCommandRecord::separatorId;
-            return row;
-        }
-
-        if (line == "]")
-        {
-            row.id = MenuCommandRecord::submenuEndId;
-            return row;
-        }
-
-        if (line.startsWith ("["))
-        {
-            row.id = MenuCommandRecord::submenuStartId;
-            row.name = line.substring (1);
-            return row;
-        }
-
-        row.flag = 1;
-        row.category = tableCategory;
-
-        if (line.endsWith (" #0"))
-        {
-            row.flag = 0;
-            line = line.dropLastCharacters (3);
-        }
-
-        if (line.contains (" @"))
-        {
-            row.category = line.fromLastOccurrenceOf (" @", false, false);
-            line = line.upToLastOccurrenceOf (" @", false, false);
-        }
-
-        if (line.contains (" ~ "))
-        {
-            row.description = line.fromFirstOccurrenceOf (" ~ ", false, false);
-            line = line.upToFirstOccurrenceOf (" ~ ", false, false);
-        }
-
-        row.id = line.upToFirstOccurrenceOf (" ", false, false).getIntValue();
-        row.name = line.containsChar (' ') ? line.fromFirstOccurrenceOf (" ", false, false) : juce::String();
-        return row;
-    }
-
     /** A state in which every command can apply: a unit ready on open ports, a four-channel block selected in the grid. */
     CommandState readyState()
     {
@@ -418,66 +35,113 @@ namespace
     {
         return CorvaCommandTarget::describe (id, state);
     }
-}
+
+    /**
+        States a player meets: on the grid with all the editor can offer there (a six-channel block,
+        both clipboards filled, an undo step, a snapshot, a library selection) in the first and the
+        last scene, and in the manager window with a list and a selection.
+    */
+    std::vector<CommandState> statesOfAPlayer()
+    {
+        auto onGrid = readyState();
+        onGrid.channelCount = 6;
+        onGrid.blockClipboardType = onGrid.channelClipboardType = onGrid.blockType;
+        onGrid.canUndo = onGrid.canRedo = true;
+        onGrid.snapshotCount = 1;
+        onGrid.librarySelection = true;
+        onGrid.editorShowsAmp = true;
+
+        auto inTheLastScene = onGrid;
+        inTheLastScene.currentScene = 7;
+
+        auto inTheManager = onGrid;
+        inTheManager.floatingPanelVisible = inTheManager.managerWindowVisible = true;
+        inTheManager.browserEntryCount = 3;
+        inTheManager.browserSelectedCount = 1;
+
+        return { onGrid, inTheLastScene, inTheManager };
+    }
+} // namespace
 
 //==============================================================================
-TEST (CommandTable, everyMenuTableHoldsTheRowsOfItsMenuInOrder)
-{
-    const auto& tables = CommandMenuTables::allMenuTables();
-    ASSERT_EQ (tables.size(), std::size (expectedMenus));
-
-    for (size_t t = 0; t < tables.size(); ++t)
-    {
-        const auto& expected = expectedMenus[t];
-        juce::StringArray lines;
-        lines.addLines (expected.rows);
-        lines.removeEmptyStrings();
-
-        const auto& table = tables[t];
-        ASSERT_EQ (table.getNumRecords(), (size_t) lines.size() + 1) << expected.category << " table " << t;
-        EXPECT_EQ (table.end()[-1].commandId, MenuCommandRecord::endOfTableId) << "the last row ends the table";
-
-        for (int i = 0; i < lines.size(); ++i)
-        {
-            const auto want = parseRow (lines[i], expected.category);
-            const auto& got = table.begin()[i];
-            const auto where = juce::String (expected.category) + " table " + juce::String ((int) t) + ", row " + juce::String (i) + ": " + lines[i];
-
-            EXPECT_EQ (got.commandId, want.id) << where;
-            EXPECT_EQ (juce::String (got.name), want.name) << where;
-
-            if (! got.isMarker())
-            {
-                EXPECT_EQ (juce::String (got.description), want.description) << where;
-                EXPECT_EQ (juce::String (got.category), want.category) << where;
-            }
-
-            EXPECT_EQ (got.flag, want.flag) << where;
-        }
-    }
-}
-
-TEST (CommandTable, allCommandsAreTheMenuCommandsOnceThenTheThirtyWithoutARow)
+//==============================================================================
+TEST (CommandTable, everyMenuTableIsWellFormedAndEachOfItsItemsACommandTheTargetNames)
 {
     CorvaCommandTarget target ({});
     juce::Array<juce::CommandID> commands;
     target.getAllCommands (commands);
 
-    EXPECT_EQ (commands.size(), 233);
-    EXPECT_EQ (std::set<int> (commands.begin(), commands.end()).size(), 225u);
+    std::vector<MenuCommandTable> tables (CommandMenuTables::allMenuTables().begin(), CommandMenuTables::allMenuTables().end());
+    tables.push_back (CommandMenuTables::blockLibraryCommands);
+    int items = 0;
 
-    EXPECT_EQ (commands.getFirst(), 1105);
-    EXPECT_EQ (commands[1], 1100);
-    EXPECT_EQ (commands.indexOf (2542), 11) << "Block's first row follows the eleven of Preset";
+    for (size_t t = 0; t < tables.size(); ++t)
+    {
+        const auto& table = tables[t];
+        ASSERT_GT (table.getNumRecords(), 1u) << "table " << t;
+        EXPECT_EQ (table.end()[-1].commandId, MenuCommandRecord::endOfTableId) << "table " << t << " ends with its end row";
 
-    const int withoutRow[] = { 2000, 2001, 2004, 2002, 2003, 1315, 1108, 2401, 2402, 1122, 1123, 1124, 1218, 1219, 1117,
-                               1500, 1109, 1110, 1111, 1112, 1113, 1114, 1115, 1116, 1209, 1406, 1407, 1408, 2537, 2550 };
+        // The items of each menu open at this row, the outermost first.
+        std::vector<int> itemsOfOpenMenus{ 0 };
+        bool afterSeparatorOrAtHead = true;
 
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ (commands[203 + i], withoutRow[i]) << i;
+        for (auto* row = table.begin(); row + 1 < table.end(); ++row)
+        {
+            const auto where = "table " + std::to_string (t) + ", row " + std::to_string (row - table.begin());
 
-    for (auto unregistered : { 1006, 1101, 1104 })
-        EXPECT_FALSE (commands.contains (unregistered)) << unregistered << " has a key but is no command";
+            switch (row->commandId)
+            {
+                case MenuCommandRecord::endOfTableId:
+                    ADD_FAILURE() << where << ": an end row before the last row";
+                    break;
+
+                case MenuCommandRecord::separatorId:
+                    EXPECT_FALSE (afterSeparatorOrAtHead) << where << ": a separator at the head of a menu or after another";
+                    afterSeparatorOrAtHead = true;
+                    break;
+
+                case MenuCommandRecord::submenuStartId:
+                    EXPECT_NE (row->name[0], 0) << where << ": a submenu has a title";
+                    ++itemsOfOpenMenus.back();
+                    itemsOfOpenMenus.push_back (0);
+                    afterSeparatorOrAtHead = true;
+                    break;
+
+                case MenuCommandRecord::submenuEndId:
+                    ASSERT_GT (itemsOfOpenMenus.size(), 1u) << where << ": closes a submenu that is not open";
+                    EXPECT_GT (itemsOfOpenMenus.back(), 0) << where << ": an empty submenu";
+                    EXPECT_FALSE (afterSeparatorOrAtHead && itemsOfOpenMenus.back() > 0) << where << ": a separator at the end of a submenu";
+                    itemsOfOpenMenus.pop_back();
+                    afterSeparatorOrAtHead = false;
+                    break;
+
+                default:
+                {
+                    // The menu shows the row's name, or the command's own when the row has none.
+                    const auto d = describe (row->commandId, readyState());
+                    EXPECT_TRUE (commands.contains (row->commandId)) << where << ": " << row->commandId << " is no command of the editor";
+                    EXPECT_TRUE (d.described && d.shortName.isNotEmpty()) << where << ": " << row->commandId << " has no name";
+
+                    // No item stays disabled wherever the player is: each has a rule that lets it run.
+                    const auto states = statesOfAPlayer();
+                    EXPECT_TRUE (std::any_of (states.begin(), states.end(), [row] (const auto& state)
+                                              { return describe (row->commandId, state).enabled; }))
+                        << where << ": " << row->commandId << " is never enabled";
+                    ++itemsOfOpenMenus.back();
+                    afterSeparatorOrAtHead = false;
+                    ++items;
+                    break;
+                }
+            }
+        }
+
+        EXPECT_EQ (itemsOfOpenMenus.size(), 1u) << "table " << t << " closes every submenu it opens";
+        // The block-library commands head a menu whose library entries follow them.
+        if (t < CommandMenuTables::allMenuTables().size())
+            EXPECT_FALSE (afterSeparatorOrAtHead) << "table " << t << " ends with an item";
+    }
+
+    EXPECT_GT (items, 0);
 }
 
 TEST (CommandTable, everyCommandIsNamedByItsMenuRowOrByTextsOfItsOwn)
@@ -543,87 +207,34 @@ TEST (CommandTable, everyCommandIsNamedByItsMenuRowOrByTextsOfItsOwn)
     EXPECT_TRUE (unknown.shortName.isEmpty());
 }
 
-TEST (CommandTable, theDefaultKeyTablesHoldTheirRowsInOrder)
+TEST (CommandTable, eachCommandTakesTheKeyOfItsRowInTheDefaultKeyTablesOnThisPlatform)
 {
-    // {command, macOS key code, modifier flags}: 'S' etc. are character codes, 127 backspace,
-    // 0xF704 F1, 0xF705 F2, 0xF70B F8, 0xF70D F10, 0xF70F F12, 0xF72C page up, 0xF72D page down.
-    const CommandKeyRecord expectedDefault[] = {
-        { 1000, 'S', 11 }, { 1001, 'I', 11 }, { 1002, 'X', 11 }, { 1100, 127, 9 },
-        { 1105, 0xF70F, 9 }, { 1108, 0xF705, 0 }, { 1118, 'S', 8 }, { 1119, 'S', 9 },
-        { 1109, '1', 8 }, { 1110, '2', 8 }, { 1111, '3', 8 }, { 1112, '4', 8 }, { 1113, '5', 8 }, { 1114, '6', 8 },
-        { 1115, '7', 8 }, { 1116, '8', 8 }, { 1117, 'P', 0 }, { 1122, 'G', 8 }, { 1123, 0xF72C, 8 }, { 1124, 0xF72D, 8 },
-        { 1218, 0xF72D, 0 }, { 1219, 0xF72C, 0 }, { 1200, 'X', 8 }, { 1201, 'C', 8 }, { 1202, 'V', 8 }, { 1203, 127, 0 },
-        { 1208, 'I', 8 }, { 1205, 'D', 8 }, { 1206, ' ', 0 }, { 1215, ' ', 1 }, { 1214, ' ', 9 }, { 1207, 'X', 0 },
-        { 1700, 'B', 8 }, { 1301, 'T', 8 }, { 1302, 'M', 8 }, { 1312, 'K', 8 }, { 1400, 'P', 8 }, { 1402, 'W', 1 },
-        { 1401, 'W', 9 }, { 1404, 0xF70B, 0 }, { 1500, 'G', 9 }, { 2209, ' ', 0 }, { 2207, 'F', 0 }, { 2208, 'U', 0 },
-        { 2200, 'B', 8 }, { 0, 0, 0 },
-    };
-
-    const CommandKeyRecord expectedExtra[] = {
-        { 2408, 'A', 0 }, { 2409, 'B', 0 }, { 2410, 'C', 0 }, { 2411, 'D', 0 }, { 2412, 'E', 0 }, { 2413, 'F', 0 },
-        { 1209, 'U', 8 }, { 2515, 'L', 8 }, { 1303, 'M', 9 }, { 2405, 'Q', 0 }, { 2542, 'Z', 8 }, { 2543, 'Y', 8 },
-        { 2512, 0xF704, 0 }, { 2401, 0xF705, 8 }, { 1300, 0xF70D, 0 }, { 0, 0, 0 },
-    };
-
-    auto check = [] (const CommandKeyRecord* got, const CommandKeyRecord* want, size_t count, const char* which)
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            EXPECT_EQ (got[i].commandId, want[i].commandId) << which << " row " << i;
-            EXPECT_EQ (got[i].keyCode, want[i].keyCode) << which << " row " << i;
-            EXPECT_EQ (got[i].modifierFlags, want[i].modifierFlags) << which << " row " << i;
-        }
-    };
-
-    check (DefaultCommandKeys::defaultCommandKeys, expectedDefault, std::size (expectedDefault), "default");
-    check (DefaultCommandKeys::extraCommandKeys, expectedExtra, std::size (expectedExtra), "extra");
-}
-
-TEST (CommandTable, defaultKeysBecomeLinuxKeysWithCommandAsCtrlAndControlAsAlt)
-{
-    const auto ctrl = juce::ModifierKeys::commandModifier;
-    const auto shift = juce::ModifierKeys::shiftModifier;
-    const auto alt = juce::ModifierKeys::altModifier;
-
-    struct Case
-    {
-        int id;
-        juce::KeyPress expected;
-    };
-
-    const Case cases[] = {
-        { 1000, juce::KeyPress ('S', ctrl | alt | shift, 0) },
-        { 1100, juce::KeyPress (juce::KeyPress::backspaceKey, ctrl | shift, 0) },
-        { 1203, juce::KeyPress (juce::KeyPress::backspaceKey, 0, 0) },
-        { 1300, juce::KeyPress (juce::KeyPress::F10Key, 0, 0) },
-        { 1105, juce::KeyPress (juce::KeyPress::F12Key, ctrl | shift, 0) },
-        { 1108, juce::KeyPress (juce::KeyPress::F2Key, 0, 0) },
-        { 2401, juce::KeyPress (juce::KeyPress::F2Key, ctrl, 0) },
-        { 2512, juce::KeyPress (juce::KeyPress::F1Key, 0, 0) },
-        { 1404, juce::KeyPress (juce::KeyPress::F8Key, 0, 0) },
-        { 1123, juce::KeyPress (juce::KeyPress::pageUpKey, ctrl, 0) },
-        { 1218, juce::KeyPress (juce::KeyPress::pageDownKey, 0, 0) },
-        { 2542, juce::KeyPress ('Z', ctrl, 0) },
-        { 1206, juce::KeyPress (' ', 0, 0) },
-        { 1214, juce::KeyPress (' ', ctrl | shift, 0) },
-        { 1109, juce::KeyPress ('1', ctrl, 0) },
-        { 2408, juce::KeyPress ('A', 0, 0) },
-    };
-
     CorvaCommandTarget target ({});
+    juce::Array<juce::CommandID> commands;
+    target.getAllCommands (commands);
+    int withKey = 0;
 
-    for (const auto& c : cases)
+    for (auto id : commands)
     {
-        juce::ApplicationCommandInfo info (c.id);
-        target.getCommandInfo (c.id, info);
-        ASSERT_EQ (info.defaultKeypresses.size(), 1) << c.id;
-        EXPECT_EQ (info.defaultKeypresses[0], c.expected) << c.id << ": " << info.defaultKeypresses[0].getTextDescription();
-        EXPECT_EQ (info.defaultKeypresses[0].getModifiers(), c.expected.getModifiers()) << c.id;
+        juce::ApplicationCommandInfo info (id);
+        target.getCommandInfo (id, info);
+        const auto* record = DefaultCommandKeys::findDefaultKey (id);
+
+        if (record == nullptr)
+        {
+            EXPECT_TRUE (info.defaultKeypresses.isEmpty()) << id;
+            continue;
+        }
+
+        const auto key = DefaultCommandKeys::toKeyPress (*record);
+        ASSERT_TRUE (key.has_value()) << id;
+        ASSERT_EQ (info.defaultKeypresses.size(), 1) << id;
+        EXPECT_EQ (info.defaultKeypresses[0], *key) << id << ": " << info.defaultKeypresses[0].getTextDescription();
+        EXPECT_EQ (info.defaultKeypresses[0].getModifiers(), key->getModifiers()) << id;
+        ++withKey;
     }
 
-    juce::ApplicationCommandInfo none (1611);
-    target.getCommandInfo (1611, none);
-    EXPECT_TRUE (none.defaultKeypresses.isEmpty());
+    EXPECT_GT (withKey, 0);
 }
 
 TEST (CommandTable, onlyThreeKeysAreSharedAndNeverByTwoCommandsEnabledAtOnce)

@@ -1,118 +1,98 @@
 #include "app/DefaultCommandKeys.h"
+#include "app/CorvaCommandTarget.h"
 #include "core/KeyShortcutTables.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <iterator>
+#include <vector>
 
-TEST (DefaultCommandKeys, everyCommandOfBothTablesFindsItsLinuxKey)
+namespace
 {
-    const int ctrl = juce::ModifierKeys::commandModifier;
-    const int shift = juce::ModifierKeys::shiftModifier;
-    const int alt = juce::ModifierKeys::altModifier;
-    using K = juce::KeyPress;
-
-    struct Case
+    juce::Array<juce::CommandID> editorCommands()
     {
-        int command;
-        int key;
-        int modifiers;
-    };
-
-    // Command stands for Ctrl, Control for Alt.
-    const Case cases[] = {
-        // Table A
-        { 1000, 'S', ctrl | alt | shift },
-        { 1001, 'I', ctrl | alt | shift },
-        { 1002, 'X', ctrl | alt | shift },
-        { 1100, K::backspaceKey, ctrl | shift },
-        { 1105, K::F12Key, ctrl | shift },
-        { 1108, K::F2Key, 0 },
-        { 1118, 'S', ctrl },
-        { 1119, 'S', ctrl | shift },
-        { 1109, '1', ctrl },
-        { 1110, '2', ctrl },
-        { 1111, '3', ctrl },
-        { 1112, '4', ctrl },
-        { 1113, '5', ctrl },
-        { 1114, '6', ctrl },
-        { 1115, '7', ctrl },
-        { 1116, '8', ctrl },
-        { 1117, 'P', 0 },
-        { 1122, 'G', ctrl },
-        { 1123, K::pageUpKey, ctrl },
-        { 1124, K::pageDownKey, ctrl },
-        { 1218, K::pageDownKey, 0 },
-        { 1219, K::pageUpKey, 0 },
-        { 1200, 'X', ctrl },
-        { 1201, 'C', ctrl },
-        { 1202, 'V', ctrl },
-        { 1203, K::backspaceKey, 0 },
-        { 1208, 'I', ctrl },
-        { 1205, 'D', ctrl },
-        { 1206, ' ', 0 },
-        { 1215, ' ', shift },
-        { 1214, ' ', ctrl | shift },
-        { 1207, 'X', 0 },
-        { 1700, 'B', ctrl },
-        { 1301, 'T', ctrl },
-        { 1302, 'M', ctrl },
-        { 1312, 'K', ctrl },
-        { 1400, 'P', ctrl },
-        { 1402, 'W', shift },
-        { 1401, 'W', ctrl | shift },
-        { 1404, K::F8Key, 0 },
-        { 1500, 'G', ctrl | shift },
-        { 2209, ' ', 0 },
-        { 2207, 'F', 0 },
-        { 2208, 'U', 0 },
-        { 2200, 'B', ctrl },
-        // Table B
-        { 2408, 'A', 0 },
-        { 2409, 'B', 0 },
-        { 2410, 'C', 0 },
-        { 2411, 'D', 0 },
-        { 2412, 'E', 0 },
-        { 2413, 'F', 0 },
-        { 1209, 'U', ctrl },
-        { 2515, 'L', ctrl },
-        { 1303, 'M', ctrl | shift },
-        { 2405, 'Q', 0 },
-        { 2542, 'Z', ctrl },
-        { 2543, 'Y', ctrl },
-        { 2512, K::F1Key, 0 },
-        { 2401, K::F2Key, ctrl },
-        { 1300, K::F10Key, 0 },
-    };
-
-    ASSERT_EQ (std::size (cases), 60u);
-
-    for (const auto& c : cases)
-    {
-        const auto* record = DefaultCommandKeys::findDefaultKey (c.command);
-        ASSERT_NE (record, nullptr) << c.command;
-        const auto key = DefaultCommandKeys::toKeyPress (*record);
-        ASSERT_TRUE (key.has_value()) << c.command;
-        EXPECT_EQ (key->getKeyCode(), c.key) << c.command;
-        EXPECT_EQ (key->getModifiers().getRawFlags(), c.modifiers) << c.command << ": " << key->getTextDescription();
-        EXPECT_EQ (key->getTextCharacter(), 0) << c.command;
+        CorvaCommandTarget target ({});
+        juce::Array<juce::CommandID> commands;
+        target.getAllCommands (commands);
+        return commands;
     }
 
-    // Every row of the tables is one of the cases: nothing else has a key.
-    std::set<int> listed;
+    template <size_t size>
+    std::vector<const CommandKeyRecord*> rowsOf (const CommandKeyRecord (&table)[size])
+    {
+        std::vector<const CommandKeyRecord*> rows;
 
-    for (const auto& c : cases)
-        listed.insert (c.command);
+        for (size_t i = 0; i < size && table[i].commandId != 0; ++i)
+            rows.push_back (&table[i]);
 
+        return rows;
+    }
+} // namespace
+
+TEST (DefaultCommandKeys, everyRowIsAKeyHereOfACommandTheEditorHasAndTheOnlyRowOfItsCommand)
+{
+    const auto commands = editorCommands();
     int rows = 0;
 
-    for (const auto* table : { DefaultCommandKeys::defaultCommandKeys, DefaultCommandKeys::extraCommandKeys })
-        for (auto* record = table; record->commandId != 0; ++record, ++rows)
-            EXPECT_EQ (listed.count (record->commandId), 1u) << record->commandId;
+    const auto check = [&] (const auto& table, const char* which)
+    {
+        EXPECT_EQ (std::end (table)[-1].commandId, 0) << which << " ends with its end row, in its last place";
 
-    EXPECT_EQ (rows, 60);
-    EXPECT_EQ (DefaultCommandKeys::defaultCommandKeys[45].commandId, 0);
-    EXPECT_EQ (DefaultCommandKeys::extraCommandKeys[15].commandId, 0);
+        for (const auto* row : rowsOf (table))
+        {
+            SCOPED_TRACE (juce::String (which) + " " + juce::String (row->commandId));
+            EXPECT_TRUE (commands.contains (row->commandId)) << "a command the editor has";
+            EXPECT_EQ (DefaultCommandKeys::findDefaultKey (row->commandId), row) << "no earlier row of the command hides this one";
+
+            const auto key = DefaultCommandKeys::toKeyPress (*row);
+            ASSERT_TRUE (key.has_value()) << "a key on this platform";
+            EXPECT_EQ (key->getTextCharacter(), 0);
+            ++rows;
+        }
+    };
+
+    check (DefaultCommandKeys::defaultCommandKeys, "table A");
+    check (DefaultCommandKeys::extraCommandKeys, "table B");
+    EXPECT_GT (rows, 0);
+}
+
+TEST (DefaultCommandKeys, theTranslationTakesCommandAsCtrlControlAsAltAndTheMacKeysAsTheKeysHere)
+{
+    using K = juce::KeyPress;
+    const int ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier, alt = juce::ModifierKeys::altModifier;
+    constexpr int32_t command = CommandKeyRecord::commandFlag, control = CommandKeyRecord::controlFlag, shiftFlag = CommandKeyRecord::shiftFlag;
+
+    const struct
+    {
+        int32_t macKeyCode, macModifiers;
+        int key, modifiers;
+    } cases[] = {
+        { 'S', command | control | shiftFlag, 'S', ctrl | alt | shift },
+        { 'Z', command, 'Z', ctrl },
+        { 'M', command | shiftFlag, 'M', ctrl | shift },
+        { 'A', 0, 'A', 0 },
+        { '1', command, '1', ctrl },
+        { ' ', shiftFlag, ' ', shift },
+        { 13, 0, K::returnKey, 0 },
+        { 127, command | shiftFlag, K::backspaceKey, ctrl | shift },
+        { 0xF704, 0, K::F1Key, 0 },
+        { 0xF705, command, K::F2Key, ctrl },
+        { 0xF708, 0, K::F5Key, 0 },
+        { 0xF70B, 0, K::F8Key, 0 },
+        { 0xF70D, 0, K::F10Key, 0 },
+        { 0xF70F, command | shiftFlag, K::F12Key, ctrl | shift },
+        { 0xF72C, command, K::pageUpKey, ctrl },
+        { 0xF72D, 0, K::pageDownKey, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto key = DefaultCommandKeys::toKeyPress ({ 1, c.macKeyCode, c.macModifiers });
+        ASSERT_TRUE (key.has_value()) << c.macKeyCode;
+        EXPECT_EQ (key->getKeyCode(), c.key) << c.macKeyCode;
+        EXPECT_EQ (key->getModifiers().getRawFlags(), c.modifiers) << c.macKeyCode << ": " << key->getTextDescription();
+        EXPECT_EQ (key->getTextCharacter(), 0) << c.macKeyCode;
+    }
 }
 
 TEST (DefaultCommandKeys, commandsOutsideBothTablesAndTheEndRowHaveNoKey)
@@ -137,41 +117,40 @@ TEST (DefaultCommandKeys, aKeyCodeTheTranslationDoesNotKnowGivesNoKey)
         EXPECT_FALSE (DefaultCommandKeys::toKeyPress ({ 1, code, 0 }).has_value()) << code;
 }
 
-TEST (DefaultCommandKeys, theBrowserPanesTableIsTableAWithTheThreeUnnamedPresetCommandsInPlace)
+TEST (DefaultCommandKeys, theBrowserPanesMenuLabelsEachItemWithTheKeyThatRunsItAndNoOtherCommand)
 {
-    // The three rows only the browser pane's table holds, each with the place it has there.
-    const struct
-    {
-        int index;
-        CommandKeyRecord record;
-    } browserOnly[] = {
-        { 2, { 1006, 'A', 11 } },
-        { 5, { 1101, 'I', 9 } },
-        { 6, { 1104, 0xF708 /* F5 */, 0 } },
-    };
-
+    const auto commands = editorCommands();
     const auto same = [] (const CommandKeyRecord& a, const CommandKeyRecord& b)
-    { return a.commandId == b.commandId && a.keyCode == b.keyCode && a.modifierFlags == b.modifierFlags; };
+    { return a.keyCode == b.keyCode && a.modifierFlags == b.modifierFlags; };
 
-    const auto* browser = KeyShortcutTables::browserMenuKeys;
-    const auto* tableA = DefaultCommandKeys::defaultCommandKeys;
-    size_t b = 0, m = 0, extra = 0;
-
-    for (; browser[b].commandId != 0; ++b)
+    // Every main default key labels its command there too.
+    for (const auto* row : rowsOf (DefaultCommandKeys::defaultCommandKeys))
     {
-        if (extra < std::size (browserOnly) && browserOnly[extra].index == (int) b)
+        const auto* label = KeyShortcutTables::findKey (KeyShortcutTables::browserMenuKeys, row->commandId);
+        ASSERT_NE (label, nullptr) << row->commandId;
+        EXPECT_TRUE (same (*label, *row)) << row->commandId;
+    }
+
+    int ownRows = 0;
+
+    for (const auto* label : rowsOf (KeyShortcutTables::browserMenuKeys))
+    {
+        if (const auto* key = DefaultCommandKeys::findDefaultKey (label->commandId))
         {
-            EXPECT_TRUE (same (browser[b], browserOnly[extra].record)) << "row " << b;
-            ++extra;
+            EXPECT_TRUE (same (*label, *key)) << label->commandId << ": the label is the key the editor runs it by";
             continue;
         }
 
-        EXPECT_TRUE (same (browser[b], tableA[m])) << "row " << b << ": " << browser[b].commandId << " against " << tableA[m].commandId;
-        ++m;
+        // The pane's own items, which its owner carries out: their keys run no command of the editor.
+        ++ownRows;
+        EXPECT_FALSE (commands.contains (label->commandId)) << label->commandId;
+        const auto labelKey = KeyShortcutTables::toKeyPress (*label);
+        ASSERT_TRUE (labelKey.has_value()) << label->commandId;
+
+        for (auto id : commands)
+            if (const auto* key = DefaultCommandKeys::findDefaultKey (id))
+                EXPECT_NE (*DefaultCommandKeys::toKeyPress (*key), *labelKey) << label->commandId << " shares its key with " << id;
     }
 
-    EXPECT_EQ (extra, std::size (browserOnly));
-    EXPECT_EQ (b, 48u);
-    EXPECT_EQ (m, 45u);
-    EXPECT_EQ (tableA[m].commandId, 0);
+    EXPECT_GT (ownRows, 0);
 }

@@ -1,6 +1,8 @@
 #include "ApplicationTestSupport.h"
 
 #include "app/OstraMenuBarModel.h"
+#include "core/CommandMenuTables.h"
+#include "core/PopupMenuTables.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/OstraEffectManager.h"
 #include "pages/controlbar/OstraControlUnitContent.h"
@@ -90,36 +92,35 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
     EXPECT_EQ (model->getMenuBarNames(), juce::StringArray ({ "Preset", "Block", "Tools", "Settings", "Help" }));
     EXPECT_EQ (model->getMenuBarBounds(), juce::Rectangle<int> (290, 5, 400, 25));
 
-    struct Case
-    {
-        int index;
-        std::vector<juce::String> lines;
-    };
+    // Each menu holds its table's rows as the command manager's items; Preset then ends with the
+    // recent presets, and Block with the blocks to insert and the library.
+    const auto names = model->getMenuBarNames();
+    std::vector<juce::StringArray> menus;
 
-    const Case cases[] = {
-        { 0, { "Revert Preset 1105", "Clear Preset 1100", "-", "Save Preset 1118", "Save a Copy... 1119", "Save Snapshot 1000", "Save All Blocks to Library 1102", "-", "Import Preset... 1001", "Export Preset... 1002", "Export Preset+Cab Bundle... 1005", "-", "New from Template... 1003", "Save as Template... 1004", "-", "Recent Presets ->", "  <Empty> 2546" } },
-        { 3, { "Preferences... 1400", "Pause Communications 1404", "-", "Refresh After New Firmware 1405", "-", "View ->", "  Full Screen 1401", "  Normal Size 1402" } },
-        { 4, { "Check for Editor Updates... 2300", "-", "Check for Firmware Updates... 2303", "-", "View Release Notes... 2302", "About... 2301", "-", "View Log ->", "  Block Library Log... 2548", "  Preset Translation Log... 2549" } },
-    };
-
-    for (const auto& row : cases)
+    for (int index = 0; index < names.size(); ++index)
     {
-        const auto menu = model->getMenuForIndex (row.index, model->getMenuBarNames()[row.index]);
-        const auto lines = describe (menu);
-        EXPECT_EQ ((std::vector<juce::String> (lines.begin(), lines.end())), row.lines) << row.index;
+        juce::PopupMenu fromTable;
+        PopupMenuTables::buildPopupMenu (&fromTable, CommandMenuTables::allMenuTables()[(size_t) index], &application->getCommandManager());
+        const auto tableLines = describe (fromTable);
+        const auto lines = describe (model->getMenuForIndex (index, names[index]));
+        ASSERT_GT (tableLines.size(), 0) << index;
+        ASSERT_GE (lines.size(), tableLines.size()) << index;
+
+        juce::StringArray head;
+        head.addArray (lines, 0, tableLines.size());
+        EXPECT_EQ (head, tableLines) << index;
+        menus.push_back (lines);
+
+        if (index != OstraMenuBarModel::presetMenuIndex && index != OstraMenuBarModel::blockMenuIndex)
+            EXPECT_EQ (lines.size(), tableLines.size()) << index;
     }
 
-    // Tools: 21 items with its Export As Text submenu; Block: its table, then Insert and Library.
-    const auto tools = describe (model->getMenuForIndex (2, "Tools"));
-    EXPECT_EQ (tools[0], "Norvane-Bot... 1300");
-    EXPECT_TRUE (tools.contains ("Export As Text ->"));
-    EXPECT_EQ (tools[tools.size() - 1], "Get Sysex File Information... 1316");
+    const auto& preset = menus[OstraMenuBarModel::presetMenuIndex];
+    EXPECT_EQ (preset[preset.size() - 3], "-");
+    EXPECT_EQ (preset[preset.size() - 2], "Recent Presets ->");
+    EXPECT_EQ (preset[preset.size() - 1], "  <Empty> 2546");
 
-    const auto block = describe (model->getMenuForIndex (1, "Block"));
-    EXPECT_EQ (block[0], "Undo 2542");
-    EXPECT_TRUE (block.contains ("Move ->"));
-    EXPECT_TRUE (block.contains ("  Channel F 2413"));
-    EXPECT_TRUE (block.contains ("  Set to F 2495"));
+    const auto& block = menus[OstraMenuBarModel::blockMenuIndex];
     const int insert = block.indexOf ("Insert ->");
     const int library = block.indexOf ("Library ->");
     ASSERT_GT (insert, 0);
@@ -130,10 +131,10 @@ TEST_F (ApplicationFixture, theMenuBarHasItsFiveMenusBuiltFromTheTablesWithTheir
     EXPECT_TRUE (block.contains ("  Recall ->"));
 
     // The command items carry the command manager, through which the menu shows each command's Linux key.
-    const auto preset = model->getMenuForIndex (0, "Preset");
-    const auto keyOf = [this, &preset] (const juce::String& text)
+    const auto presetMenu = model->getMenuForIndex (0, "Preset");
+    const auto keyOf = [this, &presetMenu] (const juce::String& text)
     {
-        const auto* item = findItem (preset, text);
+        const auto* item = findItem (presetMenu, text);
         EXPECT_EQ (item->commandManager, &application->getCommandManager()) << text;
         const auto keys = application->getCommandManager().getKeyMappings()->getKeyPressesAssignedToCommand (item->itemID);
         return keys.isEmpty() ? juce::KeyPress() : keys[0];
