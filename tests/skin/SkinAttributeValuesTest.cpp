@@ -170,16 +170,7 @@ TEST (SkinAttributeValues, floatRectanglesKeepTheirFractions)
 
 TEST (SkinAttributeValues, coloursAreNamesOrHexadecimalDigitsWithTheRestSkipped)
 {
-    const ColourCase cases[] =
-    {
-        { "kelYellow", 0xFFFFBC00 },
-        { "kelYellowDim", 0xFFA47C16 },
-        { "kelYellowPlugin", 0xFFECB300 },
-        { "kelUniversalBlue", 0xFF00CCFF },
-        { "kelUniversalValue", 0xFFFFFFFF },
-        { "kelAqua", 0xFF00FFFF },
-        { "black", 0xFF000000 },
-        { "white", 0xFFFFFFFF },
+    const ColourCase cases[] = {
         { "ff888888", 0xFF888888 },
         { "0xFF888888", 0xFF888888 },
         { "0x00ffffff", 0x00FFFFFF },
@@ -196,42 +187,71 @@ TEST (SkinAttributeValues, coloursAreNamesOrHexadecimalDigitsWithTheRestSkipped)
         EXPECT_EQ (parseSkinColour (c.text).getARGB(), c.expected) << "text '" << c.text << "'";
 }
 
+TEST (SkinAttributeValues, aColourNameGivesItsColourOnlyWrittenExactly)
+{
+    for (const auto& named : skinColourNames)
+    {
+        const juce::String name (named.name);
+        EXPECT_EQ (parseSkinColour (name).getARGB(), named.argb) << name;
+
+        // Another case is no name: the text is read as hexadecimal digits, the rest skipped.
+        const auto otherCase = name.substring (0, 1).toUpperCase() == name.substring (0, 1) ? name.toLowerCase() : name.toUpperCase();
+
+        if (otherCase != name)
+            EXPECT_EQ (parseSkinColour (otherCase).getARGB(), parseSkinColour ("0x" + otherCase.retainCharacters ("0123456789abcdefABCDEF")).getARGB()) << otherCase;
+    }
+
+    EXPECT_EQ (parseSkinColour ("black"), juce::Colours::black);
+    EXPECT_EQ (parseSkinColour ("white"), juce::Colours::white);
+}
+
 TEST (SkinAttributeValues, justificationsAreExactNamesOrTheirIntegerValue)
 {
-    const JustificationCase cases[] =
-    {
-        { "left", 1 },
-        { "right", 2 },
-        { "horizontallyCentred", 4 },
-        { "top", 8 },
-        { "bottom", 16 },
-        { "verticallyCentred", 32 },
-        { "horizontallyJustified", 64 },
-        { "centred", 36 },
-        { "centredLeft", 33 },
-        { "centredRight", 34 },
-        { "centredTop", 12 },
-        { "centredBottom", 20 },
-        { "topLeft", 9 },
-        { "topRight", 10 },
-        { "bottomLeft", 17 },
-        { "bottomRight", 18 },
+    const JustificationCase cases[] = {
         { "36", 36 },
         { " 9", 9 },
         { "Centred", 0 },
         { "centredLLeft", 0 },
+        { "centred ", 0 },
         { "", 0 },
         { "33px", 33 },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (parseSkinJustification (c.text).getFlags(), c.expected) << "text '" << c.text << "'";
+
+    for (const auto& named : skinJustificationNames)
+    {
+        EXPECT_EQ (parseSkinJustification (named.name).getFlags(), named.flags) << named.name;
+        EXPECT_EQ (parseSkinJustification (juce::String (named.name).toUpperCase()).getFlags(), 0) << "case matters: " << named.name;
+    }
 }
 
-TEST (SkinAttributeValues, namedJustificationsMatchTheFrameworksFlags)
+TEST (SkinAttributeValues, namedJustificationsAreTheFrameworksOfTheSameName)
 {
-    EXPECT_EQ (parseSkinJustification ("centred"), juce::Justification (juce::Justification::centred));
-    EXPECT_EQ (parseSkinJustification ("centredLeft"), juce::Justification (juce::Justification::centredLeft));
-    EXPECT_EQ (parseSkinJustification ("bottomRight"), juce::Justification (juce::Justification::bottomRight));
-    EXPECT_EQ (parseSkinJustification ("horizontallyJustified"), juce::Justification (juce::Justification::horizontallyJustified));
+    using J = juce::Justification;
+
+    const std::pair<const char*, int> frameworks[] = {
+        { "left", J::left },
+        { "right", J::right },
+        { "horizontallyCentred", J::horizontallyCentred },
+        { "top", J::top },
+        { "bottom", J::bottom },
+        { "verticallyCentred", J::verticallyCentred },
+        { "horizontallyJustified", J::horizontallyJustified },
+        { "centred", J::centred },
+        { "centredLeft", J::centredLeft },
+        { "centredRight", J::centredRight },
+        { "centredTop", J::centredTop },
+        { "centredBottom", J::centredBottom },
+        { "topLeft", J::topLeft },
+        { "topRight", J::topRight },
+        { "bottomLeft", J::bottomLeft },
+        { "bottomRight", J::bottomRight },
+    };
+
+    EXPECT_EQ (std::size (frameworks), std::size (skinJustificationNames)) << "every name the skins may write";
+
+    for (const auto& [name, flags] : frameworks)
+        EXPECT_EQ (parseSkinJustification (name), J (flags)) << name;
 }

@@ -268,15 +268,61 @@ TEST (KELCheckBox, disabledTextIsDrawnAtTheDisabledOpacity)
     EXPECT_NEAR (darkest(), 128, 4) << "black text at opacity 0.5 over white";
 }
 
-TEST (KELCheckBox, screenshotOfTheKinds)
+TEST (KELCheckBox, eachKindShowsItsBoxOnItsSideTheTickOnlyInItAndItsWholeText)
 {
     ScreenshotSheet sheet;
 
     const auto add = [&sheet] (const juce::String& caption, CheckBoxDesc desc, bool ticked, bool enabled)
     {
+        SCOPED_TRACE (caption);
         auto checkBox = KELCheckBox::create (desc);
-        checkBox->setToggleState (ticked, juce::dontSendNotification);
         checkBox->setEnabled (enabled);
+
+        juce::Rectangle<float> tickBoxArea;
+        juce::Rectangle<int> textArea;
+        checkBox->getTickAndTextBounds (tickBoxArea, textArea);
+        const auto tickBox = tickBoxArea.getSmallestIntegerContainer();
+        const auto unticked = snapshotOf (*checkBox);
+        checkBox->setToggleState (ticked, juce::dontSendNotification);
+        const auto shown = snapshotOf (*checkBox);
+
+        // The tick changes only pixels of the box, and some of them exactly when it is ticked.
+        int tickPixels = 0;
+        juce::Rectangle<int> text;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+        {
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto pixel = shown.getPixelAt (x, y);
+
+                if (pixel != unticked.getPixelAt (x, y))
+                {
+                    EXPECT_TRUE (tickBox.expanded (1).contains (x, y)) << "the tick strays to " << x << ", " << y;
+                    ++tickPixels;
+                }
+
+                // The text: black, or grey at the disabled opacity; the box's blue fill is neither.
+                if (! tickBox.expanded (1).contains (x, y) && pixel.getRed() < 170 && pixel.getBlue() < 170)
+                    text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+            }
+        }
+
+        EXPECT_EQ (tickPixels > 0, ticked);
+
+        // The box shows on its side, and the text beside it shows whole: its end clear of the
+        // check box's edge (or of the box at the right), its top and bottom inside.
+        int boxPixels = 0;
+
+        for (int y = tickBox.getY(); y < tickBox.getBottom(); ++y)
+            for (int x = tickBox.getX(); x < tickBox.getRight(); ++x)
+                boxPixels += unticked.getPixelAt (x, y) != background ? 1 : 0;
+
+        EXPECT_GT (boxPixels, tickBox.getWidth()) << "no box";
+        ASSERT_FALSE (text.isEmpty()) << "no text";
+        EXPECT_TRUE (desc.leftTickBox ? text.getX() > tickBox.getRight() && text.getRight() < shown.getWidth() : text.getRight() < tickBox.getX())
+            << "the whole text beside the box";
+        EXPECT_TRUE (text.getY() > 0 && text.getBottom() < shown.getHeight()) << "the text's top and bottom inside";
 
         // Enlarged, over white as in a dialog; the pale frame shows the check box's bounds.
         const auto scaled = checkBox->createComponentSnapshot (checkBox->getLocalBounds(), true, 1.4f);

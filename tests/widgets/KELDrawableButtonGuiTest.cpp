@@ -390,7 +390,7 @@ TEST (KELDrawableButton, scalingRecordsTheDesignBoundsAndScalesTheButton)
     EXPECT_EQ (button->getTransform(), juce::AffineTransform::scale (2.0f));
 }
 
-TEST (KELDrawableButton, screenshotOfTheStates)
+TEST (KELDrawableButton, eachStateShowsItsWholePictureAndACaptionShowsOverIt)
 {
     TestSkinArchive skin;
     const auto element = xmlOf ("<Widget imageNormal=\"nope.svg; svg/box.svg\"/>");
@@ -404,34 +404,75 @@ TEST (KELDrawableButton, screenshotOfTheStates)
         return component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
     };
 
+    // The picture fills the whole button (40 by 40, at twice the size) in one colour.
+    const auto expectWhole = [] (const juce::Image& image, juce::Colour colour, const char* what)
+    {
+        ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 80, 80)) << what;
+
+        for (const auto& at : { juce::Point<int> (1, 1), { 78, 1 }, { 40, 40 }, { 1, 78 }, { 78, 78 } })
+            EXPECT_EQ (image.getPixelAt (at.x, at.y), colour) << what << " at " << at.toString();
+    };
+
     auto button = KELDrawableButton::create (colouredDesc());
     host.addAndMakeVisible (*button);
-    sheet.add ("normal (red)", picture (*button));
+    auto image = picture (*button);
+    sheet.add ("normal (red)", image);
+    expectWhole (image, normalColour, "normal");
 
     host.moveTo (host.centreOf (*button));
-    sheet.add ("mouse over (green)", picture (*button));
+    image = picture (*button);
+    sheet.add ("mouse over (green)", image);
+    expectWhole (image, overColour, "mouse over");
 
     host.pressOn (*button);
-    sheet.add ("pressed (blue)", picture (*button));
+    image = picture (*button);
+    sheet.add ("pressed (blue)", image);
+    expectWhole (image, downColour, "pressed");
     host.release();
     host.moveTo ({ 400.0f, 300.0f });
 
     button->setToggleState (true, juce::dontSendNotification);
-    sheet.add ("toggled on (yellow)", picture (*button));
+    image = picture (*button);
+    sheet.add ("toggled on (yellow)", image);
+    expectWhole (image, normalOnColour, "toggled on");
 
     button->setToggleState (false, juce::dontSendNotification);
     button->setOpacities (true, 0.3f, 1.0f, 1.0f);
-    sheet.add ("normal at opacity 0.3", picture (*button));
+    image = picture (*button);
+    sheet.add ("normal at opacity 0.3", image);
+    EXPECT_NEAR (image.getPixelAt (40, 40).getFloatAlpha(), 0.3f, 0.01f);
+    EXPECT_EQ (image.getPixelAt (40, 40).withAlpha (1.0f), normalColour);
 
+    // The caption, the binding's name, is white text over the red button, in its middle from top to bottom.
     auto captioned = KELDrawableButton::create (colouredDesc());
     captioned->setSize (80, 40);
     captioned->captionNormalColour = juce::Colours::white;
     captioned->setCaptionLabel (std::make_unique<juce::Label>());
     captioned->setName ("Caption");
-    sheet.add ("caption label", picture (*captioned));
+    image = picture (*captioned);
+    sheet.add ("caption label", image);
+    ASSERT_NE (captioned->getCaptionLabel(), nullptr);
+    EXPECT_EQ (captioned->getCaptionLabel()->getText(), "Caption");
 
+    juce::Rectangle<int> text;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getGreen() > 200 && pixel.getBlue() > 200)
+                text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (text.isEmpty()) << "no caption shows";
+    EXPECT_GT (text.getWidth(), image.getWidth() / 3) << "the whole word";
+    EXPECT_TRUE (image.getBounds().reduced (1).contains (text)) << "within the button";
+    EXPECT_NEAR (text.getCentreY(), image.getHeight() / 2, 6);
+    EXPECT_EQ (image.getPixelAt (2, 2), normalColour) << "around it the button's picture";
+
+    // From the skin: the drawing it can read, at its own size.
     auto fromSkin = KELDrawableButton::create (skinDesc);
-    sheet.add ("skin: unknown; box.svg", picture (*fromSkin));
+    image = picture (*fromSkin);
+    sheet.add ("skin: unknown; box.svg", image);
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 64, 24));
+    EXPECT_EQ (image.getPixelAt (32, 12), juce::Colours::red);
 
     sheet.save ("KELDrawableButton.png");
 }
