@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CorvaCommandTarget.h"
 #include "app/MainAppWindow.h"
 #include "app/MainContentComponent.h"
 #include "app/VarnEditApplication.h"
@@ -255,6 +256,15 @@ protected:
                                                && deviceManager->getOperationQueue().isEmpty();
                                     },
                                     timeoutMs);
+    }
+
+    /** start() with the program's skin, then waits until the start-up reads have ended and the commands run. */
+    bool startReadyForCommands (int timeoutMs = 60000)
+    {
+        start (shippedEditorSkin());
+        return waitUntilStartUpReadsEnd (timeoutMs) && runMessageLoopUntil ([this]
+                                                                            { return services().getCommandTarget()->isReady(); },
+                                                                            timeoutMs);
     }
 
     MainContentComponent& content()

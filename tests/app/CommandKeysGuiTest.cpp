@@ -99,11 +99,7 @@ namespace
         void SetUp() override
         {
             ApplicationFixture::SetUp();
-            start (shippedEditorSkin());
-            ASSERT_TRUE (waitUntilStartUpReadsEnd());
-            ASSERT_TRUE (runMessageLoopUntil ([this]
-                                              { return services().getCommandTarget()->isReady(); },
-                                              30000));
+            ASSERT_TRUE (startReadyForCommands());
         }
 
         bool pressKey (const juce::KeyPress& key)

@@ -40,11 +40,7 @@ namespace
         void SetUp() override
         {
             ApplicationFixture::SetUp();
-            start (shippedEditorSkin());
-            ASSERT_TRUE (waitUntilStartUpReadsEnd());
-            ASSERT_TRUE (runMessageLoopUntil ([this]
-                                              { return target().isReady(); },
-                                              waitMs));
+            ASSERT_TRUE (startReadyForCommands());
             ASSERT_NE (menuBar(), nullptr);
             ASSERT_NE (model(), nullptr);
         }
