@@ -55,7 +55,8 @@
       range sharing one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
-    - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
+    - Value names are upper case (the editor tidies them; the output pads, which it shows as sent,
+      write their "dB" as a player does), at most 31 characters, sent with a closing 0;
       a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
     - The model names are made up for the simulated unit.
     - A cabinet's four cabinet choices (parameters 4 to 7) are whole numbers bank x 1024 + number
@@ -356,6 +357,7 @@ namespace
         { "FSTOP", audioFrequency (2000.0f) },
         { "FMAX", audioFrequency (2000.0f) },
         { "BITREDUCE", bitsShape },
+        { "FREQ", audioFrequency (1000.0f) },
     };
 
     /** A kind of value of one parameter of one type whose name alone would mislead the endings. */
@@ -435,9 +437,6 @@ namespace
             if (stem.length() + 2 <= own.length() || ! (stem.endsWithChar ('L') || stem.endsWithChar ('R') || stem.endsWithChar ('C')))
                 break;
         }
-
-        if (own.contains ("FREQ"))
-            return audioFrequency (1000.0f);
 
         if (isQualityFactor (own))
             return qualityFactorShape;
