@@ -24,11 +24,21 @@
       the scale 100); every other range is in display units with the scale 1.
     - Every parameter whose value is one of a list reports the list (SimulatedValueNames: models,
       shapes, sources, orders, positions, on/off switches ...); the others follow their symbolic name
-      (mix, level, gain, frequency, rate, time, pan, feedback, Q, a count of things ...), the numbered
-      copies of a parameter (PAN1, HICUT2 ...) as the parameter itself, a modulator's frequency (the
-      LFOs', the sequencer's, a tremolo's) as a rate of 0.05 to 20 Hz; a name the rules do not know is
-      a knob 0..10, and a parameter the tables do not name is a whole number 0..127. A spare (a name
-      with _SPARE) is a place the unit keeps free and is not defined. The tuner's reference is 415 to
+      without the type's first word (DELAY_, MIXER_ ..., which says nothing of what the value is), by
+      the word it ends with, as the last word of a compound names what it is (DELAYPAN a pan,
+      PREDLYFDBK a feedback, LFO1DUTY a duty cycle): a mix, depth, duty cycle, sustain, spread, width
+      or diffusion in percent from 0; a pan, balance or feedback in percent from -100 to 100; a level
+      in dB from -80 to 20, a gain -20 to 20, a threshold -80 to 0; a high cut 200 Hz to 20 kHz, open
+      (20 kHz) by default, a low cut 20 Hz to 2 kHz, open (20 Hz); another frequency 20 Hz to 20 kHz; a
+      modulator's frequency or a rate (the LFOs', the sequencer's, a tremolo's) 0.05 to 20 Hz; an
+      attack, release, decay, delay or time in ms, but a reverb's time (its tail) 0.1 to 100 sec; a
+      phase 0 to 360 deg; a detune -50 to 50 ct; a pitch shift whole semitones -24 to 24, shown with
+      "st"; a ratio 1 to 20 (the delay's, the second time's share of the first, in percent); a Q 0.1
+      to 10; a bit reduction 0 to 24 bits. The numbered copies of a parameter (PAN1, HICUT2 ...) and
+      the left, right and centre ones (LEVELL, FEEDLR, DEPTHC) are as the parameter itself. A name the
+      rules do not know (a drive, a tone control) is a knob 0..10, and a parameter the tables do not
+      name is a whole number 0..127. A spare (a name with _SPARE) is a place the unit keeps free and
+      is not defined. The tuner's reference is 415 to
       465 Hz, 440 by default; a fresh unit's global settings are at their defaults. The other global
       settings whose names would mislead the rules have their own ranges: the strings' tuning offsets
       -50..50 cents, the downtune 0..12 semitones, the output EQ bands and the trims in dB from 0, the
@@ -45,7 +55,8 @@
       range sharing one definition per run, as the editor folds them.
     - The inputs and outputs that have no name table of their own (USB input, outputs 3 and 4) use the
       names of the first input and output.
-    - Value names are upper case (the editor tidies them), at most 31 characters, sent with a closing 0;
+    - Value names are upper case (the editor tidies them; the output pads, which it shows as sent,
+      write their "dB" as a player does), at most 31 characters, sent with a closing 0;
       a value outside the range, or of a parameter whose values have no names, gets errorUnknownValue.
     - The model names are made up for the simulated unit.
     - A cabinet's four cabinet choices (parameters 4 to 7) are whole numbers bank x 1024 + number
@@ -88,7 +99,9 @@ namespace
 
     // Settings of the foot controllers and the cabinet that the editor shows as lists.
     constexpr const char* enabledDisabledNames[] = { "ENABLED", "DISABLED" };
-    constexpr const char* holdTimeoutNames[] = { "250 MS", "500 MS", "750 MS", "1 SEC", "1.5 SEC", "2 SEC" };
+    // In seconds throughout, two decimals each: the editor's tidy-up would write a millisecond "Ms", and
+    // its natural sort puts 0.25 after 0.5 unless the decimals are as many.
+    constexpr const char* holdTimeoutNames[] = { "0.25 SEC", "0.50 SEC", "0.75 SEC", "1.00 SEC", "1.50 SEC", "2.00 SEC" };
     constexpr const char* notificationTimeNames[] = { "OFF", "1 SEC", "2 SEC", "3 SEC", "5 SEC" };
     constexpr const char* cabBankNames[] = { "FACTORY 1", "FACTORY 2", "USER", "LEGACY" };
     constexpr const char* tunerSourceNames[] = { "INPUT 1", "INPUT 2", "INPUT 3", "OUTPUT 1" };
@@ -109,7 +122,7 @@ namespace
     //==============================================================================
     // Kinds of values
 
-    constexpr int unitNone = 0, unitDb = 1, unitHz = 2, unitMs = 4, unitPercent = 5, unitCents = 7;
+    constexpr int unitNone = 0, unitDb = 1, unitHz = 2, unitSeconds = 3, unitMs = 4, unitPercent = 5, unitDegrees = 6, unitCents = 7;
 
     struct Shape
     {
@@ -121,6 +134,9 @@ namespace
         float defaultValue;
         bool modifiable;
         NameTable names;
+
+        /** The unit written after the number where the editor's unit table has none (see Definition::shownUnit). */
+        const char* shownUnit = nullptr;
     };
 
     constexpr Shape enumerated (NameTable names)
@@ -141,6 +157,43 @@ namespace
     constexpr Shape onOffShape { SimulatedDefinitions::formatOnOff, unitNone, 0.0f, 1.0f, 1.0f, 0.0f, false, {} };
     constexpr Shape knobShape = continuous (unitNone, 0.0f, 10.0f, 1.0f, 5.0f);
     constexpr Shape unnamedShape = wholeNumber (0, 127);
+
+    /** A share of something, 0 to 100 % (kept as 0..1 and shown with the scale 100). */
+    constexpr Shape percent (float defaultValue)
+    {
+        return continuous (unitPercent, 0.0f, 1.0f, 100.0f, defaultValue);
+    }
+
+    /** An audio frequency, 20 Hz to 20 kHz. */
+    constexpr Shape audioFrequency (float defaultValue)
+    {
+        return continuous (unitHz, 20.0f, 20000.0f, 1.0f, defaultValue);
+    }
+
+    // The kinds of value the parameters' names tell.
+    constexpr Shape bipolarPercentShape = continuous (unitPercent, -1.0f, 1.0f, 100.0f, 0.0f); // pans, balances, feedbacks: -100 to 100 %
+    constexpr Shape levelShape = continuous (unitDb, -80.0f, 20.0f, 1.0f, 0.0f);
+    constexpr Shape gainShape = continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f);
+    constexpr Shape thresholdShape = continuous (unitDb, -80.0f, 0.0f, 1.0f, -20.0f);
+    constexpr Shape attenuationShape = continuous (unitDb, 0.0f, 40.0f, 1.0f, 6.0f);
+    constexpr Shape meterShape = continuous (unitDb, -60.0f, 0.0f, 1.0f, -20.0f);
+    constexpr Shape lowCutShape = continuous (unitHz, 20.0f, 2000.0f, 1.0f, 20.0f);       // open at its lowest
+    constexpr Shape highCutShape = continuous (unitHz, 200.0f, 20000.0f, 1.0f, 20000.0f); // open at its highest
+    constexpr Shape mainsShape = continuous (unitHz, 50.0f, 60.0f, 1.0f, 60.0f);
+    constexpr Shape rateShape = continuous (unitHz, 0.05f, 20.0f, 1.0f, 1.0f); // a modulator's few cycles a second
+    constexpr Shape timeShape = continuous (unitMs, 0.0f, 2000.0f, 1.0f, 250.0f);
+    constexpr Shape shortDelayShape = continuous (unitMs, 0.0f, 500.0f, 1.0f, 20.0f); // a pre-delay
+    constexpr Shape attackShape = continuous (unitMs, 0.0f, 500.0f, 1.0f, 10.0f);
+    constexpr Shape releaseShape = continuous (unitMs, 0.0f, 2000.0f, 1.0f, 100.0f);
+    constexpr Shape decayTimeShape = continuous (unitSeconds, 0.1f, 100.0f, 1.0f, 2.0f); // a reverb's tail
+    constexpr Shape loopTimeShape = continuous (unitSeconds, 1.0f, 120.0f, 1.0f, 60.0f);
+    constexpr Shape qualityFactorShape = continuous (unitNone, 0.1f, 10.0f, 1.0f, 0.707f);
+    constexpr Shape ratioShape = continuous (unitNone, 1.0f, 20.0f, 1.0f, 4.0f); // a compressor's 4:1
+    constexpr Shape phaseShape = continuous (unitDegrees, 0.0f, 360.0f, 1.0f, 0.0f);
+    constexpr Shape detuneShape = continuous (unitCents, -50.0f, 50.0f, 1.0f, 0.0f);
+    constexpr Shape hysteresisShape = continuous (unitDb, 0.0f, 20.0f, 1.0f, 3.0f);
+    constexpr Shape bitsShape = wholeNumber (0, 24, 0); // bits taken off the samples
+    constexpr Shape semitoneShape{ SimulatedDefinitions::formatInteger, unitNone, -24.0f, 24.0f, 1.0f, 0.0f, false, {}, "st" };
 
     /** Ids from here on name the editor's own controls, never the unit's parameters. */
     constexpr uint32_t firstEditorOnlyId = 65280;
@@ -238,72 +291,155 @@ namespace
         return name.fromLastOccurrenceOf ("_", false, false);
     }
 
-    /** Q, Q1, LOWQ, HIGHQ2 ...: a filter's quality factor. */
-    bool isQualityFactor (const juce::String& lastWord)
-    {
-        auto rest = lastWord;
-
-        if (rest.startsWith ("LOW"))
-            rest = rest.substring (3);
-        else if (rest.startsWith ("HIGH"))
-            rest = rest.substring (4);
-
-        return rest.startsWithChar ('Q') && rest.substring (1).containsOnly ("0123456789");
-    }
-
     /** NUMTAPS, VOICES, SEQSTAGES ...: a count of things, a whole number. */
     bool isCount (const juce::String& lastWord)
     {
         return lastWord.startsWith ("NUM") || lastWord == "VOICES" || lastWord.endsWith ("STAGES");
     }
 
+    /** A kind of value by the word a parameter's own name ends with: the last word of a compound names what it is. */
+    struct KindByEnding
+    {
+        const char* ending;
+        Shape shape;
+    };
+
+    // In order: the first ending that fits wins (HIGHCUT before any other ending, DELAYPAN a pan, PREDLYFDBK a feedback).
+    constexpr KindByEnding kindsByEnding[] = {
+        { "HICUT", highCutShape },
+        { "HIGHCUT", highCutShape },
+        { "LOCUT", lowCutShape },
+        { "LOWCUT", lowCutShape },
+        { "MIX", percent (0.5f) },
+        { "FDBK", bipolarPercentShape },
+        { "FEEDBACK", bipolarPercentShape },
+        { "FEED", bipolarPercentShape },
+        { "PAN", bipolarPercentShape },
+        { "BAL", bipolarPercentShape },
+        { "BALANCE", bipolarPercentShape },
+        { "DUTY", percent (0.5f) },
+        { "DEPTH", percent (0.5f) },
+        { "SUSTAIN", percent (0.5f) },
+        { "SPREAD", percent (0.5f) },
+        { "WIDTH", percent (1.0f) },
+        { "DIFF", percent (0.5f) },
+        { "DIFFUSE", percent (0.5f) },
+        { "DIFFUSION", percent (0.5f) },
+        { "DISPERSION", percent (0.5f) },
+        { "PHASE", phaseShape },
+        { "DETUNE", detuneShape },
+        { "DTN", detuneShape },
+        { "GAINMON", gainShape },
+        { "GAINMONITOR", gainShape },
+        { "METER", meterShape },
+        { "VUL", meterShape },
+        { "VUR", meterShape },
+        { "LEVEL", levelShape },
+        { "LVL", levelShape },
+        { "VOLUME", levelShape },
+        { "GAIN", gainShape },
+        { "BOOST", gainShape },
+        { "THRESH", thresholdShape },
+        { "THRESHOLD", thresholdShape },
+        { "ATTEN", attenuationShape },
+        { "HYSTERESIS", hysteresisShape },
+        { "ATTACK", attackShape },
+        { "RELEASE", releaseShape },
+        { "DECAY", timeShape },
+        { "PREDELAY", shortDelayShape },
+        { "DELAY", timeShape },
+        { "TIME", timeShape },
+        { "TIMEM", timeShape },
+        { "TIMECONST", timeShape },
+        { "RATE", rateShape },
+        { "FSTART", audioFrequency (200.0f) },
+        { "FMIN", audioFrequency (200.0f) },
+        { "FSTOP", audioFrequency (2000.0f) },
+        { "FMAX", audioFrequency (2000.0f) },
+        { "BITREDUCE", bitsShape },
+        { "FREQ", audioFrequency (1000.0f) },
+    };
+
+    /** A kind of value of one parameter of one type whose name alone would mislead the endings. */
+    struct KindByTypeAndName
+    {
+        int effectType; // 0 for every type
+        const char* ownName;
+        Shape shape;
+    };
+
+    constexpr int anyType = 0, amplifierType = 10, reverbType = 12, delayType = 13, looperType = 50;
+
+    constexpr KindByTypeAndName kindsByTypeAndName[] = {
+        { reverbType, "TIME", decayTimeShape }, // the tail's length, seconds, not a delay's milliseconds
+        { reverbType, "LFTIME", decayTimeShape },
+        { looperType, "MAXTIME", loopTimeShape },
+        { delayType, "RATIO", percent (1.0f) }, // the second time as a share of the first
+        { anyType, "RATIO", ratioShape },
+        { amplifierType, "DEPTH", knobShape }, // an amplifier's Depth is a tone control, a dial like its Bass
+        { anyType, "SHIFT", semitoneShape },   // a pitch shift, whole semitones
+        { anyType, "MSTRPITCH", semitoneShape },
+        { anyType, "LINEFREQ", mainsShape }, // the mains an amplifier hums at
+    };
+
+    /** The words of a name after its type's common first word (DELAY_, GLOBAL_ ...), which says nothing of what the value is. */
+    juce::String ownNameOf (int effectType, const juce::String& name);
+
+    /** Q, Q1, LOWQ, MASTERQ, EQ1_Q1 ...: a filter's quality factor, but not an EQ. */
+    bool isQualityFactor (const juce::String& own)
+    {
+        return own.endsWithChar ('Q') && (! own.endsWith ("EQ") || own.endsWith ("EQQ"));
+    }
+
     /** A modulator's speed (an LFO's, the sequencer's, a tremolo's): a few cycles a second, not an audio frequency. */
-    bool isModulationRate (int effectType, const juce::String& name)
+    bool isModulationRate (int effectType, const juce::String& own)
     {
         constexpr int controllersType = 2;
-        return name.contains ("FREQ") && (effectType == controllersType || name.contains ("LFO") || name.contains ("TREMFREQ"));
+        return own.contains ("FREQ") && (effectType == controllersType || own.contains ("LFO") || own.contains ("TREM"));
+    }
+
+    std::optional<Shape> shapeByEnding (const juce::String& own)
+    {
+        for (const auto& kind : kindsByEnding)
+            if (own.endsWith (kind.ending))
+                return kind.shape;
+
+        return std::nullopt;
     }
 
     Shape shapeFromName (int effectType, const juce::String& name)
     {
-        // PAN1, HICUT2, ATTACK3 ...: the numbered copies of a parameter are the same kind of value.
-        const auto last = lastWordOf (name).trimCharactersAtEnd ("0123456789");
-
         if (name.endsWith ("_BYPASS"))
             return onOffShape;
 
         if (const auto names = SimulatedValueNames::find (effectType, name))
             return enumerated (*names);
 
-        if (isCount (last))
+        // LFO1DUTY, PAN3, EQ1_FREQ2 ...: the numbered copies of a parameter are the same kind of value.
+        const auto own = ownNameOf (effectType, name).removeCharacters ("0123456789");
+
+        for (const auto& kind : kindsByTypeAndName)
+            if ((kind.effectType == anyType || kind.effectType == effectType) && own == kind.ownName)
+                return kind.shape;
+
+        if (isCount (lastWordOf ("_" + own)))
             return wholeNumber (1, 16, 4);
 
-        if (name.contains ("MIX"))
-            return continuous (unitPercent, 0.0f, 1.0f, 100.0f, 0.5f);
+        if (isModulationRate (effectType, own))
+            return rateShape;
 
-        if (name.contains ("LEVEL") || name.contains ("VOLUME"))
-            return continuous (unitDb, -80.0f, 20.0f, 1.0f, 0.0f);
+        // LEVELL, PANR, FEEDLR, DEPTHC: a left, right or centre copy is the same kind of value.
+        for (auto stem = own; stem.isNotEmpty(); stem = stem.dropLastCharacters (1))
+        {
+            if (const auto shape = shapeByEnding (stem))
+                return *shape;
 
-        if (name.contains ("GAIN") || name.contains ("BOOST"))
-            return continuous (unitDb, -20.0f, 20.0f, 1.0f, 0.0f);
+            if (stem.length() + 2 <= own.length() || ! (stem.endsWithChar ('L') || stem.endsWithChar ('R') || stem.endsWithChar ('C')))
+                break;
+        }
 
-        if (isModulationRate (effectType, name))
-            return continuous (unitHz, 0.05f, 20.0f, 1.0f, 1.0f);
-
-        if (name.contains ("FREQ") || last.endsWith ("CUT"))
-            return continuous (unitHz, 20.0f, 20000.0f, 1.0f, 1000.0f);
-
-        if (last == "RATE")
-            return continuous (unitHz, 0.05f, 20.0f, 1.0f, 1.0f);
-
-        if (name.contains ("TIME") || name.contains ("DELAY") || last == "ATTACK" || last == "RELEASE" || last == "DECAY")
-            return continuous (unitMs, 0.0f, 2000.0f, 1.0f, 250.0f);
-
-        if (last == "PAN" || name.contains ("BALANCE") || name.contains ("FDBK") || name.contains ("FEEDBACK"))
-            return continuous (unitPercent, -1.0f, 1.0f, 100.0f, 0.0f);
-
-        if (isQualityFactor (last))
-            return continuous (unitNone, 0.1f, 10.0f, 1.0f, 0.707f);
+        if (isQualityFactor (own))
+            return qualityFactorShape;
 
         return knobShape;
     }
@@ -320,6 +456,21 @@ namespace
             names = OstraEffectTables::getParamNameTable (46);
 
         return names;
+    }
+
+    juce::String ownNameOf (int effectType, const juce::String& name)
+    {
+        const auto names = nameTableOf (effectType);
+        const auto firstWord = name.upToFirstOccurrenceOf ("_", true, false);
+
+        if (names.entries == nullptr || ! firstWord.endsWithChar ('_'))
+            return name;
+
+        for (auto* entry = names.entries; entry->id != IdNameEntry::endOfTable; ++entry)
+            if (entry->text != nullptr && ! juce::String::fromUTF8 (entry->text).startsWith (firstWord))
+                return name;
+
+        return name.substring (firstWord.length());
     }
 
     juce::String symbolicNameOf (int effectType, int paramId)
@@ -406,6 +557,7 @@ namespace
         definition.scale = shape.scale;
         definition.defaultValue = shape.defaultValue;
         definition.modifiable = shape.modifiable;
+        definition.shownUnit = shape.shownUnit != nullptr ? juce::String (shape.shownUnit) : juce::String();
 
         if (shape.format == formatEnumerated)
         {

@@ -45,8 +45,15 @@ public:
 
         int displayFormat = formatInteger;
 
-        /** An id of the editor's parameter unit table (0 none, 1 dB, 2 Hz, 3 sec, 4 ms, 5 %). */
+        /** An id of the editor's parameter unit table (0 none, 1 dB, 2 Hz, 3 sec, 4 ms, 5 %, 6 deg, 7 ct). */
         int unitId = 0;
+
+        /**
+            The unit the unit's screen writes after the number where the editor's unit table has none
+            (a pitch shift's semitones, "st"); empty otherwise. It is part of the value's text only,
+            never of the definition the unit reports.
+        */
+        juce::String shownUnit;
 
         float minValue = 0.0f;
         float maxValue = 0.0f;

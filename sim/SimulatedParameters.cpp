@@ -84,6 +84,7 @@ std::optional<SimulatedParameters::Shape> SimulatedParameters::findShape (uint32
         shape.scale = definition->scale;
         shape.displayFormat = definition->displayFormat;
         shape.unitId = definition->unitId;
+        shape.shownUnit = definition->shownUnit;
         shape.wholeNumbers = definition->displayFormat != SimulatedDefinitions::formatNumber;
         shape.hasDefinition = true;
         shape.defaultValue = std::isfinite (definition->defaultValue) ? juce::jlimit (shape.minValue, shape.maxValue, definition->defaultValue)
@@ -225,7 +226,7 @@ juce::String SimulatedParameters::getDisplayText (uint32_t blockId, uint32_t par
 
     const auto shown = value * (shape->scale != 0.0f ? shape->scale : 1.0f);
     auto text = shape->wholeNumbers ? juce::String ((int64_t) std::llround (shown)) : juce::String (shown, 1);
-    const auto unit = lookupTextById (ParamUnitTable, shape->unitId);
+    const auto unit = shape->unitId != 0 ? lookupTextById (ParamUnitTable, shape->unitId) : shape->shownUnit;
 
     if (unit.isNotEmpty())
         text << " " << unit;

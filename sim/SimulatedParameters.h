@@ -35,7 +35,8 @@
       values (SimulatedUnitState::isUnitWideBlock) does not.
     - Replies to 9 to 16, 82 and 26 carry the normalised value and the display text (value name, "ON" or
       "OFF", or the number shown with the definition's scale, one decimal for continuous values, and
-      " " + the unit's text); 25 carries the normalised value alone; 27 the value rounded to a whole
+      " " + the unit's text, or the unit the unit's screen writes where the unit table has none, such
+      as a pitch shift's semitones, "-7 st"); 25 carries the normalised value alone; 27 the value rounded to a whole
       number.
     - A character of a performance control's label (block 201 parameters 30-349, block 1 parameters
       8339-8658) answers 26 with the label's text from that character on (up to a 0 or the label's end);
@@ -74,6 +75,10 @@ public:
         float scale = 1.0f;
         int displayFormat = 0;
         int unitId = 0;
+
+        /** The unit the text writes where the editor's unit table has none (a pitch shift's "st"). */
+        juce::String shownUnit;
+
         bool wholeNumbers = true;
         bool hasDefinition = false;
 

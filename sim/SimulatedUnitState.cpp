@@ -512,8 +512,16 @@ float SimulatedUnitState::startingValue (uint32_t variation, int blockId, int ch
     }
     else if (definition->displayFormat == SimulatedDefinitions::formatNumber && ! definition->name.endsWith ("LEVEL"))
     {
-        const auto range = definition->maxValue - definition->minValue;
-        value = juce::jlimit (definition->minValue, definition->maxValue, definition->defaultValue + (fraction - 0.5f) * 0.3f * range);
+        const auto step = (fraction - 0.5f) * 0.3f;
+
+        // A range of a decade or more above 0 (a frequency, a reverb's tail) varies by ratio, as the ear
+        // hears it: a high cut stays high and a low cut low; any other range by its width.
+        if (definition->minValue > 0.0f && definition->maxValue >= 10.0f * definition->minValue && definition->defaultValue > 0.0f)
+            value = definition->defaultValue * std::pow (definition->maxValue / definition->minValue, step);
+        else
+            value = definition->defaultValue + step * (definition->maxValue - definition->minValue);
+
+        value = juce::jlimit (definition->minValue, definition->maxValue, value);
     }
 
     // As the unit holds it: a preset read back from its image has exactly these values.
@@ -533,16 +541,14 @@ float SimulatedUnitState::getPresetValue (const Preset& preset, int blockId, int
     if (blockId == perPresetSwitchBlock && parameterId >= firstOverride && parameterId <= lastOverride)
         return -1.0f;
 
-    // The controllers (tempo among them) are in every preset and start from their defaults.
-    constexpr int controllersBlock = 2;
-
-    if (blockId == controllersBlock)
-        if (const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId))
-            return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, definition->defaultValue);
-
     for (const auto& cell : preset.grid)
         if (cell.blockId == blockId && blockId != 0)
             return startingValue (preset.variation, blockId, channel, parameterId);
+
+    // The blocks the grid does not place (the controllers, in every preset with the tempo among
+    // them; an effect the preset does not use) start from their defaults, as a fresh block would.
+    if (const auto definition = SimulatedDefinitions::findDefinition ((uint32_t) blockId, (uint32_t) parameterId))
+        return SimulatedParameters::quantise ((uint32_t) blockId, (uint32_t) parameterId, definition->defaultValue);
 
     return 0.0f;
 }

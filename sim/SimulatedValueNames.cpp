@@ -97,7 +97,7 @@ namespace
     constexpr const char* bufferSizeNames[] = { "64 SAMPLES", "128 SAMPLES", "256 SAMPLES", "512 SAMPLES" };
     constexpr const char* inputSourceNames[] = { "ANALOG", "SPDIF", "AES", "USB" };
     constexpr const char* ioConfigNames[] = { "STEREO", "LEFT ONLY", "SUM L+R" };
-    constexpr const char* outputPadNames[] = { "0 DB", "6 DB", "12 DB", "18 DB" };
+    constexpr const char* outputPadNames[] = { "0 dB", "6 dB", "12 dB", "18 dB" }; // shown as sent, untidied: written as a player writes dB
     constexpr const char* outputPhaseNames[] = { "NORMAL", "INVERT L", "INVERT R", "INVERT BOTH" };
     constexpr const char* copyOutputNames[] = { "NONE", "OUTPUT 1", "OUTPUT 2" };
     constexpr const char* sceneChangeEditNames[] = { "KEEP", "DISCARD", "PROMPT" };

@@ -13,6 +13,7 @@
 #include "widgets/buttons/MoxToggleCtrl.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -26,8 +27,12 @@
 // stands for a parameter the unit does not have or carries a name nobody would give it ("Spare 3");
 // no two controls of a page carry one label; the values a player knows from a fresh unit read as
 // such, and no knob of a block the unit's tables describe reads the generic "5.0" of a dial nobody
-// gave a range. The first page of each block, and each page of the table below, is kept as a
-// picture under the build folder.
+// gave a range. Every number a player knows the kind of by its label (a feedback, a mix, a high
+// cut, a time ...) has the unit, range and fresh value of that kind, and shows a value it can have;
+// no number shows a time or a frequency unless it is one; a unit is written as a player writes it
+// ("ms", never "Ms"); a switch is named by what it does, not by what it does not ("Disabled"); and
+// a graphic EQ shows as many bands as its type has, each named by its frequency. The first page of
+// each block, and each page of the table below, is kept as a picture under the build folder.
 
 namespace
 {
@@ -43,6 +48,16 @@ namespace
         return definition.displayFormat == SimulatedDefinitions::formatOnOff
             || (definition.numValueNames == 2 && SimulatedDefinitions::getValueName (definition, 0) == "OFF"
                 && SimulatedDefinitions::getValueName (definition, 1) == "ON");
+    }
+
+    /** Whether a text is one of the names of a definition's values (as the editor tidies them, in any case). */
+    bool isOneOfTheNames (const SimulatedDefinitions::Definition& definition, const juce::String& text)
+    {
+        for (int index = 0; index < definition.numValueNames; ++index)
+            if (SimulatedDefinitions::getValueName (definition, index).equalsIgnoreCase (text))
+                return true;
+
+        return false;
     }
 
     /** Names a page shows only where something is missing: a placeholder, a spare, an unassigned slot. */
@@ -115,6 +130,154 @@ namespace
     bool isDescribedByTheUnitsTables (int effectType)
     {
         return std::find (std::begin (describedBlockTypes), std::end (describedBlockTypes), effectType) != std::end (describedBlockTypes);
+    }
+
+    /** A kind of value a player knows a control by: the units its number shows in, its range and a fresh unit's value. */
+    struct ValueKind
+    {
+        const char* name;
+        const char* units[2];
+        double lowest, highest;           // the range its values lie in, in its first unit (times in ms)
+        double freshLowest, freshHighest; // where a fresh unit's value, and its default, lie
+    };
+
+    constexpr ValueKind percentKind{ "a share", { "%" }, 0, 100, 0, 100 };
+    constexpr ValueKind bipolarPercentKind{ "a feedback", { "%" }, -100, 100, -100, 100 };
+    constexpr ValueKind panKind{ "a pan", { "%" }, -100, 100, -100, 100 };
+    constexpr ValueKind dutyKind{ "a duty cycle", { "%" }, 0, 100, 10, 90 };
+    constexpr ValueKind brightnessKind{ "a brightness", { "%" }, 0, 100, 0, 100 };
+    constexpr ValueKind highCutKind{ "a high cut", { "Hz" }, 10, 24000, 2000, 24000 };
+    constexpr ValueKind lowCutKind{ "a low cut", { "Hz" }, 10, 24000, 10, 500 };
+    constexpr ValueKind frequencyKind{ "a frequency", { "Hz" }, 0.01, 24000, 0.01, 24000 };
+    constexpr ValueKind rateKind{ "a rate", { "Hz" }, 0.01, 100, 0.01, 100 };
+    constexpr ValueKind timeKind{ "a time", { "ms", "sec" }, 0, 600000, 0, 600000 };
+    constexpr ValueKind tailKind{ "a reverb's time", { "sec" }, 50, 100000, 500, 20000 };
+    constexpr ValueKind qualityFactorKind{ "a Q", { "" }, 0.01, 100, 0.3, 3 };
+    constexpr ValueKind phaseKind{ "a phase", { "deg" }, -360, 360, -360, 360 };
+    constexpr ValueKind detuneKind{ "a detune", { "ct" }, -100, 100, -50, 50 };
+    constexpr ValueKind shiftKind{ "a pitch shift", { "st" }, -48, 48, -24, 24 };
+    constexpr ValueKind levelKind{ "a level", { "dB" }, -144, 24, -60, 20 };
+    constexpr ValueKind gainKind{ "a gain", { "dB" }, -96, 48, -48, 48 };
+    constexpr ValueKind thresholdKind{ "a threshold", { "dB" }, -144, 24, -100, 0 };
+    constexpr ValueKind bandKind{ "a band of an EQ", { "dB" }, -48, 48, -24, 24 };
+
+    /** The units whose meaning is narrow: a number shows them only when it is of a kind that has them. */
+    constexpr const char* narrowUnits[] = { "ms", "sec", "Hz", "deg", "ct", "st" };
+
+    /** Units a player writes in one way only. */
+    constexpr const char* caseSensitiveUnits[] = { "ms", "Hz", "kHz", "dB" };
+
+    bool isOneOf (const juce::String& word, std::initializer_list<const char*> words)
+    {
+        for (auto* w : words)
+            if (word.equalsIgnoreCase (w))
+                return true;
+
+        return false;
+    }
+
+    /** "63 Hz", "1.6 kHz": a label that is a frequency names a band of an EQ. */
+    bool namesAFrequency (const juce::String& label)
+    {
+        const auto words = juce::StringArray::fromTokens (label, " ", {});
+        return words.size() == 2 && words[0].containsOnly ("0123456789.") && (words[1] == "Hz" || words[1] == "kHz");
+    }
+
+    /**
+        The kind of value a control is, by the words of its label as the player reads them: the last
+        word that is not a number or a side (L, R, C, L>R) names it, as in "Master Feedback", "Feedback
+        L>R", "LFO 1 Duty"; none for a label that names no kind a player knows the units of (a drive, a
+        tone control, a ratio).
+    */
+    const ValueKind* kindOfLabel (int effectType, const juce::String& label)
+    {
+        constexpr int globalType = 1, amplifierType = 10, reverbType = 12;
+        const auto words = juce::StringArray::fromTokens (label, " ", {});
+        int last = words.size() - 1;
+
+        while (last >= 0 && (words[last].containsOnly ("0123456789") || isOneOf (words[last], { "L", "R", "C" }) || words[last].containsChar ('>')))
+            --last;
+
+        if (last < 0)
+            return nullptr;
+
+        const auto head = words[last];
+        const auto before = last > 0 ? words[last - 1] : juce::String();
+
+        if (namesAFrequency (label))
+            return &bandKind;
+
+        // The foot controllers' lights: "PX Ring Dim Level", "FS Brightness".
+        if (isOneOf (head, { "Brightness", "Contrast" }) || (words.contains ("Ring") && isOneOf (head, { "Level", "Lvl" })))
+            return &brightnessKind;
+
+        if (isOneOf (head, { "Mix", "Diffusion", "Diff", "Spread", "Width", "Sustain" }))
+            return &percentKind;
+
+        // An amplifier's Depth is a tone control, a dial like its Bass; every other depth a modulator's.
+        if (head == "Depth" && ! (effectType == amplifierType && label == "Depth"))
+            return &percentKind;
+
+        if (isOneOf (head, { "Feedback", "Fdbk" }))
+            return &bipolarPercentKind;
+
+        if (isOneOf (head, { "Pan", "Balance", "Bal" }))
+            return &panKind;
+
+        if (head == "Duty")
+            return &dutyKind;
+
+        if (head == "Cut")
+            return isOneOf (before, { "High", "Hi" }) ? &highCutKind : &lowCutKind;
+
+        if (isOneOf (head, { "Freq", "Frequency", "Ref" }))
+            return &frequencyKind;
+
+        if (head == "Rate")
+            return &rateKind;
+
+        if (effectType == reverbType && label == "Time")
+            return &tailKind;
+
+        if (isOneOf (head, { "Time", "Timeout", "Attack", "Release", "Decay", "Delay", "Pre-Delay", "Pre-Dly" }) || (head == "Const" && before == "Time"))
+            return &timeKind;
+
+        if (head == "Q")
+            return &qualityFactorKind;
+
+        if (head == "Phase")
+            return &phaseKind;
+
+        // The tuner's offsets tune each string a few cents off.
+        if (head == "Detune" || (effectType == globalType && head == "Offset" && last == 0))
+            return &detuneKind;
+
+        // (The global custom scale's shifts are its notes' offsets, bare numbers as its files keep them.)
+        if ((head == "Shift" && last == 0 && effectType != globalType) || (head == "Pitch" && before == "Master"))
+            return &shiftKind;
+
+        if (isOneOf (head, { "Level", "Lvl", "Volume" }))
+            return &levelKind;
+
+        if (isOneOf (head, { "Gain", "Boost" }))
+            return &gainKind;
+
+        if (isOneOf (head, { "Threshold", "Thresh" }))
+            return &thresholdKind;
+
+        return nullptr;
+    }
+
+    /** How many of a kind's first unit one of the unit shown is (a second is 1000 ms). */
+    double inFirstUnit (const juce::String& unit)
+    {
+        return unit == "sec" ? 1000.0 : 1.0;
+    }
+
+    bool hasUnit (const ValueKind& kind, const juce::String& unit)
+    {
+        return std::any_of (std::begin (kind.units), std::end (kind.units), [&] (const char* u)
+                            { return u != nullptr && unit == u; });
     }
 
     /** Pages whose pictures are kept beside the first pages. */
@@ -255,6 +418,120 @@ protected:
         }
     }
 
+    int kindsChecked = 0;
+    std::set<juce::String> kindsSeen;
+
+    /**
+        A number of a kind a player knows has the kind's unit, a range within the kind's and a fresh
+        value (its default) a player expects of it, and shows a value of the kind; a number of no such
+        kind shows no unit that only such a kind has (a ratio in ms, a bit reduction in ms).
+    */
+    void checkValueKind (int effectType, const SimulatedDefinitions::Definition& definition, const juce::String& label,
+                         const juce::String& text, const juce::String& where)
+    {
+        const auto shownUnit = unitShownIn (text);
+        const auto* kind = kindOfLabel (effectType, label);
+
+        if (kind == nullptr)
+        {
+            for (auto* narrow : narrowUnits)
+                EXPECT_NE (shownUnit, juce::String (narrow)) << where << ": \"" << label << "\" shows \"" << text << "\", but it is no value measured in " << narrow;
+
+            return;
+        }
+
+        ++kindsChecked;
+        kindsSeen.insert (kind->name);
+
+        const auto unit = definition.unitId != 0 ? lookupTextById (ParamUnitTable, definition.unitId) : definition.shownUnit;
+        EXPECT_TRUE (hasUnit (*kind, unit)) << where << ": \"" << label << "\" is " << kind->name << ", but the unit defines it in \"" << unit << "\"";
+
+        const auto inKindsUnit = (definition.scale != 0.0f ? (double) definition.scale : 1.0) * inFirstUnit (unit);
+        const auto lowest = (double) definition.minValue * inKindsUnit, highest = (double) definition.maxValue * inKindsUnit;
+        const auto fresh = (double) definition.defaultValue * inKindsUnit;
+
+        EXPECT_TRUE (lowest >= kind->lowest && highest <= kind->highest)
+            << where << ": \"" << label << "\" is " << kind->name << ", but ranges from " << lowest << " to " << highest << " " << kind->units[0];
+        EXPECT_TRUE (fresh >= kind->freshLowest && fresh <= kind->freshHighest)
+            << where << ": \"" << label << "\" is " << kind->name << ", but a fresh unit's is " << fresh << " " << kind->units[0];
+
+        if (kind == &panKind)
+        {
+            EXPECT_EQ (lowest, -highest) << where << ": \"" << label << "\" pans from " << lowest << " to " << highest << " %, not as far left as right";
+        }
+
+        if (text.isEmpty())
+            return;
+
+        EXPECT_TRUE (hasUnit (*kind, shownUnit)) << where << ": \"" << label << "\" is " << kind->name << ", but shows \"" << text << "\"";
+
+        const auto shown = text.upToFirstOccurrenceOf (" ", false, false).getDoubleValue() * inFirstUnit (shownUnit);
+        EXPECT_TRUE (shown >= kind->freshLowest && shown <= kind->freshHighest)
+            << where << ": \"" << label << "\" is " << kind->name << ", but the unit's preset holds \"" << text << "\"";
+    }
+
+    /** What any control shows: its units written as a player writes them, and its label saying what it does. */
+    static void checkWording (const juce::String& label, const juce::String& text, const juce::String& where)
+    {
+        for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
+            for (auto* unit : caseSensitiveUnits)
+                EXPECT_FALSE (word.equalsIgnoreCase (unit) && word != unit) << where << ": \"" << label << "\" shows \"" << text << "\" for " << unit;
+
+        EXPECT_FALSE (juce::StringArray::fromTokens (label, " ", {}).contains ("Disabled"))
+            << where << ": \"" << label << "\" names a switch by what it does not do";
+    }
+
+    int bandTypesChecked = 0;
+
+    /**
+        Turns the graphic EQ through every type the unit has: its page shows as many band sliders as
+        the type's name says it has ("5 BAND PASSIVE"), each named by its frequency.
+    */
+    void checkGraphicEqBands (uint16_t block)
+    {
+        constexpr int graphicEqType = 8, lastBandGain = 9;
+        const auto typeParam = EffectTypeInfo[graphicEqType].typeParamId;
+        const auto types = SimulatedDefinitions::findDefinition (block, (uint32_t) typeParam);
+        ASSERT_TRUE (types.has_value());
+
+        for (int value = 0; value < types->numValueNames; ++value)
+        {
+            const auto typeName = SimulatedDefinitions::getValueName (*types, value);
+            // The unit turned to the type, and the page has its answer. (The page's own reads may
+            // still bring an answer of the type before; the bands are counted at once.)
+            auto& state = unit->getState();
+            state.setParameter (block, state.getBlockState (block).channel, typeParam, (float) value);
+            ParamStateRecord answer;
+            answer.blockId = block;
+            answer.paramId = (uint16_t) typeParam;
+            answer.intValue = value;
+            answer.value = (float) value / (float) (types->numValueNames - 1);
+            answer.text = typeName;
+            page->onParameterAnswer (answer);
+            page->selectTabFromButton (page->getTabButton (0));
+
+            juce::StringArray bands;
+
+            for (int i = 0; i < page->getNumPageControls(); ++i)
+                if (auto* binding = dynamic_cast<KELEffectParam*> (page->getPageControl (i));
+                    binding != nullptr && page->getPageControl (i)->isVisible() && binding->isBound() && binding->paramId <= lastBandGain)
+                    bands.add (binding->getName());
+
+            ++bandTypesChecked;
+            EXPECT_EQ (bands.size(), typeName.getIntValue()) << typeName << " shows the bands " << bands.joinIntoString (", ").quoted();
+
+            for (const auto& band : bands)
+                EXPECT_TRUE (namesAFrequency (band)) << typeName << ": a band is called \"" << band << "\", not by its frequency";
+
+            if (value == types->numValueNames - 2)
+            {
+                fillFromUnit (block);
+                saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                "block-page-08-" + typeName.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") + ".png");
+            }
+        }
+    }
+
     /** Checks every control of the page shown; returns the number of controls of named values it saw. */
     int checkPage (int effectType, uint16_t block, const juce::String& pageName, const juce::String& where)
     {
@@ -279,6 +556,7 @@ protected:
             const auto label = binding->getName();
             const auto text = shownText (*binding);
             EXPECT_FALSE (isPlaceholderName (label) || isPlaceholderName (text)) << where << ": a control reads \"" << label << "\" \"" << text << "\"";
+            checkWording (label, text, where);
 
             if (! binding->isBound() || (binding->blockId != 0 && binding->blockId != block))
                 continue;
@@ -313,6 +591,9 @@ protected:
                 EXPECT_FALSE (showsNumber && isDescribedByTheUnitsTables (effectType) && text.trim() == genericKnobDefault)
                     << where << ": \"" << label << "\" (" << definition->name << ") reads the generic \"" << text << "\" of a fresh unit";
 
+                if (showsNumber)
+                    checkValueKind (effectType, *definition, label, text, where);
+
                 continue;
             }
 
@@ -324,7 +605,14 @@ protected:
             EXPECT_TRUE (kind != "drop-down" || text.isNotEmpty()) << where << ": the drop-down \"" << label << "\" shows nothing";
             EXPECT_FALSE (kind == "knob") << where << ": " << definition->name << " has named values but shows as a knob (\"" << text << "\")";
             EXPECT_TRUE (! isToggle || isOffOn (*definition)) << where << ": " << definition->name << " is a toggle of " << definition->numValueNames << " names";
-            EXPECT_FALSE (isFractionalNumber (text)) << where << ": " << definition->name << " shows \"" << text << "\"";
+            EXPECT_FALSE (isFractionalNumber (text) && ! isOneOfTheNames (*definition, text)) << where << ": " << definition->name << " shows \"" << text << "\"";
+
+            // A choice of times (a timeout) reads as times.
+            if (kindOfLabel (effectType, label) == &timeKind && text.isNotEmpty() && ! isOneOf (text, { "Off", "None" }))
+            {
+                ++kindsChecked;
+                EXPECT_TRUE (unitShownIn (text) == "ms" || unitShownIn (text).equalsIgnoreCase ("sec")) << where << ": \"" << label << "\" shows \"" << text << "\"";
+            }
         }
 
         return named;
@@ -384,6 +672,9 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
                                     "block-page-" + juce::String (type).paddedLeft ('0', 2) + "-" + tab->getText().retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") + ".png");
         }
 
+        if (type == 8)
+            checkGraphicEqBands (block);
+
         page->showBlock (0, false);
     }
 
@@ -391,4 +682,7 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
     EXPECT_GE (namedSeen, 200) << "the sweep saw the named values of the pages";
     EXPECT_EQ (knownValuesSeen, (int) std::size (knownValues)) << "the sweep found every value a player knows";
     EXPECT_GE (placesChecked, 100) << "the sweep compared the numbered controls of the pages";
+    EXPECT_GE (kindsChecked, 300) << "the sweep compared the numbers with their kinds";
+    EXPECT_EQ (kindsSeen.size(), (size_t) 19) << "the sweep saw every kind of number a player knows";
+    EXPECT_GE (bandTypesChecked, 5) << "the sweep turned the graphic EQ through its types";
 }

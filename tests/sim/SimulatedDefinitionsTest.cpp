@@ -213,7 +213,12 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 66, 3, "REVERB_BYPASSMODE", SimulatedDefinitions::formatEnumerated, 0, 5 },
         { 66, 5, "REVERB_BYPASS", SimulatedDefinitions::formatOnOff, 0, 0 },
         { 66, 10, "REVERB_TYPE", SimulatedDefinitions::formatEnumerated, 0, 12 },
-        { 66, 11, "REVERB_TIME", SimulatedDefinitions::formatNumber, 4, 0 },
+        { 66, 11, "REVERB_TIME", SimulatedDefinitions::formatNumber, 3, 0 }, // a reverb's tail, in seconds
+        { 70, 14, "DELAY_FEED", SimulatedDefinitions::formatNumber, 5, 0 },  // a percentage, though its name says DELAY
+        { 70, 2, "DELAY_PAN", SimulatedDefinitions::formatNumber, 5, 0 },
+        { 126, 0, "MIXER_GAIN1", SimulatedDefinitions::formatNumber, 1, 0 }, // a gain, though its name says MIX
+        { 110, 11, "PITCH_DETUNE1", SimulatedDefinitions::formatNumber, 7, 0 },
+        { 2, 4, "CONTROLLERS_LFO1PHASE", SimulatedDefinitions::formatNumber, 6, 0 },
         { 66, 64, "REVERB_PREDLYTEMPO", SimulatedDefinitions::formatEnumerated, 0, 20 },
         { 58, 1, "DISTORT_LEVEL", SimulatedDefinitions::formatNumber, 1, 0 },
         { 58, 16, "DISTORT_HPFREQ", SimulatedDefinitions::formatNumber, 2, 0 },
@@ -237,7 +242,7 @@ TEST (SimulatedDefinitions, definitionsFollowTheSymbolicNamesOfTheTables)
         { 158, 7, "TENTAP_NUMTAPS", SimulatedDefinitions::formatInteger, 0, 0 },          // a count is a whole number
         { 62, 12, "CABINET_PAN1", SimulatedDefinitions::formatNumber, 5, 0 },             // a numbered copy is the same kind of value
         { 62, 66, "CABINET_HICUT1", SimulatedDefinitions::formatNumber, 2, 0 },
-        { 62, 31, "CABINET_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 },         // impulse responses or modelled speakers
+        { 62, 31, "CABINET_MODE", SimulatedDefinitions::formatEnumerated, 0, 2 }, // impulse responses or modelled speakers
         { 1, 5, "GLOBAL_TUNINGREF", SimulatedDefinitions::formatNumber, 2, 0 },
         { 1, 3619, "GLOBAL_PX_DEFAULT_LAYOUT_PPX4", SimulatedDefinitions::formatInteger, 0, 0 }, // the fourth controller as the others
         { 1, 3623, "GLOBAL_PX_CLONE_PPX4", SimulatedDefinitions::formatEnumerated, 0, 2 },
@@ -291,16 +296,21 @@ TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
     };
 
     const Case cases[] = {
-        { 1, 5, "GLOBAL_TUNINGREF", 415.0f, 465.0f, 440.0f },     // the concert A
-        { 2, 1, "CONTROLLERS_LFO1FREQ", 0.05f, 20.0f, 1.0f },     // a modulator's speed, not an audio frequency
+        { 1, 5, "GLOBAL_TUNINGREF", 415.0f, 465.0f, 440.0f }, // the concert A
+        { 2, 1, "CONTROLLERS_LFO1FREQ", 0.05f, 20.0f, 1.0f }, // a modulator's speed, not an audio frequency
         { 2, 7, "CONTROLLERS_LFO2FREQ", 0.05f, 20.0f, 1.0f },
-        { 62, 31, "CABINET_MODE", 0.0f, 1.0f, 0.0f },             // impulse responses unless the player chooses otherwise
-        { 1, 9, "GLOBAL_OFFSET1", -50.0f, 50.0f, 0.0f },          // a string's tuning offset in cents, none to begin with
+        { 62, 31, "CABINET_MODE", 0.0f, 1.0f, 0.0f },    // impulse responses unless the player chooses otherwise
+        { 1, 9, "GLOBAL_OFFSET1", -50.0f, 50.0f, 0.0f }, // a string's tuning offset in cents, none to begin with
         { 1, 14, "GLOBAL_OFFSET6", -50.0f, 50.0f, 0.0f },
-        { 1, 8659, "GLOBAL_DOWNTUNE", 0.0f, 12.0f, 0.0f },        // semitones, not a dial's middle
-        { 1, 78, "GLOBAL_PX_BANKSIZE", 1.0f, 16.0f, 5.0f },       // presets a foot-switch bank holds
-        { 1, 15, "GLOBAL_OUT1EQ1", -12.0f, 12.0f, 0.0f },         // a graphic EQ band, flat
-        { 1, 126, "GLOBAL_LINEFREQ", 50.0f, 60.0f, 60.0f },       // the mains, not an audio band
+        { 1, 8659, "GLOBAL_DOWNTUNE", 0.0f, 12.0f, 0.0f },     // semitones, not a dial's middle
+        { 1, 78, "GLOBAL_PX_BANKSIZE", 1.0f, 16.0f, 5.0f },    // presets a foot-switch bank holds
+        { 1, 15, "GLOBAL_OUT1EQ1", -12.0f, 12.0f, 0.0f },      // a graphic EQ band, flat
+        { 1, 126, "GLOBAL_LINEFREQ", 50.0f, 60.0f, 60.0f },    // the mains, not an audio band
+        { 70, 21, "DELAY_HICUT", 200.0f, 20000.0f, 20000.0f }, // a high cut open until the player closes it
+        { 70, 20, "DELAY_LOCUT", 20.0f, 2000.0f, 20.0f },      // a low cut likewise
+        { 70, 14, "DELAY_FEED", -1.0f, 1.0f, 0.0f },           // -100 to 100 %
+        { 66, 11, "REVERB_TIME", 0.1f, 100.0f, 2.0f },         // a tail of seconds
+        { 110, 15, "PITCH_SHIFT1", -24.0f, 24.0f, 0.0f },      // two octaves down and up, in semitones
     };
 
     for (const auto& c : cases)
@@ -324,6 +334,9 @@ TEST (SimulatedDefinitions, rangesAndDefaultsAreThoseAPlayerKnows)
     EXPECT_EQ (SimulatedParameters::getDisplayText (1, 9, state.getParameter (1, 0, 9)), "0.0 ct");
     EXPECT_EQ (SimulatedParameters::getDisplayText (1, 8659, state.getParameter (1, 0, 8659)), "0");
     EXPECT_EQ (SimulatedParameters::getDisplayText (1, 78, state.getParameter (1, 0, 78)), "5");
+
+    // A pitch shift shows its semitones, though the editor's unit table has no unit for them.
+    EXPECT_EQ (SimulatedParameters::getDisplayText (110, 15, -7.0f), "-7 st");
 }
 
 TEST (SimulatedDefinitions, theUnitRefusesWhatItDoesNotHave)

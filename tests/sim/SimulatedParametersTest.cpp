@@ -118,10 +118,12 @@ TEST (SimulatedParameters, valuesAreKeptPerChannelOfTheBlock)
     state.setBlockState (found->blockId, { false, 2 });
     ask (unit, 82, found->blockId, found->paramId, ParamCodec::bitsOfFloat (0.75f));
 
+    // Kept as the unit stores a value, to one step of its 16-bit word.
     const auto minimum = found->definition.minValue;
     const auto range = found->definition.maxValue - minimum;
-    EXPECT_NEAR (state.getParameter (found->blockId, 0, found->paramId), minimum + 0.25f * range, 1.0e-4f);
-    EXPECT_NEAR (state.getParameter (found->blockId, 2, found->paramId), minimum + 0.75f * range, 1.0e-4f);
+    const auto step = range / 65535.0f;
+    EXPECT_NEAR (state.getParameter (found->blockId, 0, found->paramId), minimum + 0.25f * range, step);
+    EXPECT_NEAR (state.getParameter (found->blockId, 2, found->paramId), minimum + 0.75f * range, step);
     EXPECT_NEAR (ParamCodec::floatOfBits (ask (unit, 25, found->blockId, found->paramId).value), 0.75f, 1.0e-5f);
 }
 
