@@ -88,3 +88,37 @@ TEST_F (LibrarianAndNames, oneClickOnTheManagersSearchFieldAfterTheBrowsersTakes
                           { return librarian().getSearchMatches().contains (7); }))
         << "the list's search found nothing typed";
 }
+
+TEST_F (LibrarianAndNames, theQuickJumpButtonsOfAPresetListReadAsItsRowsAreNumbered)
+{
+    // Switch 1 of layout 1 taps "Select by #" of the preset category: its value is a preset, chosen in the picker.
+    ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 0").startsWith ("ok"));
+    ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
+    auto* value = layoutEditor().getFunctionDropDown (true, 4);
+    ASSERT_NE (value, nullptr);
+    ASSERT_TRUE (waitFor ([&]
+                          { return value->isShowing() && value->isEnabled() && value->getValueLabel()->isEnabled()
+                                   && value->numericMode == 0 && value->getNumItems() == SimulatedUnitState::numPresets; }));
+    ASSERT_TRUE (waitUntilSettled());
+
+    auto& picker = page<PickerWindow> (MainContentComponent::picker);
+    click (*value->getValueLabel());
+    ASSERT_TRUE (waitFor ([&]
+                          { return picker.isShowing() && picker.getOwner() == value && picker.isPastChoiceGuard(); }));
+    keepPicture ("LibrarianAndNames-preset-list-jumps");
+
+    auto* list = picker.getList();
+    const auto numberOf = [list] (int cell) { return list->getCell (cell)->getItem().numberText.trim(); };
+    ASSERT_EQ (numberOf (0), juce::String::formatted ("%03d", (int) application->getSingletons()->getSettings()->presetNumberOffset));
+
+    // Each numbered button reads the number of the row it shows.
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* button = picker.getJumpButton (i);
+        ASSERT_NE (button, nullptr);
+        click (*button);
+        ASSERT_TRUE (waitFor ([&]
+                              { return list->countSelected() == 1; }));
+        EXPECT_EQ (button->getLabelText(), numberOf (list->getFirstSelected())) << "button " << i + 1;
+    }
+}
