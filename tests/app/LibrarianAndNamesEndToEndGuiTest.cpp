@@ -122,3 +122,113 @@ TEST_F (LibrarianAndNames, theQuickJumpButtonsOfAPresetListReadAsItsRowsAreNumbe
         EXPECT_EQ (button->getLabelText(), numberOf (list->getFirstSelected())) << "button " << i + 1;
     }
 }
+
+TEST_F (LibrarianAndNames, aRenameTheUnitCannotHoldSaysWhatWillBeStoredAndNeverStoresAnEmptyName)
+{
+    struct Case
+    {
+        int slot;
+        juce::String typed, stored, said;
+    };
+
+    const auto thirtyTwo = juce::String ("Thirty Two Characters Long Name!");
+    ASSERT_EQ (thirtyTwo.length(), 32);
+
+    ASSERT_NO_FATAL_FAILURE (openPresetManager());
+    const auto keptName = rowName (7).trim();
+    ASSERT_TRUE (keptName.isNotEmpty());
+
+    const Case cases[] = {
+        { 4, juce::String::fromUTF8 ("Caf\xc3\xa9 Cr\xc3\xa8me"), "Caf Crme", juce::String::fromUTF8 ("cannot show \"\xc3\xa9\" or \"\xc3\xa8\"") },
+        { 5, juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac Lead"), "Lead", juce::String::fromUTF8 ("cannot show \"\xe6\x97\xa5\" (U+65E5) or \"\xe6\x9c\xac\" (U+672C)") },
+        { 6, thirtyTwo, thirtyTwo.substring (0, 31), "at most 31 characters" },
+        { 7, juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac"), keptName, "the name stays \"" + keptName + "\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto* cell = librarian().getMemoryList()->getCell (c.slot);
+        click (*cell);
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::F2Key)));
+        ASSERT_TRUE (cell->isRenameEditorOpen());
+        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+        ASSERT_NO_FATAL_FAILURE (type (c.typed));
+
+        // Said while typing, before anything is stored: what is left out, and what will be stored.
+        const auto* filter = cell->getRenameLabel().getNameFilter();
+        ASSERT_NE (filter, nullptr);
+        EXPECT_TRUE (filter->isNoteShowing()) << "nothing says what the unit cannot hold";
+        EXPECT_TRUE (filter->getNoteText().contains (c.said)) << filter->getNoteText();
+
+        if (c.stored != keptName)
+            EXPECT_TRUE (filter->getNoteText().contains ("It will be stored as \"" + c.stored + "\".")) << filter->getNoteText();
+
+        keepPicture (("LibrarianAndNames-rename-note-" + juce::String (c.slot)).toRawUTF8());
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_TRUE (drainMessageQueue());
+        ASSERT_TRUE (librarianIdle());
+        EXPECT_FALSE (cell->isRenameEditorOpen());
+        EXPECT_EQ (rowName (c.slot), c.stored) << "the slot shows what will be stored";
+    }
+
+    auto* save = dynamic_cast<juce::Button*> (librarian().findChildWithID ("btnSave"));
+    ASSERT_NE (save, nullptr);
+    click (*save);
+    ASSERT_TRUE (librarianIdle());
+    EXPECT_FALSE (librarian().getCurrentState().slots.hasMarkedSlots());
+
+    SimulatedUnitState stored;
+    ASSERT_TRUE (stopUnitAndRead (stored));
+
+    for (const auto& c : cases)
+        EXPECT_EQ (stored.getPresetName (c.slot).trim(), c.stored) << c.typed;
+}
+
+TEST_F (LibrarianAndNames, thePresetNameTypedInTheControlBarIsStoredAsTheUnitKeepsIt)
+{
+    auto* name = bar().getReadout ("editPresetName");
+    ASSERT_NE (name, nullptr);
+    const auto preset = presetOnUnit();
+    ASSERT_GE (preset, 0);
+    const auto before = name->getText().trim();
+    ASSERT_TRUE (before.isNotEmpty());
+
+    const auto typeName = [&] (const juce::String& typed)
+    {
+        click (*name);
+        ASSERT_TRUE (waitFor ([&]
+                              { return name->isValueEditorOpen(); }));
+        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+        ASSERT_NO_FATAL_FAILURE (type (typed));
+    };
+
+    // Nothing the unit can show: the name stays, and the unit is asked nothing.
+    ASSERT_NO_FATAL_FAILURE (typeName (juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac")));
+    const auto* filter = name->getNameFilter();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_TRUE (filter->isNoteShowing());
+    EXPECT_TRUE (filter->getNoteText().contains ("the name stays \"" + before + "\"")) << filter->getNoteText();
+    keepPicture ("LibrarianAndNames-bar-name-note");
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (roundTripToUnit());
+    EXPECT_FALSE (isEditedOnUnit()) << "an empty name went to the unit";
+    EXPECT_EQ (name->getText().trim(), before);
+
+    // Some of it: what the unit shows, without the blanks at the ends.
+    ASSERT_NO_FATAL_FAILURE (typeName (juce::String::fromUTF8 ("  Caf\xc3\xa9  ")));
+    EXPECT_TRUE (filter->getNoteText().contains ("It will be stored as \"Caf\".")) << filter->getNoteText();
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (roundTripToUnit());
+    EXPECT_TRUE (waitFor ([&]
+                          { return isEditedOnUnit() && name->getText().trim() == "Caf"; }))
+        << name->getText();
+
+    // Stored on the unit's front panel, then read from what the unit keeps.
+    ASSERT_TRUE (tellUnit ("save").startsWith ("ok"));
+    SimulatedUnitState stored;
+    ASSERT_TRUE (stopUnitAndRead (stored));
+    EXPECT_EQ (stored.getPresetName (preset).trimEnd(), "Caf");
+}

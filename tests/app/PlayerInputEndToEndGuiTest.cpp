@@ -270,8 +270,21 @@ TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnT
     ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (waitUntilSettled());
     ASSERT_TRUE (roundTripToUnit());
-    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, PPSwitchEditor::paramOf (true, PPSwitchEditor::fieldCustom, 0), 11), "Lead Boost!");
+    const auto firstCharacter = PPSwitchEditor::paramOf (true, PPSwitchEditor::fieldCustom, 0);
+    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), "Lead Boost!");
     keepPicture ("PlayerInput-per-preset-custom-label");
+
+    // Blanks typed before the label cost none of its characters, and none reaches the unit.
+    click (*custom->getValueLabel());
+    ASSERT_TRUE (waitFor ([&]
+                          { return custom->getValueLabel()->isBeingEdited(); }));
+    ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+    ASSERT_NO_FATAL_FAILURE (type ("  Solo Boost"));
+    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (roundTripToUnit());
+    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), "Solo Boost");
+    EXPECT_EQ (unitValue (PPSwitchEditor::perPresetBlock, (uint16_t) (firstCharacter + 10)), 0) << "the last character is cleared";
 }
 
 TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElevenCharacters)
@@ -307,7 +320,8 @@ TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElev
 
     const auto firstParam = custom->paramId;
 
-    for (const auto& [typed, stored] : { std::pair<const char*, const char*>{ "Lead Boost!!", "Lead Boost!" }, { "  Hello ", "Hello" } })
+    // The blanks before a label cost none of its eleven characters: trimmed first, then cut.
+    for (const auto& [typed, stored] : { std::pair<const char*, const char*>{ "Lead Boost!!", "Lead Boost!" }, { "  Hello ", "Hello" }, { "  Lead Boost!", "Lead Boost!" } })
     {
         SCOPED_TRACE (typed);
         ASSERT_TRUE (waitUntilSettled());

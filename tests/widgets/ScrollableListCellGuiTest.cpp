@@ -255,15 +255,19 @@ TEST_F (ScrollableListCellGui, anAllowedRenameReachesTheOwnerInsideTheListsHandl
     ASSERT_NE (editor, nullptr);
     editor->selectAll();
     editor->insertTextAtCaret ("Clean 9 tone");
-    EXPECT_EQ (editor->getText(), "Clean ") << "six characters of the allowed ones";
+    EXPECT_EQ (editor->getText(), "Clean  ") << "the allowed ones, six at most counted without the blanks at the ends";
+    const auto* filter = cell->getRenameLabel().getNameFilter();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_TRUE (filter->getNoteText().contains ("\"9\"")) << filter->getNoteText();
+    EXPECT_TRUE (filter->getNoteText().contains ("at most 6 characters")) << filter->getNoteText();
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
     const auto events = recorder.take();
     ASSERT_FALSE (events.empty());
     EXPECT_EQ (events.back(), KelScrollableListCtrl::itemRenamed);
-    EXPECT_EQ (newName, "Clean ");
+    EXPECT_EQ (newName, "Clean") << "stored without the blanks at its end";
     EXPECT_TRUE (insideHandling);
-    EXPECT_EQ (list.getCell (4)->getItem().nameText, "Clean ");
+    EXPECT_EQ (list.getCell (4)->getItem().nameText, "Clean");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_TRUE (list.hasKeyboardFocus (false)) << "the list takes the keys back when the editor closes";
 }
