@@ -92,14 +92,11 @@ TEST_F (LibrarianAndNames, oneClickOnTheManagersSearchFieldAfterTheBrowsersTakes
 TEST_F (LibrarianAndNames, theQuickJumpButtonsOfAPresetListReadAsItsRowsAreNumbered)
 {
     // Switch 1 of layout 1 taps "Select by #" of the preset category: its value is a preset, chosen in the picker.
-    ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 0").startsWith ("ok"));
-    ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
-    auto* value = layoutEditor().getFunctionDropDown (true, 4);
-    ASSERT_NE (value, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return value->isShowing() && value->isEnabled() && value->getValueLabel()->isEnabled()
-                                   && value->numericMode == 0 && value->getNumItems() == SimulatedUnitState::numPresets; }));
+    MoxDropDownCtrl* value = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openThePresetValueOfSwitch1 (value));
     ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (waitFor ([&]
+                          { return value->isEnabled() && value->getValueLabel()->isEnabled(); }));
 
     auto& picker = page<PickerWindow> (MainContentComponent::picker);
     click (*value->getValueLabel());

@@ -262,29 +262,25 @@ TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnT
                           { return custom->isEnabled(); }));
     ASSERT_TRUE (waitUntilSettled());
 
-    click (*custom->getValueLabel());
-    ASSERT_TRUE (waitFor ([&]
-                          { return custom->getValueLabel()->isBeingEdited(); }));
-    ASSERT_NO_FATAL_FAILURE (selectAllTyped());
-    ASSERT_NO_FATAL_FAILURE (type ("Lead Boost!!"));
-    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (waitUntilSettled());
-    ASSERT_TRUE (roundTripToUnit());
     const auto firstCharacter = PPSwitchEditor::paramOf (true, PPSwitchEditor::fieldCustom, 0);
-    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), "Lead Boost!");
-    keepPicture ("PlayerInput-per-preset-custom-label");
 
     // Blanks typed before the label cost none of its characters, and none reaches the unit.
-    click (*custom->getValueLabel());
-    ASSERT_TRUE (waitFor ([&]
-                          { return custom->getValueLabel()->isBeingEdited(); }));
-    ASSERT_NO_FATAL_FAILURE (selectAllTyped());
-    ASSERT_NO_FATAL_FAILURE (type ("  Solo Boost"));
-    ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (waitUntilSettled());
-    ASSERT_TRUE (roundTripToUnit());
-    EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), "Solo Boost");
+    for (const auto& [typed, stored] : { std::pair<const char*, const char*>{ "Lead Boost!!", "Lead Boost!" }, { "  Solo Boost", "Solo Boost" } })
+    {
+        SCOPED_TRACE (typed);
+        click (*custom->getValueLabel());
+        ASSERT_TRUE (waitFor ([&]
+                              { return custom->getValueLabel()->isBeingEdited(); }));
+        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+        ASSERT_NO_FATAL_FAILURE (type (typed));
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_TRUE (waitUntilSettled());
+        ASSERT_TRUE (roundTripToUnit());
+        EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), juce::String (stored));
+    }
+
     EXPECT_EQ (unitValue (PPSwitchEditor::perPresetBlock, (uint16_t) (firstCharacter + 10)), 0) << "the last character is cleared";
+    keepPicture ("PlayerInput-per-preset-custom-label");
 }
 
 TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElevenCharacters)
@@ -351,14 +347,8 @@ TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElev
 TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePicker)
 {
     // Switch 1 of layout 1 taps "Select by #" of the preset category: its value is a preset.
-    ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 0").startsWith ("ok"));
-    ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
-
-    auto* value = layoutEditor().getFunctionDropDown (true, 4);
-    ASSERT_NE (value, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return value->isShowing() && value->numericMode == 0 && value->getNumItems() == SimulatedUnitState::numPresets; }))
-        << "the value lists the unit's presets: " << value->getNumItems() << " items, " << (value->numericMode != 0 ? "a number field" : "a list");
+    MoxDropDownCtrl* value = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openThePresetValueOfSwitch1 (value));
 
     juce::StringArray names;
     application->getSingletons()->getDeviceManager()->getPresetNameList (names, true);

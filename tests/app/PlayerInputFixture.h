@@ -202,6 +202,24 @@ protected:
         ASSERT_TRUE (waitUntilSettled());
     }
 
+    /**
+        Sets switch 1 of layout 1 to tap "Select by #" of the preset category, opens the layout editor
+        there and waits until the switch's value lists the unit's presets; value is left null when it
+        does not.
+    */
+    void openThePresetValueOfSwitch1 (MoxDropDownCtrl*& value)
+    {
+        ASSERT_TRUE (tellUnit ("switch 1 1 tap 2 0").startsWith ("ok"));
+        ASSERT_NO_FATAL_FAILURE (openLayoutEditorAtSwitch1());
+
+        auto* list = layoutEditor().getFunctionDropDown (true, 4);
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (waitFor ([&]
+                              { return list->isShowing() && list->numericMode == 0 && list->getNumItems() == SimulatedUnitState::numPresets; }))
+            << "the value lists the unit's presets: " << list->getNumItems() << " items, " << (list->numericMode != 0 ? "a number field" : "a list");
+        value = list;
+    }
+
     /** Opens the preset manager with its key while the box it shows at its first opening shows as the framework shows it. */
     void openManagerWithItsIntroBox (ManagersFirstBox& first)
     {

@@ -52,7 +52,7 @@ void AutoVisibleLabel::textEditorReturnKeyPressed (juce::TextEditor& textEditor)
     // What the edit stores is settled before the label takes the editor's text (Return, a click
     // elsewhere and the loss of focus all end the edit here).
     if (nameFilter != nullptr)
-        textEditor.setText (nameFilter->settle (textEditor.getText()), false);
+        nameFilter->settleIn (textEditor);
 
     juce::Label::textEditorReturnKeyPressed (textEditor);
 }
@@ -61,7 +61,7 @@ void AutoVisibleLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
 {
     // An editor closed by its owner keeping what was typed is settled too.
     if (nameFilter != nullptr && textEditor != nullptr)
-        textEditor->setText (nameFilter->settle (textEditor->getText()), false);
+        nameFilter->settleIn (*textEditor);
 
     setVisible (false);
 

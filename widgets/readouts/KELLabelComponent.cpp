@@ -513,6 +513,10 @@ void KELLabelComponent::setNameRestriction (int maxLength, const juce::String& a
     maxInputLength = maxLength;
     allowedInputCharacters = allowedCharacters.isNotEmpty() ? allowedCharacters : printableAsciiCharacters();
     nameFilter = std::make_unique<NameInputFilter> (maxLength, allowedInputCharacters);
+
+    // An open editor takes the new filter at once: it held the one just replaced.
+    if (auto* editor = getCurrentTextEditor())
+        nameFilter->beginEdit (*editor, getText());
 }
 
 void KELLabelComponent::textEditorEscapeKeyPressed (juce::TextEditor& editor)
@@ -528,7 +532,7 @@ void KELLabelComponent::textEditorReturnKeyPressed (juce::TextEditor& editor)
     // What a name's edit stores is settled before the label takes the editor's text (Return, a
     // click elsewhere and the loss of focus all end the edit here).
     if (nameFilter != nullptr)
-        editor.setText (nameFilter->settle (editor.getText()), false);
+        nameFilter->settleIn (editor);
 
     juce::Label::textEditorReturnKeyPressed (editor);
 }
@@ -537,7 +541,7 @@ void KELLabelComponent::editorAboutToBeHidden (juce::TextEditor* editor)
 {
     // An editor closed by its owner keeping what was typed is settled too.
     if (nameFilter != nullptr && editor != nullptr)
-        editor->setText (nameFilter->settle (editor->getText()), false);
+        nameFilter->settleIn (*editor);
 
     juce::Label::editorAboutToBeHidden (editor);
 }

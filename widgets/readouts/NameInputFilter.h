@@ -49,6 +49,9 @@ public:
     */
     juce::String settle (const juce::String& text);
 
+    /** Settles the edit in its editor: the editor holds what the edit stores (settle), for its label to take. */
+    void settleIn (juce::TextEditor& editor) { editor.setText (settle (editor.getText()), false); }
+
     /** The edit ends without storing anything (Escape): the note hides. */
     void cancelEdit();
 
