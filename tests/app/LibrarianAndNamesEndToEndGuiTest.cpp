@@ -68,12 +68,8 @@ TEST_F (LibrarianAndNames, oneClickOnTheManagersSearchFieldAfterTheBrowsersTakes
     ASSERT_TRUE (wanted.isNotEmpty());
 
     // First the browser pane's search field, typed into.
-    auto* paneSearch = browserPane().getSearchField();
-    ASSERT_NE (paneSearch, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return paneSearch->isShowing(); }));
-    click (*paneSearch);
-    ASSERT_NO_FATAL_FAILURE (type ("Room"));
+    VarnexReadout* paneSearch = nullptr;
+    ASSERT_NO_FATAL_FAILURE (typeIntoTheBrowsersSearch ("Room", paneSearch));
     ASSERT_EQ (editorText (*paneSearch), "Room");
 
     // Then one click on the manager's own search field, and the name typed there.

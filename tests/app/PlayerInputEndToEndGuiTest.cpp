@@ -139,12 +139,8 @@ TEST_F (PlayerInput, oneClickStartsTypingInTheManagersSearchFields)
     keepPicture ("PlayerInput-search");
 
     // The browser pane's own search field, the same way.
-    auto* paneSearch = browserPane().getSearchField();
-    ASSERT_NE (paneSearch, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return paneSearch->isShowing(); }));
-    click (*paneSearch);
-    ASSERT_NO_FATAL_FAILURE (type ("Room"));
+    VarnexReadout* paneSearch = nullptr;
+    ASSERT_NO_FATAL_FAILURE (typeIntoTheBrowsersSearch ("Room", paneSearch));
     EXPECT_TRUE (waitFor ([&]
                           { return paneSearch->isValueEditorOpen(); }));
     auto* editor = paneSearch->getInlineLabel().getCurrentTextEditor();
@@ -268,14 +264,7 @@ TEST_F (PlayerInput, aTypedCustomLabelOfAPerPresetSwitchKeepsElevenCharactersOnT
     for (const auto& [typed, stored] : { std::pair<const char*, const char*>{ "Lead Boost!!", "Lead Boost!" }, { "  Solo Boost", "Solo Boost" } })
     {
         SCOPED_TRACE (typed);
-        click (*custom->getValueLabel());
-        ASSERT_TRUE (waitFor ([&]
-                              { return custom->getValueLabel()->isBeingEdited(); }));
-        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
-        ASSERT_NO_FATAL_FAILURE (type (typed));
-        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-        ASSERT_TRUE (waitUntilSettled());
-        ASSERT_TRUE (roundTripToUnit());
+        ASSERT_NO_FATAL_FAILURE (typeIntoLabel (*custom, typed));
         EXPECT_EQ (textOnUnit (PPSwitchEditor::perPresetBlock, firstCharacter, 11), juce::String (stored));
     }
 
@@ -321,14 +310,7 @@ TEST_F (PlayerInput, aTypedCustomLabelOfALayoutSwitchReachesTheUnitTrimmedToElev
     {
         SCOPED_TRACE (typed);
         ASSERT_TRUE (waitUntilSettled());
-        click (*custom->getValueLabel());
-        ASSERT_TRUE (waitFor ([&]
-                              { return custom->getValueLabel()->isBeingEdited(); }));
-        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
-        ASSERT_NO_FATAL_FAILURE (type (typed));
-        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
-        ASSERT_TRUE (waitUntilSettled());
-        ASSERT_TRUE (roundTripToUnit());
+        ASSERT_NO_FATAL_FAILURE (typeIntoLabel (*custom, typed));
 
         const juce::String expected (stored);
         EXPECT_EQ (textOnUnit (PxSwitchEditor::layoutBlock, firstParam, PxSwitchEditor::customLabelLength), expected);

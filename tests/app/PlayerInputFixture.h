@@ -138,6 +138,34 @@ protected:
             ASSERT_TRUE (pressKey (juce::KeyPress ((int) c, {}, c))) << "the key '" << juce::String::charToString (c) << "' was not taken";
     }
 
+    /**
+        Clicks the drop-down's label open, types the text over what it held and Return, and waits
+        until the unit has had every request the edit made.
+    */
+    void typeIntoLabel (KELPaintedDropDown& field, const juce::String& text)
+    {
+        click (*field.getValueLabel());
+        ASSERT_TRUE (waitFor ([&]
+                              { return field.getValueLabel()->isBeingEdited(); }));
+        ASSERT_NO_FATAL_FAILURE (selectAllTyped());
+        ASSERT_NO_FATAL_FAILURE (type (text));
+        ASSERT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_TRUE (waitUntilSettled());
+        ASSERT_TRUE (roundTripToUnit());
+    }
+
+    /** Clicks the browser pane's search field and types the text into it; field is left null when it does not show. */
+    void typeIntoTheBrowsersSearch (const juce::String& text, VarnexReadout*& field)
+    {
+        auto* search = browserPane().getSearchField();
+        ASSERT_NE (search, nullptr);
+        ASSERT_TRUE (waitFor ([&]
+                              { return search->isShowing(); }));
+        click (*search);
+        ASSERT_NO_FATAL_FAILURE (type (text));
+        field = search;
+    }
+
     /** Ctrl+A in the text editor that has the focus: what is typed next replaces its text. */
     void selectAllTyped() { ASSERT_TRUE (pressKey (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))); }
 
