@@ -101,7 +101,8 @@ TEST_F (LibrarianAndNames, theQuickJumpButtonsOfAPresetListReadAsItsRowsAreNumbe
     keepPicture ("LibrarianAndNames-preset-list-jumps");
 
     auto* list = picker.getList();
-    const auto numberOf = [list] (int cell) { return list->getCell (cell)->getItem().numberText.trim(); };
+    const auto numberOf = [list] (int cell)
+    { return list->getCell (cell)->getItem().numberText.trim(); };
     ASSERT_EQ (numberOf (0), juce::String::formatted ("%03d", (int) application->getSingletons()->getSettings()->presetNumberOffset));
 
     // Each numbered button reads the number of the row it shows.
