@@ -28,6 +28,18 @@ protected:
         return answer.fromFirstOccurrenceOf (" = ", false, false).upToLastOccurrenceOf (" words ", false, false).trim();
     }
 
+    /** How many notes about typed names show in the window. */
+    int notesShown()
+    {
+        int shown = 0;
+
+        if (auto* content = window().getContentComponent())
+            for (auto* child : content->getChildren())
+                shown += child->getComponentID() == "nameNote" && child->isVisible() ? 1 : 0;
+
+        return shown;
+    }
+
     /** The text of the search field's open editor; "(closed)" when none is open. */
     static juce::String editorText (VarnexReadout& field)
     {
@@ -153,6 +165,7 @@ TEST_F (LibrarianAndNames, aRenameTheUnitCannotHoldSaysWhatWillBeStoredAndNeverS
         const auto* filter = cell->getRenameLabel().getNameFilter();
         ASSERT_NE (filter, nullptr);
         EXPECT_TRUE (filter->isNoteShowing()) << "nothing says what the unit cannot hold";
+        EXPECT_EQ (notesShown(), 1) << "a note of an earlier edit still shows";
         EXPECT_TRUE (filter->getNoteText().contains (c.said)) << filter->getNoteText();
 
         if (c.stored != keptName)

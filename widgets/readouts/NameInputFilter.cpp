@@ -4,6 +4,18 @@
 
 namespace
 {
+    /** The one name note on screen, whichever field it speaks of: a new one takes its place. */
+    juce::Component::SafePointer<MoxBubbleMessage> noteShown;
+
+    void hideNoteShown()
+    {
+        if (auto* shown = noteShown.getComponent())
+        {
+            shown->stopTimer();
+            shown->setVisible (false);
+        }
+    }
+
     /** Blanks an editor may hold around a name beyond its length: typed ones, never a heap of them. */
     constexpr int blanksBeyondLength = 64;
 
@@ -29,8 +41,12 @@ void NameInputFilter::beginEdit (juce::TextEditor& editor, const juce::String& p
     typed = false;
     keptPrevious = false;
 
+    // A new edit anywhere ends what the note of an earlier one said.
     if (! keepNote)
+    {
         hideNote();
+        hideNoteShown();
+    }
 }
 
 void NameInputFilter::cancelEdit()
@@ -146,6 +162,10 @@ void NameInputFilter::showNote (juce::Component& field, const juce::String& text
 {
     auto* top = field.getTopLevelComponent();
 
+    // A window's own children are its frame's: the note goes on its content, which holds the field.
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top); window != nullptr && window->getContentComponent() != nullptr && window->getContentComponent()->isParentOf (&field))
+        top = window->getContentComponent();
+
     if (top == nullptr)
         return;
 
@@ -169,6 +189,11 @@ void NameInputFilter::placeNote (const juce::String& text)
         note->setColour (juce::TooltipWindow::textColourId, juce::Colours::black);
         note->setAllowedPlacement (juce::BubbleComponent::below | juce::BubbleComponent::above);
     }
+
+    if (noteShown != note.get())
+        hideNoteShown();
+
+    noteShown = note.get();
 
     if (note->getParentComponent() != noteParent.getComponent())
         noteParent->addChildComponent (*note);

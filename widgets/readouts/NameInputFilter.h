@@ -20,8 +20,9 @@
     A name typed is never stored as an empty one.
 
     The field owns the filter and installs it in each of its editors without handing it over
-    (beginEdit). The note is a child of the editor's top-level component, and goes with the filter;
-    it hides at the next click or a few seconds after the edit. Message thread only.
+    (beginEdit). The note is a child of the editor's top-level component (of a window's content),
+    and goes with the filter; it hides at the next click or a few seconds after the edit. Message
+    thread only.
 */
 class NameInputFilter : public juce::TextEditor::InputFilter
 {
