@@ -272,6 +272,35 @@ TEST_F (ScrollableListCellGui, anAllowedRenameReachesTheOwnerInsideTheListsHandl
     EXPECT_TRUE (list.hasKeyboardFocus (false)) << "the list takes the keys back when the editor closes";
 }
 
+TEST_F (ScrollableListCellGui, aRenameOfWhichNothingIsLeftKeepsTheNameAndSaysSo)
+{
+    items[4].renamable = true;
+    list.renameMaxLength = 31;
+    list.renameAllowedCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    list.setItems (items);
+    auto* cell = list.getCell (4);
+    const auto before = cell->getItem().nameText;
+    ASSERT_TRUE (before.isNotEmpty());
+
+    // Blanks alone, then characters the list does not take: each time the name stays.
+    for (const auto* typed : { "   ", "123" })
+    {
+        SCOPED_TRACE (typed);
+        cell->showRenameEditor();
+        auto* editor = cell->getRenameLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->selectAll();
+        editor->insertTextAtCaret (typed);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        EXPECT_TRUE (recorder.take().empty()) << "a rename was reported";
+        EXPECT_EQ (list.getCell (4)->getItem().nameText, before);
+        const auto* filter = cell->getRenameLabel().getNameFilter();
+        ASSERT_NE (filter, nullptr);
+        EXPECT_TRUE (filter->getNoteText().endsWith ("the name stays \"" + before.trim() + "\".")) << filter->getNoteText();
+    }
+}
+
 //==============================================================================
 TEST_F (ScrollableListCellGui, cellsDraggedWithinTheListReportTheirIndicesTheTargetAndTheMode)
 {

@@ -67,6 +67,7 @@ void NameInputFilter::hideNote()
 juce::String NameInputFilter::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
 {
     typed = typed || newInput.isNotEmpty();
+    placeNoteBeside (editor);
     juce::String kept;
 
     for (auto p = newInput.getCharPointer(); ! p.isEmpty();)
@@ -113,7 +114,7 @@ juce::String NameInputFilter::filterNewText (juce::TextEditor& editor, const juc
     if (leftOut.isNotEmpty() || cut)
     {
         const TypedName name{ checkTypedName (before + kept + after, maxLength, allowed).stored, leftOut, cut };
-        showNote (editor, describeTypedName (name, maxLength, typed ? previous : juce::String()));
+        placeNote (describeTypedName (name, maxLength, typed ? previous : juce::String()));
     }
 
     return kept;
@@ -141,7 +142,9 @@ juce::String NameInputFilter::settle (const juce::String& text)
         if (const auto said = describeTypedName (name, maxLength, keepsPrevious ? previous : juce::String()); said.isNotEmpty())
         {
             placeNote (said);
-            note->expiryTimeMs = (int64_t) juce::Time::getMillisecondCounter() + noteAfterEditMs;
+
+            if (note != nullptr)
+                note->expiryTimeMs = (int64_t) juce::Time::getMillisecondCounter() + noteAfterEditMs;
         }
     }
 
@@ -158,7 +161,7 @@ juce::String NameInputFilter::getNoteText() const
     return note != nullptr ? note->getName() : juce::String();
 }
 
-void NameInputFilter::showNote (juce::Component& field, const juce::String& text)
+void NameInputFilter::placeNoteBeside (juce::Component& field)
 {
     auto* top = field.getTopLevelComponent();
 
@@ -171,7 +174,6 @@ void NameInputFilter::showNote (juce::Component& field, const juce::String& text
 
     noteParent = top;
     noteTarget = top->getLocalArea (&field, field.getLocalBounds());
-    placeNote (text);
 }
 
 void NameInputFilter::placeNote (const juce::String& text)

@@ -70,7 +70,8 @@ public:
     static constexpr int noteAfterEditMs = 6000;
 
 private:
-    void showNote (juce::Component& field, const juce::String& text);
+    /** Where a note of this edit goes: beside the field, on its window's content. */
+    void placeNoteBeside (juce::Component& field);
     void placeNote (const juce::String& text);
     void hideNote();
 
