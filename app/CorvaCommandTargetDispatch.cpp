@@ -507,9 +507,11 @@ void CorvaCommandTarget::handleDeviceEvent (uint32_t code)
             if (picker != nullptr)
                 picker->setControlsEnabled (true);
 
-            if ((pendingManagerTab == 2 || pendingManagerTab == 3) && services.managerWindow != nullptr
-                && actions != nullptr && actions->hidePopups())
-                services.managerWindow->rebuildTab (pendingManagerTab - 1);
+            // The manager waits on its cabinet tab for these names: the tab shows them. The window
+            // stays as it is (closing the pop-ups would close the manager itself), and a tab left
+            // meanwhile, or busy with a job, is not rebuilt under the player.
+            if (auto* manager = services.managerWindow; (pendingManagerTab == 2 || pendingManagerTab == 3) && manager != nullptr && manager->isWindowShown() && manager->getCurrentTab() == pendingManagerTab - 1 && manager->getThread() == nullptr)
+                manager->rebuildTab (pendingManagerTab - 1);
             break;
 
         case 19:

@@ -68,12 +68,6 @@ namespace
         return contrast == 1 ? 0.5f : (contrast == 2 ? 0.75f : 1.0f);
     }
 
-    const juce::String& printableAscii()
-    {
-        static const juce::String characters = ReadoutFieldStyle::printableAscii();
-        return characters;
-    }
-
     /** Scene 0..7 of the current preset, 0 before the first block list arrived. */
     uint32_t currentScene (const CorvaDeviceManager* deviceManager)
     {
@@ -481,7 +475,7 @@ juce::Component* CorvaControlManager::buildWidget (int32_t type, const EditorCon
 
             if (auto* field = readout->getReadout();
                 field != nullptr && (type == TypeId::readoutNameLong || type == TypeId::readoutNameShort))
-                field->setInputRestrictions (31, printableAscii());
+                field->setNameRestrictions (31);
             else if (field != nullptr && type == TypeId::readoutLeftLabel)
                 field->setInputRestrictions (3, "-0123456789");
 

@@ -159,3 +159,126 @@ int readLeadingInteger (const juce::String& text)
 
     return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
 }
+
+//==============================================================================
+const juce::String& printableAsciiCharacters()
+{
+    static const auto characters = []
+    {
+        juce::String text;
+
+        for (juce::juce_wchar c = 0x20; c <= 0x7e; ++c)
+            text += juce::String::charToString (c);
+
+        return text;
+    }();
+
+    return characters;
+}
+
+bool isControlCharacter (juce::juce_wchar character) noexcept
+{
+    return character < 0x20 || (character >= 0x7f && character < 0xa0);
+}
+
+bool isAcceptableName (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (isControlCharacter (p.getAndAdvance()))
+            return false;
+
+    return true;
+}
+
+TypedName checkTypedName (const juce::String& typed, int maxLength, const juce::String& allowedCharacters)
+{
+    TypedName name;
+    juce::String kept;
+
+    for (auto p = typed.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const bool allowed = allowedCharacters.isEmpty() ? ! isControlCharacter (c) : allowedCharacters.containsChar (c);
+
+        if (allowed)
+            kept += juce::String::charToString (c);
+        else if (! name.leftOut.containsChar (c))
+            name.leftOut += juce::String::charToString (c);
+    }
+
+    name.stored = kept.trim();
+
+    if (maxLength > 0 && name.stored.length() > maxLength)
+    {
+        name.stored = name.stored.substring (0, maxLength).trimEnd();
+        name.cut = true;
+    }
+
+    return name;
+}
+
+namespace
+{
+    /**
+        A character as the player is shown it: in quotes, followed by its code when the fonts may
+        lack it (beyond Latin-1), or its code alone when it has no picture.
+    */
+    juce::String showCharacter (juce::juce_wchar c)
+    {
+        const auto code = "U+" + juce::String::toHexString ((int) c).toUpperCase().paddedLeft ('0', 4);
+
+        if (isControlCharacter (c) || c == ' ')
+            return code;
+
+        const auto quoted = "\"" + juce::String::charToString (c) + "\"";
+        return c > 0xff ? quoted + " (" + code + ")" : quoted;
+    }
+
+    /** "a", "a or b", "a, b or c" ... and at most eight of them. */
+    juce::String listCharacters (const juce::String& characters)
+    {
+        constexpr int mostShown = 8;
+        juce::StringArray shown;
+
+        for (int i = 0; i < juce::jmin (characters.length(), mostShown); ++i)
+            shown.add (showCharacter (characters[i]));
+
+        if (characters.length() > mostShown)
+            return shown.joinIntoString (", ") + " or others";
+
+        if (shown.size() == 1)
+            return shown[0];
+
+        const auto last = shown[shown.size() - 1];
+        shown.remove (shown.size() - 1);
+        return shown.joinIntoString (", ") + " or " + last;
+    }
+} // namespace
+
+juce::String describeTypedName (const TypedName& name, int maxLength, const juce::String& keptName)
+{
+    const bool keeps = name.stored.isEmpty() && keptName.trim().isNotEmpty();
+
+    if (name.leftOut.isEmpty() && ! name.cut && ! keeps)
+        return {};
+
+    juce::StringArray lines;
+
+    if (name.leftOut.isNotEmpty())
+        lines.add ("The unit cannot show " + listCharacters (name.leftOut) + " in a name: " + (name.leftOut.length() == 1 ? "it is" : "they are") + " left out.");
+
+    if (name.cut)
+        lines.add ("The unit keeps at most " + juce::String (maxLength) + " characters here: the rest is left out.");
+
+    if (keeps)
+        lines.add ("Nothing of it is left to store: the name stays \"" + keptName.trim() + "\".");
+    else if (name.stored.isNotEmpty())
+        lines.add ("It will be stored as \"" + name.stored + "\".");
+    else
+        lines.add ("Nothing of it is left to store.");
+
+    return lines.joinIntoString ("\n");
+}

@@ -43,6 +43,39 @@ int readLeadingInteger (const juce::String& text);
 */
 void padName (const juce::String& name, uint8_t* field);
 
+/** The characters the unit shows in a name: the 95 printable ASCII characters, blank to tilde. */
+const juce::String& printableAsciiCharacters();
+
+/** A control code, which the unit refuses in every name: below 0x20, DEL (0x7F) and 0x80 to 0x9F. */
+bool isControlCharacter (juce::juce_wchar character) noexcept;
+
+/** Whether a name read from outside may stand in a list: it holds more than blanks and no control code. */
+bool isAcceptableName (const juce::String& name);
+
+/** What the unit keeps of a name the player typed (checkTypedName). */
+struct TypedName
+{
+    juce::String stored;  ///< what is stored: the characters kept, no blanks at either end, at most the length held
+    juce::String leftOut; ///< each character the unit cannot show, once, in the order typed
+    bool cut = false;     ///< the name was longer than the unit holds
+};
+
+/**
+    What the unit keeps of a typed name: the characters of allowedCharacters (every character but
+    the control codes when it is empty), with the blanks at both ends removed, then at most
+    maxLength of them (0 or less: no limit). So the blanks a name begins with never cost one of its
+    characters: "  Lead Boost!" keeps "Lead Boost!" in 11.
+*/
+TypedName checkTypedName (const juce::String& typed, int maxLength, const juce::String& allowedCharacters);
+
+/**
+    What the player is told of a typed name before it is stored, a sentence a line: the characters
+    the unit cannot show, that the unit keeps at most maxLength characters, and what will be
+    stored; or, when nothing is left of it and keptName is not blank, that keptName stays. Empty
+    when nothing was left out and nothing is kept instead.
+*/
+juce::String describeTypedName (const TypedName& name, int maxLength, const juce::String& keptName);
+
 /**
     Makes the path of a file that does not exist yet in the folder: the base name made legal,
     then "_YYYYMMDD_HHMMSS" (local time) when addTimeStamp is set, then the extension (with its

@@ -364,7 +364,12 @@ void BrowserListComponent::handleSearchEvent (int code)
     if (clearButton != nullptr)
         clearButton->setVisible (true);
 
-    focusList();
+    // The search ends when its editor closes, often because the player clicked into another field
+    // (the manager's own search, say): the focus that click gave stays there.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == this || isParentOf (focused))
+        focusList();
 }
 
 void BrowserListComponent::buttonClicked (juce::Button* button)

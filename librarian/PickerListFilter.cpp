@@ -107,4 +107,18 @@ namespace PickerListFilter
 
         return buttons;
     }
+
+    bool countsFromZero (const std::vector<PickerItem>& items)
+    {
+        for (const auto& item : items)
+        {
+            const auto text = item.numberText.trim();
+            const auto digits = text.substring (text.trimCharactersAtEnd ("0123456789").length());
+
+            if (digits.isNotEmpty())
+                return digits.containsOnly ("0");
+        }
+
+        return false;
+    }
 } // namespace PickerListFilter

@@ -64,4 +64,10 @@ namespace PickerListFilter
         cells on, of 512 below; labels count from 0 with zeroBased, from 1 otherwise.
     */
     JumpButtons makeJumpButtons (int cellsWithContent, bool zeroBased);
+
+    /**
+        Whether the entries count from 0: the number at the end of the first number text that holds
+        digits ("  000  ", "U1.000") reads 0. False when no entry has a number.
+    */
+    bool countsFromZero (const std::vector<PickerItem>& items);
 } // namespace PickerListFilter

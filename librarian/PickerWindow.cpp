@@ -305,7 +305,10 @@ PickerListFilter::Options PickerWindow::getFilterOptions() const
 void PickerWindow::relabelJumpButtons (int cellsWithContent)
 {
     const auto offset = services.settings != nullptr ? services.settings->presetNumberOffset : 0;
-    jumps = PickerListFilter::makeJumpButtons (cellsWithContent, zeroBasedNumbers && offset == 0);
+    // The unit's presets count as the unit numbers them; any other list as its own rows are numbered
+    // (a list of presets a page shows counts from 000 when the unit does).
+    const auto zeroBased = zeroBasedNumbers ? offset == 0 : PickerListFilter::countsFromZero (items);
+    jumps = PickerListFilter::makeJumpButtons (cellsWithContent, zeroBased);
 
     for (int i = 0; i < 5; ++i)
         if (auto* button = jumpButtons[(size_t) i].get())

@@ -115,7 +115,9 @@ public:
     /**
         Fills the window on behalf of owner (its only listener from now on) and shows it: the bank
         holding the current entry (or every bank, as the settings ask), the search text, and the
-        current entry selected. zeroBasedNumbers: the owner numbers its entries from 0.
+        current entry selected. zeroBasedNumbers: the entries are the unit's presets, numbered from 0
+        unless the settings' preset-number offset counts them from 1; otherwise the quick-jump
+        buttons count as the entries' own numbers do.
     */
     void showPicker (juce::ChangeListener* owner, const std::vector<PickerItem>& entries, const std::vector<PickerBank>& banks,
                      uint32_t currentItem, bool zeroBasedNumbers, const juce::String& searchText);

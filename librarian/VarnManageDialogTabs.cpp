@@ -44,21 +44,9 @@ namespace
         }
     }
 
-    juce::String printableAscii()
-    {
-        juce::String characters;
-
-        for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-            characters += juce::String::charToString (c);
-
-        return characters;
-    }
-
     /** A memory-list row as every tab fills it; the caller sets what differs between tabs. */
     PickerItem makeRow (int32_t number, const juce::String& numberText, const juce::String& name, uint32_t group, bool groupValid)
     {
-        static const auto allowed = printableAscii();
-
         PickerItem row;
         row.id = number;
         row.numberText = numberText;
@@ -66,7 +54,7 @@ namespace
         row.renamable = true;
         row.hasRenameRestrictions = true;
         row.renameMaxLength = maxNameLength;
-        row.renameAllowedCharacters = allowed;
+        row.renameAllowedCharacters = printableAsciiCharacters();
         row.hasColour = groupValid;
         row.colour = juce::Colour (group);
         return row;

@@ -108,18 +108,23 @@ void DrawableButtonDesc::parse (const SkinManager* skin, const juce::XmlElement*
     loadImage (*skin, getText (e, "imageOverOn"), imageOverOn);
     loadImage (*skin, getText (e, "imageDownOn"), imageDownOn);
 
+    style = isGiven (e, "style") ? parseStyle (getText (e, "style")) : juce::DrawableButton::ImageRaw;
+
     if (imageNormal != nullptr)
     {
+        // A raw picture is drawn where its own coordinates put it: a button sized by the picture
+        // reaches its right and bottom edges (an arrow drawn in the middle of its 20 by 20 drawing
+        // would otherwise show as a speck in the top-left corner). Fitted pictures take their size.
         const auto imageBounds = imageNormal->getDrawableBounds();
+        const auto raw = style == juce::DrawableButton::ImageRaw;
 
         if (bounds.getWidth() == 0)
-            bounds.setWidth (juce::roundToInt (imageBounds.getWidth()));
+            bounds.setWidth (juce::roundToInt (raw ? juce::jmax (0.0f, imageBounds.getRight()) : imageBounds.getWidth()));
 
         if (bounds.getHeight() == 0)
-            bounds.setHeight (juce::roundToInt (imageBounds.getHeight()));
+            bounds.setHeight (juce::roundToInt (raw ? juce::jmax (0.0f, imageBounds.getBottom()) : imageBounds.getHeight()));
     }
 
-    style = isGiven (e, "style") ? parseStyle (getText (e, "style")) : juce::DrawableButton::ImageRaw;
     toolTip = getText (e, "toolTip");
     accessibilityLabel = getText (e, "accessibilityLabel");
     useOpacity = readBool (e, "useOpacity", false);

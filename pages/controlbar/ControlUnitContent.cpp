@@ -27,17 +27,6 @@
 
 namespace
 {
-    /** The printable characters a name field accepts: space to tilde. */
-    juce::String printableCharacters()
-    {
-        juce::String text;
-
-        for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-            text += juce::String::charToString (c);
-
-        return text;
-    }
-
     /** A label the bar reports clicks of: its events come as change messages. */
     void makeClickable (KELLabelComponent& label, juce::ChangeListener* listener)
     {
@@ -221,7 +210,12 @@ void ControlUnitContent::buildReadout (std::unique_ptr<VarnexReadout>& slot, con
     ReadoutFieldStyle style;
     VarnexReadout::createFromLayout (skinManager, &element, style);
     placeWidget (*this, slot, VarnexReadout::create (style), true);
-    slot->setInputRestrictions (maxLength, allowed);
+    // Without its own characters the field takes a name the unit keeps.
+    if (allowed.isEmpty())
+        slot->setNameRestrictions (maxLength);
+    else
+        slot->setInputRestrictions (maxLength, allowed);
+
     slot->addChangeListener (this);
 
     if (style.useCharMask)
@@ -401,22 +395,20 @@ void ControlUnitContent::buildOtherWidgetFromSkin (const juce::XmlElement& e, co
 
 void ControlUnitContent::buildReadoutFromSkin (const juce::XmlElement& e, const juce::String& name)
 {
-    const auto printable = printableCharacters();
-
     if (name == "editPresetNumber")
     {
         buildReadout (editPresetNumber, e, 1122, "0123456789", 4);
         editPresetNumber->wheelStepsValue = true;
     }
     else if (name == "editPresetName")
-        buildReadout (editPresetName, e, 1108, printable, 31);
+        buildReadout (editPresetName, e, 1108, {}, 31);
     else if (name == "editSceneNumber")
     {
         buildReadout (editSceneNumber, e, 2402, "sS012345678", 3);
         editSceneNumber->wheelStepsValue = true;
     }
     else if (name == "editSceneName")
-        buildReadout (editSceneName, e, 2401, printable, 31);
+        buildReadout (editSceneName, e, 2401, {}, 31);
     else if (name == "editTempo")
     {
         buildReadout (editTempo, e, 0, "0123456789", 3);

@@ -238,6 +238,7 @@ protected:
     void buildDrawableButton (std::unique_ptr<KELDrawableButton>& slot, const juce::XmlElement& element, int commandId);
     void buildLabel (std::unique_ptr<KELLabelComponent>& slot, const juce::XmlElement& element, bool visible);
     void buildImage (std::unique_ptr<juce::Drawable>& slot, const juce::XmlElement& element, bool visible);
+    /** A field typing at most maxLength of the allowed characters; with none given, a name the unit keeps. */
     void buildReadout (std::unique_ptr<VarnexReadout>& slot, const juce::XmlElement& element, int commandId,
                        const juce::String& allowed, int maxLength);
     void buildLed (std::unique_ptr<KELLedComponent>& slot, const juce::XmlElement& element, const juce::String& name);

@@ -31,17 +31,6 @@
 
 namespace
 {
-    /** The 95 printable ASCII characters, which the preset and scene names may hold. */
-    juce::String printableAscii()
-    {
-        juce::String characters;
-
-        for (juce::juce_wchar c = ' '; c <= '~'; ++c)
-            characters << juce::String::charToString (c);
-
-        return characters;
-    }
-
     std::unique_ptr<KELLabelComponent> labelFrom (const SkinManager* skin, const juce::XmlElement& element)
     {
         LabelDesc desc;
@@ -55,9 +44,7 @@ namespace
         label.setEditable (false, true, false);
         label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xFF000000));
         label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xFFFFFFFF));
-        label.inputRestricted = true;
-        label.maxInputLength = 31;
-        label.allowedInputCharacters = printableAscii();
+        label.setNameRestriction (31);
         label.addListener (listener);
     }
 

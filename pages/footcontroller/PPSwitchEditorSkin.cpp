@@ -345,15 +345,12 @@ void PPSwitchEditor::buildFunctionDropDowns (const juce::XmlElement& section, co
                 if (field == fieldCustom)
                 {
                     // The custom label is typed: as many printable ASCII characters as the unit keeps.
-                    juce::String printable;
-
-                    for (juce::juce_wchar c = 32; c < 127; ++c)
-                        printable += juce::String::charToString (c);
-
                     dropDown->numericMode = 1;
                     dropDown->typedTextEntry = true;
                     dropDown->disabledText = "  ";
-                    KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), customLabelLength, printable);
+
+                    if (auto* label = dropDown->getValueLabel())
+                        label->setNameRestriction (customLabelLength);
                 }
 
                 definitionsContainer->addChildComponent (*dropDown);

@@ -208,7 +208,7 @@ private:
         if (name == "editLayoutNumber")
             readout->setInputRestrictions (3, "123456789");
         else
-            readout->setInputRestrictions (31, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+            readout->setNameRestrictions (31);
 
         readout->addChangeListener (&page);
         store (name, std::move (readout));
@@ -307,8 +307,8 @@ private:
                 dropDown->numericMode = 1;
                 dropDown->typedTextEntry = true;
                 dropDown->notifySynchronously = true;
-                KELPaintedDropDown::setLabelInputRestriction (dropDown->getValueLabel(), PxSwitchEditor::customLabelLength,
-                                                              " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+                if (auto* label = dropDown->getValueLabel())
+                    label->setNameRestriction (PxSwitchEditor::customLabelLength);
                 dropDown->disabledText = "  ";
             }
 

@@ -349,6 +349,8 @@ juce::String BlockFileReader::getMessage (int code, const BlockRecord& record)
                    + " and is not compatible with the connected device's firmware.";
         }
         case incompatibleEffectType: return "Effect type is incompatible with the connected device.";
+        case invalidName:
+            return "The block's name is empty or holds control characters, which the unit refuses in a name.";
         default: return "Unknown error (0x" + juce::String::toHexString (code) + ")";
     }
 }

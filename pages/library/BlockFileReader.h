@@ -30,7 +30,8 @@ public:
         invalidXyState = 6,
         deviceMismatch = 7,
         firmwareMismatch = 8,
-        incompatibleEffectType = 9
+        incompatibleEffectType = 9,
+        invalidName = 10
     };
 
     /** A file larger than this is not a block file (code 2); a block's settings take a few kilobytes. */

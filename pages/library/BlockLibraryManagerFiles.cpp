@@ -113,6 +113,10 @@ uint16_t BlockLibraryManager::readBlockFile (const juce::File& file, int& code, 
     record->filePath = file.getFullPathName();
     code = BlockFileReader::readFile (file, *record);
 
+    // A name the unit would refuse (none at all, or one holding control codes) never reaches a list.
+    if (code == BlockFileReader::loaded && ! isAcceptableName (record->name))
+        code = BlockFileReader::invalidName;
+
     if (code == BlockFileReader::loaded)
         code = checkAndConvert (*record);
 

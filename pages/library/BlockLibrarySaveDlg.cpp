@@ -17,17 +17,6 @@ namespace
     constexpr int radioGroup = 100;
     constexpr int designWidth = 1280, designHeight = 932;
 
-    /** The 95 printable ASCII characters, space to "~". */
-    juce::String printableAscii()
-    {
-        juce::String characters;
-
-        for (char c = ' '; c <= '~'; ++c)
-            characters += c;
-
-        return characters;
-    }
-
     std::unique_ptr<KELLabelComponent> buildLabel (const SkinManager* skin, const juce::XmlElement& element)
     {
         LabelDesc desc;
@@ -109,7 +98,8 @@ void BlockLibrarySaveDlg::buildFromSkin()
             {
                 editBox->setMultiLine (false);
                 editBox->setCaretVisible (true);
-                editBox->setInputRestrictions (maxNameLength, printableAscii());
+                nameFilter = std::make_unique<NameInputFilter> (maxNameLength, juce::String());
+                nameFilter->beginEdit (*editBox, {});
                 place (*editBox);
             }
         }
@@ -197,6 +187,9 @@ void BlockLibrarySaveDlg::showForEntry (Listener* newListener, uint32_t newMode,
     {
         editBox->setText (name, false);
         editBox->selectAll();
+
+        if (nameFilter != nullptr)
+            nameFilter->beginEdit (*editBox, name);
     }
 
     if (checkCurrentChannel != nullptr)
@@ -221,6 +214,9 @@ void BlockLibrarySaveDlg::refocusName()
         grabKeyboardFocus();
         return;
     }
+
+    if (nameFilter != nullptr)
+        nameFilter->beginEdit (*editBox, editBox->getText());
 
     editBox->selectAll();
     editBox->grabKeyboardFocus();
@@ -293,12 +289,30 @@ void BlockLibrarySaveDlg::buttonClicked (juce::Button* button)
 
 void BlockLibrarySaveDlg::accept()
 {
+    if (editBox != nullptr && nameFilter != nullptr)
+    {
+        const auto name = nameFilter->settle (editBox->getText());
+        editBox->setText (name, false);
+
+        // Nothing left of what was typed (the note says so), or no name at all: the name is asked for again.
+        if (nameFilter->keptPreviousName() || name.isEmpty())
+        {
+            nameFilter->beginEdit (*editBox, name, true);
+            editBox->selectAll();
+            editBox->grabKeyboardFocus();
+            return;
+        }
+    }
+
     if (listener != nullptr)
         listener->saveDialogAccepted();
 }
 
 void BlockLibrarySaveDlg::cancel()
 {
+    if (nameFilter != nullptr)
+        nameFilter->cancelEdit();
+
     if (listener != nullptr)
         listener->saveDialogCancelled();
 }

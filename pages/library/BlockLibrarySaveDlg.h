@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skin/KELResizableComponent.h"
+#include "widgets/readouts/NameInputFilter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,8 @@ class SkinManager;
     of a library entry. One shared dialog, made once by the main content as a hidden child covering
     the whole content area, shown by the block editor page and the performance page.
 
-    It collects a name (at most 31 printable ASCII characters), the mode and, for saving, whether
+    It collects a name (at most 31 printable ASCII characters; what the field leaves out it says
+    at once, and a name of which nothing is left is asked for again), the mode and, for saving, whether
     only the current channel or the entire block is saved, and hands the verdict to its listener;
     the listener validates the name, stores the entry and hides the dialog. The dialog never hides
     itself. Built from the skin section "BlockLibraryNameDialog"; missing widgets are left out.
@@ -70,7 +72,7 @@ public:
     /** Selects the whole name again and focuses the field; for a listener that refused the name. */
     void refocusName();
 
-    /** The name as typed. */
+    /** The name as typed, and as the unit keeps names once the player confirmed it (NameInputFilter). */
     juce::String getName() const;
 
     /** True: save only the current channel; false: the entire block. */
@@ -101,6 +103,8 @@ public:
     std::unique_ptr<KELLabelComponent> labelTitle;
     std::unique_ptr<KELDrawableButton> btnClose;
     std::unique_ptr<KELLabelComponent> labelDescription;
+    /** What the name field takes and says; it outlives the field, which holds it. */
+    std::unique_ptr<NameInputFilter> nameFilter;
     std::unique_ptr<juce::TextEditor> editBox;
     std::unique_ptr<KELLabelComponent> labelChannelSvg;
     std::unique_ptr<KELLabelComponent> labelBlockSvg;

@@ -24,16 +24,6 @@ namespace
 {
     constexpr int globalBase = 8309;
 
-    juce::String printableAscii()
-    {
-        juce::String characters;
-
-        for (juce::juce_wchar c = 32; c < 127; ++c)
-            characters += juce::String::charToString (c);
-
-        return characters;
-    }
-
     float clampUnit (float v) { return juce::jlimit (0.0f, 1.0f, std::isfinite (v) ? v : 0.0f); }
 } // namespace
 
@@ -113,7 +103,7 @@ std::unique_ptr<KELLabelComponent> PerformCtrl::createLabel (const LabelDesc& de
     label->setColour (juce::Label::backgroundWhenEditingColourId, findColour (juce::TextEditor::backgroundColourId));
     label->setColour (juce::Label::textWhenEditingColourId, findColour (juce::TextEditor::textColourId));
     label->setColour (juce::Label::outlineWhenEditingColourId, findColour (juce::TextEditor::highlightColourId));
-    KELPaintedDropDown::setLabelInputRestriction (label.get(), labelLength, printableAscii());
+    label->setNameRestriction (labelLength);
     label->addListener (this);
     label->addMouseListener (this, false);
     label->setMouseCursor (juce::MouseCursor::ParentCursor);

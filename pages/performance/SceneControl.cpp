@@ -16,7 +16,6 @@
 #include "widgets/dropdowns/DropDownCtrl.h"
 #include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/buttons/KELPaintedButton.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
 #include "widgets/dropdowns/MoxDropDownCtrl.h"
 #include "widgets/buttons/MoxPaintedButton.h"
 
@@ -31,16 +30,6 @@ namespace
     constexpr uint32_t requestModifier = 57;
 
     constexpr int firstSceneCommand = 1109;
-
-    const juce::String printableAscii()
-    {
-        juce::String characters;
-
-        for (juce::juce_wchar c = 32; c < 127; ++c)
-            characters += juce::String::charToString (c);
-
-        return characters;
-    }
 
     /** The bypass parameter of a block's effect type (0xFFFFFFFF for a block without one). */
     uint32_t bypassParameterOf (uint32_t blockId) noexcept
@@ -119,7 +108,7 @@ void SceneControl::buildFromTemplate (const SkinManager* skin, const juce::XmlEl
             labelName->setEditable (false, true, false);
             labelName->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
             labelName->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
-            KELPaintedDropDown::setLabelInputRestriction (labelName.get(), maxNameLength, printableAscii());
+            labelName->setNameRestriction (maxNameLength);
             labelName->addListener (this);
         }
         else if (name == "btnBypass_props")

@@ -1,5 +1,6 @@
 #include "pages/setlists/SongSetListDlg.h"
 
+#include "core/NameUtilities.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 #include "widgets/KELControlField.h"
@@ -31,12 +32,7 @@ namespace
 
 juce::String SongSetListDlg::getNameCharacters()
 {
-    juce::String characters;
-
-    for (juce::juce_wchar c = 32; c <= 126; ++c)
-        characters += juce::String::charToString (c);
-
-    return characters;
+    return printableAsciiCharacters();
 }
 
 //==============================================================================

@@ -403,6 +403,7 @@ private:
     void buildPickerAndDividers();
     std::unique_ptr<KELLabelComponent> makeLabel (const juce::XmlElement& item, juce::Rectangle<int> bounds);
     std::unique_ptr<KELLabelComponent> makeArrowLabel (const juce::XmlElement& item, juce::Rectangle<int> bounds);
+    /** A label typing at most maxLength of the characters; without characters, a name the unit keeps. */
     std::unique_ptr<KELLabelComponent> makeEditableLabel (const juce::XmlElement& item, juce::Rectangle<int> bounds, int maxLength,
                                                           const juce::String& characters);
     juce::Rectangle<int> skinBounds (const juce::XmlElement& item) const;

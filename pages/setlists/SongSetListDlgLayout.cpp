@@ -122,9 +122,19 @@ std::unique_ptr<KELLabelComponent> SongSetListDlg::makeEditableLabel (const juce
     label->setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xFFAAAAAA));
     label->setEditable (true, false, false);
     label->setWantsKeyboardFocus (true);
-    label->inputRestricted = true;
-    label->maxInputLength = maxLength;
-    label->allowedInputCharacters = characters;
+
+    // Without characters of its own the label takes a name the unit keeps.
+    if (characters.isEmpty())
+    {
+        label->setNameRestriction (maxLength, getNameCharacters());
+    }
+    else
+    {
+        label->inputRestricted = true;
+        label->maxInputLength = maxLength;
+        label->allowedInputCharacters = characters;
+    }
+
     label->sendEvents = true;
     label->synchronousEvents = true;
     label->addChangeListener (this);
@@ -213,7 +223,11 @@ void SongSetListDlg::buildSetlistsItem (const juce::XmlElement& item)
         style.bounds = skinBounds (item);
         auto readout = VarnexReadout::create (style);
         const bool number = name == "editNumber";
-        readout->setInputRestrictions (number ? 1 : Map::nameCharacters, number ? juce::String ("1234") : getNameCharacters());
+        if (number)
+            readout->setInputRestrictions (1, "1234");
+        else
+            readout->setNameRestrictions (Map::nameCharacters, getNameCharacters());
+
         readout->addChangeListener (this);
         replace (number ? setlists.number : setlists.name, std::move (readout));
     }
@@ -332,7 +346,7 @@ void SongSetListDlg::buildSectionsItem (const juce::XmlElement& item)
     else if (name == "labelSongName")
         replace (sections.songNameLabel, makeLabel (item, skinBounds (item)));
     else if (name == "editSongName")
-        replace (sections.songName, makeEditableLabel (item, skinBounds (item), Map::nameCharacters, getNameCharacters()));
+        replace (sections.songName, makeEditableLabel (item, skinBounds (item), Map::nameCharacters, {}));
     else if (name == "labelSectionNum")
         replace (sections.sectionNumberLabel, makeLabel (item, skinBounds (item)));
     else if (name == "labelSectionName")
@@ -371,7 +385,7 @@ void SongSetListDlg::buildSectionRowItem (const juce::XmlElement& item, const ju
         else if (name == "arrows")
             replace (sections.arrows[row], makeArrowLabel (item, bounds));
         else if (name == "editSectionName")
-            replace (sections.names[row], makeEditableLabel (item, bounds, Map::nameCharacters, getNameCharacters()));
+            replace (sections.names[row], makeEditableLabel (item, bounds, Map::nameCharacters, {}));
         else if (name == "labelPresetTag")
             replace (sections.presetTags[row], makeLabel (item, bounds));
         else if (name == "labelSceneTag")

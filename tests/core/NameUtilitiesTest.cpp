@@ -410,3 +410,74 @@ TEST (NameUtilities, copyingAsciiOnlyDoesNothingWithoutBothBuffersOrACount)
     EXPECT_EQ (destination[0], 0xAA);
     EXPECT_EQ (destination[1], 0xAA);
 }
+
+//==============================================================================
+TEST (NameUtilities, aTypedNameKeepsWhatTheUnitShowsTrimmedThenCut)
+{
+    struct Case
+    {
+        const char* typed;
+        int maxLength;
+        const char* stored;
+        const char* leftOut;
+        bool cut;
+    };
+
+    const Case cases[] = {
+        { "Clean Lead", 31, "Clean Lead", "", false },
+        { "Caf\xc3\xa9 Cr\xc3\xa8me", 31, "Caf Crme", "\xc3\xa9\xc3\xa8", false },
+        { "\xe6\x97\xa5\xe6\x9c\xac Lead", 31, "Lead", "\xe6\x97\xa5\xe6\x9c\xac", false },
+        { "\xe6\x97\xa5\xe6\x9c\xac", 31, "", "\xe6\x97\xa5\xe6\x9c\xac", false },
+        { "Thirty Two Characters Long Name!", 31, "Thirty Two Characters Long Name", "", true },
+        { "  Lead Boost!", 11, "Lead Boost!", "", false },
+        { "Lead Boost !!", 11, "Lead Boost", "", true },
+        { "Bell\x07 \x1b[2J", 31, "Bell [2J", "\x07\x1b", false },
+        { "   ", 31, "", "", false },
+        { "\xc3\xa9\xc3\xa9\xc3\xa9", 0, "", "\xc3\xa9", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = checkTypedName (juce::String::fromUTF8 (c.typed), c.maxLength, printableAsciiCharacters());
+        EXPECT_EQ (name.stored, juce::String (c.stored)) << c.typed;
+        EXPECT_EQ (name.leftOut, juce::String::fromUTF8 (c.leftOut)) << c.typed;
+        EXPECT_EQ (name.cut, c.cut) << c.typed;
+    }
+
+    // Without characters of its own, only the control codes are left out.
+    EXPECT_EQ (checkTypedName (juce::String::fromUTF8 ("Caf\xc3\xa9\x7f"), 0, {}).stored, juce::String::fromUTF8 ("Caf\xc3\xa9"));
+}
+
+TEST (NameUtilities, whatBecomesOfATypedNameIsSaidBeforeItIsStored)
+{
+    const auto said = [] (const char* typed, int maxLength, const char* kept)
+    { return describeTypedName (checkTypedName (juce::String::fromUTF8 (typed), maxLength, printableAsciiCharacters()), maxLength, kept); };
+
+    EXPECT_EQ (said ("Clean Lead", 31, "Old"), "") << "nothing to say of a name stored as typed";
+    EXPECT_EQ (said ("Caf\xc3\xa9 Cr\xc3\xa8me", 31, "Old"),
+               juce::String::fromUTF8 ("The unit cannot show \"\xc3\xa9\" or \"\xc3\xa8\" in a name: they are left out.\nIt will be stored as \"Caf Crme\"."));
+    EXPECT_EQ (said ("Caf\xc3\xa9", 31, ""), juce::String::fromUTF8 ("The unit cannot show \"\xc3\xa9\" in a name: it is left out.\nIt will be stored as \"Caf\"."));
+    EXPECT_EQ (said ("\xe6\x97\xa5\xe6\x9c\xac", 31, "Old Name"),
+               juce::String::fromUTF8 ("The unit cannot show \"\xe6\x97\xa5\" (U+65E5) or \"\xe6\x9c\xac\" (U+672C) in a name: they are left out.\n"
+                                       "Nothing of it is left to store: the name stays \"Old Name\"."));
+    EXPECT_EQ (said ("Thirty Two Characters Long Name!", 31, "Old"),
+               "The unit keeps at most 31 characters here: the rest is left out.\nIt will be stored as \"Thirty Two Characters Long Name\".");
+    EXPECT_EQ (said ("\x1b[2J", 31, ""), "The unit cannot show U+001B in a name: it is left out.\nIt will be stored as \"[2J\".");
+    EXPECT_EQ (said ("   ", 31, "Old"), "Nothing of it is left to store: the name stays \"Old\".");
+    EXPECT_TRUE (said ("\xc3\xa0\xc3\xa1\xc3\xa2\xc3\xa3\xc3\xa4\xc3\xa5\xc3\xa6\xc3\xa7\xc3\xa8", 31, "").contains ("or others"));
+}
+
+TEST (NameUtilities, aNameFromOutsideIsAcceptedWhenItHoldsMoreThanBlanksAndNoControlCode)
+{
+    for (const auto* name : { "Lead", "Caf\xc3\xa9", " Lead ", "[2J" })
+        EXPECT_TRUE (isAcceptableName (juce::String::fromUTF8 (name))) << name;
+
+    for (const auto* name : { "", "   ", "\x1b[2J", "Bell\x07", "Del\x7f", "Tab\there", "C1 \xc2\x85" })
+        EXPECT_FALSE (isAcceptableName (juce::String::fromUTF8 (name))) << name;
+
+    EXPECT_TRUE (isControlCharacter (0));
+    EXPECT_TRUE (isControlCharacter (0x9f));
+    EXPECT_FALSE (isControlCharacter (0xa0));
+    EXPECT_FALSE (isControlCharacter (' '));
+    EXPECT_EQ (printableAsciiCharacters().length(), 95);
+}

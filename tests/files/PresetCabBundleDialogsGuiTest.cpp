@@ -194,3 +194,39 @@ TEST_F (BundleDialogs, anExportNamedWithoutItsExtensionAsksBeforeReplacingTheBun
 
     folder.deleteRecursively();
 }
+
+TEST_F (BundleDialogs, theExportDialogsTextStaysWithinItsPanelAtItsOwnWidth)
+{
+    OstraImageDepot depot;
+    PresetCabBundleExport dialog (&skin, &settings, &depot);
+    dialog.setVisible (true);
+    GridWindow window (dialog);
+    ASSERT_TRUE (drainMessageQueue());
+
+    auto* description = dialog.labelDescription.get();
+    ASSERT_NE (description, nullptr);
+    const auto panel = dialog.getPanelBounds();
+    EXPECT_TRUE (panel.contains (description->getBounds())) << description->getBounds().toString() << " in the panel " << panel.toString();
+
+    // Every line at its natural width (not squeezed), and every line within the label's height.
+    const auto room = description->getBorderSize().subtractedFrom (description->getLocalBounds());
+    const auto font = description->getFont();
+    const auto lines = juce::StringArray::fromLines (description->getText());
+
+    for (const auto& line : lines)
+        EXPECT_LE (font.getStringWidthFloat (line), (float) room.getWidth()) << line;
+
+    EXPECT_LE ((float) lines.size() * font.getHeight(), (float) room.getHeight());
+
+    // What is painted: nothing of the text beside the panel, right of its edge.
+    const auto picture = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    saveScreenshot (picture, "bundle-export-description.png");
+    const auto outside = picture.getPixelAt (panel.getRight() + 40, panel.getY() - 10);
+    int stray = 0;
+
+    for (int y = description->getY(); y < description->getBottom(); ++y)
+        for (int x = panel.getRight() + 1; x < juce::jmin (picture.getWidth(), panel.getRight() + 200); ++x)
+            stray += picture.getPixelAt (x, y) == outside ? 0 : 1;
+
+    EXPECT_EQ (stray, 0) << "pixels of the text right of the panel";
+}

@@ -133,7 +133,7 @@ namespace ShippedLayouts
         if (name == "meterRelHorzNoReadout")
             return { 150, 20 };
         if (name.startsWith ("meter"))
-            return { 20, 150 };
+            return { 74, 150 };
         if (name == "sectionLabel")
         {
             const auto width = item.sectionLabelColumnCount > 0 && layout != nullptr ? item.sectionLabelColumnCount * layout->parametersSpacing.x

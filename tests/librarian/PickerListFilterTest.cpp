@@ -159,3 +159,30 @@ TEST (PickerListFilter, jumpButtonsFollowTheListLengthAndTheUnitsNumbering)
         EXPECT_EQ (jumps.targets, c.targets) << c.cells;
     }
 }
+
+TEST (PickerListFilter, aListCountsFromZeroWhenItsFirstNumberIsZero)
+{
+    const std::pair<std::vector<const char*>, bool> cases[] = {
+        { { "  000  ", "  001  " }, true },
+        { { "  001  ", "  002  " }, false },
+        { { "U1.0001", "U1.0002" }, false },
+        { { "U1.000" }, true },
+        { { "", "  000  " }, true },
+        { { "", "A" }, false },
+        { {}, false },
+        { { "  100  " }, false },
+    };
+
+    for (const auto& [numbers, expected] : cases)
+    {
+        std::vector<PickerItem> items;
+
+        for (const auto* number : numbers)
+        {
+            items.emplace_back();
+            items.back().numberText = number;
+        }
+
+        EXPECT_EQ (PickerListFilter::countsFromZero (items), expected) << (numbers.empty() ? "(none)" : numbers.front());
+    }
+}

@@ -227,6 +227,7 @@ TEST (BlockFileTest, everyCodeHasItsMessage)
         { 6, "Invalid XY state value" },
         { 7, "The block's device Id did not match the connected device's Id." },
         { 9, "Effect type is incompatible with the connected device." },
+        { 10, "The block's name is empty or holds control characters, which the unit refuses in a name." },
         { 0x1f, "Unknown error (0x1f)" },
     };
 

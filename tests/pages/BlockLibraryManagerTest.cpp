@@ -447,3 +447,47 @@ TEST_F (BlockLibraryTest, theLogGrowsByABoundedPartPerLoad)
     EXPECT_LT (once, BlockLibraryManager::maxLoggedFailuresPerLoad * 300);
     EXPECT_LT (folder.getChildFile ("block_library.log").getSize(), 128 * 1024 + once);
 }
+
+TEST_F (BlockLibraryTest, aFileWhoseNameTheUnitWouldRefuseNeverEntersTheLibrary)
+{
+    const auto fileNamed = [] (const std::vector<uint8_t>& name)
+    {
+        BlockFileBytes file;
+        file.head (5, 12).block (name).text ("aux").u32 (1).block ({ 1, 2, 3 }).u32 (0).u32 (0);
+        return file.finish();
+    };
+
+    const std::pair<const char*, std::vector<uint8_t>> refused[] = {
+        { "nul.blk", { 0, 0, 0, 0 } },
+        { "clear.blk", { 0x1b, '[', '2', 'J', 'L', 'e', 'a', 'd' } },
+        { "bell.blk", { 'B', 'e', 'l', 'l', 0x07 } },
+        { "delete.blk", { 'D', 'e', 'l', 0x7f } },
+        { "c1.blk", { 'C', '1', 0x85 } },
+        { "blank.blk", { ' ', ' ', ' ' } },
+    };
+
+    for (const auto& [file, name] : refused)
+        writeFile (juce::String ("Odd/") + file, fileNamed (name));
+
+    writeFile ("Good.blk", fileNamed ({ 'G', 'o', 'o', 'd' }));
+    writeFile ("Padded.blk", fileNamed ({ 'P', 'a', 'd', 0, 0, 0 }));
+
+    loadAll();
+
+    EXPECT_EQ (namesOfType (12).joinIntoString (","), "Good,Pad") << "only names the unit takes are listed";
+    EXPECT_TRUE (library.errorsLogged);
+    const auto log = folder.getChildFile ("block_library.log").loadFileAsString();
+
+    for (const auto& [file, name] : refused)
+        EXPECT_TRUE (log.contains (folder.getChildFile ("Odd").getChildFile (file).getFullPathName() + ": " + BlockFileReader::getMessage (BlockFileReader::invalidName, {})))
+            << file;
+
+    EXPECT_FALSE (log.containsChar (0x1b)) << "the log holds no control code of a name";
+
+    // A file dropped on a grid tile is read the same way.
+    int code = 0;
+    juce::String message;
+    EXPECT_EQ (library.readBlockFile (folder.getChildFile ("Odd/clear.blk"), code, message), 0);
+    EXPECT_EQ (code, BlockFileReader::invalidName);
+    EXPECT_TRUE (message.endsWith (BlockFileReader::getMessage (BlockFileReader::invalidName, {}))) << message;
+}

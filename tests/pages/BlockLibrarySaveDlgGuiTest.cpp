@@ -165,3 +165,38 @@ TEST_F (SaveDialog, keysAndButtonsGiveTheVerdictToTheListener)
     EXPECT_TRUE (dialog->editBox->hasKeyboardFocus (false));
     EXPECT_EQ (dialog->editBox->getHighlightedText(), "Name");
 }
+
+TEST_F (SaveDialog, whatTheNameLeavesOutIsSaidBeforeSavingAndANameOfWhichNothingIsLeftIsAskedForAgain)
+{
+    dialog->showForEntry (&listener, BlockLibrarySaveDlg::saveAs, entryUuid, "Lead Copy");
+    ASSERT_TRUE (dialog->editBox->hasKeyboardFocus (false));
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto typeKeys = [peer] (const juce::String& text)
+    {
+        for (auto character : text)
+            ASSERT_TRUE (peer->handleKeyPress (juce::KeyPress ((int) character, {}, character)));
+    };
+
+    // Nothing of it is a character the unit shows: said at once, and Save asks for the name again.
+    ASSERT_NO_FATAL_FAILURE (typeKeys (juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac")));
+    const auto* filter = dialog->nameFilter.get();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_TRUE (filter->isNoteShowing());
+    EXPECT_TRUE (filter->getNoteText().contains ("the name stays \"Lead Copy\"")) << filter->getNoteText();
+    window->click (*dialog->btnSave);
+    EXPECT_TRUE (listener.verdicts.isEmpty()) << "an empty name went to the library";
+    EXPECT_EQ (dialog->getName(), "Lead Copy");
+    EXPECT_TRUE (dialog->editBox->hasKeyboardFocus (false));
+    EXPECT_TRUE (filter->isNoteShowing()) << "the note says why the name is asked for again";
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-library-name-note.png");
+
+    // Some of it: the characters the unit shows, without the blanks at the ends.
+    dialog->editBox->selectAll();
+    ASSERT_NO_FATAL_FAILURE (typeKeys (juce::String::fromUTF8 ("  Caf\xc3\xa9 Lead  ")));
+    EXPECT_TRUE (filter->getNoteText().contains ("It will be stored as \"Caf Lead\".")) << filter->getNoteText();
+    window->click (*dialog->btnSave);
+    EXPECT_EQ (listener.verdicts.joinIntoString (","), "accepted");
+    EXPECT_EQ (dialog->getName(), "Caf Lead");
+}

@@ -644,3 +644,48 @@ TEST_F (LayoutEditorWithUnit, aLooperTileHasItsFunctionsDefinitionReadOnce)
     ASSERT_TRUE (settle());
     EXPECT_EQ (definitionRequests(), 1);
 }
+
+TEST_F (LayoutEditorWithUnit, theArrowsAndMenuButtonsBesideTheLayoutButtonsShowTheirWholePictures)
+{
+    ASSERT_NO_FATAL_FAILURE (showPage());
+    ASSERT_TRUE (drainMessageQueue());
+    saveScreenshot (editor->createComponentSnapshot ({ 0, 0, 470, 300 }), "px-switch-editor-layout-buttons.png");
+
+    const auto litPixels = [] (const juce::Image& image)
+    {
+        int lit = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt (x, y).getAlpha() > 0x80 && image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return lit;
+    };
+
+    for (const auto* name : { "btnLayoutUp", "btnLayoutDown", "btnLayoutMenu", "btnEditMenu", "btnSwitchEditMenu" })
+    {
+        auto* button = dynamic_cast<juce::DrawableButton*> (editor->findWidget (name));
+        ASSERT_NE (button, nullptr) << name;
+        auto* picture = button->getNormalImage();
+        ASSERT_NE (picture, nullptr) << name;
+
+        // The picture lies within its button, which paints all of it: the same pixels as the picture alone.
+        const auto area = picture->getDrawableBounds().getSmallestIntegerContainer();
+        EXPECT_TRUE (button->getLocalBounds().contains (area)) << name << ": the picture " << area.toString() << " in " << button->getLocalBounds().toString();
+
+        juce::Image alone (juce::Image::ARGB, juce::jmax (1, area.getRight()), juce::jmax (1, area.getBottom()), true);
+        {
+            juce::Graphics g (alone);
+            picture->draw (g, 1.0f);
+        }
+
+        juce::Image painted (juce::Image::ARGB, juce::jmax (1, button->getWidth()), juce::jmax (1, button->getHeight()), true);
+        {
+            juce::Graphics g (painted);
+            button->paintEntireComponent (g, false);
+        }
+
+        EXPECT_GT (litPixels (alone), 10) << name;
+        EXPECT_NEAR (litPixels (painted), litPixels (alone), 2) << name << ": the button paints a speck of its picture";
+    }
+}

@@ -273,6 +273,12 @@ TEST_F (SongSetListDialog, nameAndNumberFieldsRefuseWhatTheUnitCannotKeep)
     ASSERT_NE (editor, nullptr);
     editor->insertTextAtCaret (juce::String::fromUTF8 ("Chorus \xc3\xa9 and more"));
     EXPECT_EQ (editor->getText(), "Chorus  an");
+
+    // Said at once, as every name field says it.
+    const auto* filter = sectionName->getNameFilter();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_TRUE (filter->getNoteText().contains (juce::String::fromUTF8 ("\"\xc3\xa9\""))) << filter->getNoteText();
+    EXPECT_TRUE (filter->getNoteText().contains ("at most 10 characters")) << filter->getNoteText();
     sectionName->hideEditor (true);
 }
 

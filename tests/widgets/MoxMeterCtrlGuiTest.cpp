@@ -1,15 +1,18 @@
 #include "widgets/meters/MoxMeterCtrl.h"
 
+#include "WidgetTestHost.h"
+#include "controls/ControlFactoryRig.h"
+#include "layout/ControlTypes.h"
 #include "layout/ParamEvent.h"
+#include "layout/ShippedLayouts.h"
 #include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/readouts/VarnexReadout.h"
-#include "controls/ControlFactoryRig.h"
-#include "WidgetTestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -217,4 +220,56 @@ TEST (MoxMeterCtrl, aReadoutAsNarrowAsItsBarShowsItsWholeNumberUnsqueezedAndUncu
     }
 
     sheet.save ("meter-readout-narrow.png");
+}
+
+TEST (MoxMeterCtrl, theCaptionOfEveryVerticalMeterOfTheShippedPagesShowsWhole)
+{
+    RegisteredLayoutManager manager;
+    ShippedLayouts::load (manager);
+    std::map<juce::String, int32_t> meters; // caption -> control type
+
+    for (const auto& layout : manager.getEffectLayouts())
+        for (const auto& variant : layout->variants)
+            for (const auto& page : variant->pages)
+                for (const auto* items : { &page->pageItems, &page->parameterItems, &page->mixerItems })
+                    for (const auto& item : *items)
+                        if (const juce::String kind (getControlTypeName (item->controlType)); kind.startsWith ("meter") && ! kind.contains ("Horz"))
+                            meters[item->name] = item->controlType;
+
+    ASSERT_TRUE (meters.count ("Gain Reduction") != 0) << "the compressor's meter";
+    ControlFactoryRig rig;
+    ScreenshotSheet sheet;
+
+    for (const auto& [caption, type] : meters)
+    {
+        auto* meter = dynamic_cast<MoxMeterCtrl*> (rig.build (ControlFactoryRig::itemOf (type, 2, caption), 66));
+        ASSERT_NE (meter, nullptr) << caption;
+        auto* label = meter->getLabel();
+        ASSERT_NE (label, nullptr) << caption;
+        EXPECT_EQ (label->getText(), caption);
+
+        // The whole caption fits the label at the narrowest the label draws text, so no "..." stands for it.
+        const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        const auto needed = label->getFont().getStringWidthFloat (caption) * label->getMinimumHorizontalScale();
+        EXPECT_LE (needed, (float) room) << caption << " (" << getControlTypeName (type) << ")";
+
+        // What is painted spans most of the caption's width, not three dots.
+        const auto image = paintedImageOf (*label);
+        int left = image.getWidth(), right = -1;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0x80 && image.getPixelAt (x, y).getBrightness() > 0.4f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+
+        EXPECT_GE (right - left, juce::roundToInt (needed * 0.8f)) << caption << ": the painted caption is " << right - left + 1 << " pixels wide";
+        EXPECT_GE (left, 0);
+        EXPECT_LT (right, image.getWidth());
+        sheet.add (caption, juce::Image (meter->createComponentSnapshot (meter->getLocalBounds(), true, 2.0f)));
+    }
+
+    sheet.save ("meter-captions.png");
 }

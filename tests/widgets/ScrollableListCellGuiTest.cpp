@@ -255,17 +255,50 @@ TEST_F (ScrollableListCellGui, anAllowedRenameReachesTheOwnerInsideTheListsHandl
     ASSERT_NE (editor, nullptr);
     editor->selectAll();
     editor->insertTextAtCaret ("Clean 9 tone");
-    EXPECT_EQ (editor->getText(), "Clean ") << "six characters of the allowed ones";
+    EXPECT_EQ (editor->getText(), "Clean  ") << "the allowed ones, six at most counted without the blanks at the ends";
+    const auto* filter = cell->getRenameLabel().getNameFilter();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_TRUE (filter->getNoteText().contains ("\"9\"")) << filter->getNoteText();
+    EXPECT_TRUE (filter->getNoteText().contains ("at most 6 characters")) << filter->getNoteText();
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
     const auto events = recorder.take();
     ASSERT_FALSE (events.empty());
     EXPECT_EQ (events.back(), KelScrollableListCtrl::itemRenamed);
-    EXPECT_EQ (newName, "Clean ");
+    EXPECT_EQ (newName, "Clean") << "stored without the blanks at its end";
     EXPECT_TRUE (insideHandling);
-    EXPECT_EQ (list.getCell (4)->getItem().nameText, "Clean ");
+    EXPECT_EQ (list.getCell (4)->getItem().nameText, "Clean");
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     EXPECT_TRUE (list.hasKeyboardFocus (false)) << "the list takes the keys back when the editor closes";
+}
+
+TEST_F (ScrollableListCellGui, aRenameOfWhichNothingIsLeftKeepsTheNameAndSaysSo)
+{
+    items[4].renamable = true;
+    list.renameMaxLength = 31;
+    list.renameAllowedCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    list.setItems (items);
+    auto* cell = list.getCell (4);
+    const auto before = cell->getItem().nameText;
+    ASSERT_TRUE (before.isNotEmpty());
+
+    // Blanks alone, then characters the list does not take: each time the name stays.
+    for (const auto* typed : { "   ", "123" })
+    {
+        SCOPED_TRACE (typed);
+        cell->showRenameEditor();
+        auto* editor = cell->getRenameLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->selectAll();
+        editor->insertTextAtCaret (typed);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        EXPECT_TRUE (recorder.take().empty()) << "a rename was reported";
+        EXPECT_EQ (list.getCell (4)->getItem().nameText, before);
+        const auto* filter = cell->getRenameLabel().getNameFilter();
+        ASSERT_NE (filter, nullptr);
+        EXPECT_TRUE (filter->getNoteText().endsWith ("the name stays \"" + before.trim() + "\".")) << filter->getNoteText();
+    }
 }
 
 //==============================================================================

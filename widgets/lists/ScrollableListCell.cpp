@@ -17,16 +17,52 @@ namespace
 }
 
 //==============================================================================
+AutoVisibleLabel::AutoVisibleLabel() = default;
+
+AutoVisibleLabel::~AutoVisibleLabel()
+{
+    // An open editor holds the filter without owning it, and outlives it.
+    if (auto* textEditor = getCurrentTextEditor())
+        textEditor->setInputFilter (nullptr, false);
+}
+
 void AutoVisibleLabel::editorShown (juce::TextEditor* textEditor)
 {
-    if (textEditor != nullptr)
-        textEditor->setInputRestrictions (maxLength > 0 ? maxLength : -1, allowedCharacters);
+    if (textEditor != nullptr && (maxLength > 0 || allowedCharacters.isNotEmpty()))
+    {
+        if (nameFilter == nullptr || nameFilter->getMaxLength() != juce::jmax (0, maxLength) || (allowedCharacters.isNotEmpty() && nameFilter->getAllowedCharacters() != allowedCharacters))
+            nameFilter = std::make_unique<NameInputFilter> (maxLength, allowedCharacters);
+
+        nameFilter->beginEdit (*textEditor, getText());
+    }
 
     setVisible (true);
 }
 
-void AutoVisibleLabel::editorAboutToBeHidden (juce::TextEditor*)
+void AutoVisibleLabel::textEditorEscapeKeyPressed (juce::TextEditor& textEditor)
 {
+    if (nameFilter != nullptr)
+        nameFilter->cancelEdit();
+
+    juce::Label::textEditorEscapeKeyPressed (textEditor);
+}
+
+void AutoVisibleLabel::textEditorReturnKeyPressed (juce::TextEditor& textEditor)
+{
+    // What the edit stores is settled before the label takes the editor's text (Return, a click
+    // elsewhere and the loss of focus all end the edit here).
+    if (nameFilter != nullptr)
+        nameFilter->settleIn (textEditor);
+
+    juce::Label::textEditorReturnKeyPressed (textEditor);
+}
+
+void AutoVisibleLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
+{
+    // An editor closed by its owner keeping what was typed is settled too.
+    if (nameFilter != nullptr && textEditor != nullptr)
+        nameFilter->settleIn (*textEditor);
+
     setVisible (false);
 
     if (auto* list = findParentComponentOfClass<KelScrollableListCtrl>())

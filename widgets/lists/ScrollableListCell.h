@@ -2,6 +2,7 @@
 
 #include "skin/KELResizableComponent.h"
 #include "widgets/lists/PickerItem.h"
+#include "widgets/readouts/NameInputFilter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,24 +14,36 @@ class KelScrollableListCtrl;
 
 /**
     The rename editor of a list cell: a label that is visible only while its text editor is open.
-    Its editor accepts at most maxLength characters (0: any number) of allowedCharacters (empty:
-    any). When the editor closes, the enclosing scrollable list takes the keyboard focus back.
-    Owned by its cell; message thread only.
+    With a maximum length or allowed characters, what is typed is a name the unit keeps: the editor
+    takes at most maxLength characters (0: any number) of allowedCharacters (empty: the printable
+    ASCII ones), says at once what it leaves out, and stores the name without blanks at its ends,
+    never an empty one for a typed one (NameInputFilter). When the editor closes, the enclosing
+    scrollable list takes the keyboard focus back. Owned by its cell; message thread only.
 */
 class AutoVisibleLabel : public juce::Label
 {
 public:
-    AutoVisibleLabel() = default;
+    AutoVisibleLabel();
+    ~AutoVisibleLabel() override;
 
     int maxLength = 0;
     juce::String allowedCharacters;
+
+    /** The filter of the open or last editor; nullptr for a label without restrictions. */
+    const NameInputFilter* getNameFilter() const noexcept { return nameFilter.get(); }
 
     /** @internal */
     void editorShown (juce::TextEditor* editor) override;
     /** @internal */
     void editorAboutToBeHidden (juce::TextEditor* editor) override;
+    /** @internal */
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    /** @internal */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
 
 private:
+    std::unique_ptr<NameInputFilter> nameFilter;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutoVisibleLabel)
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/readouts/KELLabelComponent.h"
 
+#include "core/NameUtilities.h"
 #include "layout/ParamEvent.h"
 #include "skin/SkinManager.h"
 
@@ -63,6 +64,10 @@ KELLabelComponent::KELLabelComponent() = default;
 
 KELLabelComponent::~KELLabelComponent()
 {
+    // An open editor holds the name filter without owning it, and outlives it.
+    if (auto* editor = getCurrentTextEditor())
+        editor->setInputFilter (nullptr, false);
+
     // The component must stop referring to the shadow before the shadow is destroyed.
     if (getComponentEffect() != nullptr)
         setComponentEffect (nullptr);
@@ -494,10 +499,51 @@ juce::TextEditor* KELLabelComponent::createEditorComponent()
 {
     auto* textEditor = juce::Label::createEditorComponent();
 
-    if (inputRestricted)
+    if (inputRestricted && nameFilter != nullptr)
+        nameFilter->beginEdit (*textEditor, getText());
+    else if (inputRestricted)
         textEditor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maxInputLength, allowedInputCharacters), true);
 
     return textEditor;
+}
+
+void KELLabelComponent::setNameRestriction (int maxLength, const juce::String& allowedCharacters)
+{
+    inputRestricted = true;
+    maxInputLength = maxLength;
+    allowedInputCharacters = allowedCharacters.isNotEmpty() ? allowedCharacters : printableAsciiCharacters();
+    nameFilter = std::make_unique<NameInputFilter> (maxLength, allowedInputCharacters);
+
+    // An open editor takes the new filter at once: it held the one just replaced.
+    if (auto* editor = getCurrentTextEditor())
+        nameFilter->beginEdit (*editor, getText());
+}
+
+void KELLabelComponent::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (nameFilter != nullptr)
+        nameFilter->cancelEdit();
+
+    juce::Label::textEditorEscapeKeyPressed (editor);
+}
+
+void KELLabelComponent::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    // What a name's edit stores is settled before the label takes the editor's text (Return, a
+    // click elsewhere and the loss of focus all end the edit here).
+    if (nameFilter != nullptr)
+        nameFilter->settleIn (editor);
+
+    juce::Label::textEditorReturnKeyPressed (editor);
+}
+
+void KELLabelComponent::editorAboutToBeHidden (juce::TextEditor* editor)
+{
+    // An editor closed by its owner keeping what was typed is settled too.
+    if (nameFilter != nullptr && editor != nullptr)
+        nameFilter->settleIn (*editor);
+
+    juce::Label::editorAboutToBeHidden (editor);
 }
 
 void KELLabelComponent::followTextInBinding()

@@ -3,6 +3,7 @@
 #include "layout/KELEffectParam_Impl.h"
 #include "skin/KELResizableComponent.h"
 #include "skin/LabelDesc.h"
+#include "widgets/readouts/NameInputFilter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -169,9 +170,28 @@ public:
     int maxInputLength = 0;         ///< longest text the editor accepts; 0 or less: no limit
     juce::String allowedInputCharacters;  ///< characters the editor accepts; empty: all
 
+    /**
+        Makes what is typed a name the unit keeps, from the editor's next opening on: at most
+        maxLength characters of allowedCharacters (empty: the printable ASCII ones) counted without
+        the blanks at its ends, what is left out said at once, and the name stored without those
+        blanks, never empty for a typed one (NameInputFilter).
+    */
+    void setNameRestriction (int maxLength, const juce::String& allowedCharacters = {});
+
+    /** The filter of a name label's editor; nullptr for other labels. */
+    const NameInputFilter* getNameFilter() const noexcept { return nameFilter.get(); }
+
+    /** @internal */
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    /** @internal */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+
 protected:
     /** The framework's editor, with the length and character filter when inputRestricted. */
     juce::TextEditor* createEditorComponent() override;
+
+    /** A name label settles what its edit stores before the label takes it. */
+    void editorAboutToBeHidden (juce::TextEditor* editor) override;
 
     /** Keeps the binding's name in step and reports event 10 while sendEvents. */
     void textWasEdited() override;
@@ -191,6 +211,8 @@ private:
 
         juce::DropShadow shadow;
     };
+
+    std::unique_ptr<NameInputFilter> nameFilter;
 
     bool isShowingForHover() const;
     void setMouseOver (bool newMouseOver);

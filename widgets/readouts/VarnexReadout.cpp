@@ -218,8 +218,21 @@ void VarnexReadout::setInputRestrictions (int maxLength, const juce::String& cha
     inputMaxLength = maxLength;
     allowedCharacters = characters;
 
+    // The framework's own filter takes the name filter's place in an open editor.
     if (auto* editor = inlineLabel.getCurrentTextEditor())
         editor->setInputRestrictions (inputMaxLength, allowedCharacters);
+
+    nameFilter.reset();
+}
+
+void VarnexReadout::setNameRestrictions (int maxLength, const juce::String& characters)
+{
+    inputMaxLength = maxLength;
+    allowedCharacters = characters.isNotEmpty() ? characters : printableAsciiCharacters();
+    nameFilter = std::make_unique<NameInputFilter> (maxLength, allowedCharacters);
+
+    if (auto* editor = inlineLabel.getCurrentTextEditor())
+        nameFilter->beginEdit (*editor, getName().trimEnd());
 }
 
 void VarnexReadout::setUnitByName (const juce::String& unitName)
@@ -395,7 +408,11 @@ void VarnexReadout::editorShown (juce::Label*, juce::TextEditor& editor)
     editor.setColour (juce::TextEditor::textColourId, juce::Colour (0xFF000000));
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFFFFFFFF));
     editor.setBorder (juce::BorderSize<int> (0));
-    editor.setInputRestrictions (inputMaxLength, allowedCharacters);
+
+    if (nameFilter != nullptr)
+        nameFilter->beginEdit (editor, getName().trimEnd());
+    else
+        editor.setInputRestrictions (inputMaxLength, allowedCharacters);
 
     if (listenedEditor != &editor)
     {
@@ -409,6 +426,10 @@ void VarnexReadout::editorShown (juce::Label*, juce::TextEditor& editor)
 
 void VarnexReadout::editorHidden (juce::Label*, juce::TextEditor& editor)
 {
+    // A name's edit that stores nothing ends here; the others are settled as they commit.
+    if (nameFilter != nullptr && (discardingEditor || cancelledByEscape))
+        nameFilter->cancelEdit();
+
     ++editorClosings;
     const auto text = editor.getText();
     editor.removeListener (this);
@@ -427,8 +448,9 @@ void VarnexReadout::editorHidden (juce::Label*, juce::TextEditor& editor)
         return;
     }
 
-    // An unchanged text triggers no change callback of the label, so it is committed here.
-    if (commitUnchangedText && text == textWhenEditingStarted)
+    // An unchanged text triggers no change callback of the label, so it is committed here (not a
+    // name kept because nothing was left of what was typed: nothing was entered).
+    if (commitUnchangedText && text == textWhenEditingStarted && (nameFilter == nullptr || ! nameFilter->keptPreviousName()))
         commit (text);
 }
 
@@ -445,6 +467,15 @@ void VarnexReadout::labelTextChanged (juce::Label* label)
 
 void VarnexReadout::commit (juce::String text)
 {
+    // A name is committed as the unit keeps it; one of which nothing was left keeps the field as it was.
+    if (nameFilter != nullptr)
+    {
+        text = nameFilter->settle (text);
+
+        if (nameFilter->keptPreviousName())
+            return;
+    }
+
     if (validateNumeric)
     {
         if (! isNumber (text, allowSign, allowDecimalPoint))

@@ -3,8 +3,10 @@
 #include "layout/KELEffectParam_Impl.h"
 #include "layout/ReadoutFieldStyle.h"
 #include "skin/KELResizableComponent.h"
+#include "widgets/readouts/NameInputFilter.h"
 
 #include <functional>
+#include <memory>
 
 class SkinManager;
 
@@ -72,6 +74,17 @@ public:
 
     /** The longest text the editor accepts (0 no limit) and the characters it accepts (empty: any). */
     void setInputRestrictions (int maxLength, const juce::String& allowedCharacters);
+
+    /**
+        Makes what is typed a name the unit keeps: at most maxLength characters of allowedCharacters
+        (empty: the printable ASCII ones) counted without the blanks at its ends, what is left out
+        said at once, and the name committed without those blanks, never empty for a typed one
+        (NameInputFilter). setInputRestrictions ends it.
+    */
+    void setNameRestrictions (int maxLength, const juce::String& allowedCharacters = {});
+
+    /** The filter of a name field's editor; nullptr for other fields. */
+    const NameInputFilter* getNameFilter() const noexcept { return nameFilter.get(); }
 
     /** Looks a unit name up ("dB", "Hz" ...); an unknown name becomes the unit text itself. */
     void setUnitByName (const juce::String& unitName);
@@ -182,6 +195,7 @@ private:
     bool useCharMask = false;
     int charMaskIndex = 0;
     float charMaskAlpha = 1.0f;
+    std::unique_ptr<NameInputFilter> nameFilter; // outlives the inline label's editor, which holds it
     juce::Label inlineLabel;
     juce::String textWhenEditingStarted;
     bool cancelledByEscape = false;
