@@ -27,7 +27,7 @@
 #include "skin/SkinWidgetAttributes.h"
 #include "utility/NorvaneBotDialog.h"
 #include "widgets/meters/KELProgressBar.h"
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 #include <cmath>
 

@@ -45,7 +45,7 @@
 #include "skin/OstraImageDepot.h"
 #include "skin/OstraSkinManager.h"
 #include "widgets/meters/KELProgressBar.h"
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 namespace
 {

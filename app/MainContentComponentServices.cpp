@@ -16,7 +16,7 @@
 #include "pages/footcontroller/PxHostedDialog.h"
 #include "pages/tools/TunerContent.h"
 #include "pages/editor/SequencerDialog.h"
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 namespace
 {

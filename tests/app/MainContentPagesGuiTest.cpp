@@ -12,7 +12,7 @@
 #include "pages/editor/SequencerDialog.h"
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/readouts/KELLabelComponent.h"
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 namespace
 {

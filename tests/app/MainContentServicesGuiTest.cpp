@@ -4,7 +4,7 @@
 #include "librarian/VarnManageDialog.h"
 #include "skin/EmbeddedSkins.h"
 #include "pages/library/BlockLibrarySaveDlg.h"
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 #include "WidgetTestHost.h"
 #include "support/MessageQueueDrain.h"

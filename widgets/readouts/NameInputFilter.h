@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/MoxBubbleMessage.h"
+#include "widgets/readouts/MoxBubbleMessage.h"
 
 MoxBubbleMessage::MoxBubbleMessage() = default;
 
