@@ -294,9 +294,13 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
         }
     };
 
-    if (result == KELFirmwareUpdate::checkTimedOut)
+    // A feed that could not be read is said as such, for the firmware and the factory presets alike.
+    if (result == KELFirmwareUpdate::checkTimedOut || result == KELFirmwareUpdate::serverUnreachable || result == KELFirmwareUpdate::feedUnreadable)
     {
-        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, timedOutText, endAction);
+        const auto& text = result == KELFirmwareUpdate::checkTimedOut       ? timedOutText
+                           : result == KELFirmwareUpdate::serverUnreachable ? unreachableText
+                                                                            : unreadableText;
+        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, text, endAction);
     }
     else if (! forFirmware)
     {

@@ -104,3 +104,32 @@ juce::String FeedReading::fetchNotes (const OnlineFetch::Fetcher& fetcher, const
 
     return notesText (text, notesAddress.isEmpty(), fixedText);
 }
+
+FeedReading::Failure FeedReading::failureOf (const OnlineFetch::Result& fetched) noexcept
+{
+    using Outcome = OnlineFetch::Outcome;
+
+    switch (fetched.outcome)
+    {
+        case Outcome::timedOut:
+            return Failure::timedOut;
+
+        case Outcome::cancelled:
+            return Failure::cancelled;
+
+        case Outcome::noConnection:
+            // An error status comes from a server that was reached.
+            return fetched.statusCode >= 300 ? Failure::unreadable : Failure::serverUnreachable;
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+        case Outcome::tooManyRedirects:
+            return Failure::serverUnreachable;
+
+        case Outcome::complete:
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+        default:
+            return Failure::unreadable;
+    }
+}

@@ -54,6 +54,18 @@ namespace FeedReading
     /** A byte count from a size attribute: -1 when missing, not a plain decimal number, or negative. */
     int64_t readSize (const juce::XmlElement& element, const juce::String& attribute);
 
+    /** Why a feed could not be read. */
+    enum class Failure
+    {
+        timedOut,          ///< the server did not answer within the time-out and deadline
+        cancelled,         ///< the player stopped the check
+        serverUnreachable, ///< no connection, or the address or a redirect was refused
+        unreadable         ///< the server answered with an error status, too much, too little, or no feed
+    };
+
+    /** Why a feed whose fetch ended so could not be read (a fetch that completed brought no feed). */
+    Failure failureOf (const OnlineFetch::Result& fetched) noexcept;
+
     /** Bounds of the notes documents a feed names. */
     constexpr int64_t maxNotesBytes = 256 * 1024;
 } // namespace FeedReading

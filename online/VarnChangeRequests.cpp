@@ -49,8 +49,14 @@ juce::String VarnChange::describeFailure (const OnlineFetch::Result& fetched)
             return "The exchange could not be reached.\nPlease check the computer's internet connection and try again.";
 
         case Outcome::refusedAddress:
+            return "The exchange could not be reached: its address was refused, as it is not a secure (https) address.";
+
         case Outcome::refusedRedirect:
-            return "The exchange could not be reached: its address or a redirect was refused, as it is not a secure (https) address.";
+            return "The exchange could not be reached: it sent the request on to an address that was refused (one that is not "
+                   "secure (https), or one in the computer's own network).";
+
+        case Outcome::tooManyRedirects:
+            return "The exchange could not be reached: it sent the request on from one address to another too many times.\nPlease try again later.";
 
         case Outcome::tooLarge:
         case Outcome::cutShort:
