@@ -603,6 +603,12 @@ OstraAutoUpdateThread::~OstraAutoUpdateThread()
     stopAndWait();
 }
 
+void OstraAutoUpdateThread::cancelCheck()
+{
+    signalThreadShouldExit();
+    fetcher.cancel();
+}
+
 int32_t OstraAutoUpdateThread::runCheck()
 {
     UpdateFeedInfo info;
