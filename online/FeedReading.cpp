@@ -92,17 +92,21 @@ int64_t FeedReading::readSize (const juce::XmlElement& element, const juce::Stri
 juce::String FeedReading::fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
                                       const juce::String& fixedText, int timeoutMs)
 {
-    juce::String text;
+    if (notesAddress.isEmpty())
+        return fixedText;
 
-    if (notesAddress.isNotEmpty())
-    {
-        const auto fetched = fetcher (juce::URL (notesAddress), { maxNotesBytes, timeoutMs });
+    // Notes that could not be fetched say so: a blank pane would read as notes that say nothing.
+    const auto fetched = fetcher (juce::URL (notesAddress), { maxNotesBytes, timeoutMs });
 
-        if (fetched.isComplete())
-            text = OnlineFetch::asText (fetched.data);
-    }
+    if (! fetched.isComplete())
+        return notesNotFetchedText;
 
-    return notesText (text, notesAddress.isEmpty(), fixedText);
+    const auto text = OnlineFetch::asText (fetched.data);
+
+    if (text.trim().isEmpty())
+        return fixedText;
+
+    return notesText (text, false, fixedText);
 }
 
 FeedReading::Failure FeedReading::failureOf (const OnlineFetch::Result& fetched) noexcept

@@ -40,10 +40,13 @@ namespace FeedReading
     /** The notes text that a feed names: the fetched text, or the fixed text when the address is empty or the text is HTML. */
     juce::String notesText (const juce::String& fetchedText, bool addressWasEmpty, const juce::String& fixedText);
 
+    /** What stands in place of notes whose fetch did not complete. */
+    constexpr const char* notesNotFetchedText = "The notes could not be fetched from the update server. Please try again later.";
+
     /**
         Fetches the notes document a feed names (at most maxNotesBytes, within timeoutMs) and gives
-        its notesText: the fixed text when the address is empty or the text is HTML, empty text
-        when the fetch did not complete.
+        its notesText: the fixed text when the address is empty, the text is HTML or holds nothing
+        (or is no UTF-8 text), notesNotFetchedText when the fetch did not complete.
     */
     juce::String fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
                              const juce::String& fixedText, int timeoutMs);

@@ -217,6 +217,43 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     update.removeChangeListener (&listener);
 }
 
+TEST_F (UpdateDialogs, anOfferWhoseNotesCouldNotBeFetchedSaysSoInItsNotesPane)
+{
+    serveProgramFeed ("major=\"1\" minor=\"4\" revision=\"0\" compatibility=\"1\"", installerBytes (1000));
+    LocalHttpServer::Response gone;
+    gone.status = 404;
+    server.setResponse ("/notes.txt", gone);
+
+    OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
+    ASSERT_NE (update.getNotes(), nullptr);
+    ASSERT_NE (update.getCancelButton(), nullptr);
+
+    juce::String notesShown;
+    ModalAnswerer answerer ([&] (juce::Component& modal)
+                            {
+        if (! modal.isShowing() || modal.getPeer() == nullptr)
+            return false;
+
+        notesShown = update.getNotes()->getText();
+        saveScreenshot (modal.createComponentSnapshot (modal.getLocalBounds()), "update-offer-notes-not-fetched.png");
+
+        // The player reads it and clicks Cancel.
+        auto& cancel = *update.getCancelButton();
+        const auto at = modal.getLocalPoint (&cancel, cancel.getLocalBounds().getCentre().toFloat());
+        auto time = juce::Time::currentTimeMillis();
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            modal.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                               juce::MouseInputSource::defaultOrientation, time += 100);
+
+        return true; });
+
+    EXPECT_EQ (offerAnswer (update), 2) << "turned down";
+    EXPECT_TRUE (answerer.answered);
+    EXPECT_EQ (notesShown, FeedReading::notesNotFetchedText);
+    EXPECT_EQ (server.countRequests ("/notes.txt"), 1);
+}
+
 TEST_F (UpdateDialogs, anInstallerAlreadyThereIsKeptUnlessTheLaterAnswerIsOkAndOneSaveIsAskedAtATime)
 {
     const auto installer = installerBytes (20000);
