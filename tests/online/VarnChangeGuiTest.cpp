@@ -95,6 +95,22 @@ namespace
             return label != nullptr ? label->getText() : juce::String ("<none>");
         }
 
+        /** The browser in the exchange's own window (the test's own browser let go), opened for the unit as the command opens it. */
+        std::unique_ptr<VarnChangeWindow> openInWindow()
+        {
+            browser.reset();
+            VarnChangeWindow::Services services;
+            services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
+            auto window = std::make_unique<VarnChangeWindow> (services);
+
+            DeviceInformation unit;
+            unit.model = 18;
+            window->getBrowser().setModels ({ 16, 17, 18 });
+            window->getBrowser().startSearch (unit, 0);
+            window->setVisible (true);
+            return window;
+        }
+
         FakeExchange exchange;
         ExchangeSettings settings{ exchange.getBaseAddress() };
         RecordingDialogService dialogs;
@@ -404,17 +420,9 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
 
 TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
 {
-    browser.reset();
-    VarnChangeWindow::Services services;
-    services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
-    VarnChangeWindow window (services);
+    auto windowHolder = openInWindow();
+    auto& window = *windowHolder;
     auto& shown = window.getBrowser();
-
-    DeviceInformation unit;
-    unit.model = 18;
-    shown.setModels ({ 16, 17, 18 });
-    shown.startSearch (unit, 0);
-    window.setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return window.isShowing() && ! shown.isBusy() && shown.getResults (0).size() > 2; },
                                       30000));
@@ -679,17 +687,9 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
 
 TEST_F (VarnChangeBrowser, onceTheExchangeHasNotAnsweredTheSearchAsksNothingMoreAndEachFailureSaysWhatHappened)
 {
-    browser.reset();
-    VarnChangeWindow::Services services;
-    services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
-    VarnChangeWindow window (services);
+    auto windowHolder = openInWindow();
+    auto& window = *windowHolder;
     auto& shown = window.getBrowser();
-
-    DeviceInformation unit;
-    unit.model = 18;
-    shown.setModels ({ 16, 17, 18 });
-    shown.startSearch (unit, 0);
-    window.setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return window.isShowing() && ! shown.isBusy() && ! shown.getResults (0).empty(); },
                                       30000));
