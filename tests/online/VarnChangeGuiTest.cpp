@@ -111,6 +111,21 @@ namespace
             return window;
         }
 
+        /** A click at a point of the window, as the window system hands it over once the window shows there. */
+        static void clickInWindow (juce::Component& window, juce::Point<float> at, juce::int64& time, int apartMs)
+        {
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            window.toFront (false);
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return peer->contains (at.roundToInt(), true); },
+                                              30000));
+
+            for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time += apartMs);
+        }
+
         FakeExchange exchange;
         ExchangeSettings settings{ exchange.getBaseAddress() };
         RecordingDialogService dialogs;
@@ -572,17 +587,7 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
 
     // Clicks as the window system hands them over, far enough apart never to make a double click.
     const auto clickAt = [&] (juce::Component& target, juce::Point<int> local)
-    {
-        const auto at = window.getLocalPoint (&target, local).toFloat();
-        window.toFront (false);
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { return peer->contains (at.roundToInt(), true); },
-                                          30000));
-
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time += 1000);
-    };
+    { clickInWindow (window, window.getLocalPoint (&target, local).toFloat(), time, 1000); };
 
     const auto clickOn = [&] (juce::Component& target)
     { clickAt (target, target.getLocalBounds().getCentre()); };
@@ -733,14 +738,7 @@ TEST_F (VarnChangeBrowser, onceTheExchangeHasNotAnsweredTheSearchAsksNothingMore
         const auto before = searches();
 
         // The player clicks Search, as the window system hands the click over.
-        window.toFront (false);
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { return peer->contains (at.roundToInt(), true); },
-                                          30000));
-
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time += 120);
+        ASSERT_NO_FATAL_FAILURE (clickInWindow (window, at, time, 120));
 
         // The warning comes once the first search has failed; by then the browser is free again.
         ASSERT_TRUE (runMessageLoopUntil ([&]
