@@ -191,6 +191,7 @@ TEST (OnlineFetchRedirects, eachTargetIsResolvedAndPutToTheRuleAndHttpsNeverLead
         // Down to plain http: refused, even to this machine's own loopback address.
         { "https://www.norvane.com/a", "http://www.norvane.com/a", "http://www.norvane.com/a", false },
         { "https://www.norvane.com/a", "http://127.0.0.1:8765/a", "http://127.0.0.1:8765/a", false },
+        // (The scheme allows this one; the rule of the player's own networks, checked next, does not.)
         { "https://www.norvane.com/a", "//127.0.0.1:8765/a", "https://127.0.0.1:8765/a", true },
         // From the loopback address: up to https anywhere, plain http only on the loopback address.
         { "http://127.0.0.1:8765/a", "https://www.norvane.com/a", "https://www.norvane.com/a", true },
