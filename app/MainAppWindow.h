@@ -320,6 +320,7 @@ private:
     void runWindowAction (uint32_t code);
     void startBackgroundUpdateCheck();
     void reapUpdateThread();
+    void giveWayToAskedChecks();
     void showFactoryPresetNotice (std::function<void()> onAnswered);
     void takeOfferAnswer (int result);
     void endProgramCheckAction();

@@ -272,6 +272,8 @@ void MainAppWindow::runWindowActions (bool firmwareUtilityOpen)
         return;
     }
 
+    giveWayToAskedChecks();
+
     // A definitions query that ended without its end event (failed or dropped) must not hold the queue for ever.
     if (currentAction == queryAllParamDefinitionsAction && deviceManager != nullptr
         && deviceManager->getOperation (OperationId::queryAllParamDefinitions).active == 0)

@@ -111,6 +111,27 @@ void MainAppWindow::reapUpdateThread()
         currentAction = noAction;
 }
 
+void MainAppWindow::giveWayToAskedChecks()
+{
+    if (currentAction != backgroundUpdateCheckAction || updateThread == nullptr || ! updateThread->isThreadRunning() || updateThread->threadShouldExit())
+        return;
+
+    const auto asked = [this] (uint32_t code)
+    { return pendingActions.contains (code); };
+
+    if (! asked (programUpdateCheckAction) && ! asked (firmwareUpdateCheckAction) && ! asked (factoryPresetCheckAction))
+        return;
+
+    // A check the player asked for does not wait behind the background check (which may wait for
+    // a slow server until its deadline): that one is stopped, the heartbeat reaps it, and the
+    // player's check starts at once, showing that it runs and offering its Cancel. The background
+    // check is asked again after the player's, unless the player asked for the same check.
+    updateThread->cancelCheck();
+
+    if (! asked (programUpdateCheckAction))
+        queueUpdateCheck();
+}
+
 //==============================================================================
 void MainAppWindow::checkSoftwareUpdate()
 {
@@ -294,9 +315,13 @@ void MainAppWindow::takeFirmwareAnswer (bool forFirmware, int result, const Firm
         }
     };
 
-    if (result == KELFirmwareUpdate::checkTimedOut)
+    // A feed that could not be read is said as such, for the firmware and the factory presets alike.
+    if (result == KELFirmwareUpdate::checkTimedOut || result == KELFirmwareUpdate::serverUnreachable || result == KELFirmwareUpdate::feedUnreadable)
     {
-        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, timedOutText, endAction);
+        const auto& text = result == KELFirmwareUpdate::checkTimedOut       ? timedOutText
+                           : result == KELFirmwareUpdate::serverUnreachable ? unreachableText
+                                                                            : unreadableText;
+        dialogs.showMessageBox (juce::MessageBoxIconType::WarningIcon, firmwareUpdateTitle, text, endAction);
     }
     else if (! forFirmware)
     {

@@ -84,9 +84,9 @@ void SysExMultiMsgTimer::stopPacer()
     thread->signalThreadShouldExit();
     pacerWake.signal();
 
-    // It sleeps at most pacerCheckMs at a time and holds no lock while it does.
-    [[maybe_unused]] const bool ended = thread->stopThread (10000);
-    jassert (ended);
+    // It sleeps at most pacerCheckMs at a time and holds no lock while it does: it is waited for,
+    // never killed.
+    thread->stopThread (-1);
 }
 
 //==============================================================================

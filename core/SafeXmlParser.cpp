@@ -53,13 +53,15 @@ namespace
             if (root != nullptr && (status != XML_STATUS_ERROR || (refusal.isEmpty() && XML_GetErrorCode (parser) == XML_ERROR_ABORTED)))
                 return std::move (root);
 
-            if (refusal.isNotEmpty())
-                reason = "line " + juce::String (refusalLine) + ": " + refusal;
+            // A document beyond a limit may be well-formed: it says which limit, not that it is broken.
+            if (refusal.isNotEmpty() && refusalIsLimit)
+                reason = refusal + " (line " + juce::String (refusalLine) + ")";
+            else if (refusal.isNotEmpty())
+                reason = "it is not well-formed XML (line " + juce::String (refusalLine) + ": " + refusal + ")";
             else if (status == XML_STATUS_ERROR)
-                reason = "line " + juce::String (static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser))) + ": "
-                         + juce::String (XML_ErrorString (XML_GetErrorCode (parser)));
+                reason = "it is not well-formed XML (line " + juce::String (static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser))) + ": " + juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + ")";
             else
-                reason = "there is no root element";
+                reason = "it is not well-formed XML (there is no root element)";
 
             return nullptr;
         }
@@ -71,16 +73,20 @@ namespace
             std::vector<std::unique_ptr<juce::XmlElement>> children;
         };
 
-        void refuse (const juce::String& why)
+        void refuse (const juce::String& why, bool isLimit = false)
         {
             if (refusal.isEmpty())
             {
                 refusal = why;
+                refusalIsLimit = isLimit;
                 refusalLine = static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser));
             }
 
             XML_StopParser (parser, XML_FALSE);
         }
+
+        /** Refuses a document that holds more than the limits let through, saying which limit. */
+        void refuseLimit (const juce::String& why) { refuse (why, true); }
 
         bool isStopped() const noexcept { return refusal.isNotEmpty() || root != nullptr; }
 
@@ -89,7 +95,7 @@ namespace
             if (++numNodes <= limits.maxNodes)
                 return true;
 
-            refuse ("more than " + juce::String (limits.maxNodes) + " elements, texts and attributes");
+            refuseLimit ("it holds more than " + juce::String (limits.maxNodes) + " elements, texts and attributes");
             return false;
         }
 
@@ -106,7 +112,7 @@ namespace
 
             if (names.size() >= static_cast<size_t> (SafeXmlParser::maxDistinctNames) && names.count (name) == 0)
             {
-                refuse ("more than " + juce::String (SafeXmlParser::maxDistinctNames) + " different names");
+                refuseLimit ("it uses more than " + juce::String (SafeXmlParser::maxDistinctNames) + " different names");
                 return false;
             }
 
@@ -137,7 +143,7 @@ namespace
             flushText();
 
             if (static_cast<int> (open.size()) >= limits.maxDepth)
-                return refuse ("elements nested more than " + juce::String (limits.maxDepth) + " deep");
+                return refuseLimit ("it nests elements more than " + juce::String (limits.maxDepth) + " deep");
 
             if (! countNode() || ! acceptName (name))
                 return;
@@ -150,7 +156,7 @@ namespace
             for (auto** attribute = attributes; attribute[0] != nullptr; attribute += 2)
             {
                 if (++numAttributes > limits.maxAttributesPerElement)
-                    return refuse ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes");
+                    return refuseLimit ("it has an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes");
 
                 if (! countNode() || ! acceptName (attribute[0]))
                     return;
@@ -238,6 +244,7 @@ namespace
         std::unordered_set<std::string> names;
         int numNodes = 0;
         juce::String refusal;
+        bool refusalIsLimit = false;
         juce::uint64 refusalLine = 0;
 
         JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
@@ -373,7 +380,7 @@ namespace SafeXmlParser
         auto root = TreeBuilder (limits).parse (reinterpret_cast<const char*> (bytes), size, why);
 
         if (root == nullptr)
-            return refuse (reason, "it is not well-formed XML (" + why + ")");
+            return refuse (reason, why);
 
         if (reason != nullptr)
             reason->clear();

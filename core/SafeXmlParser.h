@@ -24,8 +24,10 @@
     it uses (names are pooled for the program's lifetime).
 
     Refusals come with a one-line reason for the caller's log or message: "it is empty", "it is
-    larger than 64 MiB", "it holds a zero byte, so it is not text", "it is not UTF-8 text", or
-    "it is not well-formed XML (line 3: mismatched tag)".
+    larger than 64 MiB", "it holds a zero byte, so it is not text", "it is not UTF-8 text",
+    "it is not well-formed XML (line 3: mismatched tag)", or, for a document beyond a count, which
+    one: "it nests elements more than 16 deep (line 3)", "it holds more than 20000 elements, texts
+    and attributes (line 9)".
 
     Keeps no state; any thread may call it.
 */

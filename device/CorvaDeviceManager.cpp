@@ -69,24 +69,24 @@ void CorvaDeviceManager::stopWorkerThreads()
     if (bundleWorker != nullptr)
         bundleWorker->signalStop();
 
-    for (juce::Thread* thread : { static_cast<juce::Thread*> (pollingThread.get()),
-                                  static_cast<juce::Thread*> (jobThread.get()) })
+    // Each cancels the request it waits for and is waited for until the engine has let go of it:
+    // a request still on its way to the unit ends by its own time-out, so every wait ends. A thread
+    // is never killed, which would leave its request and locks behind, nor left running to call
+    // into this object once it has gone.
+    for (auto* thread : { pollingThread.get(), jobThread.get() })
         if (thread != nullptr)
-            thread->stopThread (shutdownWaitMs);
+            thread->stopAndWait (-1);
 
     pollingThread.reset();
     jobThread.reset();
 
-    // A worker that would not stop is left to leak rather than deleted under its own feet.
-    if (bundleWorker != nullptr && ! bundleWorker->stopAndWait (shutdownWaitMs))
-        bundleWorker.release();
+    if (bundleWorker != nullptr)
+        bundleWorker->stopAndWait (-1);
 
     bundleWorker.reset();
 
-    // A thread that would not stop is left to leak rather than deleted under its own feet.
     for (auto& thread : retiredThreads)
-        if (! thread->stopAndWait (shutdownWaitMs))
-            thread.release();
+        thread->stopAndWait (-1);
 
     retiredThreads.clear();
 }

@@ -104,10 +104,8 @@ public:
     static constexpr uint32_t performanceBlockId = 201;
 
     /**
-        How long destruction waits for a worker thread to stop, and for each request still held by the
-        communication engine to be let go. A worker waits for its own request to leave the engine, and
-        the longest request (a preset or cabinet transfer) may run 10000 ms, so the wait must be longer
-        than that: a thread that overran would otherwise be killed while it holds locks and requests.
+        How long destruction waits for each request still held by the communication engine to be
+        let go: longer than the longest request (a preset or cabinet transfer, 10000 ms).
     */
     static constexpr int shutdownWaitMs = 12000;
 
@@ -123,10 +121,11 @@ public:
 
     /**
         Stops every worker thread (the polling thread, the operations' job, the bundle worker and the
-        threads still winding down), waiting up to shutdownWaitMs for each and never killing one,
-        lets go of its requests once the engine has, and then keeps the definitions read so far
-        unless a reading operation was cut short. No worker starts afterwards. Call it before any
-        part of the object is destroyed; later calls do nothing. Message thread.
+        threads still winding down): each cancels the request it waits for and is waited for until
+        it has ended, which that request's own time-out bounds; none is ever killed. Then it lets go
+        of its requests once the engine has, and keeps the definitions read so far unless a reading
+        operation was cut short. No worker starts afterwards. Call it before any part of the object
+        is destroyed; later calls do nothing. Message thread.
     */
     void shutdown();
 

@@ -240,11 +240,15 @@ juce::Result PresetCabBundleFile::readArchive (juce::ZipFile& zip, PresetCabBund
         default: break;
     }
 
-    // A map that does not parse holds no version: it is refused here, before any other entry is read.
+    // A map that does not parse is refused with its reason, before any other entry is read.
     const SafeXmlParser::Limits limits { maxMapBytes, 16 };
-    const auto map = SafeXmlParser::parseData (mapBytes.getData(), mapBytes.getSize(), limits);
+    juce::String reason;
+    const auto map = SafeXmlParser::parseData (mapBytes.getData(), mapBytes.getSize(), limits, &reason);
 
-    if (map == nullptr || ! map->hasAttribute ("version") || numberOf (*map, "version") != PresetCabBundleData::currentVersion)
+    if (map == nullptr)
+        return juce::Result::fail ("Unable to read bundle map file - " + reason);
+
+    if (! map->hasAttribute ("version") || numberOf (*map, "version") != PresetCabBundleData::currentVersion)
         return juce::Result::fail ("Bundle map contains invalid version number");
 
     record.version = PresetCabBundleData::currentVersion;

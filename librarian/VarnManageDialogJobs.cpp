@@ -338,10 +338,20 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
                                         : VarnManageThread::getCabSlotLabel (item->number / 1024, item->number % 1024));
     }
 
-    if (missed.isEmpty())
-        return;
-
     const auto total = job.getNumJobItems();
+
+    if (missed.isEmpty())
+    {
+        // A SAVE that wrote every slot says so, as one that did not says what it left.
+        const bool saved = job.getJobCode() == VarnManageThread::jobWritePresets || job.getJobCode() == VarnManageThread::jobWriteCabs;
+
+        if (saved && total > 0)
+            DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, titleText,
+                                                         "Written: " + juce::String (done) + " of " + juce::String (total) + (total == 1 ? " slot." : " slots.") + "\n\nEvery change is now stored on the unit.");
+
+        return;
+    }
+
     const bool writing = isWriteJob (job.getJobCode());
     const auto listed = missed.size() > maxListedSlots
                           ? missed.joinIntoString (", ", 0, maxListedSlots) + " and " + juce::String (missed.size() - maxListedSlots) + " more"

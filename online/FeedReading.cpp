@@ -92,15 +92,48 @@ int64_t FeedReading::readSize (const juce::XmlElement& element, const juce::Stri
 juce::String FeedReading::fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
                                       const juce::String& fixedText, int timeoutMs)
 {
-    juce::String text;
+    if (notesAddress.isEmpty())
+        return fixedText;
 
-    if (notesAddress.isNotEmpty())
+    // Notes that could not be fetched say so: a blank pane would read as notes that say nothing.
+    const auto fetched = fetcher (juce::URL (notesAddress), { maxNotesBytes, timeoutMs });
+
+    if (! fetched.isComplete())
+        return notesNotFetchedText;
+
+    const auto text = OnlineFetch::asText (fetched.data);
+
+    if (text.trim().isEmpty())
+        return fixedText;
+
+    return notesText (text, false, fixedText);
+}
+
+FeedReading::Failure FeedReading::failureOf (const OnlineFetch::Result& fetched) noexcept
+{
+    using Outcome = OnlineFetch::Outcome;
+
+    switch (fetched.outcome)
     {
-        const auto fetched = fetcher (juce::URL (notesAddress), { maxNotesBytes, timeoutMs });
+        case Outcome::timedOut:
+            return Failure::timedOut;
 
-        if (fetched.isComplete())
-            text = OnlineFetch::asText (fetched.data);
+        case Outcome::cancelled:
+            return Failure::cancelled;
+
+        case Outcome::noConnection:
+            // An error status comes from a server that was reached.
+            return fetched.statusCode >= 300 ? Failure::unreadable : Failure::serverUnreachable;
+
+        case Outcome::refusedAddress:
+        case Outcome::refusedRedirect:
+        case Outcome::tooManyRedirects:
+            return Failure::serverUnreachable;
+
+        case Outcome::complete:
+        case Outcome::tooLarge:
+        case Outcome::cutShort:
+        default:
+            return Failure::unreadable;
     }
-
-    return notesText (text, notesAddress.isEmpty(), fixedText);
 }

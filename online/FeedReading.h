@@ -40,10 +40,13 @@ namespace FeedReading
     /** The notes text that a feed names: the fetched text, or the fixed text when the address is empty or the text is HTML. */
     juce::String notesText (const juce::String& fetchedText, bool addressWasEmpty, const juce::String& fixedText);
 
+    /** What stands in place of notes whose fetch did not complete. */
+    constexpr const char* notesNotFetchedText = "The notes could not be fetched from the update server. Please try again later.";
+
     /**
         Fetches the notes document a feed names (at most maxNotesBytes, within timeoutMs) and gives
-        its notesText: the fixed text when the address is empty or the text is HTML, empty text
-        when the fetch did not complete.
+        its notesText: the fixed text when the address is empty, the text is HTML or holds nothing
+        (or is no UTF-8 text), notesNotFetchedText when the fetch did not complete.
     */
     juce::String fetchNotes (const OnlineFetch::Fetcher& fetcher, const juce::String& notesAddress,
                              const juce::String& fixedText, int timeoutMs);
@@ -53,6 +56,18 @@ namespace FeedReading
 
     /** A byte count from a size attribute: -1 when missing, not a plain decimal number, or negative. */
     int64_t readSize (const juce::XmlElement& element, const juce::String& attribute);
+
+    /** Why a feed could not be read. */
+    enum class Failure
+    {
+        timedOut,          ///< the server did not answer within the time-out and deadline
+        cancelled,         ///< the player stopped the check
+        serverUnreachable, ///< no connection, or the address or a redirect was refused
+        unreadable         ///< the server answered with an error status, too much, too little, or no feed
+    };
+
+    /** Why a feed whose fetch ended so could not be read (a fetch that completed brought no feed). */
+    Failure failureOf (const OnlineFetch::Result& fetched) noexcept;
 
     /** Bounds of the notes documents a feed names. */
     constexpr int64_t maxNotesBytes = 256 * 1024;

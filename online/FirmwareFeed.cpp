@@ -69,6 +69,33 @@ namespace
                 record.factoryPresetsAvailable = true;
         }
     }
+
+    /** Applies every product entry of the document for the model, in document order; whether one matched. */
+    bool applyProducts (const juce::XmlElement& document, uint8_t model, FirmwareFeedInfo& record, FirmwareFeed::NotesAddresses& notes)
+    {
+        bool matched = false;
+
+        for (auto* product : document.getChildIterator())
+        {
+            if (! product->getTagName().equalsIgnoreCase ("PRODUCT"))
+                continue;
+
+            const auto modelId = FeedReading::readInteger (*product, "modelID");
+
+            if ((modelId & 0xFFFFu) != model)
+                continue;
+
+            auto* version = FeedReading::findChild (product, "VERSION");
+
+            if (version == nullptr)
+                continue;
+
+            applyVersion (*version, model, product->getStringAttribute ("name"), record, notes);
+            matched = true;
+        }
+
+        return matched;
+    }
 } // namespace
 
 juce::URL FirmwareFeed::feedAddress (const juce::String& baseAddress)
@@ -98,32 +125,7 @@ FirmwareFeed::Installed FirmwareFeed::installedFrom (uint8_t model, uint32_t maj
 bool FirmwareFeed::parse (const juce::MemoryBlock& body, uint8_t model, FirmwareFeedInfo& record, NotesAddresses& notes)
 {
     const auto document = FeedReading::parseFeed (body);
-
-    if (document == nullptr)
-        return false;
-
-    bool matched = false;
-
-    for (auto* product : document->getChildIterator())
-    {
-        if (! product->getTagName().equalsIgnoreCase ("PRODUCT"))
-            continue;
-
-        const auto modelId = FeedReading::readInteger (*product, "modelID");
-
-        if ((modelId & 0xFFFFu) != model)
-            continue;
-
-        auto* version = FeedReading::findChild (product, "VERSION");
-
-        if (version == nullptr)
-            continue;
-
-        applyVersion (*version, model, product->getStringAttribute ("name"), record, notes);
-        matched = true;
-    }
-
-    return matched;
+    return document != nullptr && applyProducts (*document, model, record, notes);
 }
 
 bool FirmwareFeed::isNewer (const FirmwareFeedInfo& record, const Installed& installed) noexcept
@@ -148,17 +150,26 @@ FirmwareFeed::Result FirmwareFeed::resultFor (const FirmwareFeedInfo& record, co
     return record.endOfLife ? finalVersionInstalled : nothingToOffer;
 }
 
-bool FirmwareFeed::read (const juce::URL& address, uint8_t model, const Fetcher& fetcher, int timeoutMs, FirmwareFeedInfo& record)
+FirmwareFeed::Reading FirmwareFeed::read (const juce::URL& address, uint8_t model, const Fetcher& fetcher, int timeoutMs,
+                                          FirmwareFeedInfo& record, OnlineFetch::Result* feedFetch)
 {
-    const auto feed = fetcher (address, { (int64_t) FeedReading::feedLimits().maxBytes, timeoutMs });
+    auto feed = fetcher (address, { (int64_t) FeedReading::feedLimits().maxBytes, timeoutMs });
 
-    if (! feed.isComplete())
-        return false;
+    if (feedFetch != nullptr)
+    {
+        feedFetch->outcome = feed.outcome;
+        feedFetch->statusCode = feed.statusCode;
+    }
+
+    const auto document = feed.isComplete() ? FeedReading::parseFeed (feed.data) : nullptr;
+
+    if (document == nullptr)
+        return Reading::notRead;
 
     NotesAddresses notes;
 
-    if (! parse (feed.data, model, record, notes))
-        return false;
+    if (! applyProducts (*document, model, record, notes))
+        return Reading::noMatchingProduct;
 
     if (notes.hasReleaseNotes)
         record.releaseNotes = FeedReading::fetchNotes (fetcher, notes.releaseNotes, noReleaseNotes, timeoutMs);
@@ -166,5 +177,5 @@ bool FirmwareFeed::read (const juce::URL& address, uint8_t model, const Fetcher&
     if (notes.hasEolNotes)
         record.endOfLifeNotes = FeedReading::fetchNotes (fetcher, notes.eolNotes, noNotes, timeoutMs);
 
-    return true;
+    return Reading::matched;
 }

@@ -66,6 +66,18 @@ namespace FirmwareFeed
 
     using Fetcher = OnlineFetch::Fetcher;
 
-    /** Fetches the feed and the notes it names into record; returns whether a product matched. */
-    bool read (const juce::URL& address, uint8_t model, const Fetcher& fetcher, int timeoutMs, FirmwareFeedInfo& record);
+    /** How reading the feed went. */
+    enum class Reading
+    {
+        matched,           ///< a product for the model was read into the record
+        noMatchingProduct, ///< the feed was read and names nothing for the model
+        notRead            ///< no feed document came (feedFetch says how its fetch ended)
+    };
+
+    /**
+        Fetches the feed and, when a product matched, the notes it names into record. feedFetch, when
+        given, gets how the feed's own fetch ended (its outcome and status, not its data).
+    */
+    Reading read (const juce::URL& address, uint8_t model, const Fetcher& fetcher, int timeoutMs, FirmwareFeedInfo& record,
+                  OnlineFetch::Result* feedFetch = nullptr);
 } // namespace FirmwareFeed

@@ -28,6 +28,12 @@ public:
     /** The check's result once the thread has finished (0 before). Any thread. */
     int32_t getResult() const noexcept { return result.load(); }
 
+    /**
+        Asks the check to stop soon without waiting for it: it then ends with nothing to tell, and
+        the owner reaps it as ever. Message thread.
+    */
+    virtual void cancelCheck() { signalThreadShouldExit(); }
+
 protected:
     /** Asks the check to stop and waits until the thread has ended (never kills it). */
     void stopAndWait()

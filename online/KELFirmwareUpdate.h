@@ -18,11 +18,13 @@ public:
     /** What checkForUpdate found. */
     enum CheckResult
     {
-        nothingNewer = 0,        ///< no feed, or nothing newer than the unit's firmware
-        installableUpdate = 1,   ///< newer firmware that the firmware utility can install
+        nothingNewer = 0,      ///< the feed names nothing newer than the unit's firmware (or nothing for it)
+        installableUpdate = 1, ///< newer firmware that the firmware utility can install
         nothingToDo = 2,
-        manualUpdate = 3,        ///< newer firmware that has to be installed by hand
-        checkTimedOut = 4        ///< the feed did not arrive within its time-out and deadline
+        manualUpdate = 3,      ///< newer firmware that has to be installed by hand
+        checkTimedOut = 4,     ///< the feed did not arrive within its time-out and deadline
+        serverUnreachable = 6, ///< no connection to the feed's server, or its address or a redirect was refused
+        feedUnreadable = 7     ///< the server answered with an error status, too much, too little or no feed
     };
 
     /** Called once with a CheckResult and the feed's record for the unit, on the message thread. */

@@ -54,6 +54,25 @@ namespace
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
+
+    /** The host and port of the stand-ins that count as on the public internet (tests only). */
+    struct PublicStandIns
+    {
+        std::mutex lock;
+        juce::StringArray hostsAndPorts;
+
+        static PublicStandIns& get()
+        {
+            static PublicStandIns standIns;
+            return standIns;
+        }
+
+        bool contains (const juce::URL& address)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return ! hostsAndPorts.isEmpty() && hostsAndPorts.contains (netLocationOf (address.toString (false)).toLowerCase());
+        }
+    };
 } // namespace
 
 //==============================================================================
@@ -214,22 +233,62 @@ juce::URL OnlineFetch::resolveRedirect (const juce::URL& from, const juce::Strin
     return juce::URL (origin + path.upToLastOccurrenceOf ("/", true, false) + text);
 }
 
+AddressReach::Kind OnlineFetch::reachOf (const juce::URL& address)
+{
+    if (PublicStandIns::get().contains (address))
+        return AddressReach::Kind::publicInternet;
+
+    return AddressReach::resolveNow (hostOf (address));
+}
+
+AddressReach::Kind OnlineFetch::reachWithinDeadline (const juce::URL& address)
+{
+    if (PublicStandIns::get().contains (address))
+        return AddressReach::Kind::publicInternet;
+
+    const auto host = hostOf (address);
+    const auto numbers = AddressReach::ofNumbers (host);
+
+    if (numbers != AddressReach::Kind::unknown)
+        return numbers;
+
+    // A name is resolved on a thread of its own, so that a cancel or the deadline ends the wait.
+    auto lookup = AddressReach::Lookup::start (host);
+
+    {
+        const std::lock_guard<std::mutex> guard (streamLock);
+        currentLookup = lookup;
+    }
+
+    const auto kind = lookup->wait ([this]
+                                    { return cancelled.load() || expired.load(); });
+
+    const std::lock_guard<std::mutex> guard (streamLock);
+    currentLookup = nullptr;
+    return kind;
+}
+
+OnlineFetch::PublicStandIn::PublicStandIn (const juce::String& location)
+    : hostAndPort (location.toLowerCase())
+{
+    auto& standIns = PublicStandIns::get();
+    const std::lock_guard<std::mutex> guard (standIns.lock);
+    standIns.hostsAndPorts.add (hostAndPort);
+}
+
+OnlineFetch::PublicStandIn::~PublicStandIn()
+{
+    auto& standIns = PublicStandIns::get();
+    const std::lock_guard<std::mutex> guard (standIns.lock);
+    standIns.hostsAndPorts.remove (standIns.hostsAndPorts.indexOf (hostAndPort));
+}
+
 int64_t OnlineFetch::allowedMilliseconds (const Limits& limits, int64_t received) noexcept
 {
     return (int64_t) deadlineTimeouts * (int64_t) juce::jmax (1, limits.timeoutMs) + juce::jmax ((int64_t) 0, received) * 1000 / bytesPerGraceSecond;
 }
 
 //==============================================================================
-OnlineFetch::Fetcher OnlineFetch::fetcherNotingTimeOut (bool& timedOut)
-{
-    return [this, &timedOut] (const juce::URL& address, const Limits& limits)
-    {
-        auto fetched = fetch (address, limits);
-        timedOut = timedOut || fetched.outcome == Outcome::timedOut;
-        return fetched;
-    };
-}
-
 void OnlineFetch::cancel()
 {
     cancelled = true;
@@ -237,6 +296,9 @@ void OnlineFetch::cancel()
 
     if (currentStream != nullptr)
         currentStream->cancel();
+
+    if (currentLookup != nullptr)
+        currentLookup->wake();
 }
 
 void OnlineFetch::expireIfLate (int64_t nowMs)
@@ -249,6 +311,9 @@ void OnlineFetch::expireIfLate (int64_t nowMs)
 
     if (currentStream != nullptr)
         currentStream->cancel();
+
+    if (currentLookup != nullptr)
+        currentLookup->wake();
 }
 
 void OnlineFetch::noteReceived (int64_t received)
@@ -292,6 +357,10 @@ OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& 
     auto hopAddress = address;
     auto hopUsesPost = usePost;
 
+    // Which of the player's own networks the fetch may still go into: the one it began in, until
+    // it has been on the public internet. Worked out at the first redirect.
+    auto allowed = AddressReach::Kind::unknown;
+
     for (int redirects = 0;; ++redirects)
     {
         juce::String location;
@@ -302,16 +371,44 @@ OnlineFetch::Result OnlineFetch::fetch (const juce::URL& address, const Limits& 
 
         // The next address passes the same rule as the first, before anything connects to it.
         auto next = resolveRedirect (hopAddress, location);
+        const auto redirectStatus = result.statusCode;
+        result = {};
 
-        if (redirects >= maxRedirects || ! isPermittedRedirect (hopAddress, next))
+        if (redirects >= maxRedirects)
         {
-            result = {};
+            result.outcome = Outcome::tooManyRedirects;
+            return result;
+        }
+
+        if (! isPermittedRedirect (hopAddress, next))
+        {
             result.outcome = Outcome::refusedRedirect;
             return result;
         }
 
+        // A first address whose network is not known counts as on the public internet.
+        if (allowed == AddressReach::Kind::unknown)
+            allowed = reachWithinDeadline (address);
+
+        const auto target = reachWithinDeadline (next);
+
+        if (cancelled || expired)
+        {
+            result.outcome = cancelled ? Outcome::cancelled : Outcome::timedOut;
+            return result;
+        }
+
+        if (! AddressReach::mayLeadTo (allowed, target))
+        {
+            result.outcome = Outcome::refusedRedirect;
+            return result;
+        }
+
+        if (target == AddressReach::Kind::publicInternet)
+            allowed = target;
+
         // 307 and 308 repeat the request as it was; the others ask for the new address with GET.
-        if (hopUsesPost && (result.statusCode == 307 || result.statusCode == 308))
+        if (hopUsesPost && (redirectStatus == 307 || redirectStatus == 308))
             next = next.withPOSTData (hopAddress.getPostDataAsMemoryBlock());
         else
             hopUsesPost = false;

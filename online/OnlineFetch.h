@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/AddressReach.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -12,10 +14,14 @@
 
     Addresses. Only https addresses are fetched, and plain http ones on the loopback address (a
     local test or mirror server); anything else is refused before a connection is made. Redirects
-    are followed here, not by the connection library: at most maxRedirects of them, each target
-    resolved against the address that named it and put to the same rule before anything connects
-    to it, and never from https down to plain http. A redirect that breaks the rule, or one too
-    many, ends the fetch as refusedRedirect.
+    are followed here, not by the connection library: at most maxRedirects of them (one more ends
+    the fetch as tooManyRedirects), each target resolved against the address that named it and put
+    to the same rule before anything connects to it, and never from https down to plain http. Nor
+    may a redirect lead into the player's own networks from outside them (AddressReach): a fetch
+    that has been on the public internet never goes on to a private, loopback or link-local
+    address, whether written as numbers or a name that resolves to one (names are resolved here,
+    within the fetch's deadline and cancel); one that began on this computer or the local network
+    may stay there. A redirect that breaks a rule ends the fetch as refusedRedirect.
 
     Time. The time-out of the limits (the settings' ONLINE_TIMEOUT_MS) bounds connecting to each
     address and any stall while reading (the connection library gives up when fewer than 100 bytes
@@ -56,14 +62,15 @@ public:
 
     enum class Outcome
     {
-        complete,        ///< the whole body arrived
-        refusedAddress,  ///< not an https address (nor http on the loopback address)
-        refusedRedirect, ///< a redirect to a refused address, down to plain http, or one too many
-        noConnection,    ///< no stream could be opened, or the server answered with an error status
-        tooLarge,        ///< the body announced or sent more than the limit
-        cutShort,        ///< the stream ended before the length it announced
-        timedOut,        ///< the server did not answer within the time-out, or the overall deadline passed
-        cancelled        ///< cancel() was called
+        complete,         ///< the whole body arrived
+        refusedAddress,   ///< not an https address (nor http on the loopback address)
+        refusedRedirect,  ///< a redirect to a refused address, down to plain http, or into the player's own networks
+        tooManyRedirects, ///< more redirects than maxRedirects
+        noConnection,     ///< no stream could be opened, or the server answered with an error status
+        tooLarge,         ///< the body announced or sent more than the limit
+        cutShort,         ///< the stream ended before the length it announced
+        timedOut,         ///< the server did not answer within the time-out, or the overall deadline passed
+        cancelled         ///< cancel() was called
     };
 
     struct Result
@@ -100,12 +107,6 @@ public:
     /** A function that fetches one address within limits (on the thread that reads the feed), as the feed readers take it. */
     using Fetcher = std::function<Result (const juce::URL& address, const Limits& limits)>;
 
-    /**
-        A fetcher that fetches through this object (so cancel() reaches it) and sets timedOut once
-        any of its fetches has timed out. The object and the flag must outlive its use.
-    */
-    Fetcher fetcherNotingTimeOut (bool& timedOut);
-
     /** Makes the running fetch (and any later one on this object) end with "cancelled". Any thread. */
     void cancel();
 
@@ -117,6 +118,24 @@ public:
 
     /** Whether a redirect from one address to another may be followed: the target is permitted, and https never leads to http. */
     static bool isPermittedRedirect (const juce::URL& from, const juce::URL& to);
+
+    /** Which network the address's host leads into, resolving a name (blocks; see AddressReach). */
+    static AddressReach::Kind reachOf (const juce::URL& address);
+
+    /**
+        For tests only: while one lives, the host and port it names ("127.0.0.1:8765") count as an
+        address on the public internet, so that a local server can stand for a server out there.
+    */
+    class PublicStandIn
+    {
+    public:
+        explicit PublicStandIn (const juce::String& hostAndPort);
+        ~PublicStandIn();
+
+    private:
+        const juce::String hostAndPort;
+        JUCE_DECLARE_NON_COPYABLE (PublicStandIn)
+    };
 
     /**
         The address a redirect's Location names, resolved against the address that answered with it
@@ -140,6 +159,7 @@ private:
     bool openStream (juce::WebInputStream& stream);
     void closeStream();
     void noteReceived (int64_t received);
+    AddressReach::Kind reachWithinDeadline (const juce::URL& address);
 
     /** Called by the deadline watch: ends the running fetch as timed out once its deadline has passed. */
     void expireIfLate (int64_t nowMs);
@@ -147,6 +167,7 @@ private:
 
     std::mutex streamLock;
     juce::WebInputStream* currentStream = nullptr;
+    std::shared_ptr<AddressReach::Lookup> currentLookup;
     std::atomic<bool> cancelled{ false };
     std::atomic<bool> expired{ false };
     std::atomic<int64_t> deadlineMs{ 0 };

@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "core/HeldDialogWindow.h"
+#include "online/FeedReading.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -287,30 +288,18 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
 
 int OstraAutoUpdate::failureOf (const FeedAnswer& answer)
 {
-    using Outcome = OnlineFetch::Outcome;
-
     if (! answer.fetched)
         return serverUnreachable;
 
-    switch (answer.feed.outcome)
+    switch (FeedReading::failureOf (answer.feed))
     {
-        case Outcome::timedOut:
+        case FeedReading::Failure::timedOut:
             return checkTimedOut;
-
-        case Outcome::cancelled:
+        case FeedReading::Failure::cancelled:
             return checkCancelled;
-
-        case Outcome::noConnection:
-            // An error status comes from a server that was reached.
-            return answer.feed.statusCode >= 300 ? feedUnreadable : serverUnreachable;
-
-        case Outcome::refusedAddress:
-        case Outcome::refusedRedirect:
+        case FeedReading::Failure::serverUnreachable:
             return serverUnreachable;
-
-        case Outcome::complete:
-        case Outcome::tooLarge:
-        case Outcome::cutShort:
+        case FeedReading::Failure::unreadable:
         default:
             return feedUnreadable;
     }
@@ -612,6 +601,12 @@ OstraAutoUpdateThread::~OstraAutoUpdateThread()
 {
     fetcher.cancel();
     stopAndWait();
+}
+
+void OstraAutoUpdateThread::cancelCheck()
+{
+    signalThreadShouldExit();
+    fetcher.cancel();
 }
 
 int32_t OstraAutoUpdateThread::runCheck()

@@ -122,6 +122,9 @@ public:
     OstraAutoUpdateThread (juce::PropertySet* settings, UpdateFeed::Version current, UpdateFeed::Version unitFirmware);
     ~OstraAutoUpdateThread() override;
 
+    /** Ends the feed's fetch under way too. */
+    void cancelCheck() override;
+
 protected:
     int32_t runCheck() override;
 

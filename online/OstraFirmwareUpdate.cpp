@@ -3,6 +3,7 @@
 #include "comm/SysExIdentity.h"
 #include "core/DesktopLauncher.h"
 #include "core/HeldDialogWindow.h"
+#include "online/FeedReading.h"
 #include "online/OnlineSettings.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -48,11 +49,11 @@ namespace
     }
 } // namespace
 
-/** What the feed's worker hands back: the record as the feed left it, and whether a product matched. */
+/** What the feed's worker hands back: the record as the feed left it, how the reading went and how the feed's fetch ended. */
 struct OstraFirmwareUpdate::FeedAnswer
 {
-    bool matched = false;
-    bool timedOut = false;
+    FirmwareFeed::Reading reading = FirmwareFeed::Reading::notRead;
+    OnlineFetch::Result feed;
     FirmwareFeedInfo record;
 };
 
@@ -295,7 +296,9 @@ void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
         {
             FeedAnswer answer;
             answer.record = startingRecord;
-            answer.matched = FirmwareFeed::read (address, model, fetcher.fetcherNotingTimeOut (answer.timedOut), timeoutMs, answer.record);
+            const auto fetch = [&fetcher] (const juce::URL& a, const OnlineFetch::Limits& limits)
+            { return fetcher.fetch (a, limits); };
+            answer.reading = FirmwareFeed::read (address, model, fetch, timeoutMs, answer.record, &answer.feed);
             return answer;
         },
         [this] (FeedAnswer answer)
@@ -304,10 +307,29 @@ void OstraFirmwareUpdate::checkForUpdate (CheckCallback whenAnswered)
 
 void OstraFirmwareUpdate::feedArrived (FeedAnswer answer)
 {
-    if (! answer.matched)
+    // A feed that names nothing for this unit has nothing newer; one that could not be read says why.
+    if (answer.reading == FirmwareFeed::Reading::noMatchingProduct)
     {
-        endCheck (answer.timedOut ? checkTimedOut : nothingNewer);
+        endCheck (nothingNewer);
         return;
+    }
+
+    if (answer.reading != FirmwareFeed::Reading::matched)
+    {
+        switch (FeedReading::failureOf (answer.feed))
+        {
+            case FeedReading::Failure::timedOut:
+                endCheck (checkTimedOut);
+                return;
+            case FeedReading::Failure::serverUnreachable:
+                endCheck (serverUnreachable);
+                return;
+            case FeedReading::Failure::cancelled:
+            case FeedReading::Failure::unreadable:
+            default:
+                endCheck (feedUnreadable);
+                return;
+        }
     }
 
     record = answer.record;

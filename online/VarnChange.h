@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GlobalConfiguration;
@@ -330,6 +331,9 @@ private:
     std::unique_ptr<VarnChangeBusyOverlay> busyOverlay;
     bool failureReported = false;
     bool continuingRequests = false;
+
+    /** How the operation's request ended that found the exchange not there (timed out, unreachable, refused); none while it answers. */
+    std::optional<OnlineFetch::Result> exchangeNotThere;
 
     template <typename Type>
     Type* widget (const char* name) const

@@ -4,12 +4,53 @@
 
 // The requests to the exchange: one at a time on a worker, the browser covered while one runs.
 
+namespace
+{
+    /** Whether a request ended so that the exchange is not there to ask again: no answer in time, no connection, a refused address. */
+    bool findsTheExchangeNotThere (const OnlineFetch::Result& fetched) noexcept
+    {
+        using Outcome = OnlineFetch::Outcome;
+
+        switch (fetched.outcome)
+        {
+            case Outcome::timedOut:
+            case Outcome::refusedAddress:
+            case Outcome::refusedRedirect:
+            case Outcome::tooManyRedirects:
+                return true;
+
+            case Outcome::noConnection:
+                return fetched.statusCode < 300;
+
+            case Outcome::complete:
+            case Outcome::tooLarge:
+            case Outcome::cutShort:
+            case Outcome::cancelled:
+            default:
+                return false;
+        }
+    }
+} // namespace
+
 void VarnChange::request (const juce::URL& address, int64_t maxBytes, bool usePost, const juce::String& whatRuns,
                           std::function<void (const OnlineFetch::Result&)> then, bool failureIsSaid)
 {
     // A request that a reply's callback starts belongs to the same operation as that reply.
     if (! continuingRequests)
+    {
         failureReported = false;
+        exchangeNotThere.reset();
+    }
+
+    // Once the exchange has not answered in time (or could not be reached), the rest of the
+    // operation asks it nothing more: each request ends at once as that one did, and the player
+    // has been told why.
+    if (continuingRequests && exchangeNotThere.has_value())
+    {
+        const auto ended = *exchangeNotThere;
+        then (ended);
+        return;
+    }
 
     if (busyOverlay != nullptr)
     {
@@ -21,6 +62,14 @@ void VarnChange::request (const juce::URL& address, int64_t maxBytes, bool usePo
                              {
                                  if (failureIsSaid)
                                      reportFailure (fetched);
+
+                                 // Only a failure the player is told of ends the rest of the operation.
+                                 if (failureIsSaid && findsTheExchangeNotThere (fetched))
+                                 {
+                                     exchangeNotThere = OnlineFetch::Result();
+                                     exchangeNotThere->outcome = fetched.outcome;
+                                     exchangeNotThere->statusCode = fetched.statusCode;
+                                 }
 
                                  {
                                      const juce::ScopedValueSetter<bool> continuing (continuingRequests, true);
@@ -49,8 +98,14 @@ juce::String VarnChange::describeFailure (const OnlineFetch::Result& fetched)
             return "The exchange could not be reached.\nPlease check the computer's internet connection and try again.";
 
         case Outcome::refusedAddress:
+            return "The exchange could not be reached: its address was refused, as it is not a secure (https) address.";
+
         case Outcome::refusedRedirect:
-            return "The exchange could not be reached: its address or a redirect was refused, as it is not a secure (https) address.";
+            return "The exchange could not be reached: it sent the request on to an address that was refused (one that is not "
+                   "secure (https), or one in the computer's own network).";
+
+        case Outcome::tooManyRedirects:
+            return "The exchange could not be reached: it sent the request on from one address to another too many times.\nPlease try again later.";
 
         case Outcome::tooLarge:
         case Outcome::cutShort:

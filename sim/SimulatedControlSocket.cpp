@@ -87,7 +87,9 @@ SimulatedControlSocket::SimulatedControlSocket (const juce::String& name, Handle
 
 SimulatedControlSocket::~SimulatedControlSocket()
 {
-    stopThread (2 * pollIntervalMs + 1000);
+    // It looks at the exit request after every poll, which lasts at most pollIntervalMs: it is
+    // waited for, never killed.
+    stopThread (-1);
 
     for (const auto& client : clients)
         ::close (client.fd);

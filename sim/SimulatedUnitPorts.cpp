@@ -47,8 +47,9 @@ SimulatedUnitPorts::SimulatedUnitPorts (std::unique_ptr<VirtualPortPair> pairToU
 
 SimulatedUnitPorts::~SimulatedUnitPorts()
 {
-    // The worker goes first so that nothing is sent into a pair being taken down.
-    stopThread (4000);
+    // The worker goes first so that nothing is sent into a pair being taken down. The exit request
+    // wakes it from its wait: it is waited for, never killed.
+    stopThread (-1);
 
     if (pair != nullptr)
     {

@@ -7,9 +7,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -657,5 +658,9 @@ SkinResourceChecks::SvgCost SkinResourceChecks::measureSvg (const juce::XmlEleme
 
     // A reference is looked up by searching the whole document.
     cost.steps += SkinResourceChecks::SvgCost::tokenSteps * cost.pathTokens + references * cost.elements;
+
+    // The outlines: flattened, and walked dash by dash where the drawing names dashes.
+    cost.strokeSteps = measureStrokes (svg);
+    cost.steps = cost.strokeSteps > std::numeric_limits<juce::int64>::max() - cost.steps ? std::numeric_limits<juce::int64>::max() : cost.steps + cost.strokeSteps;
     return cost;
 }

@@ -60,11 +60,22 @@ namespace SkinResourceChecks
         juce::int64 deepest = 0;
         juce::int64 widestGroup = 0;
         juce::int64 pathTokens = 0;
+        juce::int64 strokeSteps = 0; // measureStrokes
         juce::int64 steps = 0;
     };
 
     /** Counts an SVG's cost; visits each element, attribute and text once, without recursion. */
     SvgCost measureSvg (const juce::XmlElement& svg);
+
+    /**
+        The steps the outlines of an SVG's shapes cost the drawing parser, at their worst: each is
+        flattened into straight pieces (a curve into more the larger any transform or view box may
+        draw it) and, where the drawing names a dash pattern, walked one dash at a time. A drawing
+        whose outlines cannot be walked in single precision (a dash shorter than the precision of an
+        outline's length, which would never end, or coordinates beyond it) costs more than any bound.
+        Part of measureSvg's steps.
+    */
+    juce::int64 measureStrokes (const juce::XmlElement& svg);
 
     /**
         The most steps (SvgCost::steps) one SVG member may cost: what the drawing parser of a

@@ -18,6 +18,26 @@ namespace
     constexpr const char* partialMark = "-partial";
     constexpr const char* partialWritten = "\nPartial backup file written to disk.";
 
+    /** The end of a backup that did its work: where its files went, so that the player can find them. */
+    juce::String backupCompleteText (const juce::StringArray& writtenFiles)
+    {
+        juce::String text ("Backup complete.");
+
+        if (writtenFiles.isEmpty())
+            return text + "\n\nNo backup file was written: the items backed up held nothing.";
+
+        const auto folder = juce::File (writtenFiles[0]).getParentDirectory();
+        juce::StringArray names;
+
+        for (const auto& path : writtenFiles)
+        {
+            const juce::File file (path);
+            names.add (file.getParentDirectory() == folder ? file.getFileName() : path);
+        }
+
+        return text + "\n\nSaved in " + folder.getFullPathName() + ":\n" + names.joinIntoString ("\n");
+    }
+
     /** The unit's status for a cab number that holds no cab. */
     constexpr int emptyCabSlot = 22;
     constexpr uint8_t functionCabDumpRequest = 0x19;
@@ -404,7 +424,7 @@ void NorvaneBotDialog::finishBackupStep()
         sendBackupRequest();
 
         if (backupRequest == nullptr)
-            queueMessage ("Backup complete.");
+            queueMessage (backupCompleteText (writtenBackupFiles));
     }
     else
     {

@@ -296,10 +296,11 @@ juce::Result PxLayoutFile::parse (const void* data, size_t size, Header& header,
     if (data == nullptr || size == 0)
         return juce::Result::fail (openErrorText);
 
-    const auto root = SafeXmlParser::parseData (data, size, getReadLimits());
+    juce::String reason;
+    const auto root = SafeXmlParser::parseData (data, size, getReadLimits(), &reason);
 
     if (root == nullptr)
-        return juce::Result::fail (openErrorText);
+        return juce::Result::fail (juce::String (openErrorText) + " The file could not be read: " + reason + ".");
 
     header.deviceId = readInt (*root, "deviceId");
     header.deviceMajor = (uint32_t) readInt (*root, "deviceMajor");

@@ -76,8 +76,9 @@ public:
     static juce::Result write (const juce::File& file, const Header& header, const PxLayoutDataArray& layouts);
 
     /**
-        Reads a layout file: fails with openErrorText for a missing file, a folder, an oversized file
-        or text that is not a well-formed document, with versionErrorText for a version other than 1
+        Reads a layout file: fails with openErrorText for a missing file, a folder or an oversized
+        file, and with it and the reason for text that is not a document within the reader's limits
+        (broken, nested too deep, too many elements), with versionErrorText for a version other than 1
         or 2 (low 16 bits), with tooManyErrorText past maxRecords layouts and with badValueErrorText
         when a value does not fit the unit. On failure layouts is empty.
     */

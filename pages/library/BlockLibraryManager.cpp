@@ -15,7 +15,8 @@ public:
     {
     }
 
-    ~LoadingThread() override { stopThread (10000); }
+    // It looks at the exit request between files: it is waited for, never killed.
+    ~LoadingThread() override { stopThread (-1); }
 
     bool waitForEnd (int timeoutMs) const { return ended.wait (timeoutMs); }
 

@@ -116,7 +116,10 @@ namespace
                        } },
                      finished ("the backup"),
                      { "the backup said complete", [this] (NorvaneBotDialog& u)
-                       { return u.btnBegin->isEnabled() && shownContaining ("Backup complete."); } } };
+                       {
+                           // It says where the file went.
+                           return u.btnBegin->isEnabled() && u.writtenBackupFiles.size() == 1 && shownContaining ("Backup complete.\n\nSaved in " + juce::File (u.writtenBackupFiles[0]).getParentDirectory().getFullPathName() + ":\n" + juce::File (u.writtenBackupFiles[0]).getFileName());
+                       } } };
         }
 
         /** A firmware image of the installed version sent, and the programming notice shown. */

@@ -205,6 +205,8 @@ TEST_F (NoticesFixture, theFirmwareCheckTellsWhatTheFeedFound)
         { KELFirmwareUpdate::manualUpdate, "The available firmware update must be installed manually.\n"
                                            "Please contact the Norvane support team at https://www.norvane.com/support to download the latest version." },
         { KELFirmwareUpdate::nothingToDo, nullptr },
+        { KELFirmwareUpdate::serverUnreachable, "The update server could not be reached.\nPlease check the computer's internet connection and try again later." },
+        { KELFirmwareUpdate::feedUnreadable, "The update server's answer could not be read.\nPlease try again later." },
     };
 
     for (const auto& c : cases)
@@ -222,6 +224,19 @@ TEST_F (NoticesFixture, theFirmwareCheckTellsWhatTheFeedFound)
         ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << c.result;
         EXPECT_EQ (dialogs.messageBoxes[0].title, "Firmware Update");
         EXPECT_EQ (dialogs.messageBoxes[0].text, c.expectedText);
+
+        // A check that could not read its feed warns; one that read it informs.
+        const bool failed = c.result == KELFirmwareUpdate::serverUnreachable || c.result == KELFirmwareUpdate::feedUnreadable;
+        EXPECT_EQ (dialogs.messageBoxes[0].icon, failed ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon) << c.result;
+
+        // The factory-preset check read the same feed: it says the same, not that there are no presets.
+        if (failed)
+        {
+            dialogs.messageBoxes.clear();
+            runAction (MainAppWindow::factoryPresetCheckAction);
+            ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << c.result;
+            EXPECT_EQ (dialogs.messageBoxes[0].text, c.expectedText);
+        }
     }
 
     // The check was told the unit's model byte and firmware.

@@ -8,6 +8,7 @@
 #include "online/OstraAutoUpdate.h"
 #include "online/VarnChangeBusyOverlay.h"
 #include "online/VarnChangeWindow.h"
+#include "pages/controlbar/OstraControlUnitContent.h"
 #include "pages/grid/GridUnitContent.h"
 #include "sim/SimulatedUnitState.h"
 #include "support/LocalHttpServer.h"
@@ -177,6 +178,68 @@ TEST_F (OnlineWaits, theStartUpCheckEndsByItselfAndTheHelpChecksWorkAfterOneWasC
     ASSERT_TRUE (runMessageLoopUntil ([this] { return noActionRuns() && dialogs.messageBoxes.size() == 3; }, waitMs));
     EXPECT_EQ (dialogs.messageBoxes[2].title, "Firmware Update");
     EXPECT_EQ (dialogs.messageBoxes[2].text, "No firmware updates available.");
+}
+
+TEST_F (OnlineWaits, checkForEditorUpdatesShowsItsWaitAndCancelAtOnceWhileTheStartUpCheckWaitsForASlowServer)
+{
+    // The program feed trickles and the time-out is long: the start-up check would wait minutes.
+    server.setResponse ("/Ostra-Edit/ostra-edit.xml", LocalHttpServer::Response::trickling (longReply()));
+    ASSERT_TRUE (server.isRunning());
+    construct (shippedEditorSkin());
+    auto& user = services().getSettings()->getUserSettings();
+    user.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
+    user.setValue (OnlineSettings::timeoutKey, 120000);
+    application->initialise ({});
+
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return window().getUpdateThread() != nullptr && server.countRequests ("/Ostra-Edit/ostra-edit.xml") >= 1 && window().getCurrentAction() == MainAppWindow::backgroundUpdateCheckAction; },
+                                      waitMs));
+
+    // Help > Check for Editor Updates: the Help menu's first item, taken as the menu hands it to the commands.
+    auto* controlBar = dynamic_cast<OstraControlUnitContent*> (content().getPage (MainContentComponent::controlBar));
+    auto* menuBar = controlBar != nullptr ? controlBar->getMenuBar() : nullptr;
+    ASSERT_NE (menuBar, nullptr);
+    auto* menus = menuBar->getModel();
+    ASSERT_EQ (menus->getMenuBarNames()[4], "Help");
+    // The start-up reads of the unit still hold the commands back a moment; the item is there once they end.
+    int itemId = 0;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          const auto help = menus->getMenuForIndex (4, "Help");
+                                          juce::PopupMenu::MenuItemIterator firstItem (help);
+                                          itemId = firstItem.next() && firstItem.getItem().isEnabled ? firstItem.getItem().itemID : 0;
+                                          return itemId != 0; },
+                                      waitMs));
+    ASSERT_EQ (itemId, 2300);
+    ASSERT_EQ (window().getCurrentAction(), (uint32_t) MainAppWindow::backgroundUpdateCheckAction) << "the start-up check still waits";
+    juce::ApplicationCommandTarget::InvocationInfo fromMenu (itemId);
+    fromMenu.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    ASSERT_TRUE (application->getCommandManager().invoke (fromMenu, false));
+    ASSERT_TRUE (window().getPendingActions().contains (MainAppWindow::programUpdateCheckAction));
+
+    // The start-up check gives way, and the player's check shows that it runs, with its Cancel.
+    OnlineWaitWindow* wait = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          auto* check = dynamic_cast<OstraAutoUpdate*> (window().getUpdateCheck());
+                                          wait = check != nullptr ? check->getWaitWindow() : nullptr;
+                                          return wait != nullptr && wait->getWindow() != nullptr && wait->getWindow()->isShowing(); },
+                                      waitMs))
+        << "the player's check waited behind the start-up check";
+    EXPECT_EQ (window().getCurrentAction(), (uint32_t) MainAppWindow::programUpdateCheckAction);
+    EXPECT_EQ (window().getUpdateThread(), nullptr) << "the start-up check was stopped";
+    keepScreenshot (wait->getWindow()->createComponentSnapshot (wait->getWindow()->getLocalBounds()), "update-check-asked-during-start-up-check");
+
+    // Its Cancel ends it, and nothing else is asked or said.
+    ASSERT_NE (wait->getCancelButton(), nullptr);
+    clickThroughPeer (*wait->getCancelButton(), time);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return noActionRuns(); },
+                                      waitMs));
+    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return OnlineTask::countRunningWorkers() == 0; },
+                                      waitMs));
 }
 
 TEST_F (OnlineWaits, theInstallerDownloadShowsItsProgressOnlyOnceThePlayerHasPickedAFolder)

@@ -279,7 +279,7 @@ TEST_F (OpenFile, theBundleLadderStopsAtTheFirstFailureWithItsMessage)
         { "emptymap.kelBundle", { { ".bundle", {} } }, "Unable to read bundle map file - file contained zero bytes" },
         { "version2.kelBundle", { { ".bundle", textBlock (goodMap.replace ("version=\"1\"", "version=\"2\"")) } }, "Bundle map contains invalid version number" },
         { "noversion.kelBundle", { { ".bundle", textBlock (goodMap.replace ("version=\"1\"", "")) } }, "Bundle map contains invalid version number" },
-        { "notxml.kelBundle", { { ".bundle", textBlock ("<Bundle version=\"1\"") } }, "Bundle map contains invalid version number" },
+        { "notxml.kelBundle", { { ".bundle", textBlock ("<Bundle version=\"1\"") } }, "Unable to read bundle map file - it is not well-formed XML (line 1: unclosed token)" },
         { "nopreset.kelBundle", { { ".bundle", textBlock (goodMap) } }, "Preset file not found" },
         { "emptypreset.kelBundle", { { ".bundle", textBlock (goodMap) }, { "preset.syx", {} } }, "Unable to read preset file - file contained zero bytes" },
         { "nocab.kelBundle", { { ".bundle", textBlock (goodMap) }, { "preset.syx", preset } }, "Cab file not found: cab1.syx" },

@@ -415,7 +415,9 @@ protected:
 
         behave();
 
-        return ended && ! librarian().getCurrentState().slots.hasMarkedSlots() && ! saidSomething();
+        // A save that wrote every slot says so; only what went wrong counts as said.
+        const bool toldWritten = takeDoneBox ("Written: ") && ! saidSomething();
+        return ended && ! librarian().getCurrentState().slots.hasMarkedSlots() && toldWritten;
     }
 
     void reorderInTheLibrarian()

@@ -40,7 +40,7 @@ TEST (SafeXmlParser, entitiesAndRunawayNestingAreRefusedWithinTheSkinsLimits)
         EXPECT_EQ (SafeXmlParser::parseText (nested (SkinResourceChecks::maxXmlNesting + 1, "<a v=\"/>\">"), *limits), nullptr);
     }
 
-    EXPECT_EQ (outcome (nested (9, "<a>"), plainXml), "it is not well-formed XML (line 1: elements nested more than 8 deep)");
+    EXPECT_EQ (outcome (nested (9, "<a>"), plainXml), "it nests elements more than 8 deep (line 1)");
 }
 
 TEST (SafeXmlParser, onlyAnSvgMayNameAnExternalDocumentTypeAndNeverDeclareEntities)
@@ -158,10 +158,10 @@ TEST (SafeXmlParser, everyCountOfTheDocumentIsBounded)
     constexpr SafeXmlParser::Limits small{ 1024 * 1024, 8, false, 4, 20 };
 
     EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4'/>", small), "accepted");
-    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4' f='5'/>", small), "it is not well-formed XML (line 1: an element with more than 4 attributes)");
+    EXPECT_EQ (outcome ("<a b='1' c='2' d='3' e='4' f='5'/>", small), "it has an element with more than 4 attributes (line 1)");
     EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 19) + "</a>", small), "accepted");
     EXPECT_EQ (outcome ("<a>" + juce::String::repeatedString ("<b/>", 20) + "</a>", small),
-               "it is not well-formed XML (line 1: more than 20 elements, texts and attributes)");
+               "it holds more than 20 elements, texts and attributes (line 1)");
 
     juce::String manyNames ("<a>");
 
@@ -169,5 +169,5 @@ TEST (SafeXmlParser, everyCountOfTheDocumentIsBounded)
         manyNames << "<n" << i << "/>";
 
     EXPECT_EQ (outcome (manyNames + "</a>", plainXml),
-               "it is not well-formed XML (line 1: more than 4096 different names)");
+               "it uses more than 4096 different names (line 1)");
 }

@@ -139,11 +139,13 @@ TEST (PresetCabBundleFile, eachBrokenRuleStopsTheReadingWithItsText)
         { "no map", archiveOf ({ { "preset.syx", bytesOf ("p") } }), "Bundle map file not found" },
         { "empty map", archiveOf ({ { ".bundle", {} } }), "Unable to read bundle map file - file contained zero bytes" },
         { "version 2", archiveOf ({ { ".bundle", textBlock (good.replace ("version=\"1\"", "version=\"2\"")) } }), "Bundle map contains invalid version number" },
-        { "not xml", archiveOf ({ { ".bundle", bytesOf ("<Bundle-Map version=\"1\"") } }), "Bundle map contains invalid version number" },
+        { "not xml", archiveOf ({ { ".bundle", bytesOf ("<Bundle-Map version=\"1\"") } }), "Unable to read bundle map file - it is not well-formed XML (line 1: unclosed token)" },
         { "no preset", archiveOf ({ { ".bundle", textBlock (good) } }), "Preset file not found" },
         { "empty preset", archiveOf ({ { ".bundle", textBlock (good) }, { "Crunch AB.syx", {} } }), "Unable to read preset file - file contained zero bytes" },
         { "no cab", archiveOf ({ { ".bundle", textBlock (good) }, { "Crunch AB.syx", bytesOf ("p") } }), "Cab file not found: cabs/My Room.syx" },
         { "an empty cab stands in", archiveOf ({ { ".bundle", textBlock (emptyNamed) }, { "Crunch AB.syx", bytesOf ("p") }, { "cabs/Scratch.syx", bytesOf ("s") } }), "" },
+        { "nested too deep", archiveOf ({ { ".bundle", bytesOf (("<Bundle-Map version=\"1\">" + juce::String::repeatedString ("<a>", 20) + juce::String::repeatedString ("</a>", 20) + "</Bundle-Map>").toRawUTF8()) } }),
+          "Unable to read bundle map file - it nests elements more than 16 deep (line 1)" },
     };
 
     for (const auto& c : cases)

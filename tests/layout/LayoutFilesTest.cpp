@@ -289,7 +289,7 @@ TEST (LayoutFiles, deeplyNestedElementsAreRefusedBeforeTheParserRecurses)
 
     juce::String error;
     EXPECT_EQ (LayoutFiles::parseText (text, error), nullptr);
-    EXPECT_TRUE (error.contains ("elements nested more than 128 deep")) << error;
+    EXPECT_TRUE (error.contains ("it nests elements more than 128 deep")) << error;
 
     juce::String allowed;
 

@@ -126,7 +126,9 @@ TEST_F (VarnManageDialogGui, aCopyIsReadFromTheUnitMarkedRedThenSavedTurnsGreenA
     EXPECT_TRUE (dialogs.okCancelBoxes[0].text.startsWith ("Are you sure you want to save the changes?"));
     ASSERT_TRUE (waitForJobEnd());
 
-    EXPECT_TRUE (dialogs.messageBoxes.empty());
+    // The save says that it wrote the slot.
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Written: 1 of 1 slot.\n\nEvery change is now stored on the unit.");
     EXPECT_EQ (presets().slots.getEntry (5)->flags, 0u);
     EXPECT_EQ (numberColourOf (5), juce::Colour (VarnManageDialog::writtenNumberColour));
     EXPECT_EQ (presets().refreshNames, 1);

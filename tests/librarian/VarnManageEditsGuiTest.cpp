@@ -386,6 +386,42 @@ TEST_F (VarnManageEditsGui, aRenameIsReadFirstMarkedAndSavedUnderItsNewName)
     EXPECT_EQ (state().getPresetName (7), "Renamed Tone");
 }
 
+TEST_F (VarnManageEditsGui, aSaveThatWroteEverySlotSaysSo)
+{
+    // Two renames, read first as every rename is.
+    for (const auto& [index, name] : { std::pair<int, const char*>{ 11, "First Light" }, std::pair<int, const char*>{ 12, "Second Wind" } })
+    {
+        select ({ index });
+        ASSERT_TRUE (dialog->beginRename());
+        auto* cell = dialog->getMemoryList()->getCell (index);
+        auto item = cell->getItem();
+        item.nameText = name;
+        cell->setItem (item);
+        dialog->commitRename();
+        ASSERT_TRUE (waitForJobEnd());
+    }
+
+    // SAVE, clicked in the window; the question it asks is answered OK.
+    auto* save = dialog->getSaveButton();
+    ASSERT_NE (save, nullptr);
+    ASSERT_TRUE (save->isShowing());
+    dialogs.messageBoxes.clear();
+    window->click (*save);
+    ASSERT_TRUE (runMessageLoopUntil ([this]
+                                      { return dialog->getThread() != nullptr || ! dialogs.messageBoxes.empty(); },
+                                      jobTimeoutMs));
+    ASSERT_TRUE (waitForJobEnd());
+    ASSERT_TRUE (drainMessageQueue());
+
+    EXPECT_EQ (state().getPresetName (11), "First Light");
+    EXPECT_EQ (state().getPresetName (12), "Second Wind");
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ (dialogs.messageBoxes[0].title, "Manage Presets");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Written: 2 of 2 slots.\n\nEvery change is now stored on the unit.");
+    EXPECT_EQ (dialogs.messageBoxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "ManagePresetsAfterSave.png");
+}
+
 TEST_F (VarnManageEditsGui, importTakesPresetsOfTheUnitAndItsSiblingsAndRefusesOtherModelsDamagedAndOversizedFiles)
 {
     struct Case

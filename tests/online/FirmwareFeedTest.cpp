@@ -130,10 +130,10 @@ TEST (FirmwareFeed, ReadsNotesFromTheServer)
     server.setText ("/fw-notes.txt", "Firmware 5.03 notes");
 
     FirmwareFeedInfo record;
-    ASSERT_TRUE (FirmwareFeed::read (FirmwareFeed::feedAddress (base), 18, plainFetch, 5000, record));
+    ASSERT_EQ (FirmwareFeed::read (FirmwareFeed::feedAddress (base), 18, plainFetch, 5000, record), FirmwareFeed::Reading::matched);
     EXPECT_EQ (record.releaseNotes, "Firmware 5.03 notes");
     EXPECT_EQ (record.endOfLifeNotes, "No notes available.");
 
     FirmwareFeedInfo untouched;
-    EXPECT_FALSE (FirmwareFeed::read (FirmwareFeed::feedAddress ("http://127.0.0.1:1/"), 18, plainFetch, 3000, untouched));
+    EXPECT_EQ (FirmwareFeed::read (FirmwareFeed::feedAddress ("http://127.0.0.1:1/"), 18, plainFetch, 3000, untouched), FirmwareFeed::Reading::notRead);
 }

@@ -57,6 +57,8 @@ namespace
             case OnlineFetch::Outcome::complete: return "complete";
             case OnlineFetch::Outcome::refusedAddress: return "refusedAddress";
             case OnlineFetch::Outcome::refusedRedirect: return "refusedRedirect";
+            case OnlineFetch::Outcome::tooManyRedirects:
+                return "tooManyRedirects";
             case OnlineFetch::Outcome::noConnection: return "noConnection";
             case OnlineFetch::Outcome::tooLarge: return "tooLarge";
             case OnlineFetch::Outcome::cutShort: return "cutShort";
@@ -139,7 +141,7 @@ TEST (OnlineFetchRedirects, fiveRedirectsAreFollowedAndASixthIsRefusedBeforeItsT
 
     OnlineFetch sixHops;
     const auto refused = sixHops.fetch (juce::URL (server.getBaseAddress() + "hop0"), {});
-    EXPECT_STREQ (outcomeName (refused.outcome), "refusedRedirect");
+    EXPECT_STREQ (outcomeName (refused.outcome), "tooManyRedirects");
     EXPECT_TRUE (refused.data.isEmpty());
     EXPECT_EQ (server.countRequests ("/end"), 1) << "the sixth redirect's target is never asked for";
 }
@@ -189,6 +191,7 @@ TEST (OnlineFetchRedirects, eachTargetIsResolvedAndPutToTheRuleAndHttpsNeverLead
         // Down to plain http: refused, even to this machine's own loopback address.
         { "https://www.norvane.com/a", "http://www.norvane.com/a", "http://www.norvane.com/a", false },
         { "https://www.norvane.com/a", "http://127.0.0.1:8765/a", "http://127.0.0.1:8765/a", false },
+        // (The scheme allows this one; the rule of the player's own networks, checked next, does not.)
         { "https://www.norvane.com/a", "//127.0.0.1:8765/a", "https://127.0.0.1:8765/a", true },
         // From the loopback address: up to https anywhere, plain http only on the loopback address.
         { "http://127.0.0.1:8765/a", "https://www.norvane.com/a", "https://www.norvane.com/a", true },
@@ -209,6 +212,153 @@ TEST (OnlineFetchRedirects, eachTargetIsResolvedAndPutToTheRuleAndHttpsNeverLead
         EXPECT_EQ (to.toString (true), juce::String (c.resolved)) << c.from << " -> " << c.location;
         EXPECT_EQ (OnlineFetch::isPermittedRedirect (from, to), c.permitted) << c.from << " -> " << c.location;
     }
+}
+
+TEST (OnlineFetchRedirects, addressesAreSortedIntoTheNetworksTheyLeadInto)
+{
+    using Kind = AddressReach::Kind;
+
+    const struct
+    {
+        const char* host;
+        Kind kind;
+    } addresses[] = {
+        { "8.8.8.8", Kind::publicInternet },
+        { "172.32.0.1", Kind::publicInternet },
+        { "10.0.0.5", Kind::privateNetwork },
+        { "172.16.0.1", Kind::privateNetwork },
+        { "172.31.255.255", Kind::privateNetwork },
+        { "192.168.1.1", Kind::privateNetwork },
+        { "100.64.0.1", Kind::privateNetwork },
+        { "127.0.0.1", Kind::loopback },
+        { "127.8.9.10", Kind::loopback },
+        { "169.254.169.254", Kind::linkLocal },
+        { "0.0.0.0", Kind::unusable },
+        { "224.0.0.1", Kind::unusable },
+        { "255.255.255.255", Kind::unusable },
+        // IPv4 written as the resolver also takes it: one number, hexadecimal, octal, parts left out.
+        { "2130706433", Kind::loopback },
+        { "0x7f.1", Kind::loopback },
+        { "017700000001", Kind::loopback },
+        { "0xa000005", Kind::privateNetwork },
+        { "[::1]", Kind::loopback },
+        { "::1", Kind::loopback },
+        { "[fd00::1]", Kind::privateNetwork },
+        { "[fc00::5]", Kind::privateNetwork },
+        { "[fe80::1]", Kind::linkLocal },
+        { "[::]", Kind::unusable },
+        { "[ff02::1]", Kind::unusable },
+        { "[2001:4860:4860::8888]", Kind::publicInternet },
+        // IPv4 carried in IPv6 counts as the IPv4 address it carries.
+        { "[::ffff:10.0.0.5]", Kind::privateNetwork },
+        { "[::ffff:127.0.0.1]", Kind::loopback },
+        { "[::ffff:8.8.8.8]", Kind::publicInternet },
+        { "[64:ff9b::a9fe:a9fe]", Kind::linkLocal },
+        { "[2002:c0a8:0101::1]", Kind::privateNetwork },
+        // Names are not numbers: they are resolved.
+        { "www.norvane.com", Kind::unknown },
+        { "localhost", Kind::unknown },
+        { "", Kind::unknown },
+    };
+
+    for (const auto& a : addresses)
+        EXPECT_EQ (AddressReach::ofNumbers (a.host), a.kind) << a.host;
+
+    // A name leads where all its addresses lead; into two of the player's networks, nowhere usable.
+    EXPECT_EQ (AddressReach::ofAll ({ Kind::publicInternet, Kind::publicInternet }), Kind::publicInternet);
+    EXPECT_EQ (AddressReach::ofAll ({ Kind::loopback, Kind::loopback }), Kind::loopback);
+    EXPECT_EQ (AddressReach::ofAll ({ Kind::publicInternet, Kind::privateNetwork }), Kind::privateNetwork);
+    EXPECT_EQ (AddressReach::ofAll ({ Kind::loopback, Kind::privateNetwork }), Kind::unusable);
+    EXPECT_EQ (AddressReach::ofAll ({}), Kind::unknown);
+    EXPECT_EQ (AddressReach::resolveNow ("localhost"), Kind::loopback);
+
+    // From the public internet only to the public internet; from the player's own network to it or the same network.
+    const struct
+    {
+        Kind allowed, target;
+        bool followed;
+    } rule[] = {
+        { Kind::publicInternet, Kind::publicInternet, true },
+        { Kind::publicInternet, Kind::privateNetwork, false },
+        { Kind::publicInternet, Kind::loopback, false },
+        { Kind::publicInternet, Kind::linkLocal, false },
+        { Kind::publicInternet, Kind::unusable, false },
+        { Kind::publicInternet, Kind::unknown, false },
+        { Kind::unknown, Kind::loopback, false },
+        { Kind::loopback, Kind::loopback, true },
+        { Kind::loopback, Kind::publicInternet, true },
+        { Kind::loopback, Kind::privateNetwork, false },
+        { Kind::privateNetwork, Kind::privateNetwork, true },
+        { Kind::privateNetwork, Kind::loopback, false },
+        { Kind::linkLocal, Kind::linkLocal, true },
+        { Kind::unusable, Kind::unusable, false },
+    };
+
+    for (const auto& r : rule)
+        EXPECT_EQ (AddressReach::mayLeadTo (r.allowed, r.target), r.followed) << (int) r.allowed << " -> " << (int) r.target;
+}
+
+TEST (OnlineFetchRedirects, aServerOnThePublicInternetCannotSendTheFetchIntoThePlayersOwnNetworks)
+{
+    // Local servers stand for servers out on the internet; another, not standing for one, is "inside"
+    // the player's computer. (The other networks' addresses are never fetched here, not even by a
+    // fault: their rule is the table above, and it is the same for every kind.)
+    LocalHttpServer outside, elsewhereOutside, inside;
+    ASSERT_TRUE (outside.isRunning() && elsewhereOutside.isRunning() && inside.isRunning());
+    const OnlineFetch::PublicStandIn outsideIsPublic ("127.0.0.1:" + juce::String (outside.getPort()));
+    const OnlineFetch::PublicStandIn elsewhereIsPublic ("127.0.0.1:" + juce::String (elsewhereOutside.getPort()));
+
+    inside.setText ("/secret", "inside the player's computer");
+    elsewhereOutside.setText ("/feed.xml", "a feed elsewhere");
+    elsewhereOutside.setResponse ("/back", LocalHttpServer::Response::redirectTo (inside.getBaseAddress() + "secret"));
+    inside.setResponse ("/out", LocalHttpServer::Response::redirectTo (elsewhereOutside.getBaseAddress() + "back"));
+
+    const auto insidePort = juce::String (inside.getPort());
+
+    struct Case
+    {
+        const char* path;
+        juce::String target;
+        OnlineFetch::Outcome outcome;
+        const char* body;
+    };
+
+    const Case cases[] = {
+        { "/toAnotherServerOutside", elsewhereOutside.getBaseAddress() + "feed.xml", OnlineFetch::Outcome::complete, "a feed elsewhere" },
+        { "/toThisComputer", inside.getBaseAddress() + "secret", OnlineFetch::Outcome::refusedRedirect, "" },
+        { "/toThisComputerByName", "http://localhost:" + insidePort + "/secret", OnlineFetch::Outcome::refusedRedirect, "" },
+        { "/toThisComputerOverIPv6", "http://[::1]:" + insidePort + "/secret", OnlineFetch::Outcome::refusedRedirect, "" },
+        { "/toThisComputerAsOneNumber", "http://2130706433:" + insidePort + "/secret", OnlineFetch::Outcome::refusedRedirect, "" },
+        // Out to the internet and back in: once the fetch has been outside, it stays outside.
+        { "/outAndBackIn", inside.getBaseAddress() + "out", OnlineFetch::Outcome::refusedRedirect, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        outside.setResponse (c.path, LocalHttpServer::Response::redirectTo (c.target));
+        OnlineFetch fetcher;
+        const auto result = fetcher.fetch (juce::URL (outside.getBaseAddress().dropLastCharacters (1) + c.path), { 1024 * 1024, 10000 });
+
+        EXPECT_STREQ (outcomeName (result.outcome), outcomeName (c.outcome)) << c.path;
+        EXPECT_EQ (OnlineFetch::asText (result.data), juce::String (c.body)) << c.path;
+    }
+
+    // Nothing inside was asked for from outside; the one request inside came from the fetch that
+    // went out through it, and that fetch was stopped on its way back in.
+    EXPECT_EQ (inside.countRequests ("/secret"), 0);
+    EXPECT_EQ (inside.countRequests ("/out"), 0);
+
+    // A fetch that begins on this computer may go on within it, and out, but not back in once out.
+    OnlineFetch fromInside;
+    inside.setResponse ("/here", LocalHttpServer::Response::redirectTo ("/secret"));
+    const auto within = fromInside.fetch (juce::URL (inside.getBaseAddress() + "here"), {});
+    EXPECT_STREQ (outcomeName (within.outcome), "complete");
+    EXPECT_EQ (OnlineFetch::asText (within.data), "inside the player's computer");
+
+    OnlineFetch outAndBack;
+    EXPECT_STREQ (outcomeName (outAndBack.fetch (juce::URL (inside.getBaseAddress() + "out"), {}).outcome), "refusedRedirect");
+    EXPECT_EQ (elsewhereOutside.countRequests ("/back"), 1);
+    EXPECT_EQ (inside.countRequests ("/secret"), 1) << "only the fetch that stayed within asked for it";
 }
 
 //==============================================================================

@@ -1,7 +1,8 @@
 #include "core/DesktopLauncher.h"
+#include "online/FeedReading.h"
 #include "online/OnlineSettings.h"
-#include "online/OstraAutoUpdate.h"
 #include "online/OnlineWaitWindow.h"
+#include "online/OstraAutoUpdate.h"
 #include "online/OstraFirmwareUpdate.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
@@ -214,6 +215,43 @@ TEST_F (UpdateDialogs, theOfferShowsTheNewVersionAndItsNotesAndOkDownloadsTheChe
     EXPECT_EQ (written, installer);
     EXPECT_EQ (settings.getValue ("AUTO_UPDATE_DIR"), folder.getFile().getFullPathName());
     update.removeChangeListener (&listener);
+}
+
+TEST_F (UpdateDialogs, anOfferWhoseNotesCouldNotBeFetchedSaysSoInItsNotesPane)
+{
+    serveProgramFeed ("major=\"1\" minor=\"4\" revision=\"0\" compatibility=\"1\"", installerBytes (1000));
+    LocalHttpServer::Response gone;
+    gone.status = 404;
+    server.setResponse ("/notes.txt", gone);
+
+    OstraAutoUpdate update (&editorSkin, { 1, 3, 21 }, &settings);
+    ASSERT_NE (update.getNotes(), nullptr);
+    ASSERT_NE (update.getCancelButton(), nullptr);
+
+    juce::String notesShown;
+    ModalAnswerer answerer ([&] (juce::Component& modal)
+                            {
+        if (! modal.isShowing() || modal.getPeer() == nullptr)
+            return false;
+
+        notesShown = update.getNotes()->getText();
+        saveScreenshot (modal.createComponentSnapshot (modal.getLocalBounds()), "update-offer-notes-not-fetched.png");
+
+        // The player reads it and clicks Cancel.
+        auto& cancel = *update.getCancelButton();
+        const auto at = modal.getLocalPoint (&cancel, cancel.getLocalBounds().getCentre().toFloat());
+        auto time = juce::Time::currentTimeMillis();
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            modal.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                               juce::MouseInputSource::defaultOrientation, time += 100);
+
+        return true; });
+
+    EXPECT_EQ (offerAnswer (update), 2) << "turned down";
+    EXPECT_TRUE (answerer.answered);
+    EXPECT_EQ (notesShown, FeedReading::notesNotFetchedText);
+    EXPECT_EQ (server.countRequests ("/notes.txt"), 1);
 }
 
 TEST_F (UpdateDialogs, anInstallerAlreadyThereIsKeptUnlessTheLaterAnswerIsOkAndOneSaveIsAskedAtATime)
@@ -554,4 +592,86 @@ TEST_F (UpdateDialogs, withoutASkinTheFirmwareCheckShowsNothingSkipCheckAsksNoth
     settings.setValue (OnlineSettings::timeoutKey, 1000);
     OstraFirmwareUpdate slow (nullptr, 18, 5, 3, "5.03", &settings);
     EXPECT_EQ (firmwareAnswer (slow).result, KELFirmwareUpdate::checkTimedOut);
+}
+
+TEST_F (UpdateDialogs, aFeedThatCouldNotBeReadIsSaidAsSuchByTheFirmwareCheckAsByTheProgramCheck)
+{
+    int closedPort = 0;
+    {
+        LocalHttpServer gone;
+        closedPort = gone.getPort();
+    }
+
+    const auto respond = [this] (const LocalHttpServer::Response& response)
+    {
+        server.setResponse ("/rss/firmware/firmware.xml", response);
+        server.setResponse ("/Ostra-Edit/ostra-edit.xml", response);
+    };
+
+    const auto bodyOf = [] (const juce::String& text)
+    { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    const auto feedText = bodyOf ("<rss><PRODUCT modelID=\"18\"><VERSION major=\"9\" compatibility=\"1\"/></PRODUCT></rss>");
+
+    LocalHttpServer::Response cut;
+    cut.body = feedText;
+    cut.cutAfterBytes = 10;
+
+    LocalHttpServer::Response huge;
+    huge.body = juce::MemoryBlock ((size_t) FeedReading::feedLimits().maxBytes + 4096, true);
+
+    LocalHttpServer::Response failing;
+    failing.status = 500;
+
+    LocalHttpServer::Response notAFeed;
+    notAFeed.body = bodyOf ("not a feed at all");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        int firmware, program;
+    };
+
+    const Case cases[] = {
+        { "a redirect that is refused", [&]
+          { respond (LocalHttpServer::Response::redirectTo ("ftp://127.0.0.1/feed.xml")); },
+          KELFirmwareUpdate::serverUnreachable, KELAutoUpdate::serverUnreachable },
+        { "redirects past the limit", [&]
+          { server.setResponse ("/rss/firmware/firmware.xml", LocalHttpServer::Response::redirectTo ("/rss/firmware/firmware.xml"));
+                                            server.setResponse ("/Ostra-Edit/ostra-edit.xml", LocalHttpServer::Response::redirectTo ("/Ostra-Edit/ostra-edit.xml")); },
+          KELFirmwareUpdate::serverUnreachable, KELAutoUpdate::serverUnreachable },
+        { "a reply cut mid-body", [&]
+          { respond (cut); },
+          KELFirmwareUpdate::feedUnreadable, KELAutoUpdate::feedUnreadable },
+        { "a reply past the feeds' bound", [&]
+          { respond (huge); },
+          KELFirmwareUpdate::feedUnreadable, KELAutoUpdate::feedUnreadable },
+        { "an error status", [&]
+          { respond (failing); },
+          KELFirmwareUpdate::feedUnreadable, KELAutoUpdate::feedUnreadable },
+        { "no feed", [&]
+          { respond (notAFeed); },
+          KELFirmwareUpdate::feedUnreadable, KELAutoUpdate::feedUnreadable },
+        { "no server", [&]
+          { settings.setValue (OnlineSettings::serviceAddressKey, "http://127.0.0.1:" + juce::String (closedPort) + "/"); },
+          KELFirmwareUpdate::serverUnreachable, KELAutoUpdate::serverUnreachable },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
+        c.arrange();
+
+        OstraFirmwareUpdate firmware (nullptr, 18, 5, 3, "5.03", &settings);
+        EXPECT_EQ (firmwareAnswer (firmware).result, c.firmware) << c.what;
+
+        OstraAutoUpdate program (nullptr, { 1, 3, 21 }, &settings);
+        EXPECT_EQ (offerAnswer (program), c.program) << c.what;
+    }
+
+    // A feed that was read and names nothing for this unit has nothing newer for it.
+    settings.setValue (OnlineSettings::serviceAddressKey, server.getBaseAddress());
+    server.setText ("/rss/firmware/firmware.xml", "<rss><PRODUCT modelID=\"5\"><VERSION major=\"9\"/></PRODUCT></rss>");
+    OstraFirmwareUpdate otherModel (nullptr, 18, 5, 3, "5.03", &settings);
+    EXPECT_EQ (firmwareAnswer (otherModel).result, KELFirmwareUpdate::nothingNewer);
 }

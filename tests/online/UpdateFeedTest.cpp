@@ -1,4 +1,5 @@
 #include "online/UpdateFeed.h"
+#include "online/FeedReading.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -163,13 +164,16 @@ TEST (UpdateFeed, NotesFixedTextsAndFailedFetches)
 
     server.setText ("/upper.txt", "<HTML>shouted</HTML>");
     server.setText ("/lower.txt", "see <html>");
+    server.setText ("/blank.txt", " \n ");
 
+    // Notes that could not be fetched say so; a feed without notes leaves them empty.
     const Case cases[] = {
         { "<RELEASENOTES url=\"\"/>", "No release notes available." },
-        { "<RELEASENOTES url=\"" + base + "missing.txt\"/>", "" },
+        { "<RELEASENOTES url=\"" + base + "missing.txt\"/>", FeedReading::notesNotFetchedText },
         { "<RELEASENOTES url=\"" + base + "upper.txt\"/>", "<HTML>shouted</HTML>" },
         { "<RELEASENOTES url=\"" + base + "lower.txt\"/>", "No release notes available." },
-        { "<RELEASENOTES url=\"http://192.0.2.1/plain-http.txt\"/>", "" },
+        { "<RELEASENOTES url=\"" + base + "blank.txt\"/>", "No release notes available." },
+        { "<RELEASENOTES url=\"http://192.0.2.1/plain-http.txt\"/>", FeedReading::notesNotFetchedText },
         { "", "" },
     };
 

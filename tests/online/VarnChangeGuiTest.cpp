@@ -95,6 +95,37 @@ namespace
             return label != nullptr ? label->getText() : juce::String ("<none>");
         }
 
+        /** The browser in the exchange's own window (the test's own browser let go), opened for the unit as the command opens it. */
+        std::unique_ptr<VarnChangeWindow> openInWindow()
+        {
+            browser.reset();
+            VarnChangeWindow::Services services;
+            services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
+            auto window = std::make_unique<VarnChangeWindow> (services);
+
+            DeviceInformation unit;
+            unit.model = 18;
+            window->getBrowser().setModels ({ 16, 17, 18 });
+            window->getBrowser().startSearch (unit, 0);
+            window->setVisible (true);
+            return window;
+        }
+
+        /** A click at a point of the window, as the window system hands it over once the window shows there. */
+        static void clickInWindow (juce::Component& window, juce::Point<float> at, juce::int64& time, int apartMs)
+        {
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            window.toFront (false);
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+                                              { return peer->contains (at.roundToInt(), true); },
+                                              30000));
+
+            for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time += apartMs);
+        }
+
         FakeExchange exchange;
         ExchangeSettings settings{ exchange.getBaseAddress() };
         RecordingDialogService dialogs;
@@ -404,17 +435,9 @@ TEST_F (VarnChangeBrowser, aDownloadIsCountedSavedToDiskAndHandedToTheUnitAndOnl
 
 TEST_F (VarnChangeBrowser, theWindowShowsTheExchangeAndIsPhotographed)
 {
-    browser.reset();
-    VarnChangeWindow::Services services;
-    services.browser = { &shippedExchangeSkin(), &settings.settings, nullptr };
-    VarnChangeWindow window (services);
+    auto windowHolder = openInWindow();
+    auto& window = *windowHolder;
     auto& shown = window.getBrowser();
-
-    DeviceInformation unit;
-    unit.model = 18;
-    shown.setModels ({ 16, 17, 18 });
-    shown.startSearch (unit, 0);
-    window.setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return window.isShowing() && ! shown.isBusy() && shown.getResults (0).size() > 2; },
                                       30000));
@@ -564,17 +587,7 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
 
     // Clicks as the window system hands them over, far enough apart never to make a double click.
     const auto clickAt = [&] (juce::Component& target, juce::Point<int> local)
-    {
-        const auto at = window.getLocalPoint (&target, local).toFloat();
-        window.toFront (false);
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { return peer->contains (at.roundToInt(), true); },
-                                          30000));
-
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time += 1000);
-    };
+    { clickInWindow (window, window.getLocalPoint (&target, local).toFloat(), time, 1000); };
 
     const auto clickOn = [&] (juce::Component& target)
     { clickAt (target, target.getLocalBounds().getCentre()); };
@@ -675,4 +688,75 @@ TEST_F (VarnChangeBrowser, theDetailsFollowTheSelectedRowWhenTheRowsChangeUnderI
     EXPECT_EQ (details->labelName->getText(), newest.name) << "the page fetched again for its count keeps the row";
     EXPECT_TRUE (dialogs.messageBoxes.empty());
     window.clearContentComponent();
+}
+
+TEST_F (VarnChangeBrowser, onceTheExchangeHasNotAnsweredTheSearchAsksNothingMoreAndEachFailureSaysWhatHappened)
+{
+    auto windowHolder = openInWindow();
+    auto& window = *windowHolder;
+    auto& shown = window.getBrowser();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return window.isShowing() && ! shown.isBusy() && ! shown.getResults (0).empty(); },
+                                      30000));
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* searchButton = shown.findWidget ("btnSearch");
+    ASSERT_NE (searchButton, nullptr);
+    const auto at = window.getLocalPoint (searchButton, searchButton->getLocalBounds().getCentre().toFloat());
+    auto time = juce::Time::currentTimeMillis();
+    auto* overlay = shown.getBusyOverlay();
+    ASSERT_NE (overlay, nullptr);
+
+    const auto searches = [this]
+    { return exchange.server.countRequests ("/varn-edit/search2.php"); };
+
+    struct Case
+    {
+        const char* what;
+        LocalHttpServer::Response reply;
+        const char* said;
+        int requestsAsked; // by the first of the Search button's two searches; the second is not sent
+    };
+
+    LocalHttpServer::Response silence;
+    silence.neverAnswer = true;
+
+    const Case cases[] = {
+        { "silence", silence, "The exchange did not answer in time.\nPlease try again later.", 1 },
+        { "a redirect to itself", LocalHttpServer::Response::redirectTo ("/varn-edit/search2.php"),
+          "The exchange could not be reached: it sent the request on from one address to another too many times.\nPlease try again later.",
+          1 + OnlineFetch::maxRedirects },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        exchange.server.setHandler ("/varn-edit/search2.php", [reply = c.reply] (const LocalHttpServer::Request&)
+                                    { return reply; });
+        dialogs.asyncMessageBoxes.clear();
+        const auto before = searches();
+
+        // The player clicks Search, as the window system hands the click over.
+        ASSERT_NO_FATAL_FAILURE (clickInWindow (window, at, time, 120));
+
+        // The warning comes once the first search has failed; by then the browser is free again.
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! dialogs.asyncMessageBoxes.empty(); },
+                                          60000));
+        ASSERT_TRUE (drainMessageQueue());
+        EXPECT_FALSE (shown.isBusy());
+        EXPECT_FALSE (overlay->isVisible());
+        EXPECT_EQ (searches() - before, c.requestsAsked) << "the search of the other kind never went out";
+
+        ASSERT_EQ (dialogs.asyncMessageBoxes.size(), 1u);
+        EXPECT_EQ (dialogs.asyncMessageBoxes[0].text, c.said);
+        EXPECT_FALSE (dialogs.asyncMessageBoxes[0].text.contains ("secure"));
+        EXPECT_EQ (shown.getTotal (0), 0);
+        saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()),
+                        "VarnChangeWindowAfter-" + juce::String (c.what).replaceCharacter (' ', '-') + ".png");
+    }
+
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.isVisible());
 }

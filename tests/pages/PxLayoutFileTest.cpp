@@ -162,8 +162,10 @@ TEST_F (PxLayoutFiles, hostileFilesAreRefusedWithAClearText)
         juce::String error;
     } cases[] = {
         { "", PxLayoutFile::openErrorText },
-        { "<PX-Layouts version=\"2\"><PX-Layout", PxLayoutFile::openErrorText },
-        { "not xml at all", PxLayoutFile::openErrorText },
+        { "<PX-Layouts version=\"2\"><PX-Layout", juce::String (PxLayoutFile::openErrorText) + " The file could not be read: it is not well-formed XML (line 1: unclosed token)." },
+        { "not xml at all", juce::String (PxLayoutFile::openErrorText) + " The file could not be read: it is not well-formed XML (line 1: syntax error)." },
+        { "<PX-Layouts version=\"2\">" + juce::String::repeatedString ("<g>", 40) + juce::String::repeatedString ("</g>", 40) + "</PX-Layouts>",
+          juce::String (PxLayoutFile::openErrorText) + " The file could not be read: it nests elements more than 8 deep (line 1)." },
         { "<PX-Layouts version=\"3\"/>", PxLayoutFile::versionErrorText },
         { "<PX-Layouts/>", PxLayoutFile::versionErrorText },
         { manyLayouts, PxLayoutFile::tooManyErrorText },

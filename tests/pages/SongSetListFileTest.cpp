@@ -178,6 +178,41 @@ TEST (SongSetListFiles, damagedFilesAreRefusedWithNoRecords)
     EXPECT_TRUE (setlists.empty());
 }
 
+TEST (SongSetListFiles, aFileBeyondTheReadersLimitsSaysWhichLimitItPassed)
+{
+    TempFolder folder;
+
+    // Well-formed, but more elements than a songs file is read with, or nested deeper.
+    juce::String many ("<All-Songs>");
+
+    for (int s = 0; s < 200001; ++s)
+        many << "<s/>";
+
+    many << "</All-Songs>";
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        juce::String message;
+    } cases[] = {
+        { "many", many, "Unable to open file. The file could not be read: it holds more than 200000 elements, texts and attributes (line 1)." },
+        { "deep", "<All-Songs>" + juce::String::repeatedString ("<a>", 20) + juce::String::repeatedString ("</a>", 20) + "</All-Songs>",
+          "Unable to open file. The file could not be read: it nests elements more than 16 deep (line 1)." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (juce::String (c.what) + ".kel-songs");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        std::vector<SongRecord> songs;
+        EXPECT_EQ (SongSetListFile::readSongs (file, songs).getErrorMessage(), c.message) << c.what;
+
+        std::vector<SetlistRecord> setlists;
+        EXPECT_EQ (SongSetListFile::readSetlists (file, setlists).getErrorMessage(), c.message) << c.what;
+    }
+}
+
 TEST (SongSetListFiles, aFailedWriteLeavesTheFileThatWasThere)
 {
     TempFolder folder;

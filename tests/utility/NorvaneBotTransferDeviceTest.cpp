@@ -147,6 +147,16 @@ namespace
             return false;
         }
 
+        /** Whether the end of a backup that did its work was said (with where its files went). */
+        bool backupCompleted() const
+        {
+            for (const auto& box : dialogs.messageBoxes)
+                if (box.text.startsWith ("Backup complete.\n\n"))
+                    return true;
+
+            return false;
+        }
+
         bool shownContaining (const juce::String& part) const
         {
             for (const auto& box : dialogs.messageBoxes)
@@ -383,12 +393,16 @@ TEST_F (NorvaneBotTransfer, aBackupWrittenToFilesRestoresAFreshUnit)
 
     ASSERT_NO_FATAL_FAILURE (runBackup ([] (SkinnedOstraDevice& u)
                                         { u.chooseAllOptions ({ u.dialog().SystemToggle.get(), u.dialog().PresetBankAToggle.get() }); }));
-    ASSERT_TRUE (shown ("Backup complete."));
+    ASSERT_TRUE (backupCompleted());
     ASSERT_EQ (window().writtenBackupFiles.size(), 2);
 
     const auto base = utility->unit.device.backupBaseName;
     EXPECT_EQ (juce::File (window().writtenBackupFiles[0]).getFileName(), "Ostra-" + base + "-system+gb+px.syx");
     EXPECT_EQ (juce::File (window().writtenBackupFiles[1]).getFileName(), "Ostra-" + base + "-bank-A.syx");
+
+    // The end says where the files went.
+    const auto savedIn = juce::File (window().writtenBackupFiles[0]).getParentDirectory().getFullPathName();
+    EXPECT_TRUE (shown ("Backup complete.\n\nSaved in " + savedIn + ":\nOstra-" + base + "-system+gb+px.syx\nOstra-" + base + "-bank-A.syx"));
 
     // A fresh unit of the same seed, restored through a second window from those files.
     auto fresh = SimulatedUnitPorts::publishInProcess (seed, "Ostra Fresh", "Ostra Fresh");
@@ -452,7 +466,7 @@ TEST_F (NorvaneBotTransfer, aUserCabBankBackupKeepsEveryCabInItsSlotOrderAndPass
                                           return ! window().isBusy() && ! window().messagePending; },
                                       120000))
         << unit->countReceived (0x19) << " cab requests";
-    ASSERT_TRUE (shown ("Backup complete.")) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
+    ASSERT_TRUE (backupCompleted()) << (dialogs.messageBoxes.empty() ? juce::String() : dialogs.messageBoxes.back().text);
     ASSERT_EQ (window().writtenBackupFiles.size(), 2);
     const juce::File cabs (window().writtenBackupFiles[1]);
     EXPECT_EQ (cabs.getFileName(), "Ostra-" + utility->unit.device.backupBaseName + "-user-cab-bank-1.syx");
@@ -492,7 +506,7 @@ TEST_F (NorvaneBotTransfer, aBackupThatStopsSaysWhatWasWrittenAndWhatWasNotAsAnE
     const auto base = utility->unit.device.backupBaseName;
     EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (box.text, "Message timeout: User Cab Bank 1: slot 1 of 1024\n\nWritten: Ostra-" + base + "-system+gb+px.syx.\nNot backed up: User Cab Bank 1.");
-    EXPECT_FALSE (shown ("Backup complete."));
+    EXPECT_FALSE (shownContaining ("Backup complete."));
 }
 
 TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
@@ -500,7 +514,7 @@ TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
     const auto currentPreset = [] (SkinnedOstraDevice& u)
     { u.dialog().selectMode (false, false, true, false); };
     ASSERT_NO_FATAL_FAILURE (runBackup (currentPreset));
-    ASSERT_TRUE (shown ("Backup complete."));
+    ASSERT_TRUE (backupCompleted());
     ASSERT_EQ (window().writtenBackupFiles.size(), 1);
     juce::MemoryBlock clean;
     ASSERT_TRUE (juce::File (window().writtenBackupFiles[0]).loadFileAsData (clean));
@@ -541,7 +555,7 @@ TEST_F (NorvaneBotTransfer, aLostOrLateReplyIsAskedForAgainAndTheFileIsTheSame)
         fault.inject (*unit);
 
         ASSERT_NO_FATAL_FAILURE (runBackup (currentPreset));
-        EXPECT_TRUE (shown ("Backup complete."));
+        EXPECT_TRUE (backupCompleted());
         EXPECT_GE (unit->countReceived (0x03), asked + 2); // asked again
         EXPECT_LE (unit->countReceived (0x03), asked + 4);
         ASSERT_EQ (window().writtenBackupFiles.size(), 1);
@@ -561,7 +575,7 @@ TEST_F (NorvaneBotTransfer, aSettingsBackupWhoseReplyCameOutOfOrderIsAskedForAga
     const auto settings = [] (SkinnedOstraDevice& u)
     { u.chooseAllOptions ({ u.dialog().SystemToggle.get() }); };
     ASSERT_NO_FATAL_FAILURE (runBackup (settings));
-    ASSERT_TRUE (shown ("Backup complete."));
+    ASSERT_TRUE (backupCompleted());
     ASSERT_EQ (window().writtenBackupFiles.size(), 1);
     juce::MemoryBlock clean;
     ASSERT_TRUE (juce::File (window().writtenBackupFiles[0]).loadFileAsData (clean));
@@ -580,7 +594,7 @@ TEST_F (NorvaneBotTransfer, aSettingsBackupWhoseReplyCameOutOfOrderIsAskedForAga
         unit->answerNextLate (1, 600);
 
         ASSERT_NO_FATAL_FAILURE (runBackup (settings));
-        EXPECT_TRUE (shown ("Backup complete."));
+        EXPECT_TRUE (backupCompleted());
         EXPECT_EQ (unit->countReceived (SimulatedSystemTransfers::functionBackupRequest), asked + 2); // asked again, once
         ASSERT_EQ (window().writtenBackupFiles.size(), 1);
         juce::MemoryBlock again;
