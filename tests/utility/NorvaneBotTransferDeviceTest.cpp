@@ -182,7 +182,7 @@ namespace
         {
             runBackup ([] (SkinnedOstraDevice& u)
                        { u.chooseAllOptions ({ u.dialog().SystemToggle.get() }); });
-            EXPECT_TRUE (shown ("Backup complete."));
+            EXPECT_TRUE (shownContaining ("Backup complete.\n\nSaved in "));
             EXPECT_EQ (window().writtenBackupFiles.size(), 1);
             return window().writtenBackupFiles.isEmpty() ? juce::String() : window().writtenBackupFiles[0];
         }

@@ -121,7 +121,7 @@ TEST_F (SystemRestoreWarningGui, theWarningNamesEverythingTheRestoreReplaces)
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return ended(); },
                                       restoreWaitMs));
-    ASSERT_EQ (dialogs.messageBoxes.back().text, "Backup complete.");
+    ASSERT_TRUE (dialogs.messageBoxes.back().text.startsWith ("Backup complete.\n\nSaved in "));
     ASSERT_EQ (window->writtenBackupFiles.size(), 1);
     const juce::File backup (window->writtenBackupFiles[0]);
 
