@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MostRecentPresetList.h"
+#include "core/WaitScale.h"
 #include "comm/DeviceLock.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExIdentity.h"
@@ -109,7 +110,7 @@ public:
         the longest request (a preset or cabinet transfer) may run 10000 ms, so the wait must be longer
         than that: a thread that overran would otherwise be killed while it holds locks and requests.
     */
-    static constexpr int shutdownWaitMs = 12000;
+    static constexpr int shutdownWaitMs = WaitScale::scaled (12000);
 
     /** Builds the model with every operation defined and idle. Message thread. */
     explicit CorvaDeviceManager (const Services& services);
