@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/MostRecentPresetList.h"
-#include "core/WaitScale.h"
 #include "comm/DeviceLock.h"
 #include "comm/ParamCodec.h"
 #include "comm/SysExIdentity.h"
