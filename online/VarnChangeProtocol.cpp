@@ -201,34 +201,32 @@ juce::var toCheckedObject (const VarnChangeResult& r, Kind kind)
     auto* object = new juce::DynamicObject();
     juce::var result (object);
 
-    // Set as a whole, in the order the fields have always had: setting them one by one would
-    // look for each among those set before.
+    // The fields every result has are set as a whole, in the order they have always had: setting
+    // them one by one would look for each among those set before.
+    auto& properties = object->getProperties();
+    properties = juce::NamedValueSet{ { names.id, r.id },
+                                      { names.author, r.author },
+                                      { names.name, r.name },
+                                      { names.date, r.date },
+                                      { names.downloads, r.downloads },
+                                      { names.timbrefit, r.timbrefit },
+                                      { names.description, r.description },
+                                      { names.filename, r.filename } };
+
     if (isCabs (kind))
-        object->getProperties() = juce::NamedValueSet{ { names.id, r.id },
-                                                       { names.author, r.author },
-                                                       { names.name, r.name },
-                                                       { names.date, r.date },
-                                                       { names.downloads, r.downloads },
-                                                       { names.timbrefit, r.timbrefit },
-                                                       { names.description, r.description },
-                                                       { names.filename, r.filename },
-                                                       { names.cabtype, r.cabtype },
-                                                       { names.zenres, r.zenres },
-                                                       { names.live, r.live } };
+    {
+        properties.set (names.cabtype, r.cabtype);
+        properties.set (names.zenres, r.zenres);
+        properties.set (names.live, r.live);
+    }
     else
-        object->getProperties() = juce::NamedValueSet{ { names.id, r.id },
-                                                       { names.author, r.author },
-                                                       { names.name, r.name },
-                                                       { names.date, r.date },
-                                                       { names.downloads, r.downloads },
-                                                       { names.timbrefit, r.timbrefit },
-                                                       { names.description, r.description },
-                                                       { names.filename, r.filename },
-                                                       { names.fw, r.fw },
-                                                       { names.genre, r.genre },
-                                                       { names.artist, r.artist },
-                                                       { names.song, r.song },
-                                                       { names.instrument, r.instrument } };
+    {
+        properties.set (names.fw, r.fw);
+        properties.set (names.genre, r.genre);
+        properties.set (names.artist, r.artist);
+        properties.set (names.song, r.song);
+        properties.set (names.instrument, r.instrument);
+    }
 
     return result;
 }
