@@ -526,7 +526,7 @@ bool MidiProcessing::engineSleepsTooLong()
     const juce::ScopedLock sl (queueLock);
 
     if (auto* transaction = inFlight.load())
-        return SysExTransaction::elapsedMs (juce::Time::getMillisecondCounter(), plannedWakeMs) > transaction->timeoutMs;
+        return SysExTransaction::elapsedMs (juce::Time::getMillisecondCounter(), plannedWakeMs) > transaction->getWaitMs();
 
     return ! queue.isEmpty();
 }
@@ -555,8 +555,9 @@ int MidiProcessing::nextWaitMs()
     {
         const auto sinceActivity = SysExTransaction::elapsedMs (transaction->getLastActivityMs(), now);
 
-        // hasTimedOut needs more than timeoutMs, hence the one millisecond more.
-        wait = juce::jmin (wait, transaction->timeoutMs >= sinceActivity ? transaction->timeoutMs - sinceActivity + 1 : 0);
+        // hasTimedOut needs more than the time-out, hence the one millisecond more.
+        const auto timeoutMs = transaction->getWaitMs();
+        wait = juce::jmin (wait, timeoutMs >= sinceActivity ? timeoutMs - sinceActivity + 1 : 0);
     }
 
     if (usePorts)

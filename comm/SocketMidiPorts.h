@@ -2,6 +2,7 @@
 
 #include "comm/MidiPortLayer.h"
 #include "comm/VirtualMidiPorts.h"
+#include "core/WaitScale.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,10 +48,10 @@ namespace SocketMidiPorts
     inline constexpr const char* busy = "OSTRA-MIDI/1 BUSY";
 
     /** How long a program waits for the hello before the port counts as refused. */
-    inline constexpr int helloTimeoutMs = 2000;
+    inline constexpr int helloTimeoutMs = WaitScale::scaled (2000);
 
     /** How long a send waits for room in a full socket before the message is dropped. */
-    inline constexpr int sendTimeoutMs = 1000;
+    inline constexpr int sendTimeoutMs = WaitScale::scaled (1000);
 
     /** How long a reading thread sleeps in poll() before it looks whether it should stop. */
     inline constexpr int pollIntervalMs = 250;

@@ -656,7 +656,7 @@ void SysExMultiMsgTimer::waitForRetirees()
 
     uint32_t longestTimeoutMs = 0;
     for (const auto& transaction : retired)
-        longestTimeoutMs = std::max (longestTimeoutMs, transaction->timeoutMs);
+        longestTimeoutMs = std::max (longestTimeoutMs, transaction->getWaitMs());
 
     const auto startMs = juce::Time::getMillisecondCounter();
 

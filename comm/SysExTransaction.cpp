@@ -160,5 +160,5 @@ void SysExTransaction::setLastActivityMs (uint32_t milliseconds)
 
 bool SysExTransaction::hasTimedOut (uint32_t nowMs) const
 {
-    return elapsedMs (getLastActivityMs(), nowMs) > timeoutMs;
+    return elapsedMs (getLastActivityMs(), nowMs) > getWaitMs();
 }

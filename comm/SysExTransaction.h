@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include "comm/WakeEvent.h"
+#include "core/WaitScale.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,10 @@ public:
     /** The message to send: a complete frame, copied in before queueing. */
     juce::MidiMessage request;
 
-    /** Time-out in milliseconds, measured from sending and from each partial reply. */
+    /**
+        Time-out in milliseconds, measured from sending and from each partial reply. The engine
+        waits it as this build waits (getWaitMs).
+    */
     uint32_t timeoutMs;
 
     /** Free for the requester; the engine never reads it. */
@@ -137,7 +141,10 @@ public:
     uint32_t getLastActivityMs() const;
     void setLastActivityMs (uint32_t milliseconds);
 
-    /** Whether more than timeoutMs have passed since the last activity, at the given counter value. */
+    /** The time-out as the engine waits it: timeoutMs, lengthened by the build's wait scale (core/WaitScale.h). */
+    uint32_t getWaitMs() const noexcept { return WaitScale::scaled (timeoutMs); }
+
+    /** Whether more than getWaitMs() have passed since the last activity, at the given counter value. */
     bool hasTimedOut (uint32_t nowMs) const;
 
     /** Milliseconds from then to now on the wrapping 32-bit millisecond counter. */

@@ -107,7 +107,7 @@ public:
         How long destruction waits for each request still held by the communication engine to be
         let go: longer than the longest request (a preset or cabinet transfer, 10000 ms).
     */
-    static constexpr int shutdownWaitMs = 12000;
+    static constexpr int shutdownWaitMs = WaitScale::scaled (12000);
 
     /** Builds the model with every operation defined and idle. Message thread. */
     explicit CorvaDeviceManager (const Services& services);

@@ -467,8 +467,14 @@ struct CorvaDeviceManager::StepRunner
     //==============================================================================
     void run (uint32_t code)
     {
-        auto& codec = dm.paramCodec;
+        // Each group runs the steps it knows and says whether the code was one of them.
+        if (! runSessionStep (code) && ! runPresetStep (code) && ! runGridStep (code))
+            runBlockCopyStep (code);
+    }
 
+    /** The steps that open and close a session with the unit and read what it holds. */
+    bool runSessionStep (uint32_t code)
+    {
         switch (code)
         {
             case stepBeginCommunications:
@@ -526,6 +532,20 @@ struct CorvaDeviceManager::StepRunner
 
             case stepEffectsPool: dm.fillBlockAvailability(); break;
 
+            default:
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The steps of presets, scenes, cabinets, bundles and transfers. */
+    bool runPresetStep (uint32_t code)
+    {
+        auto& codec = dm.paramCodec;
+
+        switch (code)
+        {
             case stepPatchSave: savePreset(); break;
 
             case stepPatchChange: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildPresetChange (m, op.number); }); break;
@@ -570,6 +590,21 @@ struct CorvaDeviceManager::StepRunner
             case stepMultiMsgTimerCheck: checkTransfer(); break;
 
             case stepSetTempo: sendParam (ParamCodec::requestSetValue, tempoBlockId, tempoParamId, ParamCodec::bitsOfFloat (op.tempo)); break;
+
+            default:
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The steps that change blocks on the grid. */
+    bool runGridStep (uint32_t code)
+    {
+        auto& codec = dm.paramCodec;
+
+        switch (code)
+        {
             case stepGridSetPosition: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildGridPosition (m, op.gridPosition); }); break;
             case stepEffectDelete: sendBuilt ([&] (juce::MidiMessage& m) { codec.buildBlockDelete (m); }); break;
 
@@ -643,6 +678,18 @@ struct CorvaDeviceManager::StepRunner
                         [this] (DeviceManagerThread& job) { job.setConnectionList (op.blockList); }, [] (DeviceManagerThread&) {});
                 break;
 
+            default:
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The steps of copying and pasting blocks, channels, layouts and switches, and the editor refresh; codes without work end here. */
+    void runBlockCopyStep (uint32_t code)
+    {
+        switch (code)
+        {
             case stepBlockCopyToBlocklib:
                 runJob (DeviceManagerThread::jobCopyBlocks, op.blockId & 0xFFFFu, [] (DeviceManagerThread&) {},
                         [this] (DeviceManagerThread& job)

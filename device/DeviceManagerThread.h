@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ParamCodec.h"
+#include "core/WaitScale.h"
 #include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
@@ -132,7 +133,7 @@ public:
         engine; the longest request anything in the program waits on (a librarian transfer) runs
         10000 ms, so the wait is longer than that, with a margin for the engine's passes.
     */
-    static constexpr int stopWaitMs = 12000;
+    static constexpr int stopWaitMs = WaitScale::scaled (12000);
 
     /** The model bytes on which the typed requests send their request ids; other models send id 0. */
     static constexpr uint8_t firstModelWithRequestIds = 16;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ParamCodec.h"
+#include "core/WaitScale.h"
 #include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
@@ -97,7 +98,7 @@ public:
     static constexpr uint32_t transferTimeoutMs = 10000;
 
     /** Longer than the longest request the thread may wait for (a dump or a store), with a margin. */
-    static constexpr int stopWaitMs = 12000;
+    static constexpr int stopWaitMs = WaitScale::scaled (12000);
 
     static constexpr uint32_t requestStoreName = 40;
     static constexpr uint32_t requestReadPresetName = 42;

@@ -159,43 +159,73 @@ namespace
 //==============================================================================
 VarnChangeResult readResult (const juce::var& element, Kind kind, int rowIndex)
 {
-    VarnChangeResult r;
+    // A missing key reads as void: 0, false or empty text, as the reply's readers always have. What
+    // every key reads as when missing is worked out once per kind: a reply may hold thousands of
+    // results with few fields or none.
+    const auto blankOf = [] (Kind k)
+    {
+        VarnChangeResult blank;
+
+        for (const auto* key : keysOf (k))
+            setField (blank, key, juce::var(), k);
+
+        return blank;
+    };
+
+    static const VarnChangeResult blankPreset = blankOf (presets);
+    static const VarnChangeResult blankCab = blankOf (cabs);
+
+    auto r = isCabs (kind) ? blankCab : blankPreset;
     r.rowIndex = rowIndex;
 
-    // A missing key reads as void: 0, false or empty text, as the reply's readers always have.
-    for (const auto* key : keysOf (kind))
-        setField (r, key, element.isObject() ? element.getProperty (key, {}) : juce::var(), kind);
+    if (auto* object = element.getDynamicObject())
+        for (const auto* key : keysOf (kind))
+            if (const auto* value = object->getProperties().getVarPointer (key))
+                setField (r, key, *value, kind);
 
     return r;
 }
 
 juce::var toCheckedObject (const VarnChangeResult& r, Kind kind)
 {
+    // Made once: making an identifier looks its name up in the framework's shared pool.
+    struct Names
+    {
+        const juce::Identifier id{ "id" }, author{ "author" }, name{ "name" }, date{ "date" }, downloads{ "downloads" },
+            timbrefit{ "timbrefit" }, description{ "description" }, filename{ "filename" }, cabtype{ "cabtype" },
+            zenres{ "zenres" }, live{ "live" }, fw{ "fw" }, genre{ "genre" }, artist{ "artist" }, song{ "song" },
+            instrument{ "instrument" };
+    };
+
+    static const Names names;
     auto* object = new juce::DynamicObject();
     juce::var result (object);
 
-    object->setProperty ("id", r.id);
-    object->setProperty ("author", r.author);
-    object->setProperty ("name", r.name);
-    object->setProperty ("date", r.date);
-    object->setProperty ("downloads", r.downloads);
-    object->setProperty ("timbrefit", r.timbrefit);
-    object->setProperty ("description", r.description);
-    object->setProperty ("filename", r.filename);
+    // The fields every result has are set as a whole, in the order they have always had: setting
+    // them one by one would look for each among those set before.
+    auto& properties = object->getProperties();
+    properties = juce::NamedValueSet{ { names.id, r.id },
+                                      { names.author, r.author },
+                                      { names.name, r.name },
+                                      { names.date, r.date },
+                                      { names.downloads, r.downloads },
+                                      { names.timbrefit, r.timbrefit },
+                                      { names.description, r.description },
+                                      { names.filename, r.filename } };
 
     if (isCabs (kind))
     {
-        object->setProperty ("cabtype", r.cabtype);
-        object->setProperty ("zenres", r.zenres);
-        object->setProperty ("live", r.live);
+        properties.set (names.cabtype, r.cabtype);
+        properties.set (names.zenres, r.zenres);
+        properties.set (names.live, r.live);
     }
     else
     {
-        object->setProperty ("fw", r.fw);
-        object->setProperty ("genre", r.genre);
-        object->setProperty ("artist", r.artist);
-        object->setProperty ("song", r.song);
-        object->setProperty ("instrument", r.instrument);
+        properties.set (names.fw, r.fw);
+        properties.set (names.genre, r.genre);
+        properties.set (names.artist, r.artist);
+        properties.set (names.song, r.song);
+        properties.set (names.instrument, r.instrument);
     }
 
     return result;

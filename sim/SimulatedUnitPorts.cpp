@@ -2,6 +2,7 @@
 
 #include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
+#include "core/WaitScale.h"
 #include "sim/SimulatedFaultBytes.h"
 
 #include <cmath>
@@ -263,7 +264,7 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
     }
 
     if (late)
-        dueAt = receivedAtMs + lateMs;
+        dueAt = receivedAtMs + WaitScale::scaled (lateMs);
 
     if (targeted && staleCount > 0 && havePreviousReply)
     {
@@ -900,7 +901,7 @@ int SimulatedUnitPorts::countReceivedRequests (uint32_t requestId) const
 
 bool SimulatedUnitPorts::waitForReceivedMessages (int count, int timeoutMilliseconds) const
 {
-    const auto deadline = nowMs() + timeoutMilliseconds;
+    const auto deadline = nowMs() + WaitScale::scaled (timeoutMilliseconds);
 
     for (;;)
     {
@@ -919,7 +920,7 @@ bool SimulatedUnitPorts::waitForReceivedMessages (int count, int timeoutMillisec
 
 bool SimulatedUnitPorts::waitUntilIdle (int timeoutMilliseconds) const
 {
-    const auto deadline = nowMs() + timeoutMilliseconds;
+    const auto deadline = nowMs() + WaitScale::scaled (timeoutMilliseconds);
 
     for (;;)
     {

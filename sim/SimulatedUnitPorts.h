@@ -112,7 +112,11 @@ public:
     */
     void truncateNextReplies (int count, int keepBytes = -1);
 
-    /** Sends the next count replies only after delayMilliseconds instead of the answer delay (after the requester's time-out, say). */
+    /**
+        Sends the next count replies only after delayMilliseconds instead of the answer delay (after
+        the requester's time-out, say). A late answer is timed against the requester's time-out, so
+        it is lengthened by the build's wait scale as that is (core/WaitScale.h).
+    */
     void answerNextLate (int count, int delayMilliseconds);
 
     /**
@@ -187,8 +191,8 @@ public:
     int getNumArmedPresetChanges() const;
 
     /**
-        Each reply is dropped, sent late (after lateMilliseconds) or corrupted with these
-        probabilities, drawn from the seeded generator, whatever the target.
+        Each reply is dropped, sent late (after lateMilliseconds, lengthened as answerNextLate's) or
+        corrupted with these probabilities, drawn from the seeded generator, whatever the target.
     */
     void setFaultFractions (double dropFraction, double lateFraction, double corruptFraction, int lateMilliseconds);
 
@@ -271,12 +275,13 @@ public:
     /** The number of received parameter requests (function 0x01) with this request id, every one counted. */
     int countReceivedRequests (uint32_t requestId) const;
 
-    /** Waits until at least count messages have been received; false after the time-out. */
+    /** Waits until at least count messages have been received; false after the time-out (lengthened by the build's wait scale). */
     bool waitForReceivedMessages (int count, int timeoutMilliseconds) const;
 
     /**
         Waits until every received message has been answered (or dropped) and every queued reply,
-        late ones included, has been handed to the ports; false after the time-out.
+        late ones included, has been handed to the ports; false after the time-out (lengthened by
+        the build's wait scale).
     */
     bool waitUntilIdle (int timeoutMilliseconds) const;
 

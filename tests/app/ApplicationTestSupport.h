@@ -7,6 +7,7 @@
 #include "comm/MidiPortLayer.h"
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
+#include "core/WaitScale.h"
 #include "sim/SimulatedUnitPorts.h"
 #include "skin/EmbeddedSkins.h"
 #include "support/MessageLoop.h"
@@ -87,9 +88,10 @@ inline bool isEditorIdle (const VarnEditApplication& application)
 */
 inline bool waitUntilEditorSettled (const VarnEditApplication& application, int timeoutMs = 60000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    // The time-out is lengthened as each wait's is; each wait is handed what is left in the measure it takes.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) WaitScale::scaled (timeoutMs);
     const auto left = [deadline]
-    { return (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+    { return (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()) / WaitScale::factor; };
 
     for (;;)
     {

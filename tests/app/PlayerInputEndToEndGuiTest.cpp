@@ -1,5 +1,8 @@
 #include "PlayerInputFixture.h"
 
+// The manager's tests are a suite of their own, so that the two halves run side by side.
+using PlayerInputInTheManager = PlayerInput;
+
 TEST_F (PlayerInput, aNameTypedAfterF2IsSavedToTheUnit)
 {
     ASSERT_NO_FATAL_FAILURE (openPresetManager());
@@ -74,7 +77,7 @@ TEST_F (PlayerInput, aSwitchCategoryChosenFromTheUnitsListIsStoredAsTheUnitNumbe
     keepPicture ("PlayerInput-switch-category");
 }
 
-TEST_F (PlayerInput, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
+TEST_F (PlayerInputInTheManager, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
 {
     const auto folder = folders.getRoot().getChildFile ("impulses");
     ASSERT_TRUE (BrowserScanFiles::write (folder.getChildFile ("Room.wav"), BrowserScanFiles::wavFile (1)));
@@ -123,7 +126,7 @@ TEST_F (PlayerInput, theFolderScanDialogOpensInFrontOfTheManagerAndTakesItsKeys)
     EXPECT_TRUE (librarian().isShowing()) << "Escape closed the manager behind the dialog";
 }
 
-TEST_F (PlayerInput, oneClickStartsTypingInTheManagersSearchFields)
+TEST_F (PlayerInputInTheManager, oneClickStartsTypingInTheManagersSearchFields)
 {
     ASSERT_NO_FATAL_FAILURE (openPresetManager());
     const auto wanted = rowName (7);
@@ -148,7 +151,7 @@ TEST_F (PlayerInput, oneClickStartsTypingInTheManagersSearchFields)
     EXPECT_EQ (editor->getText(), "Room");
 }
 
-TEST_F (PlayerInput, theBundleExportOffersTheCabsOfTheCabBlocksThePresetHolds)
+TEST_F (PlayerInputInTheManager, theBundleExportOffersTheCabsOfTheCabBlocksThePresetHolds)
 {
     ASSERT_TRUE (performFromMenuBar (1005));
     auto& dialog = page<PresetCabBundleExport> (MainContentComponent::bundleExportDialog);
@@ -378,7 +381,7 @@ TEST_F (PlayerInput, aPresetValueOfALayoutSwitchIsChosenByNumberAndNameInThePick
     keepPicture ("PlayerInput-layout-preset-chosen");
 }
 
-TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
+TEST_F (PlayerInputInTheManager, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
 {
     ManagersFirstBox first;
     ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (first));
@@ -394,7 +397,7 @@ TEST_F (PlayerInput, returnClosesTheBoxTheManagerShowsAtItsFirstOpening)
     EXPECT_TRUE (librarian().isShowing());
 }
 
-TEST_F (PlayerInput, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpening)
+TEST_F (PlayerInputInTheManager, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpening)
 {
     ManagersFirstBox first;
     ASSERT_NO_FATAL_FAILURE (openManagerWithItsIntroBox (first));
@@ -411,7 +414,7 @@ TEST_F (PlayerInput, returnOnTheKeyboardClosesTheBoxTheManagerShowsAtItsFirstOpe
     keepPicture ("PlayerInput-manager-intro-box-closed-by-the-keyboard");
 }
 
-TEST_F (PlayerInput, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
+TEST_F (PlayerInputInTheManager, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
     ManagersFirstBox first;
     OkOverARow placed;
@@ -435,7 +438,7 @@ TEST_F (PlayerInput, aClickOnTheScreenOnTheOkOfTheManagersFirstBoxSelectsNothing
     keepPicture ("PlayerInput-manager-intro-box-closed-by-a-click-on-the-screen");
 }
 
-TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
+TEST_F (PlayerInputInTheManager, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
 {
     ManagersFirstBox first;
     OkOverARow placed;
@@ -471,7 +474,7 @@ TEST_F (PlayerInput, aClickOnTheOkOfTheManagersFirstBoxSelectsNothingBeneathIt)
     keepPicture ("PlayerInput-manager-intro-box-closed");
 }
 
-TEST_F (PlayerInput, aBundleExportAndImportSayWhenTheyAreDoneAndWhereTheyWent)
+TEST_F (PlayerInputInTheManager, aBundleExportAndImportSayWhenTheyAreDoneAndWhereTheyWent)
 {
     const auto bundleFile = folders.getRoot().getChildFile ("Said.kelBundle");
     ASSERT_TRUE (performFromMenuBar (1005));

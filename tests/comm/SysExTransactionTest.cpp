@@ -140,12 +140,16 @@ TEST (SysExTransaction, elapsedTimeSurvivesTheMillisecondCounterWrapping)
 {
     SysExTransaction t (1000);
     t.setLastActivityMs (0xFFFFFF00u);
+    // 1000 ms as written; a build that lengthens its waits (core/WaitScale.h) waits that many times longer.
+    const auto waitMs = t.getWaitMs();
+    EXPECT_EQ (t.timeoutMs, 1000u);
+    EXPECT_EQ (waitMs, 1000u * (uint32_t) WaitScale::factor);
 
     EXPECT_EQ (SysExTransaction::elapsedMs (0xFFFFFF00u, 0x00000010u), 0x110u);
-    EXPECT_FALSE (t.hasTimedOut (0x00000010u));      // 272 ms after, across the wrap
-    EXPECT_FALSE (t.hasTimedOut (0x000002E8u));      // exactly 1000 ms: not yet
-    EXPECT_TRUE (t.hasTimedOut (0x000002E9u));       // 1001 ms
-    EXPECT_FALSE (t.hasTimedOut (0xFFFFFF80u));      // before the wrap
+    EXPECT_FALSE (t.hasTimedOut (0x00000010u));             // 272 ms after, across the wrap
+    EXPECT_FALSE (t.hasTimedOut (0xFFFFFF00u + waitMs));    // exactly the time-out: not yet
+    EXPECT_TRUE (t.hasTimedOut (0xFFFFFF00u + waitMs + 1)); // a millisecond more
+    EXPECT_FALSE (t.hasTimedOut (0xFFFFFF80u));             // before the wrap
 }
 
 TEST (SysExTransaction, theEngineLettingGoWakesTheWaitingRequesterAndAnInterruptOnlyEndsTheWait)

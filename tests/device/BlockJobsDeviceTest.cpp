@@ -1,5 +1,6 @@
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransfers.h"
+#include "core/WaitScale.h"
 #include "sim/SimulatedBlockData.h"
 #include "sim/SimulatedDefinitions.h"
 #include "sim/SimulatedPresetState.h"
@@ -389,7 +390,8 @@ TEST_F (BlockJobsTest, aJobSleepsThroughItsUploadWhileTheUnitTakesItsTimeToAccep
     record.setData (listStream (sourceBlock, blockValues, OstraDeviceManager::ostraModelByte));
     thread->setBlockToPaste (&record);
 
-    // Every answer, each acceptance of the upload's messages too, comes 300 ms after its request.
+    // Every answer, each acceptance of the upload's messages too, comes 300 ms after its request
+    // (late answers are lengthened by the build's wait scale, as the time-outs they are timed against).
     ASSERT_TRUE (unit->applyFaultCommand ("late 1000 300").startsWith ("ok"));
     unit->clearLog();
     const auto before = threadIds();
@@ -428,9 +430,10 @@ TEST_F (BlockJobsTest, aJobSleepsThroughItsUploadWhileTheUnitTakesItsTimeToAccep
     EXPECT_EQ (valuesOf (targetBlock)[0], (uint16_t) blockValues[0]);
 
     // Each request and each upload message is waited for asleep, woken by its end or at most every
-    // 100 ms to look at an exit: a few wake-ups each. A job that looked at the sender every
-    // millisecond woke some three hundred times for each message.
+    // 100 ms to look at an exit: a few wake-ups each (as many more as the build lengthens the
+    // answers' wait). A job that looked at the sender every millisecond woke some three hundred
+    // times for each message.
     const auto exchanges = (int) unit->getReceivedMessages().size();
     ASSERT_GT (exchanges, 2);
-    EXPECT_LT (sleeps, 8 * exchanges + 20) << exchanges << " messages";
+    EXPECT_LT (sleeps, 8 * WaitScale::factor * exchanges + 20) << exchanges << " messages";
 }

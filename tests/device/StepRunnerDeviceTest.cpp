@@ -367,7 +367,8 @@ namespace
 
     // Row 0 and row 5 of the seeded grids are empty; cells 0, 6 and 12 are row 0 of columns 0 to 2.
     // Blocks 47, 51 and 55 are second instances, which the seeded chains never use.
-    std::vector<StepRow> makeStepRows()
+    /** The rows of the unit's name, definitions, presets, scenes and tempo. */
+    std::vector<StepRow> makeUnitStepRows()
     {
         return {
             { "queryDeviceName",
@@ -459,7 +460,13 @@ namespace
               },
               { { 9, 2, 32, ParamCodec::bitsOfFloat (132.0f) } },
               [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
+        };
+    }
 
+    /** The rows of the blocks on the grid. */
+    std::vector<StepRow> makeBlockStepRows()
+    {
+        return {
             { "deleteTwoBlocks",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
               {
@@ -574,6 +581,14 @@ namespace
               { { 52, 106, 0, kept } },
               [] (const CorvaDeviceManager&, const SimulatedUnitState&) {} },
         };
+    }
+
+    std::vector<StepRow> makeStepRows()
+    {
+        auto rows = makeUnitStepRows();
+        const auto blockRows = makeBlockStepRows();
+        rows.insert (rows.end(), blockRows.begin(), blockRows.end());
+        return rows;
     }
 
     /** Names the row in failure messages instead of dumping its bytes. */

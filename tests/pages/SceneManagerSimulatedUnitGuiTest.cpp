@@ -306,7 +306,8 @@ TEST_F (SceneManagerWithUnit, theRowsAskTheUnitOnlyWhileThePanelShows)
         SCOPED_TRACE (c.what);
         panel->setVisible (c.shown);
         ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));
-        tick();
+        // What was asked before, still queued on a slow machine, goes out before the log starts.
+        ASSERT_TRUE (settle());
         ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));
         unit->clearLog();
 

@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
 
+#include "core/WaitScale.h"
+
 #include <juce_events/juce_events.h>
 
 namespace juce
@@ -10,33 +12,42 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace
+{
+    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        const auto start = juce::Time::getMillisecondCounter();
+
+        for (;;)
+        {
+            if (condition())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (timeoutMs))
+                return condition();
+
+            // Everything that is waiting is delivered before the condition is asked again; with
+            // nothing waiting, the loop rests a millisecond as the framework's own loop does.
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+    }
+} // namespace
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
-    const auto start = juce::Time::getMillisecondCounter();
-
-    for (;;)
-    {
-        if (condition())
-            return true;
-
-        if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (timeoutMs))
-            return condition();
-
-        // Everything that is waiting is delivered before the condition is asked again; with
-        // nothing waiting, the loop rests a millisecond as the framework's own loop does.
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
+    return runLoopUntil (condition, WaitScale::scaled (timeoutMs));
 }
 
 bool waitWithoutDeliveringUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto start = juce::Time::getMillisecondCounter();
+    const auto waitMs = static_cast<juce::uint32> (WaitScale::scaled (timeoutMs));
 
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (timeoutMs))
+        if (juce::Time::getMillisecondCounter() - start >= waitMs)
             return condition();
 
         juce::Thread::sleep (1);
@@ -47,5 +58,7 @@ bool waitWithoutDeliveringUntil (const std::function<bool()>& condition, int tim
 
 void runMessageLoopFor (int milliseconds)
 {
-    runMessageLoopUntil ([] { return false; }, milliseconds);
+    runLoopUntil ([]
+                  { return false; },
+                  milliseconds);
 }

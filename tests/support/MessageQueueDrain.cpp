@@ -1,5 +1,6 @@
 #include "support/MessageQueueDrain.h"
 
+#include "core/WaitScale.h"
 #include "support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
@@ -9,7 +10,9 @@
 
 bool drainMessageQueue (int rounds, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    // The whole drain has the time-out, lengthened as each wait is; each wait is handed what is
+    // left in the unlengthened measure that it takes.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) WaitScale::scaled (timeoutMs);
 
     for (int round = 0; round < rounds; ++round)
     {
@@ -21,7 +24,7 @@ bool drainMessageQueue (int rounds, int timeoutMs)
             return false;
 
         const auto now = juce::Time::getMillisecondCounter();
-        const auto left = deadline > now ? (int) (deadline - now) : 0;
+        const auto left = deadline > now ? (int) (deadline - now) / WaitScale::factor : 0;
 
         if (! runMessageLoopUntil ([delivered]
                                    { return delivered->load(); },
