@@ -47,9 +47,9 @@ void MainAppWindow::timerCallback()
     const bool firmwareUtilityOpen = mainContent != nullptr && mainContent->getFirmwareUtility() != nullptr;
     const bool paused = engine != nullptr && deviceManager != nullptr && engine->isCommPaused();
 
-    // A tick the framework delivers while something this tick started waits (a box a listener opened,
-    // a menu) leaves the device half alone: stepping an operation again from inside its own step, or
-    // handing on an event in the middle of the delivery of another, would repeat requests and boxes.
+    // A tick called from inside the device half (no loop runs inside a tick, but a direct call can)
+    // leaves it alone: stepping an operation again from inside its own step, or handing on an event
+    // in the middle of the delivery of another, would repeat requests and boxes.
     // The window actions have their own guard (the current action).
     if (engine != nullptr && deviceManager != nullptr && ! inDeviceHalf)
     {

@@ -10,9 +10,9 @@
 
     The program sees the pair as one MIDI input (named inputName) and one MIDI output (named
     outputName) listed after the system's ports. Messages the program sends to the output reach
-    onMessageFromHost; messages given to sendToHost() reach the program's open input, whole and
-    in order, on a delivery thread that is not the message thread. A message sent while the
-    program has no open input is lost, as on a real cable.
+    the handler of setMessageHandler(); messages given to sendToHost() reach the program's open
+    input, whole and in order, on a delivery thread that is not the message thread. A message sent
+    while the program has no open input is lost, as on a real cable.
 
     Destroying the object (or calling withdraw()) makes both ports vanish from the lists; a
     program that still has them open stops receiving, and what it sends is dropped.

@@ -21,7 +21,7 @@ namespace
         unitList,     // the definition's value texts
         numberList,   // every integer of the range
         fixed,        // texts and values given below
-        midiSources,  // MidiSourceNameTable
+        midiSources,  // ValueChoiceTables::getMidiSourceName
         notesFromTonic,
         noteNames,
         pitchTempo,   // value texts valued from the unscaled minimum

@@ -132,27 +132,10 @@ void copyAsciiOnly (const uint8_t* source, uint8_t* destination, int count)
 
 int readLeadingInteger (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-
-    // Leading blanks and one sign, as a decimal reader takes them; digits beyond the 32-bit range saturate.
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
+    // Digits beyond the 32-bit range saturate.
     int64_t value = 0;
-
-    while (p.isDigit())
-    {
-        value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + (int64_t) (*p - '0'));
-        ++p;
-    }
+    const auto negative = readLeadingDigits (text, [&value] (int digit)
+                                             { value = juce::jmin ((int64_t) 0x80000000LL, value * 10 + digit); });
 
     if (negative)
         value = -value;

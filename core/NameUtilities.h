@@ -29,6 +29,34 @@ int compareNaturalOrder (const juce::String* first, const juce::String* second);
 bool isValidNumberText (const juce::String& text, bool signAllowed, bool pointAllowed);
 
 /**
+    Walks the decimal number a text starts with, as a decimal reader takes it: leading blanks and one
+    sign skipped, then each digit up to the first other character handed to addDigit (0 to 9) in
+    turn. Returns whether the sign was a minus; what the digits add up to, and how it stays within
+    its range, is the caller's.
+*/
+template <typename AddDigit>
+bool readLeadingDigits (const juce::String& text, AddDigit&& addDigit)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        addDigit ((int) (*p - '0'));
+
+    return negative;
+}
+
+/**
     The integer a text starts with, as atoi reads it: leading blanks and one sign taken, the digits
     up to the first other character ("12 dB" gives 12), 0 when there are none; values beyond the
     32-bit range saturate.

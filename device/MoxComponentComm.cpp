@@ -82,7 +82,7 @@ MoxComponentComm::~MoxComponentComm()
 //==============================================================================
 void MoxComponentComm::processPending()
 {
-    // A callback that runs a nested message loop would otherwise handle the same reply twice.
+    // A callback that hands on the pending replies again would otherwise handle the same reply twice.
     if (processing)
         return;
 

@@ -135,7 +135,7 @@ public:
     /**
         Hands every finished request at the head of the pending list to its callback, oldest first,
         stopping at the first one still held by the engine; then sends what each lane holds back when
-        the lane is free. A call made from inside a callback (a nested message loop) returns at once.
+        the lane is free. A call made from inside one of its callbacks returns at once.
     */
     virtual void processPending();
 

@@ -28,7 +28,7 @@ namespace PickerListFilter
         int filterMode = 0;
         uint32_t highlightColour = 0;
 
-        /** Alphabetical order (comparePickerItemNames) instead of the entries' own. */
+        /** Alphabetical order (compareNames) instead of the entries' own. */
         bool sorted = false;
     };
 

@@ -15,7 +15,7 @@
 
     An address written as numbers (IPv4 in any of the forms the system's resolver takes, IPv6 in
     brackets or without) is classified by its numbers; a name by every address it resolves to
-    (lookUp, off the calling thread so that a fetch's cancel and deadline still end the wait).
+    (Lookup, off the calling thread so that a fetch's cancel and deadline still end the wait).
     Keeps no state; any thread.
 */
 namespace AddressReach

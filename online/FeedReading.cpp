@@ -1,5 +1,7 @@
 #include "online/FeedReading.h"
 
+#include "core/NameUtilities.h"
+
 const SafeXmlParser::Limits& FeedReading::feedLimits()
 {
     static const SafeXmlParser::Limits limits{ 512 * 1024, 16, false, 64, 20000 };
@@ -28,24 +30,10 @@ const juce::XmlElement* FeedReading::findChild (const juce::XmlElement* parent, 
 
 uint32_t FeedReading::readInteger (const juce::XmlElement& element, const juce::String& attribute)
 {
-    const auto text = element.getStringAttribute (attribute);
-    auto p = text.getCharPointer();
-
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
+    // Digits beyond 32 bits wrap, as an unsigned reader's do.
     uint32_t value = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + (uint32_t) (*p - '0');
+    const auto negative = readLeadingDigits (element.getStringAttribute (attribute), [&value] (int digit)
+                                             { value = value * 10u + (uint32_t) digit; });
 
     return negative ? 0u - value : value;
 }

@@ -4,7 +4,6 @@
 #include "core/HeldDialogWindow.h"
 #include "online/FeedReading.h"
 #include "online/OnlineSettings.h"
-#include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -17,16 +16,6 @@ namespace
     constexpr const char* saveFolderKey = "AUTO_UPDATE_DIR";
     constexpr const char* skipCheckKey = "AUTO_UPDATE_SKIP_CHECK";
     const juce::String productName ("Ostra-Edit");
-
-    std::unique_ptr<KELLabelComponent> makeLabel (SkinManager& skin, const juce::XmlElement& widget)
-    {
-        LabelDesc desc;
-        KELLabelComponent::parseDesc (&skin, &widget, desc);
-        auto label = KELLabelComponent::create (desc);
-        label->setEditable (false);
-        label->setMinimumHorizontalScale (1.0f);
-        return label;
-    }
 
     int readInt (const juce::XmlElement& element, const char* name)
     {
@@ -70,16 +59,10 @@ OstraAutoUpdate::~OstraAutoUpdate()
     offerWindow.reset();
 
     // A progress window that shows this component without owning it lets go of it and closes.
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-    {
-        dialog->clearContentComponent();
-        dialog->exitModalState (0);
-    }
+    UpdateDialogParts::leaveDialogOf (*this);
 
     stopTimer();
-    progressCancelButton.reset();
-    progressBar.reset();
-    progressDownloadLabel.reset();
+    progressView.deleteWidgets();
     infoCancelButton.reset();
     infoOkayButton.reset();
     infoNoCheckOnStartupToggle.reset();
@@ -96,7 +79,7 @@ juce::Label* OstraAutoUpdate::getInfoLabel() const noexcept
 }
 juce::Label* OstraAutoUpdate::getProgressLabel() const noexcept
 {
-    return progressDownloadLabel.get();
+    return progressView.getLabel();
 }
 
 //==============================================================================
@@ -129,54 +112,29 @@ void OstraAutoUpdate::loadSkin (SkinManager* skin)
 
 void OstraAutoUpdate::buildWidget (SkinManager& skin, const juce::XmlElement& widget)
 {
+    if (progressView.buildWidget (skin, widget, *this, this))
+        return;
+
     const auto name = widget.getStringAttribute ("name");
     auto& panel = *infoPanel;
 
-    const auto addButton = [this, &skin, &widget, &name] (std::unique_ptr<juce::Button>& slot, juce::Component& parent)
+    const auto addButton = [this, &skin, &widget, &name, &panel] (std::unique_ptr<juce::Button>& slot)
     {
         slot = buildImageButtonFromSkin (&skin, &widget, name, this);
 
         if (slot != nullptr)
-            parent.addAndMakeVisible (*slot);
+            panel.addAndMakeVisible (*slot);
     };
 
-    if (name == "progressDownloadLabel")
-    {
-        progressDownloadLabel = makeLabel (skin, widget);
-        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
-        addAndMakeVisible (*progressDownloadLabel);
-    }
-    else if (name == "progressBar")
-    {
-        progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
-        progressBar->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
-        progressBar->setColour (juce::ProgressBar::foregroundColourId, parseSkinColour (widget.getStringAttribute ("foregroundColor")));
-        progressBar->setColour (juce::ProgressBar::backgroundColourId, parseSkinColour (widget.getStringAttribute ("backgroundColor")));
-        addAndMakeVisible (*progressBar);
-    }
-    else if (name == "progressCancelButton")
-    {
-        addButton (progressCancelButton, *this);
-    }
-    else if (name == "infoLabel" || name == "infoButtonLabel")
+    if (name == "infoLabel" || name == "infoButtonLabel")
     {
         auto& slot = name == "infoLabel" ? infoLabel : infoButtonLabel;
-        slot = makeLabel (skin, widget);
+        slot = UpdateDialogParts::makeLabel (skin, widget);
         panel.addAndMakeVisible (*slot);
     }
     else if (name == "infoNotes")
     {
-        infoNotes = std::make_unique<juce::TextEditor> ("infoNotes");
-        infoNotes->setBounds (readInt (widget, "positionX"), readInt (widget, "positionY"), readInt (widget, "width"), readInt (widget, "height"));
-        infoNotes->setMultiLine (true, true);
-        infoNotes->setReadOnly (true);
-        infoNotes->setScrollbarsShown (true);
-        infoNotes->setIndents (6, 4);
-        infoNotes->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
-        infoNotes->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-        infoNotes->setColour (juce::TextEditor::highlightColourId, juce::Colours::black);
-        infoNotes->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
-        infoNotes->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+        infoNotes = UpdateDialogParts::makeNotes ({ readInt (widget, "positionX"), readInt (widget, "positionY"), readInt (widget, "width"), readInt (widget, "height") });
         panel.addAndMakeVisible (*infoNotes);
     }
     else if (name == "infoNoCheckOnStartupToggle")
@@ -192,13 +150,13 @@ void OstraAutoUpdate::buildWidget (SkinManager& skin, const juce::XmlElement& wi
     }
     else if (name == "infoOkayButton")
     {
-        addButton (infoOkayButton, panel);
+        addButton (infoOkayButton);
         okPosition = readInt (widget, "positionX");
         okCentrePosition = readInt (widget, "centerPositionX");
     }
     else if (name == "infoCancelButton")
     {
-        addButton (infoCancelButton, panel);
+        addButton (infoCancelButton);
     }
 }
 
@@ -247,11 +205,7 @@ void OstraAutoUpdate::showOffer (juce::Component* centreAround, OfferCallback wh
     answered = std::move (whenAnswered);
     offerCentre = centreAround;
 
-    if (progressCancelButton != nullptr)
-    {
-        progressCancelButton->setAlpha (1.0f);
-        progressCancelButton->setEnabled (true);
-    }
+    progressView.enableCancel();
 
     feedInfo = {};
     waitWindow = std::make_unique<OnlineWaitWindow> ("Software Update", "Checking for updates...", centreAround, [this]
@@ -495,16 +449,11 @@ void OstraAutoUpdate::askToReplace (const juce::File& destination, StartCallback
 
 bool OstraAutoUpdate::beginDownload (const juce::File& destination)
 {
-    progress->store (0.0);
-    shownProgress = 0.0;
-    {
-        const juce::ScopedLock guard (lock);
-        downloadResult = notDownloaded;
-    }
+    progressView.restart();
 
     downloadThread = std::make_unique<KELAutoUpdateDownloadThread> (juce::URL (feedInfo.url), destination,
                                                                     DownloadThread::Expected{ feedInfo.installerSize, feedInfo.installerSha256 },
-                                                                    progress, feedInfo.encrypted, OnlineSettings::installerKey (settings),
+                                                                    progressView.getProgress(), feedInfo.encrypted, OnlineSettings::installerKey (settings),
                                                                     OnlineSettings::timeoutMs (settings));
 
     if (! downloadThread->startThread())
@@ -519,8 +468,7 @@ bool OstraAutoUpdate::beginDownload (const juce::File& destination)
 
 int OstraAutoUpdate::getState() const
 {
-    const juce::ScopedLock guard (lock);
-    return downloadResult;
+    return progressView.getResult();
 }
 
 juce::File OstraAutoUpdate::getDownloadedFile() const
@@ -531,13 +479,7 @@ juce::File OstraAutoUpdate::getDownloadedFile() const
 //==============================================================================
 void OstraAutoUpdate::buttonClicked (juce::Button* button)
 {
-    const auto endDialog = [this] (int result)
-    {
-        if (auto* dialog = infoPanel != nullptr ? infoPanel->findParentComponentOfClass<juce::DialogWindow>() : nullptr)
-            dialog->exitModalState (result);
-    };
-
-    if (button == progressCancelButton.get())
+    if (button == progressView.getCancelButton())
     {
         if (downloadThread != nullptr)
             downloadThread->cancel();
@@ -545,12 +487,12 @@ void OstraAutoUpdate::buttonClicked (juce::Button* button)
     else if (button == infoOkayButton.get())
     {
         saveSkipCheck();
-        endDialog (1);
+        UpdateDialogParts::endDialogOf (infoPanel.get(), 1);
     }
     else if (button == infoCancelButton.get())
     {
         saveSkipCheck();
-        endDialog (0);
+        UpdateDialogParts::endDialogOf (infoPanel.get(), 0);
     }
 }
 
@@ -559,36 +501,21 @@ void OstraAutoUpdate::timerCallback()
     if (downloadThread == nullptr)
         return;
 
-    shownProgress = progress->load();
+    const auto shownProgress = progressView.readProgress();
 
     if (! isShowing() && (infoPanel == nullptr || ! infoPanel->isShowing()))
         downloadThread->cancel();
 
     if (shownProgress >= 1.0)
-    {
-        if (progressDownloadLabel != nullptr)
-            progressDownloadLabel->setText ("Processing...", juce::dontSendNotification);
-
-        if (progressCancelButton != nullptr)
-        {
-            progressCancelButton->setAlpha (0.3f);
-            progressCancelButton->setEnabled (false);
-        }
-    }
+        progressView.showProcessing();
 
     if (downloadThread->isThreadRunning())
         return;
 
     stopTimer();
-    {
-        const juce::ScopedLock guard (lock);
-        downloadResult = downloadThread->getResult();
-    }
-
+    progressView.setResult (downloadThread->getResult());
     sendSynchronousChangeMessage();
-
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState (0);
+    UpdateDialogParts::endDialogOf (this, 0);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "online/KELAutoUpdateThread.h"
 #include "online/OnlineTask.h"
 #include "online/OnlineWaitWindow.h"
+#include "online/UpdateDialogParts.h"
 #include "online/UpdateFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,14 +57,14 @@ public:
     juce::Component* getInfoPanel() const noexcept { return infoPanel.get(); }
     juce::Button* getOkayButton() const noexcept { return infoOkayButton.get(); }
     juce::Button* getCancelButton() const noexcept { return infoCancelButton.get(); }
-    juce::Button* getProgressCancelButton() const noexcept { return progressCancelButton.get(); }
+    juce::Button* getProgressCancelButton() const noexcept { return progressView.getCancelButton(); }
     juce::Label* getInfoLabel() const noexcept;
     juce::Label* getProgressLabel() const noexcept;
     juce::TextEditor* getNotes() const noexcept { return infoNotes.get(); }
     OnlineWaitWindow* getWaitWindow() const noexcept { return waitWindow.get(); }
     juce::DialogWindow* getOfferWindow() const noexcept { return offerWindow.get(); }
     const UpdateFeedInfo& getFeedInfo() const noexcept { return feedInfo; }
-    double getProgress() const noexcept { return progress->load(); }
+    double getProgress() const noexcept { return progressView.getProgress()->load(); }
     const juce::File& getSaveFolder() const noexcept { return saveFolder; }
 
     /** The installer's file name from an address: its last path segment, made safe for a file name. */
@@ -93,17 +94,13 @@ private:
     bool askingWhereToSave = false;
     int okPosition = 0, okCentrePosition = 0;
 
-    DownloadThread::Progress progress = std::make_shared<std::atomic<double>> (0.0);
-    double shownProgress = 0.0;
-    mutable juce::CriticalSection lock;
-    int downloadResult = notDownloaded;
+    DownloadProgressView progressView;
 
     std::unique_ptr<juce::Component> infoPanel;
-    std::unique_ptr<KELLabelComponent> infoLabel, infoButtonLabel, progressDownloadLabel;
+    std::unique_ptr<KELLabelComponent> infoLabel, infoButtonLabel;
     std::unique_ptr<juce::TextEditor> infoNotes;
     std::unique_ptr<juce::ToggleButton> infoNoCheckOnStartupToggle;
-    std::unique_ptr<juce::Button> infoOkayButton, infoCancelButton, progressCancelButton;
-    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<juce::Button> infoOkayButton, infoCancelButton;
     std::unique_ptr<KELAutoUpdateDownloadThread> downloadThread;
 
     OnlineTask feedTask;

@@ -5,7 +5,6 @@
 #include "core/HeldDialogWindow.h"
 #include "online/FeedReading.h"
 #include "online/OnlineSettings.h"
-#include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -20,16 +19,6 @@ namespace
     constexpr const char* downloadFolderKey = "FIRMWARE_UPDATE_DIR";
     constexpr int downloadTimer = 0;
 
-    std::unique_ptr<KELLabelComponent> makeLabel (SkinManager& skin, const juce::XmlElement& widget)
-    {
-        LabelDesc desc;
-        KELLabelComponent::parseDesc (&skin, &widget, desc);
-        auto label = KELLabelComponent::create (desc);
-        label->setEditable (false);
-        label->setMinimumHorizontalScale (1.0f);
-        return label;
-    }
-
     const juce::XmlElement* firstChild (const juce::XmlElement* parent, const char* tag)
     {
         if (parent == nullptr)
@@ -40,12 +29,6 @@ namespace
                 return child;
 
         return nullptr;
-    }
-
-    void endModalDialogOf (juce::Component* component, int result)
-    {
-        if (auto* dialog = component != nullptr ? component->findParentComponentOfClass<juce::DialogWindow>() : nullptr)
-            dialog->exitModalState (result);
     }
 } // namespace
 
@@ -75,16 +58,10 @@ OstraFirmwareUpdate::~OstraFirmwareUpdate()
     noticeWindow.reset();
 
     // A progress window that shows this component without owning it lets go of it and closes.
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-    {
-        dialog->clearContentComponent();
-        dialog->exitModalState (0);
-    }
+    UpdateDialogParts::leaveDialogOf (*this);
 
     stopTimer (downloadTimer);
-    progressCancelButton.reset();
-    progressBar.reset();
-    progressDownloadLabel.reset();
+    progressView.deleteWidgets();
     btnCancel.reset();
     btnOkay.reset();
     releaseNotesToggle.reset();
@@ -107,7 +84,7 @@ juce::Label* OstraFirmwareUpdate::getLinkLabel() const noexcept
 }
 juce::Label* OstraFirmwareUpdate::getProgressLabel() const noexcept
 {
-    return progressDownloadLabel.get();
+    return progressView.getLabel();
 }
 
 //==============================================================================
@@ -132,7 +109,7 @@ void OstraFirmwareUpdate::loadSkin (SkinManager* skin)
         setSize (SkinWidgetAttributes::readInt (*dialog, "width", 0), SkinWidgetAttributes::readInt (*dialog, "height", 0));
 
         for (auto* widget : dialog->getChildWithTagNameIterator ("Widget"))
-            buildProgressWidget (*skin, *widget);
+            progressView.buildWidget (*skin, *widget, *this, this);
     }
 }
 
@@ -145,7 +122,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
     {
         auto& slot = name == "infoLabel" ? infoLabel : name == "infoButtonLabel" ? infoButtonLabel
                                                                                  : additionalInfoLinkLabel;
-        slot = makeLabel (skin, widget);
+        slot = UpdateDialogParts::makeLabel (skin, widget);
 
         if (name == "additionalInfoLinkLabel")
         {
@@ -170,17 +147,7 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
     }
     else if (name == "infoNotes")
     {
-        infoNotes = std::make_unique<juce::TextEditor> ("infoNotes");
-        infoNotes->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
-        infoNotes->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
-        infoNotes->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-        infoNotes->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
-        infoNotes->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
-        infoNotes->setColour (juce::TextEditor::highlightColourId, juce::Colours::black);
-        infoNotes->setIndents (6, 4);
-        infoNotes->setScrollbarsShown (true);
-        infoNotes->setReadOnly (true);
-        infoNotes->setMultiLine (true, true);
+        infoNotes = UpdateDialogParts::makeNotes (parseSkinRectangle (widget.getStringAttribute ("bounds")));
         panel.addAndMakeVisible (*infoNotes);
     }
     else if (name == "releaseNotesToggle")
@@ -211,33 +178,6 @@ void OstraFirmwareUpdate::buildNoticeWidget (SkinManager& skin, const juce::XmlE
             slot->setAlpha (0.3f);
             slot->setEnabled (false);
         }
-    }
-}
-
-void OstraFirmwareUpdate::buildProgressWidget (SkinManager& skin, const juce::XmlElement& widget)
-{
-    const auto name = widget.getStringAttribute ("name");
-
-    if (name == "progressDownloadLabel")
-    {
-        progressDownloadLabel = makeLabel (skin, widget);
-        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
-        addAndMakeVisible (*progressDownloadLabel);
-    }
-    else if (name == "progressBar")
-    {
-        progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
-        progressBar->setColour (juce::ProgressBar::foregroundColourId, parseSkinColour (widget.getStringAttribute ("foregroundColor")));
-        progressBar->setColour (juce::ProgressBar::backgroundColourId, parseSkinColour (widget.getStringAttribute ("backgroundColor")));
-        progressBar->setBounds (parseSkinRectangle (widget.getStringAttribute ("bounds")));
-        addAndMakeVisible (*progressBar);
-    }
-    else if (name == "progressCancelButton")
-    {
-        progressCancelButton = buildImageButtonFromSkin (&skin, &widget, name, this);
-
-        if (progressCancelButton != nullptr)
-            addAndMakeVisible (*progressCancelButton);
     }
 }
 
@@ -413,22 +353,12 @@ bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
     if (record.firmwareAddress.isEmpty() || (downloadThread != nullptr && downloadThread->isThreadRunning()))
         return false;
 
-    {
-        const juce::ScopedLock guard (lock);
-        downloadResult = 0;
-    }
+    progressView.restart();
 
-    progress->store (0.0);
-    shownProgress = 0.0;
+    if (auto* label = progressView.getLabel())
+        label->setText ("Downloading update...", juce::dontSendNotification);
 
-    if (progressDownloadLabel != nullptr)
-        progressDownloadLabel->setText ("Downloading update...", juce::dontSendNotification);
-
-    if (progressCancelButton != nullptr)
-    {
-        progressCancelButton->setAlpha (1.0f);
-        progressCancelButton->setEnabled (true);
-    }
+    progressView.enableCancel();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Firmware Update";
@@ -440,13 +370,13 @@ bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
     options.launchAsync();
 
     downloadThread = std::make_unique<KELFirmwareUpdateDownloadThread> (
-        juce::URL (record.firmwareAddress), DownloadThread::Expected{ record.firmwareSize, record.firmwareSha256 }, progress,
+        juce::URL (record.firmwareAddress), DownloadThread::Expected{ record.firmwareSize, record.firmwareSha256 }, progressView.getProgress(),
         OnlineSettings::timeoutMs (settings));
 
     if (! downloadThread->startThread())
     {
         downloadThread.reset();
-        endModalDialogOf (this, 0);
+        UpdateDialogParts::endDialogOf (this, 0);
         return false;
     }
 
@@ -456,8 +386,7 @@ bool OstraFirmwareUpdate::startDownload (juce::Component* centreAround)
 
 int OstraFirmwareUpdate::getDownloadResult() const
 {
-    const juce::ScopedLock guard (lock);
-    return downloadResult;
+    return progressView.getResult();
 }
 
 juce::MemoryBlock OstraFirmwareUpdate::getDownloadedData() const
@@ -476,18 +405,18 @@ void OstraFirmwareUpdate::mouseDown (const juce::MouseEvent& event)
 
 void OstraFirmwareUpdate::buttonClicked (juce::Button* button)
 {
-    if (button == progressCancelButton.get())
+    if (button == progressView.getCancelButton())
     {
         if (downloadThread != nullptr)
             downloadThread->cancel();
     }
     else if (button == btnOkay.get())
     {
-        endModalDialogOf (notice.get(), 1);
+        UpdateDialogParts::endDialogOf (notice.get(), 1);
     }
     else if (button == btnCancel.get())
     {
-        endModalDialogOf (notice.get(), 0);
+        UpdateDialogParts::endDialogOf (notice.get(), 0);
     }
     else if (button == releaseNotesToggle.get() && btnOkay != nullptr)
     {
@@ -505,31 +434,19 @@ void OstraFirmwareUpdate::timerCallback (int timerId)
     if (timerId != downloadTimer || downloadThread == nullptr)
         return;
 
-    shownProgress = progress->load();
+    const auto shownProgress = progressView.readProgress();
 
     if (downloadThread->isThreadRunning())
     {
         if (shownProgress >= 1.0)
-        {
-            if (progressDownloadLabel != nullptr)
-                progressDownloadLabel->setText ("Processing...", juce::dontSendNotification);
-
-            if (progressCancelButton != nullptr)
-            {
-                progressCancelButton->setAlpha (0.3f);
-                progressCancelButton->setEnabled (false);
-            }
-        }
+            progressView.showProcessing();
 
         return;
     }
 
     stopTimer (downloadTimer);
-    endModalDialogOf (this, 0);
-    {
-        const juce::ScopedLock guard (lock);
-        downloadResult = downloadThread->getResult();
-    }
+    UpdateDialogParts::endDialogOf (this, 0);
+    progressView.setResult (downloadThread->getResult());
 
     sendSynchronousChangeMessage();
 }

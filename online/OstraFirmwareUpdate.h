@@ -4,6 +4,7 @@
 #include "online/FirmwareFeed.h"
 #include "online/KELFirmwareUpdate.h"
 #include "online/OnlineTask.h"
+#include "online/UpdateDialogParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +64,7 @@ public:
     juce::Button* getOkayButton() const noexcept { return btnOkay.get(); }
     juce::Button* getCancelButton() const noexcept { return btnCancel.get(); }
     juce::ToggleButton* getReleaseNotesToggle() const noexcept { return releaseNotesToggle.get(); }
-    juce::Button* getProgressCancelButton() const noexcept { return progressCancelButton.get(); }
+    juce::Button* getProgressCancelButton() const noexcept { return progressView.getCancelButton(); }
     juce::Label* getInfoLabel() const noexcept;
     juce::Label* getLinkLabel() const noexcept;
     juce::Label* getProgressLabel() const noexcept;
@@ -75,7 +76,6 @@ public:
 private:
     void loadSkin (SkinManager* skin);
     void buildNoticeWidget (SkinManager& skin, const juce::XmlElement& widget);
-    void buildProgressWidget (SkinManager& skin, const juce::XmlElement& widget);
     void loadSettings();
     struct FeedAnswer;
     void feedArrived (FeedAnswer answer);
@@ -92,18 +92,14 @@ private:
     FirmwareFeedInfo record;
     int okCentrePosition = 0;
 
-    DownloadThread::Progress progress = std::make_shared<std::atomic<double>> (0.0);
-    double shownProgress = 0.0;
-    mutable juce::CriticalSection lock;
-    int downloadResult = 0;
+    DownloadProgressView progressView;
 
     std::unique_ptr<juce::Component> notice;
-    std::unique_ptr<KELLabelComponent> infoLabel, additionalInfoLinkLabel, infoButtonLabel, progressDownloadLabel;
+    std::unique_ptr<KELLabelComponent> infoLabel, additionalInfoLinkLabel, infoButtonLabel;
     std::unique_ptr<juce::TextEditor> additionalInfoLabel;
     std::unique_ptr<juce::TextEditor> infoNotes;
     std::unique_ptr<juce::ToggleButton> releaseNotesToggle;
-    std::unique_ptr<juce::Button> btnOkay, btnCancel, progressCancelButton;
-    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<juce::Button> btnOkay, btnCancel;
     std::unique_ptr<KELFirmwareUpdateDownloadThread> downloadThread;
 
     OnlineTask checkTask;

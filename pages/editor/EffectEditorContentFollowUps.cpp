@@ -121,8 +121,8 @@ void EffectEditorContent::onCabImportEnded()
 
 void EffectEditorContent::closeOpenPopups (bool remember)
 {
-    // The drop-downs' lists are modal menus of the dialog service, closed before control returns
-    // here; what stays open is the shared picker's cabinet choice. Remembered, its scroll position
+    // The drop-downs' lists are menus of the dialog service on their drop-downs, left to them;
+    // what is closed here is the shared picker's cabinet choice. Remembered, its scroll position
     // and pin come back when it is opened again.
     if (cabPickerParam == noParam)
         return;

@@ -624,7 +624,7 @@ TEST_F (NoticesFixture, theFactoryPresetNoticeAsThePlayerSeesIt)
     DialogService::ScopedReplacement shown (realBoxes);
     bool sawBox = false;
 
-    // The box runs its own loop: a timer looks for it until it shows, however late the action runs.
+    // The box shows when the action runs: a timer looks for it until it shows, however late that is.
     struct BoxAnswerer : public juce::Timer
     {
         std::function<bool()> answer;

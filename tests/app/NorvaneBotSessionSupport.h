@@ -49,8 +49,7 @@ namespace NorvaneBotSession
     /**
         Plays the steps in order while the utility's window is open, then closes the window. A step
         that is not done within its time ends the script: the window is closed and the step named.
-        The steps run from a timer, so the script plays the same whether the window runs a loop of
-        its own or none.
+        The steps run from a timer on the message loop the test runs.
     */
     class Script : private juce::Timer
     {

@@ -378,7 +378,7 @@ namespace
             return;
         }
 
-        /** Watches for the panel inside the utility's own modal loop, paints it once and closes it. */
+        /** Watches for the panel once the utility's window shows, paints it once and closes it. */
         struct Watcher : juce::Timer
         {
             explicit Watcher (ConnectedEditor& e) : editor (e) {}

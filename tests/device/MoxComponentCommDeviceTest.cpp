@@ -296,7 +296,7 @@ TEST_F (MixinWithSimulatedUnit, aCancelledRequestBehindOneStillInFlightWaitsForI
 
 TEST_F (MixinWithSimulatedUnit, aCallbackThatRunsTheMessageLoopDoesNotHandleItsReplyTwice)
 {
-    /** A page whose callback polls again, as a page showing a modal box from its callback would. */
+    /** A page whose callback hands on the pending replies again from inside itself. */
     class NestingPage : public RecordingPage
     {
     public:

@@ -153,7 +153,7 @@ void BlockComponent::mouseUp (const juce::MouseEvent& event)
     juce::Button::mouseUp (event);
     setMouseCursor (juce::MouseCursor::NormalCursor);
 
-    // On Linux the context click is the right button (decisions.md 2); Ctrl stays the command key.
+    // On Linux the context click is the right button; Ctrl stays the command key.
     if (event.mods.isPopupMenu() && contextMenuEnabled && isEnabled())
         showContextMenu();
 
