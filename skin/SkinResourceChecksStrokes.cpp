@@ -75,7 +75,7 @@ namespace
         return value;
     }
 
-    /** The numbers of a list separated by blanks or commas, up to the first that is none. */
+    /** The words of a transform's list, separated by blanks or commas. */
     juce::StringArray listOf (const juce::String& text)
     {
         juce::StringArray items;
@@ -84,10 +84,46 @@ namespace
         return items;
     }
 
-    bool looksLikeNumber (const juce::String& text)
+    /** The numbers of a coordinate or dash list, cut where the framework's drawing parser cuts them:
+        a sign and digits, a point and digits, an exponent and units, so that "1.2.3" is two numbers
+        and "..." three; up to the first place that starts none, and no more than the limit. */
+    juce::StringArray numbersOf (const juce::String& text, int limit)
     {
-        const auto c = text[0];
-        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+        juce::StringArray numbers;
+        auto s = text.getCharPointer();
+        const auto isStart = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c) || c == '-' || c == '+'; };
+
+        while (numbers.size() < limit)
+        {
+            while (s.isWhitespace() || *s == ',')
+                ++s;
+
+            const auto start = s;
+
+            if (isStart (*s))
+                ++s;
+
+            while (s.isDigit())
+                ++s;
+
+            if (*s == '.')
+                for (++s; s.isDigit();)
+                    ++s;
+
+            if ((*s == 'e' || *s == 'E') && isStart (s[1]))
+                for (s += 2; s.isDigit();)
+                    ++s;
+
+            while (s.isLetter())
+                ++s;
+
+            if (s == start)
+                break;
+
+            numbers.add (juce::String (start, s));
+        }
+
+        return numbers;
     }
 
     /** The reach of a transform attribute, read as the framework reads it (unknown functions do nothing). */
@@ -246,7 +282,7 @@ namespace
 
         if (tag == "polyline" || tag == "polygon")
         {
-            const auto numbers = listOf (shape.getStringAttribute ("points"));
+            const auto numbers = numbersOf (shape.getStringAttribute ("points"), std::numeric_limits<int>::max());
             juce::Point<double> first, last;
 
             for (int i = 0; i + 1 < numbers.size(); i += 2)
@@ -282,13 +318,8 @@ namespace
 
             std::vector<float> lengths;
 
-            for (const auto& item : listOf (pattern))
-            {
-                if (! looksLikeNumber (item) || lengths.size() >= 4096)
-                    break;
-
+            for (const auto& item : numbersOf (pattern, std::numeric_limits<int>::max()))
                 lengths.push_back ((float) lengthOf (item, percentOf));
-            }
 
             if (lengths.empty() || (lengths.size() == 1 && lengths[0] <= 0.0f))
                 return;
@@ -382,7 +413,7 @@ juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
         {
             const auto width = lengthOf (element.getStringAttribute ("width", "512"), largestView);
             const auto height = lengthOf (element.getStringAttribute ("height", "512"), largestView);
-            const auto box = listOf (element.getStringAttribute ("viewBox"));
+            const auto box = numbersOf (element.getStringAttribute ("viewBox"), 4);
             const auto boxWidth = std::abs (safeNumber (box[2])), boxHeight = std::abs (safeNumber (box[3]));
 
             for (const auto size : { std::abs (width), std::abs (height), boxWidth, boxHeight })

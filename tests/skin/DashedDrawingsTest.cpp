@@ -88,6 +88,9 @@ TEST (DashedDrawings, aDrawingWhoseOutlinesWouldNeverEndOrCostMillionsOfPiecesIs
         { "a view box that draws a small circle huge", svgOf ("<circle r=\"0.5\" stroke=\"#000\" stroke-dasharray=\"1\"/>", " viewBox=\"0 0 1 1\" width=\"1000000\" height=\"1000000\"") },
         { "a matrix that draws a use of a path huge", svgOf ("<defs><path id=\"p\" d=\"M0 0 L1 0\"/></defs><use xlink:href=\"#p\" transform=\"matrix(900000 0 0 900000 0 0)\" stroke=\"#000\" stroke-dasharray=\"1\"/>") },
         { "a dash shorter than the precision of coordinates moved far away", svgOf ("<path transform=\"translate(1e35 0)\" d=\"M0 0 L1 0\" stroke=\"#000\" stroke-dasharray=\"0.5\"/>") },
+        // Found by the fuzzer: "..." is three dashes of zero to the drawing parser, each becoming a dot.
+        { "dots read as dashes of zero, drawn a million times larger", svgOf ("<g transform=\"scale(1000000)\"><path d=\"M0 0 L10 0\" stroke=\"#000\" stroke-dasharray=\"................................1\"/></g>") },
+        { "dashes of zero written as numbers run together", svgOf ("<path d=\"M0 0 L100000 0\" stroke=\"#000\" stroke-dasharray=\"5.0.0.0.0\"/>") },
         { "a curve drawn a trillion times larger, not even dashed", svgOf ("<g transform=\"scale(1e12)\"><circle r=\"1\" stroke=\"#000\"/></g>") },
     };
 
