@@ -209,6 +209,7 @@ struct CorvaDeviceManager::StepRunner
         }
 
         op.waiting = 0;
+        dm.takeJobProgress (op); // what it did to each slot, now final
 
         // The job's result decides how the step ends: a job that did not do its work leaves the
         // results it holds untaken (a partial copy must not replace a good clipboard), and the
@@ -322,8 +323,9 @@ struct CorvaDeviceManager::StepRunner
 
     /**
         patch_save stores the unit's edit buffer into a slot. The front panel can turn the unit to
-        another preset at any moment, even as the store arrives, so the store runs as a job that reads
-        the slot before and after and puts it back when it took another preset than the one edited.
+        another preset at any moment, so the save runs as a job that captures the edit buffer's image
+        (proved to be the preset edited, with its edits) and writes it straight into the slot, read
+        before and after.
     */
     void savePreset()
     {
@@ -335,7 +337,12 @@ struct CorvaDeviceManager::StepRunner
         }
 
         runJob (DeviceManagerThread::jobSavePreset, op.number,
-                [this] (DeviceManagerThread& job) { job.setExpectedPreset (op.expectedPreset); }, [] (DeviceManagerThread&) {});
+                [this] (DeviceManagerThread& job)
+                {
+                    job.setExpectedPreset (op.expectedPreset);
+                    job.setExpectedEdits (op.expectedEdits != 0);
+                },
+                [] (DeviceManagerThread&) {});
     }
 
     enum class ReplyCheck

@@ -56,6 +56,12 @@ void DeviceManagerThread::run()
         jobFailed = false;
         requestCancelled = false;
         jobFailureText = {};
+
+        {
+            const juce::ScopedLock sl (statusLock);
+            slotReports.clearQuick();
+        }
+
         setStatusText (initialStatusText);
         runJob();
 
@@ -183,6 +189,12 @@ void DeviceManagerThread::setRequestTimeout (uint32_t milliseconds)
 {
     if (! isThreadRunning())
         requestTimeout = milliseconds;
+}
+
+void DeviceManagerThread::setDumpTimeout (uint32_t milliseconds)
+{
+    if (! isThreadRunning())
+        dumpTimeout = milliseconds;
 }
 
 bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
@@ -470,11 +482,6 @@ bool DeviceManagerThread::setChannel (uint32_t blockId, uint32_t channel)
     return sendRequest (setChannelRequestId, blockId, 0, channel);
 }
 
-bool DeviceManagerThread::savePreset (uint32_t presetNumber)
-{
-    return sendRequest (savePresetRequestId, 0, 0, presetNumber);
-}
-
 bool DeviceManagerThread::sendParameterCommand (uint32_t blockId, uint32_t paramId, uint32_t requestId, float value)
 {
     // Checking the flag too: a unit that refuses a layout write or a batch change has not made it.
@@ -568,8 +575,15 @@ bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, j
 
 bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
 {
+    return uploadStream (data).isDone();
+}
+
+SlotWriter::UploadEnd DeviceManagerThread::uploadStream (const juce::MemoryBlock& data)
+{
+    SlotWriter::UploadEnd end;
+
     if (services.engine == nullptr)
-        return false;
+        return end;
 
     auto& sender = services.engine->getMultiMessageSender();
 
@@ -578,17 +592,70 @@ bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
     while (sender.isBusy())
     {
         if (threadShouldExit())
-            return false;
+            return end;
 
         sender.waitWhileBusy (waitSliceMs);
     }
 
     if (! sender.setData (data.getData(), data.getSize(), deviceInfo.model) || ! sender.start (SysExMultiMsgTimer::quickestIntervalMs))
-        return false;
+        return end;
 
     while (! sender.waitWhileBusy (waitSliceMs))
+    {
         if (threadShouldExit())
-            return false;
+        {
+            // The rest of the stream must not reach the unit once the job has given it up.
+            sender.stop();
+            sender.waitWhileBusy (-1);
+            break;
+        }
+    }
 
-    return sender.getState() == SysExMultiMsgTimer::done;
+    end.state = sender.getState();
+    end.sent = sender.getSentCount();
+    end.total = sender.getTotalMessages();
+    end.errorCode = sender.getErrorCode();
+    return end;
+}
+
+//==============================================================================
+SlotWriter DeviceManagerThread::makeSlotWriter()
+{
+    return SlotWriter (*this, deviceInfo.model);
+}
+
+uint32_t DeviceManagerThread::exchange (SysExTransaction& transaction)
+{
+    if (services.engine == nullptr || threadShouldExit())
+        return 0;
+
+    services.engine->queueTransaction (&transaction);
+    return sendAndWait (&transaction);
+}
+
+bool DeviceManagerThread::isConnected()
+{
+    return services.engine != nullptr && services.engine->isConnected();
+}
+
+void DeviceManagerThread::noteSlot (int number, const SlotOutcome& outcome)
+{
+    const juce::ScopedLock sl (statusLock);
+
+    for (auto& report : slotReports)
+    {
+        if (report.number == number)
+        {
+            report.outcome = outcome;
+            return;
+        }
+    }
+
+    slotReports.add ({ number, outcome });
+}
+
+juce::Array<DeviceManagerThread::SlotReport> DeviceManagerThread::getSlotReports() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return slotReports;
 }

@@ -162,15 +162,15 @@ TEST_F (CutShortOperations, aBatchEditCutShortByAnUnplugSaysWhichPresetsWereSave
                                       { return unitReceivedChangeTo (102); },
                                       120000));
     unit->withdraw();
-    const auto text = waitForBoxSaying ("Changed and saved:");
+    const auto text = waitForBoxSaying ("Written:");
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return manager().getOperationQueue().isEmpty(); },
                                       60000));
 
-    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
-    EXPECT_TRUE (text.contains ("preset 102")) << text;
-    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
-    EXPECT_EQ (boxesSaying ("Changed and saved:"), 1);
+    EXPECT_TRUE (text.contains ("Written: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 102, because")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 103-107, because the batch edit stopped before it.")) << text;
+    EXPECT_EQ (boxesSaying ("Written:"), 1);
     EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
 
     for (int preset = 103; preset <= 107; ++preset)

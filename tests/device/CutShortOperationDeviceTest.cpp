@@ -131,9 +131,9 @@ TEST_F (CutShortOperationTest, aBatchEditCutShortSaysWhichPresetsWereChangedAndW
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     const auto& text = dialogs.messageBoxes[0].text;
     EXPECT_TRUE (text.contains ("did not finish")) << text;
-    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
-    EXPECT_TRUE (text.contains ("preset 102")) << text;
-    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
+    EXPECT_TRUE (text.contains ("Written: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 102, because the batch edit stopped before it stored the change.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 103-107, because the batch edit stopped before it.")) << text;
 
     EXPECT_NE (state.getPreset (100), before[0]);
     EXPECT_NE (state.getPreset (101), before[1]);

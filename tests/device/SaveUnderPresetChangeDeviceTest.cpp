@@ -1,4 +1,5 @@
 #include "comm/MidiProcessing.h"
+#include "comm/SysExTransfers.h"
 #include "device/OstraDeviceManager.h"
 #include "sim/SimulatedUnitPorts.h"
 
@@ -109,7 +110,8 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
     const auto steps = stepsOfRequests (unit->getReceivedMessages());
     ASSERT_FALSE (steps.empty());
 
-    int restored = 0;
+    int seenAsItWas = 0;
+    int writesOvertaken = 0;
 
     for (const auto& step : steps)
     {
@@ -131,6 +133,14 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
                 EXPECT_TRUE (state.getPreset (n) == before[(size_t) n]) << "preset " << n;
             }
 
+        // A change as the edits go into the slot cannot reach them: the image names its slot.
+        if (step.target.function == SysExCodec::functionPresetHeader || step.target.function == SysExCodec::functionPresetData
+            || step.target.function == SysExCodec::functionPresetEnd)
+        {
+            ++writesOvertaken;
+            EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done) << "a change during the slot's write stopped the save";
+        }
+
         if (operation.status == KelStateMachine::done)
         {
             EXPECT_TRUE (written) << "done, but the slot does not hold the edits";
@@ -142,10 +152,12 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
         ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "a save that did not store the edits says so";
         EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: ")) << dialogs.messageBoxes[0].text;
 
-        if (dialogs.messageBoxes[0].text.contains ("was put back as it was"))
-            ++restored;
+        if (dialogs.messageBoxes[0].text.contains ("is as it was"))
+            ++seenAsItWas;
     }
 
-    // The change that arrives with the store itself is the one no check before it can see.
-    EXPECT_GE (restored, 1);
+    // The changes before the edits were read are seen, and the player told the slot is as it was;
+    // the write itself was among the requests the change arrived with.
+    EXPECT_GE (seenAsItWas, 1);
+    EXPECT_GE (writesOvertaken, 1);
 }
