@@ -36,6 +36,13 @@ void OstraVarnManageThread::runModelJob()
         }
 
         const double fraction = (double) (i + 1) / (double) (count + 1);
+
+        // What the slot holds before the reset: the store is proved against it.
+        SlotWriter::PresetImage previous;
+
+        if (! readSlotBefore (*item, previous))
+            continue;
+
         bool ok = selectPreset (number);
 
         for (const auto blockId : { firstAmpBlock, secondAmpBlock })
@@ -43,7 +50,10 @@ void OstraVarnManageThread::runModelJob()
                 ok = resetAmp (blockId, offset + number, fraction);
 
         if (ok && ! threadShouldExit())
-            ok = storeEditBufferInto (number);
+            ok = storeEditBufferInto (*item, previous);
+        else
+            setOutcome (*item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the reset, so it was not stored"
+                                                                                             : "the job stopped before the reset was stored"));
 
         if (ok && ! threadShouldExit())
             markDone (*item);

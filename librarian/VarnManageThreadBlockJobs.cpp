@@ -124,6 +124,13 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
         return;
 
     item.attempted = true;
+
+    // What the slot holds before the job changes it: the store is proved against it.
+    SlotWriter::PresetImage previous;
+
+    if (! readSlotBefore (item, previous))
+        return;
+
     bool ok = selectPreset (item.number);
     bool everyChannel = true;
 
@@ -156,7 +163,10 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
     }
 
     if (ok && ! threadShouldExit())
-        ok = storeEditBufferInto (item.number);
+        ok = storeEditBufferInto (item, previous);
+    else
+        setOutcome (item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the update, so it was not stored"
+                                                                                        : "the job stopped before the update was stored"));
 
     // A preset with a channel that could not be updated is stored with the channels that were, and
     // reported as not done: the user learns that it did not get all of its work.

@@ -61,14 +61,20 @@ void VarnManageThread::writeOnePreset (JobItem& item, int i, int n)
 
     advance();
 
-    // Step 3: the header names the slot.
-    ok = ok && ! threadShouldExit()
-      && services.deviceManager->retargetPresetDump ((uint16_t) (item.number / presetsPerBank), (uint16_t) (item.number % presetsPerBank), item.data);
+    // Steps 3 to 5: the image straight into its slot, read before and after: the slot ends holding
+    // the new preset or what it held, and the item's outcome says which.
     advance();
+    SlotOutcome outcome = SlotOutcome::leftAsItWas ("the preset could not be made one this unit takes, so nothing was sent");
 
-    // Steps 4 and 5: the image into the slot; the unit stores it once its end has been accepted. An
-    // exit before the end leaves the slot as it was, and the item not done.
-    ok = ok && ! threadShouldExit() && uploadBlob (item.data);
+    if (ok && ! threadShouldExit())
+    {
+        itemBeingWritten = &item;
+        outcome = makeSlotWriter().writePreset (item.number, item.data);
+        itemBeingWritten = nullptr;
+    }
+
+    setOutcome (item, outcome);
+    ok = ok && outcome.isWritten();
     advance();
     advance();
 
@@ -139,8 +145,26 @@ void VarnManageThread::writeOneCab (JobItem& item, int i, int n)
 
     item.attempted = true;
 
-    // Step 2: the upload; the unit acknowledges every message.
-    ok = ok && uploadBlob (messages);
+    // Step 2: the upload straight into the slot, read before and after where the unit sends the slot.
+    const auto dumpNumber = getCabDumpIndex (item.number);
+    SlotOutcome outcome = SlotOutcome::leftAsItWas ("the cabinet could not be made one this unit takes, so nothing was sent");
+
+    if (ok && dumpNumber >= 0 && ! threadShouldExit())
+    {
+        itemBeingWritten = &item;
+        outcome = makeSlotWriter().writeCabinet (dumpNumber, messages);
+        itemBeingWritten = nullptr;
+    }
+    else if (ok && ! threadShouldExit())
+    {
+        const auto end = uploadStream (messages);
+        outcome = end.isDone() ? SlotOutcome::wasWritten()
+                               : (end.lastMessageSent() ? SlotOutcome::notKnown ("the unit did not confirm the write, and it cannot send the slot back")
+                                                        : SlotOutcome::leftAsItWas ("the write was cut off before its last message"));
+    }
+
+    setOutcome (item, outcome);
+    ok = ok && outcome.isWritten();
     advance();
 
     // Step 3: the slot's name as the unit now reports it.
@@ -251,4 +275,59 @@ void VarnManageThread::runReadCabs()
         transaction.getAllResponseBytes (item->data);
         markDone (*item);
     }
+}
+
+//==============================================================================
+// The stores of the jobs that change presets on the unit (5 and the model's 6).
+
+bool VarnManageThread::readSlotBefore (JobItem& item, SlotWriter::PresetImage& previous)
+{
+    if (makeSlotWriter().readPreset (item.number, previous))
+        return true;
+
+    setOutcome (item, SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send it as it was, so it was not changed"
+                                                              : "the connection to the unit was lost before it was changed"));
+    return false;
+}
+
+bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous)
+{
+    const auto shown = [this] (int number) { return juce::String::formatted ("%0.3d", number + displayOffset()); };
+    auto writer = makeSlotWriter();
+    SlotWriter::Expectation expectation;
+    expectation.preset = item.number;
+    expectation.mustBeEdited = true; // the job changed it
+    SlotWriter::PresetImage edits;
+    PresetBlockList held;
+    SlotOutcome outcome;
+
+    switch (writer.captureEditBuffer (expectation, edits, held))
+    {
+        case SlotWriter::Capture::taken:
+        {
+            itemBeingWritten = &item;
+            outcome = writer.writePreset (item.number, edits.dump, &previous);
+            itemBeingWritten = nullptr;
+            break;
+        }
+
+        case SlotWriter::Capture::presetChanged:
+            outcome = SlotOutcome::leftAsItWas ("the unit was changed to preset " + shown ((int) held.getPresetNumber())
+                                                + " on the unit while it was being changed");
+            break;
+
+        case SlotWriter::Capture::changesLost:
+        case SlotWriter::Capture::notMeant:
+            outcome = SlotOutcome::leftAsItWas ("the unit's preset was changed on the unit while it was being changed");
+            break;
+
+        case SlotWriter::Capture::failed:
+        default:
+            outcome = SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send it with its changes, so they were not stored"
+                                                              : "the connection to the unit was lost before its changes were stored");
+            break;
+    }
+
+    setOutcome (item, outcome);
+    return outcome.isWritten();
 }
