@@ -141,31 +141,34 @@ namespace
     }
 
     /**
-        What a bundle import did before it stopped: each place it was to write, as written, cut off
-        while being written, or not written; empty when it was to write nothing.
+        What a bundle import did to each place it was to write: written, as it was or unknown, each
+        with why; empty when it was to write nothing.
     */
     juce::String describeBundleWrites (const PresetCabBundleData& record, const PresetCabBundleWorker::ImportWrites& writes, int presetOffset)
     {
-        using SlotWrite = PresetCabBundleWorker::SlotWrite;
-        juce::StringArray written, cutOff, notWritten;
+        juce::StringArray written;
+        std::vector<std::pair<juce::String, juce::StringArray>> others; // "As it was: " / "Unknown: ", with the reason
 
-        const auto sort = [&] (SlotWrite outcome, const juce::String& item)
+        const auto sort = [&] (const PresetCabBundleWorker::PlaceWrite& place, const juce::String& item)
         {
+            if (! place.chosen)
+                return;
+
             // A cabinet several slots share is one place.
-            switch (outcome)
+            if (place.outcome.isWritten())
             {
-                case SlotWrite::written:
-                    written.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::cutOff:
-                    cutOff.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::notReached:
-                    notWritten.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::notChosen:
-                    break;
+                written.addIfNotAlreadyThere (item);
+                return;
             }
+
+            const auto key = (place.outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|"
+                           + place.outcome.because;
+            const auto group = std::find_if (others.begin(), others.end(), [&key] (const auto& g) { return g.first == key; });
+
+            if (group != others.end())
+                group->second.addIfNotAlreadyThere (item);
+            else
+                others.push_back ({ key, juce::StringArray (item) });
         };
 
         sort (writes.preset, "Preset \"" + record.name.trim() + "\" to " + juce::String::formatted ("%04d", (int) record.location + presetOffset));
@@ -178,17 +181,17 @@ namespace
             sort (writes.cabs[i], "IR \"" + cab.name.trim() + "\" to " + place);
         }
 
-        if (written.isEmpty() && cutOff.isEmpty() && notWritten.isEmpty())
+        if (written.isEmpty() && others.empty())
             return {};
 
         juce::String text ("Written: " + (written.isEmpty() ? juce::String ("none") : written.joinIntoString (", ")) + ".");
 
-        if (! cutOff.isEmpty())
-            text << "\nCut off while being written: " << cutOff.joinIntoString (", ") << " (check "
-                 << (cutOff.size() > 1 ? "them" : "it") << " on the unit: it holds either what it held before or what the bundle holds).";
-
-        if (! notWritten.isEmpty())
-            text << "\nNot written: " << notWritten.joinIntoString (", ") << ".";
+        for (const auto& [key, places] : others)
+        {
+            const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
+            text << "\n" << key.upToFirstOccurrenceOf ("|", false, false) << places.joinIntoString (", ")
+                 << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+        }
 
         return text;
     }

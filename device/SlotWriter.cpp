@@ -361,12 +361,6 @@ SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, 
         || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream))
         return notWritten ("the preset's data could not be read, so nothing was sent");
 
-    if (meant == before.words)
-    {
-        link.noteSlot (number, SlotOutcome::wasWritten());
-        return SlotOutcome::wasWritten(); // it holds that preset already
-    }
-
     PresetImage meantImage;
     meantImage.words = meant;
     const auto meantName = meantImage.getName();
@@ -453,12 +447,6 @@ SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& m
     if (! readCabinet (dumpNumber, previousDump, previousWords))
         return notWritten (link.isConnected() ? "the unit did not send what the slot held, so nothing was written"
                                               : "the connection to the unit was lost before anything was written");
-
-    if (previousWords == meant)
-    {
-        link.noteSlot (number, SlotOutcome::wasWritten());
-        return SlotOutcome::wasWritten();
-    }
 
     for (int attempt = 0; attempt < maxWriteTries; ++attempt)
     {

@@ -427,18 +427,22 @@ void PresetCabBundleThread::runImport()
 {
     storedCabs.clear();
     importWrites = {};
-    importWrites.preset = record.importPreset != 0 ? SlotWrite::notReached : SlotWrite::notChosen;
+    importWrites.preset.chosen = record.importPreset != 0;
 
     for (const auto& cab : record.cabs)
-        importWrites.cabs.add (cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank) ? SlotWrite::notReached : SlotWrite::notChosen);
+    {
+        PlaceWrite place;
+        place.chosen = cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank);
+        importWrites.cabs.add (place);
+    }
 
-    if (record.importPreset != 0)
+    if (importWrites.preset.chosen)
         writePreset();
 
-    // The cabinets go in whatever the preset step gave, except after a write the unit stopped
-    // confirming: it may be gone, and a write begun into the void would only add a place whose
-    // contents are unknown. What was not begun is reported as not written.
-    if (importWrites.preset == SlotWrite::cutOff)
+    // The cabinets go in whatever the preset step gave, except after a write whose outcome is not
+    // known: the unit may be gone, and a write begun into the void would only add a place whose
+    // contents are unknown. What was not begun is as it was.
+    if (importWrites.preset.outcome.kind == SlotOutcome::unknown)
         return;
 
     for (int i = 0; i < record.cabs.size(); ++i)
@@ -446,20 +450,20 @@ void PresetCabBundleThread::runImport()
         if (stopping())
             break;
 
-        auto& outcome = importWrites.cabs.getReference (i);
+        auto& place = importWrites.cabs.getReference (i);
 
-        if (outcome == SlotWrite::notChosen)
+        if (! place.chosen)
             continue;
 
         const auto& cab = record.cabs.getReference (i);
         setStatusText ("Writing IR \"" + cab.name + "\"");
 
-        if (writeCab (cab, outcome))
+        if (writeCab (cab, place.outcome))
             continue;
 
         fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
 
-        if (outcome == SlotWrite::cutOff)
+        if (place.outcome.kind == SlotOutcome::unknown)
             break;
     }
 }
@@ -468,12 +472,16 @@ bool PresetCabBundleThread::writePreset()
 {
     const int offset = services.configuration != nullptr ? services.configuration->presetNumberOffset : 0;
     const auto number = (int) record.location;
+    auto& outcome = importWrites.preset.outcome;
     setStatusText ("Writing preset " + juce::String (number + offset));
 
     auto data = record.presetData;
 
     if (! deviceManager.translatePresetForDevice (data))
+    {
+        outcome = SlotOutcome::leftAsItWas ("its data could not be made one this unit takes, so nothing was sent");
         return fail ("Import Preset Error: Unable to convert preset data."), false;
+    }
 
     // The cabinet slots are pointed at their new places in the image itself, and the image goes
     // straight into its slot: the edit buffer plays no part, so a preset the player turns to on the
@@ -481,21 +489,24 @@ bool PresetCabBundleThread::writePreset()
     setStatusText ("Updating the preset's cabinet locations...");
 
     if (! pointCabSlots (data))
+    {
+        outcome = SlotOutcome::leftAsItWas ("its cabinet locations could not be set, so nothing was sent");
         return fail ("Import Preset Error: Unable to set the preset's cabinet locations."), false;
+    }
 
-    if (number < 0 || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), data))
+    if (number < 0)
+    {
+        outcome = SlotOutcome::leftAsItWas ("the place is not one of the unit's");
         return fail ("Import Preset Error: Unable to set destination preset number."), false;
+    }
 
     if (stopping())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
-    if (! uploadMultiMessageData (data))
-    {
-        importWrites.preset = SlotWrite::cutOff;
-        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
-    }
+    outcome = makeSlotWriter().writePreset (number, data);
 
-    importWrites.preset = SlotWrite::written;
+    if (! outcome.isWritten())
+        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
     // The unit then shows the preset as it now stores it.
     if (! stopping() && ! changePreset (record.location))
@@ -542,23 +553,25 @@ bool PresetCabBundleThread::pointCabSlots (juce::MemoryBlock& presetDump) const
     return words.empty() || PresetTranslatorCorva::setParameterWords (presetDump, deviceManager.getModelByte(), words);
 }
 
-bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome)
+bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotOutcome& outcome)
 {
     const auto model = deviceInfo.model;
     const auto number = (cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number;
     juce::MemoryBlock messages, image;
 
     if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping())
+    {
+        if (! stopping())
+            outcome = SlotOutcome::leftAsItWas ("its data could not be read, so nothing was sent");
+
         return false;
+    }
 
-    // Once the first message is on its way, what the slot holds is known again only when the unit
-    // has confirmed the last one.
-    outcome = SlotWrite::cutOff;
+    // Straight into its slot, read before and after: it ends holding the cabinet or what it held.
+    outcome = makeSlotWriter().writeCabinet ((int) number, messages);
 
-    if (! uploadMultiMessageData (messages))
+    if (! outcome.isWritten())
         return false;
-
-    outcome = SlotWrite::written;
 
     auto stored = cab;
     stored.irData.reset();

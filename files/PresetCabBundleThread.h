@@ -99,7 +99,7 @@ private:
     void readBlockSlots (uint32_t blockId, int effectType, bool kinecab);
     bool writePreset();
     bool pointCabSlots (juce::MemoryBlock& presetDump) const;
-    bool writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome);
+    bool writeCab (const PresetCabBundleData::CabEntry& cab, SlotOutcome& outcome);
     bool readCabDump (uint32_t cabNumber, juce::MemoryBlock& out);
     void fail (const juce::String& text);
     bool stopping() const { return threadShouldExit(); }

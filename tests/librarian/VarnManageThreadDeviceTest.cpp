@@ -500,8 +500,8 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
     {
         SCOPED_TRACE (c.name);
 
-        // Each case writes into slots that hold their own presets again (a slot that holds the
-        // preset already needs no write).
+        // Each case writes into slots that hold their own presets again: a slot that held what is
+        // written already would read back the same whatever became of the write.
         for (int n = 80; n < 83; ++n)
             state().setPreset (n, original[(size_t) n]);
 
