@@ -59,6 +59,30 @@ namespace
     }
 
 
+    constexpr uint16_t editBufferLocation = 0x7F;
+    constexpr uint32_t presetsPerBank = 128;
+
+    /**
+        The cabinet number a cabinet upload names in its first message, a standard header (0x7A):
+        the slot the unit sends back by the same number. -1 for any other stream.
+    */
+    int findCabUploadNumber (const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data.getData());
+        const auto size = data.getSize();
+        size_t end = 0;
+
+        while (end < size && bytes[end] != sysExEnd)
+            ++end;
+
+        if (end >= size)
+            return -1;
+
+        CabDumpHeader header;
+        const juce::MidiMessage first (bytes, (int) end + 1);
+        return SysExCodec::parseFunction7A (first, header) ? (int) header.number : -1;
+    }
+
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
     {
@@ -257,9 +281,20 @@ struct CorvaDeviceManager::StepRunner
         return dm.multiMsgSender != nullptr && dm.multiMsgSender->isBusy();
     }
 
-    /** preset_import and cabir_import: wait for the sender, then hand it the operation's messages. */
+    /**
+        preset_import and cabir_import: a preset or cabinet for a stored slot goes through the slot
+        writer as a job (read before, written straight into its slot, read back); a preset for the
+        edit buffer waits for the sender, then is handed to it.
+    */
     void runTransfer (bool isPresetImport)
     {
+        // This step's write job is under way.
+        if (dm.jobThread != nullptr)
+        {
+            runSlotJob (0);
+            return;
+        }
+
         if (isSenderBusy())
         {
             op.waiting = 1;
@@ -288,16 +323,34 @@ struct CorvaDeviceManager::StepRunner
                 return;
             }
 
+            if (op.dumpBank != editBufferLocation)
+            {
+                runSlotJob ((uint32_t) op.dumpBank * presetsPerBank + op.dumpSlot);
+                return;
+            }
+
             if (! dm.retargetPresetDump (op.dumpBank, op.dumpSlot, op.data))
             {
                 failWithBox ("Import Preset Error: Unable to set destination preset number.");
                 return;
             }
         }
+        else if (const auto number = findCabUploadNumber (op.data); number >= 0)
+        {
+            runSlotJob (DeviceManagerThread::cabinetSlotFlag | (uint32_t) number);
+            return;
+        }
 
         dm.multiMsgSender->setData (op.data.getData(), op.data.getSize(), dm.firmwareVersion.model);
         dm.multiMsgSender->start (1);
         dm.transferOwner = &op;
+    }
+
+    /** The job that writes the operation's data into the slot of the argument (see DeviceManagerThread::setSlotData). */
+    void runSlotJob (uint32_t argument)
+    {
+        runJob (DeviceManagerThread::jobWriteSlot, argument, [this] (DeviceManagerThread& job) { job.setSlotData (op.data); },
+                [] (DeviceManagerThread&) {});
     }
 
     /**

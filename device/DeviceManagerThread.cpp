@@ -95,7 +95,7 @@ bool DeviceManagerThread::waitForJobEnd (int timeoutMs) const
 
 void DeviceManagerThread::runJob()
 {
-    // Each job family adds its codes here; a code without a job (6, those outside 1..33, and the
+    // Each job family adds its codes here; a code without a job (6, those outside 1..34, and the
     // families not built yet) ends the thread with the status it started with.
     switch (jobCode)
     {
@@ -122,6 +122,9 @@ void DeviceManagerThread::runJob()
             break;
         case jobSavePreset:
             savePresetChecked();
+            break;
+        case jobWriteSlot:
+            writeSlotJob();
             break;
         case jobReadBlockLibrary:  readBlockLibrary(); break;
         case jobCopyBlocks:        copyBlocks(); break;

@@ -33,7 +33,7 @@ struct ListReply;
 
     Device operation steps that need dozens or thousands of requests (every block definition, every
     preset name, a block copy with its modifiers, a foot-controller layout) run here instead of on the
-    message thread. The owner picks the job (setJob: a code 1 to 32 and a 32-bit argument), hands
+    message thread. The owner picks the job (setJob: a code 1 to 34 and a 32-bit argument), hands
     larger inputs over through the setters, starts the thread, copies getStatusText() into its progress
     display while it runs, and collects the results through the getters once it has ended. The setters
     and getters act only while the thread is stopped: the job's inputs and outputs have no lock.
@@ -70,7 +70,7 @@ public:
         const PresetDumpConverter* presetImages = nullptr; ///< reads preset images (a write proves what it writes with it)
     };
 
-    /** The job codes; a code outside 1 to 33, and code 6, run nothing. */
+    /** The job codes; a code outside 1 to 34, and code 6, run nothing. */
     enum JobCode : uint32_t
     {
         jobPollDevice = 1,
@@ -105,8 +105,12 @@ public:
         jobUnlinkGlobalBlocks = 30,
         jobBatchSetParameter = 31,
         jobListPresetSceneNames = 32,
-        jobSavePreset = 33
+        jobSavePreset = 33,
+        jobWriteSlot = 34
     };
+
+    /** In job 34's argument: the slot is a cabinet's (its dump number in the low 16 bits), not a preset. */
+    static constexpr uint32_t cabinetSlotFlag = 0x10000;
 
     /** One cabinet of a name read: its name and the unit's value for it. */
     struct CabinetName
@@ -284,6 +288,13 @@ public:
         stored it meanwhile: the edits are gone, and nothing is saved. Nothing while the thread runs.
     */
     void setExpectedEdits (bool edited);
+
+    /**
+        The input of job 34, which writes a preset dump into the stored preset its argument names,
+        or a cabinet upload into the cabinet slot (argument: cabinetSlotFlag and the dump number),
+        through the slot writer. Nothing while the thread runs.
+    */
+    void setSlotData (const juce::MemoryBlock& data);
 
     /** What a write job did to one slot: its number (a preset, or a cabinet's dump number) and its outcome. */
     struct SlotReport
@@ -473,6 +484,9 @@ public:
         after; a turn of the front panel at any moment leaves the slot saved or as it was.
     */
     void savePresetChecked();
+
+    /** Job 34: writes slotData into the slot the argument names (see setSlotData). */
+    void writeSlotJob();
 
     /**
         Sends requestId (never model-mapped) for the block's parameter with the float as value. True
@@ -805,6 +819,7 @@ protected:
     bool requestCancelled = false;
     int32_t expectedPreset = -1;
     bool expectedEdits = false;
+    juce::MemoryBlock slotData;
     juce::String jobFailureText;
     juce::Array<SlotReport> slotReports; // under statusLock
 

@@ -27,6 +27,26 @@ void DeviceManagerThread::setExpectedEdits (bool edited)
         expectedEdits = edited;
 }
 
+void DeviceManagerThread::setSlotData (const juce::MemoryBlock& data)
+{
+    if (! isThreadRunning())
+        slotData = data;
+}
+
+void DeviceManagerThread::writeSlotJob()
+{
+    const bool cabinet = (jobArgument & cabinetSlotFlag) != 0;
+    const auto number = (int) (jobArgument & 0xFFFFu);
+    auto writer = makeSlotWriter();
+    const auto outcome = cabinet ? writer.writeCabinet (number, slotData) : writer.writePreset (number, slotData);
+
+    if (outcome.isWritten())
+        return;
+
+    jobFailureText = cabinet ? "Import Cab Error: The cabinet was not written." : "Import Preset Error: The preset was not written.";
+    markJobFailed();
+}
+
 void DeviceManagerThread::savePresetChecked()
 {
     const auto number = (int) jobArgument;

@@ -128,7 +128,7 @@ public:
 
     /** The most times one read is asked; a try that brought no answer at all counts as silentTryCost tries. */
     static constexpr int maxReadTries = 8;
-    static constexpr int silentTryCost = 3;
+    static constexpr int silentTryCost = 4;
 
     /** The most times one write is sent while the slot reads back as it was and only answers were lost. */
     static constexpr int maxWriteTries = 3;
