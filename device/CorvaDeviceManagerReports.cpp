@@ -196,10 +196,10 @@ namespace
         return text;
     }
 
-    /** What the last bundle import did; empty while its job runs (it may still write) or when there is none. */
+    /** What the last bundle import did (while its job runs, what it knows so far); empty when there is none. */
     juce::String describeBundleImportWrites (const PresetCabBundleWorker* worker, int presetOffset)
     {
-        if (worker == nullptr || worker->isRunning())
+        if (worker == nullptr)
             return {};
 
         return describeBundleWrites (worker->getRecord(), worker->getImportWrites(), presetOffset);

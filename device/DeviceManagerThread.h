@@ -752,6 +752,16 @@ protected:
     /** Sets the status text the owner shows (under the status lock). */
     void setStatusText (const juce::String& text);
 
+    // The slot writer's link.
+    uint32_t exchange (SysExTransaction& transaction) override;
+    SlotWriter::UploadEnd upload (const juce::MemoryBlock& stream) override { return uploadStream (stream); }
+    bool shouldStop() override { return threadShouldExit(); }
+    bool isConnected() override;
+    uint32_t getRequestTimeoutMs() override { return requestTimeout; }
+    uint32_t getDumpTimeoutMs() override { return dumpTimeout; }
+    uint32_t wireRequestId (uint32_t requestId) override { return mapRequestId (requestId); }
+    void noteSlot (int number, const SlotOutcome& outcome) override;
+
     /** Marks the running job as failed (see hasJobFailed). The job's own thread. */
     void markJobFailed() noexcept { jobFailed = true; }
 
@@ -853,15 +863,6 @@ private:
     void runJob();
     void readCabinetNameJob();
 
-    // The slot writer's link.
-    uint32_t exchange (SysExTransaction& transaction) override;
-    SlotWriter::UploadEnd upload (const juce::MemoryBlock& stream) override { return uploadStream (stream); }
-    bool shouldStop() override { return threadShouldExit(); }
-    bool isConnected() override;
-    uint32_t getRequestTimeoutMs() override { return requestTimeout; }
-    uint32_t getDumpTimeoutMs() override { return dumpTimeout; }
-    uint32_t wireRequestId (uint32_t requestId) override { return mapRequestId (requestId); }
-    void noteSlot (int number, const SlotOutcome& outcome) override;
 
     void requestPurgeFromEngine();
     bool publishBlockList();

@@ -52,9 +52,8 @@ void DeviceManagerThread::savePresetChecked()
     const auto number = (int) jobArgument;
     const auto label = "Preset " + juce::String (number);
     auto writer = makeSlotWriter();
-    const auto fail = [this, number] (const juce::String& text)
+    const auto fail = [this] (const juce::String& text)
     {
-        noteSlot (number, SlotOutcome::leftAsItWas (text));
         jobFailureText = saveErrorPrefix + text;
         markJobFailed();
     };
@@ -65,7 +64,12 @@ void DeviceManagerThread::savePresetChecked()
     SlotWriter::PresetImage previous;
 
     if (! writer.readPreset (number, previous))
-        return fail ("The unit did not send preset " + juce::String (number) + " as it was. Nothing was saved.");
+    {
+        const auto outcome = SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send what it held"
+                                                                     : "the connection to the unit was lost before it was read");
+        noteSlot (number, outcome);
+        return fail (outcome.describe (label) + " Nothing was saved.");
+    }
 
     SlotWriter::Expectation expectation;
     expectation.preset = expectedPreset;
@@ -89,29 +93,36 @@ void DeviceManagerThread::savePresetChecked()
     const auto capture = writer.captureEditBuffer (expectation, edits, held);
     const auto edited = juce::String (expectedPreset >= 0 ? expectedPreset : (int) held.getPresetNumber());
 
+    const auto asItWas = [&] (const juce::String& reason, const juce::String& advice)
+    {
+        noteSlot (number, SlotOutcome::leftAsItWas (reason));
+        fail (SlotOutcome::leftAsItWas (reason).describe (label) + " Nothing was saved." + advice);
+    };
+    const juce::String again (" Select the preset again and save it once more.");
+
     switch (capture)
     {
         case SlotWriter::Capture::taken:
             break;
 
         case SlotWriter::Capture::presetChanged:
-            return fail ("The unit now holds preset " + juce::String (held.getPresetNumber()) + ", not preset " + edited
-                         + " that was being edited (it was changed on the unit). " + label
-                         + " is as it was: nothing was saved. Select the preset again and save it once more.");
+            return asItWas ("the unit now holds preset " + juce::String (held.getPresetNumber()) + ", not preset " + edited
+                                + " that was being edited (it was changed on the unit)",
+                            again);
 
         case SlotWriter::Capture::changesLost:
-            return fail ("The unit holds preset " + edited + " without the edits (it was changed on the unit and back, or stored "
-                         + "there), so the edits are gone. " + label + " is as it was: nothing was saved.");
+            return asItWas ("the unit holds preset " + edited + " without the edits (it was changed on the unit and back, or stored "
+                                "there), so the edits are gone",
+                            {});
 
         case SlotWriter::Capture::notMeant:
-            return fail ("The unit's preset was changed on the unit while preset " + juce::String (number) + " was being saved. "
-                         + label + " is as it was: nothing was saved. Select the preset again and save it once more.");
+            return asItWas ("the unit's preset was changed on the unit while it was being saved", again);
 
         case SlotWriter::Capture::failed:
         default:
-            return fail (isConnected() ? "The unit did not send the preset being edited. Nothing was saved."
-                                       : "The connection to the unit was lost before the preset being edited was read. " + label
-                                             + " is as it was: nothing was saved.");
+            return asItWas (isConnected() ? "the unit did not send the preset being edited"
+                                          : "the connection to the unit was lost before the preset being edited was read",
+                            {});
     }
 
     const auto outcome = writer.writePreset (number, edits.dump, &previous);

@@ -74,8 +74,11 @@ public:
         juce::Array<PlaceWrite> cabs;
     };
 
-    /** What the last import did to each place it was to write (nothing after an export). Only while no job runs. */
-    virtual const ImportWrites& getImportWrites() const = 0;
+    /**
+        What the last import did to each place it was to write (nothing after an export); while it runs,
+        what it knows so far: a job cut short still says what became of each place. Any thread.
+    */
+    virtual ImportWrites getImportWrites() const = 0;
 
     /** Asks the job to end and waits up to timeoutMs for it; false when it has not ended (then it must not be deleted). */
     virtual bool stopAndWait (int timeoutMs) = 0;

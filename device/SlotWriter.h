@@ -131,7 +131,7 @@ public:
     static constexpr int silentTryCost = 4;
 
     /** The most times one write is sent while the slot reads back as it was and only answers were lost. */
-    static constexpr int maxWriteTries = 3;
+    static constexpr int maxWriteTries = 8;
 
     /** The most captures begun when a look at the unit went unanswered or the image read was not the one looked at. */
     static constexpr int maxCaptureRounds = 4;

@@ -146,7 +146,12 @@ void PresetCabBundleThread::startExport()
     setJob (0, 0);
     exportMode = true;
     record.clear();
-    importWrites = {};
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+    }
+
     record.deviceId = deviceInfo.model;
     record.deviceMajor = deviceInfo.firmwareVersion.major;
     record.deviceMinor = deviceInfo.firmwareVersion.minor;
@@ -161,7 +166,12 @@ void PresetCabBundleThread::startImport (const PresetCabBundleData& recordToWrit
     setJob (0, 0);
     exportMode = false;
     record = recordToWrite;
-    importWrites = {};
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+    }
+
     startThread();
 }
 
@@ -423,17 +433,63 @@ bool PresetCabBundleThread::readCabDump (uint32_t cabNumber, juce::MemoryBlock& 
 }
 
 //==============================================================================
+PresetCabBundleWorker::ImportWrites PresetCabBundleThread::getImportWrites() const
+{
+    const juce::ScopedLock sl (writesLock);
+    return importWrites;
+}
+
+void PresetCabBundleThread::setPlace (int index, const SlotOutcome& outcome)
+{
+    const juce::ScopedLock sl (writesLock);
+
+    if (index < 0)
+        importWrites.preset.outcome = outcome;
+    else if (index < importWrites.cabs.size())
+        importWrites.cabs.getReference (index).outcome = outcome;
+}
+
+SlotOutcome PresetCabBundleThread::getPlace (int index) const
+{
+    const juce::ScopedLock sl (writesLock);
+    return index < 0 ? importWrites.preset.outcome : importWrites.cabs[index].outcome;
+}
+
+void PresetCabBundleThread::noteSlot (int number, const SlotOutcome& outcome)
+{
+    // The preset's slot is its number, a cabinet's its dump number.
+    if (! exportMode)
+    {
+        if (importWrites.preset.chosen && number == (int) record.location && number < (int) userCabBase)
+            setPlace (-1, outcome);
+
+        for (int i = 0; i < record.cabs.size(); ++i)
+        {
+            const auto& cab = record.cabs.getReference (i);
+
+            if ((cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number == (uint32_t) number)
+                setPlace (i, outcome);
+        }
+    }
+
+    DeviceManagerThread::noteSlot (number, outcome);
+}
+
 void PresetCabBundleThread::runImport()
 {
     storedCabs.clear();
-    importWrites = {};
-    importWrites.preset.chosen = record.importPreset != 0;
 
-    for (const auto& cab : record.cabs)
     {
-        PlaceWrite place;
-        place.chosen = cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank);
-        importWrites.cabs.add (place);
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+        importWrites.preset.chosen = record.importPreset != 0;
+
+        for (const auto& cab : record.cabs)
+        {
+            PlaceWrite place;
+            place.chosen = cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank);
+            importWrites.cabs.add (place);
+        }
     }
 
     if (importWrites.preset.chosen)
@@ -442,7 +498,7 @@ void PresetCabBundleThread::runImport()
     // The cabinets go in whatever the preset step gave, except after a write whose outcome is not
     // known: the unit may be gone, and a write begun into the void would only add a place whose
     // contents are unknown. What was not begun is as it was.
-    if (importWrites.preset.outcome.kind == SlotOutcome::unknown)
+    if (getPlace (-1).kind == SlotOutcome::unknown)
         return;
 
     for (int i = 0; i < record.cabs.size(); ++i)
@@ -450,20 +506,18 @@ void PresetCabBundleThread::runImport()
         if (stopping())
             break;
 
-        auto& place = importWrites.cabs.getReference (i);
-
-        if (! place.chosen)
+        if (! importWrites.cabs[i].chosen)
             continue;
 
         const auto& cab = record.cabs.getReference (i);
         setStatusText ("Writing IR \"" + cab.name + "\"");
 
-        if (writeCab (cab, place.outcome))
+        if (writeCab (cab, i))
             continue;
 
         fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
 
-        if (place.outcome.kind == SlotOutcome::unknown)
+        if (getPlace (i).kind == SlotOutcome::unknown)
             break;
     }
 }
@@ -472,14 +526,13 @@ bool PresetCabBundleThread::writePreset()
 {
     const int offset = services.configuration != nullptr ? services.configuration->presetNumberOffset : 0;
     const auto number = (int) record.location;
-    auto& outcome = importWrites.preset.outcome;
     setStatusText ("Writing preset " + juce::String (number + offset));
 
     auto data = record.presetData;
 
     if (! deviceManager.translatePresetForDevice (data))
     {
-        outcome = SlotOutcome::leftAsItWas ("its data could not be made one this unit takes, so nothing was sent");
+        setPlace (-1, SlotOutcome::leftAsItWas ("its data could not be made one this unit takes, so nothing was sent"));
         return fail ("Import Preset Error: Unable to convert preset data."), false;
     }
 
@@ -490,20 +543,21 @@ bool PresetCabBundleThread::writePreset()
 
     if (! pointCabSlots (data))
     {
-        outcome = SlotOutcome::leftAsItWas ("its cabinet locations could not be set, so nothing was sent");
+        setPlace (-1, SlotOutcome::leftAsItWas ("its cabinet locations could not be set, so nothing was sent"));
         return fail ("Import Preset Error: Unable to set the preset's cabinet locations."), false;
     }
 
     if (number < 0)
     {
-        outcome = SlotOutcome::leftAsItWas ("the place is not one of the unit's");
+        setPlace (-1, SlotOutcome::leftAsItWas ("the place is not one of the unit's"));
         return fail ("Import Preset Error: Unable to set destination preset number."), false;
     }
 
     if (stopping())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
-    outcome = makeSlotWriter().writePreset (number, data);
+    const auto outcome = makeSlotWriter().writePreset (number, data);
+    setPlace (-1, outcome);
 
     if (! outcome.isWritten())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
@@ -553,7 +607,7 @@ bool PresetCabBundleThread::pointCabSlots (juce::MemoryBlock& presetDump) const
     return words.empty() || PresetTranslatorCorva::setParameterWords (presetDump, deviceManager.getModelByte(), words);
 }
 
-bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotOutcome& outcome)
+bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, int index)
 {
     const auto model = deviceInfo.model;
     const auto number = (cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number;
@@ -562,13 +616,14 @@ bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, 
     if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping())
     {
         if (! stopping())
-            outcome = SlotOutcome::leftAsItWas ("its data could not be read, so nothing was sent");
+            setPlace (index, SlotOutcome::leftAsItWas ("its data could not be read, so nothing was sent"));
 
         return false;
     }
 
     // Straight into its slot, read before and after: it ends holding the cabinet or what it held.
-    outcome = makeSlotWriter().writeCabinet ((int) number, messages);
+    const auto outcome = makeSlotWriter().writeCabinet ((int) number, messages);
+    setPlace (index, outcome);
 
     if (! outcome.isWritten())
         return false;

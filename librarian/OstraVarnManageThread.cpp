@@ -44,13 +44,14 @@ void OstraVarnManageThread::runModelJob()
             continue;
 
         bool ok = selectPreset (number);
+        std::vector<ChangedChannel> changed;
 
         for (const auto blockId : { firstAmpBlock, secondAmpBlock })
             if (ok && ! threadShouldExit())
-                ok = resetAmp (blockId, offset + number, fraction);
+                ok = resetAmp (blockId, offset + number, fraction, changed);
 
         if (ok && ! threadShouldExit())
-            ok = storeEditBufferInto (*item, previous);
+            ok = storeEditBufferInto (*item, previous, changed);
         else
             setOutcome (*item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the reset, so it was not stored"
                                                                                              : "the job stopped before the reset was stored"));
@@ -60,7 +61,7 @@ void OstraVarnManageThread::runModelJob()
     }
 }
 
-bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction)
+bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction, std::vector<ChangedChannel>& changed)
 {
     if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, requestTimeoutMs))
         return false;
@@ -84,9 +85,11 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
         publish (fraction, juce::String::formatted ("Preset %d: Soft Reset of AMP%d channel %c", displayedPreset, ampNumber,
                                                     (char) ('A' + channel)));
 
-        // Every channel is tried, whatever happened to the one before; any failure keeps the preset from being stored.
+        // Every channel is tried, whatever happened to the one before; any failure keeps the preset
+        // from being stored, and so does a reset whose values cannot be read to prove it later.
         if (switchChannel (blockId, channel) && ! threadShouldExit())
-            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, requestTimeoutMs) && allReset;
+            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, requestTimeoutMs)
+                    && noteChangedChannel (changed, blockId, channel, state->getNumParameters()) && allReset;
         else
             allReset = false;
     }

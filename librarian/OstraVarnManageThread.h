@@ -37,8 +37,8 @@ protected:
     void runModelJob() override;
 
 private:
-    /** Resets every channel of one amp and switches it back; true when each step succeeded. */
-    bool resetAmp (uint32_t blockId, int displayedPreset, double fraction);
+    /** Resets every channel of one amp and switches it back; true when each step succeeded. Notes each channel reset in changed. */
+    bool resetAmp (uint32_t blockId, int displayedPreset, double fraction, std::vector<ChangedChannel>& changed);
     bool switchChannel (uint32_t blockId, uint32_t channel);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraVarnManageThread)

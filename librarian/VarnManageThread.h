@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class BlockLibraryManager;
@@ -239,7 +240,32 @@ protected:
         change at any moment, or a late image of another preset, leaves the slot as it was or as
         changed; the item's outcome says which. True when written.
     */
-    bool storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous);
+    struct ChangedChannel;
+    bool storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous, const std::vector<ChangedChannel>& changed);
+
+    /** One channel a job changed, with its values as the unit held them right after the change. */
+    struct ChangedChannel
+    {
+        uint32_t blockId = 0;
+        uint32_t channel = 0;
+        uint32_t paramsPerChannel = 0;
+        juce::Array<uint32_t> values;
+    };
+
+    /**
+        Notes the values a channel holds right after the job changed it (function 0x1F of the block);
+        false when they cannot be read (the channel's change then cannot be proved, and the preset is
+        not stored).
+    */
+    bool noteChangedChannel (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel);
+
+    /**
+        Whether every channel the job changed still holds what it held right after its change. The
+        front panel turned away and back reloads the preset without the job's earlier changes, and
+        the unit's edited flag cannot show it once a later change has marked the preset edited again:
+        the values can. Nothing when the unit did not send them.
+    */
+    std::optional<bool> changesStillHeld (const std::vector<ChangedChannel>& changed);
 
     /** Reads what the item's slot holds before a job changes it; false (the outcome says why) when it cannot. */
     bool readSlotBefore (JobItem& item, SlotWriter::PresetImage& previous);
@@ -320,6 +346,7 @@ private:
     void runExportBlocks();
     void updateAmpsOf (JobItem& item, int i, int n);
     bool updateAmpChannel (uint32_t ampBlockId, uint32_t channel);
+    static bool channelValues (const juce::MemoryBlock& list, uint32_t channel, uint32_t paramsPerChannel, juce::Array<uint32_t>& out);
     void exportBlocksOf (JobItem& item, int i, int n);
     bool exportOneBlock (uint32_t blockId, const juce::String& baseName, const juce::String& shortName);
     bool exchangeRequest (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue, uint32_t timeoutMs,

@@ -133,6 +133,7 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
 
     bool ok = selectPreset (item.number);
     bool everyChannel = true;
+    std::vector<ChangedChannel> changed;
 
     for (const auto amp : ampBlockIds)
     {
@@ -156,14 +157,16 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
 
             if (! updateAmpChannel (amp, c))
                 everyChannel = false;
+            else if (! threadShouldExit() && ! noteChangedChannel (changed, amp, c, state.getNumParameters()))
+                ok = false; // a change that cannot be proved is not stored
         }
 
-        if (! threadShouldExit())
+        if (ok && ! threadShouldExit())
             ok = sendCommand22 (amp, startChannel);
     }
 
     if (ok && ! threadShouldExit())
-        ok = storeEditBufferInto (item, previous);
+        ok = storeEditBufferInto (item, previous, changed);
     else
         setOutcome (item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the update, so it was not stored"
                                                                                         : "the job stopped before the update was stored"));

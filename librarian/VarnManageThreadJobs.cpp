@@ -9,6 +9,8 @@
 #include "files/PresetTranslator.h"
 #include "layout/EffectManager.h"
 
+#include <map>
+
 namespace
 {
     constexpr int presetsPerBank = 128;
@@ -290,9 +292,76 @@ bool VarnManageThread::readSlotBefore (JobItem& item, SlotWriter::PresetImage& p
     return false;
 }
 
-bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous)
+bool VarnManageThread::channelValues (const juce::MemoryBlock& list, uint32_t channel, uint32_t paramsPerChannel, juce::Array<uint32_t>& out)
+{
+    ListReply reply;
+
+    if (paramsPerChannel == 0 || ! SysExCodec::parseFunction74Stream (list.getData(), list.getSize(), reply)
+        || (uint64_t) reply.values.size() < (uint64_t) (channel + 1) * paramsPerChannel)
+        return false;
+
+    out.clearQuick();
+
+    for (uint32_t p = 0; p < paramsPerChannel; ++p)
+        out.add (reply.values.getUnchecked ((int) (channel * paramsPerChannel + p)));
+
+    return true;
+}
+
+bool VarnManageThread::noteChangedChannel (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel)
+{
+    juce::MemoryBlock list;
+    ChangedChannel noted { blockId, channel, paramsPerChannel, {} };
+
+    if (! requestDataObject (blockId, list) || ! channelValues (list, channel, paramsPerChannel, noted.values))
+        return false;
+
+    changed.push_back (std::move (noted));
+    return true;
+}
+
+std::optional<bool> VarnManageThread::changesStillHeld (const std::vector<ChangedChannel>& changed)
+{
+    std::map<uint32_t, juce::MemoryBlock> lists; // each block read once
+
+    for (const auto& noted : changed)
+    {
+        if (lists.count (noted.blockId) == 0)
+        {
+            juce::MemoryBlock list;
+
+            if (threadShouldExit() || ! requestDataObject (noted.blockId, list))
+                return std::nullopt;
+
+            lists[noted.blockId] = list;
+        }
+
+        juce::Array<uint32_t> now;
+
+        if (! channelValues (lists[noted.blockId], noted.channel, noted.paramsPerChannel, now))
+            return std::nullopt;
+
+        if (now != noted.values)
+            return false;
+    }
+
+    return true;
+}
+
+bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous, const std::vector<ChangedChannel>& changed)
 {
     const auto shown = [this] (int number) { return juce::String::formatted ("%0.3d", number + displayOffset()); };
+
+    // The channels changed before a turn away and back would be the preset's own again.
+    if (const auto held = changesStillHeld (changed); ! held.value_or (false))
+    {
+        setOutcome (item, SlotOutcome::leftAsItWas (! held.has_value()
+                                                        ? (isConnected() ? "the unit did not send the values its changes left, so they were not stored"
+                                                                         : "the connection to the unit was lost before its changes were stored")
+                                                        : "the unit's preset was changed on the unit while it was being changed, which lost its changes"));
+        return false;
+    }
+
     auto writer = makeSlotWriter();
     SlotWriter::Expectation expectation;
     expectation.preset = item.number;

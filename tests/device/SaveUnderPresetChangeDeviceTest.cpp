@@ -21,6 +21,23 @@ namespace
     constexpr int editedPreset = 5;
     constexpr int panelPreset = 9; // the preset the player turns to on the unit
 
+    /** The device model with its jobs' time-outs short, for a unit that loses answers. */
+    class QuickOstra : public OstraWithIdentity
+    {
+    public:
+        using OstraWithIdentity::OstraWithIdentity;
+
+        std::unique_ptr<DeviceManagerThread> createDeviceManagerThread (const DeviceInformation& information, const juce::String& name) override
+        {
+            auto thread = OstraWithIdentity::createDeviceManagerThread (information, name);
+            thread->setRequestTimeout (quickTimeoutMs);
+            thread->setDumpTimeout (quickTimeoutMs);
+            return thread;
+        }
+
+        static constexpr uint32_t quickTimeoutMs = 500;
+    };
+
     /**
         Save of the player's edits through the real device manager, its step runner and job thread,
         against the simulated unit whose front panel is turned to another preset at a chosen request.
@@ -34,8 +51,11 @@ namespace
             SimulatedUnitFixture::TearDown();
         }
 
-        /** The unit on the edited preset, its edit buffer holding the player's edits, and a new device manager that knows it. */
-        void prepare()
+        /**
+            The unit on the edited preset, its edit buffer holding the player's edits, and a new device
+            manager that knows it (its jobs with short time-outs when quick).
+        */
+        void prepare (bool quick = false)
         {
             manager.reset();
             dialogs.messageBoxes.clear();
@@ -62,7 +82,7 @@ namespace
 
             CorvaDeviceManager::Services services;
             services.engine = engine.get();
-            manager = std::make_unique<OstraWithIdentity> (services);
+            manager = quick ? std::make_unique<QuickOstra> (services) : std::make_unique<OstraWithIdentity> (services);
 
             PresetBlockList list;
             list.setPresetNumber (editedPreset);
@@ -152,7 +172,7 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
         ASSERT_EQ (dialogs.messageBoxes.size(), 1u) << "a save that did not store the edits says so";
         EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: ")) << dialogs.messageBoxes[0].text;
 
-        if (dialogs.messageBoxes[0].text.contains ("is as it was"))
+        if (dialogs.messageBoxes[0].text.contains (": as it was"))
             ++seenAsItWas;
     }
 
@@ -160,4 +180,43 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
     // the write itself was among the requests the change arrived with.
     EXPECT_GE (seenAsItWas, 1);
     EXPECT_GE (writesOvertaken, 1);
+}
+
+TEST_F (SaveUnderPresetChange, onAUnitThatLosesATenthOfItsAnswersASaveAsksAgainForWhatWasLostAndNeverBlamesTheFrontPanel)
+{
+    // Every answer (each part of a dump, each acceptance of an uploaded message) is lost with one
+    // chance in ten, drawn from the seeded generator: the same losses on every run.
+    constexpr int saves = 12;
+    int done = 0;
+    engine->getMultiMessageSender().setDefaultTimeoutMs (QuickOstra::quickTimeoutMs);
+
+    for (int i = 0; i < saves; ++i)
+    {
+        SCOPED_TRACE ("save " + std::to_string (i));
+        prepare (true);
+        ASSERT_FALSE (HasFatalFailure());
+        unit->setFaultSeed (2000 + i);
+        unit->setDropFraction (0.1);
+        const auto& operation = save();
+        unit->setDropFraction (0.0);
+        ASSERT_TRUE (unit->waitUntilIdle (30000));
+
+        const auto slot = unit->getState().getPreset (editedPreset);
+        EXPECT_TRUE (slot == edited || slot == before[(size_t) editedPreset]) << "the slot holds neither the edits nor what it held";
+
+        if (operation.status == KelStateMachine::done)
+        {
+            ++done;
+            EXPECT_TRUE (slot == edited) << "done, but the slot does not hold the edits";
+            continue;
+        }
+
+        // Nobody turned the front panel: a save that did not finish says what it met, never that.
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        const auto& text = dialogs.messageBoxes[0].text;
+        EXPECT_FALSE (text.contains ("changed on the unit")) << text;
+        EXPECT_TRUE (text.contains ("Preset 5: ")) << text;
+    }
+
+    EXPECT_GE (done, saves - 1) << "a lost part of a dump or a lost acceptance is asked for again";
 }

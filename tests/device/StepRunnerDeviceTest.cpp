@@ -721,7 +721,7 @@ TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasCh
         EXPECT_TRUE (state.getPreset (5).grid == storedBefore.grid);
         EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
         ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-        EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: The unit now holds preset 9, not preset 5"))
+        EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: Preset 5: as it was, because the unit now holds preset 9, not preset 5"))
             << dialogs.messageBoxes[0].text;
     }
 }
