@@ -659,6 +659,26 @@ void DeviceManagerThread::noteSlot (int number, const SlotOutcome& outcome)
 
 juce::Array<DeviceManagerThread::SlotReport> DeviceManagerThread::getSlotReports() const
 {
-    const juce::ScopedLock sl (statusLock);
-    return slotReports;
+    juce::Array<SlotReport> reports;
+
+    {
+        const juce::ScopedLock sl (statusLock);
+        reports = slotReports;
+    }
+
+    for (auto& report : reports)
+        report.outcome = whileUploading (report.outcome);
+
+    return reports;
+}
+
+SlotOutcome DeviceManagerThread::whileUploading (const SlotOutcome& noted) const
+{
+    // A slot being written holds what it held for as long as the stream's last message has not gone
+    // out: once the unit is gone, nothing more of it can.
+    if (services.engine == nullptr || ! isThreadRunning())
+        return noted;
+
+    const auto& sender = services.engine->getMultiMessageSender();
+    return sender.isBusy() ? SlotWriter::whileUploading (noted, sender.getSentCount(), sender.getTotalMessages()) : noted;
 }

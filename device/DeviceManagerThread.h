@@ -310,6 +310,9 @@ public:
     */
     juce::Array<SlotReport> getSlotReports() const;
 
+    /** A slot's noted outcome as the stream now going out says it (SlotWriter::whileUploading). Any thread. */
+    SlotOutcome whileUploading (const SlotOutcome& noted) const;
+
     /**
         Why the last run did not do its work, in words for the player (empty when it did, or when the
         job has nothing to add to its failure). Only while the thread is stopped.

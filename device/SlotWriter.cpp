@@ -17,6 +17,9 @@ namespace
     constexpr int cabWordBytes = 4;
     constexpr int blockListNameOffset = 16;
 
+    const auto* const whileWritten = SlotWriter::whileWrittenReason;
+    const auto* const cutOffBeforeItsEnd = SlotWriter::cutOffReason;
+
     /** Deletes a transaction only once the engine has let go of it; one it still holds is left to it. */
     struct EngineSafeDelete
     {
@@ -92,6 +95,14 @@ juce::String SlotOutcome::describe (const juce::String& label) const
         default:
             return label + (because.isEmpty() ? juce::String (": as it was.") : ": as it was, because " + because + ".");
     }
+}
+
+SlotOutcome SlotWriter::whileUploading (const SlotOutcome& noted, uint32_t sent, uint32_t total)
+{
+    if (noted.kind == SlotOutcome::unknown && noted.because == whileWrittenReason && total > 0 && sent < total)
+        return SlotOutcome::leftAsItWas (cutOffReason);
+
+    return noted;
 }
 
 bool SlotWriter::UploadEnd::isDone() const noexcept
@@ -326,7 +337,7 @@ SlotWriter::ReadBack SlotWriter::readBackPreset (int number, const juce::MemoryB
 SlotOutcome SlotWriter::afterLostReadBack (const UploadEnd& end) const
 {
     if (! end.lastMessageSent())
-        return SlotOutcome::leftAsItWas ("the write was cut off before its last message, and the unit stores a preset only once it has all of it");
+        return SlotOutcome::leftAsItWas (cutOffBeforeItsEnd);
 
     return SlotOutcome::notKnown ("the unit did not answer when the slot was read back after the write: it holds either the new "
                                   "contents or what it held before");
@@ -370,11 +381,12 @@ SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, 
         if (link.shouldStop())
             return notWritten ("the write was stopped before it began");
 
+        // From its first message on, the unit may take the image: until the read-back, the slot is unknown.
+        link.noteSlot (number, SlotOutcome::notKnown (whileWritten));
         const auto end = link.upload (stream);
 
-        if (end.lastMessageSent())
-            link.noteSlot (number, SlotOutcome::notKnown ("the connection to the unit was lost before the slot could be read back: it "
-                                                          "holds either the new contents or what it held before"));
+        if (! end.lastMessageSent())
+            link.noteSlot (number, SlotOutcome::leftAsItWas (cutOffBeforeItsEnd));
 
         const auto readBack = readBackPreset (number, meant, meantName, before);
 
@@ -453,11 +465,11 @@ SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& m
         if (link.shouldStop())
             return notWritten ("the write was stopped before it began");
 
+        link.noteSlot (number, SlotOutcome::notKnown (whileWritten));
         const auto end = link.upload (messages);
 
-        if (end.lastMessageSent())
-            link.noteSlot (number, SlotOutcome::notKnown ("the connection to the unit was lost before the slot could be read back: it "
-                                                          "holds either the new cabinet or what it held before"));
+        if (! end.lastMessageSent())
+            link.noteSlot (number, SlotOutcome::leftAsItWas (cutOffBeforeItsEnd));
 
         juce::MemoryBlock nowDump, nowWords;
         bool read = readCabinet (dumpNumber, nowDump, nowWords);
@@ -471,8 +483,7 @@ SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& m
             const auto outcome = end.lastMessageSent()
                                    ? SlotOutcome::notKnown ("the unit did not answer when the slot was read back after the write: it "
                                                             "holds either the new cabinet or what it held before")
-                                   : SlotOutcome::leftAsItWas ("the write was cut off before its last message, and the unit stores a "
-                                                               "cabinet only once it has all of it");
+                                   : SlotOutcome::leftAsItWas (cutOffBeforeItsEnd);
             link.noteSlot (number, outcome);
             return outcome;
         }

@@ -136,6 +136,20 @@ public:
     /** The most captures begun when a look at the unit went unanswered or the image read was not the one looked at. */
     static constexpr int maxCaptureRounds = 4;
 
+    /** Why a slot is unknown while its image goes out: from its first message on, the unit may take it. */
+    static constexpr const char* whileWrittenReason = "the connection to the unit was lost while it was being written: it holds "
+                                                      "either the new contents or what it held before";
+
+    /** Why a slot whose write stopped before its last message is as it was. */
+    static constexpr const char* cutOffReason = "the write was cut off before its last message, and the unit stores what is written "
+                                                "only once it has all of it";
+
+    /**
+        What a slot noted as being written holds, given the stream that goes out: while its last
+        message has not gone (sent of total), as it was; else the outcome as noted.
+    */
+    static SlotOutcome whileUploading (const SlotOutcome& noted, uint32_t sent, uint32_t total);
+
     /** The dump request's bank that names the edit buffer. */
     static constexpr int editBufferBank = 127;
 

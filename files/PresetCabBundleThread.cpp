@@ -435,8 +435,19 @@ bool PresetCabBundleThread::readCabDump (uint32_t cabNumber, juce::MemoryBlock& 
 //==============================================================================
 PresetCabBundleWorker::ImportWrites PresetCabBundleThread::getImportWrites() const
 {
-    const juce::ScopedLock sl (writesLock);
-    return importWrites;
+    ImportWrites writes;
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        writes = importWrites;
+    }
+
+    writes.preset.outcome = whileUploading (writes.preset.outcome);
+
+    for (auto& place : writes.cabs)
+        place.outcome = whileUploading (place.outcome);
+
+    return writes;
 }
 
 void PresetCabBundleThread::setPlace (int index, const SlotOutcome& outcome)

@@ -45,6 +45,8 @@ void OstraVarnManageThread::runModelJob()
 
         bool ok = selectPreset (number);
         std::vector<ChangedChannel> changed;
+        presetBeingReset = number;
+        lastLook = Look::held;
 
         for (const auto blockId : { firstAmpBlock, secondAmpBlock })
             if (ok && ! threadShouldExit())
@@ -52,6 +54,8 @@ void OstraVarnManageThread::runModelJob()
 
         if (ok && ! threadShouldExit())
             ok = storeEditBufferInto (*item, previous, changed);
+        else if (lastLook != Look::held)
+            setOutcome (*item, SlotOutcome::leftAsItWas (describeLook (lastLook)));
         else
             setOutcome (*item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the reset, so it was not stored"
                                                                                              : "the job stopped before the reset was stored"));
@@ -63,7 +67,7 @@ void OstraVarnManageThread::runModelJob()
 
 bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction, std::vector<ChangedChannel>& changed)
 {
-    if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, requestTimeoutMs))
+    if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, getRequestTimeout()))
         return false;
 
     // Only a whole state record is believed: a short one would read as an amp without channels.
@@ -88,8 +92,8 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
         // Every channel is tried, whatever happened to the one before; any failure keeps the preset
         // from being stored, and so does a reset whose values cannot be read to prove it later.
         if (switchChannel (blockId, channel) && ! threadShouldExit())
-            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, requestTimeoutMs)
-                    && noteChangedChannel (changed, blockId, channel, state->getNumParameters()) && allReset;
+            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, getRequestTimeout())
+                    && provedReset (changed, blockId, channel, state->getNumParameters()) && allReset;
         else
             allReset = false;
     }
@@ -101,7 +105,13 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
     return allReset && switchedBack;
 }
 
+bool OstraVarnManageThread::provedReset (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel)
+{
+    lastLook = proveChannelChange (changed, presetBeingReset, blockId, channel, paramsPerChannel);
+    return lastLook == Look::held;
+}
+
 bool OstraVarnManageThread::switchChannel (uint32_t blockId, uint32_t channel)
 {
-    return sendRequest (ParamCodec::requestSetChannel, blockId, 0, channel, false, requestTimeoutMs);
+    return sendRequest (ParamCodec::requestSetChannel, blockId, 0, channel, false, getRequestTimeout());
 }

@@ -171,6 +171,8 @@ public:
     void setRequestTimeout (uint32_t milliseconds) noexcept { requestTimeout = milliseconds; }
     void setTransferTimeout (uint32_t milliseconds) noexcept { transferTimeout = milliseconds; }
 
+    uint32_t getRequestTimeout() const noexcept { return requestTimeout; }
+
     /**
         The block records job 7 read, in the order it read them, and the dated folder name they go
         below. Read them only after the thread has stopped; the window takes them over.
@@ -252,12 +254,32 @@ protected:
         juce::Array<uint32_t> values;
     };
 
+    /** What a look at the unit during a job's changes found. */
+    enum class Look
+    {
+        held,      // the preset, edited, the block on the channel worked on
+        changed,   // the preset was changed on the unit (turned away, or away and back: a reload)
+        unanswered // the unit did not answer
+    };
+
     /**
-        Notes the values a channel holds right after the job changed it (function 0x1F of the block);
-        false when they cannot be read (the channel's change then cannot be proved, and the preset is
-        not stored).
+        Whether the unit still holds the job's preset with its changes (edited) and the block on the
+        channel the job works on: a turn of the front panel away and back reloads the preset, clears
+        its edited mark and puts the block back on its stored channel.
     */
-    bool noteChangedChannel (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel);
+    Look lookAtChannel (int preset, uint32_t blockId, uint32_t channel);
+
+    /**
+        Proves the change just made to a channel and notes it in changed: a look, the channel's values
+        read (function 0x1F of the block), and a look again, so that a reload before the read cannot
+        pass the values of the preset's own for the change's. With before, the values must be those
+        before but for the parameters listed in except (a write-back after a reset).
+    */
+    Look proveChannelChange (std::vector<ChangedChannel>& changed, int preset, uint32_t blockId, uint32_t channel,
+                             uint32_t paramsPerChannel, const ChangedChannel* before = nullptr, const std::vector<uint32_t>& except = {});
+
+    /** The words of a slot left as it was after a look that did not find what the job left there. */
+    juce::String describeLook (Look look);
 
     /**
         Whether every channel the job changed still holds what it held right after its change. The
@@ -345,7 +367,8 @@ private:
     void runUpdateAmpChannels();
     void runExportBlocks();
     void updateAmpsOf (JobItem& item, int i, int n);
-    bool updateAmpChannel (uint32_t ampBlockId, uint32_t channel);
+    bool updateAmpChannel (int preset, uint32_t ampBlockId, uint32_t channel, uint32_t paramsPerChannel,
+                           std::vector<ChangedChannel>& changed, Look& look);
     static bool channelValues (const juce::MemoryBlock& list, uint32_t channel, uint32_t paramsPerChannel, juce::Array<uint32_t>& out);
     void exportBlocksOf (JobItem& item, int i, int n);
     bool exportOneBlock (uint32_t blockId, const juce::String& baseName, const juce::String& shortName);

@@ -7,6 +7,8 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
+
+#include <algorithm>
 #include "layout/EffectManager.h"
 
 #include <map>
@@ -308,16 +310,51 @@ bool VarnManageThread::channelValues (const juce::MemoryBlock& list, uint32_t ch
     return true;
 }
 
-bool VarnManageThread::noteChangedChannel (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel)
+VarnManageThread::Look VarnManageThread::lookAtChannel (int preset, uint32_t blockId, uint32_t channel)
 {
+    PresetBlockList list;
+    BlockStateRecord state;
+
+    if (threadShouldExit() || ! requestBlockList (list) || ! requestRecord (blockId, state))
+        return Look::unanswered;
+
+    return (int) list.getPresetNumber() == preset && list.isEdited() && state.getChannel() == channel ? Look::held : Look::changed;
+}
+
+VarnManageThread::Look VarnManageThread::proveChannelChange (std::vector<ChangedChannel>& changed, int preset, uint32_t blockId,
+                                                            uint32_t channel, uint32_t paramsPerChannel, const ChangedChannel* before,
+                                                            const std::vector<uint32_t>& except)
+{
+    if (const auto look = lookAtChannel (preset, blockId, channel); look != Look::held)
+        return look;
+
     juce::MemoryBlock list;
     ChangedChannel noted { blockId, channel, paramsPerChannel, {} };
 
     if (! requestDataObject (blockId, list) || ! channelValues (list, channel, paramsPerChannel, noted.values))
-        return false;
+        return Look::unanswered;
+
+    if (const auto look = lookAtChannel (preset, blockId, channel); look != Look::held)
+        return look;
+
+    // The parameters not written back keep what the change before left: a reload in between would
+    // have put the preset's own values back.
+    if (before != nullptr)
+        for (int p = 0; p < noted.values.size(); ++p)
+            if (std::find (except.begin(), except.end(), (uint32_t) p) == except.end() && noted.values[p] != before->values[p])
+                return Look::changed;
 
     changed.push_back (std::move (noted));
-    return true;
+    return Look::held;
+}
+
+juce::String VarnManageThread::describeLook (Look look)
+{
+    if (look == Look::changed)
+        return "the unit's preset was changed on the unit while it was being changed, which lost its changes";
+
+    return isConnected() ? "the unit did not answer while it was being changed, so its changes were not stored"
+                         : "the connection to the unit was lost before its changes were stored";
 }
 
 std::optional<bool> VarnManageThread::changesStillHeld (const std::vector<ChangedChannel>& changed)

@@ -313,11 +313,15 @@ namespace WritePathFaults
         }
     }
 
-    /** What a request is apart from its value and place in the run: its function, id, a, b and leading bytes. */
+    /**
+        What a request is apart from the block it names, its value and its place in the run: its
+        function, id, b and leading bytes. The same request to another amp of a loop over both is
+        the same kind.
+    */
     inline std::string kindOf (const RequestStep& step)
     {
         std::string kind = std::to_string (step.target.function) + "/" + std::to_string (step.target.requestId) + "/"
-                         + std::to_string (step.target.a) + "/" + std::to_string (step.target.b);
+                         + std::to_string (step.target.b);
 
         for (const auto byte : step.target.data)
             kind += "/" + std::to_string (byte);
@@ -327,7 +331,9 @@ namespace WritePathFaults
 
     /**
         Runs the path once untouched, then once per message of that run and fault, each on a fresh
-        unit; checks every target slot and what the player was told.
+        unit; checks every target slot and what the player was told. A path whose requests repeat
+        through a loop (repeatsRequests: each channel of each amp) meets the panel's faults at every
+        message, the answers' and the unplugs' at the first message of each kind.
     */
     inline void runTable (Rig& rig, Path& path)
     {
@@ -374,9 +380,7 @@ namespace WritePathFaults
                 SCOPED_TRACE (steps[i].description + ", " + describe (fault));
                 ASSERT_TRUE (rig.start (path.getSeed(), prepare));
                 arm (*rig.unit, fault, steps[i], i + 1 < steps.size() ? &steps[i + 1] : nullptr);
-                const auto startedAtDebug = juce::Time::getMillisecondCounterHiRes();
                 const auto told = path.run (rig);
-                std::cerr << "TIMING " << describe (fault) << " " << (int) (juce::Time::getMillisecondCounterHiRes() - startedAtDebug) << "\n";
 
                 for (size_t t = 0; t < targets.size(); ++t)
                 {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -235,24 +236,49 @@ namespace
     };
 
     //==============================================================================
-    /** The model's amp reset of presets 3 and 4, the unit on preset 40. The simulated unit's reset keeps every value. */
+    /**
+        The model's amp reset of presets 3 and 4, both amps in their grids, the unit on preset 40. The
+        simulated unit's reset keeps every value.
+    */
     class AmpResetPath : public LibrarianPath
     {
     public:
-        void prepare (SimulatedUnitState& state) override { state.setCurrentPreset (40); }
+        void prepare (SimulatedUnitState& state) override
+        {
+            for (const auto n : presets)
+            {
+                auto preset = state.getPreset (n);
+                preset.grid[(size_t) (3 * 6 + 0)] = { (uint16_t) amp1, 0 };
+                preset.grid[(size_t) (3 * 6 + 1)] = { (uint16_t) amp2, 0 };
+                state.setPreset (n, preset);
+            }
 
-        std::vector<Target> getTargets() const override { return { { false, 3, "3" }, { false, 4, "4" } }; }
+            state.setCurrentPreset (40);
+        }
+
+        std::vector<Target> getTargets() const override
+        {
+            std::vector<Target> targets;
+
+            for (const auto n : presets)
+                targets.push_back ({ false, n, juce::String (n) });
+
+            return targets;
+        }
 
         bool changesTargets() const override { return false; }
+        bool repeatsRequests() const override { return true; }
 
     protected:
         int getJobCode() const override { return VarnManageThread::jobModel; }
 
         void addItems (VarnManageThread& thread) override
         {
-            thread.addJobItem (0, 3);
-            thread.addJobItem (1, 4);
+            for (size_t i = 0; i < presets.size(); ++i)
+                thread.addJobItem ((int) i, presets[i]);
         }
+
+        const std::vector<int> presets { 3, 4 };
 
         std::unique_ptr<VarnManageThread> makeThread (const DeviceInformation& information, const VarnManageThread::Services& services) override
         {
