@@ -84,7 +84,8 @@ namespace
             }
 
             const auto key = (outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + outcome.because;
-            const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g) { return g.first == key; });
+            const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g)
+                                             { return g.first == key; });
 
             if (group != groups.end())
                 group->second.add (number);
@@ -98,7 +99,8 @@ namespace
         {
             const auto label = key.upToFirstOccurrenceOf ("|", false, false);
             const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
-            text << "\n" << label << describePlaces (numbers) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+            text << "\n"
+                 << label << describePlaces (numbers) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
         }
 
         return text;
@@ -109,10 +111,12 @@ namespace
     {
         // A preset the job never looked at is as it was.
         for (const auto preset : targets)
-            if (preset >= 0 && std::none_of (outcomes.begin(), outcomes.end(), [preset] (const auto& o) { return o.first == preset; }))
+            if (preset >= 0 && std::none_of (outcomes.begin(), outcomes.end(), [preset] (const auto& o)
+                                             { return o.first == preset; }))
                 outcomes.push_back ({ preset, SlotOutcome::leftAsItWas ("the batch edit stopped before it") });
 
-        return "\n\n" + describeSlotOutcomes (outcomes, [] (const juce::Array<int32_t>& presets) { return describePresets (presets, 0, presets.size()); });
+        return "\n\n" + describeSlotOutcomes (outcomes, [] (const juce::Array<int32_t>& presets)
+                                              { return describePresets (presets, 0, presets.size()); });
     }
 
     /** What a save or a write into one preset or cabinet slot did, slot by slot. */
@@ -161,9 +165,9 @@ namespace
                 return;
             }
 
-            const auto key = (place.outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|"
-                           + place.outcome.because;
-            const auto group = std::find_if (others.begin(), others.end(), [&key] (const auto& g) { return g.first == key; });
+            const auto key = (place.outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + place.outcome.because;
+            const auto group = std::find_if (others.begin(), others.end(), [&key] (const auto& g)
+                                             { return g.first == key; });
 
             if (group != others.end())
                 group->second.addIfNotAlreadyThere (item);
@@ -189,7 +193,8 @@ namespace
         for (const auto& [key, places] : others)
         {
             const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
-            text << "\n" << key.upToFirstOccurrenceOf ("|", false, false) << places.joinIntoString (", ")
+            text << "\n"
+                 << key.upToFirstOccurrenceOf ("|", false, false) << places.joinIntoString (", ")
                  << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
         }
 
@@ -255,8 +260,7 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
     if (&op == &getOperation (OperationId::batchSetParameter))
         return text + describeBatchProgress (op.batchTargets, known);
 
-    if (&op == &getOperation (OperationId::savePreset) || &op == &getOperation (OperationId::pastePreset)
-        || &op == &getOperation (OperationId::importUserCab))
+    if (&op == &getOperation (OperationId::savePreset) || &op == &getOperation (OperationId::pastePreset) || &op == &getOperation (OperationId::importUserCab))
         if (const auto slots = describeSingleWrites (known, &op == &getOperation (OperationId::importUserCab)); slots.isNotEmpty())
             return text + slots;
 

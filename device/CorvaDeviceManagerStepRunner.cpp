@@ -58,7 +58,6 @@ namespace
         return headers;
     }
 
-
     constexpr uint16_t editBufferLocation = 0x7F;
     constexpr uint32_t presetsPerBank = 128;
 
@@ -349,8 +348,10 @@ struct CorvaDeviceManager::StepRunner
     /** The job that writes the operation's data into the slot of the argument (see DeviceManagerThread::setSlotData). */
     void runSlotJob (uint32_t argument)
     {
-        runJob (DeviceManagerThread::jobWriteSlot, argument, [this] (DeviceManagerThread& job) { job.setSlotData (op.data); },
-                [] (DeviceManagerThread&) {});
+        runJob (
+            DeviceManagerThread::jobWriteSlot, argument, [this] (DeviceManagerThread& job)
+            { job.setSlotData (op.data); },
+            [] (DeviceManagerThread&) {});
     }
 
     /**
@@ -389,13 +390,14 @@ struct CorvaDeviceManager::StepRunner
             return;
         }
 
-        runJob (DeviceManagerThread::jobSavePreset, op.number,
-                [this] (DeviceManagerThread& job)
-                {
-                    job.setExpectedPreset (op.expectedPreset);
-                    job.setExpectedEdits (op.expectedEdits != 0);
-                },
-                [] (DeviceManagerThread&) {});
+        runJob (
+            DeviceManagerThread::jobSavePreset, op.number,
+            [this] (DeviceManagerThread& job)
+            {
+                job.setExpectedPreset (op.expectedPreset);
+                job.setExpectedEdits (op.expectedEdits != 0);
+            },
+            [] (DeviceManagerThread&) {});
     }
 
     enum class ReplyCheck

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "comm/ParamCodec.h"
+#include "device/BlockRecord.h"
 #include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
 #include "device/PxLayoutData.h"
-#include "device/BlockRecord.h"
 #include "device/SlotWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -865,7 +865,6 @@ private:
     void run() override;
     void runJob();
     void readCabinetNameJob();
-
 
     void requestPurgeFromEngine();
     bool publishBlockList();

@@ -103,7 +103,8 @@ void DeviceManagerThread::batchSetParameter()
         return;
 
     const int numberingBase = presetNumberingBase;
-    const auto shown = [numberingBase] (int number) { return juce::String::formatted ("%0.3d", numberingBase + number); };
+    const auto shown = [numberingBase] (int number)
+    { return juce::String::formatted ("%0.3d", numberingBase + number); };
 
     // Every preset of the list is as it was until the batch has written it.
     for (const auto preset : batchPresets)
@@ -184,7 +185,8 @@ void DeviceManagerThread::batchSetParameter()
 SlotOutcome DeviceManagerThread::updateOnePreset (SlotWriter& writer, int preset, const BatchMeantChange& meant, std::optional<uint16_t>& knownWord)
 {
     const auto blockId = (uint32_t) batchRequest.blockId;
-    const auto shown = [this] (int number) { return juce::String::formatted ("%0.3d", presetNumberingBase + number); };
+    const auto shown = [this] (int number)
+    { return juce::String::formatted ("%0.3d", presetNumberingBase + number); };
     const auto notChanged = [this, preset] (const juce::String& reason)
     {
         noteSlot (preset, SlotOutcome::leftAsItWas (reason));
@@ -254,8 +256,7 @@ SlotOutcome DeviceManagerThread::updateOnePreset (SlotWriter& writer, int preset
             return writer.writePreset (preset, edits.dump, &slot);
 
         case SlotWriter::Capture::presetChanged:
-            return notChanged ("the unit was changed to preset " + shown ((int) held.getPresetNumber()) + " on the unit while preset "
-                               + shown (preset) + " was being updated");
+            return notChanged ("the unit was changed to preset " + shown ((int) held.getPresetNumber()) + " on the unit while preset " + shown (preset) + " was being updated");
 
         case SlotWriter::Capture::changesLost:
         case SlotWriter::Capture::notMeant:

@@ -106,13 +106,12 @@ void DeviceManagerThread::savePresetChecked()
             break;
 
         case SlotWriter::Capture::presetChanged:
-            return asItWas ("the unit now holds preset " + juce::String (held.getPresetNumber()) + ", not preset " + edited
-                                + " that was being edited (it was changed on the unit)",
+            return asItWas ("the unit now holds preset " + juce::String (held.getPresetNumber()) + ", not preset " + edited + " that was being edited (it was changed on the unit)",
                             again);
 
         case SlotWriter::Capture::changesLost:
             return asItWas ("the unit holds preset " + edited + " without the edits (it was changed on the unit and back, or stored "
-                                "there), so the edits are gone",
+                                                                "there), so the edits are gone",
                             {});
 
         case SlotWriter::Capture::notMeant:
@@ -129,8 +128,7 @@ void DeviceManagerThread::savePresetChecked()
 
     if (! outcome.isWritten())
     {
-        jobFailureText = saveErrorPrefix + outcome.describe (label)
-                       + (outcome.kind == SlotOutcome::unknown ? " Check it on the unit before you use it." : " Nothing was saved.");
+        jobFailureText = saveErrorPrefix + outcome.describe (label) + (outcome.kind == SlotOutcome::unknown ? " Check it on the unit before you use it." : " Nothing was saved.");
         markJobFailed();
         return;
     }
@@ -139,8 +137,7 @@ void DeviceManagerThread::savePresetChecked()
     // player was on comes back, as long as the unit still holds that preset.
     PresetBlockList after;
 
-    if (held.getScene() != 0 && (int) held.getPresetNumber() == number && ! threadShouldExit() && writer.readBlockList (after)
-        && (int) after.getPresetNumber() == number && after.getScene() != held.getScene())
+    if (held.getScene() != 0 && (int) held.getPresetNumber() == number && ! threadShouldExit() && writer.readBlockList (after) && (int) after.getPresetNumber() == number && after.getScene() != held.getScene())
     {
         // The preset is saved whatever becomes of this request.
         sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, held.getScene());

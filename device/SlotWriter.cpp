@@ -40,8 +40,8 @@ namespace
         (an acknowledgement with an error) is a whole answer.
     */
     std::function<bool (const juce::MidiMessage&)> makeDumpFilter (SysExTransaction& transaction, uint8_t requestFunction,
-                                                                  uint8_t headerFunction, uint8_t endFunction,
-                                                                  std::function<bool (const juce::MidiMessage&)> headerMatches)
+                                                                   uint8_t headerFunction, uint8_t endFunction,
+                                                                   std::function<bool (const juce::MidiMessage&)> headerMatches)
     {
         auto headerTaken = std::make_shared<bool> (false);
         auto* owner = &transaction;
@@ -200,8 +200,7 @@ bool SlotWriter::readPreset (int bank, int slot, PresetImage& out)
 
         PresetDump dump;
 
-        if (link.exchange (*transaction) == SysExTransaction::complete && SysExCodec::parseFunction03 (*transaction, dump)
-            && (int) dump.bank == (bank & 0x7F) && (int) dump.slot == (slot & 0x7F))
+        if (link.exchange (*transaction) == SysExTransaction::complete && SysExCodec::parseFunction03 (*transaction, dump) && (int) dump.bank == (bank & 0x7F) && (int) dump.slot == (slot & 0x7F))
         {
             out.dump.reset();
             transaction->getAllResponseBytes (out.dump);
@@ -287,8 +286,7 @@ bool SlotWriter::readCabinet (int dumpNumber, juce::MemoryBlock& dump, juce::Mem
             // The unit's refusal to send the slot: it holds no cabinet it can send.
             juce::MidiMessage first;
 
-            if (transaction->getNumResponses() == 1 && transaction->getResponse (first, 0) && first.getRawDataSize() >= 8
-                && first.getRawData()[5] == SysExCodec::functionAck)
+            if (transaction->getNumResponses() == 1 && transaction->getResponse (first, 0) && first.getRawDataSize() >= 8 && first.getRawData()[5] == SysExCodec::functionAck)
             {
                 dump.reset();
                 words.reset();
@@ -368,8 +366,7 @@ SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, 
     juce::MemoryBlock meant;
     auto stream = dump;
 
-    if (! readStreamWords (stream, SysExCodec::functionPresetData, presetWordBytes, meant)
-        || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream))
+    if (! readStreamWords (stream, SysExCodec::functionPresetData, presetWordBytes, meant) || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream))
         return notWritten ("the preset's data could not be read, so nothing was sent");
 
     PresetImage meantImage;
@@ -426,8 +423,7 @@ SlotOutcome SlotWriter::putBackPreset (int number, const PresetImage& previous)
     // The slot holds neither what it held nor what was written: what it held goes back in.
     auto stream = previous.dump;
 
-    if (! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream)
-        || link.shouldStop())
+    if (! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream) || link.shouldStop())
         return SlotOutcome::notKnown ("it held another preset after the write, and what it held could not be put back");
 
     link.upload (stream);
@@ -481,9 +477,9 @@ SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& m
         if (! read)
         {
             const auto outcome = end.lastMessageSent()
-                                   ? SlotOutcome::notKnown ("the unit did not answer when the slot was read back after the write: it "
-                                                            "holds either the new cabinet or what it held before")
-                                   : SlotOutcome::leftAsItWas (cutOffBeforeItsEnd);
+                                     ? SlotOutcome::notKnown ("the unit did not answer when the slot was read back after the write: it "
+                                                              "holds either the new cabinet or what it held before")
+                                     : SlotOutcome::leftAsItWas (cutOffBeforeItsEnd);
             link.noteSlot (number, outcome);
             return outcome;
         }

@@ -41,10 +41,10 @@ public:
     /** What a paced upload ended with. */
     struct UploadEnd
     {
-        uint32_t state = 0;        // the sender's end state (SysExMultiMsgTimer::State)
-        uint32_t sent = 0;         // the messages the sender queued
-        uint32_t total = 0;        // the messages of the stream
-        uint32_t errorCode = 0;    // the unit's refusal, when state is a device error
+        uint32_t state = 0;     // the sender's end state (SysExMultiMsgTimer::State)
+        uint32_t sent = 0;      // the messages the sender queued
+        uint32_t total = 0;     // the messages of the stream
+        uint32_t errorCode = 0; // the unit's refusal, when state is a device error
 
         bool isDone() const noexcept;
 
@@ -120,10 +120,10 @@ public:
     enum class Capture
     {
         taken,
-        presetChanged,  // the unit holds another preset
-        changesLost,    // the unit holds the preset without the changes (reloaded, or stored on the unit)
-        notMeant,       // the image read is not the one meant
-        failed          // the unit did not answer (or the job was asked to stop)
+        presetChanged, // the unit holds another preset
+        changesLost,   // the unit holds the preset without the changes (reloaded, or stored on the unit)
+        notMeant,      // the image read is not the one meant
+        failed         // the unit did not answer (or the job was asked to stop)
     };
 
     /** The most times one read is asked; a try that brought no answer at all counts as silentTryCost tries. */

@@ -118,7 +118,7 @@ private:
     bool reading = true;
     CabIRProcessor irProcessor;
     juce::Array<PresetCabBundleData::CabEntry> storedCabs;
-    ImportWrites importWrites;   // under writesLock
+    ImportWrites importWrites; // under writesLock
     juce::CriticalSection writesLock;
     juce::String failureText;
     juce::CriticalSection failureLock;

@@ -58,7 +58,7 @@ void OstraVarnManageThread::runModelJob()
             setOutcome (*item, SlotOutcome::leftAsItWas (describeLook (lastLook)));
         else
             setOutcome (*item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the reset, so it was not stored"
-                                                                                             : "the job stopped before the reset was stored"));
+                                                                                               : "the job stopped before the reset was stored"));
 
         if (ok && ! threadShouldExit())
             markDone (*item);
@@ -92,8 +92,7 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
         // Every channel is tried, whatever happened to the one before; any failure keeps the preset
         // from being stored, and so does a reset whose values cannot be read to prove it later.
         if (switchChannel (blockId, channel) && ! threadShouldExit())
-            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, getRequestTimeout())
-                    && provedReset (changed, blockId, channel, state->getNumParameters()) && allReset;
+            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, getRequestTimeout()) && provedReset (changed, blockId, channel, state->getNumParameters()) && allReset;
         else
             allReset = false;
     }

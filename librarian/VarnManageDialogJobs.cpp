@@ -337,8 +337,8 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
     const auto listOf = [] (const juce::StringArray& places)
     {
         return places.size() > maxListedSlots
-                 ? places.joinIntoString (", ", 0, maxListedSlots) + " and " + juce::String (places.size() - maxListedSlots) + " more"
-                 : places.joinIntoString (", ");
+                   ? places.joinIntoString (", ", 0, maxListedSlots) + " and " + juce::String (places.size() - maxListedSlots) + " more"
+                   : places.joinIntoString (", ");
     };
 
     // Each slot a write left unwritten, grouped by what it holds and why: as it was, or unknown.
@@ -366,9 +366,9 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
             continue;
         }
 
-        const auto key = (item->outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|"
-                       + item->outcome.because;
-        const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g) { return g.first == key; });
+        const auto key = (item->outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + item->outcome.because;
+        const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g)
+                                         { return g.first == key; });
 
         if (group != groups.end())
             group->second.add (placeOf (*item));
@@ -385,7 +385,8 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
     for (const auto& [key, places] : groups)
     {
         const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
-        slots << "\n" << key.upToFirstOccurrenceOf ("|", false, false) << listOf (places) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+        slots << "\n"
+              << key.upToFirstOccurrenceOf ("|", false, false) << listOf (places) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
     }
 
     juce::String text;

@@ -306,7 +306,6 @@ protected:
     void prepare (SysExTransaction& transaction) override;
     void noteSlot (int number, const SlotOutcome& outcome) override;
 
-
     /** Request 1: the block's state. True only for a reply that carries a whole 80-byte record. */
     bool requestRecord (uint32_t blockId, BlockStateRecord& out);
 

@@ -175,7 +175,7 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
         ok = storeEditBufferInto (item, previous, changed);
     else
         setOutcome (item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the update, so it was not stored"
-                                                                                        : "the job stopped before the update was stored"));
+                                                                                          : "the job stopped before the update was stored"));
 
     // A preset with a channel that could not be updated is stored with the channels that were, and
     // reported as not done: the user learns that it did not get all of its work.

@@ -8,8 +8,8 @@
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
 
-#include <algorithm>
 #include "layout/EffectManager.h"
+#include <algorithm>
 
 #include <map>
 
@@ -298,8 +298,7 @@ bool VarnManageThread::channelValues (const juce::MemoryBlock& list, uint32_t ch
 {
     ListReply reply;
 
-    if (paramsPerChannel == 0 || ! SysExCodec::parseFunction74Stream (list.getData(), list.getSize(), reply)
-        || (uint64_t) reply.values.size() < (uint64_t) (channel + 1) * paramsPerChannel)
+    if (paramsPerChannel == 0 || ! SysExCodec::parseFunction74Stream (list.getData(), list.getSize(), reply) || (uint64_t) reply.values.size() < (uint64_t) (channel + 1) * paramsPerChannel)
         return false;
 
     out.clearQuick();
@@ -322,14 +321,14 @@ VarnManageThread::Look VarnManageThread::lookAtChannel (int preset, uint32_t blo
 }
 
 VarnManageThread::Look VarnManageThread::proveChannelChange (std::vector<ChangedChannel>& changed, int preset, uint32_t blockId,
-                                                            uint32_t channel, uint32_t paramsPerChannel, const ChangedChannel* before,
-                                                            const std::vector<uint32_t>& except)
+                                                             uint32_t channel, uint32_t paramsPerChannel, const ChangedChannel* before,
+                                                             const std::vector<uint32_t>& except)
 {
     if (const auto look = lookAtChannel (preset, blockId, channel); look != Look::held)
         return look;
 
     juce::MemoryBlock list;
-    ChangedChannel noted { blockId, channel, paramsPerChannel, {} };
+    ChangedChannel noted{ blockId, channel, paramsPerChannel, {} };
 
     if (! requestDataObject (blockId, list) || ! channelValues (list, channel, paramsPerChannel, noted.values))
         return Look::unanswered;
@@ -387,7 +386,8 @@ std::optional<bool> VarnManageThread::changesStillHeld (const std::vector<Change
 
 bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous, const std::vector<ChangedChannel>& changed)
 {
-    const auto shown = [this] (int number) { return juce::String::formatted ("%0.3d", number + displayOffset()); };
+    const auto shown = [this] (int number)
+    { return juce::String::formatted ("%0.3d", number + displayOffset()); };
 
     // The channels changed before a turn away and back would be the preset's own again.
     if (const auto held = changesStillHeld (changed); ! held.value_or (false))
@@ -418,8 +418,7 @@ bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::Pre
         }
 
         case SlotWriter::Capture::presetChanged:
-            outcome = SlotOutcome::leftAsItWas ("the unit was changed to preset " + shown ((int) held.getPresetNumber())
-                                                + " on the unit while it was being changed");
+            outcome = SlotOutcome::leftAsItWas ("the unit was changed to preset " + shown ((int) held.getPresetNumber()) + " on the unit while it was being changed");
             break;
 
         case SlotWriter::Capture::changesLost:

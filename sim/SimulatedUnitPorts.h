@@ -383,7 +383,7 @@ private:
     };
 
     std::vector<PresetChangeOnRequest> presetChangesOnRequest;
-    std::atomic<int> presetBeforeChange { 0 };
+    std::atomic<int> presetBeforeChange{ 0 };
 
     struct ReleaseOnRequest
     {

@@ -165,7 +165,6 @@ void SimulatedUnitPorts::releaseWaitingRepliesIfArmed (const juce::MidiMessage& 
         notify();
 }
 
-
 bool SimulatedUnitPorts::takeArmed (std::vector<ReleaseOnRequest>& armed, const juce::MidiMessage& request)
 {
     // Called under the fault lock. Every armed fault counts each request it matches; the first one

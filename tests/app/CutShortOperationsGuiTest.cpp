@@ -498,8 +498,7 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
     {
         EXPECT_TRUE (text.contains ("Written: none.")) << text;
         EXPECT_TRUE (text.contains ("As it was: " + presetPlace + ", because the write was cut off before its last message")) << text;
-        EXPECT_TRUE (text.contains ("As it was: " + describeCab (0) + ", " + describeCab (1) + ", " + describeCab (2)
-                                    + ", because the import stopped before it."))
+        EXPECT_TRUE (text.contains ("As it was: " + describeCab (0) + ", " + describeCab (1) + ", " + describeCab (2) + ", because the import stopped before it."))
             << text;
         EXPECT_TRUE (state.getPreset (targetPreset) == presetBefore);
     }

@@ -200,8 +200,11 @@ TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEn
     blockState.requestId = ParamCodec::requestBlockState;
 
     const Case cases[] = {
-        { "the slot's read never answered", [&] { unit->dropRepliesTo (slotRead, 100); }, "As it was: 100, because the unit did not send it as it was" },
-        { "the block's state refused", [&] { unit->setFaultTarget (blockState); unit->refuseNextReplies (2); },
+        { "the slot's read never answered", [&]
+          { unit->dropRepliesTo (slotRead, 100); },
+          "As it was: 100, because the unit did not send it as it was" },
+        { "the block's state refused", [&]
+          { unit->setFaultTarget (blockState); unit->refuseNextReplies (2); },
           "As it was: 100-101, because the batch edit stopped before it" },
     };
 

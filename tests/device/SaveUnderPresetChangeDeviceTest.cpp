@@ -154,8 +154,7 @@ TEST_F (SaveUnderPresetChange, aPresetChangeAtAnyRequestOfASaveLeavesTheSlotEdit
             }
 
         // A change as the edits go into the slot cannot reach them: the image names its slot.
-        if (step.target.function == SysExCodec::functionPresetHeader || step.target.function == SysExCodec::functionPresetData
-            || step.target.function == SysExCodec::functionPresetEnd)
+        if (step.target.function == SysExCodec::functionPresetHeader || step.target.function == SysExCodec::functionPresetData || step.target.function == SysExCodec::functionPresetEnd)
         {
             ++writesOvertaken;
             EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done) << "a change during the slot's write stopped the save";

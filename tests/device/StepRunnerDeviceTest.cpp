@@ -377,7 +377,8 @@ namespace
                   return queued (m, OpId::queryDeviceName);
               },
               { { 26, 1, 1348, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
 
             { "queryDeviceVersionAsksNameThenEditorRefresh",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
@@ -386,7 +387,8 @@ namespace
                   return queued (m, OpId::queryDeviceVersion);
               },
               { { 26, 1, 1348, 0 }, { 26, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
 
             { "queryAllDefinitionsClearsEditorRefresh",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
@@ -395,7 +397,8 @@ namespace
                   return queued (m, OpId::queryAllParamDefinitions);
               },
               { { 9, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
               { SimulatedNames::requestPresetName, SimulatedNames::requestCabinetName } },
 
             { "savePreset",
@@ -421,7 +424,8 @@ namespace
                   return m.getOperation (OpId::changePreset);
               },
               { { 39, 0, 0, 37 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
 
             { "setPresetName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -441,7 +445,8 @@ namespace
                   return operation;
               },
               { { 36, 0, 1, 5 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentScene(), 5); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentScene(), 5); } },
 
             { "setSceneName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -450,7 +455,8 @@ namespace
                   return m.getOperation (OpId::setSceneName);
               },
               { { 43, 0, 3, kept, namePayload ("Bridge") } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
 
             { "setTempo",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -460,7 +466,8 @@ namespace
                   return operation;
               },
               { { 9, 2, 32, ParamCodec::bitsOfFloat (132.0f) } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
 
             { "deleteTwoBlocks",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&

@@ -54,7 +54,8 @@ namespace
     class SavePath : public Path
     {
     public:
-        explicit SavePath (bool asCopy) : copy (asCopy) {}
+        explicit SavePath (bool asCopy)
+            : copy (asCopy) {}
 
         void prepare (SimulatedUnitState& state) override
         {
@@ -229,7 +230,8 @@ namespace
         {
             // The bundle: exported once from a unit prepared like every run's.
             Rig exporter;
-            EXPECT_TRUE (exporter.start (getSeed(), [this] (SimulatedUnitState& state) { prepare (state); }));
+            EXPECT_TRUE (exporter.start (getSeed(), [this] (SimulatedUnitState& state)
+                                         { prepare (state); }));
             auto model = makeBundleModel (exporter);
             auto& exportOperation = model->getOperation (OperationId::exportPresetBundle);
             EXPECT_TRUE (model->queueOperation (&exportOperation));
@@ -312,7 +314,7 @@ namespace
         }
 
         juce::TemporaryFile settingsFile;
-        OstraGlobalConfiguration settings { settingsFile.getFile() };
+        OstraGlobalConfiguration settings{ settingsFile.getFile() };
         OstraEffectManager effects;
         RecordingNumberedPicker picker;
         PresetCabBundleData bundle;
@@ -340,12 +342,18 @@ namespace
     {
         switch (path)
         {
-            case DevicePath::save: return std::make_unique<SavePath> (false);
-            case DevicePath::saveACopy: return std::make_unique<SavePath> (true);
-            case DevicePath::batchEdit: return std::make_unique<BatchPath>();
-            case DevicePath::pastePreset: return std::make_unique<PastePath>();
-            case DevicePath::importUserCab: return std::make_unique<CabinetImportPath>();
-            case DevicePath::bundleImport: return std::make_unique<BundlePath>();
+            case DevicePath::save:
+                return std::make_unique<SavePath> (false);
+            case DevicePath::saveACopy:
+                return std::make_unique<SavePath> (true);
+            case DevicePath::batchEdit:
+                return std::make_unique<BatchPath>();
+            case DevicePath::pastePreset:
+                return std::make_unique<PastePath>();
+            case DevicePath::importUserCab:
+                return std::make_unique<CabinetImportPath>();
+            case DevicePath::bundleImport:
+                return std::make_unique<BundlePath>();
         }
 
         return {};

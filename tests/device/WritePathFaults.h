@@ -47,12 +47,18 @@ namespace WritePathFaults
     {
         switch (fault)
         {
-            case Fault::panelChange: return "the panel turned to another preset";
-            case Fault::changeAndBack: return "the panel turned away and back at the next message";
-            case Fault::lateAnswer: return "its answer late, landing on the next request";
-            case Fault::lostAnswer: return "its answer lost";
-            case Fault::unplug: return "the unit unplugged as it took it in";
-            case Fault::panelChangeThenUnplug: return "the panel turned, then the unit unplugged at the next message";
+            case Fault::panelChange:
+                return "the panel turned to another preset";
+            case Fault::changeAndBack:
+                return "the panel turned away and back at the next message";
+            case Fault::lateAnswer:
+                return "its answer late, landing on the next request";
+            case Fault::lostAnswer:
+                return "its answer lost";
+            case Fault::unplug:
+                return "the unit unplugged as it took it in";
+            case Fault::panelChangeThenUnplug:
+                return "the panel turned, then the unit unplugged at the next message";
         }
 
         return {};
@@ -219,7 +225,7 @@ namespace WritePathFaults
 
         ScopedOstraWireModel wireModel;
         RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
+        DialogService::ScopedReplacement dialogReplacement{ dialogs };
         std::unique_ptr<SimulatedUnitPorts> unit;
         std::unique_ptr<MidiProcessing> engine;
     };
@@ -236,8 +242,7 @@ namespace WritePathFaults
                                             manager.runHeadOperation();
 
                                         manager.deliverPendingEvent();
-                                        return operation.active == 0;
-                                    },
+                                        return operation.active == 0; },
                                     runTimeoutMs);
     }
 
@@ -320,8 +325,7 @@ namespace WritePathFaults
     */
     inline std::string kindOf (const RequestStep& step)
     {
-        std::string kind = std::to_string (step.target.function) + "/" + std::to_string (step.target.requestId) + "/"
-                         + std::to_string (step.target.b);
+        std::string kind = std::to_string (step.target.function) + "/" + std::to_string (step.target.requestId) + "/" + std::to_string (step.target.b);
 
         for (const auto byte : step.target.data)
             kind += "/" + std::to_string (byte);
@@ -338,7 +342,8 @@ namespace WritePathFaults
     inline void runTable (Rig& rig, Path& path)
     {
         const auto targets = path.getTargets();
-        const auto prepare = [&path] (SimulatedUnitState& state) { path.prepare (state); };
+        const auto prepare = [&path] (SimulatedUnitState& state)
+        { path.prepare (state); };
 
         ASSERT_TRUE (rig.start (path.getSeed(), prepare));
         std::vector<SimulatedUnitState::Preset> presetsBefore;
@@ -396,21 +401,25 @@ namespace WritePathFaults
                         continue;
                     }
 
-                    EXPECT_NE (heard, Heard::nothing) << "not done, and nothing said of the slot:\n" << told.words;
+                    EXPECT_NE (heard, Heard::nothing) << "not done, and nothing said of the slot:\n"
+                                                      << told.words;
 
                     if (heard == Heard::written)
                     {
-                        EXPECT_TRUE (now == meant[t] || part) << "said written, but it is not:\n" << told.words;
+                        EXPECT_TRUE (now == meant[t] || part) << "said written, but it is not:\n"
+                                                              << told.words;
                     }
 
                     if (heard == Heard::asItWas)
                     {
-                        EXPECT_TRUE (now == before[t]) << "said as it was, but it is not:\n" << told.words;
+                        EXPECT_TRUE (now == before[t]) << "said as it was, but it is not:\n"
+                                                       << told.words;
                     }
                 }
 
                 for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
-                    if (std::none_of (targets.begin(), targets.end(), [n] (const Target& t) { return ! t.cabinet && t.number == n; }))
+                    if (std::none_of (targets.begin(), targets.end(), [n] (const Target& t)
+                                      { return ! t.cabinet && t.number == n; }))
                     {
                         EXPECT_TRUE (rig.state().getPreset (n) == presetsBefore[(size_t) n]) << "preset " << n << " changed";
                     }

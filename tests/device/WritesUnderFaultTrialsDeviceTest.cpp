@@ -97,7 +97,8 @@ namespace
                 ASSERT_TRUE (start (prepared));
                 dialogs.messageBoxes.clear();
                 Told told;
-                runWithCommands (commandsAt (offset, untouchedMs), [&] { told = write(); });
+                runWithCommands (commandsAt (offset, untouchedMs), [&]
+                                 { told = write(); });
                 ASSERT_TRUE (stop (after));
 
                 for (size_t t = 0; t < targets.size(); ++t)
@@ -113,7 +114,8 @@ namespace
                         continue;
                     }
 
-                    EXPECT_NE (heard, Heard::nothing) << "not done, and nothing said of the slot:\n" << told.words;
+                    EXPECT_NE (heard, Heard::nothing) << "not done, and nothing said of the slot:\n"
+                                                      << told.words;
                     EXPECT_TRUE (heard != Heard::written || now == meant[t]) << told.words;
                     EXPECT_TRUE (heard != Heard::asItWas || now == was[t]) << told.words;
                 }
@@ -158,7 +160,9 @@ namespace
             thread.setRequestTimeout (trialRequestTimeoutMs);
             thread.setTransferTimeout (trialDumpTimeoutMs);
             EXPECT_TRUE (thread.startThread());
-            EXPECT_TRUE (runMessageLoopUntil ([&thread] { return ! thread.isThreadRunning(); }, operationTimeoutMs));
+            EXPECT_TRUE (runMessageLoopUntil ([&thread]
+                                              { return ! thread.isThreadRunning(); },
+                                              operationTimeoutMs));
             EXPECT_TRUE (thread.stopAndWait());
 
             Told told;
@@ -239,7 +243,7 @@ namespace
         }
 
         juce::TemporaryFile settingsFile;
-        OstraGlobalConfiguration settings { settingsFile.getFile() };
+        OstraGlobalConfiguration settings{ settingsFile.getFile() };
         OstraEffectManager effects;
         RegisteredLayoutManager layouts;
     };
@@ -253,9 +257,12 @@ TEST_F (SaveTrialsBesideTheStore, aPanelChangeAtAnyMomentOfASaveACopyLeavesTheCo
 {
     SimulatedUnitState prepared;
     withEditsOfFive (prepared);
-    const std::vector<Target> targets { { false, 20, "Preset 20" } };
-    runTrials (prepared, targets, [&] { return save (20, targets); },
-               [] (double offset, double) { return Commands { { offset, turnPanel() } }; });
+    const std::vector<Target> targets{ { false, 20, "Preset 20" } };
+    runTrials (
+        prepared, targets, [&]
+        { return save (20, targets); },
+        [] (double offset, double)
+        { return Commands{ { offset, turnPanel() } }; });
 }
 
 TEST_F (SaveTrialsBesideTheStore, aPanelChangeAndThenAnUnplugAtAnyMomentOfASaveLeavesTheSlotSavedOrAsItWasAndSaysWhich)
@@ -263,16 +270,19 @@ TEST_F (SaveTrialsBesideTheStore, aPanelChangeAndThenAnUnplugAtAnyMomentOfASaveL
     // The panel is turned, and a third of the save's length later the unit is unplugged.
     SimulatedUnitState prepared;
     withEditsOfFive (prepared);
-    const std::vector<Target> targets { { false, 5, "Preset 5" } };
-    runTrials (prepared, targets, [&] { return save (5, targets); },
-               [] (double offset, double untouchedMs) { return Commands { { offset, turnPanel() }, { offset + untouchedMs / 3, unplug() } }; });
+    const std::vector<Target> targets{ { false, 5, "Preset 5" } };
+    runTrials (
+        prepared, targets, [&]
+        { return save (5, targets); },
+        [] (double offset, double untouchedMs)
+        { return Commands{ { offset, turnPanel() }, { offset + untouchedMs / 3, unplug() } }; });
 }
 
 TEST_F (AmpJobTrials, aPanelChangeAtAnyMomentOfTheAmpResetLeavesEveryPresetResetOrAsItWas)
 {
     SimulatedUnitState prepared;
     prepared.setCurrentPreset (40);
-    const std::vector<Target> targets { { false, 3, "3" }, { false, 4, "4" } };
+    const std::vector<Target> targets{ { false, 3, "3" }, { false, 4, "4" } };
 
     runTrials (
         prepared, targets,
@@ -285,7 +295,9 @@ TEST_F (AmpJobTrials, aPanelChangeAtAnyMomentOfTheAmpResetLeavesEveryPresetReset
             thread->addJobItem (1, 4);
             return runLibrarianJob (*thread);
         },
-        [] (double offset, double) { return Commands { { offset, turnPanel() } }; }, false);
+        [] (double offset, double)
+        { return Commands{ { offset, turnPanel() } }; },
+        false);
 }
 
 TEST_F (AmpJobTrials, aPanelChangeAtAnyMomentOfTheAmpUpdateLeavesThePresetUpdatedOrAsItWas)
@@ -321,7 +333,7 @@ TEST_F (AmpJobTrials, aPanelChangeAtAnyMomentOfTheAmpUpdateLeavesThePresetUpdate
 
     prepared.savePreset (5);
     prepared.setCurrentPreset (40);
-    const std::vector<Target> targets { { false, 5, "5" } };
+    const std::vector<Target> targets{ { false, 5, "5" } };
 
     runTrials (
         prepared, targets,
@@ -333,7 +345,8 @@ TEST_F (AmpJobTrials, aPanelChangeAtAnyMomentOfTheAmpUpdateLeavesThePresetUpdate
             thread->addJobItem (0, 5);
             return runLibrarianJob (*thread);
         },
-        [] (double offset, double) { return Commands { { offset, turnPanel() } }; });
+        [] (double offset, double)
+        { return Commands{ { offset, turnPanel() } }; });
 }
 
 TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfAPresetPastedIntoASlotLeavesItPastedOrAsItWasAndSaysWhich)
@@ -345,7 +358,7 @@ TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfAPresetPastedIntoASlotLeavesItPas
     for (const auto& message : SimulatedPresetDumps::makeDump (SimulatedPresetDumps::writeImage (other, other.getPreset (40)), 2, 44))
         data.append (message.getRawData(), (size_t) message.getRawDataSize());
 
-    const std::vector<Target> targets { { false, 300, "Preset 300" } };
+    const std::vector<Target> targets{ { false, 300, "Preset 300" } };
     runTrials (
         prepared, targets,
         [&]
@@ -356,7 +369,8 @@ TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfAPresetPastedIntoASlotLeavesItPas
             EXPECT_TRUE (runOperation (*model, operation));
             return tell (operation, targets);
         },
-        [] (double offset, double) { return Commands { { offset, unplug() } }; });
+        [] (double offset, double)
+        { return Commands{ { offset, unplug() } }; });
 }
 
 TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfACabinetImportOrTheLibrariansCabinetSaveLeavesTheSlotWrittenOrAsItWas)
@@ -365,7 +379,7 @@ TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfACabinetImportOrTheLibrariansCabi
     const auto image = someImpulseResponse ("Trial Cab");
 
     // Import User Cab through the device model, into user slot 21.
-    const std::vector<Target> imported { { true, 20, "IR U:0021" } };
+    const std::vector<Target> imported{ { true, 20, "IR U:0021" } };
     runTrials (
         prepared, imported,
         [&]
@@ -376,10 +390,11 @@ TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfACabinetImportOrTheLibrariansCabi
             EXPECT_TRUE (runOperation (*model, operation));
             return tell (operation, imported);
         },
-        [] (double offset, double) { return Commands { { offset, unplug() } }; });
+        [] (double offset, double)
+        { return Commands{ { offset, unplug() } }; });
 
     // The librarian's SAVE of a cabinet into user slot 31.
-    const std::vector<Target> saved { { true, 30, "U:0031" } };
+    const std::vector<Target> saved{ { true, 30, "U:0031" } };
     runTrials (
         prepared, saved,
         [&]
@@ -390,5 +405,6 @@ TEST_F (ImageWriteTrials, anUnplugAtAnyMomentOfACabinetImportOrTheLibrariansCabi
             thread->addJobItem (0, CabinetBanks::user * 1024 + 30, image, 0, {});
             return runLibrarianJob (*thread);
         },
-        [] (double offset, double) { return Commands { { offset, unplug() } }; });
+        [] (double offset, double)
+        { return Commands{ { offset, unplug() } }; });
 }

@@ -226,8 +226,8 @@ TEST_P (BundleImportLosingAnAnswer, readsTheSlotBackWritesItAgainWhenItDidNotTak
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
-                          testing::Values (LostAnswer { "the write of the preset into its slot", "target fn=0x77 data=0025" },
-                                           LostAnswer { "the cab's second data message", "target fn=123 skip=1" }));
+                          testing::Values (LostAnswer{ "the write of the preset into its slot", "target fn=0x77 data=0025" },
+                                           LostAnswer{ "the cab's second data message", "target fn=123 skip=1" }));
 
 TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundlesPresetIntoItsSlot)
 {

@@ -52,7 +52,9 @@ namespace
             addItems (*thread);
 
             EXPECT_TRUE (thread->startThread());
-            EXPECT_TRUE (runMessageLoopUntil ([&thread] { return ! thread->isThreadRunning(); }, runTimeoutMs));
+            EXPECT_TRUE (runMessageLoopUntil ([&thread]
+                                              { return ! thread->isThreadRunning(); },
+                                              runTimeoutMs));
             EXPECT_TRUE (thread->stopAndWait());
 
             // What the window shows of each slot is the item's outcome.
@@ -82,7 +84,7 @@ namespace
         }
 
         juce::TemporaryFile settingsFile;
-        OstraGlobalConfiguration settings { settingsFile.getFile() };
+        OstraGlobalConfiguration settings{ settingsFile.getFile() };
         OstraEffectManager effects;
         RegisteredLayoutManager layouts;
     };
@@ -278,7 +280,7 @@ namespace
                 thread.addJobItem ((int) i, presets[i]);
         }
 
-        const std::vector<int> presets { 3, 4 };
+        const std::vector<int> presets{ 3, 4 };
 
         std::unique_ptr<VarnManageThread> makeThread (const DeviceInformation& information, const VarnManageThread::Services& services) override
         {
@@ -305,10 +307,14 @@ namespace
     {
         switch (write)
         {
-            case LibrarianWrite::presetSave: return std::make_unique<PresetSavePath>();
-            case LibrarianWrite::cabinetSave: return std::make_unique<CabinetSavePath>();
-            case LibrarianWrite::ampUpdate: return std::make_unique<AmpUpdatePath>();
-            case LibrarianWrite::ampReset: return std::make_unique<AmpResetPath>();
+            case LibrarianWrite::presetSave:
+                return std::make_unique<PresetSavePath>();
+            case LibrarianWrite::cabinetSave:
+                return std::make_unique<CabinetSavePath>();
+            case LibrarianWrite::ampUpdate:
+                return std::make_unique<AmpUpdatePath>();
+            case LibrarianWrite::ampReset:
+                return std::make_unique<AmpResetPath>();
         }
 
         return {};
