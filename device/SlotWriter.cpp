@@ -341,42 +341,20 @@ SlotOutcome SlotWriter::afterLostReadBack (const UploadEnd& end) const
                                   "contents or what it held before");
 }
 
-SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, const PresetImage* previous)
+SlotOutcome SlotWriter::notWritten (int number, const juce::String& reason)
 {
-    if (number < 0)
-        return SlotOutcome::leftAsItWas ("the slot is not one of the unit's");
+    auto outcome = SlotOutcome::leftAsItWas (reason);
+    link.noteSlot (number, outcome);
+    return outcome;
+}
 
-    const auto notWritten = [this, number] (const juce::String& reason)
-    {
-        auto outcome = SlotOutcome::leftAsItWas (reason);
-        link.noteSlot (number, outcome);
-        return outcome;
-    };
-
-    link.noteSlot (number, SlotOutcome::leftAsItWas ("the write had not begun"));
-
-    PresetImage before;
-
-    if (previous != nullptr)
-        before = *previous;
-    else if (! readPreset (number, before))
-        return notWritten (link.isConnected() ? "the unit did not send what the slot held, so nothing was written"
-                                              : "the connection to the unit was lost before anything was written");
-
-    juce::MemoryBlock meant;
-    auto stream = dump;
-
-    if (! readStreamWords (stream, SysExCodec::functionPresetData, presetWordBytes, meant) || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream))
-        return notWritten ("the preset's data could not be read, so nothing was sent");
-
-    PresetImage meantImage;
-    meantImage.words = meant;
-    const auto meantName = meantImage.getName();
-
+SlotOutcome SlotWriter::sendAndReadBack (int number, const juce::MemoryBlock& stream, const std::function<ReadBack()>& readBack,
+                                         const std::function<SlotOutcome()>& putBack)
+{
     for (int attempt = 0; attempt < maxWriteTries; ++attempt)
     {
         if (link.shouldStop())
-            return notWritten ("the write was stopped before it began");
+            return notWritten (number, "the write was stopped before it began");
 
         // From its first message on, the unit may take the image: until the read-back, the slot is unknown.
         link.noteSlot (number, SlotOutcome::notKnown (whileWritten));
@@ -385,37 +363,68 @@ SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, 
         if (! end.lastMessageSent())
             link.noteSlot (number, SlotOutcome::leftAsItWas (cutOffBeforeItsEnd));
 
-        const auto readBack = readBackPreset (number, meant, meantName, before);
+        auto outcome = SlotOutcome::wasWritten();
 
-        if (readBack == ReadBack::meant)
+        switch (readBack())
         {
-            link.noteSlot (number, SlotOutcome::wasWritten());
-            return SlotOutcome::wasWritten();
+            case ReadBack::meant:
+                break;
+
+            case ReadBack::none:
+                outcome = afterLostReadBack (end);
+                break;
+
+            case ReadBack::other:
+                outcome = putBack();
+                break;
+
+            case ReadBack::previous:
+            default:
+                // As it was: the unit refused the stream, or did not take it while its answers went astray.
+                if (end.state == SysExMultiMsgTimer::deviceError)
+                    return notWritten (number, "the unit refused it (error " + juce::String (end.errorCode) + ")");
+
+                if (! link.isConnected())
+                    return notWritten (number, "the unit did not take it");
+
+                continue;
         }
 
-        if (readBack == ReadBack::none)
-        {
-            const auto outcome = afterLostReadBack (end);
-            link.noteSlot (number, outcome);
-            return outcome;
-        }
-
-        if (readBack == ReadBack::other)
-        {
-            const auto outcome = putBackPreset (number, before);
-            link.noteSlot (number, outcome);
-            return outcome;
-        }
-
-        // As it was: the unit refused the stream, or did not take it while its answers went astray.
-        if (end.state == SysExMultiMsgTimer::deviceError)
-            return notWritten ("the unit refused it (error " + juce::String (end.errorCode) + ")");
-
-        if (! link.isConnected())
-            break;
+        link.noteSlot (number, outcome);
+        return outcome;
     }
 
-    return notWritten ("the unit did not take it");
+    return notWritten (number, "the unit did not take it");
+}
+
+SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, const PresetImage* previous)
+{
+    if (number < 0)
+        return SlotOutcome::leftAsItWas ("the slot is not one of the unit's");
+
+    link.noteSlot (number, SlotOutcome::leftAsItWas ("the write had not begun"));
+
+    PresetImage before;
+
+    if (previous != nullptr)
+        before = *previous;
+    else if (! readPreset (number, before))
+        return notWritten (number, link.isConnected() ? "the unit did not send what the slot held, so nothing was written"
+                                                      : "the connection to the unit was lost before anything was written");
+
+    juce::MemoryBlock meant;
+    auto stream = dump;
+
+    if (! readStreamWords (stream, SysExCodec::functionPresetData, presetWordBytes, meant)
+        || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), stream))
+        return notWritten (number, "the preset's data could not be read, so nothing was sent");
+
+    PresetImage meantImage;
+    meantImage.words = meant;
+    const auto meantName = meantImage.getName();
+
+    return sendAndReadBack (
+        number, stream, [&] { return readBackPreset (number, meant, meantName, before); }, [&] { return putBackPreset (number, before); });
 }
 
 SlotOutcome SlotWriter::putBackPreset (int number, const PresetImage& previous)
@@ -437,36 +446,19 @@ SlotOutcome SlotWriter::putBackPreset (int number, const PresetImage& previous)
 
 SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& messages)
 {
-    const auto number = dumpNumber;
-    const auto notWritten = [this, number] (const juce::String& reason)
-    {
-        auto outcome = SlotOutcome::leftAsItWas (reason);
-        link.noteSlot (number, outcome);
-        return outcome;
-    };
-
-    link.noteSlot (number, SlotOutcome::leftAsItWas ("the write had not begun"));
+    link.noteSlot (dumpNumber, SlotOutcome::leftAsItWas ("the write had not begun"));
 
     juce::MemoryBlock meant, previousDump, previousWords;
 
     if (! readStreamWords (messages, SysExCodec::functionCabData, cabWordBytes, meant))
-        return notWritten ("the cabinet's data could not be read, so nothing was sent");
+        return notWritten (dumpNumber, "the cabinet's data could not be read, so nothing was sent");
 
     if (! readCabinet (dumpNumber, previousDump, previousWords))
-        return notWritten (link.isConnected() ? "the unit did not send what the slot held, so nothing was written"
-                                              : "the connection to the unit was lost before anything was written");
+        return notWritten (dumpNumber, link.isConnected() ? "the unit did not send what the slot held, so nothing was written"
+                                                          : "the connection to the unit was lost before anything was written");
 
-    for (int attempt = 0; attempt < maxWriteTries; ++attempt)
+    const auto readBack = [&]
     {
-        if (link.shouldStop())
-            return notWritten ("the write was stopped before it began");
-
-        link.noteSlot (number, SlotOutcome::notKnown (whileWritten));
-        const auto end = link.upload (messages);
-
-        if (! end.lastMessageSent())
-            link.noteSlot (number, SlotOutcome::leftAsItWas (cutOffBeforeItsEnd));
-
         juce::MemoryBlock nowDump, nowWords;
         bool read = readCabinet (dumpNumber, nowDump, nowWords);
 
@@ -474,47 +466,25 @@ SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& m
         if (read && nowWords != meant && nowWords != previousWords)
             read = readCabinet (dumpNumber, nowDump, nowWords);
 
-        if (! read)
+        return ! read ? ReadBack::none : nowWords == meant ? ReadBack::meant : nowWords == previousWords ? ReadBack::previous : ReadBack::other;
+    };
+
+    const auto putBack = [&]
+    {
+        // Another cabinet: the one it held goes back, when it held one.
+        if (! previousWords.isEmpty() && ! link.shouldStop())
         {
-            const auto outcome = end.lastMessageSent()
-                                     ? SlotOutcome::notKnown ("the unit did not answer when the slot was read back after the write: it "
-                                                              "holds either the new cabinet or what it held before")
-                                     : SlotOutcome::leftAsItWas (cutOffBeforeItsEnd);
-            link.noteSlot (number, outcome);
-            return outcome;
+            link.upload (previousDump);
+            juce::MemoryBlock checkDump, checkWords;
+
+            if (readCabinet (dumpNumber, checkDump, checkWords) && checkWords == previousWords)
+                return SlotOutcome::leftAsItWas ("it held another cabinet after the write, so what it held was put back");
         }
 
-        if (nowWords == meant)
-        {
-            link.noteSlot (number, SlotOutcome::wasWritten());
-            return SlotOutcome::wasWritten();
-        }
+        return SlotOutcome::notKnown ("it held another cabinet after the write, and what it held could not be put back");
+    };
 
-        if (nowWords != previousWords)
-        {
-            // Another cabinet: the one it held goes back, when it held one.
-            if (! previousWords.isEmpty() && ! link.shouldStop())
-            {
-                link.upload (previousDump);
-                juce::MemoryBlock checkDump, checkWords;
-
-                if (readCabinet (dumpNumber, checkDump, checkWords) && checkWords == previousWords)
-                    return notWritten ("it held another cabinet after the write, so what it held was put back");
-            }
-
-            const auto outcome = SlotOutcome::notKnown ("it held another cabinet after the write, and what it held could not be put back");
-            link.noteSlot (number, outcome);
-            return outcome;
-        }
-
-        if (end.state == SysExMultiMsgTimer::deviceError)
-            return notWritten ("the unit refused it (error " + juce::String (end.errorCode) + ")");
-
-        if (! link.isConnected())
-            break;
-    }
-
-    return notWritten ("the unit did not take it");
+    return sendAndReadBack (dumpNumber, messages, readBack, putBack);
 }
 
 //==============================================================================

@@ -213,6 +213,15 @@ private:
     };
 
     ReadBack readBackPreset (int number, const juce::MemoryBlock& meant, const juce::String& meantName, const PresetImage& previous);
+
+    /**
+        The write of every slot: the stream sent, the slot read back; sent again while it reads back as
+        it was and only answers were lost, put back when it holds something else. What it holds is
+        noted as it goes.
+    */
+    SlotOutcome sendAndReadBack (int number, const juce::MemoryBlock& stream, const std::function<ReadBack()>& readBack,
+                                 const std::function<SlotOutcome()>& putBack);
+    SlotOutcome notWritten (int number, const juce::String& reason);
     SlotOutcome putBackPreset (int number, const PresetImage& previous);
     SlotOutcome afterLostReadBack (const UploadEnd& end) const;
 

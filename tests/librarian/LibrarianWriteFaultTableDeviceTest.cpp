@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 // Every write the librarian makes into the unit's slots (its SAVE of presets and of cabinets, the
@@ -170,7 +171,13 @@ namespace
         void prepare (SimulatedUnitState& state) override
         {
             state.setCurrentPreset (targetPreset);
-            const auto type = state.getParameter (amp1, 0, typeParameter);
+
+            // Every channel of both amps of the amp type whose first page is shortest: the fewest requests per channel.
+            const auto type = (float) shortestPageType();
+
+            for (const auto amp : { amp1, amp2 })
+                for (int c = 0; c < SimulatedUnitState::numChannels; ++c)
+                    state.setParameter (amp, c, typeParameter, type);
 
             // A parameter off the amp's first page, away from its default: the update resets it.
             for (int p = typeParameter + 1; p < 400; ++p)
@@ -224,6 +231,26 @@ namespace
     protected:
         int getJobCode() const override { return VarnManageThread::jobUpdateAmpChannels; }
         void addItems (VarnManageThread& thread) override { thread.addJobItem (0, targetPreset); }
+
+        int shortestPageType()
+        {
+            const auto definition = SimulatedDefinitions::findDefinition (amp1, typeParameter);
+            int best = 0;
+            size_t fewest = std::numeric_limits<size_t>::max();
+
+            for (int type = 0; definition.has_value() && type <= (int) definition->maxValue; ++type)
+            {
+                const auto count = VarnManageThread::findAmpPageControls (layouts, amp1, type, 12, 0).size();
+
+                if (count > 0 && count < fewest)
+                {
+                    fewest = count;
+                    best = type;
+                }
+            }
+
+            return best;
+        }
 
         bool isOnFirstPage (float type, int paramId)
         {
