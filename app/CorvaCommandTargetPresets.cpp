@@ -292,8 +292,10 @@ void CorvaCommandTarget::confirmSaveCopy (int index, std::function<void (bool)> 
     juce::StringArray names;
     dm->getPresetNameList (names, false);
 
+    // The preset asked about is the one to save: taken now, not when the player answers.
+    const auto asked = readCurrentPreset (*dm);
     auto targetName = names[index].trim();
-    auto currentName = readCurrentPreset (*dm).name.trim();
+    auto currentName = asked.name.trim();
 
     // The name list shows an unnamed slot as "<EMPTY>"; the question names it as unnamed.
     if (targetName.isEmpty() || targetName == NameListTexts::empty)
@@ -309,13 +311,13 @@ void CorvaCommandTarget::confirmSaveCopy (int index, std::function<void (bool)> 
 
     DialogService::getInstance().showOkCancelBoxWithButtons (
         juce::MessageBoxIconType::WarningIcon, getText (4), text, getText (6), getText (7),
-        whenAnswered (Question::saveCopy, [index, onAnswered = std::move (onAnswered)] (CorvaCommandTarget& target, bool confirmed)
+        whenAnswered (Question::saveCopy, [index, asked, onAnswered = std::move (onAnswered)] (CorvaCommandTarget& target, bool confirmed)
                       {
                           auto* manager = target.services.deviceManager;
                           confirmed = confirmed && manager != nullptr;
 
                           if (confirmed)
-                              manager->requestSavePreset (index);
+                              manager->requestSavePreset (index, asked.valid ? (int32_t) asked.number : -1, asked.edited);
 
                           if (onAnswered)
                               onAnswered (confirmed); }));

@@ -691,11 +691,10 @@ public:
 
     void requestSetPresetName (const juce::String& name);
 
-    /**
-        Queues Save Preset. The current preset's name is written into the preset-name list at that
-        number only once the save has succeeded (see removeEndedOperation).
-    */
+    /** Queues Save Preset; the name goes into the preset-name list once it succeeded. The unit must still hold the
+        preset and edits it holds now (as polled), or those the player was asked about (Save a Copy; -1: whichever). */
     void requestSavePreset (int presetNumber);
+    void requestSavePreset (int presetNumber, int32_t editedPreset, bool editedPresetHasEdits);
 
     /** Queues Paste Preset with a copy of the data; false without data or while it is active. */
     bool requestPastePreset (int bank, int slot, const juce::MemoryBlock* presetData);

@@ -7,6 +7,12 @@
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
 
+namespace
+{
+    /** The event that tells the pages an operation ended without its answer. */
+    constexpr uint32_t timeOutEvent = 1;
+} // namespace
+
 void CorvaDeviceManager::defineOperations()
 {
     for (int index = 0; index < numOperations; ++index)
@@ -252,4 +258,51 @@ CorvaDeviceManager::StepProgress CorvaDeviceManager::getStepProgress() const
     progress.hasJob = jobThread != nullptr;
     progress.jobRunning = jobThread != nullptr && jobThread->isThreadRunning();
     return progress;
+}
+
+//==============================================================================
+void CorvaDeviceManager::showProgressDisplay()
+{
+    if (progressBar != nullptr)
+        progressBar->showProgressDisplay (progressDisplay);
+}
+
+void CorvaDeviceManager::hideProgressDisplay()
+{
+    progressDisplay.visible = false;
+    showProgressDisplay();
+}
+
+bool CorvaDeviceManager::runHeadOperation()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    reapRetiredThreads();
+
+    auto* head = getHeadOperation();
+
+    if (head == nullptr)
+        return false;
+
+    runOperationStep (head);
+
+    if (head->active != 0)
+        return false;
+
+    reportEndedOperation (*head);
+
+    if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
+    {
+        // A unit that answers as another model is there, and the ports are fine: say what answered.
+        const auto text = describeOperationFailure (*head);
+        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
+    }
+
+    // The time-out first, then (as the operation is removed) the end event it still owes.
+    if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
+        postEvent (timeOutEvent, 0, 0);
+
+    removeEndedOperation (head);
+    operationFailureShown = false;
+    return true;
 }

@@ -14,6 +14,24 @@
 
 namespace
 {
+    /** Records what became of one slot (replacing what was known of it). */
+    void mergeSlotOutcome (std::vector<std::pair<int, SlotOutcome>>& outcomes, int number, const SlotOutcome& outcome)
+    {
+        for (auto& [known, was] : outcomes)
+        {
+            if (known == number)
+            {
+                was = outcome;
+                return;
+            }
+        }
+
+        outcomes.push_back ({ number, outcome });
+    }
+
+    constexpr int userDumpBase = 2048;
+    constexpr int scratchpadDumpBase = 3072;
+
     /** The operations the editor runs on its own (identification and start-up reads): their loss shows as the connection's. */
     bool isStartedByTheEditor (const CorvaDeviceManager& dm, const PresetStateMachine& op)
     {
@@ -46,46 +64,115 @@ namespace
         return parts.isEmpty() ? juce::String ("none") : parts.joinIntoString (", ");
     }
 
-    /** What a batch edit over presets did before it stopped, done of them changed and saved. */
-    juce::String describeBatchProgress (const juce::Array<int32_t>& presets, int doneCount)
+    /**
+        What became of each slot a write operation was to write, grouped: "Written: 100-101.", then
+        "As it was: 102, because ..." and "Unknown: 103, because ..." for each reason. The numbers
+        are the job's (preset numbers, or the place names placeOf gives).
+    */
+    juce::String describeSlotOutcomes (const std::vector<std::pair<int, SlotOutcome>>& outcomes,
+                                       const std::function<juce::String (const juce::Array<int32_t>&)>& describePlaces)
     {
-        const auto done = juce::jlimit (0, presets.size(), doneCount);
-        juce::String text ("\n\nChanged and saved: " + describePresets (presets, 0, done) + ".");
+        juce::Array<int32_t> written;
+        std::vector<std::pair<juce::String, juce::Array<int32_t>>> groups; // "As it was" / "Unknown", with the reason
 
-        if (done < presets.size())
-            text << "\nCut off while being changed: preset " << juce::String (presets[done])
-                 << " (check it on the unit: it may be current with unsaved changes)."
-                 << "\nNot changed: " << describePresets (presets, done + 1, presets.size()) << ".";
+        for (const auto& [number, outcome] : outcomes)
+        {
+            if (outcome.isWritten())
+            {
+                written.add (number);
+                continue;
+            }
+
+            const auto key = (outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + outcome.because;
+            const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g)
+                                             { return g.first == key; });
+
+            if (group != groups.end())
+                group->second.add (number);
+            else
+                groups.push_back ({ key, { number } });
+        }
+
+        juce::String text ("Written: " + describePlaces (written) + ".");
+
+        for (const auto& [key, numbers] : groups)
+        {
+            const auto label = key.upToFirstOccurrenceOf ("|", false, false);
+            const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
+            text << "\n"
+                 << label << describePlaces (numbers) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+        }
 
         return text;
     }
 
+    /** What a batch edit over presets did to each of them. */
+    juce::String describeBatchProgress (const juce::Array<int32_t>& targets, std::vector<std::pair<int, SlotOutcome>> outcomes)
+    {
+        // A preset the job never looked at is as it was.
+        for (const auto preset : targets)
+            if (preset >= 0 && std::none_of (outcomes.begin(), outcomes.end(), [preset] (const auto& o)
+                                             { return o.first == preset; }))
+                outcomes.push_back ({ preset, SlotOutcome::leftAsItWas ("the batch edit stopped before it") });
+
+        return "\n\n" + describeSlotOutcomes (outcomes, [] (const juce::Array<int32_t>& presets)
+                                              { return describePresets (presets, 0, presets.size()); });
+    }
+
+    /** What a save or a write into one preset or cabinet slot did, slot by slot. */
+    juce::String describeSingleWrites (const std::vector<std::pair<int, SlotOutcome>>& outcomes, bool cabinet)
+    {
+        if (outcomes.empty())
+            return {};
+
+        juce::StringArray lines;
+
+        for (const auto& [number, outcome] : outcomes)
+        {
+            juce::String place ("Preset " + juce::String (number));
+
+            // A cabinet's place by its dump number: the user bank's from 2048, the scratchpad's from 3072.
+            if (cabinet)
+            {
+                getCabSlotLabel (number >= scratchpadDumpBase ? 4 : 2, number - (number >= scratchpadDumpBase ? scratchpadDumpBase : userDumpBase), place);
+                place = "IR " + place;
+            }
+
+            lines.add (outcome.describe (place));
+        }
+
+        return "\n\n" + lines.joinIntoString ("\n");
+    }
+
     /**
-        What a bundle import did before it stopped: each place it was to write, as written, cut off
-        while being written, or not written; empty when it was to write nothing.
+        What a bundle import did to each place it was to write: written, as it was or unknown, each
+        with why; empty when it was to write nothing.
     */
     juce::String describeBundleWrites (const PresetCabBundleData& record, const PresetCabBundleWorker::ImportWrites& writes, int presetOffset)
     {
-        using SlotWrite = PresetCabBundleWorker::SlotWrite;
-        juce::StringArray written, cutOff, notWritten;
+        juce::StringArray written;
+        std::vector<std::pair<juce::String, juce::StringArray>> others; // "As it was: " / "Unknown: ", with the reason
 
-        const auto sort = [&] (SlotWrite outcome, const juce::String& item)
+        const auto sort = [&] (const PresetCabBundleWorker::PlaceWrite& place, const juce::String& item)
         {
+            if (! place.chosen)
+                return;
+
             // A cabinet several slots share is one place.
-            switch (outcome)
+            if (place.outcome.isWritten())
             {
-                case SlotWrite::written:
-                    written.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::cutOff:
-                    cutOff.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::notReached:
-                    notWritten.addIfNotAlreadyThere (item);
-                    break;
-                case SlotWrite::notChosen:
-                    break;
+                written.addIfNotAlreadyThere (item);
+                return;
             }
+
+            const auto key = (place.outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + place.outcome.because;
+            const auto group = std::find_if (others.begin(), others.end(), [&key] (const auto& g)
+                                             { return g.first == key; });
+
+            if (group != others.end())
+                group->second.addIfNotAlreadyThere (item);
+            else
+                others.push_back ({ key, juce::StringArray (item) });
         };
 
         sort (writes.preset, "Preset \"" + record.name.trim() + "\" to " + juce::String::formatted ("%04d", (int) record.location + presetOffset));
@@ -98,25 +185,26 @@ namespace
             sort (writes.cabs[i], "IR \"" + cab.name.trim() + "\" to " + place);
         }
 
-        if (written.isEmpty() && cutOff.isEmpty() && notWritten.isEmpty())
+        if (written.isEmpty() && others.empty())
             return {};
 
         juce::String text ("Written: " + (written.isEmpty() ? juce::String ("none") : written.joinIntoString (", ")) + ".");
 
-        if (! cutOff.isEmpty())
-            text << "\nCut off while being written: " << cutOff.joinIntoString (", ") << " (check "
-                 << (cutOff.size() > 1 ? "them" : "it") << " on the unit: it holds either what it held before or what the bundle holds).";
-
-        if (! notWritten.isEmpty())
-            text << "\nNot written: " << notWritten.joinIntoString (", ") << ".";
+        for (const auto& [key, places] : others)
+        {
+            const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
+            text << "\n"
+                 << key.upToFirstOccurrenceOf ("|", false, false) << places.joinIntoString (", ")
+                 << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+        }
 
         return text;
     }
 
-    /** What the last bundle import did; empty while its job runs (it may still write) or when there is none. */
+    /** What the last bundle import did (while its job runs, what it knows so far); empty when there is none. */
     juce::String describeBundleImportWrites (const PresetCabBundleWorker* worker, int presetOffset)
     {
-        if (worker == nullptr || worker->isRunning())
+        if (worker == nullptr)
             return {};
 
         return describeBundleWrites (worker->getRecord(), worker->getImportWrites(), presetOffset);
@@ -136,10 +224,13 @@ juce::String CorvaDeviceManager::describeWorkDone (const PresetStateMachine& op)
         return writes.isEmpty() ? juce::String() : "\n\nThe import did not finish.\n" + writes;
     }
 
-    if (&op != &getOperation (OperationId::batchSetParameter))
-        return {};
+    if (&op == &getOperation (OperationId::batchSetParameter))
+        return describeBatchProgress (op.batchTargets, op.slotOutcomes);
 
-    return describeBatchProgress (op.batchTargets, op.batchPresetsDone);
+    if (&op == &getOperation (OperationId::pastePreset) || &op == &getOperation (OperationId::importUserCab))
+        return describeSingleWrites (op.slotOutcomes, &op == &getOperation (OperationId::importUserCab));
+
+    return {};
 }
 
 juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, const DeviceManagerThread* job) const
@@ -159,10 +250,19 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
 
     auto text = "\"" + op.name + "\" did not finish: the connection to the unit was lost.";
 
+    // A write says what became of each slot it was to write, as far as its job knew.
+    auto known = op.slotOutcomes;
+
+    if (job != nullptr)
+        for (const auto& report : job->getSlotReports())
+            mergeSlotOutcome (known, report.number, report.outcome);
+
     if (&op == &getOperation (OperationId::batchSetParameter))
-    {
-        return text + describeBatchProgress (op.batchTargets, juce::jmax ((int) op.batchPresetsDone, job != nullptr ? job->getNumBatchPresetsDone() : 0));
-    }
+        return text + describeBatchProgress (op.batchTargets, known);
+
+    if (&op == &getOperation (OperationId::savePreset) || &op == &getOperation (OperationId::pastePreset) || &op == &getOperation (OperationId::importUserCab))
+        if (const auto slots = describeSingleWrites (known, &op == &getOperation (OperationId::importUserCab)); slots.isNotEmpty())
+            return text + slots;
 
     for (const auto id : { OperationId::fileSnapshot, OperationId::fileExportToSysex, OperationId::getPresetData,
                            OperationId::fileExportToTemplates, OperationId::exportUserCab, OperationId::exportPresetBundle })
@@ -205,8 +305,14 @@ void CorvaDeviceManager::reportEndedOperation (PresetStateMachine& op)
 
 void CorvaDeviceManager::takeJobProgress (PresetStateMachine& op)
 {
-    if (jobThread != nullptr && &op == &getOperation (OperationId::batchSetParameter))
+    if (jobThread == nullptr)
+        return;
+
+    if (&op == &getOperation (OperationId::batchSetParameter))
         op.batchPresetsDone = juce::jmax (op.batchPresetsDone, (int32_t) jobThread->getNumBatchPresetsDone());
+
+    for (const auto& report : jobThread->getSlotReports())
+        mergeSlotOutcome (op.slotOutcomes, report.number, report.outcome);
 }
 
 bool CorvaDeviceManager::releaseBundleJob (const PresetStateMachine& op)

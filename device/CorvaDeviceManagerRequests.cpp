@@ -187,6 +187,26 @@ void CorvaDeviceManager::requestSavePreset (int presetNumber)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    int32_t heldPreset = -1;
+    bool edited = false;
+
+    {
+        const juce::ScopedLock presetScope (presetLock);
+
+        if (presetValid != 0)
+        {
+            heldPreset = (int32_t) presetBlockList.getPresetNumber();
+            edited = presetBlockList.isEdited();
+        }
+    }
+
+    requestSavePreset (presetNumber, heldPreset, edited);
+}
+
+void CorvaDeviceManager::requestSavePreset (int presetNumber, int32_t editedPreset, bool editedPresetHasEdits)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& operation = getOperation (OperationId::savePreset);
 
     if (! queueOperation (&operation))
@@ -199,15 +219,17 @@ void CorvaDeviceManager::requestSavePreset (int presetNumber)
     pendingSavedPresetNumber = -1;
     pendingSavedPresetName = {};
 
+    // The edit buffer that is stored must still be the preset the player was editing, with the
+    // edits the player saw.
+    operation.expectedPreset = editedPreset;
+    operation.expectedEdits = editedPresetHasEdits ? 1 : 0;
+
     const juce::ScopedLock presetScope (presetLock);
 
-    if (presetValid != 0 && presetNumber >= 0)
+    if (presetValid != 0 && presetNumber >= 0 && (editedPreset < 0 || (uint32_t) editedPreset == presetBlockList.getPresetNumber()))
     {
         pendingSavedPresetNumber = presetNumber;
         pendingSavedPresetName = presetBlockList.getPresetName();
-
-        // The edit buffer that is stored must still be the preset the player was editing.
-        operation.expectedPreset = (int32_t) presetBlockList.getPresetNumber();
     }
 }
 

@@ -33,7 +33,6 @@ namespace
     constexpr int candidateTimeOutsBeforeNext = 2;
 
     constexpr uint32_t unitInUseEvent = 2;
-    constexpr uint32_t timeOutEvent = 1;
 
     constexpr uint32_t deviceNameBlockId = 1;
     constexpr uint32_t deviceNameParamId = 1348;
@@ -58,6 +57,29 @@ namespace
         return headers;
     }
 
+    constexpr uint16_t editBufferLocation = 0x7F;
+    constexpr uint32_t presetsPerBank = 128;
+
+    /**
+        The cabinet number a cabinet upload names in its first message, a standard header (0x7A):
+        the slot the unit sends back by the same number. -1 for any other stream.
+    */
+    int findCabUploadNumber (const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data.getData());
+        const auto size = data.getSize();
+        size_t end = 0;
+
+        while (end < size && bytes[end] != sysExEnd)
+            ++end;
+
+        if (end >= size)
+            return -1;
+
+        CabDumpHeader header;
+        const juce::MidiMessage first (bytes, (int) end + 1);
+        return SysExCodec::parseFunction7A (first, header) ? (int) header.number : -1;
+    }
 
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
@@ -209,6 +231,7 @@ struct CorvaDeviceManager::StepRunner
         }
 
         op.waiting = 0;
+        dm.takeJobProgress (op); // what it did to each slot, now final
 
         // The job's result decides how the step ends: a job that did not do its work leaves the
         // results it holds untaken (a partial copy must not replace a good clipboard), and the
@@ -256,9 +279,20 @@ struct CorvaDeviceManager::StepRunner
         return dm.multiMsgSender != nullptr && dm.multiMsgSender->isBusy();
     }
 
-    /** preset_import and cabir_import: wait for the sender, then hand it the operation's messages. */
+    /**
+        preset_import and cabir_import: a preset or cabinet for a stored slot goes through the slot
+        writer as a job (read before, written straight into its slot, read back); a preset for the
+        edit buffer waits for the sender, then is handed to it.
+    */
     void runTransfer (bool isPresetImport)
     {
+        // This step's write job is under way.
+        if (dm.jobThread != nullptr)
+        {
+            runSlotJob (0);
+            return;
+        }
+
         if (isSenderBusy())
         {
             op.waiting = 1;
@@ -287,16 +321,36 @@ struct CorvaDeviceManager::StepRunner
                 return;
             }
 
+            if (op.dumpBank != editBufferLocation)
+            {
+                runSlotJob ((uint32_t) op.dumpBank * presetsPerBank + op.dumpSlot);
+                return;
+            }
+
             if (! dm.retargetPresetDump (op.dumpBank, op.dumpSlot, op.data))
             {
                 failWithBox ("Import Preset Error: Unable to set destination preset number.");
                 return;
             }
         }
+        else if (const auto number = findCabUploadNumber (op.data); number >= 0)
+        {
+            runSlotJob (DeviceManagerThread::cabinetSlotFlag | (uint32_t) number);
+            return;
+        }
 
         dm.multiMsgSender->setData (op.data.getData(), op.data.getSize(), dm.firmwareVersion.model);
         dm.multiMsgSender->start (1);
         dm.transferOwner = &op;
+    }
+
+    /** The job that writes the operation's data into the slot of the argument (see DeviceManagerThread::setSlotData). */
+    void runSlotJob (uint32_t argument)
+    {
+        runJob (
+            DeviceManagerThread::jobWriteSlot, argument, [this] (DeviceManagerThread& job)
+            { job.setSlotData (op.data); },
+            [] (DeviceManagerThread&) {});
     }
 
     /**
@@ -322,8 +376,9 @@ struct CorvaDeviceManager::StepRunner
 
     /**
         patch_save stores the unit's edit buffer into a slot. The front panel can turn the unit to
-        another preset at any moment, even as the store arrives, so the store runs as a job that reads
-        the slot before and after and puts it back when it took another preset than the one edited.
+        another preset at any moment, so the save runs as a job that captures the edit buffer's image
+        (proved to be the preset edited, with its edits) and writes it straight into the slot, read
+        before and after.
     */
     void savePreset()
     {
@@ -334,8 +389,14 @@ struct CorvaDeviceManager::StepRunner
             return;
         }
 
-        runJob (DeviceManagerThread::jobSavePreset, op.number,
-                [this] (DeviceManagerThread& job) { job.setExpectedPreset (op.expectedPreset); }, [] (DeviceManagerThread&) {});
+        runJob (
+            DeviceManagerThread::jobSavePreset, op.number,
+            [this] (DeviceManagerThread& job)
+            {
+                job.setExpectedPreset (op.expectedPreset);
+                job.setExpectedEdits (op.expectedEdits != 0);
+            },
+            [] (DeviceManagerThread&) {});
     }
 
     enum class ReplyCheck
@@ -904,50 +965,4 @@ void CorvaDeviceManager::runOperationStep (PresetStateMachine* operation)
         if (showWaitCursor)
             KelLookAndFeel::setBusyOnDefault (false);
     }
-}
-
-void CorvaDeviceManager::showProgressDisplay()
-{
-    if (progressBar != nullptr)
-        progressBar->showProgressDisplay (progressDisplay);
-}
-
-void CorvaDeviceManager::hideProgressDisplay()
-{
-    progressDisplay.visible = false;
-    showProgressDisplay();
-}
-
-bool CorvaDeviceManager::runHeadOperation()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    reapRetiredThreads();
-
-    auto* head = getHeadOperation();
-
-    if (head == nullptr)
-        return false;
-
-    runOperationStep (head);
-
-    if (head->active != 0)
-        return false;
-
-    reportEndedOperation (*head);
-
-    if (head->status == KelStateMachine::failed && head->alertOnFailure != 0 && ! operationFailureShown)
-    {
-        // A unit that answers as another model is there, and the ports are fine: say what answered.
-        const auto text = describeOperationFailure (*head);
-        DialogService::getInstance().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ostra-Edit", text);
-    }
-
-    // The time-out first, then (as the operation is removed) the end event it still owes.
-    if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
-        postEvent (timeOutEvent, 0, 0);
-
-    removeEndedOperation (head);
-    operationFailureShown = false;
-    return true;
 }

@@ -56,6 +56,12 @@ void DeviceManagerThread::run()
         jobFailed = false;
         requestCancelled = false;
         jobFailureText = {};
+
+        {
+            const juce::ScopedLock sl (statusLock);
+            slotReports.clearQuick();
+        }
+
         setStatusText (initialStatusText);
         runJob();
 
@@ -89,7 +95,7 @@ bool DeviceManagerThread::waitForJobEnd (int timeoutMs) const
 
 void DeviceManagerThread::runJob()
 {
-    // Each job family adds its codes here; a code without a job (6, those outside 1..33, and the
+    // Each job family adds its codes here; a code without a job (6, those outside 1..34, and the
     // families not built yet) ends the thread with the status it started with.
     switch (jobCode)
     {
@@ -116,6 +122,9 @@ void DeviceManagerThread::runJob()
             break;
         case jobSavePreset:
             savePresetChecked();
+            break;
+        case jobWriteSlot:
+            writeSlotJob();
             break;
         case jobReadBlockLibrary:  readBlockLibrary(); break;
         case jobCopyBlocks:        copyBlocks(); break;
@@ -183,6 +192,12 @@ void DeviceManagerThread::setRequestTimeout (uint32_t milliseconds)
 {
     if (! isThreadRunning())
         requestTimeout = milliseconds;
+}
+
+void DeviceManagerThread::setDumpTimeout (uint32_t milliseconds)
+{
+    if (! isThreadRunning())
+        dumpTimeout = milliseconds;
 }
 
 bool DeviceManagerThread::setJob (uint32_t code, uint32_t argument)
@@ -470,11 +485,6 @@ bool DeviceManagerThread::setChannel (uint32_t blockId, uint32_t channel)
     return sendRequest (setChannelRequestId, blockId, 0, channel);
 }
 
-bool DeviceManagerThread::savePreset (uint32_t presetNumber)
-{
-    return sendRequest (savePresetRequestId, 0, 0, presetNumber);
-}
-
 bool DeviceManagerThread::sendParameterCommand (uint32_t blockId, uint32_t paramId, uint32_t requestId, float value)
 {
     // Checking the flag too: a unit that refuses a layout write or a batch change has not made it.
@@ -568,8 +578,15 @@ bool DeviceManagerThread::requestBlockData (uint32_t blockId, ListReply& list, j
 
 bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
 {
+    return uploadStream (data).isDone();
+}
+
+SlotWriter::UploadEnd DeviceManagerThread::uploadStream (const juce::MemoryBlock& data)
+{
+    SlotWriter::UploadEnd end;
+
     if (services.engine == nullptr)
-        return false;
+        return end;
 
     auto& sender = services.engine->getMultiMessageSender();
 
@@ -578,17 +595,90 @@ bool DeviceManagerThread::uploadMultiMessageData (const juce::MemoryBlock& data)
     while (sender.isBusy())
     {
         if (threadShouldExit())
-            return false;
+            return end;
 
         sender.waitWhileBusy (waitSliceMs);
     }
 
     if (! sender.setData (data.getData(), data.getSize(), deviceInfo.model) || ! sender.start (SysExMultiMsgTimer::quickestIntervalMs))
-        return false;
+        return end;
 
     while (! sender.waitWhileBusy (waitSliceMs))
+    {
         if (threadShouldExit())
-            return false;
+        {
+            // The rest of the stream must not reach the unit once the job has given it up.
+            sender.stop();
+            sender.waitWhileBusy (-1);
+            break;
+        }
+    }
 
-    return sender.getState() == SysExMultiMsgTimer::done;
+    end.state = sender.getState();
+    end.sent = sender.getSentCount();
+    end.total = sender.getTotalMessages();
+    end.errorCode = sender.getErrorCode();
+    return end;
+}
+
+//==============================================================================
+SlotWriter DeviceManagerThread::makeSlotWriter()
+{
+    return SlotWriter (*this, deviceInfo.model);
+}
+
+uint32_t DeviceManagerThread::exchange (SysExTransaction& transaction)
+{
+    if (services.engine == nullptr || threadShouldExit())
+        return 0;
+
+    services.engine->queueTransaction (&transaction);
+    return sendAndWait (&transaction);
+}
+
+bool DeviceManagerThread::isConnected()
+{
+    return services.engine != nullptr && services.engine->isConnected();
+}
+
+void DeviceManagerThread::noteSlot (int number, const SlotOutcome& outcome)
+{
+    const juce::ScopedLock sl (statusLock);
+
+    for (auto& report : slotReports)
+    {
+        if (report.number == number)
+        {
+            report.outcome = outcome;
+            return;
+        }
+    }
+
+    slotReports.add ({ number, outcome });
+}
+
+juce::Array<DeviceManagerThread::SlotReport> DeviceManagerThread::getSlotReports() const
+{
+    juce::Array<SlotReport> reports;
+
+    {
+        const juce::ScopedLock sl (statusLock);
+        reports = slotReports;
+    }
+
+    for (auto& report : reports)
+        report.outcome = whileUploading (report.outcome);
+
+    return reports;
+}
+
+SlotOutcome DeviceManagerThread::whileUploading (const SlotOutcome& noted) const
+{
+    // A slot being written holds what it held for as long as the stream's last message has not gone
+    // out: once the unit is gone, nothing more of it can.
+    if (services.engine == nullptr || ! isThreadRunning())
+        return noted;
+
+    const auto& sender = services.engine->getMultiMessageSender();
+    return sender.isBusy() ? SlotWriter::whileUploading (noted, sender.getSentCount(), sender.getTotalMessages()) : noted;
 }

@@ -2,11 +2,12 @@
 
 #include "comm/ParamCodec.h"
 #include "core/WaitScale.h"
+#include "device/BlockRecord.h"
 #include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
 #include "device/PxLayoutData.h"
-#include "device/BlockRecord.h"
+#include "device/SlotWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class BlockLibraryLoader;
 class CorvaDeviceManager;
@@ -24,6 +26,7 @@ class EffectManager;
 class MidiProcessing;
 class PresetDumpConverter;
 class SysExTransaction;
+struct BatchMeantChange;
 struct ListReply;
 
 /**
@@ -31,7 +34,7 @@ struct ListReply;
 
     Device operation steps that need dozens or thousands of requests (every block definition, every
     preset name, a block copy with its modifiers, a foot-controller layout) run here instead of on the
-    message thread. The owner picks the job (setJob: a code 1 to 32 and a 32-bit argument), hands
+    message thread. The owner picks the job (setJob: a code 1 to 34 and a 32-bit argument), hands
     larger inputs over through the setters, starts the thread, copies getStatusText() into its progress
     display while it runs, and collects the results through the getters once it has ended. The setters
     and getters act only while the thread is stopped: the job's inputs and outputs have no lock.
@@ -53,7 +56,8 @@ struct ListReply;
     has stopped. The model subclass (the Ostra's) answers wantsParamDefinition and the cabinet-name reads.
 */
 class DeviceManagerThread : public juce::Thread,
-                            private juce::Thread::Listener
+                            private juce::Thread::Listener,
+                            private SlotWriter::Link
 {
 public:
     /** The services a job works with; any may be missing (a thread without an engine runs no job). Not owned. */
@@ -67,7 +71,7 @@ public:
         const PresetDumpConverter* presetImages = nullptr; ///< reads preset images (a write proves what it writes with it)
     };
 
-    /** The job codes; a code outside 1 to 33, and code 6, run nothing. */
+    /** The job codes; a code outside 1 to 34, and code 6, run nothing. */
     enum JobCode : uint32_t
     {
         jobPollDevice = 1,
@@ -102,8 +106,12 @@ public:
         jobUnlinkGlobalBlocks = 30,
         jobBatchSetParameter = 31,
         jobListPresetSceneNames = 32,
-        jobSavePreset = 33
+        jobSavePreset = 33,
+        jobWriteSlot = 34
     };
+
+    /** In job 34's argument: the slot is a cabinet's (its dump number in the low 16 bits), not a preset. */
+    static constexpr uint32_t cabinetSlotFlag = 0x10000;
 
     /** One cabinet of a name read: its name and the unit's value for it. */
     struct CabinetName
@@ -197,6 +205,12 @@ public:
     */
     void setRequestTimeout (uint32_t milliseconds);
 
+    /** The time-out of each dump the write jobs read (dumpTimeoutMs unless set); tests shorten it. Message thread. */
+    void setDumpTimeout (uint32_t milliseconds);
+
+    /** The time-out of a preset or cabinet dump read. */
+    static constexpr uint32_t dumpTimeoutMs = 10000;
+
     /** Chooses the job of the next start. False, nothing changed, while the thread runs. */
     bool setJob (uint32_t code, uint32_t argument);
 
@@ -268,6 +282,37 @@ public:
         the preset the edit buffer must hold (-1: not known, not checked). Nothing while the thread runs.
     */
     void setExpectedPreset (int32_t preset);
+
+    /**
+        The other input of job 33: whether the edit buffer holds edits not stored, as the editor last
+        saw it when Save was asked. The unit found holding the preset without them has reloaded or
+        stored it meanwhile: the edits are gone, and nothing is saved. Nothing while the thread runs.
+    */
+    void setExpectedEdits (bool edited);
+
+    /**
+        The input of job 34, which writes a preset dump into the stored preset its argument names,
+        or a cabinet upload into the cabinet slot (argument: cabinetSlotFlag and the dump number),
+        through the slot writer. Nothing while the thread runs.
+    */
+    void setSlotData (const juce::MemoryBlock& data);
+
+    /** What a write job did to one slot: its number (a preset, or a cabinet's dump number) and its outcome. */
+    struct SlotReport
+    {
+        int number = 0;
+        SlotOutcome outcome;
+    };
+
+    /**
+        What the running or last write job (Save, the batch edit, the bundle import, a preset or
+        cabinet written into its slot) knows of each slot it was to write, in order: updated as the
+        job goes, so that a job cut short still says what became of each. Any thread.
+    */
+    juce::Array<SlotReport> getSlotReports() const;
+
+    /** A slot's noted outcome as the stream now going out says it (SlotWriter::whileUploading). Any thread. */
+    SlotOutcome whileUploading (const SlotOutcome& noted) const;
 
     /**
         Why the last run did not do its work, in words for the player (empty when it did, or when the
@@ -426,51 +471,26 @@ public:
     /** Request 22: sets the block's channel. */
     bool setChannel (uint32_t blockId, uint32_t channel);
 
-    /** Request 38: stores the current preset as presetNumber. */
-    bool savePreset (uint32_t presetNumber);
-
     /** The edit buffer's dump bank: a dump request or image header naming it means the current preset. */
     static constexpr uint32_t editBufferDumpBank = 127;
 
     /**
-        Reads one preset's dump (function 0x03, 10000 ms): a stored preset's, or the edit buffer's for
-        bank editBufferDumpBank. True, out holding its messages and image its words, only for a whole
-        dump of the slot asked for.
+        The one write path of every job that changes a stored slot, over this thread's requests and
+        uploads: its reads are asked again when a part was lost, its writes go straight into their
+        slots and are read back (SlotWriter). What it learns of each slot it writes is published as
+        the slot reports. The job's own thread.
     */
-    bool readPresetDump (uint32_t bank, uint32_t slot, juce::MemoryBlock& out, juce::MemoryBlock& image);
+    SlotWriter makeSlotWriter();
 
     /**
-        Sends a preset dump with its header pointed at stored preset number, so that the unit stores
-        the image straight into that slot, whatever preset is current. True when the unit took every message.
+        Job 33: the player's Save. The edit buffer's image is captured between two looks at the unit
+        (the preset being edited, still edited) and written straight into the slot, read before and
+        after; a turn of the front panel at any moment leaves the slot saved or as it was.
     */
-    bool writePresetDumpToSlot (int number, juce::MemoryBlock dump);
-
-    /** Why storeEditBufferStraight did not write. */
-    enum class StraightStore
-    {
-        written,
-        presetChanged, // the unit holds another preset: nothing was written
-        notMeant,      // the image read is not what was meant for the slot: nothing was written
-        failed,        // a request before the slot's write failed: nothing was written
-        unconfirmed    // the slot's write began and the unit did not take all of it: the slot holds what it held or the image
-    };
-
-    /**
-        Writes what the edit buffer holds into stored preset number, which must be the unit's current
-        preset, without request 38: reads the edit buffer's image, then reads which preset the unit
-        holds, and only when it still holds number and isMeant says the image itself is what the slot
-        is to take does it send that image straight into the slot. The check of the preset held is not
-        enough alone: the player may turn the unit away and back while the image is read, so the
-        image may be another preset's, or the slot's own without the job's changes; only the image can
-        say what it holds. isMeant is called on the job's thread right after the block list was read
-        (presetBlockList holds the unit's answer). A change after the image was read does not matter,
-        since the image names its slot. heldPreset receives the preset the unit reported. The job's
-        own thread.
-    */
-    StraightStore storeEditBufferStraight (int number, uint32_t& heldPreset, const std::function<bool (const juce::MemoryBlock& image)>& isMeant);
-
-    /** Job 33: the player's Save, checked by reading the slot back and undone when it stored the wrong preset. */
     void savePresetChecked();
+
+    /** Job 34: writes slotData into the slot the argument names (see setSlotData). */
+    void writeSlotJob();
 
     /**
         Sends requestId (never model-mapped) for the block's parameter with the float as value. True
@@ -504,6 +524,9 @@ public:
         only when the sender reports every message sent and accepted.
     */
     bool uploadMultiMessageData (const juce::MemoryBlock& data);
+
+    /** The same, saying how the stream ended: the sender's state and how many of its messages went out. */
+    SlotWriter::UploadEnd uploadStream (const juce::MemoryBlock& data);
 
     /**
         Request 46: the current preset's block list. With force the list is read again; without, a
@@ -582,6 +605,12 @@ protected:
         (PresetBlockList::isEdited tells whether there are edits to lose).
     */
     void batchSetParameter();
+
+    /**
+        One preset of job 31: read, changed, captured and written through the writer; what became of
+        its slot. knownWord is the word the unit stores the value as, once a preset showed it.
+    */
+    SlotOutcome updateOnePreset (SlotWriter& writer, int preset, const BatchMeantChange& meant, std::optional<uint16_t>& knownWord);
 
     /**
         Whether the block's parameter (the batch's) in channel still holds answeredValue, the value
@@ -727,6 +756,16 @@ protected:
     /** Sets the status text the owner shows (under the status lock). */
     void setStatusText (const juce::String& text);
 
+    // The slot writer's link.
+    uint32_t exchange (SysExTransaction& transaction) override;
+    SlotWriter::UploadEnd upload (const juce::MemoryBlock& stream) override { return uploadStream (stream); }
+    bool shouldStop() override { return threadShouldExit(); }
+    bool isConnected() override;
+    uint32_t getRequestTimeoutMs() override { return requestTimeout; }
+    uint32_t getDumpTimeoutMs() override { return dumpTimeout; }
+    uint32_t wireRequestId (uint32_t requestId) override { return mapRequestId (requestId); }
+    void noteSlot (int number, const SlotOutcome& outcome) override;
+
     /** Marks the running job as failed (see hasJobFailed). The job's own thread. */
     void markJobFailed() noexcept { jobFailed = true; }
 
@@ -747,6 +786,7 @@ protected:
     uint32_t jobCode = 0;
     uint32_t jobArgument = 0;
     uint32_t requestTimeout = requestTimeoutMs;
+    uint32_t dumpTimeout = dumpTimeoutMs;
 
     DeviceInformation deviceInfo;
 
@@ -792,7 +832,10 @@ protected:
     std::atomic<bool> jobFailed { false };
     bool requestCancelled = false;
     int32_t expectedPreset = -1;
+    bool expectedEdits = false;
+    juce::MemoryBlock slotData;
     juce::String jobFailureText;
+    juce::Array<SlotReport> slotReports; // under statusLock
 
     juce::String statusText;
     juce::CriticalSection statusLock;

@@ -1,97 +1,19 @@
 #include "device/DeviceManagerThread.h"
 
 #include "comm/MidiProcessing.h"
-#include "comm/ReplyMatcher.h"
-#include "comm/SysExCodec.h"
-#include "comm/SysExTransaction.h"
-#include "comm/SysExTransfers.h"
-#include "device/CorvaDeviceManager.h"
 
-// Writes into the unit's preset slots. The unit's front panel can turn to another preset at any
-// moment, and request 38 stores whatever the edit buffer holds when it arrives; so nothing here relies
-// on the edit buffer still holding what it held a request earlier. An image goes straight into its
-// slot (its header names the slot), and where the edit buffer itself must be stored (the player's
-// Save), the slot is read before and after, and put back when it took the wrong preset.
+// The player's Save. The unit's front panel can turn to another preset at any moment, and a store
+// request stores whatever the edit buffer holds when it arrives: overtaken by the panel and then cut
+// off by an unplug, it would leave another preset in the slot with nothing left to put it back. So
+// the edit buffer's image is captured (between two looks at the unit: the preset being edited,
+// edited still) and written straight into its slot, which is read before and after.
 
 namespace
 {
-    constexpr uint32_t dumpTimeoutMs = 10000;
-    constexpr int presetsPerBank = 128;
+    constexpr uint32_t selectSceneArgument = 1;
 
     const char* const saveErrorPrefix = "Save Preset Error: ";
 } // namespace
-
-bool DeviceManagerThread::readPresetDump (uint32_t bank, uint32_t slot, juce::MemoryBlock& out, juce::MemoryBlock& image)
-{
-    if (services.engine == nullptr || threadShouldExit())
-        return false;
-
-    auto transaction = std::make_unique<SysExTransaction> (juce::jmax (dumpTimeoutMs, requestTimeout));
-    SysExCodec::buildFunction03 (*transaction, bank, slot, 0);
-
-    // Only the dump of the slot asked for: a late dump of another slot is dropped whole.
-    transaction->replyFilter = ReplyMatcher::makeMultiPartFilter (SysExCodec::functionPresetHeader, [bank, slot] (const juce::MidiMessage& header)
-                                                                  {
-                                                                      PresetDumpHeader parsed;
-                                                                      return SysExCodec::parseFunction77 (header, parsed)
-                                                                          && (uint32_t) parsed.bank == (bank & 0x7Fu) && (uint32_t) parsed.slot == (slot & 0x7Fu);
-                                                                  });
-    services.engine->queueTransaction (transaction.get());
-
-    PresetDump dump;
-    const bool whole = sendAndWait (transaction.get()) == SysExTransaction::complete && SysExCodec::parseFunction03 (*transaction, dump)
-                    && dump.bank == (bank & 0x7Fu) && dump.slot == (slot & 0x7Fu);
-
-    if (whole)
-    {
-        out.reset();
-        transaction->getAllResponseBytes (out);
-        image = dump.words;
-    }
-
-    if (transaction->getStatus() == SysExTransaction::pending)
-        transaction.release(); // still the engine's: it frees what it lets go of after an exit
-
-    return whole;
-}
-
-bool DeviceManagerThread::writePresetDumpToSlot (int number, juce::MemoryBlock dump)
-{
-    if (number < 0 || threadShouldExit())
-        return false;
-
-    return CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), dump)
-        && uploadMultiMessageData (dump);
-}
-
-DeviceManagerThread::StraightStore DeviceManagerThread::storeEditBufferStraight (int number, uint32_t& heldPreset,
-                                                                                  const std::function<bool (const juce::MemoryBlock& image)>& isMeant)
-{
-    juce::MemoryBlock dump, image;
-
-    if (! readPresetDump (editBufferDumpBank, 0, dump, image) || threadShouldExit())
-        return StraightStore::failed;
-
-    // Read after the image: a preset changed before the image was read is seen here.
-    if (! requestPresetBlocks (true) || threadShouldExit())
-        return StraightStore::failed;
-
-    {
-        const juce::ScopedLock listScope (blockListLock);
-        heldPreset = presetBlockList.getPresetNumber();
-    }
-
-    if (heldPreset != (uint32_t) number)
-        return StraightStore::presetChanged;
-
-    if (isMeant == nullptr || ! isMeant (image))
-        return StraightStore::notMeant;
-
-    if (number < 0 || threadShouldExit() || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), dump))
-        return StraightStore::failed;
-
-    return uploadMultiMessageData (dump) ? StraightStore::written : StraightStore::unconfirmed;
-}
 
 void DeviceManagerThread::setExpectedPreset (int32_t preset)
 {
@@ -99,73 +21,126 @@ void DeviceManagerThread::setExpectedPreset (int32_t preset)
         expectedPreset = preset;
 }
 
+void DeviceManagerThread::setExpectedEdits (bool edited)
+{
+    if (! isThreadRunning())
+        expectedEdits = edited;
+}
+
+void DeviceManagerThread::setSlotData (const juce::MemoryBlock& data)
+{
+    if (! isThreadRunning())
+        slotData = data;
+}
+
+void DeviceManagerThread::writeSlotJob()
+{
+    const bool cabinet = (jobArgument & cabinetSlotFlag) != 0;
+    const auto number = (int) (jobArgument & 0xFFFFu);
+    auto writer = makeSlotWriter();
+    const auto outcome = cabinet ? writer.writeCabinet (number, slotData) : writer.writePreset (number, slotData);
+
+    if (outcome.isWritten())
+        return;
+
+    jobFailureText = cabinet ? "Import Cab Error: The cabinet was not written." : "Import Preset Error: The preset was not written.";
+    markJobFailed();
+}
+
 void DeviceManagerThread::savePresetChecked()
 {
     const auto number = (int) jobArgument;
-    const auto bank = (uint32_t) (number / presetsPerBank);
-    const auto slot = (uint32_t) (number % presetsPerBank);
+    const auto label = "Preset " + juce::String (number);
+    auto writer = makeSlotWriter();
     const auto fail = [this] (const juce::String& text)
     {
         jobFailureText = saveErrorPrefix + text;
         markJobFailed();
     };
 
-    juce::MemoryBlock previousDump, previousImage, editedDump, editedImage;
+    noteSlot (number, SlotOutcome::leftAsItWas ("the save had not begun"));
 
-    // What the slot holds now, to put back should the store take the wrong preset.
-    if (! readPresetDump (bank, slot, previousDump, previousImage))
-        return fail ("The unit did not send preset " + juce::String (number) + " as it was. Nothing was saved.");
+    // What the slot holds now: the write is proved against it.
+    SlotWriter::PresetImage previous;
 
-    // What the store is meant to put into the slot.
-    if (! readPresetDump (editBufferDumpBank, 0, editedDump, editedImage))
-        return fail ("The unit did not send the preset being edited. Nothing was saved.");
-
-    if (expectedPreset >= 0)
+    if (! writer.readPreset (number, previous))
     {
-        if (! requestPresetBlocks (true))
-            return fail ("The unit did not say which preset it holds. Nothing was saved.");
-
-        uint32_t held = 0;
-
-        {
-            const juce::ScopedLock listScope (blockListLock);
-            held = presetBlockList.getPresetNumber();
-        }
-
-        if (held != (uint32_t) expectedPreset)
-            return fail ("The unit now holds preset " + juce::String (held) + ", not preset " + juce::String (expectedPreset)
-                         + " that was being edited (it was changed on the unit). "
-                         + "Nothing was saved; select the preset again and save it once more.");
+        const auto outcome = SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send what it held"
+                                                                     : "the connection to the unit was lost before it was read");
+        noteSlot (number, outcome);
+        return fail (outcome.describe (label) + " Nothing was saved.");
     }
 
-    if (threadShouldExit())
-        return markJobFailed();
+    SlotWriter::Expectation expectation;
+    expectation.preset = expectedPreset;
+    expectation.mustBeEdited = expectedEdits;
 
-    const bool stored = savePreset ((uint32_t) number);
+    // Without edits the edit buffer is the stored preset: an image that is not was read from another.
+    expectation.isMeant = [&writer, &previous, number] (const SlotWriter::PresetImage& image, const PresetBlockList& held)
+    {
+        if (held.isEdited())
+            return true;
 
-    // Whatever the store's answer, the slot is read back: only its contents say what was stored.
-    juce::MemoryBlock storedDump, storedImage;
-    const bool readBack = readPresetDump (bank, slot, storedDump, storedImage);
+        if ((int) held.getPresetNumber() == number)
+            return image.words == previous.words;
 
-    // The slot holds what was meant: saved, whatever became of the store's answer.
-    if (readBack && storedImage == editedImage)
+        SlotWriter::PresetImage stored;
+        return writer.readPreset ((int) held.getPresetNumber(), stored) && stored.words == image.words;
+    };
+
+    SlotWriter::PresetImage edits;
+    PresetBlockList held;
+    const auto capture = writer.captureEditBuffer (expectation, edits, held);
+    const auto edited = juce::String (expectedPreset >= 0 ? expectedPreset : (int) held.getPresetNumber());
+
+    const auto asItWas = [&] (const juce::String& reason, const juce::String& advice)
+    {
+        noteSlot (number, SlotOutcome::leftAsItWas (reason));
+        fail (SlotOutcome::leftAsItWas (reason).describe (label) + " Nothing was saved." + advice);
+    };
+    const juce::String again (" Select the preset again and save it once more.");
+
+    switch (capture)
+    {
+        case SlotWriter::Capture::taken:
+            break;
+
+        case SlotWriter::Capture::presetChanged:
+            return asItWas ("the unit now holds preset " + juce::String (held.getPresetNumber()) + ", not preset " + edited + " that was being edited (it was changed on the unit)",
+                            again);
+
+        case SlotWriter::Capture::changesLost:
+            return asItWas ("the unit holds preset " + edited + " without the edits (it was changed on the unit and back, or stored "
+                                                                "there), so the edits are gone",
+                            {});
+
+        case SlotWriter::Capture::notMeant:
+            return asItWas ("the unit's preset was changed on the unit while it was being saved", again);
+
+        case SlotWriter::Capture::failed:
+        default:
+            return asItWas (isConnected() ? "the unit did not send the preset being edited"
+                                          : "the connection to the unit was lost before the preset being edited was read",
+                            {});
+    }
+
+    const auto outcome = writer.writePreset (number, edits.dump, &previous);
+
+    if (! outcome.isWritten())
+    {
+        jobFailureText = saveErrorPrefix + outcome.describe (label) + (outcome.kind == SlotOutcome::unknown ? " Check it on the unit before you use it." : " Nothing was saved.");
+        markJobFailed();
         return;
+    }
 
-    if (readBack && storedImage == previousImage && ! stored)
-        return fail ("The unit refused to store preset " + juce::String (number) + ". Nothing was saved.");
+    // A preset written into the slot the unit is on reloads it at its first scene: the scene the
+    // player was on comes back, as long as the unit still holds that preset.
+    PresetBlockList after;
 
-    // The slot took something else (the preset was changed on the unit as it stored), or cannot be
-    // read: what it held is put back straight into it, whatever preset the unit holds now.
-    const bool restored = writePresetDumpToSlot (number, previousDump);
-    juce::MemoryBlock checkDump, checkImage;
-    const bool restoredChecked = restored && readPresetDump (bank, slot, checkDump, checkImage) && checkImage == previousImage;
-
-    if (restoredChecked)
-        return fail ("The unit's preset was changed on the unit while preset " + juce::String (number)
-                     + " was being saved, so it stored another preset. Preset " + juce::String (number)
-                     + " was put back as it was: nothing was saved. Select the preset again and save it once more.");
-
-    fail ("The unit's preset was changed on the unit while preset " + juce::String (number)
-          + " was being saved, and what preset " + juce::String (number)
-          + " held before could not be put back. Check it on the unit before you use it.");
+    if (held.getScene() != 0 && (int) held.getPresetNumber() == number && ! threadShouldExit() && writer.readBlockList (after) && (int) after.getPresetNumber() == number && after.getScene() != held.getScene())
+    {
+        // The preset is saved whatever becomes of this request.
+        sendRequest (ParamCodec::requestSceneChange, 0, selectSceneArgument, held.getScene());
+        jobFailed = false;
+    }
 }

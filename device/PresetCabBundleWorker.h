@@ -2,6 +2,7 @@
 
 #include "device/DeviceInformation.h"
 #include "device/PresetCabBundleData.h"
+#include "device/SlotOutcome.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,24 +58,27 @@ public:
     */
     virtual const juce::Array<PresetCabBundleData::CabEntry>& getStoredCabs() const = 0;
 
-    /** How far an import got with one place it was to write. */
-    enum class SlotWrite
+    /** What an import did to one place it was to write: whether it was to write it, and what became of it. */
+    struct PlaceWrite
     {
-        notChosen,  // not to be written: not chosen, or a cabinet of a bank the unit does not store
-        notReached, // its write never began: the place holds what it held
-        cutOff,     // its write began and the unit did not confirm it: the place holds what it held or what was sent
-        written
+        /** False for a place not chosen, or a cabinet of a bank the unit does not store. */
+        bool chosen = false;
+
+        SlotOutcome outcome = SlotOutcome::leftAsItWas ("the import stopped before it");
     };
 
     /** What an import did to the preset's slot and, in the order of its record's cabs, to each cabinet's. */
     struct ImportWrites
     {
-        SlotWrite preset = SlotWrite::notChosen;
-        juce::Array<SlotWrite> cabs;
+        PlaceWrite preset;
+        juce::Array<PlaceWrite> cabs;
     };
 
-    /** What the last import did to each place it was to write (nothing after an export). Only while no job runs. */
-    virtual const ImportWrites& getImportWrites() const = 0;
+    /**
+        What the last import did to each place it was to write (nothing after an export); while it runs,
+        what it knows so far: a job cut short still says what became of each place. Any thread.
+    */
+    virtual ImportWrites getImportWrites() const = 0;
 
     /** Asks the job to end and waits up to timeoutMs for it; false when it has not ended (then it must not be deleted). */
     virtual bool stopAndWait (int timeoutMs) = 0;

@@ -39,6 +39,8 @@ void PresetStateMachine::reset()
     tempo = 0.0f;
     text = {};
     expectedPreset = -1;
+    expectedEdits = 0;
+    slotOutcomes.clear();
     dependsOn = nullptr;
     batchPresetsDone = 0;
 }

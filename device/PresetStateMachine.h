@@ -1,8 +1,11 @@
 #pragma once
 
 #include "device/KelStateMachine.h"
+#include "device/SlotOutcome.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 /**
     A parameter change to make in a list of presets: what the batch step hands to its worker job.
@@ -102,6 +105,15 @@ public:
 
     /** The preset the unit must still hold when patch_save stores its edit buffer (-1: no check). */
     int32_t expectedPreset = -1;
+
+    /** Whether that preset held edits not stored when the save was asked for (the unit must still hold them). */
+    uint8_t expectedEdits = 0;
+
+    /**
+        What the step's write job did to each slot it was to write (a preset number, or a cabinet's
+        dump number, and its outcome), taken from the job as it runs and when it ends.
+    */
+    std::vector<std::pair<int, SlotOutcome>> slotOutcomes;
 
     /**
         The operation queued before this one whose work this one builds on (a paste into the block an

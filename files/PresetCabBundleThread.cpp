@@ -146,7 +146,12 @@ void PresetCabBundleThread::startExport()
     setJob (0, 0);
     exportMode = true;
     record.clear();
-    importWrites = {};
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+    }
+
     record.deviceId = deviceInfo.model;
     record.deviceMajor = deviceInfo.firmwareVersion.major;
     record.deviceMinor = deviceInfo.firmwareVersion.minor;
@@ -161,7 +166,12 @@ void PresetCabBundleThread::startImport (const PresetCabBundleData& recordToWrit
     setJob (0, 0);
     exportMode = false;
     record = recordToWrite;
-    importWrites = {};
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+    }
+
     startThread();
 }
 
@@ -423,22 +433,83 @@ bool PresetCabBundleThread::readCabDump (uint32_t cabNumber, juce::MemoryBlock& 
 }
 
 //==============================================================================
+PresetCabBundleWorker::ImportWrites PresetCabBundleThread::getImportWrites() const
+{
+    ImportWrites writes;
+
+    {
+        const juce::ScopedLock sl (writesLock);
+        writes = importWrites;
+    }
+
+    writes.preset.outcome = whileUploading (writes.preset.outcome);
+
+    for (auto& place : writes.cabs)
+        place.outcome = whileUploading (place.outcome);
+
+    return writes;
+}
+
+void PresetCabBundleThread::setPlace (int index, const SlotOutcome& outcome)
+{
+    const juce::ScopedLock sl (writesLock);
+
+    if (index < 0)
+        importWrites.preset.outcome = outcome;
+    else if (index < importWrites.cabs.size())
+        importWrites.cabs.getReference (index).outcome = outcome;
+}
+
+SlotOutcome PresetCabBundleThread::getPlace (int index) const
+{
+    const juce::ScopedLock sl (writesLock);
+    return index < 0 ? importWrites.preset.outcome : importWrites.cabs[index].outcome;
+}
+
+void PresetCabBundleThread::noteSlot (int number, const SlotOutcome& outcome)
+{
+    // The preset's slot is its number, a cabinet's its dump number.
+    if (! exportMode)
+    {
+        if (importWrites.preset.chosen && number == (int) record.location && number < (int) userCabBase)
+            setPlace (-1, outcome);
+
+        for (int i = 0; i < record.cabs.size(); ++i)
+        {
+            const auto& cab = record.cabs.getReference (i);
+
+            if ((cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number == (uint32_t) number)
+                setPlace (i, outcome);
+        }
+    }
+
+    DeviceManagerThread::noteSlot (number, outcome);
+}
+
 void PresetCabBundleThread::runImport()
 {
     storedCabs.clear();
-    importWrites = {};
-    importWrites.preset = record.importPreset != 0 ? SlotWrite::notReached : SlotWrite::notChosen;
 
-    for (const auto& cab : record.cabs)
-        importWrites.cabs.add (cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank) ? SlotWrite::notReached : SlotWrite::notChosen);
+    {
+        const juce::ScopedLock sl (writesLock);
+        importWrites = {};
+        importWrites.preset.chosen = record.importPreset != 0;
 
-    if (record.importPreset != 0)
+        for (const auto& cab : record.cabs)
+        {
+            PlaceWrite place;
+            place.chosen = cab.selected != 0 && deviceManager.isUserOrScratchpadBank (cab.bank);
+            importWrites.cabs.add (place);
+        }
+    }
+
+    if (importWrites.preset.chosen)
         writePreset();
 
-    // The cabinets go in whatever the preset step gave, except after a write the unit stopped
-    // confirming: it may be gone, and a write begun into the void would only add a place whose
-    // contents are unknown. What was not begun is reported as not written.
-    if (importWrites.preset == SlotWrite::cutOff)
+    // The cabinets go in whatever the preset step gave, except after a write whose outcome is not
+    // known: the unit may be gone, and a write begun into the void would only add a place whose
+    // contents are unknown. What was not begun is as it was.
+    if (getPlace (-1).kind == SlotOutcome::unknown)
         return;
 
     for (int i = 0; i < record.cabs.size(); ++i)
@@ -446,20 +517,18 @@ void PresetCabBundleThread::runImport()
         if (stopping())
             break;
 
-        auto& outcome = importWrites.cabs.getReference (i);
-
-        if (outcome == SlotWrite::notChosen)
+        if (! importWrites.cabs[i].chosen)
             continue;
 
         const auto& cab = record.cabs.getReference (i);
         setStatusText ("Writing IR \"" + cab.name + "\"");
 
-        if (writeCab (cab, outcome))
+        if (writeCab (cab, i))
             continue;
 
         fail ("Preset-Cab Bundle: The unit did not store the cab \"" + cab.name + "\".");
 
-        if (outcome == SlotWrite::cutOff)
+        if (getPlace (i).kind == SlotOutcome::unknown)
             break;
     }
 }
@@ -473,7 +542,10 @@ bool PresetCabBundleThread::writePreset()
     auto data = record.presetData;
 
     if (! deviceManager.translatePresetForDevice (data))
+    {
+        setPlace (-1, SlotOutcome::leftAsItWas ("its data could not be made one this unit takes, so nothing was sent"));
         return fail ("Import Preset Error: Unable to convert preset data."), false;
+    }
 
     // The cabinet slots are pointed at their new places in the image itself, and the image goes
     // straight into its slot: the edit buffer plays no part, so a preset the player turns to on the
@@ -481,21 +553,25 @@ bool PresetCabBundleThread::writePreset()
     setStatusText ("Updating the preset's cabinet locations...");
 
     if (! pointCabSlots (data))
+    {
+        setPlace (-1, SlotOutcome::leftAsItWas ("its cabinet locations could not be set, so nothing was sent"));
         return fail ("Import Preset Error: Unable to set the preset's cabinet locations."), false;
+    }
 
-    if (number < 0 || ! CorvaDeviceManager::pointPresetDumpAt ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), data))
+    if (number < 0)
+    {
+        setPlace (-1, SlotOutcome::leftAsItWas ("the place is not one of the unit's"));
         return fail ("Import Preset Error: Unable to set destination preset number."), false;
+    }
 
     if (stopping())
         return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
-    if (! uploadMultiMessageData (data))
-    {
-        importWrites.preset = SlotWrite::cutOff;
-        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
-    }
+    const auto outcome = makeSlotWriter().writePreset (number, data);
+    setPlace (-1, outcome);
 
-    importWrites.preset = SlotWrite::written;
+    if (! outcome.isWritten())
+        return fail ("Preset-Cab Bundle: The unit did not save the preset."), false;
 
     // The unit then shows the preset as it now stores it.
     if (! stopping() && ! changePreset (record.location))
@@ -542,23 +618,26 @@ bool PresetCabBundleThread::pointCabSlots (juce::MemoryBlock& presetDump) const
     return words.empty() || PresetTranslatorCorva::setParameterWords (presetDump, deviceManager.getModelByte(), words);
 }
 
-bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome)
+bool PresetCabBundleThread::writeCab (const PresetCabBundleData::CabEntry& cab, int index)
 {
     const auto model = deviceInfo.model;
     const auto number = (cab.bank == 2 ? userCabBase : scratchpadCabBase) + cab.number;
     juce::MemoryBlock messages, image;
 
     if (! readCabImage (cab.irData, model, image) || ! retargetCabDump (cab.irData, number, model, messages) || stopping())
+    {
+        if (! stopping())
+            setPlace (index, SlotOutcome::leftAsItWas ("its data could not be read, so nothing was sent"));
+
         return false;
+    }
 
-    // Once the first message is on its way, what the slot holds is known again only when the unit
-    // has confirmed the last one.
-    outcome = SlotWrite::cutOff;
+    // Straight into its slot, read before and after: it ends holding the cabinet or what it held.
+    const auto outcome = makeSlotWriter().writeCabinet ((int) number, messages);
+    setPlace (index, outcome);
 
-    if (! uploadMultiMessageData (messages))
+    if (! outcome.isWritten())
         return false;
-
-    outcome = SlotWrite::written;
 
     auto stored = cab;
     stored.irData.reset();

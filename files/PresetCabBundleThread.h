@@ -68,7 +68,7 @@ public:
     juce::String getFailureText() const override;
     const PresetCabBundleData& getRecord() const override { return record; }
     const juce::Array<PresetCabBundleData::CabEntry>& getStoredCabs() const override { return storedCabs; }
-    const ImportWrites& getImportWrites() const override { return importWrites; }
+    ImportWrites getImportWrites() const override;
     bool stopAndWait (int timeoutMs) override { return DeviceManagerThread::stopAndWait (timeoutMs); }
     void signalStop() override { signalThreadShouldExit(); }
 
@@ -99,7 +99,14 @@ private:
     void readBlockSlots (uint32_t blockId, int effectType, bool kinecab);
     bool writePreset();
     bool pointCabSlots (juce::MemoryBlock& presetDump) const;
-    bool writeCab (const PresetCabBundleData::CabEntry& cab, SlotWrite& outcome);
+    bool writeCab (const PresetCabBundleData::CabEntry& cab, int index);
+
+    /** What became of a place: the preset (index -1) or the record's cab at index. Under the writes lock. */
+    void setPlace (int index, const SlotOutcome& outcome);
+    SlotOutcome getPlace (int index) const;
+
+    /** The slot writer's word on a slot, kept as the outcome of the place it is. */
+    void noteSlot (int number, const SlotOutcome& outcome) override;
     bool readCabDump (uint32_t cabNumber, juce::MemoryBlock& out);
     void fail (const juce::String& text);
     bool stopping() const { return threadShouldExit(); }
@@ -111,7 +118,8 @@ private:
     bool reading = true;
     CabIRProcessor irProcessor;
     juce::Array<PresetCabBundleData::CabEntry> storedCabs;
-    ImportWrites importWrites;
+    ImportWrites importWrites; // under writesLock
+    juce::CriticalSection writesLock;
     juce::String failureText;
     juce::CriticalSection failureLock;
 

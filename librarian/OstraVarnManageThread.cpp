@@ -36,23 +36,38 @@ void OstraVarnManageThread::runModelJob()
         }
 
         const double fraction = (double) (i + 1) / (double) (count + 1);
+
+        // What the slot holds before the reset: the store is proved against it.
+        SlotWriter::PresetImage previous;
+
+        if (! readSlotBefore (*item, previous))
+            continue;
+
         bool ok = selectPreset (number);
+        std::vector<ChangedChannel> changed;
+        presetBeingReset = number;
+        lastLook = Look::held;
 
         for (const auto blockId : { firstAmpBlock, secondAmpBlock })
             if (ok && ! threadShouldExit())
-                ok = resetAmp (blockId, offset + number, fraction);
+                ok = resetAmp (blockId, offset + number, fraction, changed);
 
         if (ok && ! threadShouldExit())
-            ok = storeEditBufferInto (number);
+            ok = storeEditBufferInto (*item, previous, changed);
+        else if (lastLook != Look::held)
+            setOutcome (*item, SlotOutcome::leftAsItWas (describeLook (lastLook)));
+        else
+            setOutcome (*item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the reset, so it was not stored"
+                                                                                               : "the job stopped before the reset was stored"));
 
         if (ok && ! threadShouldExit())
             markDone (*item);
     }
 }
 
-bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction)
+bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, double fraction, std::vector<ChangedChannel>& changed)
 {
-    if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, requestTimeoutMs))
+    if (! sendRequest (ParamCodec::requestBlockState, blockId, 0, 0, false, getRequestTimeout()))
         return false;
 
     // Only a whole state record is believed: a short one would read as an amp without channels.
@@ -74,9 +89,10 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
         publish (fraction, juce::String::formatted ("Preset %d: Soft Reset of AMP%d channel %c", displayedPreset, ampNumber,
                                                     (char) ('A' + channel)));
 
-        // Every channel is tried, whatever happened to the one before; any failure keeps the preset from being stored.
+        // Every channel is tried, whatever happened to the one before; any failure keeps the preset
+        // from being stored, and so does a reset whose values cannot be read to prove it later.
         if (switchChannel (blockId, channel) && ! threadShouldExit())
-            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, requestTimeoutMs) && allReset;
+            allReset = sendRequest (requestSoftReset, blockId, softResetArgument, 0, false, getRequestTimeout()) && provedReset (changed, blockId, channel, state->getNumParameters()) && allReset;
         else
             allReset = false;
     }
@@ -88,7 +104,13 @@ bool OstraVarnManageThread::resetAmp (uint32_t blockId, int displayedPreset, dou
     return allReset && switchedBack;
 }
 
+bool OstraVarnManageThread::provedReset (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel)
+{
+    lastLook = proveChannelChange (changed, presetBeingReset, blockId, channel, paramsPerChannel);
+    return lastLook == Look::held;
+}
+
 bool OstraVarnManageThread::switchChannel (uint32_t blockId, uint32_t channel)
 {
-    return sendRequest (ParamCodec::requestSetChannel, blockId, 0, channel, false, requestTimeoutMs);
+    return sendRequest (ParamCodec::requestSetChannel, blockId, 0, channel, false, getRequestTimeout());
 }

@@ -37,9 +37,15 @@ protected:
     void runModelJob() override;
 
 private:
-    /** Resets every channel of one amp and switches it back; true when each step succeeded. */
-    bool resetAmp (uint32_t blockId, int displayedPreset, double fraction);
+    /** Resets every channel of one amp and switches it back; true when each step succeeded. Notes each channel reset in changed. */
+    bool resetAmp (uint32_t blockId, int displayedPreset, double fraction, std::vector<ChangedChannel>& changed);
     bool switchChannel (uint32_t blockId, uint32_t channel);
+
+    /** Proves the reset of a channel (proveChannelChange) and notes it; what the look found stays in lastLook. */
+    bool provedReset (std::vector<ChangedChannel>& changed, uint32_t blockId, uint32_t channel, uint32_t paramsPerChannel);
+
+    int presetBeingReset = 0;
+    Look lastLook = Look::held;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstraVarnManageThread)
 };

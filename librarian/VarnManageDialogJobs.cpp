@@ -326,16 +326,54 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
 {
     juce::StringArray missed;
     int done = 0;
+    const auto code = job.getJobCode();
+    const bool writing = isWriteJob (code);
+    const bool resettingAmps = code == VarnManageThread::jobUpdateAmpChannels || code == VarnManageThread::jobModel;
+    const auto placeOf = [this] (const JobItem& item)
+    {
+        return currentTab == 0 ? juce::String (item.number + (configuration != nullptr ? configuration->presetNumberOffset : 0))
+                               : VarnManageThread::getCabSlotLabel (item.number / 1024, item.number % 1024);
+    };
+    const auto listOf = [] (const juce::StringArray& places)
+    {
+        return places.size() > maxListedSlots
+                   ? places.joinIntoString (", ", 0, maxListedSlots) + " and " + juce::String (places.size() - maxListedSlots) + " more"
+                   : places.joinIntoString (", ");
+    };
+
+    // Each slot a write left unwritten, grouped by what it holds and why: as it was, or unknown.
+    std::vector<std::pair<juce::String, juce::StringArray>> groups;
+    juce::StringArray writtenNotWhole;
 
     for (int i = 0; i < job.getNumJobItems(); ++i)
     {
         const auto* item = job.getJobItem (i);
 
         if (item->done)
+        {
             ++done;
+            continue;
+        }
+
+        missed.add (placeOf (*item));
+
+        if (! writing && ! resettingAmps)
+            continue;
+
+        if (item->outcome.isWritten())
+        {
+            writtenNotWhole.add (placeOf (*item));
+            continue;
+        }
+
+        const auto key = (item->outcome.kind == SlotOutcome::unknown ? juce::String ("Unknown: ") : juce::String ("As it was: ")) + "|" + item->outcome.because;
+        const auto group = std::find_if (groups.begin(), groups.end(), [&key] (const auto& g)
+                                         { return g.first == key; });
+
+        if (group != groups.end())
+            group->second.add (placeOf (*item));
         else
-            missed.add (currentTab == 0 ? juce::String (item->number + (configuration != nullptr ? configuration->presetNumberOffset : 0))
-                                        : VarnManageThread::getCabSlotLabel (item->number / 1024, item->number % 1024));
+            groups.push_back ({ key, juce::StringArray (placeOf (*item)) });
     }
 
     const auto total = job.getNumJobItems();
@@ -343,7 +381,7 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
     if (missed.isEmpty())
     {
         // A SAVE that wrote every slot says so, as one that did not says what it left.
-        const bool saved = job.getJobCode() == VarnManageThread::jobWritePresets || job.getJobCode() == VarnManageThread::jobWriteCabs;
+        const bool saved = code == VarnManageThread::jobWritePresets || code == VarnManageThread::jobWriteCabs;
 
         if (saved && total > 0)
             DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::InfoIcon, titleText,
@@ -352,26 +390,32 @@ void VarnManageDialog::reportJobOutcome (const VarnManageThread& job)
         return;
     }
 
-    const bool writing = isWriteJob (job.getJobCode());
-    const auto listed = missed.size() > maxListedSlots
-                          ? missed.joinIntoString (", ", 0, maxListedSlots) + " and " + juce::String (missed.size() - maxListedSlots) + " more"
-                          : missed.joinIntoString (", ");
+    juce::String slots;
+
+    for (const auto& [key, places] : groups)
+    {
+        const auto reason = key.fromFirstOccurrenceOf ("|", false, false);
+        slots << "\n"
+              << key.upToFirstOccurrenceOf ("|", false, false) << listOf (places) << (reason.isEmpty() ? juce::String() : ", because " + reason) << ".";
+    }
+
     juce::String text;
 
     if (job.unitLost())
         text << "The unit stopped answering.\n\n";
 
-    if (job.getJobCode() == VarnManageThread::jobExportBlocks)
-        text << "Presets whose blocks were saved to the library: " << done << " of " << total << ".\nNot saved: " << listed
+    if (code == VarnManageThread::jobExportBlocks)
+        text << "Presets whose blocks were saved to the library: " << done << " of " << total << ".\nNot saved: " << listOf (missed)
              << ".\n\nThe blocks that were read are in the library.";
-    else if (job.getJobCode() == VarnManageThread::jobUpdateAmpChannels || job.getJobCode() == VarnManageThread::jobModel)
-        text << "Presets whose amp blocks were reset: " << done << " of " << total << ".\nNot reset (or not every channel): " << listed
-             << ".\n\nRun \"Reset Amp Blocks\" again for those presets.";
+    else if (resettingAmps)
+        text << "Presets whose amp blocks were reset: " << done << " of " << total << "." << slots
+             << (writtenNotWhole.isEmpty() ? juce::String() : "\nWritten, but not every channel was reset: " + listOf (writtenNotWhole) + ".")
+             << "\n\nRun \"Reset Amp Blocks\" again for those presets.";
     else if (writing)
-        text << "Written: " << done << " of " << total << (total == 1 ? " slot." : " slots.") << "\nNot written: " << listed
-             << ".\n\nThe slots not written keep their pending edits (numbers in red) and are written again by the next SAVE.";
+        text << "Written: " << done << " of " << total << (total == 1 ? " slot." : " slots.") << slots
+             << "\n\nThe slots not written keep their pending edits (numbers in red) and are written again by the next SAVE.";
     else
-        text << "Read: " << done << " of " << total << (total == 1 ? " slot." : " slots.") << "\nNot read: " << listed
+        text << "Read: " << done << " of " << total << (total == 1 ? " slot." : " slots.") << "\nNot read: " << listOf (missed)
              << ".\n\nThe operation was not carried out: no slot was changed.";
 
     lastJobReport = text;

@@ -261,16 +261,16 @@ uint32_t VarnManageThread::waitForReply (SysExTransaction& transaction)
 bool VarnManageThread::sendRequest (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
                                     uint32_t timeoutMs, const uint8_t* payload, int payloadSize, juce::MidiMessage* reply)
 {
-    return exchange (mapRequestId (requestId), a, b, value, withValue, timeoutMs, payload, payloadSize, reply);
+    return exchangeRequest (mapRequestId (requestId), a, b, value, withValue, timeoutMs, payload, payloadSize, reply);
 }
 
 bool VarnManageThread::sendRequestWithId (uint32_t requestId, uint32_t a, uint32_t b, uint32_t value, uint32_t timeoutMs)
 {
-    return exchange (requestId, a, b, value, false, timeoutMs, nullptr, 0, nullptr);
+    return exchangeRequest (requestId, a, b, value, false, timeoutMs, nullptr, 0, nullptr);
 }
 
-bool VarnManageThread::exchange (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
-                                 uint32_t timeoutMs, const uint8_t* payload, int payloadSize, juce::MidiMessage* reply)
+bool VarnManageThread::exchangeRequest (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue,
+                                        uint32_t timeoutMs, const uint8_t* payload, int payloadSize, juce::MidiMessage* reply)
 {
     if (services.midi == nullptr || threadShouldExit())
         return false;
@@ -314,40 +314,54 @@ bool VarnManageThread::selectPreset (int number)
     return sendRequest (ParamCodec::requestPresetChange, 0, 0, (uint32_t) number, true, requestTimeout);
 }
 
-bool VarnManageThread::storeEditBufferInto (int number)
+SlotWriter VarnManageThread::makeSlotWriter()
 {
-    constexpr int presetsPerBank = 128;
+    return SlotWriter (*this, modelByte);
+}
 
-    if (services.midi == nullptr || services.deviceManager == nullptr || number < 0)
-        return false;
+uint32_t VarnManageThread::exchange (SysExTransaction& transaction)
+{
+    if (services.midi == nullptr || threadShouldExit())
+        return 0;
 
-    // A store (request 38) would store whatever the edit buffer holds when it arrives, which the
-    // front panel can have turned to another preset by then; the image read here cannot change.
-    SysExTransaction transaction (transferTimeout);
-    SysExCodec::buildFunction03 (transaction, editBufferBank, 0, 0);
     services.midi->queueTransaction (&transaction);
-    PresetDump dump;
+    return waitForReply (transaction);
+}
 
-    if (waitForReply (transaction) != SysExTransaction::complete || ! SysExCodec::parseFunction03 (transaction, dump)
-        || dump.bank != editBufferBank || threadShouldExit())
-        return false;
+bool VarnManageThread::isConnected()
+{
+    return services.midi != nullptr && services.midi->isConnected();
+}
 
-    juce::MemoryBlock data;
-    transaction.getAllResponseBytes (data);
+void VarnManageThread::prepare (SysExTransaction& transaction)
+{
+    // A transfer's request goes before the reads the pages queue meanwhile.
+    transaction.transfer = true;
+}
 
-    // Asked after the image was read: a change before it is seen here.
-    PresetBlockList list;
+void VarnManageThread::noteSlot (int, const SlotOutcome& outcome)
+{
+    if (itemBeingWritten != nullptr)
+        setOutcome (*itemBeingWritten, outcome);
+}
 
-    if (! requestBlockList (list) || list.getPresetNumber() != (uint32_t) number || threadShouldExit())
-        return false;
-
-    return services.deviceManager->retargetPresetDump ((uint16_t) (number / presetsPerBank), (uint16_t) (number % presetsPerBank), data) && uploadBlob (data);
+void VarnManageThread::setOutcome (JobItem& item, const SlotOutcome& outcome)
+{
+    const juce::ScopedLock sl (jobLock);
+    item.outcome = outcome;
 }
 
 bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
 {
+    return uploadStream (data).isDone();
+}
+
+SlotWriter::UploadEnd VarnManageThread::uploadStream (const juce::MemoryBlock& data)
+{
+    SlotWriter::UploadEnd end;
+
     if (services.midi == nullptr || data.isEmpty())
-        return false;
+        return end;
 
     auto& sender = services.midi->getMultiMessageSender();
 
@@ -355,14 +369,14 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
     while (sender.isBusy())
     {
         if (threadShouldExit())
-            return false;
+            return end;
 
         sender.waitWhileBusy (waitSliceMs);
     }
 
     // The quickest interval: each message goes as soon as the unit has accepted the one before.
     if (! sender.setData (data.getData(), data.getSize(), modelByte) || ! sender.start (SysExMultiMsgTimer::quickestIntervalMs))
-        return false;
+        return end;
 
     while (! sender.waitWhileBusy (waitSliceMs))
     {
@@ -370,14 +384,17 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
         {
             // The rest of the stream must not reach the unit once the job has given the item up.
             sender.stop();
-            return false;
+            break;
         }
     }
 
-    const auto state = sender.getState();
+    end.state = sender.getState();
+    end.sent = sender.getSentCount();
+    end.total = sender.getTotalMessages();
+    end.errorCode = sender.getErrorCode();
 
     // As for a request: with the ports gone every later item would wait out its time-outs too.
-    if ((state == SysExMultiMsgTimer::timedOut || state == SysExMultiMsgTimer::outputClosed) && ! services.midi->isConnected())
+    if ((end.state == SysExMultiMsgTimer::timedOut || end.state == SysExMultiMsgTimer::outputClosed) && ! services.midi->isConnected())
     {
         lostUnit = true;
         signalThreadShouldExit();
@@ -385,5 +402,5 @@ bool VarnManageThread::uploadBlob (const juce::MemoryBlock& data)
 
     // Only an upload every message of which the unit accepted counts; a run whose outcome was
     // forgotten meanwhile (idle) does not.
-    return state == SysExMultiMsgTimer::done;
+    return end;
 }

@@ -5,11 +5,13 @@
 #include "device/BlockStateRecord.h"
 #include "device/DeviceInformation.h"
 #include "device/PresetBlockList.h"
+#include "device/SlotWriter.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class BlockLibraryManager;
@@ -38,6 +40,12 @@ struct JobItem
 
     /** Set when the job began to work on the item (a request may have reached the unit). */
     bool attempted = false;
+
+    /**
+        What a write job did to the item's slot: written, as it was, or unknown, with why (read
+        under the job lock while the job runs). A slot the job never reached is as it was.
+    */
+    SlotOutcome outcome = SlotOutcome::leftAsItWas ("the job stopped before it");
 };
 
 /**
@@ -69,7 +77,8 @@ struct JobItem
 
     The owner (the window) creates it on the message thread and deletes it only after it has stopped.
 */
-class VarnManageThread : public juce::Thread
+class VarnManageThread : public juce::Thread,
+                         private SlotWriter::Link
 {
 public:
     /** The services the jobs work with, not owned; a thread without an engine runs no job. */
@@ -163,6 +172,8 @@ public:
     void setRequestTimeout (uint32_t milliseconds) noexcept { requestTimeout = milliseconds; }
     void setTransferTimeout (uint32_t milliseconds) noexcept { transferTimeout = milliseconds; }
 
+    uint32_t getRequestTimeout() const noexcept { return requestTimeout; }
+
     /**
         The block records job 7 read, in the order it read them, and the dated folder name they go
         below. Read them only after the thread has stopped; the window takes them over.
@@ -220,12 +231,81 @@ protected:
                       juce::MidiMessage* reply = nullptr);
 
     bool selectPreset (int number);
+
+    /** The one write path of the jobs that change a slot (SlotWriter), over this thread's requests. */
+    SlotWriter makeSlotWriter();
+
     /**
-        Stores what the edit buffer holds into the slot, as long as the unit still holds that
-        preset: its image is read, then the unit's preset, and the image goes straight into the
-        slot. A front-panel change at any moment leaves the slot as it was or as edited.
+        Stores what the edit buffer holds into the item's slot: the changes the job made in the unit's
+        current preset, which must still be the slot's. The edit buffer's image is captured between
+        two looks at the unit (that preset, edited, under the image's own name) and goes straight
+        into the slot, which was read before the changes (previous) and is read back. A front-panel
+        change at any moment, or a late image of another preset, leaves the slot as it was or as
+        changed; the item's outcome says which. True when written.
     */
-    bool storeEditBufferInto (int number);
+    struct ChangedChannel;
+    bool storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous, const std::vector<ChangedChannel>& changed);
+
+    /** One channel a job changed, with its values as the unit held them right after the change. */
+    struct ChangedChannel
+    {
+        uint32_t blockId = 0;
+        uint32_t channel = 0;
+        uint32_t paramsPerChannel = 0;
+        juce::Array<uint32_t> values;
+    };
+
+    /** What a look at the unit during a job's changes found. */
+    enum class Look
+    {
+        held,      // the preset, edited, the block on the channel worked on
+        changed,   // the preset was changed on the unit (turned away, or away and back: a reload)
+        unanswered // the unit did not answer
+    };
+
+    /**
+        Whether the unit still holds the job's preset with its changes (edited) and the block on the
+        channel the job works on: a turn of the front panel away and back reloads the preset, clears
+        its edited mark and puts the block back on its stored channel.
+    */
+    Look lookAtChannel (int preset, uint32_t blockId, uint32_t channel);
+
+    /**
+        Proves the change just made to a channel and notes it in changed: a look, the channel's values
+        read (function 0x1F of the block), and a look again, so that a reload before the read cannot
+        pass the values of the preset's own for the change's. With before, the values must be those
+        before but for the parameters listed in except (a write-back after a reset).
+    */
+    Look proveChannelChange (std::vector<ChangedChannel>& changed, int preset, uint32_t blockId, uint32_t channel,
+                             uint32_t paramsPerChannel, const ChangedChannel* before = nullptr, const std::vector<uint32_t>& except = {});
+
+    /** The words of a slot left as it was after a look that did not find what the job left there. */
+    juce::String describeLook (Look look);
+
+    /**
+        Whether every channel the job changed still holds what it held right after its change. The
+        front panel turned away and back reloads the preset without the job's earlier changes, and
+        the unit's edited flag cannot show it once a later change has marked the preset edited again:
+        the values can. Nothing when the unit did not send them.
+    */
+    std::optional<bool> changesStillHeld (const std::vector<ChangedChannel>& changed);
+
+    /** Reads what the item's slot holds before a job changes it; false (the outcome says why) when it cannot. */
+    bool readSlotBefore (JobItem& item, SlotWriter::PresetImage& previous);
+
+    /** Sets the item's outcome (under the job lock); a written item's work reached the unit. */
+    void setOutcome (JobItem& item, const SlotOutcome& outcome);
+
+    // The slot writer's link.
+    uint32_t exchange (SysExTransaction& transaction) override;
+    SlotWriter::UploadEnd upload (const juce::MemoryBlock& stream) override { return uploadStream (stream); }
+    bool shouldStop() override { return threadShouldExit(); }
+    bool isConnected() override;
+    uint32_t getRequestTimeoutMs() override { return requestTimeout; }
+    uint32_t getDumpTimeoutMs() override { return transferTimeout; }
+    uint32_t wireRequestId (uint32_t requestId) override { return mapRequestId (requestId); }
+    void prepare (SysExTransaction& transaction) override;
+    void noteSlot (int number, const SlotOutcome& outcome) override;
 
     /** Request 1: the block's state. True only for a reply that carries a whole 80-byte record. */
     bool requestRecord (uint32_t blockId, BlockStateRecord& out);
@@ -258,6 +338,9 @@ protected:
     /** Sends a preset or cabinet stream through the engine's paced sender; true only when every message was accepted. */
     bool uploadBlob (const juce::MemoryBlock& data);
 
+    /** The same, saying how the stream ended. */
+    SlotWriter::UploadEnd uploadStream (const juce::MemoryBlock& data);
+
     /** Publishes progress and status text together. */
     void publish (double fraction, const juce::String& text);
 
@@ -284,11 +367,13 @@ private:
     void runUpdateAmpChannels();
     void runExportBlocks();
     void updateAmpsOf (JobItem& item, int i, int n);
-    bool updateAmpChannel (uint32_t ampBlockId, uint32_t channel);
+    bool updateAmpChannel (int preset, uint32_t ampBlockId, uint32_t channel, uint32_t paramsPerChannel,
+                           std::vector<ChangedChannel>& changed, Look& look);
+    static bool channelValues (const juce::MemoryBlock& list, uint32_t channel, uint32_t paramsPerChannel, juce::Array<uint32_t>& out);
     void exportBlocksOf (JobItem& item, int i, int n);
     bool exportOneBlock (uint32_t blockId, const juce::String& baseName, const juce::String& shortName);
-    bool exchange (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue, uint32_t timeoutMs,
-                   const uint8_t* payload, int payloadSize, juce::MidiMessage* reply);
+    bool exchangeRequest (uint32_t wireRequestId, uint32_t a, uint32_t b, uint32_t value, bool withValue, uint32_t timeoutMs,
+                          const uint8_t* payload, int payloadSize, juce::MidiMessage* reply);
     void writeOnePreset (JobItem& item, int i, int n);
     void writeOneCab (JobItem& item, int i, int n);
     void readBackPresetName (int number);
@@ -296,6 +381,9 @@ private:
     void exitSignalSent();
 
     int displayOffset() const noexcept;
+
+    /** The item a write works on now: the slot writer's notes go to it. */
+    JobItem* itemBeingWritten = nullptr;
 
     double progress = 0.0;
     juce::String statusText;

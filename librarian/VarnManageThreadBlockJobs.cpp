@@ -124,8 +124,16 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
         return;
 
     item.attempted = true;
+
+    // What the slot holds before the job changes it: the store is proved against it.
+    SlotWriter::PresetImage previous;
+
+    if (! readSlotBefore (item, previous))
+        return;
+
     bool ok = selectPreset (item.number);
     bool everyChannel = true;
+    std::vector<ChangedChannel> changed;
 
     for (const auto amp : ampBlockIds)
     {
@@ -142,21 +150,32 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
         const auto channels = juce::jmin (state.getNumChannels(), maxAmpChannels);
         const int ampNumber = amp == ampBlockIds[0] ? 1 : 2;
 
-        for (uint32_t c = 0; c < channels && ! threadShouldExit(); ++c)
+        for (uint32_t c = 0; c < channels && ok && ! threadShouldExit(); ++c)
         {
             publish ((double) (i + 1) / (n + 1), juce::String::formatted ("Preset %d: Updating AMP%d channel %c", item.number + displayOffset(),
                                                                            ampNumber, (char) ('A' + c)));
+            auto look = Look::held;
 
-            if (! updateAmpChannel (amp, c))
+            if (! updateAmpChannel (item.number, amp, c, state.getNumParameters(), changed, look))
                 everyChannel = false;
+
+            // A change that cannot be proved, or a preset reloaded under the job, is not stored.
+            if (look != Look::held)
+            {
+                setOutcome (item, SlotOutcome::leftAsItWas (describeLook (look)));
+                return;
+            }
         }
 
-        if (! threadShouldExit())
+        if (ok && ! threadShouldExit())
             ok = sendCommand22 (amp, startChannel);
     }
 
     if (ok && ! threadShouldExit())
-        ok = storeEditBufferInto (item.number);
+        ok = storeEditBufferInto (item, previous, changed);
+    else
+        setOutcome (item, SlotOutcome::leftAsItWas (isConnected() && ! threadShouldExit() ? "the unit did not take the update, so it was not stored"
+                                                                                          : "the job stopped before the update was stored"));
 
     // A preset with a channel that could not be updated is stored with the channels that were, and
     // reported as not done: the user learns that it did not get all of its work.
@@ -164,7 +183,8 @@ void VarnManageThread::updateAmpsOf (JobItem& item, int i, int n)
         markDone (item);
 }
 
-bool VarnManageThread::updateAmpChannel (uint32_t amp, uint32_t channel)
+bool VarnManageThread::updateAmpChannel (int preset, uint32_t amp, uint32_t channel, uint32_t paramsPerChannel,
+                                         std::vector<ChangedChannel>& changed, Look& look)
 {
     // Without the layouts nothing says which values to keep: no channel is reset blind.
     if (services.layoutManager == nullptr || ! sendCommand22 (amp, channel))
@@ -218,7 +238,18 @@ bool VarnManageThread::updateAmpChannel (uint32_t amp, uint32_t channel)
         saved.push_back (value);
     }
 
-    if (threadShouldExit() || ! sendRequest (ParamCodec::requestBlockReset, amp, 0, 0, false, requestTimeout))
+    // The values just read are the preset's own only while the unit still holds it, with the job's
+    // changes (a turn away would have given another preset's, a turn away and back a reload).
+    look = lookAtChannel (preset, amp, channel);
+
+    if (look != Look::held || threadShouldExit() || ! sendRequest (ParamCodec::requestBlockReset, amp, 0, 0, false, requestTimeout))
+        return false;
+
+    // The reset, proved before anything is written back: what the channel holds after it.
+    std::vector<ChangedChannel> reset;
+    look = proveChannelChange (reset, preset, amp, channel, paramsPerChannel);
+
+    if (look != Look::held)
         return false;
 
     bool allWritten = true;
@@ -236,7 +267,17 @@ bool VarnManageThread::updateAmpChannel (uint32_t amp, uint32_t channel)
         allWritten = allWritten && written;
     }
 
-    return allWritten;
+    // The write-back, proved: the reset's values stay but for the parameters written back.
+    std::vector<uint32_t> writtenBack;
+
+    for (const auto& value : saved)
+        if (value.blockId == amp)
+            writtenBack.push_back (value.paramId);
+
+    if (allWritten && ! threadShouldExit())
+        look = proveChannelChange (changed, preset, amp, channel, paramsPerChannel, &reset.front(), writtenBack);
+
+    return allWritten && look == Look::held;
 }
 
 //==============================================================================

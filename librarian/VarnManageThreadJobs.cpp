@@ -7,7 +7,11 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceNameLists.h"
 #include "files/PresetTranslator.h"
+
 #include "layout/EffectManager.h"
+#include <algorithm>
+
+#include <map>
 
 namespace
 {
@@ -61,14 +65,20 @@ void VarnManageThread::writeOnePreset (JobItem& item, int i, int n)
 
     advance();
 
-    // Step 3: the header names the slot.
-    ok = ok && ! threadShouldExit()
-      && services.deviceManager->retargetPresetDump ((uint16_t) (item.number / presetsPerBank), (uint16_t) (item.number % presetsPerBank), item.data);
+    // Steps 3 to 5: the image straight into its slot, read before and after: the slot ends holding
+    // the new preset or what it held, and the item's outcome says which.
     advance();
+    SlotOutcome outcome = SlotOutcome::leftAsItWas ("the preset could not be made one this unit takes, so nothing was sent");
 
-    // Steps 4 and 5: the image into the slot; the unit stores it once its end has been accepted. An
-    // exit before the end leaves the slot as it was, and the item not done.
-    ok = ok && ! threadShouldExit() && uploadBlob (item.data);
+    if (ok && ! threadShouldExit())
+    {
+        itemBeingWritten = &item;
+        outcome = makeSlotWriter().writePreset (item.number, item.data);
+        itemBeingWritten = nullptr;
+    }
+
+    setOutcome (item, outcome);
+    ok = ok && outcome.isWritten();
     advance();
     advance();
 
@@ -139,8 +149,26 @@ void VarnManageThread::writeOneCab (JobItem& item, int i, int n)
 
     item.attempted = true;
 
-    // Step 2: the upload; the unit acknowledges every message.
-    ok = ok && uploadBlob (messages);
+    // Step 2: the upload straight into the slot, read before and after where the unit sends the slot.
+    const auto dumpNumber = getCabDumpIndex (item.number);
+    SlotOutcome outcome = SlotOutcome::leftAsItWas ("the cabinet could not be made one this unit takes, so nothing was sent");
+
+    if (ok && dumpNumber >= 0 && ! threadShouldExit())
+    {
+        itemBeingWritten = &item;
+        outcome = makeSlotWriter().writeCabinet (dumpNumber, messages);
+        itemBeingWritten = nullptr;
+    }
+    else if (ok && ! threadShouldExit())
+    {
+        const auto end = uploadStream (messages);
+        outcome = end.isDone() ? SlotOutcome::wasWritten()
+                               : (end.lastMessageSent() ? SlotOutcome::notKnown ("the unit did not confirm the write, and it cannot send the slot back")
+                                                        : SlotOutcome::leftAsItWas ("the write was cut off before its last message"));
+    }
+
+    setOutcome (item, outcome);
+    ok = ok && outcome.isWritten();
     advance();
 
     // Step 3: the slot's name as the unit now reports it.
@@ -251,4 +279,160 @@ void VarnManageThread::runReadCabs()
         transaction.getAllResponseBytes (item->data);
         markDone (*item);
     }
+}
+
+//==============================================================================
+// The stores of the jobs that change presets on the unit (5 and the model's 6).
+
+bool VarnManageThread::readSlotBefore (JobItem& item, SlotWriter::PresetImage& previous)
+{
+    if (makeSlotWriter().readPreset (item.number, previous))
+        return true;
+
+    setOutcome (item, SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send it as it was, so it was not changed"
+                                                              : "the connection to the unit was lost before it was changed"));
+    return false;
+}
+
+bool VarnManageThread::channelValues (const juce::MemoryBlock& list, uint32_t channel, uint32_t paramsPerChannel, juce::Array<uint32_t>& out)
+{
+    ListReply reply;
+
+    if (paramsPerChannel == 0 || ! SysExCodec::parseFunction74Stream (list.getData(), list.getSize(), reply) || (uint64_t) reply.values.size() < (uint64_t) (channel + 1) * paramsPerChannel)
+        return false;
+
+    out.clearQuick();
+
+    for (uint32_t p = 0; p < paramsPerChannel; ++p)
+        out.add (reply.values.getUnchecked ((int) (channel * paramsPerChannel + p)));
+
+    return true;
+}
+
+VarnManageThread::Look VarnManageThread::lookAtChannel (int preset, uint32_t blockId, uint32_t channel)
+{
+    PresetBlockList list;
+    BlockStateRecord state;
+
+    if (threadShouldExit() || ! requestBlockList (list) || ! requestRecord (blockId, state))
+        return Look::unanswered;
+
+    return (int) list.getPresetNumber() == preset && list.isEdited() && state.getChannel() == channel ? Look::held : Look::changed;
+}
+
+VarnManageThread::Look VarnManageThread::proveChannelChange (std::vector<ChangedChannel>& changed, int preset, uint32_t blockId,
+                                                             uint32_t channel, uint32_t paramsPerChannel, const ChangedChannel* before,
+                                                             const std::vector<uint32_t>& except)
+{
+    if (const auto look = lookAtChannel (preset, blockId, channel); look != Look::held)
+        return look;
+
+    juce::MemoryBlock list;
+    ChangedChannel noted{ blockId, channel, paramsPerChannel, {} };
+
+    if (! requestDataObject (blockId, list) || ! channelValues (list, channel, paramsPerChannel, noted.values))
+        return Look::unanswered;
+
+    if (const auto look = lookAtChannel (preset, blockId, channel); look != Look::held)
+        return look;
+
+    // The parameters not written back keep what the change before left: a reload in between would
+    // have put the preset's own values back.
+    if (before != nullptr)
+        for (int p = 0; p < noted.values.size(); ++p)
+            if (std::find (except.begin(), except.end(), (uint32_t) p) == except.end() && noted.values[p] != before->values[p])
+                return Look::changed;
+
+    changed.push_back (std::move (noted));
+    return Look::held;
+}
+
+juce::String VarnManageThread::describeLook (Look look)
+{
+    if (look == Look::changed)
+        return "the unit's preset was changed on the unit while it was being changed, which lost its changes";
+
+    return isConnected() ? "the unit did not answer while it was being changed, so its changes were not stored"
+                         : "the connection to the unit was lost before its changes were stored";
+}
+
+std::optional<bool> VarnManageThread::changesStillHeld (const std::vector<ChangedChannel>& changed)
+{
+    std::map<uint32_t, juce::MemoryBlock> lists; // each block read once
+
+    for (const auto& noted : changed)
+    {
+        if (lists.count (noted.blockId) == 0)
+        {
+            juce::MemoryBlock list;
+
+            if (threadShouldExit() || ! requestDataObject (noted.blockId, list))
+                return std::nullopt;
+
+            lists[noted.blockId] = list;
+        }
+
+        juce::Array<uint32_t> now;
+
+        if (! channelValues (lists[noted.blockId], noted.channel, noted.paramsPerChannel, now))
+            return std::nullopt;
+
+        if (now != noted.values)
+            return false;
+    }
+
+    return true;
+}
+
+bool VarnManageThread::storeEditBufferInto (JobItem& item, const SlotWriter::PresetImage& previous, const std::vector<ChangedChannel>& changed)
+{
+    const auto shown = [this] (int number)
+    { return juce::String::formatted ("%0.3d", number + displayOffset()); };
+
+    // The channels changed before a turn away and back would be the preset's own again.
+    if (const auto held = changesStillHeld (changed); ! held.value_or (false))
+    {
+        setOutcome (item, SlotOutcome::leftAsItWas (! held.has_value()
+                                                        ? (isConnected() ? "the unit did not send the values its changes left, so they were not stored"
+                                                                         : "the connection to the unit was lost before its changes were stored")
+                                                        : "the unit's preset was changed on the unit while it was being changed, which lost its changes"));
+        return false;
+    }
+
+    auto writer = makeSlotWriter();
+    SlotWriter::Expectation expectation;
+    expectation.preset = item.number;
+    expectation.mustBeEdited = true; // the job changed it
+    SlotWriter::PresetImage edits;
+    PresetBlockList held;
+    SlotOutcome outcome;
+
+    switch (writer.captureEditBuffer (expectation, edits, held))
+    {
+        case SlotWriter::Capture::taken:
+        {
+            itemBeingWritten = &item;
+            outcome = writer.writePreset (item.number, edits.dump, &previous);
+            itemBeingWritten = nullptr;
+            break;
+        }
+
+        case SlotWriter::Capture::presetChanged:
+            outcome = SlotOutcome::leftAsItWas ("the unit was changed to preset " + shown ((int) held.getPresetNumber()) + " on the unit while it was being changed");
+            break;
+
+        case SlotWriter::Capture::changesLost:
+        case SlotWriter::Capture::notMeant:
+            outcome = SlotOutcome::leftAsItWas ("the unit's preset was changed on the unit while it was being changed");
+            break;
+
+        case SlotWriter::Capture::failed:
+        default:
+            outcome = SlotOutcome::leftAsItWas (isConnected() ? "the unit did not send it with its changes, so they were not stored"
+                                                              : "the connection to the unit was lost before its changes were stored");
+            break;
+    }
+
+    setOutcome (item, outcome);
+    return outcome.isWritten();
 }

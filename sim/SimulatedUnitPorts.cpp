@@ -29,6 +29,9 @@ namespace
     /** The longest a reply held back for a swap waits for the reply it is to follow. */
     constexpr double reorderHoldMs = 200.0;
 
+    /** The longest a reply held until the next request waits when none comes. */
+    constexpr double heldReplyBoundMs = 60000.0;
+
     /** The error flag of a parameter read or write in a preset that gives value errors. */
     constexpr uint32_t valueErrorCode = 5;
 }
@@ -124,9 +127,30 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
     messageReceived.signal();
 
     changePresetIfArmed (message);
+    releaseHeldReplies (receivedAt);
     releaseWaitingRepliesIfArmed (message, receivedAt);
+    bool vanishing = false, holding = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        vanishing = takeArmed (vanishesOnRequest, message);
+        holding = takeArmed (holdsOnRequest, message);
+    }
+
     auto replies = unit.respond (message);
     applyValueErrors (message, replies);
+
+    // Taken in, and then unplugged before its answer leaves.
+    if (vanishing)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            ++messagesHandled;
+        }
+
+        beginVanishing();
+        return;
+    }
 
     if (replies.empty() && message.isSysEx() && message.getRawDataSize() > 5 && message.getRawData()[5] != SysExCodec::functionAck)
     {
@@ -139,7 +163,13 @@ void SimulatedUnitPorts::handleMessageFromHost (const juce::MidiMessage& message
     }
 
     for (auto& reply : replies)
-        queueReply (std::move (reply), receivedAt, message);
+        queueReply (std::move (reply), receivedAt, message, holding);
+
+    if (holding && ! replies.empty())
+    {
+        const juce::ScopedLock sl (lock);
+        releaseHeldOnNextRequest = true;
+    }
 
     {
         const juce::ScopedLock sl (lock);
@@ -175,7 +205,7 @@ void SimulatedUnitPorts::logReceived (const juce::MidiMessage& message)
     }
 }
 
-void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request)
+void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request, bool holdUntilNextRequest)
 {
     const juce::ScopedLock sl (lock);
 
@@ -265,6 +295,10 @@ void SimulatedUnitPorts::queueReply (juce::MidiMessage reply, double receivedAtM
 
     if (late)
         dueAt = receivedAtMs + WaitScale::scaled (lateMs);
+
+    // Until the next request brings it forward; bounded, so that nothing waits for ever.
+    if (holdUntilNextRequest)
+        dueAt = receivedAtMs + heldReplyBoundMs;
 
     if (targeted && staleCount > 0 && havePreviousReply)
     {
@@ -476,6 +510,21 @@ bool SimulatedUnitPorts::sendDueReplies (bool onReceivingThread)
     }
 }
 
+void SimulatedUnitPorts::beginVanishing()
+{
+    {
+        // As after the last of vanishAfterReplies: gone at once, the ports a moment later.
+        const juce::ScopedLock sl (lock);
+        vanishCountdown = -1;
+        withdrawn = true;
+        pendingReplies.clear();
+        vanishStartedMs = nowMs();
+        withdrawAt = vanishStartedMs + vanishGraceMs;
+    }
+
+    notify();
+}
+
 bool SimulatedUnitPorts::needsWorker() const
 {
     const juce::ScopedLock sl (lock);
@@ -654,92 +703,12 @@ void SimulatedUnitPorts::clearFaults()
     valueErrorPresets.clear();
     presetChangesOnRequest.clear();
     releasesOnRequest.clear();
+    vanishesOnRequest.clear();
+    holdsOnRequest.clear();
+    releaseHeldOnNextRequest = false;
     armedDrops.clear();
     haveHeldReply = false;
     pendingReplies.clear();
-}
-
-void SimulatedUnitPorts::changePresetOnRequest (const FaultTarget& target, int preset)
-{
-    const juce::ScopedLock sl (lock);
-    presetChangesOnRequest.push_back ({ target, juce::jmax (0, target.skip), preset });
-}
-
-void SimulatedUnitPorts::dropRepliesTo (const FaultTarget& target, int count)
-{
-    const juce::ScopedLock sl (lock);
-
-    if (count > 0)
-        armedDrops.push_back ({ target, juce::jmax (0, target.skip), count });
-}
-
-bool SimulatedUnitPorts::takeArmedDrop (const juce::MidiMessage& request)
-{
-    // Called under the fault lock. Every armed drop counts each request it matches.
-    bool dropped = false;
-
-    for (auto drop = armedDrops.begin(); drop != armedDrops.end();)
-    {
-        if (drop->target.matches (request))
-        {
-            if (drop->skipsLeft > 0)
-            {
-                --drop->skipsLeft;
-            }
-            else
-            {
-                dropped = true;
-
-                if (--drop->count <= 0)
-                {
-                    drop = armedDrops.erase (drop);
-                    continue;
-                }
-            }
-        }
-
-        ++drop;
-    }
-
-    return dropped;
-}
-
-int SimulatedUnitPorts::getNumArmedPresetChanges() const
-{
-    const juce::ScopedLock sl (lock);
-    return (int) presetChangesOnRequest.size();
-}
-
-void SimulatedUnitPorts::changePresetIfArmed (const juce::MidiMessage& request)
-{
-    int preset = -1;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        for (auto change = presetChangesOnRequest.begin(); change != presetChangesOnRequest.end();)
-        {
-            if (change->target.matches (request))
-            {
-                if (change->skipsLeft > 0)
-                {
-                    --change->skipsLeft;
-                }
-                else if (preset < 0)
-                {
-                    preset = change->preset;
-                    change = presetChangesOnRequest.erase (change);
-                    continue;
-                }
-            }
-
-            ++change;
-        }
-    }
-
-    // The state has its own lock; the fault lock is never held while calling into it.
-    if (preset >= 0)
-        state.setCurrentPreset (preset);
 }
 
 void SimulatedUnitPorts::setFaultTarget (const FaultTarget& target)
@@ -769,70 +738,6 @@ void SimulatedUnitPorts::refuseNextReplies (int count, uint32_t code)
     const juce::ScopedLock sl (lock);
     refuseCount = juce::jmax (0, count);
     refuseCode = juce::jmax (1u, code & 0x3FFFu);
-}
-
-void SimulatedUnitPorts::bringWaitingRepliesForward (double dueAtMs)
-{
-    // Called under the fault lock. Due times never decrease along the map, so neither do these:
-    // the order stays.
-    std::multimap<double, juce::MidiMessage> due;
-
-    for (const auto& [dueAt, reply] : pendingReplies)
-        due.emplace_hint (due.end(), juce::jmin (dueAt, dueAtMs), reply);
-
-    pendingReplies.swap (due);
-}
-
-void SimulatedUnitPorts::sendWaitingRepliesNow()
-{
-    {
-        const juce::ScopedLock sl (lock);
-        bringWaitingRepliesForward (nowMs());
-    }
-
-    notify();
-}
-
-void SimulatedUnitPorts::sendWaitingRepliesOnRequest (const FaultTarget& target)
-{
-    const juce::ScopedLock sl (lock);
-    releasesOnRequest.push_back ({ target, juce::jmax (0, target.skip) });
-}
-
-void SimulatedUnitPorts::releaseWaitingRepliesIfArmed (const juce::MidiMessage& request, double receivedAtMs)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        bool armed = false;
-
-        for (auto release = releasesOnRequest.begin(); release != releasesOnRequest.end();)
-        {
-            if (release->target.matches (request))
-            {
-                if (release->skipsLeft > 0)
-                {
-                    --release->skipsLeft;
-                }
-                else if (! armed)
-                {
-                    armed = true;
-                    release = releasesOnRequest.erase (release);
-                    continue;
-                }
-            }
-
-            ++release;
-        }
-
-        if (! armed)
-            return;
-
-        // Due before this request's own replies, so that they leave first whichever thread sends.
-        bringWaitingRepliesForward (receivedAtMs - 1.0);
-    }
-
-    if (! sendDueReplies (true))
-        notify();
 }
 
 void SimulatedUnitPorts::duplicateNextReplies (int count)

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -168,9 +169,13 @@ public:
         When the next request that matches target arrives (after target.skip matching ones have
         passed), the unit's current preset becomes preset, as when the player turns to it on the front
         panel, before the unit takes that request in. Each call arms one change, used once; several
-        may wait at a time, each counting its own matches.
+        may wait at a time, each counting its own matches. backToPrevious turns it back to the preset
+        it held before the last change made so (a turn away and back).
     */
     void changePresetOnRequest (const FaultTarget& target, int preset);
+
+    /** The preset of changePresetOnRequest that turns the panel back to the one held before the last armed change. */
+    static constexpr int backToPrevious = -1;
 
     /**
         Drops the replies to the next count requests that match target (after target.skip matching
@@ -186,6 +191,25 @@ public:
         one release, used once.
     */
     void sendWaitingRepliesOnRequest (const FaultTarget& target);
+
+    /**
+        When the next request that matches target arrives (after target.skip matching ones have
+        passed), the unit takes it in (acts on it, as it stores the end of an upload) and is
+        unplugged before its answer leaves: it answers nothing more, and its ports leave the lists as
+        after vanishAfterReplies. Used once.
+    */
+    void vanishOnRequest (const FaultTarget& target);
+
+    /**
+        The replies to the next request that matches target (after target.skip matching ones have
+        passed) are held back until the unit receives its next request, and then leave before that
+        request's own: a late answer lands on whatever is asked next. Each call arms one hold, used
+        once.
+    */
+    void holdRepliesTo (const FaultTarget& target);
+
+    /** How many faults armed on a request (preset changes, holds, a vanishing) still wait for it. */
+    int getNumArmedRequestFaults() const;
 
     /** How many preset changes armed by changePresetOnRequest still wait for their request. */
     int getNumArmedPresetChanges() const;
@@ -243,6 +267,7 @@ public:
         "fractions DROP LATE CORRUPT MS", "target any" or "target [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
         "change-preset P [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
         "drop-to N [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]",
+        "vanish-on [fn=X] [id=N] ... [skip=N]", "hold-to [fn=X] [id=N] ... [skip=N]",
         "value-errors [P ...]", "silent on|off", "vanish N", "withdraw", "republish", "replug",
         "seed N", "clear", "help". A leading "fault " is ignored. Any thread.
     */
@@ -306,6 +331,9 @@ private:
     juce::String applyPresetChangeOnRequest (const juce::StringArray& words);
     juce::String applyArmedDrop (const juce::StringArray& words);
     bool takeArmedDrop (const juce::MidiMessage& request);
+    juce::String applyArmedOnRequest (const juce::StringArray& words);
+    void releaseHeldReplies (double receivedAtMs);
+    void beginVanishing();
     void changePresetIfArmed (const juce::MidiMessage& request);
     void releaseWaitingRepliesIfArmed (const juce::MidiMessage& request, double receivedAtMs);
     void bringWaitingRepliesForward (double dueAtMs);
@@ -313,7 +341,7 @@ private:
 
     void handleMessageFromHost (const juce::MidiMessage& message);
     void logReceived (const juce::MidiMessage& message);
-    void queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request);
+    void queueReply (juce::MidiMessage reply, double receivedAtMs, const juce::MidiMessage& request, bool holdUntilNextRequest = false);
     void applyValueErrors (const juce::MidiMessage& request, std::vector<juce::MidiMessage>& replies) const;
     void run() override;
 
@@ -366,6 +394,7 @@ private:
     };
 
     std::vector<PresetChangeOnRequest> presetChangesOnRequest;
+    std::atomic<int> presetBeforeChange{ 0 };
 
     struct ReleaseOnRequest
     {
@@ -373,7 +402,13 @@ private:
         int skipsLeft = 0;
     };
 
+    /** Takes (removes) the first of these armed faults that the request fires, counting its skips; whether one fired. */
+    static bool takeArmed (std::vector<ReleaseOnRequest>& armed, const juce::MidiMessage& request);
+
     std::vector<ReleaseOnRequest> releasesOnRequest;
+    std::vector<ReleaseOnRequest> vanishesOnRequest;
+    std::vector<ReleaseOnRequest> holdsOnRequest;
+    bool releaseHeldOnNextRequest = false;
 
     struct ArmedDrop
     {

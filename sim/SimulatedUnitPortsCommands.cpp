@@ -122,6 +122,10 @@ juce::String SimulatedUnitPorts::getFaultCommandHelp()
            "drop-to N [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  drop the replies to\n"
            "                            the next N matching requests, whatever the target (several\n"
            "                            may be armed)\n"
+           "vanish-on [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  take in the next\n"
+           "                            matching request, then unplug before answering it\n"
+           "hold-to [fn=X] [id=N] [a=N] [b=N] [value=N] [data=HEX] [skip=N]  hold the replies to the\n"
+           "                            next matching request until the next request arrives\n"
            "value-errors [P ...]        parameter reads and writes fail while preset P is current\n"
            "silent on|off               answer nothing, or answer again\n"
            "vanish N                    unplug after the next N replies (0: now)\n"
@@ -225,6 +229,9 @@ juce::String SimulatedUnitPorts::applyFaultCommand (const juce::String& line)
 
     if (command == "drop-to")
         return applyArmedDrop (words);
+
+    if (command == "vanish-on" || command == "hold-to")
+        return applyArmedOnRequest (words);
 
     if (const auto answer = applyStateFault (words); answer.isNotEmpty())
         return answer;
@@ -372,6 +379,21 @@ juce::String SimulatedUnitPorts::applyArmedDrop (const juce::StringArray& words)
 
     dropRepliesTo (target, count);
     return ok ("drop-to " + juce::String (count));
+}
+
+juce::String SimulatedUnitPorts::applyArmedOnRequest (const juce::StringArray& words)
+{
+    FaultTarget target;
+
+    if (words.size() < 2 || ! parseTargetWords (words, 1, target))
+        return error (words[0] + " wants the request: " + targetWords);
+
+    if (words[0] == "vanish-on")
+        vanishOnRequest (target);
+    else
+        holdRepliesTo (target);
+
+    return ok (words[0]);
 }
 
 juce::String SimulatedUnitPorts::applyStateFault (const juce::StringArray& words)

@@ -162,15 +162,15 @@ TEST_F (CutShortOperations, aBatchEditCutShortByAnUnplugSaysWhichPresetsWereSave
                                       { return unitReceivedChangeTo (102); },
                                       120000));
     unit->withdraw();
-    const auto text = waitForBoxSaying ("Changed and saved:");
+    const auto text = waitForBoxSaying ("Written:");
     ASSERT_TRUE (runMessageLoopUntil ([this]
                                       { return manager().getOperationQueue().isEmpty(); },
                                       60000));
 
-    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
-    EXPECT_TRUE (text.contains ("preset 102")) << text;
-    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
-    EXPECT_EQ (boxesSaying ("Changed and saved:"), 1);
+    EXPECT_TRUE (text.contains ("Written: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 102, because")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 103-107, because the batch edit stopped before it.")) << text;
+    EXPECT_EQ (boxesSaying ("Written:"), 1);
     EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
 
     for (int preset = 103; preset <= 107; ++preset)
@@ -472,7 +472,7 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
     ASSERT_TRUE (unitReceived (target));
     unit->withdraw();
 
-    const auto text = waitForBoxSaying ("Not written:");
+    const auto text = waitForBoxSaying ("did not finish");
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return operation.active == 0 && manager().getOperationQueue().isEmpty(); },
                                       60000));
@@ -486,7 +486,7 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
     ASSERT_NO_FATAL_FAILURE (keepBoxAsShown (text, (picture + "-box").toRawUTF8()));
 
     EXPECT_TRUE (text.contains ("did not finish")) << allBoxes();
-    EXPECT_EQ (boxesSaying ("Not written:"), 1);
+    EXPECT_EQ (boxesSaying ("Written:"), 1);
     EXPECT_EQ (boxesSaying (PresetCabBundleImport::importedDoneText), 0);
 
     // The window no longer shows the import's progress as though it went on.
@@ -497,15 +497,16 @@ TEST_P (BundleImportCutShort, saysWhichSlotsWereWrittenAndLeavesTheOthersAsTheyW
     if (GetParam() == UnplugAt::presetWrite)
     {
         EXPECT_TRUE (text.contains ("Written: none.")) << text;
-        EXPECT_TRUE (text.contains ("Cut off while being written: " + presetPlace + " (")) << text;
-        EXPECT_TRUE (text.contains ("Not written: " + describeCab (0) + ", " + describeCab (1) + ", " + describeCab (2) + ".")) << text;
+        EXPECT_TRUE (text.contains ("As it was: " + presetPlace + ", because the write was cut off before its last message")) << text;
+        EXPECT_TRUE (text.contains ("As it was: " + describeCab (0) + ", " + describeCab (1) + ", " + describeCab (2) + ", because the import stopped before it."))
+            << text;
         EXPECT_TRUE (state.getPreset (targetPreset) == presetBefore);
     }
     else
     {
         EXPECT_TRUE (text.contains ("Written: " + presetPlace + ".")) << text;
-        EXPECT_TRUE (text.contains ("Cut off while being written: " + describeCab (0) + " (")) << text;
-        EXPECT_TRUE (text.contains ("Not written: " + describeCab (1) + ", " + describeCab (2) + ".")) << text;
+        EXPECT_TRUE (text.contains ("As it was: " + describeCab (0) + ", because the write was cut off before its last message")) << text;
+        EXPECT_TRUE (text.contains ("As it was: " + describeCab (1) + ", " + describeCab (2) + ", because the import stopped before it.")) << text;
         EXPECT_EQ (state.getPreset (targetPreset).name, bundle.name.trim());
     }
 

@@ -154,6 +154,29 @@ TEST_F (PresetAndInsertCommands, savingACopyAsksWithTheNumberAndBothNames)
     EXPECT_EQ (target.getPickerMode(), CorvaCommandTarget::pickerNone);
 }
 
+TEST_F (PresetAndInsertCommands, aCopySavesThePresetItAskedAboutEvenWhenTheUnitWasTurnedWhileTheQuestionWasOpen)
+{
+    // Asked about preset 511, edited; the unit turns to preset 9 on its panel before the player answers.
+    model.setGrid ({ { 7, amp1 } }, 0, true, "Lead", {}, 511);
+    target.setPickerMode (CorvaCommandTarget::pickerSaveCopy);
+    picker.shown = true;
+    dialogs.holdAnswers = true;
+    dialogs.okCancelAnswer = true;
+    picker.answer (PresetPicker::resultConfirmed, { 20 });
+    ASSERT_EQ (dialogs.okCancelBoxes.size(), 1u);
+
+    model.setGrid ({ { 4, reverb1 } }, 0, false, "Other", {}, 9);
+    dialogs.answerHeld();
+
+    // The save must find the preset that was asked about, with its edits: the unit now holding
+    // another, it stores nothing and says so.
+    const auto& save = op (OperationId::savePreset);
+    ASSERT_NE (save.active, 0);
+    EXPECT_EQ (save.number, 20u);
+    EXPECT_EQ (save.expectedPreset, 511);
+    EXPECT_EQ (save.expectedEdits, 1);
+}
+
 TEST_F (PresetAndInsertCommands, thePickersOtherAnswers)
 {
     target.setPickerMode (CorvaCommandTarget::pickerChangePreset);

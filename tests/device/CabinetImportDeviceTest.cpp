@@ -183,6 +183,7 @@ TEST_F (CabinetImport, anUploadTheUnitDoesNotTakeWholeNeverEndsDoneAndLeavesTheS
     {
         const char* what;
         std::function<void()> fault;
+        bool recovered = false; // the slot reads back as it was and the upload, sent again, goes through
     };
 
     // Each fault picks a reply by what its request is: the acknowledgement of a data message.
@@ -190,13 +191,16 @@ TEST_F (CabinetImport, anUploadTheUnitDoesNotTakeWholeNeverEndsDoneAndLeavesTheS
     dataMessage.function = 0x7B;
     dataMessage.skip = 3;
 
+    // The one recovered comes last: the slot then holds the cabinet.
     const Case cases[] = {
-        { "an acknowledgement lost", [&]
-          { unit->setFaultTarget (dataMessage); unit->dropNextReplies (3); } },
-        { "an acknowledgement garbled", [&]
-          { unit->setFaultTarget (dataMessage); unit->garbleNextReplies (1); } },
+        // Every acknowledgement from the fourth on, at every try the writer makes: the upload never gets to its end.
+        { "an acknowledgement lost at every try", [&]
+          { unit->setFaultTarget (dataMessage); unit->dropNextReplies (1000); } },
         { "the unit gone mid-transfer", [&]
           { unit->setFaultTarget (dataMessage); unit->setSilent (true); } },
+        { "an acknowledgement garbled once", [&]
+          { unit->setFaultTarget (dataMessage); unit->garbleNextReplies (1); },
+          true },
     };
 
     for (const auto& c : cases)
@@ -204,10 +208,21 @@ TEST_F (CabinetImport, anUploadTheUnitDoesNotTakeWholeNeverEndsDoneAndLeavesTheS
         SCOPED_TRACE (c.what);
         dialogs.messageBoxes.clear();
         c.fault();
-        EXPECT_NE (importInto (CabinetBanks::user, 20, image), (uint32_t) KelStateMachine::done);
+        const auto status = importInto (CabinetBanks::user, 20, image);
         unit->applyFaultCommand ("clear");
         unit->setSilent (false);
+
+        if (c.recovered)
+        {
+            EXPECT_EQ (status, (uint32_t) KelStateMachine::done);
+            EXPECT_TRUE (sameWords (image, storedWords (CabinetBanks::user, 20)));
+            continue;
+        }
+
+        EXPECT_NE (status, (uint32_t) KelStateMachine::done);
         EXPECT_EQ (storedWords (CabinetBanks::user, 20), before);
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("IR U:0021: as it was")) << dialogs.messageBoxes[0].text;
     }
 
     // With the unit well again, the same import goes through.

@@ -8,6 +8,7 @@
 
 #include "device/ParameterSearch.h"
 #include "device/SimulatedJobFixture.h"
+#include "device/WritePathFaults.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingDialogService.h"
 
@@ -131,9 +132,9 @@ TEST_F (CutShortOperationTest, aBatchEditCutShortSaysWhichPresetsWereChangedAndW
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     const auto& text = dialogs.messageBoxes[0].text;
     EXPECT_TRUE (text.contains ("did not finish")) << text;
-    EXPECT_TRUE (text.contains ("Changed and saved: 100-101.")) << text;
-    EXPECT_TRUE (text.contains ("preset 102")) << text;
-    EXPECT_TRUE (text.contains ("Not changed: 103-107.")) << text;
+    EXPECT_TRUE (text.contains ("Written: 100-101.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 102, because the batch edit stopped before it stored the change.")) << text;
+    EXPECT_TRUE (text.contains ("As it was: 103-107, because the batch edit stopped before it.")) << text;
 
     EXPECT_NE (state.getPreset (100), before[0]);
     EXPECT_NE (state.getPreset (101), before[1]);
@@ -166,4 +167,71 @@ TEST_F (CutShortOperationTest, anExportCutShortSaysThatNoFileWasWritten)
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
     EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("\"File Export to Sysex\" did not finish")) << dialogs.messageBoxes[0].text;
     EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("no file was written")) << dialogs.messageBoxes[0].text;
+}
+
+TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEndsNotDoneAndSaysWhatEachPresetHolds)
+{
+    const auto parameter = findSimulatedParameter (SimulatedDefinitions::formatNumber);
+    ASSERT_TRUE (parameter.has_value());
+
+    auto& state = unit->getState();
+    SimulatedUnitState::Preset withBlock;
+    withBlock.name = "Batch";
+    withBlock.grid[(size_t) (1 * 6 + 1)] = { (uint16_t) parameter->blockId, 0 };
+    state.setPreset (100, withBlock);
+    state.setPreset (101, withBlock);
+    state.setPreset (5, withBlock);
+    const auto before100 = state.getPreset (100);
+    const auto before101 = state.getPreset (101);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fault;
+        const char* said;
+    };
+
+    // The slot of preset 100 is never sent, whatever the tries; the block's state is refused.
+    SimulatedUnitPorts::FaultTarget slotRead;
+    slotRead.function = SysExCodec::functionPresetDumpRequest;
+    slotRead.data = { 0, 100 };
+    SimulatedUnitPorts::FaultTarget blockState;
+    blockState.function = SysExCodec::functionParameter;
+    blockState.requestId = ParamCodec::requestBlockState;
+
+    const Case cases[] = {
+        { "the slot's read never answered", [&]
+          { unit->dropRepliesTo (slotRead, 100); },
+          "As it was: 100, because the unit did not send it as it was" },
+        { "the block's state refused", [&]
+          { unit->setFaultTarget (blockState); unit->refuseNextReplies (2); },
+          "As it was: 100-101, because the batch edit stopped before it" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.messageBoxes.clear();
+        unit->clearFaults();
+        state.setCurrentPreset (5);
+        c.fault();
+
+        CorvaDeviceManager::Services services;
+        services.engine = engine.get();
+        WritePathFaults::QuickDeviceModel quick (services);
+        auto& operation = quick.getOperation (OperationId::batchSetParameter);
+        ASSERT_TRUE (quick.queueOperation (&operation));
+        operation.batchTargets = { 100, 101 };
+        operation.batchValue = { parameter->blockId, parameter->paramId, ParamValueRequest::setNormalised, 0.9f };
+        operation.number = 0xFFFFFFFFu; // every channel of the block
+        ASSERT_TRUE (WritePathFaults::runOperation (quick, operation));
+
+        EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+        ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+        const auto& text = dialogs.messageBoxes[0].text;
+        EXPECT_TRUE (text.contains (c.said)) << text;
+        EXPECT_TRUE (text.contains ("101")) << "every preset of the batch is named: " << text;
+        EXPECT_TRUE (state.getPreset (100) == before100);
+        EXPECT_TRUE (state.getPreset (101) == before101);
+    }
 }

@@ -111,7 +111,7 @@ namespace
 
 TEST_F (JobThreadWithSimulatedUnit, aJobCodeWithoutAJobEndsAtOnceAndLeavesNoStatusText)
 {
-    for (const uint32_t code : { 0u, 6u, 34u })
+    for (const uint32_t code : { 0u, 6u, 35u })
     {
         ASSERT_TRUE (thread->setJob (code, 0));
         ASSERT_TRUE (thread->startThread());

@@ -334,7 +334,7 @@ TEST_F (PresetDumpTest, aPastedDumpWithAWrongWordIsRefusedStoresNothingAndTheOpe
     // The refusal is not reported as success.
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-    EXPECT_EQ (dialogs.messageBoxes[0].text, "Transfer Error: The unit refused the data (error 19).");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Import Preset Error: The preset was not written.\n\nPreset 300: as it was, because the unit refused it (error 19).");
 }
 
 TEST_F (PresetDumpTest, aDumpThatDoesNotAssembleIsAskedForAgainAndNeverLeavesThePreviousDumpInItsPlace)

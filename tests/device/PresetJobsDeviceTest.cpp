@@ -225,9 +225,9 @@ TEST_F (PresetJobsTest, storingAndRenamingChangeTheSimulatedUnit)
 
     const auto current = state().getCurrentPreset();
     const auto target = current == 20 ? 21 : 20;
-    ASSERT_TRUE (thread->savePreset ((uint32_t) target));
+    ASSERT_TRUE (thread->sendRequest (DeviceManagerThread::savePresetRequestId, 0, 0, (uint32_t) target));
     EXPECT_EQ (state().getPreset (target).name, "<EMPTY>");
-    EXPECT_FALSE (thread->savePreset (600));
+    EXPECT_FALSE (thread->sendRequest (DeviceManagerThread::savePresetRequestId, 0, 0, 600));
 }
 
 TEST_F (PresetJobsTest, aSceneSwapWhoseReadFailsWritesNoValueAndFails)

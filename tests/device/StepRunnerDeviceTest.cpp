@@ -378,7 +378,8 @@ namespace
                   return queued (m, OpId::queryDeviceName);
               },
               { { 26, 1, 1348, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
 
             { "queryDeviceVersionAsksNameThenEditorRefresh",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
@@ -387,7 +388,8 @@ namespace
                   return queued (m, OpId::queryDeviceVersion);
               },
               { { 26, 1, 1348, 0 }, { 26, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
 
             { "queryAllDefinitionsClearsEditorRefresh",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
@@ -396,7 +398,8 @@ namespace
                   return queued (m, OpId::queryAllParamDefinitions);
               },
               { { 9, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
               { SimulatedNames::requestPresetName, SimulatedNames::requestCabinetName } },
 
             { "savePreset",
@@ -406,7 +409,9 @@ namespace
                   m.requestSavePreset (77);
                   return m.getOperation (OpId::savePreset);
               },
-              { { 38, 0, 0, 77 } },
+              // Two looks at the preset the unit holds around the read of its edit buffer; the
+              // image then goes straight into slot 77 (a dump stream, not a request).
+              { { 46, 0, 0, 0 }, { 46, 0, 0, 0 } },
               [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
               {
                   EXPECT_EQ (unit.getPresetName (77), "Saved Here");
@@ -420,7 +425,8 @@ namespace
                   return m.getOperation (OpId::changePreset);
               },
               { { 39, 0, 0, 37 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
 
             { "setPresetName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -440,7 +446,8 @@ namespace
                   return operation;
               },
               { { 36, 0, 1, 5 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentScene(), 5); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentScene(), 5); } },
 
             { "setSceneName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -449,7 +456,8 @@ namespace
                   return m.getOperation (OpId::setSceneName);
               },
               { { 43, 0, 3, kept, namePayload ("Bridge") } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
 
             { "setTempo",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -655,7 +663,7 @@ TEST_F (StepRunnerTest, aSaveToAPresetTheUnitDoesNotHaveFailsWithABoxAndSendsNot
     EXPECT_EQ (dialogs.messageBoxes[0].text, "Save Preset Error: The unit has no preset 600. Nothing was saved.");
 }
 
-TEST_F (StepRunnerTest, aStoreThatLeavesTheSlotAsItWasFailsWithABoxAndIsNotTriedAgain)
+TEST_F (StepRunnerTest, aSaveTheUnitRefusesLeavesTheSlotAsItWasFailsWithABoxAndIsNotTriedAgain)
 {
     makeManager<OstraWithIdentity>();
     auto& state = unit->getState();
@@ -663,12 +671,8 @@ TEST_F (StepRunnerTest, aStoreThatLeavesTheSlotAsItWasFailsWithABoxAndIsNotTried
     state.setPresetName (state.getCurrentPreset(), "Not Stored");
     unit->clearLog();
 
-    // The unit answers the store with its error flag; reading the slot back shows it did not store.
-    SimulatedUnitPorts::FaultTarget store;
-    store.requestId = presetSaveRequestId;
-    unit->changePresetOnRequest (store, 77); // the edit buffer then holds what slot 77 holds: nothing new is stored
-    unit->setFaultTarget (store);
-    unit->refuseNextReplies (1);
+    // The unit refuses the image's first message: the slot keeps what it held.
+    unit->getUnit().refuseUploadMessage (0, 9);
 
     manager->requestSavePreset (77);
     auto& operation = manager->getOperation (OperationId::savePreset);
@@ -676,10 +680,11 @@ TEST_F (StepRunnerTest, aStoreThatLeavesTheSlotAsItWasFailsWithABoxAndIsNotTried
 
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
     EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
-    EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 1);
+    EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetHeader), 1) << "a refused write is not sent again";
+    EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 0);
     EXPECT_TRUE (state.getPreset (77) == storedBefore);
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-    EXPECT_EQ (dialogs.messageBoxes[0].text, "Save Preset Error: The unit refused to store preset 77. Nothing was saved.");
+    EXPECT_EQ (dialogs.messageBoxes[0].text, "Save Preset Error: Preset 77: as it was, because the unit refused it (error 9). Nothing was saved.");
 }
 
 TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasChangedPreset)
@@ -698,9 +703,10 @@ TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasCh
         makeManager<OstraWithIdentity>();
         dialogs.messageBoxes.clear();
 
+        // The player renamed preset 5: the edit buffer holds the name, the slot not yet.
         auto& state = unit->getState();
         state.setCurrentPreset (5);
-        state.setPresetName (5, "Edited Five");
+        state.renameCurrent ("Edited Five");
 
         PresetBlockList list;
         list.setPresetNumber (5);
@@ -722,7 +728,7 @@ TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasCh
         if (c.changedOnTheUnitTo < 0)
         {
             EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
-            EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 1);
+            EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetHeader), 1) << "the edits go into slot 5 once";
             EXPECT_EQ (state.getPresetName (5), "Edited Five");
             EXPECT_TRUE (state.getPreset (5).grid == heldGrid);
             EXPECT_TRUE (dialogs.messageBoxes.empty());
@@ -731,11 +737,12 @@ TEST_F (StepRunnerTest, aSaveStoresThePresetBeingEditedOrRefusesWhenTheUnitHasCh
 
         EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::failed);
         EXPECT_EQ (countReceivedRequests (presetSaveRequestId), 0) << "nothing may be stored into slot 5";
+        EXPECT_EQ (unit->countReceived (SysExCodec::functionPresetHeader), 0) << "nothing may be written into slot 5";
         EXPECT_EQ (state.getPresetName (5), storedBefore.name);
         EXPECT_TRUE (state.getPreset (5).grid == storedBefore.grid);
         EXPECT_FALSE (events->contains (operation.endEvent, 1, 0));
         ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-        EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: The unit now holds preset 9, not preset 5"))
+        EXPECT_TRUE (dialogs.messageBoxes[0].text.startsWith ("Save Preset Error: Preset 5: as it was, because the unit now holds preset 9, not preset 5"))
             << dialogs.messageBoxes[0].text;
     }
 }

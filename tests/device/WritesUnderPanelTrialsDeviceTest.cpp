@@ -12,6 +12,7 @@
 #include "sim/SimulatedStateFile.h"
 #include "sim/SimulatedUnitPorts.h"
 
+#include "device/PanelTrials.h"
 #include "device/SimulatedJobFixture.h"
 #include "files/BundleImportTestSupport.h"
 #include "support/MessageLoop.h"
@@ -39,111 +40,6 @@
 
 namespace
 {
-    using Preset = SimulatedUnitState::Preset;
-
-    constexpr int numTrials = 20;
-    constexpr int panelPreset = 9; // the preset the player turns to on the unit
-    constexpr int operationTimeoutMs = 240000;
-
-    class WritesUnderPanelTrials : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            MidiPortLayer::setSystemPortsEnabled (false);
-            ASSERT_EQ (::setenv ("OSTRA_USER_ROOT", folders.getRoot().getFullPathName().toRawUTF8(), 1), 0);
-
-            if (! SimulatorProcess::find().existsAsFile())
-                GTEST_SKIP() << "no ostra-sim at " << SimulatorProcess::find().getFullPathName();
-        }
-
-        void TearDown() override
-        {
-            disconnect();
-            unit.reset();
-            ::unsetenv ("OSTRA_USER_ROOT");
-        }
-
-        /** Starts the unit as prepared and connects the engine to its ports. */
-        bool start (const SimulatedUnitState& prepared)
-        {
-            disconnect();
-            unit = std::make_unique<StoppableUnit> (folders.getRoot());
-
-            if (! SimulatedStateFile::save (prepared, unit->stateFile).wasOk() || ! unit->start())
-                return false;
-
-            engine = std::make_unique<MidiProcessing>();
-            return engine->openPorts (SimulatedUnitPorts::defaultPortName, SimulatedUnitPorts::defaultPortName, true);
-        }
-
-        /** Lets go of the unit, stops it and reads back what it stored. */
-        bool stop (SimulatedUnitState& after)
-        {
-            disconnect();
-            const bool stopped = unit->stop() && unit->read (after);
-            unit.reset();
-            return stopped;
-        }
-
-        /** The unit as a state file gives it back, so that before and after compare alike. */
-        void throughStateFile (const SimulatedUnitState& state, SimulatedUnitState& read)
-        {
-            const auto file = folders.getRoot().getChildFile ("reference.bin");
-            EXPECT_TRUE (SimulatedStateFile::save (state, file).wasOk());
-            EXPECT_TRUE (SimulatedStateFile::load (read, file).wasOk());
-        }
-
-        /** The moments of the trials: from a little before the write starts to a little after it ends. */
-        static std::vector<double> offsetsOver (double untouchedMs)
-        {
-            std::vector<double> offsets;
-
-            for (int i = 0; i < numTrials; ++i)
-                offsets.push_back (untouchedMs * (i - 2) / (numTrials - 4));
-
-            return offsets;
-        }
-
-        /**
-            Runs the write with the front panel turned to the panel preset offsetMs after it starts
-            (at once when negative, just as the write begins); true when the change was taken.
-        */
-        static bool runWithPanelChange (double offsetMs, const std::function<void()>& write)
-        {
-            std::optional<juce::String> answer;
-            std::thread panel ([offsetMs, &answer]
-                               {
-                                   if (offsetMs > 0)
-                                       juce::Thread::sleep ((int) offsetMs);
-
-                                   answer = SimulatedControlSocket::sendCommand (SimulatedControlSocket::defaultName,
-                                                                                 "preset " + juce::String (panelPreset), 30000);
-                               });
-            write();
-            panel.join();
-            return answer.has_value() && answer->startsWith ("ok");
-        }
-
-        static void expectOthersUntouched (const SimulatedUnitState& after, const SimulatedUnitState& before, const std::vector<int>& written)
-        {
-            for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
-                if (std::find (written.begin(), written.end(), n) == written.end())
-                {
-                    EXPECT_TRUE (after.getPreset (n) == before.getPreset (n)) << "preset " << n;
-                }
-        }
-
-        virtual void disconnect() { engine.reset(); }
-
-        TempUserFolders folders;
-        ScopedOstraWireModel wireModel;
-        std::unique_ptr<StoppableUnit> unit;
-        std::unique_ptr<MidiProcessing> engine;
-        RecordingDialogService dialogs;
-        DialogService::ScopedReplacement dialogReplacement { dialogs };
-    };
-
     //==============================================================================
     /** Save of the player's edits through the device manager's operation and step runner. */
     class SaveTrials : public WritesUnderPanelTrials

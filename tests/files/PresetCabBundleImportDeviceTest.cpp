@@ -162,8 +162,6 @@ namespace
     {
         const char* name;
         const char* target;
-        const char* said;
-        const char* listed; // how the box lists what the import did and did not write
     };
 
     void PrintTo (const LostAnswer& lost, std::ostream* os) { *os << lost.name; }
@@ -173,7 +171,7 @@ namespace
     };
 } // namespace
 
-TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
+TEST_P (BundleImportLosingAnAnswer, readsTheSlotBackWritesItAgainWhenItDidNotTakeItAndEndsDone)
 {
     constexpr int targetPreset = 37;
     int sourceCab = 0;
@@ -195,9 +193,6 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     ASSERT_TRUE (manager->queueOperation (&exportOperation));
     ASSERT_TRUE (runUntilEnded (exportOperation));
     ASSERT_EQ (exportOperation.status, (uint32_t) KelStateMachine::done);
-
-    const auto presetBefore = state().getPreset (targetPreset);
-    const auto cabBefore = userCabinetWords (state(), targetCab);
     dialogs.messageBoxes.clear();
 
     const juce::TemporaryFile file (".kelBundle");
@@ -214,37 +209,25 @@ TEST_P (BundleImportLosingAnAnswer, endsFailedAndSaysWhatItDidNotStore)
     ASSERT_TRUE (unit->applyFaultCommand (GetParam().target).startsWith ("ok"));
     ASSERT_TRUE (unit->applyFaultCommand ("drop 1").startsWith ("ok"));
 
-    // One lost answer costs one time-out, not the operation (runUntilEnded allows two minutes).
+    // One lost answer costs one time-out, not the operation (runUntilEnded allows two minutes):
+    // the stream stopped there, the slot reads back as it was, and the stream goes again.
     dialog->importClicked();
     auto& importOperation = manager->getOperation (OperationId::importPresetBundle);
     ASSERT_NE (importOperation.active, 0);
     ASSERT_TRUE (runUntilEnded (importOperation));
     unit->clearFaults();
 
-    EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::failed);
+    EXPECT_EQ (importOperation.status, (uint32_t) KelStateMachine::done);
     ASSERT_FALSE (dialogs.messageBoxes.empty());
-    const auto text = dialogs.messageBoxes.back().text;
-    EXPECT_TRUE (text.contains (GetParam().said)) << text;
-    EXPECT_TRUE (text.contains (GetParam().listed)) << text;
+    EXPECT_TRUE (dialogs.messageBoxes.back().text.startsWith (PresetCabBundleImport::importedDoneText)) << dialogs.messageBoxes.back().text;
 
-    // Each slot holds the bundle's contents or what it held before, never anything else; one the
-    // box says was not written holds what it held.
-    const auto stored = state().getPreset (targetPreset);
-    EXPECT_TRUE (stored == presetBefore || stored.name == source.name);
-    const auto cabNow = userCabinetWords (state(), targetCab);
-    EXPECT_TRUE (cabNow == cabBefore || cabNow == userCabinetWords (state(), sourceCab));
-
-    if (text.contains ("Not written: IR"))
-    {
-        EXPECT_EQ (cabNow, cabBefore);
-    }
+    EXPECT_EQ (state().getPreset (targetPreset).name, source.name);
+    EXPECT_EQ (userCabinetWords (state(), targetCab), userCabinetWords (state(), sourceCab));
 }
 
 INSTANTIATE_TEST_SUITE_P (Faults, BundleImportLosingAnAnswer,
-                          testing::Values (LostAnswer{ "the write of the preset into its slot", "target fn=0x77 data=0025", "did not save the preset",
-                                                       "\nNot written: IR \"" }, // nothing more is begun once a write went unconfirmed
-                                           LostAnswer{ "the cab's second data message", "target fn=123 skip=1", "did not store the cab",
-                                                       "Written: Preset \"" }));
+                          testing::Values (LostAnswer{ "the write of the preset into its slot", "target fn=0x77 data=0025" },
+                                           LostAnswer{ "the cab's second data message", "target fn=123 skip=1" }));
 
 TEST_F (BundleRoundTrip, aPresetChangeAtAnyRequestOfAnImportStillWritesTheBundlesPresetIntoItsSlot)
 {

@@ -296,6 +296,6 @@ TEST_F (VarnManageDialogGui, closingDuringASaveAsksToStopAndOkStopsItAndSaysWhat
     EXPECT_FALSE (dialog->isVisible());
     ASSERT_TRUE (waitForJobEnd());
     ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
-    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("Not written:")) << dialogs.messageBoxes[0].text;
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("As it was: ")) << dialogs.messageBoxes[0].text;
     EXPECT_EQ (dialog->getLastJobReport(), dialogs.messageBoxes[0].text);
 }

@@ -367,6 +367,9 @@ TEST_F (VarnManageThreadDevice, aPausedJobHoldsBeforeItsFirstItemUntilResumed)
     EXPECT_TRUE (job.getJobItem (0)->done);
 }
 
+/** The replies one preset's write takes: the slot read before (ten), ten acknowledgements, the slot read back (ten), the name read. */
+constexpr int repliesPerPresetWrite = 31;
+
 TEST_F (VarnManageThreadDevice, anUnplugMidSaveEndsTheJobAndTheItemsSayWhatWasWritten)
 {
     const auto dumps = readPresets (range (60, 8));
@@ -384,8 +387,9 @@ TEST_F (VarnManageThreadDevice, anUnplugMidSaveEndsTheJobAndTheItemsSayWhatWasWr
     for (int i = 0; i < 4; ++i)
         job.addJobItem (60 + i, 60 + i, dumps.at (64 + i), 0, {});
 
-    // Two presets' worth of replies (ten acknowledgements, the name read), then gone.
-    unit->vanishAfterReplies (2 * 11 + 5);
+    // Two presets' worth of replies (the slot read before, ten acknowledgements, the slot read
+    // back, the name read), then gone.
+    unit->vanishAfterReplies (2 * repliesPerPresetWrite + 5);
     runToEnd();
 
     EXPECT_TRUE (job.unitLost());
@@ -462,6 +466,7 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
     {
         const char* name;
         std::function<void (SimulatedUnitPorts&)> fault;
+        bool secondWritten = false; // the fault hits only answers: the write is confirmed by its read-back, or sent again
         bool unplugs = false;
     };
 
@@ -472,24 +477,34 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
 
     const Case cases[] = {
         { "an acceptance answered after its time-out", [&] (SimulatedUnitPorts& u)
-          { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, lateMs); } },
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.answerNextLate (1, lateMs); },
+          true },
         { "an acceptance lost", [&] (SimulatedUnitPorts& u)
-          { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); } },
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.dropNextReplies (1); },
+          true },
         { "a message refused", [] (SimulatedUnitPorts& u)
           { u.getUnit().refuseUploadMessage (10 + 4, 5); } },
         { "an acceptance cut short", [&] (SimulatedUnitPorts& u)
-          { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); } },
-        { "an acceptance with a broken checksum", [&] (SimulatedUnitPorts& u)
-          { u.setFaultTarget (dataOfTheSecondPreset()); u.corruptNextReplies (1); } },
-        // The first preset's 13 replies (select, ten acceptances, store, name), then the select and four acceptances.
-        { "the unit unplugged mid-upload", [] (SimulatedUnitPorts& u)
-          { u.vanishAfterReplies (13 + 1 + 4); },
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.garbleNextReplies (1); },
           true },
+        { "an acceptance with a broken checksum", [&] (SimulatedUnitPorts& u)
+          { u.setFaultTarget (dataOfTheSecondPreset()); u.corruptNextReplies (1); },
+          true },
+        // The first preset's replies, then the second slot's read and four acceptances.
+        { "the unit unplugged mid-upload", [] (SimulatedUnitPorts& u)
+          { u.vanishAfterReplies (repliesPerPresetWrite + 10 + 4); },
+          false, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // Each case writes into slots that hold their own presets again: a slot that held what is
+        // written already would read back the same whatever became of the write.
+        for (int n = 80; n < 83; ++n)
+            state().setPreset (n, original[(size_t) n]);
+
         std::vector<Preset> before;
 
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)
@@ -534,8 +549,19 @@ TEST_F (VarnManageThreadDevice, faultsOfTheUnitsAcceptanceRepliesNeverLeaveAnUnw
         }
 
         EXPECT_TRUE (job.getJobItem (0)->done);
-        EXPECT_FALSE (job.getJobItem (1)->done);
-        EXPECT_LT (done, 3);
+        EXPECT_EQ (job.getJobItem (1)->done, c.secondWritten);
+        EXPECT_EQ (done < 3, ! c.secondWritten);
+
+        {
+            // What each slot's outcome says is what it holds.
+            const juce::ScopedLock sl (job.getJobLock());
+
+            for (int i = 0; i < job.getNumJobItems(); ++i)
+                if (const auto* item = job.getJobItem (i); ! c.unplugs || item->outcome.kind != SlotOutcome::unknown)
+                {
+                    EXPECT_EQ (item->outcome.isWritten(), state().getPreset (item->number) == original[(size_t) item->number + 3]) << item->number;
+                }
+        }
 
         // Nothing else changed.
         for (int n = 0; n < SimulatedUnitState::numPresets; ++n)

@@ -126,7 +126,7 @@ TEST_F (PresetsThroughTheEngine, anEditSavedBeforeChangingPresetIsThereOnReturnA
     EXPECT_EQ (read(), original);
 
     ASSERT_TRUE (thread->sendParameterCommand (blockId, paramId, 9, other));
-    ASSERT_TRUE (thread->savePreset (6));
+    ASSERT_TRUE (thread->sendRequest (DeviceManagerThread::savePresetRequestId, 0, 0, 6));
     ASSERT_TRUE (thread->changePreset (7));
     ASSERT_TRUE (thread->changePreset (6));
     EXPECT_EQ (read(), edited);
