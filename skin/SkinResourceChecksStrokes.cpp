@@ -1,5 +1,7 @@
 #include "skin/SkinResourceChecks.h"
 
+#include "skin/SkinAttributeValues.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -21,6 +23,13 @@ namespace
 
     /** Larger than any number a drawing's outline may hold: beyond it single precision is no longer safe to walk. */
     constexpr double largestCoordinate = 1.0e30;
+
+    /** The farthest any part of a drawing may lie, drawn: the framework takes a drawable's bounds in
+        integers, which overflow a little beyond two thousand million. */
+    constexpr double largestDrawn = 1.0e8;
+
+    /** The framework's number reader overflows on an exponent of ten digits and more. */
+    constexpr int longestExponent = 6;
 
     /** Steps per straight piece of a flattened outline, and per dash of a dashed one. */
     constexpr juce::int64 pieceSteps = 2;
@@ -44,9 +53,68 @@ namespace
     /** A number as the framework's drawing parser reads one: text that is no finite number counts as 0. */
     double safeNumber (const juce::String& text)
     {
-        const auto value = text.getFloatValue();
-        return std::isfinite (value) ? (double) value : 0.0;
+        const auto value = parseSkinDouble (text);
+        return std::isfinite (value) ? value : 0.0;
     }
+
+    /** What the numbers of a drawing's texts hold: the largest that stands on its own (not one in a
+        word, a name or a colour), and whether any has an exponent longer than the framework reads. */
+    struct NumbersHeld
+    {
+        double largest = 0.0;
+        bool overlongExponent = false;
+
+        void scan (const juce::String& text, bool countsAsPlace)
+        {
+            juce::juce_wchar before = 0;
+
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            {
+                if (! p.isDigit() && ! (*p == '.' && juce::CharacterFunctions::isDigit (p[1])))
+                {
+                    before = p.getAndAdvance();
+                    continue;
+                }
+
+                // Digits, a point and digits, an exponent: read as the drawing parser cuts numbers.
+                const auto start = p;
+
+                while (p.isDigit())
+                    ++p;
+
+                if (*p == '.')
+                    for (++p; p.isDigit();)
+                        ++p;
+
+                if (*p == 'e' || *p == 'E')
+                {
+                    auto q = p + 1;
+
+                    if (*q == '+' || *q == '-')
+                        ++q;
+
+                    if (q.isDigit())
+                    {
+                        while (*q == '0')
+                            ++q;
+
+                        int digits = 0;
+
+                        for (; q.isDigit(); ++q)
+                            ++digits;
+
+                        overlongExponent = overlongExponent || digits > longestExponent;
+                        p = q;
+                    }
+                }
+
+                if (countsAsPlace && ! juce::CharacterFunctions::isLetter (before) && before != '#' && before != '_')
+                    largest = juce::jmax (largest, std::abs (safeNumber (juce::String (start, p))));
+
+                before = '0';
+            }
+        }
+    };
 
     /** A length with the units the framework's drawing parser knows; a percentage of the size given. */
     double lengthOf (const juce::String& text, double percentOf)
@@ -391,6 +459,8 @@ juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
     };
 
     Reach widest;
+    NumbersHeld numbers;
+    double longestText = 0.0;
     double largestView = 512.0, smallestView = 512.0;
     juce::StringArray patterns;
     std::vector<const juce::XmlElement*> shapes;
@@ -404,7 +474,21 @@ juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
         const auto& element = *visit.element;
 
         if (element.isTextElement())
+        {
+            numbers.scan (element.getText(), true);
             continue;
+        }
+
+        // A text's characters become glyphs as wide as its font is large.
+        if (element.getTagNameWithoutNamespace() == "text" || element.getTagNameWithoutNamespace() == "tspan")
+            longestText = juce::jmax (longestText, (double) element.getAllSubText().length());
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            // A transform's or a view box's numbers are in the reach, not places of their own.
+            const auto name = element.getAttributeName (i);
+            numbers.scan (element.getAttributeValue (i), ! name.endsWithIgnoreCase ("transform") && name != "viewBox");
+        }
 
         auto reach = visit.reach.around (reachOfTransform (element.getStringAttribute ("transform")));
         const auto tag = element.getTagNameWithoutNamespace();
@@ -447,6 +531,10 @@ juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
             pending.push_back ({ child, reach });
     }
 
+    // A number the framework would overflow reading, or a place drawn beyond its integer bounds.
+    if (numbers.overlongExponent || ! (widest.scale * numbers.largest * (1.0 + longestText) + widest.offset <= largestDrawn))
+        return refused;
+
     Dashes dashes;
 
     for (const auto& pattern : patterns)
@@ -480,7 +568,7 @@ juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
         // In single precision each piece's length may be off by about the precision of its coordinates.
         const auto walkedLength = drawnLength + 2.0 * pieces * drawnLargest * std::ldexp (1.0, -23);
 
-        if (! std::isfinite (walkedLength) || drawnLargest > largestCoordinate || pieces > 1.0e15)
+        if (! std::isfinite (walkedLength) || drawnLargest > largestDrawn || pieces > 1.0e15)
             return refused;
 
         auto shapeSteps = pieceSteps * pieces;

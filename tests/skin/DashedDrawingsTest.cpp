@@ -91,6 +91,13 @@ TEST (DashedDrawings, aDrawingWhoseOutlinesWouldNeverEndOrCostMillionsOfPiecesIs
         // Found by the fuzzer: "..." is three dashes of zero to the drawing parser, each becoming a dot.
         { "dots read as dashes of zero, drawn a million times larger", svgOf ("<g transform=\"scale(1000000)\"><path d=\"M0 0 L10 0\" stroke=\"#000\" stroke-dasharray=\"................................1\"/></g>") },
         { "dashes of zero written as numbers run together", svgOf ("<path d=\"M0 0 L100000 0\" stroke=\"#000\" stroke-dasharray=\"5.0.0.0.0\"/>") },
+        // Found by the fuzzer: bounds beyond the integers the framework keeps them in, and a number
+        // whose exponent overflows the framework's reader.
+        { "a line drawn beyond the integer bounds", svgOf ("<g transform=\"scale(1000000444444444444)\"><path d=\"M0 0 L10 0\" stroke=\"#000\"/></g>") },
+        { "a stroke wider than the integer bounds", svgOf ("<path d=\"M0 0 L10 0\" stroke=\"#000\" style=\"stroke-width:5e9\"/>") },
+        { "a long text in a huge font", svgOf ("<text x=\"0\" y=\"20\" font-size=\"1000000\">" + juce::String::repeatedString ("W", 5000) + "</text>") },
+        { "an exponent of ten digits in a path", svgOf ("<path d=\"M0 0 L1e9999999999 0\" stroke=\"#000\"/>") },
+        { "an exponent of ten digits in a style", svgOf ("<rect width=\"10\" height=\"10\" style=\"opacity:1e-0000009999999999\"/>") },
         { "a curve drawn a trillion times larger, not even dashed", svgOf ("<g transform=\"scale(1e12)\"><circle r=\"1\" stroke=\"#000\"/></g>") },
     };
 
