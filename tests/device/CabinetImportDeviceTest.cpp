@@ -46,8 +46,7 @@ namespace
         OstraWithCabinetNumbering (const Services& services, const SimulatedUnitState::SystemInformation& information)
             : OstraWithIdentity (services)
         {
-            sysInfo.field1 = information.field1;
-            sysInfo.field2 = information.field2;
+            takeCabinetNumbering (information);
         }
     };
 

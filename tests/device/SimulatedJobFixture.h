@@ -71,6 +71,13 @@ public:
         firmwareVersion.major = major;
         firmwareVersion.minor = minor;
     }
+
+    /** The unit's cabinet numbering, as its system information reports it: a cabinet slot is read and written by it. */
+    void takeCabinetNumbering (const SimulatedUnitState::SystemInformation& information)
+    {
+        sysInfo.field1 = information.field1;
+        sysInfo.field2 = information.field2;
+    }
 };
 
 /** The polling thread's block list and block states, copied into the model under its preset lock. */

@@ -79,6 +79,8 @@ namespace
 TEST_F (CabLabelImport, aWavImportedThroughThePagesLabelIsStoredInTheUserCabinet)
 {
     constexpr int slot = 37;
+    const ScopedOstraWireModel ostraOnTheWire;
+    rig->device->takeCabinetNumbering (unit->getState().getSystemInformation());
     auto* label = showUserCabinet (slot);
     ASSERT_NE (label, nullptr);
     ASSERT_EQ (label->irConverter, converter.get()) << "the page hands its labels the application's converter";
