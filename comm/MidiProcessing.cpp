@@ -211,6 +211,7 @@ bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngin
 
     const auto now = juce::Time::getMillisecondCounter();
     transaction.setLastActivityMs (now);
+    transaction.markSent();
     inFlight = &transaction;
 
     // The engine's thread planned its sleep without this transaction: it is woken only when this
@@ -693,6 +694,7 @@ void MidiProcessing::sendNextTransaction()
     }
 
     next->setLastActivityMs (juce::Time::getMillisecondCounter());
+    next->markSent();
     setInFlight (next);
 
     if (usePorts)

@@ -140,6 +140,17 @@ public:
     /** Whether more than timeoutMs have passed since the last activity, at the given counter value. */
     bool hasTimedOut (uint32_t nowMs) const;
 
+    /**
+        Numbers the transaction as the engine sends it, from one counter for the whole program. The
+        engine has one transaction in flight at a time, so the unit answers in this order: a requester
+        that reads its answers in this order sees the unit's states in the order the unit was in them,
+        whatever order it queued its requests in.
+    */
+    void markSent();
+
+    /** The number markSent gave; 0 for a transaction never sent. Read once the engine has let go. */
+    uint64_t getSendOrder() const;
+
     /** Milliseconds from then to now on the wrapping 32-bit millisecond counter. */
     static uint32_t elapsedMs (uint32_t then, uint32_t now) noexcept { return now - then; }
 
@@ -148,6 +159,7 @@ private:
     juce::CriticalSection responseLock;
 
     uint32_t lastActivityMs = 0;
+    uint64_t sendOrder = 0;
     juce::CriticalSection timeLock;
 
     uint32_t status = pending;
