@@ -163,16 +163,13 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         transaction->setInEngine (true);
 
         // A transfer's request goes before everything but the transfers queued before it; edits and
-        // operations before reads that only refresh the display. Within each of the three the order
-        // stays as queued.
+        // operations before reads that only refresh the display, and those before the long reads of
+        // lists. Within each of the four the order stays as queued.
         int position = queue.size();
+        const auto rank = rankOf (*transaction);
 
-        if (transaction->transfer)
-            while (position > 0 && ! queue.getUnchecked (position - 1)->transfer)
-                --position;
-        else if (! transaction->background)
-            while (position > 0 && queue.getUnchecked (position - 1)->background)
-                --position;
+        while (position > 0 && rankOf (*queue.getUnchecked (position - 1)) < rank)
+            --position;
 
         if (position == 0 && sendScope.isLocked() && startAtOnce (*transaction, wakeEngine))
         {
@@ -190,6 +187,17 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
     // Once the queue is free again, so that the engine woken here can take the transaction at once.
     if (wakeEngine)
         wakeEvent.signal();
+}
+
+int MidiProcessing::rankOf (const SysExTransaction& transaction) noexcept
+{
+    if (transaction.transfer)
+        return 3;
+
+    if (transaction.bulk)
+        return 0;
+
+    return transaction.background ? 1 : 2;
 }
 
 bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngine)

@@ -59,6 +59,14 @@ public:
     bool background = false;
 
     /**
+        Set for a read of a long list that nothing on screen waits for (every preset's name, every
+        definition): the engine sends every other request queued after it first, background reads
+        included, so that an answer the unit loses on the way holds up only such reads. Set before
+        queueing.
+    */
+    bool bulk = false;
+
+    /**
         Set for a request of a transfer the player started and waits for (a librarian job's, one
         message of a stored stream): the engine sends it before every other request still queued, so
         that reads the unit cannot keep up with never hold a transfer back. A transfer has one request

@@ -93,10 +93,14 @@ struct CorvaDeviceManager::StepRunner
     CorvaDeviceManager& dm;
     PresetStateMachine& op;
 
-    /** Sends a step's request; the runner keeps it (user flag 1) until reply processing has handled it. */
+    /**
+        Sends a step's request; the runner keeps it (user flag 1) until reply processing has handled it.
+        An operation that reads behind the grid (one that does not hold the polling off) sends its
+        requests behind everything else.
+    */
     void send (const juce::MidiMessage& message, uint32_t timeoutMs)
     {
-        dm.stepRequest = dm.sendRequest (message, requestKeptBySender, timeoutMs);
+        dm.stepRequest = dm.sendRequest (message, requestKeptBySender, timeoutMs, op.countsAsBusy == 0);
     }
 
     void sendParam (uint32_t requestId, uint32_t blockId, uint32_t paramId, uint32_t value)
@@ -203,8 +207,30 @@ struct CorvaDeviceManager::StepRunner
 
         if (dm.jobThread->isThreadRunning())
         {
+            // The read of every preset's name is long, and nothing the player looks at waits for
+            // it: an operation the player starts meanwhile goes first, once the name being asked
+            // for has come (or been given up on).
+            if (code == DeviceManagerThread::jobReadPresetNames && op.yielding == 0 && isPlayersOperationWaiting())
+            {
+                op.yielding = 1;
+                dm.jobThread->signalThreadShouldExit();
+            }
+
             dm.jobThread->getStatusText (op.busyText);
             op.waiting = 1;
+            return;
+        }
+
+        if (op.yielding != 0)
+        {
+            // The names read so far are kept, the rest read unread; the step stays where it is and
+            // the operation waits behind the player's.
+            dm.jobThread.reset();
+            op.yielding = 0;
+            op.resumeRead = 1;
+            op.waiting = 1;
+            dm.operationQueue.removeFirstMatchingValue (&op);
+            dm.operationQueue.add (&op);
             return;
         }
 
@@ -233,6 +259,16 @@ struct CorvaDeviceManager::StepRunner
     void runJob (uint32_t code, uint32_t argument)
     {
         runJob (code, argument, [] (DeviceManagerThread&) {}, [] (DeviceManagerThread&) {});
+    }
+
+    /** Whether an operation that holds the polling off (one the player started) waits behind this one. */
+    bool isPlayersOperationWaiting() const
+    {
+        for (auto* queued : dm.operationQueue)
+            if (queued != &op && queued->active != 0 && queued->countsAsBusy != 0)
+                return true;
+
+        return false;
     }
 
     void takeScratchCabs (DeviceManagerThread& job)
@@ -500,23 +536,28 @@ struct CorvaDeviceManager::StepRunner
                 break;
 
             case stepQueryDeviceModel:
+                // Asked while nothing of the unit shows yet: with the model the editor was started for
+                // known, a lost answer costs no more than any other, and the step tries again.
                 sendBuilt ([] (juce::MidiMessage& m)
                            { SysExCodec::buildFrame (m, SysExCodec::functionProbe, nullptr, 0, SysExCodec::modelProbe); },
-                           longTimeoutMs);
+                           dm.candidates.size() == 1 ? standardTimeoutMs : longTimeoutMs);
                 break;
 
             case stepQueryDeviceVersion: queryDeviceVersion(); break;
             case stepQueryDeviceName: queryDeviceName(); break;
 
             case stepQuerySysInfo:
-                sendBuilt ([] (juce::MidiMessage& m)
-                           { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, SysExCodec::currentModel.load()); });
+            {
+                // Asked once the unit is known, as the model it answered the version as.
+                const auto model = dm.versionValid != 0 ? (uint8_t) dm.firmwareVersion.model : SysExCodec::currentModel.load();
+                sendBuilt ([model] (juce::MidiMessage& m) { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, model); });
                 break;
+            }
 
             case stepBlockLibRead: runJob (DeviceManagerThread::jobReadBlockLibrary, 0); break;
             case stepGetParamInfoAll: runJob (DeviceManagerThread::jobReadAllDefinitions, 0); break;
             case stepGetParamInfo: runJob (DeviceManagerThread::jobReadParamDefinition, op.jobArgument); break;
-            case stepGetPatchNames: runJob (DeviceManagerThread::jobReadPresetNames, 0); break;
+            case stepGetPatchNames: runJob (DeviceManagerThread::jobReadPresetNames, op.resumeRead != 0 ? DeviceManagerThread::resumeNameRead : 0u); break;
 
             case stepGetUserCabinets:
             case stepGetScratchCabinets:

@@ -104,6 +104,12 @@ public:
         jobSavePreset = 33
     };
 
+    /**
+        The argument of the preset-name read (job 4) that goes on with a read stopped for the
+        player's operation: the names before the first one the list holds unread are kept.
+    */
+    static constexpr uint32_t resumeNameRead = 1;
+
     /** One cabinet of a name read: its name and the unit's value for it. */
     struct CabinetName
     {

@@ -41,6 +41,8 @@ void PresetStateMachine::reset()
     expectedPreset = -1;
     dependsOn = nullptr;
     batchPresetsDone = 0;
+    yielding = 0;
+    resumeRead = 0;
 }
 
 void PresetStateMachine::nextStep()
