@@ -599,11 +599,20 @@ void CorvaCommandTarget::handlePickerAnswer()
             }
             else if (pickerMode == pickerSaveCopy)
             {
-                // The picker stays while the player answers; it closes on a save, whichever picker shows then.
+                // The picker stays while the player answers, still choosing the copy's slot: after a
+                // "No" another slot may be chosen and saved to. It closes on a save, whichever picker
+                // shows then.
                 confirmSaveCopy ((int) number, [this] (bool saved)
                                  {
-                                     if (saved && services.picker != nullptr)
+                                     if (! saved)
+                                         return;
+
+                                     if (pickerMode == pickerSaveCopy)
+                                         pickerMode = pickerNone;
+
+                                     if (services.picker != nullptr)
                                          services.picker->hidePicker(); });
+                break;
             }
 
             pickerMode = pickerNone;

@@ -163,8 +163,9 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         transaction->setInEngine (true);
 
         // A transfer's request goes before everything but the transfers queued before it; edits and
-        // operations before reads that only refresh the display, and those before the long reads of
-        // lists. Within each of the four the order stays as queued.
+        // operations before reads that only refresh the display (of those, the reads of what the unit
+        // holds before the reads of its values), and all of them before the long reads of lists.
+        // Within each of the five the order stays as queued.
         int position = queue.size();
         const auto rank = rankOf (*transaction);
 
@@ -192,12 +193,15 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
 int MidiProcessing::rankOf (const SysExTransaction& transaction) noexcept
 {
     if (transaction.transfer)
-        return 3;
+        return 4;
 
     if (transaction.bulk)
         return 0;
 
-    return transaction.background ? 1 : 2;
+    if (transaction.background)
+        return transaction.follows ? 2 : 1;
+
+    return 3;
 }
 
 bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngine)

@@ -59,6 +59,13 @@ public:
     bool background = false;
 
     /**
+        Set with background for a read that tells which preset the unit holds (the polling's): it
+        goes before the other background reads queued (the pages' reads of the values of that
+        preset), still after every edit. Set before queueing.
+    */
+    bool follows = false;
+
+    /**
         Set for a read of a long list that nothing on screen waits for (every preset's name, every
         definition): the engine sends every other request queued after it first, background reads
         included, so that an answer the unit loses on the way holds up only such reads. Set before

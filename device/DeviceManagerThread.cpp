@@ -415,10 +415,11 @@ std::unique_ptr<SysExTransaction> DeviceManagerThread::queueRequest (uint32_t re
 
     // The polling thread's reads only refresh the display: an edit queued meanwhile goes first. Its
     // read of the current preset goes before the pages' reads of values, which show that preset: the
-    // editor follows a preset changed on the unit without waiting for them. The long reads of every
-    // name and definition go after every other request, so that an answer lost among them never
-    // holds up what the player looks at.
-    transaction->background = jobCode == jobPollDevice && requestId != blockListRequestId;
+    // editor follows a preset changed on the unit without waiting for those (its reads of the
+    // blocks' states take turns with them). The long reads of every name and definition go after
+    // every other request, so that an answer lost among them never holds up what the player looks at.
+    transaction->background = jobCode == jobPollDevice;
+    transaction->follows = jobCode == jobPollDevice && requestId == blockListRequestId;
     transaction->bulk = jobCode == jobReadAllDefinitions || jobCode == jobReadPresetNames || jobCode == jobReadCabinetNames;
     services.engine->queueTransaction (transaction.get());
     return transaction;
