@@ -91,16 +91,16 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
     ASSERT_EQ (deviceManager->getOperation (OperationId::savePreset).status, (uint32_t) KelStateMachine::done);
     ASSERT_EQ (unit->getState().getCurrentPreset(), first);
 
-    // The front panel turns to one preset, then another, as the unit receives the editor's next
-    // read of its preset; each time the editor shows it while the unit has answered only a few
-    // requests more, whatever the pages were reading then.
+    // The front panel turns to one preset, then another, as the unit receives the next read of a
+    // value; each time the editor shows it while the unit has answered only a few requests more,
+    // whatever the pages were reading then.
     for (const auto preset : { 30, 32 })
     {
         SCOPED_TRACE (preset);
-        SimulatedUnitPorts::FaultTarget presetRead;
-        presetRead.function = 0x01;
-        presetRead.requestId = ParamCodec::requestBlockList;
-        unit->changePresetOnRequest (presetRead, preset);
+        SimulatedUnitPorts::FaultTarget valueRead;
+        valueRead.function = 0x01;
+        valueRead.requestId = ParamCodec::requestValueAndText;
+        unit->changePresetOnRequest (valueRead, preset);
         ASSERT_TRUE (waitFor ([&] { return unit->getState().getCurrentPreset() == preset; }));
         unit->clearLog();
 

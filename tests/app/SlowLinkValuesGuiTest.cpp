@@ -88,14 +88,50 @@ TEST_F (SlowLinkValues, aTurnedKnobShowsThePlayersValueThenTheUnitsAndNeverAnOld
         worstBehind = juce::jmax (worstBehind, (playersAngle - shown->getAngle()) * direction);
     };
 
-    const auto at = pressAndTurn (*knob, 40.0f * direction, 6, sample, [&] (int) { playersAngle = knob->getAngle(); });
+    // A turn, let go while its first value waits for the unit's answer and the rest of it waits in
+    // the page, with the page's reads going on meanwhile: the unit holds its answers until then.
+    unit->clearLog();
+    unit->setAnswerDelay (600000);
+    const auto from = centreOf (*knob);
+    sendMouse (from, {});
+    sendMouse (from, juce::ModifierKeys::leftButtonModifier);
+    auto at = from;
+
+    for (int step = 1; step <= 6; ++step)
+    {
+        at = from + juce::Point<float> (0.0f, -40.0f * direction * (float) step / 6.0f);
+        sendMouse (at, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (drainMessageQueue());
+        playersAngle = knob->getAngle();
+        sample();
+    }
+
+    ASSERT_TRUE (sampleUntil (sample, [&] { return ! valuesSentFor (amp, param, ParamValueRequest::setNormalised).empty() && editor().getNumPendingPageReads() > 0; }));
     sendMouse (at, {});
     ASSERT_TRUE (drainMessageQueue());
+    unit->setAnswerDelay (300);
+    unit->sendWaitingRepliesNow();
 
-    // Once the unit has answered the last value of the turn, the knob shows what the unit holds.
-    ASSERT_TRUE (sampleUntil (sample, [&]
-                              { return unitText (amp, param) != before && ! pageHasChangeOnItsWay() && knob->valueText == unitText (amp, param); }))
-        << readout.describe() << "; the unit holds " << unitText (amp, param);
+    // Once the unit has answered the last value of the turn (and one more request, whatever was
+    // on its way before), the knob shows what the unit holds.
+    const auto lastChangeAt = [&]
+    {
+        const auto received = unit->getReceivedMessages();
+        int last = -1;
+
+        for (size_t i = 0; i < received.size(); ++i)
+            if (ParamMessageHalf half; ParamCodec::parse (received[i], half) && half.requestId == ParamValueRequest::setNormalised && half.b == param)
+                last = (int) i;
+
+        return last;
+    };
+
+    ASSERT_TRUE (sampleUntil (sample, [&] { return valuesSentFor (amp, param, ParamValueRequest::setNormalised).size() >= 2; }));
+    ASSERT_TRUE (sampleUntil (sample, [&] { return unit->getNumRepliesSent() >= lastChangeAt() + 2; }));
+    ASSERT_TRUE (sampleForHeartbeats (sample, 3));
+    EXPECT_NE (unitText (amp, param), before);
+    EXPECT_EQ (knob->valueText, unitText (amp, param)) << "the unit has answered the turn: " << readout.describe();
+    ASSERT_TRUE (sampleUntil (sample, [&] { return ! pageHasChangeOnItsWay() && knob->valueText == unitText (amp, param); }));
     ASSERT_TRUE (sampleForHeartbeats (sample, 10));
 
     EXPECT_LE (worstBehind, unitStep) << "the pointer went back from where the player left it: " << pointer.describe();
@@ -265,6 +301,9 @@ TEST_F (SlowLinkValues, anUndoWhileTheTurnsLastValueIsOnItsWaySendsOnlyValuesThe
     sendMouse (pressAndTurn (*knob, 50.0f * direction, 6, [] {}, [&] (int) { playersValues.push_back ((knob->getAngle() - knob->getMinAngle()) / range); }), {});
     ASSERT_TRUE (drainMessageQueue());
     ASSERT_EQ (editor().undoManager.getUndoDescriptions().size(), stepsBefore + 1);
+
+    // Undone as the unit receives the turn's last value, before it answers it.
+    ASSERT_TRUE (waitFor ([&] { const auto sent = valuesSentFor (amp, param, ParamValueRequest::setNormalised); return ! sent.empty() && sent.back() == playersValues.back(); }));
     ASSERT_TRUE (pageHasChangeOnItsWay());
 
     ASSERT_TRUE (editor().undoManager.undo());
