@@ -162,7 +162,7 @@ void SysExTransaction::setLastActivityMs (uint32_t milliseconds)
 
 void SysExTransaction::markSent()
 {
-    static std::atomic<uint64_t> sentCount { 0 };
+    static std::atomic<uint64_t> sentCount{ 0 };
     const juce::ScopedLock sl (timeLock);
     sendOrder = ++sentCount;
 }

@@ -276,10 +276,9 @@ public:
     juce::String describeOperationFailure (const KelStateMachine& operation) const;
 
     /**
-        Queues a request on the communication engine and on the request list, so that reply processing
-        applies its answer first: a transaction with the message, the user flags and the time-out. The
-        caller keeps it when user flag 1 is given; with bulk it goes behind every other request (see
-        SysExTransaction::bulk). nullptr without an engine. Message thread.
+        Queues a request on the engine and on the request list, so that reply processing applies its
+        answer first: a transaction with the message, the user flags, the time-out and bulk (see
+        SysExTransaction). The caller keeps it when user flag 1 is given. nullptr without an engine.
     */
     SysExTransaction* sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs, bool bulk = false);
 

@@ -550,14 +550,17 @@ struct CorvaDeviceManager::StepRunner
             {
                 // Asked once the unit is known, as the model it answered the version as.
                 const auto model = dm.versionValid != 0 ? (uint8_t) dm.firmwareVersion.model : SysExCodec::currentModel.load();
-                sendBuilt ([model] (juce::MidiMessage& m) { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, model); });
+                sendBuilt ([model] (juce::MidiMessage& m)
+                           { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, model); });
                 break;
             }
 
             case stepBlockLibRead: runJob (DeviceManagerThread::jobReadBlockLibrary, 0); break;
             case stepGetParamInfoAll: runJob (DeviceManagerThread::jobReadAllDefinitions, 0); break;
             case stepGetParamInfo: runJob (DeviceManagerThread::jobReadParamDefinition, op.jobArgument); break;
-            case stepGetPatchNames: runJob (DeviceManagerThread::jobReadPresetNames, op.resumeRead != 0 ? DeviceManagerThread::resumeNameRead : 0u); break;
+            case stepGetPatchNames:
+                runJob (DeviceManagerThread::jobReadPresetNames, op.resumeRead != 0 ? DeviceManagerThread::resumeNameRead : 0u);
+                break;
 
             case stepGetUserCabinets:
             case stepGetScratchCabinets:

@@ -14,8 +14,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -413,6 +413,9 @@ public:
 
     /** Adds the reads of the page's controls that are due to the round; askValue adds one control's value read. */
     void queueControlReads (uint32_t now, const std::function<void (KELEffectParam&, uint16_t, uint32_t)>& askValue);
+
+    /** Adds a read of a control to the round: ask sends it, unless the control has gone by then. */
+    void queueReadOf (juce::Component* control, std::function<void()> ask);
 
     /** Sends the round's next reads while the page has fewer than maxPageReadsAtOnce in the engine. */
     void sendNextPageReads();

@@ -22,7 +22,7 @@ namespace
     constexpr uint32_t versionQueryBegin = 3, initializationBegin = 7;
 
     // Begin events after which the page's controls are disabled until the matching end.
-    constexpr uint32_t disablingBegins[] = { 3,  9,  11, 13, 21, 29, 31, 33, 35, 37, 39, 41,
+    constexpr uint32_t disablingBegins[] = { 3, 9, 11, 13, 21, 29, 31, 33, 35, 37, 39, 41,
                                              43, 45, 47, 55, 57, 59, 63, 69, 73, 79, 83, 85, 113 };
 
     // End events after which they are enabled again.

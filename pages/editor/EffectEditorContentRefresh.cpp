@@ -257,19 +257,15 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
     const auto askValue = [this, now] (KELEffectParam& binding, uint16_t block, uint32_t kind)
     {
         binding.editHold.start (now);
-        juce::Component::SafePointer<juce::Component> control (dynamic_cast<juce::Component*> (&binding));
         const auto p = binding.paramId;
 
-        pageReadRound.push_back ([this, control, block, p, kind]
-                                 {
-                                     if (control == nullptr)
-                                         return;
-
-                                     if (kind == 27)
-                                         requestSubId27 (block, p);
-                                     else
-                                         requestValueAndText (block, p);
-                                 });
+        queueReadOf (dynamic_cast<juce::Component*> (&binding), [this, block, p, kind]
+                     {
+                         if (kind == 27)
+                             requestSubId27 (block, p);
+                         else
+                             requestValueAndText (block, p);
+                     });
     };
 
     if (periodElapsed (refreshPeriod, lastValueRefreshMs, now) && queueLength < requestLimit)
@@ -285,8 +281,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
             pageReadRound.push_back ([this, block = blockId]
                                      {
                                          if (blockId == block)
-                                             requestFunction1F (block);
-                                     });
+                                             requestFunction1F (block); });
         }
 
         for (auto* component : extraControls)
@@ -391,11 +386,7 @@ void EffectEditorContent::queueControlReads (uint32_t now, const std::function<v
         if (binding->dynamicParamInfo && holds.definition.endIfRunOut (now))
         {
             holds.definition.start (now);
-            pageReadRound.push_back ([this, control = juce::Component::SafePointer<juce::Component> (component), block, p]
-                                     {
-                                         if (control != nullptr)
-                                             requestParamInfo (block, p);
-                                     });
+            queueReadOf (component, [this, block, p] { requestParamInfo (block, p); });
         }
 
         if (auto* secondary = binding->getSecondaryBinding(); secondary != nullptr && binding->secondaryParamId != noParam)
@@ -405,20 +396,25 @@ void EffectEditorContent::queueControlReads (uint32_t now, const std::function<v
             if (holds.secondValue.endIfRunOut (now))
             {
                 holds.secondValue.start (now);
-                pageReadRound.push_back ([this, control = juce::Component::SafePointer<juce::Component> (component), block,
-                                          second = binding->secondaryParamId, secondKind]
-                                         {
-                                             if (control == nullptr)
-                                                 return;
-
-                                             if (secondKind == 27)
-                                                 requestSubId27 (block, second);
-                                             else
-                                                 requestValueAndText (block, second);
-                                         });
+                queueReadOf (component, [this, block, second = binding->secondaryParamId, secondKind]
+                             {
+                                 if (secondKind == 27)
+                                     requestSubId27 (block, second);
+                                 else
+                                     requestValueAndText (block, second);
+                             });
             }
         }
     }
+}
+
+void EffectEditorContent::queueReadOf (juce::Component* control, std::function<void()> ask)
+{
+    pageReadRound.push_back ([control = juce::Component::SafePointer<juce::Component> (control), ask = std::move (ask)]
+                             {
+                                 if (control != nullptr)
+                                     ask();
+                             });
 }
 
 void EffectEditorContent::sendNextPageReads()

@@ -19,7 +19,8 @@ protected:
     void openSaveACopy()
     {
         ASSERT_TRUE (services().getCommandTarget()->invokeDirectly (1119, false));
-        ASSERT_TRUE (waitFor ([this] { return picker().isVisible() && picker().isPastChoiceGuard(); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return picker().isVisible() && picker().isPastChoiceGuard(); }));
         ASSERT_TRUE (picker().getSaveButton()->isVisible());
     }
 
@@ -37,11 +38,11 @@ protected:
 
         ASSERT_NE (cell, nullptr);
         clickThroughPeer (*cell, mouseTime);
-        ASSERT_TRUE (waitFor ([this] { return picker().getSaveButton()->isEnabled(); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return picker().getSaveButton()->isEnabled(); }));
         clickThroughPeer (*picker().getSaveButton(), mouseTime);
         ASSERT_TRUE (drainMessageQueue());
     }
-
 
     juce::String numberText (int preset) { return juce::String (preset + services().getSettings()->presetNumberOffset).paddedLeft ('0', 3); }
 };
@@ -57,7 +58,8 @@ TEST_F (SaveACopyOnASlowLink, afterANoAnotherSlotCanBeChosenAndSaved)
     // "No" to the first slot: nothing is stored, and the picker still takes a slot.
     dialogs.okCancelAnswer = false;
     saveTo (12);
-    ASSERT_TRUE (waitFor ([this] { return dialogs.okCancelBoxes.size() == 1; }));
+    ASSERT_TRUE (waitFor ([this]
+                          { return dialogs.okCancelBoxes.size() == 1; }));
     EXPECT_EQ (dialogs.okCancelBoxes[0].title, "Confirm Save To");
     ASSERT_TRUE (waitForPagesToCatchUp (window()));
     EXPECT_TRUE (picker().isVisible());
@@ -66,10 +68,14 @@ TEST_F (SaveACopyOnASlowLink, afterANoAnotherSlotCanBeChosenAndSaved)
     // Another slot, and "Yes": the copy is stored there and the picker closes.
     dialogs.okCancelAnswer = true;
     saveTo (14);
-    ASSERT_TRUE (waitFor ([this] { return dialogs.okCancelBoxes.size() == 2; })) << "the second Save asked nothing";
+    ASSERT_TRUE (waitFor ([this]
+                          { return dialogs.okCancelBoxes.size() == 2; }))
+        << "the second Save asked nothing";
     EXPECT_TRUE (dialogs.okCancelBoxes[1].text.contains ("(" + numberText (14) + ")")) << dialogs.okCancelBoxes[1].text;
-    EXPECT_TRUE (waitFor ([&] { return unit->getState().getPresetName (14).trim() == name; }));
-    EXPECT_TRUE (waitFor ([this] { return ! picker().isVisible(); }));
+    EXPECT_TRUE (waitFor ([&]
+                          { return unit->getState().getPresetName (14).trim() == name; }));
+    EXPECT_TRUE (waitFor ([this]
+                          { return ! picker().isVisible(); }));
     EXPECT_NE (unit->getState().getPresetName (12).trim(), name);
     unit->setAnswerDelay (0);
 }
@@ -87,7 +93,8 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
     dialogs.okCancelAnswer = true;
     saveTo (9);
     auto* deviceManager = services().getDeviceManager();
-    ASSERT_TRUE (waitFor ([&] { return dialogs.okCancelBoxes.size() == 1 && deviceManager->getOperation (OperationId::savePreset).active == 0; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return dialogs.okCancelBoxes.size() == 1 && deviceManager->getOperation (OperationId::savePreset).active == 0; }));
     ASSERT_EQ (deviceManager->getOperation (OperationId::savePreset).status, (uint32_t) KelStateMachine::done);
     ASSERT_EQ (unit->getState().getCurrentPreset(), first);
 
@@ -101,7 +108,8 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
         valueRead.function = 0x01;
         valueRead.requestId = ParamCodec::requestValueAndText;
         unit->changePresetOnRequest (valueRead, preset);
-        ASSERT_TRUE (waitFor ([&] { return unit->getState().getCurrentPreset() == preset; }));
+        ASSERT_TRUE (waitFor ([&]
+                              { return unit->getState().getCurrentPreset() == preset; }));
         unit->clearLog();
 
         const auto shown = juce::String::formatted ("Preset %0.3d:", preset + services().getSettings()->presetNumberOffset);
@@ -111,13 +119,13 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
                                   if (receivedWhenShown < 0 && (int) bar().getStateCopy().getPresetNumber() == preset && editor().labelPresetNumber->getText() == shown)
                                       receivedWhenShown = unit->getNumReceivedMessages();
 
-                                  return receivedWhenShown >= 0;
-                              }));
+                                  return receivedWhenShown >= 0; }));
         EXPECT_LE (receivedWhenShown, 10) << "the unit answered " << receivedWhenShown << " requests before the editor showed its preset";
     }
 
     // A turn of the page's knob goes to the preset the page shows, and to no other.
-    ASSERT_TRUE (waitFor ([&] { return firstKnobShowingTheUnit (amp) != nullptr; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return firstKnobShowingTheUnit (amp) != nullptr; }));
     auto* knob = firstKnobShowingTheUnit (amp);
     const auto direction = knob->getAngle() > 0.0f ? -1.0f : 1.0f;
     const auto from = centreOf (*knob);
@@ -126,7 +134,8 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
     sendMouse (from + juce::Point<float> (0.0f, -20.0f * direction), juce::ModifierKeys::leftButtonModifier);
     sendMouse (from + juce::Point<float> (0.0f, -20.0f * direction), {});
     ASSERT_TRUE (drainMessageQueue());
-    ASSERT_TRUE (waitFor ([&] { return unit->getState().isEdited() && ! pageHasChangeOnItsWay(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return unit->getState().isEdited() && ! pageHasChangeOnItsWay(); }));
     EXPECT_EQ (unit->getState().getCurrentPreset(), 32);
     EXPECT_EQ (editor().labelPresetNumber->getText(), juce::String::formatted ("Preset %0.3d:", 32 + services().getSettings()->presetNumberOffset));
     unit->setAnswerDelay (0);

@@ -80,7 +80,8 @@ protected:
         state.setCurrentPreset (3);
         start (shippedEditorSkin());
         ASSERT_TRUE (waitUntilStartUpReadsEnd (600000));
-        ASSERT_TRUE (waitFor ([this] { return bar().isStateValid(); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return bar().isStateValid(); }));
     }
 
     MainAppWindow& window() { return *application->getMainWindow(); }
@@ -96,8 +97,7 @@ protected:
         return runMessageLoopUntil ([&]
                                     {
                                         sample();
-                                        return condition();
-                                    },
+                                        return condition(); },
                                     timeoutMs);
     }
 
@@ -105,25 +105,12 @@ protected:
     bool sampleForHeartbeats (const std::function<void()>& sample, int count)
     {
         const auto until = window().getHeartbeatCount() + (uint32_t) count;
-        return sampleUntil (sample, [&] { return window().getHeartbeatCount() >= until; });
+        return sampleUntil (sample, [&]
+                            { return window().getHeartbeatCount() >= until; });
     }
 
     //==============================================================================
-    void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons)
-    {
-        // The system's pointer is moved only while no button is held (see EditorEndToEnd::sendMouse).
-        if (! buttons.isAnyMouseButtonDown())
-        {
-            juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
-            EXPECT_TRUE (deliverWindowSystemEvents());
-        }
-
-        mouseTime += 100;
-
-        if (auto* peer = window().getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, mouseTime);
-    }
+    void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons) { sendMouseToWindow (window(), position, buttons, mouseTime); }
 
     juce::Point<float> centreOf (juce::Component& target) { return window().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat()); }
 
@@ -141,10 +128,13 @@ protected:
     {
         auto* component = grid().getCell (cell % SimulatedUnitState::gridRows, cell / SimulatedUnitState::gridRows);
         ASSERT_NE (component, nullptr);
-        ASSERT_TRUE (waitFor ([&] { return component->getBlockId() == block; }));
+        ASSERT_TRUE (waitFor ([&]
+                              { return component->getBlockId() == block; }));
         click (*component);
-        ASSERT_TRUE (waitFor ([&] { return editor().getBlockId() == block && editor().getNumPageControls() > 0; }));
-        ASSERT_TRUE (waitFor ([&] { return firstKnobShowingTheUnit (block) != nullptr; }));
+        ASSERT_TRUE (waitFor ([&]
+                              { return editor().getBlockId() == block && editor().getNumPageControls() > 0; }));
+        ASSERT_TRUE (waitFor ([&]
+                              { return firstKnobShowingTheUnit (block) != nullptr; }));
     }
 
     /** Whether a change the block page sent is still unanswered, or waits to be sent. */
@@ -185,8 +175,7 @@ protected:
 
             const auto shape = SimulatedParameters::findShape (block, knob->paramId);
 
-            if (shape.has_value() && knob->valueText.containsAnyOf ("0123456789") && knob->valueText.containsChar (' ')
-                && knob->valueText == unitText (block, knob->paramId))
+            if (shape.has_value() && knob->valueText.containsAnyOf ("0123456789") && knob->valueText.containsChar (' ') && knob->valueText == unitText (block, knob->paramId))
                 return knob;
         }
 

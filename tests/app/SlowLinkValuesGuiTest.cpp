@@ -34,11 +34,31 @@ namespace
 class SlowLinkValues : public SlowLinkFixture
 {
 protected:
-    /** Presses a knob, moves the pointer in steps and leaves it held; each step is sampled for a few heartbeats. */
-    juce::Point<float> pressAndTurn (KELRotaryKnob& knob, float pixelsUp, int steps, const std::function<void()>& sample,
+    /**
+        Opens Amp 1's page and takes a knob of it that shows the unit's value: its parameter, what it
+        shows, and the direction away from its nearer end, in which every step moves the value.
+    */
+    void openAKnob()
+    {
+        openBlock (amp, ampCell);
+        ASSERT_FALSE (HasFatalFailure());
+        knob = firstKnobShowingTheUnit (amp);
+        ASSERT_NE (knob, nullptr);
+        param = knob->paramId;
+        before = knob->valueText;
+        direction = knob->getAngle() > 0.0f ? -1.0f : 1.0f;
+    }
+
+    KELRotaryKnob* knob = nullptr;
+    uint16_t param = 0;
+    juce::String before;
+    float direction = 1.0f;
+
+    /** Presses the knob, moves the pointer in steps and leaves it held; each step is sampled for a few heartbeats. */
+    juce::Point<float> pressAndTurn (float pixelsUp, int steps, const std::function<void()>& sample,
                                      const std::function<void (int)>& afterEachStep = {})
     {
-        const auto from = centreOf (knob);
+        const auto from = centreOf (*knob);
         sendMouse (from, {});
         sendMouse (from, juce::ModifierKeys::leftButtonModifier);
         auto at = from;
@@ -61,16 +81,9 @@ protected:
 
 TEST_F (SlowLinkValues, aTurnedKnobShowsThePlayersValueThenTheUnitsAndNeverAnOlderOne)
 {
-    openBlock (amp, ampCell);
-    ASSERT_FALSE (HasFatalFailure());
-    auto* knob = firstKnobShowingTheUnit (amp);
-    ASSERT_NE (knob, nullptr);
-    const auto param = knob->paramId;
-    const auto before = knob->valueText;
+    ASSERT_NO_FATAL_FAILURE (openAKnob());
 
-    // Away from the nearer end, so that every step moves the value; a unit's step of the pointer is
-    // the most the pointer may stand off the player's hand once the unit has answered.
-    const auto direction = knob->getAngle() > 0.0f ? -1.0f : 1.0f;
+    // A unit's step of the pointer is the most the pointer may stand off the player's hand once the unit has answered.
     const auto unitStep = (knob->getMaxAngle() - knob->getMinAngle()) / 127.0f;
     unit->setAnswerDelay (300);
     ASSERT_TRUE (waitForHeartbeats (window(), 3));
@@ -106,7 +119,8 @@ TEST_F (SlowLinkValues, aTurnedKnobShowsThePlayersValueThenTheUnitsAndNeverAnOld
         sample();
     }
 
-    ASSERT_TRUE (sampleUntil (sample, [&] { return ! valuesSentFor (amp, param, ParamValueRequest::setNormalised).empty() && editor().getNumPendingPageReads() > 0; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return ! valuesSentFor (amp, param, ParamValueRequest::setNormalised).empty() && editor().getNumPendingPageReads() > 0; }));
     sendMouse (at, {});
     ASSERT_TRUE (drainMessageQueue());
     unit->setAnswerDelay (300);
@@ -126,12 +140,15 @@ TEST_F (SlowLinkValues, aTurnedKnobShowsThePlayersValueThenTheUnitsAndNeverAnOld
         return last;
     };
 
-    ASSERT_TRUE (sampleUntil (sample, [&] { return valuesSentFor (amp, param, ParamValueRequest::setNormalised).size() >= 2; }));
-    ASSERT_TRUE (sampleUntil (sample, [&] { return unit->getNumRepliesSent() >= lastChangeAt() + 2; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return valuesSentFor (amp, param, ParamValueRequest::setNormalised).size() >= 2; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return unit->getNumRepliesSent() >= lastChangeAt() + 2; }));
     ASSERT_TRUE (sampleForHeartbeats (sample, 3));
     EXPECT_NE (unitText (amp, param), before);
     EXPECT_EQ (knob->valueText, unitText (amp, param)) << "the unit has answered the turn: " << readout.describe();
-    ASSERT_TRUE (sampleUntil (sample, [&] { return ! pageHasChangeOnItsWay() && knob->valueText == unitText (amp, param); }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return ! pageHasChangeOnItsWay() && knob->valueText == unitText (amp, param); }));
     ASSERT_TRUE (sampleForHeartbeats (sample, 10));
 
     EXPECT_LE (worstBehind, unitStep) << "the pointer went back from where the player left it: " << pointer.describe();
@@ -148,7 +165,8 @@ TEST_F (SlowLinkValues, anAmpTypeChosenShowsInTheBoxAtOnceAndInTheInfoBarAndSave
     ASSERT_NE (type, nullptr);
     ASSERT_TRUE (type->isShowing());
     ASSERT_GE (type->getNumItems(), 2);
-    ASSERT_TRUE (waitFor ([&] { return ! bar().getSaveLed()->isLit() && bar().getLabel ("labelInfoAmp1")->getText().contains (type->getValueLabel()->getText()); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! bar().getSaveLed()->isLit() && bar().getLabel ("labelInfoAmp1")->getText().contains (type->getValueLabel()->getText()); }));
 
     const auto oldBox = type->getValueLabel()->getText();
     const auto oldInfo = bar().getLabel ("labelInfoAmp1")->getText();
@@ -169,19 +187,23 @@ TEST_F (SlowLinkValues, anAmpTypeChosenShowsInTheBoxAtOnceAndInTheInfoBarAndSave
     const size_t receivedBefore = 0;
     dialogs.popupMenuAnswer = chosen + 1;
     click (*type->getValueLabel());
-    ASSERT_TRUE (waitFor ([&] { return pageHasChangeOnItsWay(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return pageHasChangeOnItsWay(); }));
     sample();
     const auto chosenBox = box.values[box.values.size() - 1];
     EXPECT_NE (chosenBox, oldBox) << "the box shows the old type after the choice";
 
     // The unit takes it; the block page hears so, and the info bar and the Save button follow.
-    ASSERT_TRUE (sampleUntil (sample, [&] { return (int) unit->getState().getParameter (amp, 0, ampTypeParam) == type->getItem (chosen)->value; }));
-    ASSERT_TRUE (sampleUntil (sample, [&] { return ! pageHasChangeOnItsWay(); }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return (int) unit->getState().getParameter (amp, 0, ampTypeParam) == type->getItem (chosen)->value; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return ! pageHasChangeOnItsWay(); }));
     ASSERT_TRUE (sampleForHeartbeats (sample, 2));
     EXPECT_NE (info.values[info.values.size() - 1], oldInfo) << "the info bar still names the old amp once the page has the unit's answer";
 
     // The unit's preset read comes before the page's reads of the new amp's values, and Save lights with its answer.
-    ASSERT_TRUE (sampleUntil (sample, [&] { return countRequestsFrom (receivedBefore, ParamCodec::requestBlockList) >= 2; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return countRequestsFrom (receivedBefore, ParamCodec::requestBlockList) >= 2; }));
     EXPECT_LT (countRequestsFrom (receivedBefore, MoxComponentComm::valueAndTextRequest), 12)
         << "the page's reads went before the preset's";
     ASSERT_TRUE (sampleForHeartbeats (sample, 3));
@@ -197,13 +219,7 @@ TEST_F (SlowLinkValues, anAmpTypeChosenShowsInTheBoxAtOnceAndInTheInfoBarAndSave
 
 TEST_F (SlowLinkValues, aHeldKnobFollowsItsTurnAndOnReleaseShowsWhatTheUnitHoldsAfterAPanelChange)
 {
-    openBlock (amp, ampCell);
-    ASSERT_FALSE (HasFatalFailure());
-    auto* knob = firstKnobShowingTheUnit (amp);
-    ASSERT_NE (knob, nullptr);
-    const auto param = knob->paramId;
-    const auto before = knob->valueText;
-    const auto direction = knob->getAngle() > 0.0f ? -1.0f : 1.0f;
+    ASSERT_NO_FATAL_FAILURE (openAKnob());
     const auto range = knob->getMaxAngle() - knob->getMinAngle();
     unit->setAnswerDelay (400);
     ASSERT_TRUE (waitForHeartbeats (window(), 3));
@@ -234,8 +250,10 @@ TEST_F (SlowLinkValues, aHeldKnobFollowsItsTurnAndOnReleaseShowsWhatTheUnitHolds
     // (and one more request, whatever was on its way before), the readout shows what the unit took.
     unit->clearLog();
     float lastSet = 0.0f;
-    auto at = pressAndTurn (*knob, 20.0f * direction, 2, sample, [&] (int) { lastSet = (knob->getAngle() - knob->getMinAngle()) / range; });
-    ASSERT_TRUE (sampleUntil (sample, [&] { return firstChangeAt() >= 0 && unit->getNumRepliesSent() >= firstChangeAt() + 2; }));
+    auto at = pressAndTurn (20.0f * direction, 2, sample, [&] (int)
+                            { lastSet = (knob->getAngle() - knob->getMinAngle()) / range; });
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { return firstChangeAt() >= 0 && unit->getNumRepliesSent() >= firstChangeAt() + 2; }));
     ASSERT_TRUE (sampleForHeartbeats (sample, 3));
     EXPECT_NE (knob->valueText, before) << "the readout still shows the value before the turn: " << readout.describe();
 
@@ -251,7 +269,8 @@ TEST_F (SlowLinkValues, aHeldKnobFollowsItsTurnAndOnReleaseShowsWhatTheUnitHolds
         ASSERT_TRUE (sampleForHeartbeats (sample, 2));
     }
 
-    ASSERT_TRUE (sampleUntil (sample, [&] { const auto sent = valuesSentFor (amp, param, ParamValueRequest::setNormalised); return ! sent.empty() && sent.back() == lastSet; }));
+    ASSERT_TRUE (sampleUntil (sample, [&]
+                              { const auto sent = valuesSentFor (amp, param, ParamValueRequest::setNormalised); return ! sent.empty() && sent.back() == lastSet; }));
     auto& state = unit->getState();
     ASSERT_TRUE (SimulatedFrontPanel (state).setParameter (amp, param, state.getParameter (amp, state.getBlockState (amp).channel, param) * 0.9f + 0.05f));
     const auto onThePanel = unitText (amp, param);
@@ -281,29 +300,26 @@ TEST_F (SlowLinkValues, aHeldKnobFollowsItsTurnAndOnReleaseShowsWhatTheUnitHolds
 
 TEST_F (SlowLinkValues, anUndoWhileTheTurnsLastValueIsOnItsWaySendsOnlyValuesThePlayerSet)
 {
-    openBlock (amp, ampCell);
-    ASSERT_FALSE (HasFatalFailure());
-    auto* knob = firstKnobShowingTheUnit (amp);
-    ASSERT_NE (knob, nullptr);
-    const auto param = knob->paramId;
+    ASSERT_NO_FATAL_FAILURE (openAKnob());
     const auto unitBefore = unit->getState().getParameter (amp, 0, param);
     ParamValueRecord reported;
     ASSERT_TRUE (services().getEffectManager()->getParamValue (amp, param, 0, reported));
-    const auto direction = knob->getAngle() > 0.0f ? -1.0f : 1.0f;
     unit->setAnswerDelay (700);
     ASSERT_TRUE (waitForHeartbeats (window(), 3));
 
     // A turn, and its undo while the turn's last value is still on its way to the unit.
     unit->clearLog();
     const auto stepsBefore = editor().undoManager.getUndoDescriptions().size();
-    std::vector<float> playersValues { reported.floatValue };
+    std::vector<float> playersValues{ reported.floatValue };
     const auto range = knob->getMaxAngle() - knob->getMinAngle();
-    sendMouse (pressAndTurn (*knob, 50.0f * direction, 6, [] {}, [&] (int) { playersValues.push_back ((knob->getAngle() - knob->getMinAngle()) / range); }), {});
+    const auto at = pressAndTurn (50.0f * direction, 6, [] {}, [&] (int) { playersValues.push_back ((knob->getAngle() - knob->getMinAngle()) / range); });
+    sendMouse (at, {});
     ASSERT_TRUE (drainMessageQueue());
     ASSERT_EQ (editor().undoManager.getUndoDescriptions().size(), stepsBefore + 1);
 
     // Undone as the unit receives the turn's last value, before it answers it.
-    ASSERT_TRUE (waitFor ([&] { const auto sent = valuesSentFor (amp, param, ParamValueRequest::setNormalised); return ! sent.empty() && sent.back() == playersValues.back(); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { const auto sent = valuesSentFor (amp, param, ParamValueRequest::setNormalised); return ! sent.empty() && sent.back() == playersValues.back(); }));
     ASSERT_TRUE (pageHasChangeOnItsWay());
 
     ASSERT_TRUE (editor().undoManager.undo());

@@ -9,9 +9,9 @@
 #include "sim/SimulatedNames.h"
 #include "sim/SimulatedParameters.h"
 #include "sim/SimulatedPresetState.h"
-#include "widgets/knobs/KELRotaryKnob.h"
 #include "sim/SimulatedUnitState.h"
 #include "widgets/blocks/MoxBlockComponent.h"
+#include "widgets/knobs/KELRotaryKnob.h"
 
 // A start on a link that loses answers: the current preset is read before the long read of the
 // preset names, and the grid shows the unit's blocks while the names still come in behind it; the
@@ -111,8 +111,7 @@ namespace
             {
                 auto* knob = dynamic_cast<KELRotaryKnob*> (editor().getPageControl (i));
 
-                if (knob == nullptr || knob->blockId != block || ! knob->isShowing() || ! knob->isBound()
-                    || ! SimulatedParameters::findShape (block, knob->paramId).has_value())
+                if (knob == nullptr || knob->blockId != block || ! knob->isShowing() || ! knob->isBound() || ! SimulatedParameters::findShape (block, knob->paramId).has_value())
                     continue;
 
                 if (knob->valueText.isEmpty() || ! knob->isEnabled())
@@ -201,7 +200,9 @@ TEST_F (StartOnAPoorLink, theGridTheControlBarAndABlockPageComeBeforeTheReadsTha
         unit->dropRepliesTo (nameRead, 2);
         start (shippedEditorSkin());
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return gridShowsTheUnit() && barIsUsable(); }, waitMs));
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return gridShowsTheUnit() && barIsUsable(); },
+                                          waitMs));
         EXPECT_LE (countReceived (nameRead), 2) << "the grid waited for the unit's name";
 
         // Of what the unit received, the current preset's grid came before the unit's name, its
@@ -226,7 +227,9 @@ TEST_F (StartOnAPoorLink, theGridTheControlBarAndABlockPageComeBeforeTheReadsTha
         ASSERT_NE (cell, nullptr);
         const auto block = (uint16_t) cell->getBlockId();
         clickThroughPeer (*cell, mouseTime);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return pageIsUsable (block); }, waitMs));
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return pageIsUsable (block); },
+                                          waitMs));
         keepScreenshot (application->getMainWindow()->createComponentSnapshot (application->getMainWindow()->getLocalBounds()), "start-on-a-poor-link-page");
 
         // The reads behind go on; the player quits meanwhile.

@@ -382,7 +382,8 @@ namespace
                   return queued (m, OpId::queryDeviceName);
               },
               { { 26, 1, 1348, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
 
             // The version's operation asks only what the grid waits for; the unit's name comes after.
             { "queryDeviceVersionAsksTheEditorRefreshButNotTheName",
@@ -392,7 +393,8 @@ namespace
                   return queued (m, OpId::queryDeviceVersion);
               },
               { { 26, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager& m, const SimulatedUnitState&) { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
 
             { "initializationAsksTheUnitsName",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
@@ -415,7 +417,8 @@ namespace
                   return queued (m, OpId::queryAllParamDefinitions);
               },
               { { 9, 1, 14906, 0 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getParameter (1, 0, 14906), 0.0f); },
               { SimulatedNames::requestPresetName, SimulatedNames::requestCabinetName } },
 
             { "savePreset",
@@ -439,7 +442,8 @@ namespace
                   return m.getOperation (OpId::changePreset);
               },
               { { 39, 0, 0, 37 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentPreset(), 37); } },
 
             { "setPresetName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -459,7 +463,8 @@ namespace
                   return operation;
               },
               { { 36, 0, 1, 5 } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getCurrentScene(), 5); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getCurrentScene(), 5); } },
 
             { "setSceneName",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -468,7 +473,8 @@ namespace
                   return m.getOperation (OpId::setSceneName);
               },
               { { 43, 0, 3, kept, namePayload ("Bridge") } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getSceneName (3), "Bridge"); } },
 
             { "setTempo",
               [] (CorvaDeviceManager& m, SimulatedUnitState&) -> PresetStateMachine&
@@ -478,7 +484,8 @@ namespace
                   return operation;
               },
               { { 9, 2, 32, ParamCodec::bitsOfFloat (132.0f) } },
-              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit) { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
+              [] (const CorvaDeviceManager&, const SimulatedUnitState& unit)
+              { EXPECT_EQ (unit.getParameter (2, 0, 32), 132.0f); } },
 
             { "deleteTwoBlocks",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
