@@ -20,7 +20,7 @@ namespace
     bool isIn (int id, int low, int high) noexcept { return id >= low && id <= high; }
 
     /** Starts of the device operations that hold the commands back, and the codes that release them (1: time-out). */
-    constexpr uint32_t blockingStartCodes[] = { 3, 7, 9, 15, 19, 21, 27, 33, 35, 37, 39, 41, 47, 79, 109, 113, 115 };
+    constexpr uint32_t blockingStartCodes[] = { 3, 9, 15, 21, 27, 33, 35, 37, 39, 41, 47, 79, 109, 113, 115 };
     constexpr uint32_t blockingEndCodes[] = { 1, 4, 8, 10, 16, 20, 22, 28, 34, 36, 38, 40, 42, 48, 80, 110, 114 };
 
     template <size_t N>
@@ -601,11 +601,20 @@ void CorvaCommandTarget::handlePickerAnswer()
             }
             else if (pickerMode == pickerSaveCopy)
             {
-                // The picker stays while the player answers; it closes on a save, whichever picker shows then.
+                // The picker stays while the player answers, still choosing the copy's slot: after a
+                // "No" another slot may be chosen and saved to. It closes on a save, whichever picker
+                // shows then.
                 confirmSaveCopy ((int) number, [this] (bool saved)
                                  {
-                                     if (saved && services.picker != nullptr)
+                                     if (! saved)
+                                         return;
+
+                                     if (pickerMode == pickerSaveCopy)
+                                         pickerMode = pickerNone;
+
+                                     if (services.picker != nullptr)
                                          services.picker->hidePicker(); });
+                break;
             }
 
             pickerMode = pickerNone;

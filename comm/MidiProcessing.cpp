@@ -163,16 +163,14 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
         transaction->setInEngine (true);
 
         // A transfer's request goes before everything but the transfers queued before it; edits and
-        // operations before reads that only refresh the display. Within each of the three the order
-        // stays as queued.
+        // operations before reads that only refresh the display (of those, the reads of what the unit
+        // holds before the reads of its values), and all of them before the long reads of lists.
+        // Within each of the five the order stays as queued.
         int position = queue.size();
+        const auto rank = rankOf (*transaction);
 
-        if (transaction->transfer)
-            while (position > 0 && ! queue.getUnchecked (position - 1)->transfer)
-                --position;
-        else if (! transaction->background)
-            while (position > 0 && queue.getUnchecked (position - 1)->background)
-                --position;
+        while (position > 0 && rankOf (*queue.getUnchecked (position - 1)) < rank)
+            --position;
 
         if (position == 0 && sendScope.isLocked() && startAtOnce (*transaction, wakeEngine))
         {
@@ -190,6 +188,20 @@ void MidiProcessing::queueTransaction (SysExTransaction* transaction)
     // Once the queue is free again, so that the engine woken here can take the transaction at once.
     if (wakeEngine)
         wakeEvent.signal();
+}
+
+int MidiProcessing::rankOf (const SysExTransaction& transaction) noexcept
+{
+    if (transaction.transfer)
+        return 4;
+
+    if (transaction.bulk)
+        return 0;
+
+    if (transaction.background)
+        return transaction.follows ? 2 : 1;
+
+    return 3;
 }
 
 bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngine)
@@ -211,6 +223,7 @@ bool MidiProcessing::startAtOnce (SysExTransaction& transaction, bool& wakeEngin
 
     const auto now = juce::Time::getMillisecondCounter();
     transaction.setLastActivityMs (now);
+    transaction.markSent();
     inFlight = &transaction;
 
     // The engine's thread planned its sleep without this transaction: it is woken only when this
@@ -694,6 +707,7 @@ void MidiProcessing::sendNextTransaction()
     }
 
     next->setLastActivityMs (juce::Time::getMillisecondCounter());
+    next->markSent();
     setInFlight (next);
 
     if (usePorts)

@@ -68,8 +68,10 @@ public:
         Hands a transaction to the engine. It must stay alive until its getStatus() reads non-zero.
         While paused, a cancellable transaction is marked for cancellation. A null pointer does nothing.
         Transactions go out in the order queued, except that one marked transfer goes before every
-        queued one not so marked, and one not marked background before the background ones still
-        queued; off the message thread, one with nothing ahead is sent at once.
+        queued one not so marked, one marked neither background nor bulk before the background and
+        bulk ones still queued, a background one that follows before the other background ones, and
+        a background one before the bulk ones; off the message thread, one with nothing ahead is
+        sent at once.
     */
     void queueTransaction (SysExTransaction* transaction);
 
@@ -197,6 +199,12 @@ private:
     void finishInFlightWhenDone();
     void sendNextTransaction();
     bool startAtOnce (SysExTransaction& transaction, bool& wakeEngine);
+
+    /**
+        Where a transaction stands in the queue's order: transfers 4, edits and operations 3, the
+        background reads that follow what the unit holds 2, other background reads 1, long reads of lists 0.
+    */
+    static int rankOf (const SysExTransaction& transaction) noexcept;
     void sendInFlight (SysExTransaction& transaction);
     void checkPorts();
     bool isOpenPortListed (bool input) const;

@@ -1,5 +1,7 @@
 #include "comm/SysExTransaction.h"
 
+#include <atomic>
+
 SysExTransaction::SysExTransaction (uint32_t timeoutMilliseconds)
     : request (juce::MidiMessage (std::initializer_list<uint8_t> { 0xF0, 0xF7 }.begin(), 2)),
       timeoutMs (timeoutMilliseconds)
@@ -156,6 +158,19 @@ void SysExTransaction::setLastActivityMs (uint32_t milliseconds)
 {
     const juce::ScopedLock sl (timeLock);
     lastActivityMs = milliseconds;
+}
+
+void SysExTransaction::markSent()
+{
+    static std::atomic<uint64_t> sentCount{ 0 };
+    const juce::ScopedLock sl (timeLock);
+    sendOrder = ++sentCount;
+}
+
+uint64_t SysExTransaction::getSendOrder() const
+{
+    const juce::ScopedLock sl (timeLock);
+    return sendOrder;
 }
 
 bool SysExTransaction::hasTimedOut (uint32_t nowMs) const

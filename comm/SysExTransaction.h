@@ -63,6 +63,21 @@ public:
     bool background = false;
 
     /**
+        Set with background for a read that tells which preset the unit holds (the polling's): it
+        goes before the other background reads queued (the pages' reads of the values of that
+        preset), still after every edit. Set before queueing.
+    */
+    bool follows = false;
+
+    /**
+        Set for a read of a long list that nothing on screen waits for (every preset's name, every
+        definition): the engine sends every other request queued after it first, background reads
+        included, so that an answer the unit loses on the way holds up only such reads. Set before
+        queueing.
+    */
+    bool bulk = false;
+
+    /**
         Set for a request of a transfer the player started and waits for (a librarian job's, one
         message of a stored stream): the engine sends it before every other request still queued, so
         that reads the unit cannot keep up with never hold a transfer back. A transfer has one request
@@ -147,6 +162,17 @@ public:
     /** Whether more than getWaitMs() have passed since the last activity, at the given counter value. */
     bool hasTimedOut (uint32_t nowMs) const;
 
+    /**
+        Numbers the transaction as the engine sends it, from one counter for the whole program. The
+        engine has one transaction in flight at a time, so the unit answers in this order: a requester
+        that reads its answers in this order sees the unit's states in the order the unit was in them,
+        whatever order it queued its requests in.
+    */
+    void markSent();
+
+    /** The number markSent gave; 0 for a transaction never sent. Read once the engine has let go. */
+    uint64_t getSendOrder() const;
+
     /** Milliseconds from then to now on the wrapping 32-bit millisecond counter. */
     static uint32_t elapsedMs (uint32_t then, uint32_t now) noexcept { return now - then; }
 
@@ -155,6 +181,7 @@ private:
     juce::CriticalSection responseLock;
 
     uint32_t lastActivityMs = 0;
+    uint64_t sendOrder = 0;
     juce::CriticalSection timeLock;
 
     uint32_t status = pending;

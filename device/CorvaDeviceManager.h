@@ -275,11 +275,11 @@ public:
     juce::String describeOperationFailure (const KelStateMachine& operation) const;
 
     /**
-        Queues a request on the communication engine and on the request list, so that reply processing
-        applies its answer first: a transaction with the message, the user flags and the time-out. The
-        caller keeps it when user flag 1 is given. nullptr without an engine. Message thread.
+        Queues a request on the engine and on the request list, so that reply processing applies its
+        answer first: a transaction with the message, the user flags, the time-out and bulk (see
+        SysExTransaction). The caller keeps it when user flag 1 is given. nullptr without an engine.
     */
-    SysExTransaction* sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs);
+    SysExTransaction* sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs, bool bulk = false);
 
     /** A preset dump request for bank and slot (user flag 1, 3000 ms), queued as by sendRequest. Message thread. */
     SysExTransaction* requestPresetDump (uint32_t bank, uint32_t slot);

@@ -40,9 +40,11 @@ void CorvaDeviceManager::defineOperations()
         operation.countsAsBusy = 1;
     }
 
-    // The long reads of the unit's definitions and names go on behind the grid: the polling that
-    // shows the current preset keeps running while they do.
-    for (const auto reader : { OperationId::queryAllParamDefinitions, OperationId::refreshPresetNames, OperationId::refreshCabinetNames })
+    // The long reads of the unit's definitions and names, and the scratchpad cabinets' names read
+    // once the unit is known, go on behind the grid: the polling that shows the current preset keeps
+    // running while they do.
+    for (const auto reader : { OperationId::initialization, OperationId::queryAllParamDefinitions, OperationId::refreshPresetNames,
+                               OperationId::refreshCabinetNames })
         getOperation (reader).countsAsBusy = 0;
 }
 

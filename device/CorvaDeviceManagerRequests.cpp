@@ -400,7 +400,7 @@ bool CorvaDeviceManager::importUserCab (int bank, int number, const juce::Memory
 using namespace DeviceDumpProtocol;
 
 //==============================================================================
-SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs)
+SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& message, uint32_t userFlags, uint32_t timeoutMs, bool bulk)
 {
     if (engine == nullptr)
         return nullptr;
@@ -408,6 +408,7 @@ SysExTransaction* CorvaDeviceManager::sendRequest (const juce::MidiMessage& mess
     auto* transaction = new SysExTransaction (timeoutMs);
     transaction->request = message;
     transaction->userTag = userFlags;
+    transaction->bulk = bulk;
     addToRequestList (transaction);
     engine->queueTransaction (transaction);
     return transaction;

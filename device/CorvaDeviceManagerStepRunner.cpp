@@ -42,44 +42,8 @@ namespace
 
     const char* const importErrorTitle = "Ostra-Edit";
 
-    /** The number of preset dump headers (function 0x77 messages of our protocol) in a stream. */
-    int countPresetHeaders (const juce::MemoryBlock& data)
-    {
-        const auto* bytes = static_cast<const uint8_t*> (data.getData());
-        const auto size = data.getSize();
-        int headers = 0;
-
-        for (size_t i = 0; i + (size_t) functionByteIndex < size; ++i)
-            if (bytes[i] == 0xF0 && std::memcmp (bytes + i, presetDataPrefix, sizeof (presetDataPrefix)) == 0
-                && bytes[i + (size_t) functionByteIndex] == presetHeaderFunction)
-                ++headers;
-
-        return headers;
-    }
-
     constexpr uint16_t editBufferLocation = 0x7F;
     constexpr uint32_t presetsPerBank = 128;
-
-    /**
-        The cabinet number a cabinet upload names in its first message, a standard header (0x7A):
-        the slot the unit sends back by the same number. -1 for any other stream.
-    */
-    int findCabUploadNumber (const juce::MemoryBlock& data)
-    {
-        const auto* bytes = static_cast<const uint8_t*> (data.getData());
-        const auto size = data.getSize();
-        size_t end = 0;
-
-        while (end < size && bytes[end] != sysExEnd)
-            ++end;
-
-        if (end >= size)
-            return -1;
-
-        CabDumpHeader header;
-        const juce::MidiMessage first (bytes, (int) end + 1);
-        return SysExCodec::parseFunction7A (first, header) ? (int) header.number : -1;
-    }
 
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
@@ -115,10 +79,14 @@ struct CorvaDeviceManager::StepRunner
     CorvaDeviceManager& dm;
     PresetStateMachine& op;
 
-    /** Sends a step's request; the runner keeps it (user flag 1) until reply processing has handled it. */
+    /**
+        Sends a step's request; the runner keeps it (user flag 1) until reply processing has handled it.
+        An operation that reads behind the grid (one that does not hold the polling off) sends its
+        requests behind everything else.
+    */
     void send (const juce::MidiMessage& message, uint32_t timeoutMs)
     {
-        dm.stepRequest = dm.sendRequest (message, requestKeptBySender, timeoutMs);
+        dm.stepRequest = dm.sendRequest (message, requestKeptBySender, timeoutMs, op.countsAsBusy == 0);
     }
 
     void sendParam (uint32_t requestId, uint32_t blockId, uint32_t paramId, uint32_t value)
@@ -225,8 +193,30 @@ struct CorvaDeviceManager::StepRunner
 
         if (dm.jobThread->isThreadRunning())
         {
+            // The read of every preset's name is long, and nothing the player looks at waits for
+            // it: an operation the player starts meanwhile goes first, once the name being asked
+            // for has come (or been given up on).
+            if (code == DeviceManagerThread::jobReadPresetNames && op.yielding == 0 && isPlayersOperationWaiting())
+            {
+                op.yielding = 1;
+                dm.jobThread->signalThreadShouldExit();
+            }
+
             dm.jobThread->getStatusText (op.busyText);
             op.waiting = 1;
+            return;
+        }
+
+        if (op.yielding != 0)
+        {
+            // The names read so far are kept, the rest read unread; the step stays where it is and
+            // the operation waits behind the player's.
+            dm.jobThread.reset();
+            op.yielding = 0;
+            op.resumeRead = 1;
+            op.waiting = 1;
+            dm.operationQueue.removeFirstMatchingValue (&op);
+            dm.operationQueue.add (&op);
             return;
         }
 
@@ -256,6 +246,16 @@ struct CorvaDeviceManager::StepRunner
     void runJob (uint32_t code, uint32_t argument)
     {
         runJob (code, argument, [] (DeviceManagerThread&) {}, [] (DeviceManagerThread&) {});
+    }
+
+    /** Whether an operation that holds the polling off (one the player started) waits behind this one. */
+    bool isPlayersOperationWaiting() const
+    {
+        for (auto* queued : dm.operationQueue)
+            if (queued != &op && queued->active != 0 && queued->countsAsBusy != 0)
+                return true;
+
+        return false;
     }
 
     void takeScratchCabs (DeviceManagerThread& job)
@@ -567,23 +567,31 @@ struct CorvaDeviceManager::StepRunner
                 break;
 
             case stepQueryDeviceModel:
+                // Asked while nothing of the unit shows yet: with the model the editor was started for
+                // known, a lost answer costs no more than any other, and the step tries again.
                 sendBuilt ([] (juce::MidiMessage& m)
                            { SysExCodec::buildFrame (m, SysExCodec::functionProbe, nullptr, 0, SysExCodec::modelProbe); },
-                           longTimeoutMs);
+                           dm.candidates.size() == 1 ? standardTimeoutMs : longTimeoutMs);
                 break;
 
             case stepQueryDeviceVersion: queryDeviceVersion(); break;
             case stepQueryDeviceName: queryDeviceName(); break;
 
             case stepQuerySysInfo:
-                sendBuilt ([] (juce::MidiMessage& m)
-                           { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, SysExCodec::currentModel.load()); });
+            {
+                // Asked once the unit is known, as the model it answered the version as.
+                const auto model = dm.versionValid != 0 ? (uint8_t) dm.firmwareVersion.model : SysExCodec::currentModel.load();
+                sendBuilt ([model] (juce::MidiMessage& m)
+                           { SysExCodec::buildFrame (m, SysExCodec::functionSysInfo, nullptr, 0, model); });
                 break;
+            }
 
             case stepBlockLibRead: runJob (DeviceManagerThread::jobReadBlockLibrary, 0); break;
             case stepGetParamInfoAll: runJob (DeviceManagerThread::jobReadAllDefinitions, 0); break;
             case stepGetParamInfo: runJob (DeviceManagerThread::jobReadParamDefinition, op.jobArgument); break;
-            case stepGetPatchNames: runJob (DeviceManagerThread::jobReadPresetNames, 0); break;
+            case stepGetPatchNames:
+                runJob (DeviceManagerThread::jobReadPresetNames, op.resumeRead != 0 ? DeviceManagerThread::resumeNameRead : 0u);
+                break;
 
             case stepGetUserCabinets:
             case stepGetScratchCabinets:

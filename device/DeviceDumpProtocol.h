@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <juce_core/juce_core.h>
+
 /** What the device model's requests and dump readers share of the unit's message layout. */
 namespace DeviceDumpProtocol
 {
@@ -13,4 +15,13 @@ namespace DeviceDumpProtocol
     inline constexpr uint8_t cabHeaderFunction = 0x7A;
     inline constexpr uint8_t sysExEnd = 0xF7;
     inline constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
+
+    /** The number of preset dump headers (function 0x77 messages of our protocol) in a stream. */
+    int countPresetHeaders (const juce::MemoryBlock& data);
+
+    /**
+        The cabinet number a cabinet upload names in its first message, a standard header (0x7A):
+        the slot the unit sends back by the same number. -1 for any other stream.
+    */
+    int findCabUploadNumber (const juce::MemoryBlock& data);
 } // namespace DeviceDumpProtocol

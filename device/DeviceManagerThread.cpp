@@ -428,8 +428,14 @@ std::unique_ptr<SysExTransaction> DeviceManagerThread::queueRequest (uint32_t re
     codec.build (transaction->request, request);
     transaction->replyFilter = ParamCodec::makeEchoFilter (request, replyEchoesValue);
 
-    // The polling thread's reads only refresh the display: an edit queued meanwhile goes first.
+    // The polling thread's reads only refresh the display: an edit queued meanwhile goes first. Its
+    // read of the current preset goes before the pages' reads of values, which show that preset: the
+    // editor follows a preset changed on the unit without waiting for those (its reads of the
+    // blocks' states take turns with them). The long reads of every name and definition go after
+    // every other request, so that an answer lost among them never holds up what the player looks at.
     transaction->background = jobCode == jobPollDevice;
+    transaction->follows = jobCode == jobPollDevice && requestId == blockListRequestId;
+    transaction->bulk = jobCode == jobReadAllDefinitions || jobCode == jobReadPresetNames || jobCode == jobReadCabinetNames;
     services.engine->queueTransaction (transaction.get());
     return transaction;
 }

@@ -113,6 +113,12 @@ public:
     /** In job 34's argument: the slot is a cabinet's (its dump number in the low 16 bits), not a preset. */
     static constexpr uint32_t cabinetSlotFlag = 0x10000;
 
+    /**
+        The argument of the preset-name read (job 4) that goes on with a read stopped for the
+        player's operation: the names before the first one the list holds unread are kept.
+    */
+    static constexpr uint32_t resumeNameRead = 1;
+
     /** One cabinet of a name read: its name and the unit's value for it. */
     struct CabinetName
     {
@@ -795,10 +801,14 @@ protected:
     uint8_t blockListValid = 0;
     PresetBlockList presetBlockList;
     uint32_t lastListPollMs = 0;
+    uint32_t lastListReadMs = 0; // how long the last read of the preset between block states took
 
     juce::CriticalSection stateListLock;
     juce::Array<BlockStateRecord> workingStates;
     uint32_t lastStatePollMs = 0;
+
+    /** Set when the preset changed while its blocks' states were read: they are read again at once. */
+    bool statesOutOfDate = false;
 
     juce::CriticalSection resultsLock;
     uint8_t publishedListValid = 0;
@@ -869,9 +879,16 @@ private:
 
     void requestPurgeFromEngine();
     bool publishBlockList();
-    void collectBlockStates();
+    bool collectBlockStates();
     void publishBlockStates();
-    void readStatesOrZero (const juce::Array<uint32_t>& blockIds);
+    bool readStatesOrZero (const juce::Array<uint32_t>& blockIds);
+    bool pollListBetweenStates();
+
+    /**
+        Waits until the engine has let go of the last request of a batch of block states, reading the
+        preset meanwhile whenever its period is due; false when the preset changed meanwhile.
+    */
+    bool waitReadingPreset (SysExTransaction& last);
     uint32_t getListPeriodMs() const noexcept;
     uint32_t getStatePeriodMs() const noexcept;
     uint32_t nextPollWaitMs (bool listSuspended, bool stateSuspended) const;

@@ -50,8 +50,21 @@ void DeviceManagerThread::readPresetNames()
 {
     presetNames.clearQuick();
     const auto count = getNumberOfPresets (deviceInfo, services.deviceManager);
+    uint32_t first = 0;
 
-    for (uint32_t number = 0; number < count && ! threadShouldExit() && ! wasRequestCancelled(); ++number)
+    // A read that was stopped for the player's operation goes on where it stopped: the names before
+    // the first unread one of a whole list were read then.
+    if (jobArgument == resumeNameRead && services.effectManager != nullptr)
+    {
+        if (const auto list = services.effectManager->findParamDef (EffectManager::presetNamesBlockId, EffectManager::presetNamesParamId);
+            list.has_value() && (uint32_t) list->valueTexts.size() == count)
+        {
+            while (first < count && list->valueTexts[(int) first] != NameListTexts::unread)
+                presetNames.add (list->valueTexts[(int) first++]);
+        }
+    }
+
+    for (uint32_t number = first; number < count && ! threadShouldExit() && ! wasRequestCancelled(); ++number)
     {
         setStatusText (juce::String::formatted ("Reading preset name %d of %d...", (int) number + 1, (int) count));
 

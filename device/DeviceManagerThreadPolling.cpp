@@ -17,6 +17,9 @@ namespace
     /** How many block-state requests the polling thread queues at once (the scene rows poll only while the engine holds 19 or fewer). */
     constexpr int stateBatchSize = 8;
 
+    /** Reads of the preset between block states are at least this many of their own round trips apart. */
+    constexpr uint32_t listReadSpacingFactor = 4;
+
     /** The longest the polling thread sleeps while polling rests (both periods 0): a change wakes it anyway. */
     constexpr uint32_t restWaitMs = 250;
 
@@ -88,12 +91,14 @@ void DeviceManagerThread::pollDevice()
         {
             const auto statePeriod = getStatePeriodMs();
 
-            if (statePeriod != 0 && (changed || now - lastStatePollMs > statePeriod))
+            if (statePeriod != 0 && (changed || statesOutOfDate || now - lastStatePollMs > statePeriod))
             {
                 setStatusText ({});
-                collectBlockStates();
+                statesOutOfDate = ! collectBlockStates();
                 lastStatePollMs = now;
-                publishBlockStates();
+
+                if (! statesOutOfDate)
+                    publishBlockStates();
             }
         }
 
@@ -134,10 +139,14 @@ bool DeviceManagerThread::publishBlockList()
     return changed;
 }
 
-void DeviceManagerThread::collectBlockStates()
+bool DeviceManagerThread::collectBlockStates()
 {
-    const juce::ScopedLock statesScope (stateListLock);
-    workingStates.clearQuick();
+    // The states lock is held only while the list is touched: the preset is read (and published
+    // under the results lock) while the states are on their way.
+    {
+        const juce::ScopedLock statesScope (stateListLock);
+        workingStates.clearQuick();
+    }
 
     // One state per occupied cell in cell order, then the blocks whose states the owner keeps.
     juce::Array<uint32_t> blockIds;
@@ -153,7 +162,49 @@ void DeviceManagerThread::collectBlockStates()
     for (const auto blockId : ownStateBlockIds)
         blockIds.add (blockId);
 
-    readStatesOrZero (blockIds);
+    return readStatesOrZero (blockIds);
+}
+
+bool DeviceManagerThread::waitReadingPreset (SysExTransaction& last)
+{
+    bool presetChanged = false;
+
+    while (! threadShouldExit())
+    {
+        {
+            // Named while it is slept on, so that a stop ends the sleep at once (see sendAndWait).
+            const ScopedWait scopedWait (*this, last);
+
+            if (last.getStatus() != SysExTransaction::pending || (! last.isInEngine() && last.getRawStatus() == SysExTransaction::pending))
+                break;
+
+            if (last.waitForRelease (waitSliceMs))
+                break;
+        }
+
+        presetChanged = pollListBetweenStates() || presetChanged;
+    }
+
+    return ! presetChanged;
+}
+
+bool DeviceManagerThread::pollListBetweenStates()
+{
+    // A slow unit takes seconds over every block's state: the preset is read meanwhile at its own
+    // pace, so that the editor follows a preset changed on the unit without waiting for them. On a
+    // unit that answers late the reads are spaced by a few of their own round trips, so that they
+    // leave most of the link to the reads of what the preset holds.
+    const auto listPeriod = getListPeriodMs();
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto spacing = juce::jmax (listPeriod, listReadSpacingFactor * lastListReadMs);
+
+    if (listPeriod == 0 || now - lastListPollMs <= spacing || isListPollingHeld())
+        return false;
+
+    requestPresetBlocks (true);
+    lastListPollMs = juce::Time::getMillisecondCounter();
+    lastListReadMs = lastListPollMs - now;
+    return publishBlockList();
 }
 
 void DeviceManagerThread::publishBlockStates()
@@ -163,13 +214,15 @@ void DeviceManagerThread::publishBlockStates()
     publishedStates = workingStates;
 }
 
-void DeviceManagerThread::readStatesOrZero (const juce::Array<uint32_t>& blockIds)
+bool DeviceManagerThread::readStatesOrZero (const juce::Array<uint32_t>& blockIds)
 {
     // The requests of a batch wait in the engine's queue together, so the thread sleeps once for
     // the batch instead of once a block: the engine lets them go in the order queued, so the last
     // one goes after every other. A block whose first try failed gets its second try once its batch
     // is over; one whose state could not be read keeps its place as an all-zero record, which the
-    // owner matches to no cell. Nothing more is added once the thread is asked to exit.
+    // owner matches to no cell. Nothing more is added once the thread is asked to exit. While a
+    // batch is on its way the preset is read when it is due; when it changed, the states read are
+    // of another preset, and false is returned once the batch is over.
     for (int start = 0; start < blockIds.size() && ! threadShouldExit(); start += stateBatchSize)
     {
         const auto end = juce::jmin (blockIds.size(), start + stateBatchSize);
@@ -178,8 +231,13 @@ void DeviceManagerThread::readStatesOrZero (const juce::Array<uint32_t>& blockId
         for (int i = start; i < end; ++i)
             batch.push_back (queueRequest (blockStateRequestId, blockIds.getUnchecked (i), 0, 0));
 
-        if (batch.back() != nullptr)
-            sendAndWait (batch.back().get());
+        if (batch.back() != nullptr && ! waitReadingPreset (*batch.back()))
+        {
+            for (auto& request : batch)
+                finishRequest (std::move (request));
+
+            return false;
+        }
 
         for (int i = start; i < end; ++i)
         {
@@ -199,9 +257,14 @@ void DeviceManagerThread::readStatesOrZero (const juce::Array<uint32_t>& blockId
             }
 
             if (! threadShouldExit())
+            {
+                const juce::ScopedLock statesScope (stateListLock);
                 workingStates.add (record);
+            }
         }
     }
+
+    return true;
 }
 
 //==============================================================================

@@ -9,10 +9,12 @@ namespace DeviceOperationTable
 
     // clang-format off
     constexpr std::array<OperationDefinition, numOperations> operations = { {
+        // Only what must be known before the unit's preset is shown: the rest of what the editor asks
+        // at the start is read by "Initialization", behind the grid and the control bar.
         { "Query device version", 3, 4,
-          { stepTakeDeviceLock, stepQueryDeviceModel, stepQueryDeviceVersion, stepQuerySysInfo, stepQueryDeviceName, stepQueryEditorRefresh }, 6,
+          { stepTakeDeviceLock, stepQueryDeviceModel, stepQueryDeviceVersion, stepQueryEditorRefresh }, 4,
           1u << 1, normal }, // only the probe may fail: older units do not answer it
-        { "Initialization", 7, 8, { stepGetScratchCabinets, stepEffectsPool }, 2, noOptionalSteps, normal },
+        { "Initialization", 7, 8, { stepQuerySysInfo, stepQueryDeviceName, stepGetScratchCabinets, stepEffectsPool }, 4, noOptionalSteps, normal },
         { "Query device name", 5, 6, { stepQueryDeviceName }, 1, noOptionalSteps, normal },
         { "Library Load", 9, 10, { stepBlockLibRead }, 1, noOptionalSteps, normal },
         { "Library Query", 11, 12, { stepBlockCopyToBlocklib }, 1, noOptionalSteps, normal },

@@ -74,6 +74,7 @@ MoxComponentComm::~MoxComponentComm()
     }
 
     pending.clear();
+    pendingNumbers.clear();
 
     if (engineHoldsSome && mixinServices.engine != nullptr)
         mixinServices.engine->requestPurge();
@@ -88,52 +89,95 @@ void MoxComponentComm::processPending()
 
     const juce::ScopedValueSetter<bool> guard (processing, true);
 
-    while (! pending.isEmpty())
+    // The finished requests are handled in the order the unit answered them, which is the order the
+    // engine sent them in (an edit goes out before the reads queued ahead of it): the page always
+    // ends on the unit's newest state, and an answer is never held back behind reads sent after it.
+    // A request that never went out waits for every request queued before it.
+    for (;;)
     {
-        auto* transaction = pending.getFirst();
-        const auto status = transaction->getStatus();
+        auto* next = findNextFinished();
 
-        if (status == SysExTransaction::pending)
+        if (next == nullptr)
             break;
 
-        const auto flags = transaction->userTag;
-
-        if (status == SysExTransaction::complete)
-        {
-            const auto function = functionOf (*transaction);
-
-            if (function == SysExCodec::functionParameter)
-            {
-                handleParameterTransaction (*transaction, flags);
-            }
-            else if (function == SysExCodec::functionListRequest)
-            {
-                ListReply list;
-
-                if (SysExCodec::parseFunction1FReply (*transaction, list))
-                {
-                    juce::MemoryBlock replyBytes;
-                    transaction->getAllResponseBytes (replyBytes);
-                    onListReply (list.header.first, list, replyBytes);
-                }
-            }
-            else
-            {
-                onOtherReply (*transaction, flags);
-            }
-        }
-        else if (status == SysExTransaction::timedOut)
-        {
-            reportTimeOut (*transaction, flags);
-
-            if (functionOf (*transaction) == SysExCodec::functionParameter)
-                handleParameterTransaction (*transaction, flags);
-        }
-
-        finishTransaction (transaction);
+        handleFinished (*next);
     }
 
     sendParkedChanges();
+}
+
+SysExTransaction* MoxComponentComm::findNextFinished() const
+{
+    if (pending.isEmpty())
+        return nullptr;
+
+    if (auto* head = pending.getFirst(); head->getStatus() != SysExTransaction::pending && head->getSendOrder() == 0)
+        return head;
+
+    // Every request sent before one still held by the engine has finished: the one sent first of
+    // those finished is the unit's oldest answer not yet handled.
+    SysExTransaction* oldest = nullptr;
+    uint64_t oldestOrder = 0;
+
+    for (auto* transaction : pending)
+    {
+        if (transaction->getStatus() == SysExTransaction::pending)
+            continue;
+
+        const auto order = transaction->getSendOrder();
+
+        if (order != 0 && (oldest == nullptr || order < oldestOrder))
+        {
+            oldest = transaction;
+            oldestOrder = order;
+        }
+    }
+
+    return oldest;
+}
+
+void MoxComponentComm::handleFinished (SysExTransaction& transaction)
+{
+    const auto index = pending.indexOf (&transaction);
+    const juce::ScopedValueSetter<uint64_t> number (answerNumber, pendingNumbers[index]);
+    const auto status = transaction.getStatus();
+    const auto flags = transaction.userTag;
+
+    noteChangeFinished (transaction);
+
+    if (status == SysExTransaction::complete)
+    {
+        const auto function = functionOf (transaction);
+
+        if (function == SysExCodec::functionParameter)
+        {
+            handleParameterTransaction (transaction, flags);
+        }
+        else if (function == SysExCodec::functionListRequest)
+        {
+            ListReply list;
+
+            if (SysExCodec::parseFunction1FReply (transaction, list))
+            {
+                juce::MemoryBlock replyBytes;
+                transaction.getAllResponseBytes (replyBytes);
+                onListReply (list.header.first, list, replyBytes);
+            }
+        }
+        else
+        {
+            onOtherReply (transaction, flags);
+        }
+    }
+    else if (status == SysExTransaction::timedOut)
+    {
+        reportTimeOut (transaction, flags);
+
+        if (functionOf (transaction) == SysExCodec::functionParameter)
+            handleParameterTransaction (transaction, flags);
+    }
+
+    finishTransaction (&transaction);
 }
 
 void MoxComponentComm::handleParameterTransaction (SysExTransaction& transaction, uint32_t flags)
@@ -167,11 +211,12 @@ void MoxComponentComm::noteAnswered (uint32_t blockId, uint32_t paramId) noexcep
 
 void MoxComponentComm::finishTransaction (SysExTransaction* transaction)
 {
-    // Handled oldest first, so the count of handled requests is the order number of the next one.
-    if (pending.getFirst() == transaction)
-        ++handledCount;
+    if (const auto index = pending.indexOf (transaction); index >= 0)
+    {
+        pending.remove (index);
+        pendingNumbers.remove (index);
+    }
 
-    pending.removeFirstMatchingValue (transaction);
     transaction->userTag |= replyHandled;
 
     for (auto& lane : lanes)
@@ -363,11 +408,17 @@ bool MoxComponentComm::getNewerSentValue (uint16_t blockId, uint16_t paramId, ui
 
     const auto& sent = found->second;
 
-    if (sent.confirmedSequence >= sent.sentSequence || sent.requestId != undoRequestId)
+    if (sent.confirmed || sent.requestId != undoRequestId)
         return false;
 
     value = sent.value;
     return true;
+}
+
+bool MoxComponentComm::isChangeOnItsWay (uint16_t blockId, uint16_t paramId) const
+{
+    const auto found = sentValues.find (((uint32_t) blockId << 16) | paramId);
+    return found != sentValues.end() && ! found->second.finished;
 }
 
 void MoxComponentComm::rememberSent (const ParamValueRequest& request, uint64_t sequence)
@@ -381,19 +432,38 @@ void MoxComponentComm::rememberSent (const ParamValueRequest& request, uint64_t 
     sent.requestId = request.requestId;
     sent.value = request.value;
     sent.sentSequence = sequence;
+    sent.finished = false;
+    sent.confirmed = false;
 
     // A step carries no value: what it leads to is known only from its answer.
     if (request.requestId != ParamValueRequest::setNormalised && request.requestId != ParamValueRequest::setInteger)
         sent.requestId = 0;
 }
 
+void MoxComponentComm::noteChangeFinished (const SysExTransaction& transaction)
+{
+    if (sentValues.empty() || functionOf (transaction) != SysExCodec::functionParameter)
+        return;
+
+    ParamMessageHalf asked;
+
+    if (! ParamCodec::parse (transaction.request, asked))
+        return;
+
+    // Answers are handled in the order the unit gave them: once the newest change of a parameter
+    // has been answered (or given up on), every answer about it from then on tells of a later state.
+    const auto found = sentValues.find (((asked.a & 0xFFFFu) << 16) | (asked.b & 0xFFFFu));
+
+    if (found != sentValues.end() && found->second.sentSequence == answerNumber)
+        found->second.finished = true;
+}
+
 void MoxComponentComm::rememberConfirmed (uint32_t blockId, uint32_t paramId)
 {
     const auto found = sentValues.find (((blockId & 0xFFFFu) << 16) | (paramId & 0xFFFFu));
 
-    // The answer being handled is to the request numbered handledCount + 1.
-    if (found != sentValues.end() && found->second.sentSequence != parkedSequence)
-        found->second.confirmedSequence = std::max (found->second.confirmedSequence, handledCount + 1);
+    if (found != sentValues.end() && found->second.finished)
+        found->second.confirmed = true;
 }
 
 void MoxComponentComm::raiseBusyCount (ParamLane& lane)
@@ -545,7 +615,7 @@ void MoxComponentComm::addPending (SysExTransaction* transaction)
     }
 
     pending.add (transaction);
-    ++queuedCount;
+    pendingNumbers.add (++queuedCount);
 }
 
 int MoxComponentComm::getNumPendingPageReads() const noexcept

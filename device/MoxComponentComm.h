@@ -37,7 +37,7 @@ struct PerformanceControlRecord
     It owns the page's pending requests, a function-0x01 codec with its record, two coalescing lanes
     for parameter changes, a set of tracked blocks and the state that merges rapid edits into one undo
     step. It sends through the communication engine and never blocks: the page calls processPending()
-    on every tick of its timer, which hands each finished request, oldest first, to the virtual
+    on every tick of its timer, which hands each finished request, in the order the unit answered, to the virtual
     callbacks the page overrides, and then sends what the lanes hold back.
 
     The lanes: while a change of a parameter is unanswered, a newer change of the same parameter (with
@@ -133,9 +133,10 @@ public:
     // pages override those they need. All run on the message thread, from processPending().
 
     /**
-        Hands every finished request at the head of the pending list to its callback, oldest first,
-        stopping at the first one still held by the engine; then sends what each lane holds back when
-        the lane is free. A call made from inside one of its callbacks returns at once.
+        Hands every finished request to its callback in the order the unit answered them (the order
+        the engine sent them in; one never sent waits for every request queued before it); then sends
+        what each lane holds back when the lane is free. A call made from inside one of its callbacks
+        returns at once.
     */
     virtual void processPending();
 
@@ -255,6 +256,13 @@ public:
     */
     bool getNewerSentValue (uint16_t blockId, uint16_t paramId, uint32_t undoRequestId, float& value) const;
 
+    /**
+        Whether the newest change of a parameter the mixin sent (or holds waiting in a lane) has not
+        been answered yet: what the unit reports of the parameter until then is older than what the
+        player set. Inside a callback, the answer being handled counts as handled.
+    */
+    bool isChangeOnItsWay (uint16_t blockId, uint16_t paramId) const;
+
     // Request builders; the request id is sent on models 16 to 18 (0 otherwise), the value is kept
     // from the previous message except where given. Each returns the request or nullptr.
     SysExTransaction* requestSubId25 (uint32_t a, uint32_t b);
@@ -290,12 +298,13 @@ public:
     int getNumPending() const noexcept { return pending.size(); }
 
     /**
-        Requests are numbered as they are queued, from 1, and their answers are handled in that order:
-        the number the next request will get, and (inside a callback) the number of the request whose
-        answer is being handled.
+        Requests are numbered as they are queued, from 1: the number the next request will get, and
+        (inside a callback) the number of the request whose answer is being handled. Answers are
+        handled in the order the unit gave them, which need not be the order of these numbers (an
+        edit goes out before the reads queued ahead of it).
     */
     uint64_t getNextRequestNumber() const noexcept { return queuedCount + 1; }
-    uint64_t getNumberOfAnswerBeingHandled() const noexcept { return handledCount + 1; }
+    uint64_t getNumberOfAnswerBeingHandled() const noexcept { return answerNumber; }
 
     /** Whether the reply being handled (inside a callback) answers a change of a value (requests 9 to 16 and 82), not a read. */
     bool isHandlingAnswerToChange() const noexcept { return handlingAnswerToChange; }
@@ -363,6 +372,9 @@ private:
     SysExTransaction* sendChange (const ParamValueRequest& request);
     SysExTransaction* sendSimpleRequest (uint32_t requestId, uint32_t a, uint32_t b);
     void finishTransaction (SysExTransaction* transaction);
+    SysExTransaction* findNextFinished() const;
+    void handleFinished (SysExTransaction& transaction);
+    void noteChangeFinished (const SysExTransaction& transaction);
     void handleParameterTransaction (SysExTransaction& transaction, uint32_t flags);
     void noteAnswered (uint32_t blockId, uint32_t paramId) noexcept;
     void sendParkedChanges();
@@ -383,6 +395,7 @@ private:
 
     Services mixinServices;
     juce::Array<SysExTransaction*> pending;
+    juce::Array<uint64_t> pendingNumbers; // the number each pending request was queued with
     ParamCodec codec{ initialModelByte };
     ParamLane lanes[numLanes];
     uint8_t dataBuffer[dataBufferSize] = {};
@@ -391,17 +404,18 @@ private:
     ParameterAction lastEdit;
 
     /**
-        Per parameter (block id << 16 | parameter id): the last value sent or parked, with the order
-        number of its request (parkedSequence while it waits in a lane), and the order number of the
-        newest request whose answer reported the parameter. Requests are numbered as they are queued,
-        and their answers are handled in that order.
+        Per parameter (block id << 16 | parameter id): the last value sent or parked, with the number
+        of its request (parkedSequence while it waits in a lane); finished once that request has been
+        handled, confirmed once an answer about the parameter has been handled since (answers are
+        handled in the order the unit gave them, so that answer tells of the unit after the change).
     */
     struct SentValue
     {
         uint32_t requestId = 0;
         float value = 0.0f;
         uint64_t sentSequence = 0;
-        uint64_t confirmedSequence = 0;
+        bool finished = false;
+        bool confirmed = false;
     };
 
     static constexpr uint64_t parkedSequence = ~(uint64_t) 0;
@@ -409,7 +423,7 @@ private:
 
     std::map<uint32_t, SentValue> sentValues;
     uint64_t queuedCount = 0;
-    uint64_t handledCount = 0;
+    uint64_t answerNumber = 0;
 
     std::function<uint32_t()> millisecondClock;
     bool processing = false;

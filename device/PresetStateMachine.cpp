@@ -43,6 +43,8 @@ void PresetStateMachine::reset()
     slotOutcomes.clear();
     dependsOn = nullptr;
     batchPresetsDone = 0;
+    yielding = 0;
+    resumeRead = 0;
 }
 
 void PresetStateMachine::nextStep()

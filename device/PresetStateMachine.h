@@ -125,6 +125,14 @@ public:
     /** How many of batchTargets the batch step's job had changed and saved when last looked at. */
     int32_t batchPresetsDone = 0;
 
+    /**
+        The read of every preset's name stops for an operation the player started (see the step
+        runner): yielding while its job is asked to stop, resumeRead once it has stopped, so that
+        the read goes on from the first name it has not read when its turn comes again.
+    */
+    uint8_t yielding = 0;
+    uint8_t resumeRead = 0;
+
     /** While set, the operation counts in the busy counter that suspends polling. Kept by reset. */
     uint8_t countsAsBusy = 1;
 

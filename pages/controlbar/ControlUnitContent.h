@@ -311,6 +311,16 @@ protected:
     int32_t amp1Channel = 0, amp2Channel = 0;
     juce::String amp1TypeName, amp2TypeName;
 
+    /**
+        The amps' types follow the block page's answers too: the effect manager's count of stored
+        values when the bar last took an amp's type, so that a type the page heard later (its own
+        change of it, say) replaces the bar's older one.
+    */
+    uint64_t amp1TypeStore = 0, amp2TypeStore = 0;
+
+    /** Takes an amp's type from the effect manager when the page stored a newer report of it than the bar had. */
+    void followStoredAmpType (uint16_t ampBlock, int32_t cell, int32_t channel, juce::String& typeName, uint64_t& typeStore);
+
     // What the amp information labels were last set from (made again only when it changes), and
     // whether the buttons a pop-up or an open text field disables were last enabled or not; both
     // forgotten when the skin builds the bar again.

@@ -8,6 +8,7 @@
 #include "comm/SysExIdentity.h"
 #include "device/CorvaDeviceManager.h"
 #include "device/DeviceOperationTable.h"
+#include "layout/EffectManager.h"
 #include "pages/controlbar/AmpInfoPopup.h"
 #include "pages/editor/EffectEditorContent.h"
 #include "pages/grid/GridUnitContent.h"
@@ -24,7 +25,7 @@
 namespace
 {
     /** The begin events of the operations during which the bar's controls are disabled. */
-    constexpr uint32_t disablingEvents[] = { 3, 7, 9, 15, 19, 21, 31, 33, 35, 37, 39, 41, 43, 45, 47, 53, 63, 113 };
+    constexpr uint32_t disablingEvents[] = { 3, 9, 15, 21, 31, 33, 35, 37, 39, 41, 43, 45, 47, 53, 63, 113 };
 
     /** End events that only enable the controls again. */
     constexpr uint32_t enablingEvents[] = { 10, 20, 22, 38, 44, 48, 64, 114 };
@@ -519,6 +520,8 @@ void ControlUnitContent::handleDeviceEvent (uint32_t code)
             break;
 
         case 8:
+            // The unit's name and its system information are read behind the grid, at the start.
+            updateDeviceText (false, {});
             onDeviceInitialised();
             setControlsEnabled (true);
             break;
@@ -587,6 +590,18 @@ juce::Component* ControlUnitContent::findAmpInfoPopup() const
     return nullptr;
 }
 
+void ControlUnitContent::followStoredAmpType (uint16_t ampBlock, int32_t cell, int32_t channel, juce::String& typeName, uint64_t& typeStore)
+{
+    auto* effects = getServices().effectManager;
+    ParamValueRecord stored;
+
+    if (cell < 0 || effects == nullptr || ! effects->getParamValue (ampBlock, ampTypeParam, channel, stored) || stored.storeNumber <= typeStore)
+        return;
+
+    typeStore = stored.storeNumber;
+    typeName = stored.text;
+}
+
 //==============================================================================
 void ControlUnitContent::onParameterState (const ParamStateRecord& state)
 {
@@ -598,10 +613,13 @@ void ControlUnitContent::onParameterState (const ParamStateRecord& state)
         hold.release();
     };
 
+    const auto storedNow = getServices().effectManager != nullptr ? getServices().effectManager->getNumValuesStored() : 0u;
+
     if (state.blockId == amp1Block && state.paramId == ampTypeParam)
     {
         record (amp1Hold, state.intValue);
         amp1TypeName = state.text;
+        amp1TypeStore = storedNow;
         return;
     }
 
@@ -609,6 +627,7 @@ void ControlUnitContent::onParameterState (const ParamStateRecord& state)
     {
         record (amp2Hold, state.intValue);
         amp2TypeName = state.text;
+        amp2TypeStore = storedNow;
         return;
     }
 

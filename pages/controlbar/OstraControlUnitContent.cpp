@@ -7,6 +7,7 @@
 #include "comm/SysExCodec.h"
 #include "comm/SysExTransaction.h"
 #include "device/CorvaDeviceManager.h"
+#include "layout/EffectManager.h"
 #include "skin/StringTable.h"
 #include "widgets/meters/KELLedComponent.h"
 
@@ -75,6 +76,8 @@ void OstraControlUnitContent::refreshFromDevice()
         }
     }
 
+    followStoredAmpType (amp1Block, amp1Cell, amp1Channel, amp1TypeName, amp1TypeStore);
+    followStoredAmpType (amp2Block, amp2Cell, amp2Channel, amp2TypeName, amp2TypeStore);
     updateAmpInfoLabels();
 
     if (controlsEnabled)
@@ -169,6 +172,10 @@ void OstraControlUnitContent::refreshPresetFromModel()
         if (! same)
         {
             cpuPercent = list.getCpuUsage();
+
+            // What was stored of the amps before is another preset's (or scene's).
+            if (auto* effects = getServices().effectManager)
+                amp1TypeStore = amp2TypeStore = effects->getNumValuesStored();
 
             if (deviceManager != nullptr)
             {

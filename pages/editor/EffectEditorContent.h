@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -324,7 +325,14 @@ public:
     std::function<void (int)> runChosenCommand();
 
     // Start-up follow-ups.
-    void onInitializationEnded();
+
+    /**
+        Once the unit is known (its reads behind the grid begin, or end without the page having seen
+        them begin): the page takes the unit's model byte, the definitions for its firmware and the
+        reads that follow. unitAccepted says it ran for the unit identified last.
+    */
+    void onUnitAccepted();
+    bool unitAccepted = false;
     void onLibraryLoadEnded();
     void requestBlockRefresh();
     void onCabImportEnded();
@@ -396,6 +404,21 @@ public:
 
     /** The parameters (block id << 16 | parameter id) whose value the page must ask for whatever the holds say. */
     std::set<uint32_t> valuesToRead;
+
+    /** How many of its reads the page keeps in the engine at once (see requestPageValues). */
+    static constexpr int maxPageReadsAtOnce = 4;
+
+    /** The reads of the round under way not sent yet, oldest first; each asks nothing once its control has gone. */
+    std::deque<std::function<void()>> pageReadRound;
+
+    /** Adds the reads of the page's controls that are due to the round; askValue adds one control's value read. */
+    void queueControlReads (uint32_t now, const std::function<void (KELEffectParam&, uint16_t, uint32_t)>& askValue);
+
+    /** Adds a read of a control to the round: ask sends it, unless the control has gone by then. */
+    void queueReadOf (juce::Component* control, std::function<void()> ask);
+
+    /** Sends the round's next reads while the page has fewer than maxPageReadsAtOnce in the engine. */
+    void sendNextPageReads();
 
     /** The number of the first request whose answer belongs to the view shown (see beginNewView). */
     uint64_t firstRequestOfView = 0;

@@ -157,10 +157,29 @@ void EffectEditorContent::applyAnswer (KELEffectParam* control, const ParamState
 
     for (auto* binding : controls)
     {
+        auto* knob = dynamic_cast<KELRotaryKnob*> (binding);
+        const auto bindingBlock = binding->blockId != 0 ? binding->blockId : blockId;
+
+        // While a newer value the player set is on its way, the control keeps showing it: a report
+        // from before it would take the control back. A knob's readout follows the unit's answers
+        // (what the unit took from the turn so far) while its pointer stays where the player left it.
+        if (isChangeOnItsWay (bindingBlock, binding->paramId))
+        {
+            if (knob == nullptr)
+                continue;
+
+            knob->showValueOnItsWay (state.text);
+            binding->valueText = state.text;
+
+            if (valueBubble != nullptr && valueBubble->isVisible() && lastTouchedControl == binding)
+                valueBubble->setValueText (state.text);
+
+            continue;
+        }
+
         // A knob the player holds stays on the player's turn: its readout and the bubble follow what
         // the unit took from the turn, while other reports wait until it is let go (the widget
         // then shows the newest report of all).
-        auto* knob = dynamic_cast<KELRotaryKnob*> (binding);
         const bool held = knob != nullptr && knob->isHeldByPlayer();
         const bool fromTurn = held && isHandlingAnswerToChange();
 

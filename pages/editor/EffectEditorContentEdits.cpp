@@ -182,6 +182,10 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
     // The edits of one drag are one undo step, however slowly the player turns.
     const ScopedEditGesture gesture (*this, control->editGesture);
     setParameter (request, 1, &undoManager);
+
+    // A list shows the player's choice from the moment it is made; the unit's answer confirms it.
+    if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (control); dropDown != nullptr && dropDown->numericMode == 0)
+        dropDown->selectByValue ((int32_t) request.value, false);
 }
 
 void EffectEditorContent::onControlStep (KELEffectParam* control, bool up, bool fine)

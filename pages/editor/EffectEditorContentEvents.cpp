@@ -19,9 +19,10 @@ namespace
 
     /** The end event of the read of every definition (its beginning shows the notice). */
     constexpr uint32_t definitionsReadEnd = 16;
+    constexpr uint32_t versionQueryBegin = 3, initializationBegin = 7;
 
     // Begin events after which the page's controls are disabled until the matching end.
-    constexpr uint32_t disablingBegins[] = { 3,  7,  9,  11, 13, 19, 21, 29, 31, 33, 35, 37, 39, 41,
+    constexpr uint32_t disablingBegins[] = { 3, 9, 11, 13, 21, 29, 31, 33, 35, 37, 39, 41,
                                              43, 45, 47, 55, 57, 59, 63, 69, 73, 79, 83, 85, 113 };
 
     // End events after which they are enabled again.
@@ -132,8 +133,15 @@ void EffectEditorContent::handleDeviceEvent()
         return;
     }
 
+    // The unit is known once the reads behind the grid begin: the page works with it from then on.
+    if (code == initializationBegin)
+        onUnitAccepted();
+
     if (listHolds (disablingBegins, code))
     {
+        if (code == versionQueryBegin)
+            unitAccepted = false;
+
         setControlsEnabled (false);
         return;
     }
@@ -147,7 +155,9 @@ void EffectEditorContent::handleDeviceEvent()
     switch (code)
     {
         case 8:
-            onInitializationEnded();
+            if (! unitAccepted)
+                onUnitAccepted();
+
             setControlsEnabled (true);
             break;
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-// What the page does when some device operations end: the follow-ups of "Initialization",
+// What the page does when some device operations begin or end: the follow-ups of "Initialization",
 // "Library Load" and "Import User Cab", the block refresh, and closing the page's pop-up lists.
 
 namespace
@@ -26,8 +26,9 @@ namespace
     constexpr uint32_t cabinetEffectType = 11;
 }
 
-void EffectEditorContent::onInitializationEnded()
+void EffectEditorContent::onUnitAccepted()
 {
+    unitAccepted = true;
     EditorStartupFollowUp::Services followUp;
     followUp.deviceManager = services.deviceManager;
     followUp.effectManager = services.effectManager;

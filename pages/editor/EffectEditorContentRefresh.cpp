@@ -88,6 +88,7 @@ void EffectEditorContent::beginNewView (bool newPreset)
 {
     firstRequestOfView = getNextRequestNumber();
     valuesToRead.clear();
+    pageReadRound.clear();
 
     if (newPreset && services.effectManager != nullptr)
         firstStoreOfPreset = services.effectManager->getNumValuesStored() + 1;
@@ -225,12 +226,25 @@ void EffectEditorContent::refreshFromDevice()
 void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
 {
     // The page's reads never queue behind its own earlier reads: a slow unit would build a backlog
-    // that every edit waits behind. A new round starts once the last one has been answered, and the
-    // reads go to the engine behind any edit.
-    if (getNumPendingPageReads() > 0)
+    // that every edit waits behind. A round of reads is sent a few at a time, so that the reads that
+    // follow the unit (its preset, the control bar's) take their turns between them; a new round
+    // starts once the last one has been answered. The reads go to the engine behind any edit.
+    const auto pendingReads = getNumPendingPageReads();
+
+    if (pendingReads >= maxPageReadsAtOnce)
         return;
 
     const ScopedPageReads reads (*this);
+
+    if (! pageReadRound.empty())
+    {
+        sendNextPageReads();
+        return;
+    }
+
+    if (pendingReads > 0)
+        return;
+
     auto* settings = services.configuration;
     auto& tracked = getTrackedBlocks();
 
@@ -238,14 +252,20 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
     const auto slowPeriod = settings != nullptr ? settings->slowPeriodMs.load() : 0u;
     const auto fastPeriod = settings != nullptr ? settings->fastPeriodMs.load() : 0u;
 
+    // A control's reads wait in the round until their turn: one gone meanwhile (the page rebuilt)
+    // is not asked.
     const auto askValue = [this, now] (KELEffectParam& binding, uint16_t block, uint32_t kind)
     {
-        if (kind == 27)
-            requestSubId27 (block, binding.paramId);
-        else
-            requestValueAndText (block, binding.paramId);
-
         binding.editHold.start (now);
+        const auto p = binding.paramId;
+
+        queueReadOf (dynamic_cast<juce::Component*> (&binding), [this, block, p, kind]
+                     {
+                         if (kind == 27)
+                             requestSubId27 (block, p);
+                         else
+                             requestValueAndText (block, p);
+                     });
     };
 
     if (periodElapsed (refreshPeriod, lastValueRefreshMs, now) && queueLength < requestLimit)
@@ -258,7 +278,10 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
         if (asksBlockInformation (getBlockEffectType (blockId)) && tracked.isTimedHoldExpired (blockId, blockInfoHold, now))
         {
             blockInfoHold.start (now);
-            requestFunction1F (blockId);
+            pageReadRound.push_back ([this, block = blockId]
+                                     {
+                                         if (blockId == block)
+                                             requestFunction1F (block); });
         }
 
         for (auto* component : extraControls)
@@ -269,57 +292,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
                 askValue (*binding, binding->blockId != 0 ? binding->blockId : blockId, 26);
         }
 
-        juce::Array<juce::Component*> controls;
-
-        for (auto* component : pageControls)
-            controls.add (component);
-
-        // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's.
-        if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
-            for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
-                if (auto* component = rememberedCast<juce::Component> (binding))
-                    controls.add (component);
-
-        for (auto* component : controls)
-        {
-            auto* binding = rememberedCast<KELEffectParam> (component);
-
-            if (binding == nullptr || ! binding->isBound())
-                continue;
-
-            const auto block = binding->blockId != 0 ? binding->blockId : blockId;
-            const auto type = getBlockEffectType (block);
-            const auto p = binding->paramId;
-            const auto kind = requestKindFor (type, p, *binding);
-
-            // A value not had from the unit (or whose answer went astray) is asked on every refresh.
-            if (kind == 0 || isBeyondUnitRange (type, p) || (! tracked.isHoldExpired (binding, now) && valuesToRead.count (keyOf (block, p)) == 0))
-                continue;
-
-            askValue (*binding, block, kind);
-            auto& holds = getControlHolds (component);
-
-            if (binding->dynamicParamInfo && holds.definition.endIfRunOut (now))
-            {
-                requestParamInfo (block, p);
-                holds.definition.start (now);
-            }
-
-            if (auto* secondary = binding->getSecondaryBinding(); secondary != nullptr && binding->secondaryParamId != noParam)
-            {
-                const auto secondKind = type == Type::cabinet && rememberedCast<KinecabControl> (component) != nullptr ? 26u : 27u;
-
-                if (holds.secondValue.endIfRunOut (now))
-                {
-                    if (secondKind == 27)
-                        requestSubId27 (block, binding->secondaryParamId);
-                    else
-                        requestValueAndText (block, binding->secondaryParamId);
-
-                    holds.secondValue.start (now);
-                }
-            }
-        }
+        queueControlReads (now, askValue);
 
         for (int i = 0; i < tracked.getNumEntries(); ++i)
         {
@@ -328,6 +301,7 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
         }
 
         refreshTrackedBlocks();
+        sendNextPageReads();
     }
 
     if (periodElapsed (slowPeriod, lastSlowRefreshMs, now) && queueLength < requestLimit)
@@ -372,6 +346,86 @@ void EffectEditorContent::requestPageValues (uint32_t now, int queueLength)
         }
 
         pollGraphControls (false);
+    }
+}
+
+void EffectEditorContent::queueControlReads (uint32_t now, const std::function<void (KELEffectParam&, uint16_t, uint32_t)>& askValue)
+{
+    auto& tracked = getTrackedBlocks();
+
+    juce::Array<juce::Component*> controls;
+
+    for (auto* component : pageControls)
+        controls.add (component);
+
+    // The Global block's MIDI/Remote panel: the controls of its current tab are asked as the page's.
+    if (auto* panel = dynamic_cast<MidiRemotePanel*> (embeddedPanel.get()))
+        for (auto* binding : panel->getTabControls (panel->getCurrentTabIndex()))
+            if (auto* component = rememberedCast<juce::Component> (binding))
+                controls.add (component);
+
+    for (auto* component : controls)
+    {
+        auto* binding = rememberedCast<KELEffectParam> (component);
+
+        if (binding == nullptr || ! binding->isBound())
+            continue;
+
+        const auto block = binding->blockId != 0 ? binding->blockId : blockId;
+        const auto type = getBlockEffectType (block);
+        const auto p = binding->paramId;
+        const auto kind = requestKindFor (type, p, *binding);
+
+        // A value not had from the unit (or whose answer went astray) is asked on every refresh.
+        if (kind == 0 || isBeyondUnitRange (type, p) || (! tracked.isHoldExpired (binding, now) && valuesToRead.count (keyOf (block, p)) == 0))
+            continue;
+
+        askValue (*binding, block, kind);
+        auto& holds = getControlHolds (component);
+
+        if (binding->dynamicParamInfo && holds.definition.endIfRunOut (now))
+        {
+            holds.definition.start (now);
+            queueReadOf (component, [this, block, p] { requestParamInfo (block, p); });
+        }
+
+        if (auto* secondary = binding->getSecondaryBinding(); secondary != nullptr && binding->secondaryParamId != noParam)
+        {
+            const auto secondKind = type == Type::cabinet && rememberedCast<KinecabControl> (component) != nullptr ? 26u : 27u;
+
+            if (holds.secondValue.endIfRunOut (now))
+            {
+                holds.secondValue.start (now);
+                queueReadOf (component, [this, block, second = binding->secondaryParamId, secondKind]
+                             {
+                                 if (secondKind == 27)
+                                     requestSubId27 (block, second);
+                                 else
+                                     requestValueAndText (block, second);
+                             });
+            }
+        }
+    }
+}
+
+void EffectEditorContent::queueReadOf (juce::Component* control, std::function<void()> ask)
+{
+    pageReadRound.push_back ([control = juce::Component::SafePointer<juce::Component> (control), ask = std::move (ask)]
+                             {
+                                 if (control != nullptr)
+                                     ask();
+                             });
+}
+
+void EffectEditorContent::sendNextPageReads()
+{
+    const ScopedPageReads reads (*this);
+
+    for (auto asked = getNumPendingPageReads(); asked < maxPageReadsAtOnce && ! pageReadRound.empty(); ++asked)
+    {
+        const auto read = std::move (pageReadRound.front());
+        pageReadRound.pop_front();
+        read();
     }
 }
 

@@ -180,6 +180,28 @@ inline void clickThroughPeer (juce::Component& target, juce::int64& mouseTime)
 }
 
 /**
+    A mouse event at a position of the window, through its peer, handled before this returns. The
+    framework also asks where the system's pointer really is, so it goes where the event says; but
+    the system reports that move with no button held, which would end a press. The pointer is moved
+    only while no button is held, and that report is taken before the event. mouseTime: the last
+    event's time, which each event advances. Message thread.
+*/
+inline void sendMouseToWindow (juce::Component& window, juce::Point<float> position, juce::ModifierKeys buttons, juce::int64& mouseTime)
+{
+    if (! buttons.isAnyMouseButtonDown())
+    {
+        juce::Desktop::setMousePosition (window.localPointToGlobal (position).roundToInt());
+        EXPECT_TRUE (deliverWindowSystemEvents());
+    }
+
+    mouseTime += 100;
+
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, mouseTime);
+}
+
+/**
     Delivers the window system's report that the window just shown has the keyboard focus. It can
     otherwise wait in the connection's queue until the server next sends something, and arrive after
     a test has given a control the focus: the framework then hands the focus to the window itself,

@@ -238,8 +238,10 @@ TEST_F (CommandDispatch, theReadyFlagFollowsTheStartsAndEndsOfTheOperationsThatH
         bool before, after;
     };
 
+    // The reads behind the grid at the start (7) and the read of every preset's name (19, which stops
+    // for the player's operations) hold nothing back.
     const Case cases[] = {
-        { 3, true, false },   { 7, true, false },   { 19, true, false },  { 41, true, false },
+        { 3, true, false },   { 7, true, true },    { 19, true, true },   { 41, true, false },
         { 79, true, false },  { 115, true, false }, { 1, false, true },   { 4, false, true },
         { 8, false, true },   { 16, false, true },  { 20, false, true },  { 22, false, true },
         { 42, false, true },  { 114, false, true }, { 116, false, true }, { 2, false, false },

@@ -254,23 +254,7 @@ protected:
         EXPECT_TRUE (drainMessageQueue());
     }
 
-    void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons)
-    {
-        // The framework also asks where the system's pointer really is, so it goes where the event
-        // says; but the system reports that move with no button held, which would end a press. The
-        // pointer is moved only while no button is held, and that report is taken before the event.
-        if (! buttons.isAnyMouseButtonDown())
-        {
-            juce::Desktop::setMousePosition (window().localPointToGlobal (position).roundToInt());
-            EXPECT_TRUE (deliverWindowSystemEvents());
-        }
-
-        mouseTime += 100;
-
-        if (auto* peer = window().getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, mouseTime);
-    }
+    void sendMouse (juce::Point<float> position, juce::ModifierKeys buttons) { sendMouseToWindow (window(), position, buttons, mouseTime); }
 
     static constexpr int undoCommand = 2542, redoCommand = 2543, insertCommand = 2000;
 

@@ -30,8 +30,9 @@ namespace
     };
 
     const std::vector<ExpectedOperation> expectedOperations = {
-        { 0, "Query device version", 3, 4, { 4, 5, 6, 8, 7, 70 }, 1, normal },
-        { 1, "Initialization", 7, 8, { 14, 15 }, -1, normal },
+        // The unit's system information and name are read behind the grid, by "Initialization".
+        { 0, "Query device version", 3, 4, { 4, 5, 6, 70 }, 1, normal },
+        { 1, "Initialization", 7, 8, { 8, 7, 14, 15 }, -1, normal },
         { 2, "Query device name", 5, 6, { 7 }, -1, normal },
         { 3, "Library Load", 9, 10, { 9 }, -1, normal },
         { 4, "Library Query", 11, 12, { 52 }, -1, normal },
@@ -209,8 +210,10 @@ TEST (DeviceOperationTable, everyOperationOfTheDeviceManagerMatchesTheTableRowBy
         EXPECT_EQ (operation.showWaitCursor, expected.flags == silent ? 0 : 1);
         EXPECT_EQ (operation.progressDelayMs, expected.flags == noDelay ? 0u : 125u);
         EXPECT_EQ (operation.alertOnFailure, 1);
-        // The long reads of definitions and names leave the grid's polling running; every other operation holds it.
-        const bool readsBehindTheGrid = expected.index == (int) OperationId::queryAllParamDefinitions || expected.index == (int) OperationId::refreshPresetNames
+        // The reads the start makes behind the grid and the long reads of definitions and names leave
+        // the grid's polling running; every other operation holds it.
+        const bool readsBehindTheGrid = expected.index == (int) OperationId::initialization || expected.index == (int) OperationId::queryAllParamDefinitions
+                                        || expected.index == (int) OperationId::refreshPresetNames
                                         || expected.index == (int) OperationId::refreshCabinetNames;
         EXPECT_EQ (operation.countsAsBusy, readsBehindTheGrid ? 0 : 1);
         EXPECT_EQ (operation.busyText, juce::String ("Please wait... Communicating"));

@@ -146,8 +146,13 @@ TEST_F (StepRunnerTest, queryDeviceVersionLearnsTheUnitsIdentity)
 
     EXPECT_EQ (operation.status, (uint32_t) KelStateMachine::done);
     EXPECT_TRUE (manager->isVersionValid());
-    EXPECT_TRUE (manager->isSysInfoValid());
     EXPECT_EQ (manager->getModelByte(), OstraDeviceManager::ostraModelByte);
+
+    // The system information is read behind the grid, by the operation that follows.
+    auto& initialization = manager->getOperation (OperationId::initialization);
+    ASSERT_TRUE (manager->queueOperation (&initialization));
+    ASSERT_TRUE (runUntilEnded (initialization));
+    EXPECT_TRUE (manager->isSysInfoValid());
 }
 
 TEST_F (StepRunnerTest, aStepWhoseRequestTimesOutIsTriedThreeTimesThenTheOperationFailsWithTheAlert)
@@ -381,15 +386,30 @@ namespace
               [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
               { EXPECT_EQ (m.getDeviceName(), "Stage Rig"); } },
 
-            { "queryDeviceVersionAsksNameThenEditorRefresh",
+            // The version's operation asks only what the grid waits for; the unit's name comes after.
+            { "queryDeviceVersionAsksTheEditorRefreshButNotTheName",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
               {
                   unit.setParameter (1, 0, 14906, 1.0f);
                   return queued (m, OpId::queryDeviceVersion);
               },
-              { { 26, 1, 1348, 0 }, { 26, 1, 14906, 0 } },
+              { { 26, 1, 14906, 0 } },
               [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
               { EXPECT_TRUE (m.isEditorRefreshFlagSet()); } },
+
+            { "initializationAsksTheUnitsName",
+              [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&
+              {
+                  unit.setUnitName ("Stage Rig");
+                  return queued (m, OpId::initialization);
+              },
+              { { 26, 1, 1348, 0 } },
+              [] (const CorvaDeviceManager& m, const SimulatedUnitState&)
+              {
+                  EXPECT_EQ (m.getDeviceName(), "Stage Rig");
+                  EXPECT_TRUE (m.isSysInfoValid());
+              },
+              { SimulatedNames::requestCabinetName } },
 
             { "queryAllDefinitionsClearsEditorRefresh",
               [] (CorvaDeviceManager& m, SimulatedUnitState& unit) -> PresetStateMachine&

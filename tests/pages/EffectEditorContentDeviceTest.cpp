@@ -576,7 +576,11 @@ TEST_F (EditorWithSimulatedUnit, onASlowUnitAnEditGoesBeforeThePagesReadsAndRead
     // A first turn changes the block on the unit, so the page reads all its controls again; the
     // second turn comes while those reads are queued.
     turn (*knobs[1], 0.3f);
-    ASSERT_TRUE (refreshUntil ([&] { return engine->getNumQueuedTransactions() >= 6; }, 20000)) << "the page reads its controls again";
+    // The page keeps a few of its reads in the engine at a time, so that other reads take turns.
+    ASSERT_TRUE (refreshUntil ([&]
+                               { return engine->getNumQueuedTransactions() >= 2; },
+                               20000))
+        << "the page reads its controls again";
 
     // From here the unit holds its answers until the second turn is queued, so that at most the
     // one read it receives meanwhile can go before the edit, however slowly this thread runs.

@@ -230,6 +230,15 @@ void KELRotaryKnob::showValueTakenFromTurn (int32_t value, uint16_t position, co
     repaint();
 }
 
+void KELRotaryKnob::showValueOnItsWay (const juce::String& text)
+{
+    valueNotRead = false;
+    heldReport = {};
+    updateValueText (text);
+    updateTooltip();
+    repaint();
+}
+
 void KELRotaryKnob::showValueNotRead()
 {
     heldReport = {};

@@ -151,6 +151,13 @@ public:
     */
     void showValueTakenFromTurn (int32_t value, uint16_t position, const juce::String& text);
 
+    /**
+        The unit's report while a newer value the player set is still on its way to the unit: the
+        readout shows the text, the pointer stays where the player set it, and no earlier report is
+        kept to be shown once the knob is let go (the answer to the newer value comes after it).
+    */
+    void showValueOnItsWay (const juce::String& text);
+
     /** Empties the readout and hides the pointer until the next report. */
     void showValueNotRead() override;
 
