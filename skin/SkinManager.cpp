@@ -376,6 +376,7 @@ juce::String SkinManager::addDrawable (const juce::String& path, const juce::Mem
                     return "its drawings take more than " + juce::String (LoadBudget::maxDrawingSteps) + " steps to build";
 
                 useFrameworkFontFamilies (*svg);
+                SkinResourceChecks::mendPathData (*svg);
                 drawable = juce::Drawable::createFromSVG (*svg);
             }
         }

@@ -78,6 +78,16 @@ namespace SkinResourceChecks
     juce::int64 measureStrokes (const juce::XmlElement& svg);
 
     /**
+        Path data as the framework's path reader can take it: that reader steps past the end of data
+        that ends in a horizontal or vertical line command ("H", "v") without its number. Such a
+        command draws nothing, so it is left out; all other data is returned unchanged.
+    */
+    juce::String pathDataForReader (const juce::String& data);
+
+    /** Every path of the drawing given its data as pathDataForReader makes it, before the drawing is built. */
+    void mendPathData (juce::XmlElement& svg);
+
+    /**
         The most steps (SvgCost::steps) one SVG member may cost: what the drawing parser of a
         Debug build on a loaded machine gets through in about a second (a twentieth of the
         skin's load budget), and hundreds of times what a skin's pictures need (ours hold a few

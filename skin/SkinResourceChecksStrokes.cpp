@@ -312,7 +312,7 @@ namespace
         Outline outline;
 
         if (tag == "path")
-            return outlineOfPath (juce::Drawable::parseSVGPath (shape.getStringAttribute ("d")));
+            return outlineOfPath (juce::Drawable::parseSVGPath (SkinResourceChecks::pathDataForReader (shape.getStringAttribute ("d"))));
 
         if (tag == "rect" || tag == "circle" || tag == "ellipse")
         {
@@ -445,6 +445,47 @@ namespace
         return values;
     }
 } // namespace
+
+juce::String SkinResourceChecks::pathDataForReader (const juce::String& data)
+{
+    auto end = data.length();
+
+    for (;;)
+    {
+        while (end > 0 && (juce::CharacterFunctions::isWhitespace (data[end - 1]) || data[end - 1] == ','))
+            --end;
+
+        if (end == 0 || juce::String ("HhVv").indexOfChar (data[end - 1]) < 0)
+            break;
+
+        --end;
+    }
+
+    return end == data.length() ? data : data.substring (0, end);
+}
+
+void SkinResourceChecks::mendPathData (juce::XmlElement& svg)
+{
+    std::vector<juce::XmlElement*> pending{ &svg };
+
+    while (! pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+
+        if (element->hasAttribute ("d"))
+        {
+            const auto data = element->getStringAttribute ("d");
+            const auto mended = pathDataForReader (data);
+
+            if (mended.length() != data.length())
+                element->setAttribute ("d", mended);
+        }
+
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+}
 
 juce::int64 SkinResourceChecks::measureStrokes (const juce::XmlElement& svg)
 {

@@ -153,3 +153,31 @@ TEST (DashedDrawings, dashedAndScaledDrawingsASkinUsesAreBuiltAndTheCountBoundsW
     EXPECT_GT (lineOf (20000), 3 * lineOf (10000) / 2);
     EXPECT_LT (lineOf (20000), 3 * lineOf (10000));
 }
+
+TEST (DashedDrawings, aPathEndingInALineCommandWithoutItsNumberIsBuiltWithoutReadingPastItsData)
+{
+    // The framework's path reader steps past the end of such data (found by the fuzzer).
+    const struct
+    {
+        const char* data;
+        const char* forReader;
+    } cases[] = {
+        { "M0 0 000 0H", "M0 0 000 0" }, { "M0 0...0pzh", "M0 0...0pz" }, { "M0 0 H10 V , ", "M0 0 H10" },
+        { "M0 0 h v H", "M0 0" },         { "M0 0 H10 Z", "M0 0 H10 Z" },   { "M0 0 Hx", "M0 0 Hx" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.data);
+        EXPECT_EQ (SkinResourceChecks::pathDataForReader (c.data), juce::String (c.forReader));
+
+        const auto svg = svgOf (juce::String ("<path d=\"") + c.data + "\" stroke=\"#000\" stroke-dasharray=\"1\"/>");
+        EXPECT_LE (costOf (svg).steps, SkinResourceChecks::maxSvgSteps);
+
+        SkinManager skin;
+        const auto archive = zipOf (svg);
+        juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+        ASSERT_TRUE (skin.loadResources (zip).wasOk());
+        EXPECT_NE (skin.getDrawable ("svg/d.svg", false), nullptr);
+    }
+}
