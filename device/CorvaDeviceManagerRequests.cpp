@@ -214,6 +214,10 @@ void CorvaDeviceManager::requestSavePreset (int presetNumber, int32_t editedPres
 
     operation.number = (uint32_t) presetNumber;
 
+    // A save says what became of its slot however early it ends.
+    if (presetNumber >= 0)
+        operation.slotOutcomes.push_back ({ presetNumber, SlotOutcome::leftAsItWas (SlotWriter::notBegunReason) });
+
     // The name goes into the list only once the unit has stored the preset: a save that fails must
     // not leave the list showing a name the unit does not have.
     pendingSavedPresetNumber = -1;
@@ -260,6 +264,11 @@ bool CorvaDeviceManager::requestPastePreset (int bank, int slot, const juce::Mem
     operation.dumpSlot = (uint16_t) (slot & 0xFF);
     operation.data = *presetData;
     operation.progressFull = 0;
+
+    // A paste into a stored slot says what became of the slot however early it ends.
+    if (operation.dumpBank != DeviceDumpProtocol::editBufferBank)
+        operation.slotOutcomes.push_back ({ (int) operation.dumpBank * DeviceDumpProtocol::presetsPerBank + (int) operation.dumpSlot, SlotOutcome::leftAsItWas (SlotWriter::notBegunReason) });
+
     return true;
 }
 
@@ -391,6 +400,10 @@ bool CorvaDeviceManager::importUserCab (int bank, int number, const juce::Memory
 
     if (! queueOperation (&operation))
         return false;
+
+    // The import says what became of the slot however early it ends.
+    if (const auto dumpNumber = DeviceDumpProtocol::findCabUploadNumber (messages); dumpNumber >= 0)
+        operation.slotOutcomes.push_back ({ dumpNumber, SlotOutcome::leftAsItWas (SlotWriter::notBegunReason) });
 
     operation.data = std::move (messages);
     return true;

@@ -42,8 +42,6 @@ namespace
 
     const char* const importErrorTitle = "Ostra-Edit";
 
-    constexpr uint16_t editBufferLocation = 0x7F;
-    constexpr uint32_t presetsPerBank = 128;
 
     /** Models 16, 17 and 18 take the fixed requests by their own ids; the others by id 0. */
     uint32_t fixedRequestIdFor (uint8_t model, uint32_t requestId) noexcept
@@ -321,7 +319,7 @@ struct CorvaDeviceManager::StepRunner
                 return;
             }
 
-            if (op.dumpBank != editBufferLocation)
+            if (op.dumpBank != editBufferBank)
             {
                 runSlotJob ((uint32_t) op.dumpBank * presetsPerBank + op.dumpSlot);
                 return;

@@ -16,6 +16,10 @@ namespace DeviceDumpProtocol
     inline constexpr uint8_t sysExEnd = 0xF7;
     inline constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
 
+    /** A dump's bank and slot: 128 presets a bank; bank 0x7F is the edit buffer, not a stored slot. */
+    inline constexpr int presetsPerBank = 128;
+    inline constexpr uint16_t editBufferBank = 0x7F;
+
     /** The number of preset dump headers (function 0x77 messages of our protocol) in a stream. */
     int countPresetHeaders (const juce::MemoryBlock& data);
 

@@ -402,7 +402,7 @@ SlotOutcome SlotWriter::writePreset (int number, const juce::MemoryBlock& dump, 
     if (number < 0)
         return SlotOutcome::leftAsItWas ("the slot is not one of the unit's");
 
-    link.noteSlot (number, SlotOutcome::leftAsItWas ("the write had not begun"));
+    link.noteSlot (number, SlotOutcome::leftAsItWas (notBegunReason));
 
     PresetImage before;
 
@@ -446,7 +446,7 @@ SlotOutcome SlotWriter::putBackPreset (int number, const PresetImage& previous)
 
 SlotOutcome SlotWriter::writeCabinet (int dumpNumber, const juce::MemoryBlock& messages)
 {
-    link.noteSlot (dumpNumber, SlotOutcome::leftAsItWas ("the write had not begun"));
+    link.noteSlot (dumpNumber, SlotOutcome::leftAsItWas (notBegunReason));
 
     juce::MemoryBlock meant, previousDump, previousWords;
 

@@ -137,6 +137,9 @@ public:
     static constexpr int maxCaptureRounds = 4;
 
     /** Why a slot is unknown while its image goes out: from its first message on, the unit may take it. */
+    /** Why a slot a write was to change holds what it held: the write had not begun. */
+    static constexpr const char* notBegunReason = "the write had not begun";
+
     static constexpr const char* whileWrittenReason = "the connection to the unit was lost while it was being written: it holds "
                                                       "either the new contents or what it held before";
 

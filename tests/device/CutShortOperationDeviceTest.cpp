@@ -4,6 +4,7 @@
 #include "comm/SysExTransfers.h"
 #include "device/ParamValueRequest.h"
 #include "device/OstraDeviceManager.h"
+#include "sim/SimulatedPresetDumps.h"
 #include "sim/SimulatedUnitPorts.h"
 
 #include "device/ParameterSearch.h"
@@ -79,6 +80,9 @@ namespace
 
             return false;
         }
+
+        /** Asks for a write into preset 300 and unplugs the unit once it is under way, before its first message. */
+        void cutShortBeforeItsFirstMessage (PresetStateMachine& operation, const std::function<bool()>& ask);
 
         ScopedOstraWireModel wireModel;
         std::unique_ptr<OstraWithIdentity> manager;
@@ -234,4 +238,52 @@ TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEn
         EXPECT_TRUE (state.getPreset (100) == before100);
         EXPECT_TRUE (state.getPreset (101) == before101);
     }
+}
+
+TEST_F (CutShortOperationTest, aPasteIntoASlotCutShortBeforeItsFirstMessageSaysTheSlotIsAsItWas)
+{
+    const SimulatedUnitState other (2);
+    juce::MemoryBlock data;
+
+    for (const auto& message : SimulatedPresetDumps::makeDump (SimulatedPresetDumps::writeImage (other, other.getPreset (40)), 2, 44))
+        data.append (message.getRawData(), (size_t) message.getRawDataSize());
+
+    cutShortBeforeItsFirstMessage (manager->getOperation (OperationId::pastePreset), [&]
+                                   { return manager->requestPastePreset (2, 44, &data); });
+}
+
+TEST_F (CutShortOperationTest, aSaveCutShortBeforeItsFirstMessageSaysTheSlotIsAsItWas)
+{
+    cutShortBeforeItsFirstMessage (manager->getOperation (OperationId::savePreset), [&]
+                                   {
+                                       manager->requestSavePreset (300);
+                                       return true;
+                                   });
+}
+
+void CutShortOperationTest::cutShortBeforeItsFirstMessage (PresetStateMachine& operation, const std::function<bool()>& ask)
+{
+    const auto before = unit->getState().getPreset (300);
+    ASSERT_TRUE (ask());
+
+    // Unplugged once the operation is under way, and the engine knows it before the unit has heard
+    // anything of the operation: the write never begins.
+    const auto received = unit->getNumReceivedMessages();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          manager->runHeadOperation();
+                                          return operation.getCurrentStepCode() != stepBeginCommunications || operation.active == 0;
+                                      },
+                                      30000));
+    ASSERT_EQ (unit->getNumReceivedMessages(), received);
+    unit->withdraw();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! engine->isConnected(); },
+                                      30000));
+    ASSERT_TRUE (runUntilEnded (operation, [] { return false; }));
+
+    EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+    EXPECT_EQ (unit->getState().getPreset (300), before);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("Preset 300: as it was")) << dialogs.messageBoxes[0].text;
 }
