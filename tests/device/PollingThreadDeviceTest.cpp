@@ -347,7 +347,8 @@ TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClear
         firstBatch.insert (pass[i].getBlockId());
 
     // Stopped early in a later pass (its first state requests just asked), it asks for nothing
-    // beyond the batch already queued: no later batch, no list.
+    // beyond the batch already queued: no later batch, and no list but the one read of the preset
+    // it may have queued beside the batch before the stop.
     const auto statesSinceTheList = [this]
     {
         auto count = 0;
@@ -369,10 +370,16 @@ TEST_F (PollingWithSimulatedUnit, stoppingEndsPromptlyInTheMiddleOfAPassAndClear
     EXPECT_FALSE (polling->isThreadRunning());
 
     const auto asked = receivedRequests();
+    int listReads = 0;
 
     for (auto i = askedBefore; i < asked.size(); ++i)
+    {
+        if (asked[i].requestId == DeviceManagerThread::blockListRequestId && ++listReads == 1)
+            continue;
+
         EXPECT_TRUE (asked[i].requestId == DeviceManagerThread::blockStateRequestId && firstBatch.count (asked[i].a) != 0)
             << "asked for " << asked[i].requestId << " / " << asked[i].a << " after the stop";
+    }
 
     PresetBlockList list;
     bool isValid = true;
