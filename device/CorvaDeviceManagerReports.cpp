@@ -245,6 +245,10 @@ juce::String CorvaDeviceManager::describeAbort (const PresetStateMachine& op, co
             if (&op == &getOperation (id))
                 return text + " Nothing was exported: no file was written.";
 
+        // A write says so of each slot it was to write.
+        if (&op == &getOperation (OperationId::savePreset) || &op == &getOperation (OperationId::pastePreset) || &op == &getOperation (OperationId::importUserCab))
+            return text + describeSingleWrites (op.slotOutcomes, &op == &getOperation (OperationId::importUserCab));
+
         return text;
     }
 

@@ -252,6 +252,29 @@ TEST_F (CutShortOperationTest, aPasteIntoASlotCutShortBeforeItsFirstMessageSaysT
                                    { return manager->requestPastePreset (2, 44, &data); });
 }
 
+TEST_F (CutShortOperationTest, aPasteIntoASlotAskedForWithTheUnitUnpluggedSaysNothingWasSentAndTheSlotIsAsItWas)
+{
+    const SimulatedUnitState other (2);
+    juce::MemoryBlock data;
+
+    for (const auto& message : SimulatedPresetDumps::makeDump (SimulatedPresetDumps::writeImage (other, other.getPreset (40)), 2, 44))
+        data.append (message.getRawData(), (size_t) message.getRawDataSize());
+
+    unit->withdraw();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      { return ! engine->isConnected(); },
+                                      30000));
+
+    auto& operation = manager->getOperation (OperationId::pastePreset);
+    ASSERT_TRUE (manager->requestPastePreset (2, 44, &data));
+    ASSERT_TRUE (runUntilEnded (operation, [] { return false; }));
+
+    EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
+    ASSERT_EQ (dialogs.messageBoxes.size(), 1u);
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("Nothing of it was sent to the unit.")) << dialogs.messageBoxes[0].text;
+    EXPECT_TRUE (dialogs.messageBoxes[0].text.contains ("Preset 300: as it was")) << dialogs.messageBoxes[0].text;
+}
+
 TEST_F (CutShortOperationTest, aSaveCutShortBeforeItsFirstMessageSaysTheSlotIsAsItWas)
 {
     cutShortBeforeItsFirstMessage (manager->getOperation (OperationId::savePreset), [&]
