@@ -276,8 +276,9 @@ protected:
                                         // Seen running, or already ended (a slower test may look only after it).
                                         definitionsRead = definitionsRead || window->getCurrentAction() == MainAppWindow::queryAllParamDefinitionsAction
                                                           || deviceManager->getOperation (OperationId::queryAllParamDefinitions).status == (uint32_t) KelStateMachine::done;
+                                        // And every event of theirs handed to the pages: the end of the definitions read takes its notice down.
                                         return definitionsRead && window->getCurrentAction() == 0 && window->getPendingActions().isEmpty()
-                                               && deviceManager->getOperationQueue().isEmpty();
+                                               && deviceManager->getOperationQueue().isEmpty() && ! deviceManager->isEventPending();
                                     },
                                     timeoutMs);
     }
