@@ -193,6 +193,12 @@ float KELRotaryKnob::getFloatValue() const
     return valueReadout != nullptr ? valueReadout->getText().retainCharacters ("0123456789.-").getFloatValue() : 0.0f;
 }
 
+KELEffectParam::ChosenValue KELRotaryKnob::getChosenValue() const
+{
+    const auto travel = maxAngle - minAngle;
+    return { true, travel != 0.0f ? juce::jlimit (0.0f, 1.0f, (angle - minAngle) / travel) : 0.0f };
+}
+
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
 {
     // A knob the player holds stays on the player's turn, pointer and text: a report of the value

@@ -136,6 +136,8 @@ public:
     uint16_t getValue2() const override;
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
+    /** The pointer's place in its travel, normalised: (angle − minAngle) / (maxAngle − minAngle), 0 for an empty travel. */
+    ChosenValue getChosenValue() const override;
     /**
         The unit's report: the pointer follows position/127 and the readout the text while the
         modifier is enabled, or while the player does not hold the knob (no drag under way and

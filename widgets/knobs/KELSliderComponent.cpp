@@ -168,6 +168,11 @@ float KELSliderComponent::getFloatValue() const
     return typedValue;
 }
 
+KELEffectParam::ChosenValue KELSliderComponent::getChosenValue() const
+{
+    return { true, position };
+}
+
 void KELSliderComponent::setDeviceValue (int32_t, uint16_t newPosition, const juce::String& text)
 {
     if (! isDragging() && ! userEditing)

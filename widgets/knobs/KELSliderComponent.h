@@ -117,6 +117,9 @@ public:
     /** The typed value. */
     float getFloatValue() const override;
 
+    /** The thumb's position, normalised. */
+    ChosenValue getChosenValue() const override;
+
     /**
         The unit's report: the thumb goes to min (position, 127) / 127 unless it is being dragged or
         userEditing is set; the value field shows the text, whose number becomes the typed value.
