@@ -590,14 +590,16 @@ TEST_F (EditorPageRules, eachKindOfControlSendsTheValueThePlayerSetItToAsTheUnit
         { "dropdown1", 24, ParamValueRequest::setInteger },
     };
 
+    int left = 320; // the controls side by side in the page's control area
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.type) + " on parameter " + juce::String (c.paramId));
         auto* control = addControl (c.type, c.paramId);
         auto* component = dynamic_cast<juce::Component*> (control);
         ASSERT_NE (component, nullptr);
-        component->setTopLeftPosition (40, 40);
-        component->toFront (false);
+        component->setTopLeftPosition (left, 60);
+        left = component->getRight() + 16;
         control->addChangeListener (page.get());
 
         const auto shown = setByPointer (pointer, *window, *control, dialogs);
@@ -609,7 +611,6 @@ TEST_F (EditorPageRules, eachKindOfControlSendsTheValueThePlayerSetItToAsTheUnit
         const auto sent = receivedValueSets (amp, c.paramId).front();
         EXPECT_EQ (sent.requestId, c.requestId);
         EXPECT_NEAR (ParamCodec::floatOfBits (sent.value), *shown, 0.02f);
-        component->setVisible (false);
     }
 
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "EditorPage-controlRequests.png");
