@@ -154,6 +154,12 @@ uint32_t layoutTypeOfBlockId (uint32_t blockId) noexcept
     return findEffectType (BlockTypeTable, blockId, firstInvalidOstraType);
 }
 
+bool isBypassParam (uint32_t blockId, uint32_t paramId) noexcept
+{
+    const auto* record = getEffectTypeRecord ((int) layoutTypeOfBlockId (blockId));
+    return record != nullptr && record->bypassParamId >= 0 && (uint32_t) record->bypassParamId == paramId;
+}
+
 void getBlockIdName (uint32_t blockId, juce::String& out)
 {
     if (isShuntBlockId (blockId))

@@ -31,6 +31,12 @@ uint32_t effectTypeOfBlockId (uint32_t blockId) noexcept;
 */
 uint32_t layoutTypeOfBlockId (uint32_t blockId) noexcept;
 
+/**
+    Whether the parameter is the bypass parameter of the block's effect type (layoutTypeOfBlockId,
+    EffectTypeInfo), which the unit takes as a whole number. False for block 0 and shunts.
+*/
+bool isBypassParam (uint32_t blockId, uint32_t paramId) noexcept;
+
 /** Replaces out with the block's display name ("Shunt" for a shunt); empty for an unknown id. */
 void getBlockIdName (uint32_t blockId, juce::String& out);
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class KELEffectParam;
+
 /**
     One parameter change to send to the unit: the block, the parameter, the request id saying what the
     value means, and the value.
@@ -31,4 +33,12 @@ struct ParamValueRequest
 
     /** Whether the request steps the value (10 to 13) rather than setting it. */
     static constexpr bool isStepRequest (uint32_t id) noexcept { return id >= stepUp && id <= largeStepDown; }
+
+    /**
+        The request that sends what the player set a control to (KELEffectParam::getChosenValue, on
+        its clicked and valueChanged events) to the parameter (block, param): setNormalised for a
+        fraction of the range, setInteger for a value in the parameter's own units; the binding's
+        request id override, when it has one, in place of either.
+    */
+    static ParamValueRequest forChosenValue (const KELEffectParam& control, uint16_t block, uint16_t param);
 };

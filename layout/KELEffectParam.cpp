@@ -42,6 +42,11 @@ bool KELEffectParam::isValueEditorOpen() const
     return false;
 }
 
+KELEffectParam::ChosenValue KELEffectParam::getChosenValue() const
+{
+    return { false, (float) getValue16() };
+}
+
 void KELEffectParam::updateTooltip()
 {
     if (auto* component = rememberedCast<juce::Component> (this))

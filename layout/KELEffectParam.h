@@ -67,6 +67,22 @@ public:
     /** The value to send as a number (knob position, entry value, typed number). */
     virtual float getFloatValue() const = 0;
 
+    /** What the player set a control to, and how the unit is to read it. */
+    struct ChosenValue
+    {
+        bool normalised = false; // a fraction 0..1 of the parameter's range; else in the parameter's own units
+        float value = 0.0f;
+    };
+
+    /**
+        What the player has set the control to, as the unit is to take it when the control reports
+        clicked or valueChanged. Here the 16-bit value in the parameter's own units; knobs, faders,
+        slider bars and toggles answer their place as a fraction of the range (a toggle bound to its
+        block type's bypass parameter its state as a whole number), drop-downs the chosen entry's
+        value or the typed number.
+    */
+    virtual ChosenValue getChosenValue() const;
+
     /** Readouts: replaces text with what the user typed. */
     virtual void getEditText (juce::String& text) const = 0;
 

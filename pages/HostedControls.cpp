@@ -9,12 +9,10 @@
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
 #include "skin/KELResizableComponent.h"
-#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/dropdowns/KELPaintedDropDown.h"
 #include "widgets/knobs/KELRotaryKnob.h"
-#include "widgets/knobs/KELSliderComponent.h"
 #include "widgets/meters/MoxMeterCtrl.h"
-#include "widgets/buttons/MoxToggleCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
 
 #include <cmath>
 
@@ -247,37 +245,6 @@ void HostedControls::applyModifier (uint16_t paramId, bool enabled)
         control->setModifierEnabled (enabled);
 }
 
-ParamValueRequest HostedControls::chosenValueRequest (KELEffectParam& binding)
-{
-    ParamValueRequest request { binding.blockId, binding.paramId, ParamValueRequest::setNormalised, 0.0f };
-
-    if (auto* knob = dynamic_cast<KELRotaryKnob*> (&binding))
-    {
-        const auto range = knob->getMaxAngle() - knob->getMinAngle();
-        request.value = range != 0.0f ? juce::jlimit (0.0f, 1.0f, (knob->getAngle() - knob->getMinAngle()) / range) : 0.0f;
-    }
-    else if (auto* slider = dynamic_cast<KELSliderComponent*> (&binding))
-    {
-        request.value = juce::jlimit (0.0f, 1.0f, slider->getNormalisedPosition());
-    }
-    else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (&binding))
-    {
-        request.value = toggle->isOn() ? 1.0f : 0.0f;
-    }
-    else if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (&binding))
-    {
-        request.requestId = ParamValueRequest::setInteger;
-        request.value = dropDown->numericMode != 0 ? finiteOrZero (dropDown->getFloatValue()) : (float) juce::jmax (0, dropDown->getSelectedValue());
-    }
-    else
-    {
-        request.requestId = ParamValueRequest::setInteger;
-        request.value = (float) binding.getValue16();
-    }
-
-    return request;
-}
-
 ParamValueRequest HostedControls::typedValueRequest (KELEffectParam& binding, EffectManager* effects)
 {
     auto value = finiteOrZero (binding.getFloatValue());
@@ -299,7 +266,8 @@ std::optional<HostedControls::Change> HostedControls::changeFor (KELEffectParam&
     switch (binding.getEventCode())
     {
         case ParamEvent::clicked:
-        case ParamEvent::valueChanged: return Change { chosenValueRequest (binding), 1 };
+        case ParamEvent::valueChanged:
+            return Change{ ParamValueRequest::forChosenValue (binding, binding.blockId, binding.paramId), 1 };
         case ParamEvent::stepUp: return step (ParamValueRequest::stepUp, 1);
         case ParamEvent::stepUpLarge: return step (ParamValueRequest::largeStepUp, 1);
         case ParamEvent::stepDown: return step (ParamValueRequest::stepDown, 1);

@@ -101,9 +101,6 @@ public:
 
     static std::optional<Change> changeFor (KELEffectParam& binding, EffectManager* effects);
 
-    /** The request that sends a control's current value (82 with the position for knobs, sliders and toggles, else 9). */
-    static ParamValueRequest chosenValueRequest (KELEffectParam& binding);
-
     /** The request of a value typed into the control: 9 with the value over the parameter's display scale. */
     static ParamValueRequest typedValueRequest (KELEffectParam& binding, EffectManager* effects);
 

@@ -1,20 +1,17 @@
 #include "pages/editor/EffectEditorContent.h"
 
-#include "core/DialogService.h"
 #include "comm/SysExCodec.h"
 #include "core/BlockIdFunctions.h"
+#include "core/DialogService.h"
+#include "core/EffectTypeInfo.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/EffectManager.h"
-#include "core/EffectTypeInfo.h"
 #include "layout/KELEffectParam.h"
 #include "skin/StringTable.h"
-#include "widgets/readouts/KELLabelComponent.h"
-#include "widgets/knobs/KELRotaryKnob.h"
-#include "widgets/knobs/KELSliderBar.h"
 #include "widgets/dropdowns/MoxDropDownCtrl.h"
+#include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/readouts/MoxReadoutCtrl.h"
-#include "widgets/knobs/KELSliderComponent.h"
-#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include <cmath>
 
@@ -115,37 +112,7 @@ void EffectEditorContent::onControlValueChanged (KELEffectParam* control)
     if (control == nullptr || ! control->isBound())
         return;
 
-    auto request = makeRequest (control->blockId, control->paramId, ParamValueRequest::setInteger, (float) control->getValue16());
-
-    if (auto* knob = dynamic_cast<KELRotaryKnob*> (control))
-    {
-        const auto range = knob->getMaxAngle() - knob->getMinAngle();
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = range != 0.0f ? (knob->getAngle() - knob->getMinAngle()) / range : 0.0f;
-    }
-    else if (auto* slider = dynamic_cast<KELSliderComponent*> (control))
-    {
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = slider->getNormalisedPosition();
-    }
-    else if (auto* bar = dynamic_cast<KELSliderBar*> (control))
-    {
-        // The bar's float value is the number last typed into its box (event 10); a move sends its position.
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = bar->getNormalisedValue();
-    }
-    else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (control))
-    {
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = toggle->isOn() ? 1.0f : 0.0f;
-    }
-    else if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (control))
-    {
-        request.value = (float) dropDown->getSelectedValue();
-    }
-
-    if (control->requestIdOverride >= 0)
-        request.requestId = (uint32_t) control->requestIdOverride;
+    const auto request = ParamValueRequest::forChosenValue (*control, control->blockId, control->paramId);
 
     if (control->sendsControlChange)
     {

@@ -4,12 +4,10 @@
 #include "device/CorvaDeviceManager.h"
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
-#include "widgets/meters/KELGraphDisplay.h"
 #include "widgets/dropdowns/KELPaintedDropDown.h"
 #include "widgets/knobs/KELRotaryKnob.h"
+#include "widgets/meters/KELGraphDisplay.h"
 #include "widgets/meters/MoxGraphCtrl.h"
-#include "widgets/knobs/MoxSliderComponent.h"
-#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include "layout/ParamEvent.h"
 
@@ -390,29 +388,7 @@ void ModifierDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void ModifierDialog::sendControlValue (KELEffectParam& binding, uint16_t paramId)
 {
-    float value = 0.0f;
-    uint32_t requestId = ParamValueRequest::setNormalised;
-
-    if (auto* knob = dynamic_cast<KELRotaryKnob*> (&binding))
-    {
-        const auto range = knob->getMaxAngle() - knob->getMinAngle();
-        value = range > 0.0f ? juce::jlimit (0.0f, 1.0f, (knob->getAngle() - knob->getMinAngle()) / range) : 0.0f;
-    }
-    else if (dynamic_cast<MoxSliderComponent*> (&binding) != nullptr)
-    {
-        value = juce::jlimit (0.0f, 1.0f, binding.getFloatValue());
-    }
-    else if (dynamic_cast<MoxToggleCtrl*> (&binding) != nullptr)
-    {
-        value = binding.getValue16() != 0 ? 1.0f : 0.0f;
-    }
-    else
-    {
-        requestId = ParamValueRequest::setInteger;
-        value = (float) integerValueOf (binding);
-    }
-
-    setParameter ({ modifierBlock, paramId, requestId, value }, 1, nullptr);
+    setParameter (ParamValueRequest::forChosenValue (binding, modifierBlock, paramId), 1, nullptr);
 }
 
 void ModifierDialog::sendDirectEntry (KELEffectParam& binding, uint16_t paramId)

@@ -1,27 +1,26 @@
 #include "pages/editor/SequencerDialog.h"
 
+#include "controls/OstraControlManager.h"
+#include "core/BlockIdFunctions.h"
+#include "core/DialogService.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "layout/KELEffectParam.h"
-#include "controls/OstraControlManager.h"
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
+#include "layout/ParamDefinition.h"
+#include "pages/PageHost.h"
+#include "pages/editor/ModifierDialog.h"
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/OstraSkinManager.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/buttons/KELDrawableButton.h"
-#include "widgets/readouts/KELLabelComponent.h"
+#include "widgets/dropdowns/MoxDropDownCtrl.h"
 #include "widgets/knobs/KELRotaryKnob.h"
 #include "widgets/knobs/KELSliderComponent.h"
-#include "widgets/dropdowns/MoxDropDownCtrl.h"
-#include "widgets/buttons/MoxToggleCtrl.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/readouts/VarnexReadout.h"
-#include "core/BlockIdFunctions.h"
-#include "core/DialogService.h"
-#include "layout/ParamDefinition.h"
-#include "pages/editor/ModifierDialog.h"
-#include "pages/PageHost.h"
-#include "widgets/KELWidgets.h"
 
 SequencerDialog::SequencerDialog (const PageServices& services)
     : MoxComponentComm (services.comm()),
@@ -337,30 +336,7 @@ void SequencerDialog::sendControlValue (KELEffectParam& control)
     if (control.paramId == setAllParam)
         return setAllStages();
 
-    ParamValueRequest request { shownBlockId, control.paramId, ParamValueRequest::setInteger, (float) control.getValue16() };
-
-    if (auto* knob = dynamic_cast<KELRotaryKnob*> (&control))
-    {
-        const auto range = knob->getMaxAngle() - knob->getMinAngle();
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = range != 0.0f ? (knob->getAngle() - knob->getMinAngle()) / range : 0.0f;
-    }
-    else if (auto* slider = dynamic_cast<KELSliderComponent*> (&control))
-    {
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = slider->getNormalisedPosition();
-    }
-    else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (&control))
-    {
-        request.requestId = ParamValueRequest::setNormalised;
-        request.value = toggle->isOn() ? 1.0f : 0.0f;
-    }
-    else if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (&control))
-    {
-        request.value = (float) dropDown->getSelectedValue();
-    }
-
-    setParameter (request, 1, &undoManager);
+    setParameter (ParamValueRequest::forChosenValue (control, shownBlockId, control.paramId), 1, &undoManager);
 }
 
 void SequencerDialog::sendTypedValue (KELEffectParam& control)

@@ -462,7 +462,7 @@ void PxCsMidiDlg::resetSwitchCommands (int n)
 
 void PxCsMidiDlg::sendChosenValue (KELEffectParam& binding)
 {
-    auto request = HostedControls::chosenValueRequest (binding);
+    auto request = ParamValueRequest::forChosenValue (binding, binding.blockId, binding.paramId);
 
     if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (&binding))
     {

@@ -13,10 +13,6 @@
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
 #include "widgets/readouts/KELLabelComponent.h"
-#include "widgets/dropdowns/KELPaintedDropDown.h"
-#include "widgets/knobs/KELRotaryKnob.h"
-#include "widgets/dropdowns/MoxDropDownCtrl.h"
-#include "widgets/buttons/MoxToggleCtrl.h"
 
 #include <cmath>
 
@@ -372,34 +368,13 @@ void PerformCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         case 2:
         case 4:
-            if (auto* knob = dynamic_cast<KELRotaryKnob*> (control))
-            {
-                const auto range = knob->getMaxAngle() - knob->getMinAngle();
-                request.requestId = ParamValueRequest::setNormalised;
-                request.value = range != 0.0f ? (knob->getAngle() - knob->getMinAngle()) / range : 0.0f;
-            }
-            else if (auto* toggle = dynamic_cast<MoxToggleCtrl*> (control))
-            {
-                const auto type = effectTypeOfBlockId (block);
-                const bool bypass = block != 0 && block < 1024 && type < 59 && EffectTypeInfo[type].bypassParamId == (int32_t) param;
-                request.requestId = bypass ? ParamValueRequest::setInteger : ParamValueRequest::setNormalised;
-                request.value = toggle->isOn() ? 1.0f : 0.0f;
-            }
-            else if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (control))
-            {
-                request.value = (float) dropDown->getSelectedValue();
-            }
-
-            if (control->requestIdOverride >= 0)
-                request.requestId = (uint32_t) control->requestIdOverride;
-
             if (control->sendsControlChange)
             {
                 sendControlChange (control->controlChangeNumber & 0x7F);
                 return;
             }
 
-            return setParameter (request, 1, nullptr);
+            return setParameter (ParamValueRequest::forChosenValue (*control, block, param), 1, nullptr);
 
         case 5: request.requestId = ParamValueRequest::stepUp; break;
         case 6: request.requestId = ParamValueRequest::largeStepUp; break;

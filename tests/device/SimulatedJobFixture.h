@@ -7,6 +7,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/OstraDeviceManager.h"
 #include "device/OstraDeviceManagerThread.h"
+#include "device/ParamValueRequest.h"
 #include "device/PresetDumpConverter.h"
 #include "files/PresetCabBundleThread.h"
 #include "files/PresetTranslatorCorva.h"
@@ -246,6 +247,18 @@ protected:
 
         for (const auto& request : receivedRequests())
             if (request.requestId == requestId)
+                matching.push_back (request);
+
+        return matching;
+    }
+
+    /** The received requests that set a value of the parameter: 9 in its own units, 82 normalised. */
+    std::vector<ParamMessageHalf> receivedValueSets (uint32_t blockId, uint32_t paramId) const
+    {
+        std::vector<ParamMessageHalf> matching;
+
+        for (const auto& request : receivedRequests())
+            if (request.a == blockId && request.b == paramId && (request.requestId == ParamValueRequest::setInteger || request.requestId == ParamValueRequest::setNormalised))
                 matching.push_back (request);
 
         return matching;

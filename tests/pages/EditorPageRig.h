@@ -2,6 +2,8 @@
 
 #include "app/CorvaApplication.h"
 #include "controls/OstraControlManager.h"
+#include "core/BlockIdFunctions.h"
+#include "core/EffectTypeInfo.h"
 #include "core/OstraGlobalConfiguration.h"
 #include "device/MoxComponentComm.h"
 #include "device/SimulatedJobFixture.h"
@@ -9,6 +11,7 @@
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/PageLayout.h"
+#include "sim/SimulatedDefinitions.h"
 #include "skin/EmbeddedSkins.h"
 #include "skin/SkinManager.h"
 #include "support/MessageLoop.h"
@@ -59,6 +62,27 @@ public:
         if (auto* tree = skin.getComponentTree())
             if (auto* section = tree->getChildByName ("PageLayouts"))
                 MoxPageLayout::readSection (*section, &skin, layouts);
+    }
+
+    /** The unit's definitions of a block's parameters, as the start-up reads leave them in the effect manager. */
+    void loadDefinitions (uint16_t block)
+    {
+        const auto type = (int) layoutTypeOfBlockId (block);
+
+        for (int param = 0; param < EffectTypeInfo[type].paramCount; ++param)
+        {
+            const auto definition = SimulatedDefinitions::findDefinition (block, (uint32_t) param);
+
+            if (! definition.has_value())
+                continue;
+
+            uint8_t payload[SimulatedDefinitions::longPayloadSize] = {};
+            const auto size = SimulatedDefinitions::writePayload (*definition, SimulatedDefinitions::shortPayloadSize, payload);
+            effects.setParamDefinition (block, (uint16_t) param, payload, (size_t) size);
+
+            for (int index = 0; index < definition->numValueNames; ++index)
+                effects.addParamValueText (block, (uint16_t) param, SimulatedDefinitions::getValueName (*definition, index));
+        }
     }
 
     /** The services of a page's device mixin. */

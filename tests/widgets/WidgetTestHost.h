@@ -13,34 +13,19 @@
 #include <vector>
 
 /**
-    A real top-level window on the (virtual) desktop that widgets under test sit in, with mouse
-    events fed through the window's peer as the windowing system would feed them, so that the
-    framework's own hover, press and click tracking runs.
+    Feeds the pointer's events to a desktop window through the window's peer, as the windowing
+    system would feed them, so that the framework's own hover, press, drag and click tracking runs
+    for whatever lies under the pointer. Points are in the window's coordinates.
 
     Needs a display: run the gui tests under Xvfb.
 */
-class WidgetTestHost : public juce::Component
+class WindowPointer
 {
 public:
-    WidgetTestHost()
-    {
-        setOpaque (true);
-        setBounds (40, 40, 480, 320);
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
-        drainMessageQueue();
-    }
+    explicit WindowPointer (juce::Component& desktopWindow)
+        : window (desktopWindow) {}
 
-    ~WidgetTestHost() override
-    {
-        // Leave the pointer outside every window so that the next test starts without hover.
-        moveTo ({ -20.0f, -20.0f });
-        removeFromDesktop();
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
-
-    /** Moves the pointer, without buttons, to a point in the host's coordinates. */
+    /** Moves the pointer, without buttons, to a point in the window's coordinates. */
     void moveTo (juce::Point<float> position) { send (position, {}); }
 
     /** Moves the pointer to the centre of a child and presses the given button there. */
@@ -63,10 +48,10 @@ public:
 
     juce::Point<float> centreOf (juce::Component& child) const
     {
-        return getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
+        return window.getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
     }
 
-    /** Presses the given button at a point in the host's coordinates. */
+    /** Presses the given button at a point in the window's coordinates. */
     void pressAt (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
     {
         send (position, {});
@@ -96,7 +81,7 @@ public:
         juce::MouseWheelDetails wheel {};
         wheel.deltaY = deltaY;
 
-        if (auto* peer = getPeer())
+        if (auto* peer = window.getPeer())
             peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, eventTime, wheel);
 
         return eventTime;
@@ -109,18 +94,49 @@ private:
 
         // The framework also asks where the system's pointer really is (Component::isMouseOver),
         // so the pointer goes where the event says.
-        juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
+        juce::Desktop::setMousePosition (window.localPointToGlobal (position).roundToInt());
 
         // By default every event a little later than the last, and far enough apart not to count as a double click.
         time += millisecondsLater;
 
-        if (auto* peer = getPeer())
+        if (auto* peer = window.getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     }
 
+    juce::Component& window;
     juce::Point<float> lastPosition;
     juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/**
+    A real top-level window on the (virtual) desktop that widgets under test sit in, with its
+    pointer (WindowPointer) at hand.
+
+    Needs a display: run the gui tests under Xvfb.
+*/
+class WidgetTestHost : public juce::Component,
+                       public WindowPointer
+{
+public:
+    WidgetTestHost()
+        : WindowPointer (static_cast<juce::Component&> (*this))
+    {
+        setOpaque (true);
+        setBounds (40, 40, 480, 320);
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+        drainMessageQueue();
+    }
+
+    ~WidgetTestHost() override
+    {
+        // Leave the pointer outside every window so that the next test starts without hover.
+        moveTo ({ -20.0f, -20.0f });
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 };
 
 /** Records each event a binding reports, as (code, argument), when its change message arrives. */

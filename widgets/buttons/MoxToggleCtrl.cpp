@@ -1,10 +1,11 @@
 #include "widgets/buttons/MoxToggleCtrl.h"
 
+#include "core/BlockIdFunctions.h"
 #include "layout/ParamEvent.h"
 #include "skin/SkinWidgetAttributes.h"
+#include "widgets/KELWidgets.h"
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/readouts/KELLabelComponent.h"
-#include "widgets/KELWidgets.h"
 
 void MoxToggleCtrl::parseProps (const SkinManager* skin, const juce::XmlElement* element, ToggleStyle& style)
 {
@@ -112,6 +113,11 @@ int MoxToggleCtrl::getValue() const
 float MoxToggleCtrl::getFloatValue() const
 {
     return (float) getValue();
+}
+
+KELEffectParam::ChosenValue MoxToggleCtrl::getChosenValue() const
+{
+    return { ! isBypassParam (blockId, paramId), (float) getValue() };
 }
 
 void MoxToggleCtrl::setDeviceValue (int32_t value, uint16_t, const juce::String&)

@@ -72,6 +72,12 @@ public:
     float getFloatValue() const override;
 
     /**
+        The button's state, 1.0 on and 0.0 off: normalised, except on the bypass parameter of the
+        block's effect type, which the unit takes as a whole number.
+    */
+    ChosenValue getChosenValue() const override;
+
+    /**
         The button goes on for a nonzero low 16 bits of value, without notifying; rebuilds the title.
         The binding's 16-bit value follows the button (here and on every click).
     */

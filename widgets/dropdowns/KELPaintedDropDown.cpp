@@ -435,6 +435,11 @@ float KELPaintedDropDown::getFloatValue() const
     return (float) getSelectedValue();
 }
 
+KELEffectParam::ChosenValue KELPaintedDropDown::getChosenValue() const
+{
+    return { false, (float) getSelectedValue() };
+}
+
 void KELPaintedDropDown::setDeviceValue (int32_t value, uint16_t, const juce::String&)
 {
     selectByValue (value, false);

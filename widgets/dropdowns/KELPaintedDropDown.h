@@ -256,6 +256,9 @@ public:
     /** Numeric mode: the typed or set value. List mode: the chosen item's value, 0 without one. */
     float getFloatValue() const override;
 
+    /** getSelectedValue, in the parameter's own units. */
+    ChosenValue getChosenValue() const override;
+
     /** Shows what the unit reported: selectByValue without notification. */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
 

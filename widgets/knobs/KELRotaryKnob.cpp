@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-    constexpr uint16_t highestPosition = 127;
-    constexpr float largestRawValue = 65534.0f;
-}
-
 KELRotaryKnob::KELRotaryKnob()
 {
     setWantsKeyboardFocus (true);
@@ -21,12 +15,8 @@ KELRotaryKnob::KELRotaryKnob()
 
 KELRotaryKnob::~KELRotaryKnob()
 {
-    if (valueReadout != nullptr)
-        valueReadout->removeChangeListener (this);
-
     setGlobalMixButton (nullptr);
     setNameLabel (nullptr);
-    valueReadout.reset();
 }
 
 //==============================================================================
@@ -53,35 +43,23 @@ void KELRotaryKnob::updateValueText (const juce::String& text)
         setEnabled (! shouldDisable);
     }
 
-    if (valueReadout != nullptr)
-        valueReadout->setText (text);
+    if (auto* readout = getReadout())
+        readout->setText (text);
 }
 
 void KELRotaryKnob::createValueReadout (const KnobValueTextStyle& style)
 {
-    if (valueReadout != nullptr)
-    {
-        valueReadout->removeChangeListener (this);
-        removeChildComponent (valueReadout.get());
-        valueReadout.reset();
-    }
+    setReadout (nullptr, false);
 
     const auto& box = style.fieldRect;
-    valueReadout = std::make_unique<VarnexReadout> (box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::String(),
+    auto readout = std::make_unique<VarnexReadout> (box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::String(),
                                                     style.fieldImage, &style.fieldFont, style.fieldFontColor, style.fieldTextJustify,
                                                     style.fieldTextRect, style.fieldFontSize);
-    valueReadout->addChangeListener (this);
-    valueReadout->setMinimumHorizontalScale (style.fieldMinHorzScaling);
-    valueReadout->hideWhenNotEditing = style.fieldHide;
-    valueReadout->setBackgroundColour (style.fieldColor);
-    valueReadout->setInputRestrictions (100, "0123456789.-");
-
-    if (style.fieldHide)
-        addChildComponent (*valueReadout);
-    else
-        addAndMakeVisible (*valueReadout);
-
-    valueReadout->repaint();
+    readout->setMinimumHorizontalScale (style.fieldMinHorzScaling);
+    readout->hideWhenNotEditing = style.fieldHide;
+    readout->setBackgroundColour (style.fieldColor);
+    setReadout (std::move (readout), ! style.fieldHide);
+    getReadout()->repaint();
 }
 
 void KELRotaryKnob::createValueReadout (juce::Rectangle<int> bounds, juce::Typeface::Ptr typeface, const juce::Font* font,
@@ -121,30 +99,15 @@ void KELRotaryKnob::setAngle (float radians)
 }
 
 //==============================================================================
-void KELRotaryKnob::closeValueEditor()
-{
-    if (valueReadout != nullptr)
-    {
-        valueReadout->endEditing();
-        valueReadout->repaint();
-    }
-}
-
-bool KELRotaryKnob::isValueEditorOpen() const
-{
-    return valueReadout != nullptr && valueReadout->isValueEditorOpen();
-}
-
 void KELRotaryKnob::updateTooltip()
 {
-    valueText = valueReadout != nullptr ? valueReadout->getText() : juce::String();
+    valueText = getReadout() != nullptr ? getReadout()->getText() : juce::String();
     KELEffectParam::updateTooltip();
 }
 
 void KELRotaryKnob::moveToPosition (uint16_t position)
 {
-    const auto t = (float) juce::jmin (position, highestPosition) / (float) highestPosition;
-    const auto newAngle = minAngle + (maxAngle - minAngle) * t;
+    const auto newAngle = minAngle + (maxAngle - minAngle) * fractionOfPosition (position);
 
     if (newAngle != angle)
     {
@@ -158,23 +121,15 @@ void KELRotaryKnob::setValue16 (uint16_t position)
     moveToPosition (position);
 }
 
-uint16_t KELRotaryKnob::getValue16() const
+float KELRotaryKnob::placeInTravel() const noexcept
 {
     const auto travel = maxAngle - minAngle;
-    const auto t = travel != 0.0f ? juce::jlimit (0.0f, 1.0f, (angle - minAngle) / travel) : 0.0f;
-    const auto low = getDisplayMin();
-    const auto high = getDisplayMax();
+    return travel != 0.0f ? juce::jlimit (0.0f, 1.0f, (angle - minAngle) / travel) : 0.0f;
+}
 
-    if (valueKind == 1 && ! (low == 0.0f && high == 0.0f))
-    {
-        // The step nearest the pointer, never past either end of the range: the value goes to the unit.
-        const auto steps = juce::jmax (0.0f, high - low);
-        const auto step = juce::jlimit (0.0f, steps, std::round (steps * t));
-        const auto value = low < 0.0f ? step : low + step;
-        return (uint16_t) juce::jlimit (0, 65535, (int) value);
-    }
-
-    return (uint16_t) (int) (t * largestRawValue);
+uint16_t KELRotaryKnob::getValue16() const
+{
+    return value16Of (placeInTravel(), Steps::nearest);
 }
 
 void KELRotaryKnob::setValue2 (uint16_t value)
@@ -190,7 +145,12 @@ uint16_t KELRotaryKnob::getValue2() const
 
 float KELRotaryKnob::getFloatValue() const
 {
-    return valueReadout != nullptr ? valueReadout->getText().retainCharacters ("0123456789.-").getFloatValue() : 0.0f;
+    return getReadout() != nullptr ? getReadout()->getText().retainCharacters ("0123456789.-").getFloatValue() : 0.0f;
+}
+
+KELEffectParam::ChosenValue KELRotaryKnob::getChosenValue() const
+{
+    return { true, placeInTravel() };
 }
 
 void KELRotaryKnob::setDeviceValue (int32_t, uint16_t position, const juce::String& text)
@@ -287,31 +247,6 @@ void KELRotaryKnob::modifiableChanged()
     repaint();
 }
 
-void KELRotaryKnob::unitChanged()
-{
-    if (valueReadout != nullptr)
-    {
-        valueReadout->setUnitByName (getUnitText());
-        valueReadout->unitChanged(); // a unit text the readout does not know still makes it numeric
-    }
-
-    repaint();
-}
-
-void KELRotaryKnob::displayRangeChanged()
-{
-    if (valueReadout == nullptr)
-        return;
-
-    valueReadout->takeNumericRange (displayRangeSet, getDisplayMin(), getDisplayMax());
-}
-
-void KELRotaryKnob::modifierEditableChanged()
-{
-    if (valueReadout != nullptr)
-        valueReadout->setModifierEditable (isModifierEditable());
-}
-
 void KELRotaryKnob::nameChanged()
 {
     if (nameLabel != nullptr)
@@ -321,33 +256,10 @@ void KELRotaryKnob::nameChanged()
 void KELRotaryKnob::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
-
-    auto scaleChild = [this, applyTransform] (KELResizableComponent* child)
-    {
-        if (child != nullptr)
-        {
-            child->setScaleFactor (scaleFactor);
-            child->applyScale (applyTransform);
-        }
-    };
-
-    scaleChild (valueReadout.get());
-    scaleChild (nameLabel.get());
-    scaleChild (globalMixButton.get());
+    applyScaleToParts ({ getReadout(), nameLabel.get(), globalMixButton.get() }, applyTransform);
 }
 
 //==============================================================================
-void KELRotaryKnob::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (valueReadout == nullptr || source != static_cast<juce::ChangeBroadcaster*> (valueReadout.get()))
-        return;
-
-    const auto code = valueReadout->getEventCode();
-
-    if (code == ParamEvent::select || code == ParamEvent::valueEntered)
-        sendEvent (code);
-}
-
 void KELRotaryKnob::buttonClicked (juce::Button* button)
 {
     if (button != nullptr && button == globalMixButton.get())
@@ -393,13 +305,15 @@ void KELRotaryKnob::enablementChanged()
 {
     const bool enabled = isEnabled();
 
-    if (valueReadout != nullptr && valueEntryEnabled)
-        valueReadout->setEditable (enabled);
+    auto* readout = getReadout();
+
+    if (readout != nullptr && valueEntryEnabled)
+        readout->setEditable (enabled);
 
     setAlpha (enabled ? enabledAlpha : disabledAlpha);
 
-    if (readoutFollowsAlpha && valueReadout != nullptr)
-        valueReadout->setAlpha (enabled ? readoutAlpha : enabledAlpha);
+    if (readoutFollowsAlpha && readout != nullptr)
+        readout->setAlpha (enabled ? readoutAlpha : enabledAlpha);
 
     repaint();
 }
@@ -462,9 +376,4 @@ void KELRotaryKnob::paint (juce::Graphics& g)
     }
 
     drawStretched (g, overlayImage, overlayArea);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> KELRotaryKnob::createAccessibilityHandler()
-{
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "layout/KELEffectParam_Impl.h"
 #include "layout/KnobValueTextStyle.h"
-#include "skin/KELResizableComponent.h"
+#include "widgets/knobs/KELValueReadoutControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,19 +22,17 @@ class VarnexReadout;
     unit reports (0..127) maps linearly onto minAngle..maxAngle.
 
     Device pages use it through MoxRotaryKnob, which draws it from a knob style and builds its
-    children. The knob owns its readout, name label and Global Mix button.
+    children. The knob owns its readout (through KELValueReadoutControl, which it shares with the
+    fader), name label and Global Mix button.
 
     Names: juce::Component and the binding both have setName/getName; on this class the
     unqualified names are the binding's.
 
     Message thread only.
 */
-class KELRotaryKnob : public juce::Component,
-                      public juce::ChangeListener,
+class KELRotaryKnob : public KELValueReadoutControl,
                       public juce::Button::Listener,
-                      public juce::SettableTooltipClient,
-                      public KELEffectParam_Impl,
-                      public KELResizableComponent
+                      public juce::SettableTooltipClient
 {
 public:
     /** The drag modes of dragMode. */
@@ -78,7 +75,7 @@ public:
     float getMaxAngle() const noexcept { return maxAngle; }
     bool isDragging() const noexcept { return dragging; }
 
-    VarnexReadout* getValueReadout() const noexcept { return valueReadout.get(); }
+    VarnexReadout* getValueReadout() const noexcept { return getReadout(); }
     KELLabelComponent* getNameLabel() const noexcept { return nameLabel.get(); }
     KELDrawableButton* getGlobalMixButton() const noexcept { return globalMixButton.get(); }
 
@@ -106,7 +103,6 @@ public:
     juce::juce_wchar disableMarker = 0;
     juce::String disabledTooltip;           ///< the tooltip while the marker has disabled the knob
 
-    bool valueEntryEnabled = true;          ///< a double-click or Return opens the readout for typing
     bool readoutFollowsAlpha = false;       ///< enablement changes also set the readout's alpha
     float readoutAlpha = 1.0f;              ///< the readout's alpha while the knob is enabled
 
@@ -116,10 +112,6 @@ public:
     //==============================================================================
     // The binding's operations.
 
-    /** Closes the readout's editor discarding what was typed. */
-    void closeValueEditor() override;
-    /** Whether the readout's editor is open. */
-    bool isValueEditorOpen() const override;
     /** Takes the readout's text as the value text, then rebuilds the accessible title. */
     void updateTooltip() override;
     /** Moves the pointer to position/127 of its travel (positions above 127 count as 127). */
@@ -136,6 +128,8 @@ public:
     uint16_t getValue2() const override;
     /** The number the readout shows; 0 without a readout. */
     float getFloatValue() const override;
+    /** The pointer's place in its travel, normalised: (angle − minAngle) / (maxAngle − minAngle), 0 for an empty travel. */
+    ChosenValue getChosenValue() const override;
     /**
         The unit's report: the pointer follows position/127 and the readout the text while the
         modifier is enabled, or while the player does not hold the knob (no drag under way and
@@ -179,19 +173,11 @@ public:
     juce::Component* getEventComponent() override;
     void modifierEnabledChanged() override;
     void modifiableChanged() override;
-    /** Gives the readout the unit text. */
-    void unitChanged() override;
-    /** Gives the readout numeric entry within the display range. */
-    void displayRangeChanged() override;
-    /** Passes the modifier-editable flag on to the readout. */
-    void modifierEditableChanged() override;
     /** Shows the name in the name label. */
     void nameChanged() override;
 
     void applyScale (bool applyTransform) override;
 
-    /** @internal */
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     /** @internal */
     void buttonClicked (juce::Button* button) override;
     /** @internal */
@@ -201,17 +187,9 @@ public:
     /** @internal */
     void mouseUp (const juce::MouseEvent& e) override;
     /** @internal */
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    /** @internal */
     void enablementChanged() override;
     /** @internal */
     void paint (juce::Graphics& g) override;
-    /** @internal */
-    bool keyPressed (const juce::KeyPress& key) override;
-    /** @internal */
-    void focusGained (FocusChangeType cause) override;
-    /** @internal */
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     /** Replaces the name label (the knob then hears its mouse events), or removes it with nullptr. */
@@ -226,17 +204,23 @@ protected:
     /** Draws an image stretched into area; nothing for an empty image or an empty clip. */
     static void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area);
 
+    /** An arrow key is an edit of its own, not part of an earlier drag or wheel turn. */
+    void stepKeyPressed() override;
+    /** G clicks the Global Mix button. */
+    bool otherKeyPressed (const juce::KeyPress& key) override;
+    /** Wheel movements that follow each other closely are one turn of the wheel, one gesture. */
+    void wheelMoved (juce::Time eventTime) override;
+
     float angle = 0.0f;
     float minAngle = -2.356194f;
     float maxAngle = 2.356194f;
 
 private:
-    void sendEvent (int32_t code) { sendParamEvent (code, false, 0); }
-    void sendStep (bool up, juce::ModifierKeys keys);
     void moveToPosition (uint16_t position);
-    void openValueEntry();
 
-    std::unique_ptr<VarnexReadout> valueReadout;
+    /** The pointer's place in its travel, 0..1; 0 for an empty travel. */
+    float placeInTravel() const noexcept;
+
     std::unique_ptr<KELLabelComponent> nameLabel;
     std::unique_ptr<KELDrawableButton> globalMixButton;
 

@@ -3,7 +3,6 @@
 #include "layout/ParamEvent.h"
 #include "widgets/buttons/KELDrawableButton.h"
 #include "widgets/readouts/KELLabelComponent.h"
-#include "widgets/readouts/VarnexReadout.h"
 
 #include <cmath>
 
@@ -120,58 +119,23 @@ void KELRotaryKnob::mouseUp (const juce::MouseEvent&)
     showReportHeldBack();
 }
 
-void KELRotaryKnob::sendStep (bool up, juce::ModifierKeys keys)
+void KELRotaryKnob::wheelMoved (juce::Time eventTime)
 {
-    sendEvent (stepEventCode (up, keys));
+    if (! wheelGestureOpen || (eventTime - lastWheelTime).inMilliseconds() > wheelGestureGapMs)
+        beginEditGesture();
+
+    wheelGestureOpen = true;
 }
 
-void KELRotaryKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void KELRotaryKnob::stepKeyPressed()
 {
-    if (e.eventTime != lastWheelTime)
-    {
-        // Wheel movements that follow each other closely are one turn of the wheel, one gesture.
-        if (! wheelGestureOpen || (e.eventTime - lastWheelTime).inMilliseconds() > wheelGestureGapMs)
-            beginEditGesture();
-
-        wheelGestureOpen = true;
-        lastWheelTime = e.eventTime;
-
-        // A purely sideways scroll names no direction and steps nothing.
-        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-            sendStep (wheelStepsUp (wheel.deltaY), e.mods);
-    }
-
-    juce::Component::mouseWheelMove (e, wheel);
+    editGesture = 0;
+    wheelGestureOpen = false;
 }
 
-bool KELRotaryKnob::keyPressed (const juce::KeyPress& key)
+bool KELRotaryKnob::otherKeyPressed (const juce::KeyPress& key)
 {
-    if (! isEnabled())
-        return false;
-
     const auto code = key.getKeyCode();
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        // Each key press is an edit of its own, not part of an earlier drag or wheel turn.
-        editGesture = 0;
-        wheelGestureOpen = false;
-        sendStep (code == juce::KeyPress::upKey, key.getModifiers());
-        return true;
-    }
-
-    if (const auto used = handleModifierEditKey (key, false))
-        return *used;
-
-    if (code == juce::KeyPress::returnKey)
-    {
-        if (valueReadout == nullptr || ! valueEntryEnabled)
-            return false;
-
-        openValueEntry();
-        return true;
-    }
-
     const auto character = key.getTextCharacter();
 
     if (code == 'G' || code == 'g' || character == 'G' || character == 'g')
@@ -184,21 +148,4 @@ bool KELRotaryKnob::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
-}
-
-void KELRotaryKnob::focusGained (FocusChangeType cause)
-{
-    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
-        sendEvent (ParamEvent::select);
-}
-
-void KELRotaryKnob::openValueEntry()
-{
-    if (valueReadout == nullptr || ! valueEntryEnabled)
-        return;
-
-    if (valueReadout->hideWhenNotEditing)
-        valueReadout->setVisible (true);
-
-    valueReadout->beginEditing();
 }

@@ -218,6 +218,11 @@ uint16_t KELSliderBar::getValue16() const
     return (uint16_t) juce::roundToInt (getNormalisedValue() * 65534.0f);
 }
 
+KELEffectParam::ChosenValue KELSliderBar::getChosenValue() const
+{
+    return { true, getNormalisedValue() };
+}
+
 float KELSliderBar::getFloatValue() const
 {
     return slider != nullptr ? slider->getTypedValue() : 0.0f;

@@ -95,6 +95,8 @@ public:
     uint16_t getValue16() const override;
     /** The number last typed into the text box; 0 without a slider. */
     float getFloatValue() const override;
+    /** getNormalisedValue, normalised: the number typed into the box goes as valueEntered. */
+    ChosenValue getChosenValue() const override;
     /**
         The unit's answer: unless the slider is being dragged it moves to position / 127 of its
         range (without notification); the text box shows the text; with markerCheck the bar is

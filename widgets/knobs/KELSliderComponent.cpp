@@ -8,12 +8,6 @@
 
 #include <cmath>
 
-namespace
-{
-    constexpr uint16_t highestPosition = 127;
-    constexpr float largestRawValue = 65534.0f;
-}
-
 KELSliderComponent::KELSliderComponent()
 {
     juce::Component::setName ("Slider");
@@ -22,7 +16,6 @@ KELSliderComponent::KELSliderComponent()
 KELSliderComponent::~KELSliderComponent()
 {
     thumb.reset();
-    setValueField (nullptr);
 }
 
 //==============================================================================
@@ -108,21 +101,7 @@ void KELSliderComponent::createThumb()
 
 void KELSliderComponent::setValueField (std::unique_ptr<VarnexReadout> field)
 {
-    if (valueField != nullptr)
-    {
-        valueField->removeChangeListener (this);
-        removeChildComponent (valueField.get());
-        valueField.reset();
-    }
-
-    valueField = std::move (field);
-
-    if (valueField == nullptr)
-        return;
-
-    valueField->addChangeListener (this);
-    valueField->setInputRestrictions (100, "0123456789.-");
-    addAndMakeVisible (*valueField);
+    setReadout (std::move (field), true);
 }
 
 bool KELSliderComponent::isDragging() const noexcept
@@ -133,7 +112,7 @@ bool KELSliderComponent::isDragging() const noexcept
 //==============================================================================
 void KELSliderComponent::setValue16 (uint16_t value)
 {
-    setNormalisedPosition ((float) juce::jmin (value, highestPosition) / (float) highestPosition);
+    setNormalisedPosition (fractionOfPosition (value));
 }
 
 uint16_t KELSliderComponent::getValue16() const
@@ -147,20 +126,7 @@ uint16_t KELSliderComponent::getValue16() const
         p = juce::jlimit (0.0f, 1.0f, along / (float) travel);
     }
 
-    const auto low = getDisplayMin();
-    const auto high = getDisplayMax();
-
-    if (valueKind == 1 && ! (low == 0.0f && high == 0.0f))
-    {
-        // Each step owns an equal share of the travel; full travel lands on the last step, not past it,
-        // since the value goes to the unit.
-        const auto steps = juce::jmax (0.0f, high - low);
-        const auto span = (steps + 1.0f) * p;
-        const auto value = low < 0.0f ? juce::jmin (steps, span + 0.5f) : juce::jmin (high, low + span + 0.5f);
-        return (uint16_t) juce::jlimit (0, 65535, (int) value);
-    }
-
-    return (uint16_t) (int) (p * largestRawValue);
+    return value16Of (p, Steps::equalShares);
 }
 
 float KELSliderComponent::getFloatValue() const
@@ -168,32 +134,23 @@ float KELSliderComponent::getFloatValue() const
     return typedValue;
 }
 
+KELEffectParam::ChosenValue KELSliderComponent::getChosenValue() const
+{
+    return { true, position };
+}
+
 void KELSliderComponent::setDeviceValue (int32_t, uint16_t newPosition, const juce::String& text)
 {
     if (! isDragging() && ! userEditing)
-        setNormalisedPosition ((float) juce::jmin (newPosition, highestPosition) / (float) highestPosition);
+        setNormalisedPosition (fractionOfPosition (newPosition));
 
-    if (valueField != nullptr)
+    if (auto* field = getValueField())
     {
         typedValue = text.getFloatValue();
-        valueField->setText (text);
+        field->setText (text);
     }
 
     updateTooltip();
-}
-
-bool KELSliderComponent::isValueEditorOpen() const
-{
-    return valueField != nullptr && valueField->isValueEditorOpen();
-}
-
-void KELSliderComponent::closeValueEditor()
-{
-    if (valueField == nullptr)
-        return;
-
-    valueField->endEditing();
-    valueField->repaint();
 }
 
 juce::Component* KELSliderComponent::getEventComponent()
@@ -208,8 +165,8 @@ bool KELSliderComponent::isEventFromSelf (const juce::MouseEvent& event)
 
 void KELSliderComponent::updateTooltip()
 {
-    if (valueField != nullptr && valueField->getText() != valueText)
-        valueText = valueField->getText();
+    if (auto* field = getValueField(); field != nullptr && field->getText() != valueText)
+        valueText = field->getText();
 
     KELEffectParam::updateTooltip();
 }
@@ -217,25 +174,6 @@ void KELSliderComponent::updateTooltip()
 void KELSliderComponent::modifierEnabledChanged()
 {
     repaint();
-}
-
-void KELSliderComponent::unitChanged()
-{
-    if (valueField != nullptr)
-    {
-        valueField->setUnitByName (getUnitText());
-        valueField->unitChanged(); // a unit text the field does not know still makes it numeric
-    }
-
-    repaint();
-}
-
-void KELSliderComponent::displayRangeChanged()
-{
-    if (valueField == nullptr)
-        return;
-
-    valueField->takeNumericRange (displayRangeSet, getDisplayMin(), getDisplayMax());
 }
 
 void KELSliderComponent::modifiableChanged()
@@ -248,17 +186,11 @@ void KELSliderComponent::nameChanged()
     repaint();
 }
 
-void KELSliderComponent::modifierEditableChanged()
-{
-    if (valueField != nullptr && valueField->isModifierEditable() != isModifierEditable())
-        valueField->setModifierEditable (isModifierEditable());
-}
-
 void KELSliderComponent::applyScale (bool applyTransform)
 {
     applyScaleToComponent (*this, applyTransform);
 
-    applyScaleToParts ({ valueField.get(), thumb.get() }, applyTransform);
+    applyScaleToParts ({ getValueField(), thumb.get() }, applyTransform);
 }
 
 //==============================================================================
@@ -268,61 +200,12 @@ void KELSliderComponent::mouseDown (const juce::MouseEvent& e)
         handleClick (e);
 }
 
-void KELSliderComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    // The value field hands its wheel on to the fader: one wheel event steps once. A purely sideways
-    // scroll names no direction and steps nothing.
-    if (e.eventTime != lastWheelTime)
-    {
-        lastWheelTime = e.eventTime;
-
-        if (isEnabled() && isWheelEnabled() && wheel.deltaY != 0.0f)
-            sendEvent (stepEventCode (wheelStepsUp (wheel.deltaY), e.mods));
-    }
-
-    juce::Component::mouseWheelMove (e, wheel);
-}
-
-bool KELSliderComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (! isEnabled())
-        return false;
-
-    const auto code = key.getKeyCode();
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        sendEvent (stepEventCode (code == juce::KeyPress::upKey, key.getModifiers()));
-        return true;
-    }
-
-    if (const auto used = handleModifierEditKey (key, false))
-        return *used;
-
-    if (code == juce::KeyPress::returnKey && valueField != nullptr)
-    {
-        if (valueField->hideWhenNotEditing)
-            valueField->setVisible (true);
-
-        valueField->beginEditing();
-        return true;
-    }
-
-    return false;
-}
-
-void KELSliderComponent::focusGained (FocusChangeType cause)
-{
-    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
-        sendEvent (ParamEvent::select);
-}
-
 void KELSliderComponent::enablementChanged()
 {
     const bool enabled = isEnabled();
 
-    if (valueField != nullptr)
-        valueField->setEnabled (enabled);
+    if (auto* field = getValueField())
+        field->setEnabled (enabled);
 
     const auto alpha = enabled ? enabledAlpha : disabledAlpha;
 
@@ -331,25 +214,6 @@ void KELSliderComponent::enablementChanged()
         setAlpha (alpha);
         repaint();
     }
-}
-
-std::unique_ptr<juce::AccessibilityHandler> KELSliderComponent::createAccessibilityHandler()
-{
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider);
-}
-
-void KELSliderComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (valueField == nullptr || source != static_cast<juce::ChangeBroadcaster*> (valueField.get()))
-        return;
-
-    const auto code = valueField->getEventCode();
-
-    if (code == ParamEvent::valueEntered)
-        typedValue = valueField->getFloatValue();
-
-    if (code == ParamEvent::select || code == ParamEvent::valueEntered)
-        sendEvent (code);
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "layout/KELEffectParam_Impl.h"
-#include "skin/KELResizableComponent.h"
+#include "widgets/knobs/KELValueReadoutControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,12 +22,10 @@ class VarnexReadout;
     alone while the player drags it or while the binding's userEditing flag is set.
 
     Never built on its own: MoxSliderComponent derives from it and its factory fills the fields.
-    Owns its thumb, value field and images. Message thread only.
+    Owns its thumb, images and value field (through KELValueReadoutControl, which it shares with the
+    knob). Message thread only.
 */
-class KELSliderComponent : public juce::Component,
-                           public juce::ChangeListener,
-                           public KELEffectParam_Impl,
-                           public KELResizableComponent
+class KELSliderComponent : public KELValueReadoutControl
 {
 public:
     KELSliderComponent();
@@ -61,7 +58,7 @@ public:
     void setValueField (std::unique_ptr<VarnexReadout> field);
 
     KELSliderButton* getThumb() const noexcept { return thumb.get(); }
-    VarnexReadout* getValueField() const noexcept { return valueField.get(); }
+    VarnexReadout* getValueField() const noexcept { return getReadout(); }
 
     /** Whether the player is dragging the thumb. */
     bool isDragging() const noexcept;
@@ -117,14 +114,15 @@ public:
     /** The typed value. */
     float getFloatValue() const override;
 
+    /** The thumb's position, normalised. */
+    ChosenValue getChosenValue() const override;
+
     /**
         The unit's report: the thumb goes to min (position, 127) / 127 unless it is being dragged or
         userEditing is set; the value field shows the text, whose number becomes the typed value.
     */
     void setDeviceValue (int32_t value, uint16_t position, const juce::String& text) override;
 
-    bool isValueEditorOpen() const override;
-    void closeValueEditor() override;
     juce::Component* getEventComponent() override;
 
     /** True when the event lies in the label rectangle. */
@@ -134,42 +132,30 @@ public:
     void updateTooltip() override;
 
     void modifierEnabledChanged() override;
-    void unitChanged() override;
-    void displayRangeChanged() override;
     void modifiableChanged() override;
     void nameChanged() override;
-    void modifierEditableChanged() override;
 
     void applyScale (bool applyTransform) override;
 
     /** @internal */
     void mouseDown (const juce::MouseEvent& e) override;
     /** @internal */
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    /** @internal */
     void enablementChanged() override;
     /** @internal */
     void paint (juce::Graphics& g) override;
-    /** @internal */
-    bool keyPressed (const juce::KeyPress& key) override;
-    /** @internal */
-    void focusGained (FocusChangeType cause) override;
-    /** @internal */
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-    /** @internal */
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** The indicator's rectangle for a mode, a position, a centre value and the indicator area. */
     static juce::Rectangle<float> indicatorArea (int mode, float p, float centre, juce::Rectangle<float> area);
 
+protected:
+    /** Keeps the typed number as the typed value. */
+    void valueTyped (float typed) override { typedValue = typed; }
+
 private:
     friend class KELSliderButton;
 
-    void sendEvent (int32_t code) { sendParamEvent (code, false, 0); }
-
     float position = 0.0f;
     std::unique_ptr<KELSliderButton> thumb;
-    std::unique_ptr<VarnexReadout> valueField;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KELSliderComponent)
 };

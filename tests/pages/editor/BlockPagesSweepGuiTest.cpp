@@ -297,27 +297,6 @@ namespace
 class BlockPagesSweep : public EditorPage
 {
 protected:
-    /** The unit's definitions of a block's parameters, as the start-up reads leave them in the effect manager. */
-    void loadDefinitions (uint16_t block)
-    {
-        const auto type = (int) layoutTypeOfBlockId (block);
-
-        for (int param = 0; param < EffectTypeInfo[type].paramCount; ++param)
-        {
-            const auto definition = SimulatedDefinitions::findDefinition (block, (uint32_t) param);
-
-            if (! definition.has_value())
-                continue;
-
-            uint8_t payload[SimulatedDefinitions::longPayloadSize] = {};
-            const auto size = SimulatedDefinitions::writePayload (*definition, SimulatedDefinitions::shortPayloadSize, payload);
-            rig->effects.setParamDefinition (block, (uint16_t) param, payload, (size_t) size);
-
-            for (int index = 0; index < definition->numValueNames; ++index)
-                rig->effects.addParamValueText (block, (uint16_t) param, SimulatedDefinitions::getValueName (*definition, index));
-        }
-    }
-
     /** Whether the control shows its name: a drop-down only with a caption (a table's rows have none). */
     static bool drawsItsLabel (juce::Component& control)
     {
@@ -631,7 +610,7 @@ TEST_F (BlockPagesSweep, everyPageOfEveryBlockShowsItsValuesAsAPlayerKnowsThem)
             continue;
 
         const juce::String typeName (EffectTypeInfo[type].name != nullptr ? EffectTypeInfo[type].name : "");
-        loadDefinitions (block);
+        rig->loadDefinitions (block);
         placeBlock (block, juce::jmax (1, EffectTypeInfo[type].channelCount), 0);
         page->connected = 1;
         page->showBlock (block, false);

@@ -1,5 +1,7 @@
+#include "pages/ControlGestures.h"
 #include "pages/OstraEditorPageFixture.h"
 
+#include "comm/ParamCodec.h"
 #include "core/StringGroupTable.h"
 #include "device/DeviceOperationTable.h"
 #include "device/ParamValueRequest.h"
@@ -9,10 +11,10 @@
 #include "sim/SimulatedFrontPanel.h"
 #include "sim/SimulatedParameters.h"
 #include "support/MessageQueueDrain.h"
-#include "widgets/readouts/CabNameLabel.h"
 #include "widgets/knobs/KELRotaryKnob.h"
 #include "widgets/meters/MoxGraphCtrl.h"
 #include "widgets/meters/MoxMeterCtrl.h"
+#include "widgets/readouts/CabNameLabel.h"
 #include "widgets/readouts/VarnexReadout.h"
 
 namespace
@@ -562,4 +564,54 @@ TEST_F (EditorCabinetPicker, refreshedNamesReopenAnOpenChoiceButNotOneTheWindowC
     picker->setVisible (false);
     namesRefreshed();
     EXPECT_FALSE (picker->isShowing());
+}
+
+TEST_F (EditorPageRules, eachKindOfControlSendsTheValueThePlayerSetItToAsTheUnitTakesIt)
+{
+    constexpr uint16_t amp = 58;
+    rig->loadDefinitions (amp);
+    page->showBlock (amp, false);
+    WindowPointer pointer (*window);
+
+    struct Case
+    {
+        const char* type;
+        uint16_t paramId;
+        uint32_t requestId;
+    };
+
+    // The amp's drive, bass and mid, its scene-ignore switch, its bypass and its tone stack's place.
+    const Case cases[] = {
+        { "knob", 11, ParamValueRequest::setNormalised },
+        { "slider", 12, ParamValueRequest::setNormalised },
+        { "sliderExpert", 13, ParamValueRequest::setNormalised },
+        { "toggle", 6, ParamValueRequest::setNormalised },
+        { "toggle", 5, ParamValueRequest::setInteger }, // the unit takes a bypass as a whole number
+        { "dropdown1", 24, ParamValueRequest::setInteger },
+    };
+
+    int left = 320; // the controls side by side in the page's control area
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " on parameter " + juce::String (c.paramId));
+        auto* control = addControl (c.type, c.paramId);
+        auto* component = dynamic_cast<juce::Component*> (control);
+        ASSERT_NE (component, nullptr);
+        component->setTopLeftPosition (left, 60);
+        left = component->getRight() + 16;
+        control->addChangeListener (page.get());
+
+        const auto shown = setByPointer (pointer, *window, *control, dialogs);
+        ASSERT_TRUE (shown.has_value()) << "the gesture changed the control";
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          { return ! receivedValueSets (amp, c.paramId).empty(); },
+                                          waitMs));
+
+        const auto sent = receivedValueSets (amp, c.paramId).front();
+        EXPECT_EQ (sent.requestId, c.requestId);
+        EXPECT_NEAR (ParamCodec::floatOfBits (sent.value), *shown, 0.02f);
+    }
+
+    saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "EditorPage-controlRequests.png");
 }

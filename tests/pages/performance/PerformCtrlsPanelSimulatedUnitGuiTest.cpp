@@ -1,6 +1,8 @@
+#include "pages/ControlGestures.h"
 #include "pages/EditorPageRig.h"
 
 #include "comm/MidiProcessing.h"
+#include "comm/ParamCodec.h"
 #include "comm/SysExCodec.h"
 #include "core/BlockIdFunctions.h"
 #include "device/BlockRecord.h"
@@ -18,10 +20,10 @@
 #include "support/MessageQueueDrain.h"
 #include "support/RecordingDialogService.h"
 #include "support/Screenshots.h"
-#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/buttons/KELPaintedButton.h"
 #include "widgets/knobs/KELRotaryKnob.h"
 #include "widgets/knobs/ParamValueBubble.h"
+#include "widgets/readouts/KELLabelComponent.h"
 #include "widgets/readouts/VarnexReadout.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,56 @@ TEST_F (PerformCtrlsWithUnit, anAssignedSlotIsWrittenToTheUnitHostsItsKnobAndTur
 
     ASSERT_TRUE (drainMessageQueue());
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "PerformCtrlsPanel.png");
+}
+
+TEST_F (PerformCtrlsWithUnit, eachKindOfHostedControlSendsTheValueThePlayerSetItToAsTheUnitTakesIt)
+{
+    RecordingDialogService dialogs;
+    DialogService::ScopedReplacement replacement (dialogs);
+    rig->loadDefinitions (amp1);
+    WindowPointer pointer (*window);
+
+    struct Case
+    {
+        uint32_t kind; // the slot's kind: 1 knob, 2 drop-down, 7 toggle
+        uint16_t paramId;
+        uint32_t requestId;
+    };
+
+    // The amp's drive, its scene-ignore switch, its bypass and its tone stack's place.
+    const Case cases[] = {
+        { 1, 11, ParamValueRequest::setNormalised },
+        { 7, 6, ParamValueRequest::setNormalised },
+        { 7, 5, ParamValueRequest::setInteger }, // the unit takes a bypass as a whole number
+        { 2, 24, ParamValueRequest::setInteger },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("kind " + juce::String (c.kind) + " on parameter " + juce::String (c.paramId));
+        PerformAssignment assignment;
+        assignment.kind = c.kind;
+        assignment.blockId = amp1;
+        assignment.paramId = c.paramId;
+        tile (false, 4).assign (assignment);
+        panel->markTrackedBlocksChanged();
+        const auto hosted = [&]
+        { return tile (false, 4).getHostedWidget(); };
+        ASSERT_TRUE (tickUntil ([&]
+                                { return hosted() != nullptr && hosted()->paramId == c.paramId && onUnit (201, 4) == (float) c.kind; }));
+
+        // The unit's value has reached the control before the player sets it.
+        ASSERT_TRUE (tickUntil ([&]
+                                { return hosted()->valueText.isNotEmpty(); }));
+        const auto shown = setByPointer (pointer, *window, *hosted(), dialogs);
+        ASSERT_TRUE (shown.has_value()) << "the gesture changed the control";
+        ASSERT_TRUE (tickUntil ([&]
+                                { return ! receivedValueSets (amp1, c.paramId).empty(); }));
+
+        const auto sent = receivedValueSets (amp1, c.paramId).front();
+        EXPECT_EQ (sent.requestId, c.requestId);
+        EXPECT_NEAR (ParamCodec::floatOfBits (sent.value), *shown, 0.02f);
+    }
 }
 
 TEST_F (PerformCtrlsWithUnit, copyPasteAndClearWorkOnTheUnitSlots)
