@@ -406,12 +406,25 @@ void PrefsCacheContent::changeListenerCallback (juce::ChangeBroadcaster* source)
         case DeviceEvent::initializationBegin:
         case DeviceEvent::queryAllParamDefinitionsBegin:
         case DeviceEvent::refreshPresetNamesBegin:
-        case DeviceEvent::refreshCabinetNamesBegin: setControlsEnabled (false); break;
+        case DeviceEvent::refreshCabinetNamesBegin:
+            setControlsEnabled (false);
+            break;
         case DeviceEvent::queryDeviceVersionEnd:
-        case DeviceEvent::initializationEnd: setControlsEnabled (true); break;
-        case DeviceEvent::queryAllParamDefinitionsEnd: showBubble (46, "blockDefsRefreshBtn"); setControlsEnabled (true); break;
-        case DeviceEvent::refreshPresetNamesEnd: showBubble (45, "presetNamesRefreshBtn"); setControlsEnabled (true); break;
-        case DeviceEvent::refreshCabinetNamesEnd: showBubble (44, "cabNamesRefreshBtn"); setControlsEnabled (true); break;
+        case DeviceEvent::initializationEnd:
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::queryAllParamDefinitionsEnd:
+            showBubble (46, "blockDefsRefreshBtn");
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::refreshPresetNamesEnd:
+            showBubble (45, "presetNamesRefreshBtn");
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::refreshCabinetNamesEnd:
+            showBubble (44, "cabNamesRefreshBtn");
+            setControlsEnabled (true);
+            break;
         default: break;
     }
 }

@@ -314,15 +314,33 @@ void SequencerDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
     switch (code)
     {
         case ParamEvent::clicked:
-        case ParamEvent::valueChanged: sendControlValue (*control); break;
-        case ParamEvent::editModifier: editModifier (*control); break;
-        case ParamEvent::stepUp: setParameter ({ shownBlockId, param, ParamValueRequest::stepUp, 0.0f }, 1, &undoManager); break;
-        case ParamEvent::stepUpLarge: setParameter ({ shownBlockId, param, ParamValueRequest::largeStepUp, 0.0f }, 1, &undoManager); break;
-        case ParamEvent::stepDown: setParameter ({ shownBlockId, param, ParamValueRequest::stepDown, 0.0f }, 1, &undoManager); break;
-        case ParamEvent::stepDownLarge: setParameter ({ shownBlockId, param, ParamValueRequest::largeStepDown, 0.0f }, 1, &undoManager); break;
-        case ParamEvent::doubleClick: setParameter ({ shownBlockId, param, ParamValueRequest::resetToDefault, 0.0f }, 0, &undoManager); break;
-        case ParamEvent::valueEntered: sendTypedValue (*control); break;
-        case ParamEvent::contextMenu: showContextMenu (*control); break;
+        case ParamEvent::valueChanged:
+            sendControlValue (*control);
+            break;
+        case ParamEvent::editModifier:
+            editModifier (*control);
+            break;
+        case ParamEvent::stepUp:
+            setParameter ({ shownBlockId, param, ParamValueRequest::stepUp, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepUpLarge:
+            setParameter ({ shownBlockId, param, ParamValueRequest::largeStepUp, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepDown:
+            setParameter ({ shownBlockId, param, ParamValueRequest::stepDown, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepDownLarge:
+            setParameter ({ shownBlockId, param, ParamValueRequest::largeStepDown, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::doubleClick:
+            setParameter ({ shownBlockId, param, ParamValueRequest::resetToDefault, 0.0f }, 0, &undoManager);
+            break;
+        case ParamEvent::valueEntered:
+            sendTypedValue (*control);
+            break;
+        case ParamEvent::contextMenu:
+            showContextMenu (*control);
+            break;
         default: break;
     }
 }

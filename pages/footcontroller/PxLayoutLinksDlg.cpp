@@ -337,13 +337,27 @@ void PxLayoutLinksDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
     switch (code)
     {
         case ParamEvent::clicked:
-        case ParamEvent::valueChanged: sendControlValue (dropDown); break;
-        case ParamEvent::stepUp: setParameter (request (ParamValueRequest::stepUp), 1, nullptr); break;
-        case ParamEvent::stepUpLarge: setParameter (request (ParamValueRequest::largeStepUp), 1, nullptr); break;
-        case ParamEvent::stepDown: setParameter (request (ParamValueRequest::stepDown), 1, nullptr); break;
-        case ParamEvent::stepDownLarge: setParameter (request (ParamValueRequest::largeStepDown), 1, nullptr); break;
-        case ParamEvent::doubleClick: setParameter (request (ParamValueRequest::resetToDefault), 0, nullptr); break;
-        case ParamEvent::valueEntered: sendDirectEntry (dropDown); break;
+        case ParamEvent::valueChanged:
+            sendControlValue (dropDown);
+            break;
+        case ParamEvent::stepUp:
+            setParameter (request (ParamValueRequest::stepUp), 1, nullptr);
+            break;
+        case ParamEvent::stepUpLarge:
+            setParameter (request (ParamValueRequest::largeStepUp), 1, nullptr);
+            break;
+        case ParamEvent::stepDown:
+            setParameter (request (ParamValueRequest::stepDown), 1, nullptr);
+            break;
+        case ParamEvent::stepDownLarge:
+            setParameter (request (ParamValueRequest::largeStepDown), 1, nullptr);
+            break;
+        case ParamEvent::doubleClick:
+            setParameter (request (ParamValueRequest::resetToDefault), 0, nullptr);
+            break;
+        case ParamEvent::valueEntered:
+            sendDirectEntry (dropDown);
+            break;
         default: break;
     }
 }

@@ -576,12 +576,24 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         switch (code)
         {
-            case ParamEvent::valueChanged: enterValue (*dropDown); break;
-            case ParamEvent::stepUp: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr); break;
-            case ParamEvent::stepUpLarge: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr); break;
-            case ParamEvent::stepDown: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr); break;
-            case ParamEvent::stepDownLarge: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr); break;
-            case ParamEvent::doubleClick: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr); break;
+            case ParamEvent::valueChanged:
+                enterValue (*dropDown);
+                break;
+            case ParamEvent::stepUp:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepUpLarge:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepDown:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepDownLarge:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::doubleClick:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
+                break;
             default: break;
         }
     }

@@ -402,11 +402,20 @@ void PerformCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
             return setParameter (request, 1, nullptr);
 
-        case ParamEvent::stepUp: request.requestId = ParamValueRequest::stepUp; break;
-        case ParamEvent::stepUpLarge: request.requestId = ParamValueRequest::largeStepUp; break;
-        case ParamEvent::stepDown: request.requestId = ParamValueRequest::stepDown; break;
-        case ParamEvent::stepDownLarge: request.requestId = ParamValueRequest::largeStepDown; break;
-        case ParamEvent::doubleClick: return setParameter ({ block, param, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
+        case ParamEvent::stepUp:
+            request.requestId = ParamValueRequest::stepUp;
+            break;
+        case ParamEvent::stepUpLarge:
+            request.requestId = ParamValueRequest::largeStepUp;
+            break;
+        case ParamEvent::stepDown:
+            request.requestId = ParamValueRequest::stepDown;
+            break;
+        case ParamEvent::stepDownLarge:
+            request.requestId = ParamValueRequest::largeStepDown;
+            break;
+        case ParamEvent::doubleClick:
+            return setParameter ({ block, param, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 
         case ParamEvent::valueEntered:
         {
