@@ -333,7 +333,7 @@ void PxSwitchEditor::resetFunction (bool tap)
 
                  for (int row : { 0, 1, 2, 4, 5, 6, 7, 8, 9 })
                      if (auto* dropDown = getFunctionDropDown (tap, row))
-                         setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+                         setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 
                  resetFunctionState();
              });
